@@ -1,0 +1,21 @@
+#pragma once
+
+// The plain-text report of a finished deploy task that the journal window shows, and the
+// texts it is made of.
+
+#include "base/platform/win/WinTypes.h"
+
+#include <cstdint>
+#include <string>
+
+// The text of a deploy task's stop-reason code; "unknown" for a code without one.
+std::wstring GetDeployTaskStopReasonText(std::int32_t code);
+
+// "YYYY.MM.DD hh:mm:ss" of a time in seconds since 1970-01-01 00:00 UTC, in UTC; empty for a
+// negative time or one after the year 3000.
+std::string FormatTimeUtc(std::int64_t time);
+// The same in the local time of this machine, through FormatSystemTime; empty when the time
+// cannot be converted (same range as FormatTimeUtc).
+std::string FormatTimeLocal(std::int64_t time);
+// "%04d.%02d.%02d %02d:%02d:%02d" over year, month, day, hour, minute and second.
+std::string FormatSystemTime(const SYSTEMTIME& systemTime);
