@@ -1,9 +1,14 @@
 #include "base/deploy/xml/DeployTaskReportText.h"
 
+#include "base/deploy/xml/DeployTaskJournalReader.h"
+#include "base/utilities/TextConversion.h"
+#include "base/utilities/VXmlDocumentHolder.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -166,7 +171,71 @@ bool ToCalendar(std::int64_t time, bool local, std::tm& calendar)
     return (local ? localtime_r(&value, &calendar) : gmtime_r(&value, &calendar)) != nullptr;
 }
 
+std::wstring Wide(const std::string& text)
+{
+    return kez::utils::Utf8ToWide(text);
+}
+
+std::wstring UUIDText(const CUUID& uuid)
+{
+    return Wide(uuid.ToString(CUUID::uuidFmt));
+}
+
 } // namespace
+
+std::wstring GetDeployTaskFinishedDataText(const std::wstring& data)
+{
+    SDeployTaskFinishedData summary;
+    ReadDeployTaskFinishedDataFromXml(data, summary);
+    std::wstring text;
+    text += L"Task name:\t\t\t" + summary.taskName;
+    text += L"\nTask UUID:\t\t\t" + UUIDText(summary.taskId);
+    text += L"\nTask status:\t\t\t" + GetDeployTaskStopReasonText(summary.taskStatus);
+    text += L"\nSource server:\t\t\t" + summary.sourceServer;
+    text += L"\nHost:\t\t\t\t" + summary.host;
+    text += L"\nFiles processed:\t\t\t" + std::to_wstring(summary.filesProcessed);
+    text += L"\nBytes processed:\t\t\t" + std::to_wstring(summary.bytesProcessedSuccess);
+    text += L"\nBytes processed unsuccessful:\t" + std::to_wstring(summary.bytesProcessedNoSuccess);
+    text += L"\nTask start time:\t\t\t" + Wide(FormatTimeUtc(summary.startTime));
+    text += L"\nTask end time:\t\t\t" + Wide(FormatTimeUtc(summary.endTime));
+    text += L"\nTask owner:\t\t\t" + summary.taskOwner;
+    text += L"\nText:\n" + summary.text;
+    return text;
+}
+
+std::wstring GetDeployTaskJournalText(const std::wstring& data)
+{
+    std::wstring text = GetDeployTaskFinishedDataText(data);
+    const CVXmlDocumentHolder holder(kez::utils::WideToUtf8(data), CVXmlDocumentHolder::eSourceText, false);
+    std::vector<SDeployTaskUnsuccessfulFile> files;
+    std::vector<SDeployTaskErrorMessage> messages;
+    ReadErrorLists(holder.GetDocument(), files, messages);
+    if (!messages.empty()) {
+        text += L"\nErrors and Warnings:\n";
+        for (const SDeployTaskErrorMessage& message : messages) {
+            text += L"\nError message:\n" + message.message;
+            text += L"\n\nError time:\t\t\t" + Wide(FormatTimeUtc(message.time)) + L"\n";
+        }
+    }
+    if (!files.empty()) {
+        text += L"\nUnsuccessful files:\n";
+        for (const SDeployTaskUnsuccessfulFile& file : files) {
+            const CVDBConstants::DBERROR::Detail& detail = file.internalError.detail;
+            text += L"\nFile name:\t\t\t" + file.fileName;
+            text += L"\nFile type:\t\t\t\t" + file.fileType;
+            text += L"\nFile ID:\t\t\t\t" + UUIDText(file.fileId);
+            text += L"\nParent ID:\t\t\t" + UUIDText(file.parentId);
+            text += L"\nInternal Error:\t\t\t" + std::to_wstring(detail[1]) + L"," + std::to_wstring(detail[2]) + L"," +
+                    std::to_wstring(detail[3]) + L"," + std::to_wstring(detail[4]);
+            text += L"\nDestination server:\t\t\t" + file.destinationServer;
+            text += L"\nError message:\t\t\t" + file.errorMessage;
+            text += L"\nError time:\t\t\t" + Wide(FormatTimeLocal(file.errorTime));
+            text += L"\nOn destination server:\t\t" + std::wstring(file.onDestinationServer ? L"yes" : L"no");
+            text += L"\n";
+        }
+    }
+    return text;
+}
 
 std::wstring GetDeployTaskStopReasonText(std::int32_t code)
 {

@@ -8,6 +8,14 @@
 #include <cstdint>
 #include <string>
 
+// The summary report of a deploy-task journal entry's "Data" text: name, id, status, servers,
+// counts, times (UTC), owner and text, one label per line. Data that cannot be read gives the
+// labels with empty values, zeros and 1970.01.01 00:00:00 as both times.
+std::wstring GetDeployTaskFinishedDataText(const std::wstring& data);
+// The summary report followed by the errors and warnings and then the unsuccessful files; a
+// list without entries adds nothing, not even its heading.
+std::wstring GetDeployTaskJournalText(const std::wstring& data);
+
 // The text of a deploy task's stop-reason code; "unknown" for a code without one.
 std::wstring GetDeployTaskStopReasonText(std::int32_t code);
 
