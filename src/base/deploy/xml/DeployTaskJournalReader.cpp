@@ -3,41 +3,15 @@
 #include "base/deploy/xml/KezApplicationEnvelope.h"
 #include "base/utilities/TextConversion.h"
 #include "base/utilities/VXmlDocumentHolder.h"
+#include "base/utilities/VXmlValues.h"
 
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <cwchar>
 
 namespace {
 
-// The value of the first child node of the first child element of that name: the text of an
-// element that holds text, empty when it is missing or starts with a nested element.
-const char* ChildText(const pugi::xml_node& node, const char* name)
-{
-    return node.child(name).first_child().value();
-}
-
-// Decimal as atoi64 reads it: blanks, one sign, the leading digits; beyond 64 bits the limit.
-std::int64_t ToInt64(const char* text)
-{
-    return std::strtoll(text, nullptr, 10);
-}
-
-// Decimal as atoi reads it, kept to 32 bits by saturation.
-std::int32_t ToInt32(const char* text)
-{
-    const long long value = std::strtoll(text, nullptr, 10);
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<std::int32_t>(value);
-}
-
 std::int16_t ToInt16(const char* text)
 {
-    return static_cast<std::int16_t>(ToInt32(text));
+    return static_cast<std::int16_t>(ReadXmlDecimal32(text));
 }
 
 std::wstring ToWide(const char* text)
@@ -90,18 +64,19 @@ pugi::xml_node GetFirstKezApplicationNode(const pugi::xml_document& document)
 void ReadFinishedData(const pugi::xml_document& document, SDeployTaskFinishedData& summary)
 {
     const pugi::xml_node data = FinishedDataNode(document);
-    summary.taskId = CUUID(ChildText(data, "TaskId"));
-    summary.bytesProcessedSuccess = ToInt64(ChildText(data, "BytesProcessedSuccess"));
-    summary.bytesProcessedNoSuccess = ToInt64(ChildText(data, "BytesProcessedNoSuccess"));
-    summary.filesProcessed = ToInt32(ChildText(data, "FileTransfered"));
-    summary.taskName = ToWide(ChildText(data, "TaskName"));
-    summary.host = ToWide(ChildText(data, "Host"));
-    summary.taskOwner = ToWide(ChildText(data, "TaskOwner"));
-    summary.sourceServer = ToWide(ChildText(data, "SourceServer"));
-    summary.taskStatus = ToInt16(ChildText(data, "TaskStatus"));
-    summary.startTime = ToInt64(ChildText(data, "StartTime"));
-    summary.endTime = ToInt64(ChildText(data, "EndTime"));
-    summary.text = ToWide(ChildText(data, "Text"));
+    summary.taskId = GetXmlChildValue<CUUID>(data, L"TaskId");
+    summary.bytesProcessedSuccess = GetXmlChildValue<std::int64_t>(data, L"BytesProcessedSuccess");
+    summary.bytesProcessedNoSuccess = GetXmlChildValue<std::int64_t>(data, L"BytesProcessedNoSuccess");
+    summary.filesProcessed = GetXmlChildValue<std::int32_t>(data, L"FileTransfered");
+    summary.taskName = GetXmlChildValue<std::wstring>(data, L"TaskName");
+    summary.host = GetXmlChildValue<std::wstring>(data, L"Host");
+    summary.taskOwner = GetXmlChildValue<std::wstring>(data, L"TaskOwner");
+    summary.sourceServer = GetXmlChildValue<std::wstring>(data, L"SourceServer");
+    // A 16-bit code on the agent's side, widened with its sign.
+    summary.taskStatus = static_cast<std::int16_t>(GetXmlChildValue<std::int32_t>(data, L"TaskStatus"));
+    summary.startTime = GetXmlChildValue<std::int64_t>(data, L"StartTime");
+    summary.endTime = GetXmlChildValue<std::int64_t>(data, L"EndTime");
+    summary.text = GetXmlChildValue<std::wstring>(data, L"Text");
 }
 
 bool ReadErrorLists(const pugi::xml_document& document, std::vector<SDeployTaskUnsuccessfulFile>& files,
@@ -120,16 +95,16 @@ bool ReadErrorLists(const pugi::xml_document& document, std::vector<SDeployTaskU
             file.errorMessage = ToWide(ef.attribute("EM").value());
             file.fileName = ToWide(ef.attribute("FN").value());
             file.fileType = ToWide(ef.attribute("FT").value());
-            file.errorTime = ToInt64(ef.attribute("ET").value());
+            file.errorTime = ReadXmlDecimal64(ef.attribute("ET").value());
             file.onDestinationServer = ReadXmlInteger(ef.attribute("ED").value()) != 0;
             files.push_back(std::move(file));
         });
     const bool messagesFit =
         filesFit &&
-        ReadSiblings(data.child("ErrorMessages"), "EE", kMaxDeployTaskJournalListEntries,
-                     [&](const pugi::xml_node& ee) {
-                         messages.push_back({ToInt64(ee.attribute("ET").value()), ToWide(ee.attribute("EM").value())});
-                     });
+        ReadSiblings(
+            data.child("ErrorMessages"), "EE", kMaxDeployTaskJournalListEntries, [&](const pugi::xml_node& ee) {
+                messages.push_back({ReadXmlDecimal64(ee.attribute("ET").value()), ToWide(ee.attribute("EM").value())});
+            });
     if (messagesFit)
         return true;
     files.clear();
@@ -147,7 +122,7 @@ bool CheckDeployTaskJournalApplication(const pugi::xml_document& document, std::
     const std::wstring text = ToWide(application.attribute("version").value());
     if (text.empty() || text == L"0")
         return false;
-    version = static_cast<std::uint32_t>(ToInt32(kez::utils::WideToUtf8(text).c_str()));
+    version = static_cast<std::uint32_t>(ReadXmlDecimal32(kez::utils::WideToUtf8(text).c_str()));
     return true;
 }
 
