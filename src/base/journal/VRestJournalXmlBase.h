@@ -26,7 +26,8 @@ public:
     virtual std::string GetText() const = 0;
     virtual ~CVRestJournalXmlBase() = default;
     // Appends the payload element as the last child of parent, keeps it as the payload element
-    // and writes the value into it.
+    // and writes the value into it. The kept element belongs to parent's document: it is valid
+    // only while that document lives.
     virtual void Attach(pugi::xml_node parent) = 0;
     // Replaces the value by what the payload element holds; with no payload element, the value
     // becomes empty.

@@ -16,12 +16,16 @@ std::string Envelope(const std::string& function, const std::string& payload)
 }
 
 // The document with a "KEZApplication" into which a reader attaches its payload, printed.
-template <typename Reader> std::string Printed(Reader& reader)
+// The attached payload element lives in the printing document; payloadName gets its name
+// while that document still lives.
+template <typename Reader> std::string Printed(Reader& reader, std::string* payloadName = nullptr)
 {
     pugi::xml_document document;
     pugi::xml_node root = document.append_child("NKEZXML");
     root.append_attribute("version").set_value("1");
     reader.Attach(root.append_child("KEZApplication"));
+    if (payloadName)
+        *payloadName = reader.GetPayloadElement().name();
     std::ostringstream out;
     document.save(out, "\t");
     return out.str();
@@ -92,8 +96,9 @@ TEST(TavikStatisticJournal, AttachedClientsReadBack)
 {
     CVRestTavikStatisticJournal written;
     written.SetValue({"10.0.0.1", "", "h\xc3\xa9\"<&>"});
-    const std::string text = Printed(written);
-    EXPECT_EQ(std::string(written.GetPayloadElement().name()), "TavikStatistics");
+    std::string payload;
+    const std::string text = Printed(written, &payload);
+    EXPECT_EQ(payload, "TavikStatistics");
 
     CVRestTavikStatisticJournal read;
     ASSERT_TRUE(read.Parse(text));
@@ -160,8 +165,9 @@ TEST(ImExJournal, AttachedMessageReadsBack)
     for (const std::string message : {"Export failed: <disk> & \"quota\"\n\tline 2", "", "\xe4\xb8\xad"}) {
         CVImExJournal written;
         written.SetValue({message});
-        const std::string text = Printed(written);
-        EXPECT_EQ(std::string(written.GetPayloadElement().name()), "ImExAgent");
+        std::string payload;
+        const std::string text = Printed(written, &payload);
+        EXPECT_EQ(payload, "ImExAgent");
 
         CVImExJournal read;
         ASSERT_TRUE(read.Parse(text));
