@@ -3,11 +3,11 @@
 #include "base/platform/dbcommon/UUID.h"
 #include "base/utilities/TextConversion.h"
 
+#include "support/ScopedTimeZone.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
-#include <optional>
 #include <string>
 
 namespace {
@@ -15,32 +15,6 @@ namespace {
 const char kTaskId[] = "49DEE533-C6FB-4837-9841B0BF403E0C89";
 const char kFileId[] = "0A1B2C3D-4E5F-6071-8293A4B5C6D7E8F9";
 const char kParentId[] = "FFFFFFFF-0000-1111-2222333344445555";
-
-// Sets the time zone for one test and puts the previous one back.
-class CTimeZone
-{
-public:
-    explicit CTimeZone(const char* zone)
-    {
-        if (const char* previous = std::getenv("TZ"))
-            m_previous = previous;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~CTimeZone()
-    {
-        if (m_previous)
-            ::setenv("TZ", m_previous->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-    CTimeZone(const CTimeZone&) = delete;
-    CTimeZone& operator=(const CTimeZone&) = delete;
-
-private:
-    std::optional<std::string> m_previous;
-};
 
 // An entry of the given type whose "FinishedData" holds the summary below and then lists.
 std::wstring Data(int type, const std::string& lists = "", const std::string& status = "2",
@@ -140,7 +114,7 @@ TEST(DeployTaskReport, SummaryStatusAndTimes)
 TEST(DeployTaskReport, StartTimeZeroInEveryZone)
 {
     for (const char* zone : {"UTC0", "EST5", "UTC-13"}) {
-        CTimeZone timeZone(zone);
+        kez::test::ScopedTimeZone timeZone(zone);
         EXPECT_EQ(GetDeployTaskFinishedDataText(Data(0)), kSummary) << zone;
     }
 }
@@ -171,7 +145,7 @@ TEST(DeployTaskReport, DataThatCannotBeReadGivesTheLabels)
 
 TEST(DeployTaskReport, FullReportLists)
 {
-    CTimeZone timeZone("UTC-2");
+    kez::test::ScopedTimeZone timeZone("UTC-2");
     const std::string twoFiles = "<ErrorFiles>" + ErrorFile("-32700,0,0,0", "1", "a.jpg") + "<Other/>" +
                                  ErrorFile("1,-2,3,32767", "0", "b.jpg") + "</ErrorFiles>";
     const std::wstring twoFilesText = L"\nUnsuccessful files:\n" +
@@ -197,7 +171,7 @@ TEST(DeployTaskReport, FileErrorTimeIsLocal)
 {
     const std::string file = "<ErrorFiles>" + ErrorFile("0,0,0,0", "1", "a.jpg") + "</ErrorFiles>";
     for (const auto& [zone, local] : {std::pair{"UTC0", L"1970.01.01 00:00:00"}, {"EST5", L"1969.12.31 19:00:00"}}) {
-        CTimeZone timeZone(zone);
+        kez::test::ScopedTimeZone timeZone(zone);
         EXPECT_EQ(GetDeployTaskJournalText(Data(1, file)),
                   kSummary + L"\nUnsuccessful files:\n" + ErrorFileText(L"0,0,0,0", L"yes", L"a.jpg", local))
             << zone;

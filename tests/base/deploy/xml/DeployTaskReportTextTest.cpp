@@ -1,39 +1,13 @@
 #include "base/deploy/xml/DeployTaskReportText.h"
 
+#include "support/ScopedTimeZone.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
-#include <optional>
 #include <string>
 
 namespace {
-
-// Sets the time zone for one test and puts the previous one back.
-class CTimeZone
-{
-public:
-    explicit CTimeZone(const char* zone)
-    {
-        if (const char* previous = std::getenv("TZ"))
-            m_previous = previous;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~CTimeZone()
-    {
-        if (m_previous)
-            ::setenv("TZ", m_previous->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-    CTimeZone(const CTimeZone&) = delete;
-    CTimeZone& operator=(const CTimeZone&) = delete;
-
-private:
-    std::optional<std::string> m_previous;
-};
 
 TEST(DeployTaskStopReason, NamesTheListedCodes)
 {
@@ -90,7 +64,7 @@ TEST(DeployTaskTimeText, UtcIsTheSameInEveryZone)
         {INT64_MAX, ""},
     };
     for (const char* zone : {"UTC0", "EST5", "UTC-13"}) {
-        CTimeZone timeZone(zone);
+        kez::test::ScopedTimeZone timeZone(zone);
         for (const auto& c : cases)
             EXPECT_EQ(FormatTimeUtc(c.time), c.text) << zone << " " << c.time;
     }
@@ -112,7 +86,7 @@ TEST(DeployTaskTimeText, LocalFollowsTheZone)
         {"UTC-2", 32535216000, ""},
     };
     for (const auto& c : cases) {
-        CTimeZone timeZone(c.zone);
+        kez::test::ScopedTimeZone timeZone(c.zone);
         EXPECT_EQ(FormatTimeLocal(c.time), c.text) << c.zone << " " << c.time;
     }
 }
