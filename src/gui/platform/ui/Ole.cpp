@@ -539,6 +539,7 @@ BOOL COleDropTarget::Register(CWnd* wnd)
     if (widget->property("kezDropTarget").toBool())
         return FALSE;
     m_wnd = wnd;
+    m_widget = widget;
     m_filter = new DropFilter(this, wnd);
     m_filter->setParent(widget);
     widget->installEventFilter(m_filter);
@@ -551,13 +552,14 @@ void COleDropTarget::Revoke()
 {
     if (!m_wnd)
         return;
-    if (QWidget* widget = m_wnd->GetWidget()) {
+    if (QWidget* widget = m_widget.data()) {
         widget->removeEventFilter(m_filter);
         widget->setAcceptDrops(false);
         widget->setProperty("kezDropTarget", false);
     }
-    delete m_filter;
+    delete m_filter.data();
     m_filter = nullptr;
+    m_widget = nullptr;
     m_wnd = nullptr;
 }
 

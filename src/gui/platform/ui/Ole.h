@@ -17,8 +17,10 @@
 #include <QByteArray>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <cstdint>
 #include <functional>
@@ -254,7 +256,10 @@ public:
 
 private:
     CWnd* m_wnd = nullptr;
-    QObject* m_filter = nullptr;
+    // Qt deletes the filter with the widget, and the widget may go before this target is
+    // revoked: both are watched, the window is never reached through m_wnd once registered.
+    QPointer<QWidget> m_widget;
+    QPointer<QObject> m_filter;
 };
 
 // The drop effect a target's answer gives for the allowed effects: the answer when
