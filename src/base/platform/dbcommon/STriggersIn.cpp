@@ -2,6 +2,7 @@
 
 #include "base/platform/win/Locale.h"
 
+#include <algorithm>
 #include <ctime>
 #include <tuple>
 
@@ -180,4 +181,37 @@ std::int64_t STriggersIn::GetNextRunTime(const STriggersIn& trigger, std::int64_
     if (next != nullptr)
         *next = run - trigger.ClockOffset;
     return run - now;
+}
+
+bool STriggersIn::GetLastRunTime(const STriggersIn& trigger, std::int64_t at, std::int64_t& last)
+{
+    if (trigger.Start == 0 || trigger.Interval == 0 || trigger.Interval < kQuarterlyUltimo)
+        return false;
+    if (!IsInRange(trigger.Start) || !IsInRange(trigger.End) || !IsInRange(at))
+        return false;
+    if (trigger.End != 0 && at > trigger.End)
+        at = trigger.End;
+    if (at < trigger.Start)
+        return false;
+    if (trigger.Realtime) {
+        last = trigger.Start;
+        return true;
+    }
+    if (trigger.Interval > 0) {
+        last = trigger.Start + (at - trigger.Start) / trigger.Interval * trigger.Interval;
+        return true;
+    }
+    // No calendar cycle is longer than a year: the last run lies within the year before `at`.
+    constexpr std::int64_t kLongestCycle = 367 * std::int64_t{86400};
+    std::int64_t from = std::max(trigger.Start, at - kLongestCycle);
+    bool found = false;
+    for (int step = 0; step < 64; ++step) {
+        std::int64_t run = 0;
+        if (!NextCalendarRun(from, trigger.Start, trigger.Interval, run) || run > at)
+            break;
+        last = run;
+        found = true;
+        from = run + 1;
+    }
+    return found;
 }

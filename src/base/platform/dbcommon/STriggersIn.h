@@ -36,6 +36,11 @@ struct STriggersIn
     // run on the local clock whenever the result is not negative. Reads the current time once,
     // from the platform's clock (kez::win::CurrentClock, which tests replace).
     static std::int64_t GetNextRunTime(const STriggersIn& trigger, std::int64_t* next = nullptr);
+    // The latest run at or before the moment `at` (both on the task's clock, ClockOffset is not
+    // used); false when there is none: `at` before the first run, or a trigger that
+    // GetNextRunTime finds unpredictable. A realtime trigger has one run, at its start; no run
+    // lies after the end.
+    static bool GetLastRunTime(const STriggersIn& trigger, std::int64_t at, std::int64_t& last);
 
     bool operator==(const STriggersIn&) const = default;
 };

@@ -275,6 +275,55 @@ TEST_F(STriggersInTest, InvalidTriggersAreUnpredictable)
     EXPECT_EQ(STriggersIn::GetNextRunTime(huge), STriggersIn::Unpredictable);
 }
 
+TEST(STriggersInLastRunTest, LatestRunAtOrBeforeAMoment)
+{
+    const struct
+    {
+        const char* name;
+        std::int32_t interval;
+        const char* start;
+        const char* at;
+        const char* last; // nullptr: none
+        const char* end = nullptr;
+        bool realtime = false;
+    } cases[] = {
+        {"before the start", 3600, "2024-05-15 10:00:00", "2024-05-15 09:59:59", nullptr},
+        {"at the start", 3600, "2024-05-15 10:00:00", "2024-05-15 10:00:00", "2024-05-15 10:00:00"},
+        {"between two runs", 3600, "2024-05-15 10:00:00", "2024-05-15 12:59:59", "2024-05-15 12:00:00"},
+        {"on a run", 3600, "2024-05-15 10:00:00", "2024-05-15 13:00:00", "2024-05-15 13:00:00"},
+        {"the end stops the runs", 3600, "2024-05-15 10:00:00", "2024-06-01 00:00:00", "2024-05-15 12:00:00",
+         "2024-05-15 12:30:00"},
+        {"once: start and end the same", 86400, "2024-05-15 10:00:00", "2025-01-01 00:00:00", "2024-05-15 10:00:00",
+         "2024-05-15 10:00:00"},
+        {"realtime: its start", 60, "2024-05-15 10:00:00", "2024-05-20 00:00:00", "2024-05-15 10:00:00", nullptr, true},
+        {"monthly", -1, "2024-01-31 10:00:00", "2024-05-15 00:00:00", "2024-04-30 10:00:00"},
+        {"monthly, years later", -1, "2024-01-31 10:00:00", "2031-03-31 10:00:00", "2031-03-31 10:00:00"},
+        {"monthly ultimo, before its first run", -2, "2024-01-10 10:00:00", "2024-01-20 00:00:00", nullptr},
+        {"quarterly ultimo", -7, "2024-02-10 10:00:00", "2024-12-31 11:00:00", "2024-12-31 10:00:00"},
+        {"yearly, the end stops the runs", -6, "2024-02-29 10:00:00", "2030-01-01 00:00:00", "2026-02-28 10:00:00",
+         "2027-01-01 00:00:00"},
+        {"no interval", 0, "2024-05-15 10:00:00", "2024-05-16 00:00:00", nullptr},
+        {"unknown calendar code", -8, "2024-05-15 10:00:00", "2024-05-16 00:00:00", nullptr},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        STriggersIn trigger;
+        trigger.Interval = test.interval;
+        trigger.Start = Utc(test.start);
+        trigger.End = test.end != nullptr ? Utc(test.end) : 0;
+        trigger.Realtime = test.realtime;
+        std::int64_t last = 0;
+        EXPECT_EQ(STriggersIn::GetLastRunTime(trigger, Utc(test.at), last), test.last != nullptr);
+        if (test.last != nullptr) {
+            EXPECT_EQ(last, Utc(test.last));
+        }
+    }
+    STriggersIn none;
+    none.Interval = 3600;
+    std::int64_t last = 0;
+    EXPECT_FALSE(STriggersIn::GetLastRunTime(none, Utc("2024-05-16 00:00:00"), last));
+}
+
 TEST(STriggersInClockTest, SystemClockByDefault)
 {
     STriggersIn trigger;
