@@ -69,23 +69,9 @@ const SUserTableDescription& TaskTable()
     return CRowSysTask::GetDescription();
 }
 
-// A write: a pending "no row" or a failed fetch counts as a failure; the session's error then
-// goes to error.
 bool ExecuteWrite(const CKezDbI& session, const std::string& statement, DBERROR& error)
 {
-    CVDBEngine engine(&session);
-    bool failed = engine.ExecuteRQLStatement(statement.c_str()) == -1;
-    if (!failed && engine.Proceed()) {
-        CVDBResult result;
-        if (engine.GetDBResult(result, kRowsPerCall, CUserTablesUtilities::kStatementTimeoutMs, nullptr, nullptr, false,
-                               false) < 0) {
-            const int detail = session.GetLastError(4);
-            failed = detail < 0 || detail == kNoRow;
-        }
-    }
-    if (failed)
-        error = session.GetLastErrorDetail();
-    return !failed;
+    return CUserTablesUtilities::ExecuteWrite(session, statement, error);
 }
 
 // A read: a failed execution or fetch is a failure, and one that found no row or a fetch of no
@@ -178,6 +164,44 @@ bool CDBTask::ReadTask(const CKezDbI* session, CDBTask& task, DBERROR& error, CV
     if (info != nullptr)
         *info = engine.GetDBResultInfo();
     FillTaskData(task, result.front());
+    return true;
+}
+
+bool CDBTask::ReadTasks(const CKezDbI* session, const CUUID& applicationId, std::vector<CDBTask>& tasks, DBERROR& error)
+{
+    error = DBERROR();
+    tasks.clear();
+    if (session == nullptr)
+        return false;
+    std::vector<std::uint32_t> columns = {R::eColTaskID};
+    columns.insert(columns.end(), ReadColumns().begin(), ReadColumns().end());
+    std::string statement;
+    if (!CRowUserTablesGeneric::BuildSelectStatement(
+            statement, TaskTable(), columns, {SDBFieldCondition(SDBFieldValue(R::eColApplicationID, applicationId))}))
+        return false;
+    CVDBEngine engine(session);
+    CVDBResult result;
+    if (engine.ExecuteRQLStatement(statement.c_str()) == -1) {
+        error = session->GetLastErrorDetail();
+        return false;
+    }
+    if (engine.Proceed() && engine.GetDBResult(result, kRowsPerCall, CUserTablesUtilities::kStatementTimeoutMs, nullptr,
+                                               nullptr, false, false) < 0) {
+        if (session->GetLastError(4) == kNoRow)
+            return true;
+        error = session->GetLastErrorDetail();
+        return false;
+    }
+    for (const CVDBRow& row : result) {
+        if (row.size() != kTaskFields + 1 || row.front().IsNull())
+            continue;
+        CDBTask task;
+        task.TaskID = CUUID(row.front().GetUUID());
+        CVDBRow fields;
+        fields.assign(row.begin() + 1, row.end());
+        if (FillTaskData(task, fields))
+            tasks.push_back(std::move(task));
+    }
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CKezDbI;
 class CVDBResultInfo;
@@ -106,6 +107,10 @@ public:
     // error kTaskDoesNotExist; the stored row and result info receive what was read.
     static bool ReadTask(const CKezDbI* session, CDBTask& task, DBERROR& error, CVDBRow* row = nullptr,
                          CVDBResultInfo* info = nullptr);
+    // Every task row of the application, with TaskID, in the server's order; no row is no
+    // failure. False with the session's error when the server cannot be read.
+    static bool ReadTasks(const CKezDbI* session, const CUUID& applicationId, std::vector<CDBTask>& tasks,
+                          DBERROR& error);
     // Inserts the task as a new row. A null TaskID gets a new id, a null ApplicationID the
     // deploy-task application; both dates become now. Paused is left to the server (not paused).
     static bool WriteTask(const CKezDbI* session, CDBTask& task, DBERROR& error, CVDBRow* row = nullptr);

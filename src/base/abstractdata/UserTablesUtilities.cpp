@@ -494,6 +494,25 @@ bool CUserTablesUtilities::IsRQLLiteralOfType(const std::string& literal, std::u
 
 // ---- Look-ups ----
 
+bool CUserTablesUtilities::ExecuteWrite(const CKezDbI& session, const std::string& statement,
+                                        CVDBConstants::DBERROR& error)
+{
+    // Detail 4 of a fetch that found no row.
+    constexpr int kNoRow = 100;
+    CVDBEngine engine(&session);
+    bool failed = engine.ExecuteRQLStatement(statement.c_str()) == -1;
+    if (!failed && engine.Proceed()) {
+        CVDBResult result;
+        if (engine.GetDBResult(result, 10, kStatementTimeoutMs, nullptr, nullptr, false, false) < 0) {
+            const int detail = session.GetLastError(4);
+            failed = detail < 0 || detail == kNoRow;
+        }
+    }
+    if (failed)
+        error = session.GetLastErrorDetail();
+    return !failed;
+}
+
 bool CUserTablesUtilities::ExistsObjectOrTask(const CKezDbI* server, const CUUID& uuid)
 {
     if (server == nullptr || uuid.IsNull())

@@ -20,6 +20,7 @@
 #include "base/abstractdata/VListCtrlColumn.h"
 #include "base/platform/dbcommon/TimeVQZA.h"
 #include "base/platform/dbcommon/UUID.h"
+#include "base/platform/dbcommon/VDBConstants.h"
 
 #include <cstdint>
 #include <string>
@@ -99,6 +100,12 @@ public:
     // Whether literal is one literal of the data type in the form ValueToRQLLiteral writes
     // (integers and times also unpadded or signed, floats also without a fraction).
     static bool IsRQLLiteralOfType(const std::string& literal, std::uint32_t dataType);
+
+    // ---- Statements ----
+
+    // Runs a write statement on the session; a pending "no row" or a failed fetch counts as a
+    // failure, and the session's error then goes to error.
+    static bool ExecuteWrite(const CKezDbI& session, const std::string& statement, CVDBConstants::DBERROR& error);
 
     // ---- Look-ups by UUID ----
 

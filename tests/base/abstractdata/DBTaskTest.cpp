@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <optional>
 
 #include <ctime>
@@ -402,6 +404,36 @@ TEST_F(DBTaskServerTest, FailuresAreReported)
     EXPECT_FALSE(CDBTask::WriteTask(&m_admin, nul, error));
     EXPECT_FALSE(error.IsError());
     EXPECT_EQ(TaskCount(), tasksBefore);
+}
+
+TEST_F(DBTaskServerTest, ReadTasksGivesEveryTaskOfTheApplication)
+{
+    CDBTask first;
+    first.Name = L"first";
+    first.Host = L"AGENT";
+    first.StartDateTime = 1'700'000'000;
+    first = Written(first);
+    const CDBTask second = Written(CDBTask());
+    CDBTask other;
+    other.ApplicationID = CUUID("6B9908E9-BE7B-46C8-99ECC3A6748CB2D4");
+    other = Written(other);
+
+    std::vector<CDBTask> tasks;
+    DBERROR error;
+    ASSERT_TRUE(CDBTask::ReadTasks(&m_admin, CDBTask::DeployTaskApplicationID(), tasks, error)) << error.GetText();
+    ASSERT_EQ(tasks.size(), 2u);
+    const auto found = [&tasks](const CUUID& id) {
+        return std::find_if(tasks.begin(), tasks.end(), [&id](const CDBTask& task) { return task.TaskID == id; });
+    };
+    ASSERT_NE(found(first.TaskID), tasks.end());
+    EXPECT_EQ(*found(first.TaskID), first);
+    ASSERT_NE(found(second.TaskID), tasks.end());
+    EXPECT_EQ(*found(second.TaskID), second);
+
+    // None of the application: no failure.
+    ASSERT_TRUE(CDBTask::ReadTasks(&m_admin, CUUID("11111111-2222-3333-4444555566667777"), tasks, error));
+    EXPECT_TRUE(tasks.empty());
+    EXPECT_FALSE(CDBTask::ReadTasks(nullptr, CDBTask::DeployTaskApplicationID(), tasks, error));
 }
 
 TEST_F(DBTaskServerTest, DeleteRemovesTheOneTask)
