@@ -166,8 +166,14 @@ bool ReadNamingServiceCredentials(const std::string& host, std::string& pem, std
     pem.clear();
     pinnedSha256.clear();
     SNamingServiceTrust trust;
-    if (!ReadNamingServiceTrust(host, trust, problem))
-        return false;
+    return ReadNamingServiceTrust(host, trust, problem) && TrustCredentials(trust, pem, pinnedSha256, problem);
+}
+
+bool TrustCredentials(const SNamingServiceTrust& trust, std::string& pem, std::string& pinnedSha256,
+                      std::string& problem)
+{
+    pem.clear();
+    pinnedSha256.clear();
     if (trust.kind == SNamingServiceTrust::EKind::pinned) {
         pinnedSha256 = trust.fingerprint;
         return true;

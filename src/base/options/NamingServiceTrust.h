@@ -55,5 +55,8 @@ std::vector<std::string> ConfiguredNamingServices();
 // the file cannot be used.
 bool ReadNamingServiceCredentials(const std::string& host, std::string& pem, std::string& pinnedSha256,
                                   std::string& problem);
+// The same for a trust given rather than stored.
+bool TrustCredentials(const SNamingServiceTrust& trust, std::string& pem, std::string& pinnedSha256,
+                      std::string& problem);
 
 } // namespace KezOptions
