@@ -115,10 +115,12 @@ public:
     CAgentServer(CAgentState& state, CAgentFaults& faults, CEventLog& log, const HandshakeCheck& handshake, int stopFd)
         : m_state(state), m_faults(faults), m_log(log), m_handshake(handshake), m_stopFd(stopFd)
     {
+        m_state.SetEventSink([this](const std::vector<std::string>& events) { SendEvents(events); });
     }
 
     ~CAgentServer()
     {
+        m_state.SetEventSink({});
         for (const int fd : {m_listen, m_udp, m_udpBroadcast, m_stopPipe[0], m_stopPipe[1]})
             if (fd >= 0)
                 ::close(fd);

@@ -135,6 +135,89 @@ std::vector<SDeployAgentServer> CAgentState::Servers() const
     return m_servers;
 }
 
+bool CAgentState::IsServicePaused() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_servicePaused;
+}
+
+void CAgentState::SetEventSink(EventSink sink)
+{
+    std::lock_guard lock(m_sinkMutex);
+    m_eventSink = std::move(sink);
+}
+
+void CAgentState::Emit(const std::vector<std::string>& events) const
+{
+    std::lock_guard lock(m_sinkMutex);
+    if (m_eventSink && !events.empty())
+        m_eventSink(events);
+}
+
+std::uint32_t CAgentState::BeginRunningTask(SRunningTask task)
+{
+    std::string event;
+    {
+        std::lock_guard lock(m_mutex);
+        task.threadId = m_nextThreadId++;
+        task.pauseReason = eDeployAgentNotPaused;
+        m_tasks.push_back(task);
+        event = Line(eAgentEventTaskStarted, RunningTaskText(task));
+    }
+    Emit({event});
+    return task.threadId;
+}
+
+void CAgentState::DeployStarted(std::uint32_t threadId, std::int64_t total)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const auto task = FindTask(threadId);
+        if (task == m_tasks.end())
+            return;
+        task->totalAmount = total;
+    }
+    Emit({Line(eAgentEventTaskDeployStarted, TaskDeployStartedText({threadId, total, 0}))});
+}
+
+void CAgentState::UpdateRunningTask(std::uint32_t threadId, std::int64_t done, const CUUID& object,
+                                    const std::wstring& objectName, const std::wstring& target)
+{
+    std::lock_guard lock(m_mutex);
+    const auto task = FindTask(threadId);
+    if (task == m_tasks.end())
+        return;
+    task->actualAmount = done;
+    task->currentObjectUUID = object;
+    task->currentObject = objectName;
+    task->currentTargetServer = target;
+    task->currentProgress = static_cast<std::int16_t>(
+        task->totalAmount > 0 ? std::min<std::int64_t>(100, done * 100 / task->totalAmount) : 0);
+}
+
+CAgentState::ERunningTaskState CAgentState::RunningTaskState(std::uint32_t threadId) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto task = std::find_if(m_tasks.begin(), m_tasks.end(),
+                                   [threadId](const SRunningTask& entry) { return entry.threadId == threadId; });
+    if (task == m_tasks.end())
+        return ERunningTaskState::gone;
+    return task->pauseReason == eDeployAgentNotPaused ? ERunningTaskState::running : ERunningTaskState::paused;
+}
+
+void CAgentState::EndRunningTask(std::uint32_t threadId, std::int32_t reason)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const auto task = FindTask(threadId);
+        if (task == m_tasks.end())
+            return;
+        m_tasks.erase(task);
+        ++m_tasksEnded;
+    }
+    Emit({Line(eAgentEventTaskFinished, ThreadValueText(threadId, reason))});
+}
+
 SInitializeInfo CAgentState::InitializeInfo() const
 {
     std::lock_guard lock(m_mutex);

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -47,6 +48,30 @@ public:
     const std::string& Name() const { return m_name; }
     SDeployAgentConfiguration Configuration() const;
     std::vector<SDeployAgentServer> Servers() const;
+    bool IsServicePaused() const;
+
+    // ---- The tasks the agent runs ----
+
+    // Sends event lines to every console that receives events; the server installs it while it
+    // serves. Without one, events go nowhere.
+    using EventSink = std::function<void(const std::vector<std::string>& events)>;
+    void SetEventSink(EventSink sink);
+    // Lists a running task under a thread id of its own (returned) and tells the consoles (600).
+    std::uint32_t BeginRunningTask(SRunningTask task);
+    // The objects are known: the total, told to the consoles (601).
+    void DeployStarted(std::uint32_t threadId, std::int64_t total);
+    // Progress, as the position queries report it.
+    void UpdateRunningTask(std::uint32_t threadId, std::int64_t done, const CUUID& object,
+                           const std::wstring& objectName, const std::wstring& target);
+    enum class ERunningTaskState
+    {
+        running,
+        paused,
+        gone, // a console stopped it
+    };
+    ERunningTaskState RunningTaskState(std::uint32_t threadId) const;
+    // Ends the listing and tells the consoles (602), unless a console's stop ended it already.
+    void EndRunningTask(std::uint32_t threadId, std::int32_t reason);
 
 private:
     SCommandOutcome HandleLocked(int code, const class CAgentCommandInterpreter& command);
@@ -65,6 +90,15 @@ private:
     std::int32_t m_tasksEnded = 0;
     std::uint16_t m_tcpPort = 0;
     std::uint16_t m_udpPort = 0;
+    std::uint32_t m_nextThreadId = kFirstRunThreadId;
+    EventSink m_eventSink;
+    mutable std::mutex m_sinkMutex;
+
+    void Emit(const std::vector<std::string>& events) const;
+
+public:
+    // Thread ids of the tasks the agent runs start here, above those of demonstration tasks.
+    static constexpr std::uint32_t kFirstRunThreadId = 100000;
 };
 
 // The agent's version, as the search answer and the properties report it.
