@@ -9,7 +9,7 @@ namespace {
 
 bool IsKeyword(const std::string& keyword)
 {
-    if (keyword == kFaultHandshake || keyword == kFaultUdp || keyword == kFaultAnyCommand)
+    if (keyword == kFaultHandshake || keyword == kFaultUdp || keyword == kFaultObject || keyword == kFaultAnyCommand)
         return true;
     return !keyword.empty() && keyword.size() <= 5 && std::all_of(keyword.begin(), keyword.end(), [](char c) {
         return std::isdigit(static_cast<unsigned char>(c));

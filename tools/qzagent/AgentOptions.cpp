@@ -20,13 +20,16 @@ const char* AgentUsage()
 {
     return "usage: qzagent --config <DeployAgentConfig.cfg> --credentials <file> [--bind <ipv4>]\n"
            "               [--tcp-port N] [--udp-port N] [--name NAME] [--faults RULES] [--log <file>]\n"
-           "               [--demo-tasks N]\n"
+           "               [--demo-tasks N] [--task-poll MS]\n"
            "A deploy agent: answers the agent search on its UDP port and the console's commands on its TCP\n"
            "port. The ports default to PortTCP and PortUDP of the configuration file; 0 takes a free one.\n"
            "The credentials file (mode 0600) holds per line\n"
            "  server <naming service> <server> <user> <password>\n"
            "  trust <naming service> sha256:<hex> | ca:<file>\n"
            "--demo-tasks N shows N running tasks that do no work, for trials.\n"
+           "The deploy tasks of the served servers whose Host is the agent's name run when they are due;\n"
+           "--task-poll MS reads them every MS milliseconds (default 5000, 0: no tasks are run). The runs\n"
+           "are remembered in qzagent-task-runs of the DataDirectory.\n"
            "Fault rules (for tests), separated by ',':\n"
            "  HANDSHAKE=refuse|close|silence   refuse the reply, close after the result, never ask\n"
            "  CODE=REPLY[:N]     for the answer to command CODE (or * for any): close, silence, split,\n"
@@ -34,6 +37,7 @@ const char* AgentUsage()
            "  UDP=REPLY[:N]      for the search answer: form:FIELDS (2, 5, 11, 12, 13, 14), silence,\n"
            "                     twice, split, late:MS (split, its rest MS later), garbage, unknown,\n"
            "                     other, delay:MS\n"
+           "  OBJECT=delay:MS    before each object a deploy task copies\n"
            "  startdelay:MS      listen only after MS milliseconds\n"
            "  refuse             end at once without listening\n";
 }
@@ -85,6 +89,12 @@ bool ParseAgentOptions(const std::vector<std::string>& arguments, SAgentOptions&
                 return false;
             }
             options.demoTasks = number;
+        } else if (option == "--task-poll") {
+            if (!ParseUnsigned(value, kMaxTaskPollMs, number)) {
+                problem = "--task-poll takes milliseconds from 0 to " + std::to_string(kMaxTaskPollMs) + ": " + value;
+                return false;
+            }
+            options.taskPollMs = number;
         } else {
             problem = "unknown option " + option;
             return false;

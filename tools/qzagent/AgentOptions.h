@@ -4,6 +4,7 @@
 //
 //   qzagent --config <DeployAgentConfig.cfg> --credentials <file> [--bind <ipv4>] [--tcp-port N]
 //           [--udp-port N] [--name NAME] [--faults RULES] [--log <file>] [--demo-tasks N]
+//           [--task-poll MS]
 //
 // The ports default to those of the configuration file; 0 takes any free one.
 
@@ -25,10 +26,13 @@ struct SAgentOptions
     std::string faults;
     std::string log;
     unsigned demoTasks = 0;
+    // How often the served servers' deploy tasks are read; 0 runs no tasks.
+    unsigned taskPollMs = 5000;
     bool help = false;
 };
 
 inline constexpr unsigned kMaxDemoTasks = 1000;
+inline constexpr unsigned kMaxTaskPollMs = 3'600'000;
 
 // False, with problem, for an unknown option, a missing value or a value that does not read.
 bool ParseAgentOptions(const std::vector<std::string>& arguments, SAgentOptions& options, std::string& problem);

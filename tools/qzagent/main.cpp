@@ -5,18 +5,23 @@
 #include "AgentHandshake.h"
 #include "AgentOptions.h"
 #include "AgentServer.h"
+#include "AgentSessions.h"
 #include "AgentState.h"
 #include "Credentials.h"
+#include "TaskScheduler.h"
 #include "base/deploy/config/VDeployAgentConfigFile.h"
+#include "base/platform/kezdbi/KezDbI.h"
 #include "base/utilities/TextConversion.h"
 #include "peerkit/EventLog.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,5 +105,28 @@ int main(int argc, char** argv)
     const HandshakeCheck handshake = [&setting](const std::string& value, std::uint32_t challenge) {
         return IsAdmittedHandshakeValue(value, challenge, setting);
     };
-    return ServeAgent(spec, state, faults, log, handshake, g_stopPipe[0]);
+
+    // The deploy tasks run through the client library, logged in as the credentials file says.
+    CKezDbI::init(config.defaultGlobalTimeoutInMs / 1000 + 1, config.defaultOpenServerTimeoutInMs / 1000 + 1);
+    InstallAgentTrust(credentials);
+    std::unique_ptr<CDeployTaskScheduler> scheduler;
+    if (options.taskPollMs > 0) {
+        SSchedulerSettings settings;
+        settings.poll = std::chrono::milliseconds(options.taskPollMs);
+        if (!config.dataDirectory.empty())
+            settings.runBook = std::filesystem::path(kez::utils::ToUtf8(config.dataDirectory)) / kTaskRunBookFile;
+        else
+            log.Line("tasks: no data directory, the runs are not remembered");
+        scheduler = std::make_unique<CDeployTaskScheduler>(state, credentials, faults, log, settings);
+        if (!scheduler->Start(problem)) {
+            std::cerr << "qzagent: " << problem << '\n';
+            return 2;
+        }
+    }
+    const int result = ServeAgent(spec, state, faults, log, handshake, g_stopPipe[0]);
+    if (scheduler)
+        scheduler->Stop();
+    CKezDbI::SetNamingServiceTrust({});
+    CKezDbI::fini();
+    return result;
 }

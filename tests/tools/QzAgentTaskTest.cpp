@@ -1,0 +1,353 @@
+// qzagent runs the deploy tasks of the servers it serves: it reads their rows and commands,
+// copies through the client library, tells the consoles with events 600 to 602, and leaves the
+// journal entry that the console's readers read back. The agent is KEZ_QZAGENT_BINARY, the
+// servers' checks KEZ_QZSERVER_BINARY.
+
+#include "tools/AgentTaskSupport.h"
+#include "tools/QzAgentProcess.h"
+
+#include "base/platform/dbcommon/CRC64.h"
+#include "base/platform/kezdbi/VDBFile.h"
+#include "qzagent/AgentState.h"
+#include "support/TestServerRoot.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using kez::test::kAdminPassword;
+using kez::test::kPort;
+using kez::test::agent::AgentConnection;
+using kez::test::agent::AgentProcess;
+using kez::test::agent::DeployJournal;
+using kez::test::agent::LocalServer;
+using kez::test::agent::SAgentJournalEntry;
+
+constexpr std::uint16_t kType = 48;
+constexpr std::size_t kFileSize = 4096;
+
+struct SFile
+{
+    std::string path;
+    CCRC64 checksum;
+};
+
+class QzAgentTaskTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string failure;
+        for (const char* server : {"Source", "Target", "Second"})
+            ASSERT_TRUE(kez::test::TestServerRoot::CreateServer(server, failure)) << failure;
+        CVDBConstants::DBERROR error;
+        kez::test::agent::SEngineSession source;
+        ASSERT_TRUE(source.Open("Source", kAdminPassword, kPort, error)) << error.GetText();
+        CUUID project;
+        ASSERT_TRUE(source.engine->AddContainer(source.session, CUUID(), "proj", 2, project, error));
+        ASSERT_TRUE(source.engine->AddContainer(source.session, project, "files", 1, m_folder, error));
+        CUUID sub;
+        ASSERT_TRUE(source.engine->AddContainer(source.session, m_folder, "sub", 1, sub, error));
+        CUUID other;
+        ASSERT_TRUE(source.engine->AddContainer(source.session, CUUID(), "other", 1, other, error));
+        ASSERT_TRUE(kez::test::agent::MakeFiles(*source.engine, source.session, m_folder, 4, kFileSize, kType, "a",
+                                                "scn", error));
+        ASSERT_TRUE(
+            kez::test::agent::MakeFiles(*source.engine, source.session, sub, 2, kFileSize, kType, "b", "jpg", error));
+        ASSERT_TRUE(
+            kez::test::agent::MakeFiles(*source.engine, source.session, other, 1, kFileSize, kType, "c", "jpg", error));
+        ASSERT_TRUE(Login(m_source, "Source"));
+        m_single = m_source.GetUuid(other, "c0.jpg");
+        ASSERT_FALSE(m_single.IsNull());
+        kez::test::agent::WriteAgentSetup(m_agent.Folder(), {"Source"}, {"Source", "Target", "Second"}, kAdminPassword,
+                                          kPort);
+    }
+
+    static bool Login(CKezDbI& session, const char* server)
+    {
+        return session.OpenServerAny(server, "LOCALHOST", kPort) && session.Login("Administrator", kAdminPassword);
+    }
+
+    // A deploy task of the agent: from Source to the targets, into "/deployed/here".
+    CVXMLDeployTaskCommand Command(const std::vector<std::string>& targets) const
+    {
+        CVXMLDeployTaskCommand command;
+        command.SourceServer = LocalServer("Source", kPort);
+        for (const std::string& target : targets)
+            command.DestinationServers.emplace_back(LocalServer(target, kPort), CUUID(), L"/deployed/here", true);
+        command.Options.CopyMode = SDeployTaskOptions::CopyModeCopyToTargetFolderOnly;
+        command.DeployListFiles = {{1, m_folder}, {kType, m_single}};
+        return command;
+    }
+
+    CDBTask Write(const CVXMLDeployTaskCommand& command, const std::wstring& host = L"Agent1")
+    {
+        CDBTask task;
+        task.Name = L"Deploy";
+        CVDBConstants::DBERROR error;
+        EXPECT_TRUE(kez::test::agent::WriteDeployTask(m_source, command, host, task, error)) << error.GetText();
+        return task;
+    }
+
+    // The journal entry of the task, once the agent left one.
+    std::optional<SAgentJournalEntry> WaitForJournal(const CUUID& task, std::chrono::seconds wait = 60s)
+    {
+        std::optional<SAgentJournalEntry> found;
+        kez::test::WaitUntil(
+            [&] {
+                for (const SAgentJournalEntry& entry : DeployJournal(m_source))
+                    if (entry.systemId == task)
+                        found = entry;
+                return found.has_value();
+            },
+            wait);
+        return found;
+    }
+
+    // Every file below the folder of the server, by path.
+    static std::map<std::string, CCRC64> Files(const char* server, const std::string& folder)
+    {
+        std::map<std::string, CCRC64> files;
+        CKezDbI session;
+        if (!Login(session, server))
+            return files;
+        const CUUID top = folder == "/" ? CUUID() : session.GetUuidFolder(folder.c_str());
+        if (folder != "/" && top.IsNull())
+            return files;
+        std::vector<std::pair<std::string, CUUID>> found;
+        session.EnumTree(
+            top,
+            [&found](const char* path, const VDBFD* record, void*) {
+                found.emplace_back((std::string(path) == "/" ? std::string() : std::string(path)) + "/" + record->name,
+                                   record->uuid);
+                return true;
+            },
+            nullptr, CKezDbI::eRequestName | CKezDbI::eRequestType, 4, -1, nullptr);
+        for (const auto& [path, uuid] : found)
+            files[path] = CVDBFile(&session).GetCheckSum(uuid);
+        return files;
+    }
+
+    static std::map<std::string, CCRC64> Checksums(const std::map<std::string, CCRC64>& files)
+    {
+        std::map<std::string, CCRC64> byName;
+        for (const auto& [path, sum] : files)
+            byName[path.substr(path.rfind('/') + 1)] = sum;
+        return byName;
+    }
+
+    static bool Sound(const char* server)
+    {
+        const std::filesystem::path folder = kez::test::TestEnvironment::MakeTempDir("check");
+        std::ofstream(folder / "in") << kAdminPassword << "\n";
+        const std::string command = std::string(KEZ_QZSERVER_BINARY) + " check " + server + " < " +
+                                    (folder / "in").string() + " > " + (folder / "out").string() + " 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+
+    kez::test::TestServerRoot m_root{"agent-tasks"};
+    AgentProcess m_agent;
+    CKezDbI m_source;
+    CUUID m_folder;
+    CUUID m_single;
+};
+
+TEST_F(QzAgentTaskTest, RunsATaskTellsTheConsoleAndLeavesItsJournalEntry)
+{
+    AgentConnection console;
+    ASSERT_TRUE(m_agent.StartAndOpen(console, {"--task-poll", "100"}));
+    ASSERT_EQ(console.Ask("207 1"), std::optional<std::string>("205 0"));
+    const CDBTask task = Write(Command({"Target"}));
+
+    // Started, deploying seven objects, finished.
+    std::vector<std::string> events;
+    while (events.empty() || events.back().rfind("602 ", 0) != 0) {
+        const std::optional<std::string> line = console.Read(60s);
+        ASSERT_TRUE(line.has_value()) << "events so far: " << events.size();
+        events.push_back(*line);
+    }
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].rfind("600 ", 0), 0u) << events[0];
+    EXPECT_NE(events[0].find(task.TaskID.ToString()), std::string::npos) << events[0];
+    EXPECT_EQ(events[1].rfind("601 ", 0), 0u) << events[1];
+    EXPECT_NE(events[1].find(",7,"), std::string::npos) << events[1];
+    EXPECT_NE(events[2].find(",2"), std::string::npos) << events[2];
+
+    const std::optional<SAgentJournalEntry> journal = WaitForJournal(task.TaskID);
+    ASSERT_TRUE(journal.has_value());
+    const SDeployTaskFinishedData& summary = journal->entry.summary;
+    EXPECT_EQ(journal->alertLevel, 10);
+    EXPECT_EQ(summary.taskId, task.TaskID);
+    EXPECT_EQ(summary.taskStatus, 2) << kez::utils::ToUtf8(summary.text);
+    EXPECT_EQ(summary.filesProcessed, 7);
+    EXPECT_EQ(summary.bytesProcessedSuccess, static_cast<std::int64_t>(7 * kFileSize));
+    EXPECT_EQ(summary.bytesProcessedNoSuccess, 0);
+    EXPECT_EQ(summary.taskName, L"Deploy");
+    EXPECT_EQ(summary.host, L"Agent1");
+    EXPECT_EQ(summary.sourceServer, L"Source@LOCALHOST");
+    EXPECT_EQ(summary.taskOwner, L"Administrator");
+    EXPECT_LE(summary.startTime, summary.endTime);
+    EXPECT_TRUE(journal->entry.unsuccessfulFiles.empty());
+
+    // Every file, the subfolder's too, in the target folder with the source's content.
+    const std::map<std::string, CCRC64> copied = Files("Target", "/deployed/here");
+    const std::map<std::string, CCRC64> sources = Checksums(Files("Source", "/proj/files"));
+    ASSERT_EQ(copied.size(), 7u);
+    for (const auto& [name, sum] : sources) {
+        ASSERT_EQ(copied.count("/deployed/here/" + name), 1u) << name;
+        EXPECT_EQ(copied.at("/deployed/here/" + name), sum) << name;
+    }
+    EXPECT_EQ(copied.count("/deployed/here/c0.jpg"), 1u);
+
+    // A once task with cleanup goes after its run.
+    EXPECT_TRUE(kez::test::WaitUntil(
+        [&] {
+            CDBTask read;
+            read.TaskID = task.TaskID;
+            CVDBConstants::DBERROR error;
+            return !CDBTask::ReadTask(&m_source, read, error) && CDBTask::IsTaskDoesNotExistError(error);
+        },
+        20s));
+    EXPECT_EQ(m_agent.Stop(), 0);
+}
+
+TEST_F(QzAgentTaskTest, TaskKindsAndOrders)
+{
+    struct SCase
+    {
+        const char* name;
+        std::function<void(CVXMLDeployTaskCommand&)> change;
+        const char* target;
+        std::set<std::string> expected; // paths on the target
+    };
+    const SCase cases[] = {
+        {"search-based, rebuilding the original structure",
+         [](CVXMLDeployTaskCommand& command) {
+             command.Options.DeployMode = SDeployTaskOptions::DeployModeSearchBased;
+             command.Options.CopyMode = SDeployTaskOptions::CopyModeRebuildOriginalStructure;
+             command.DeployListFiles.clear();
+             SDeployTaskSearchEntry entry;
+             entry.Name = L"*.jpg";
+             command.DeployListSearch = {entry};
+         },
+         "Target",
+         {"/other/c0.jpg", "/proj/files/sub/b0.jpg", "/proj/files/sub/b1.jpg"}},
+        {"files of the folder alone, under the target folder, servers by servers",
+         [](CVXMLDeployTaskCommand& command) {
+             command.Options.IncludeSubFolders = false;
+             command.Options.CopyMode = SDeployTaskOptions::CopyModeRebuildStructureUnderTargetFolder;
+             command.Options.CopyBehaviour = SDeployTaskOptions::ProcessingSequenceServersFiles;
+             command.DeployListFiles = {{1, command.DeployListFiles.front().id}};
+         },
+         "Second",
+         {"/deployed/here/proj/files/a0.scn", "/deployed/here/proj/files/a1.scn", "/deployed/here/proj/files/a2.scn",
+          "/deployed/here/proj/files/a3.scn"}},
+    };
+    ASSERT_TRUE(m_agent.Start({"--task-poll", "100"})) << m_agent.ErrorText();
+    for (const SCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        CVXMLDeployTaskCommand command = Command({test.target});
+        test.change(command);
+        const CDBTask task = Write(command);
+        const std::optional<SAgentJournalEntry> journal = WaitForJournal(task.TaskID);
+        ASSERT_TRUE(journal.has_value());
+        EXPECT_EQ(journal->entry.summary.taskStatus, 2) << kez::utils::ToUtf8(journal->entry.summary.text);
+        std::set<std::string> paths;
+        for (const auto& [path, sum] : Files(test.target, "/"))
+            paths.insert(path);
+        EXPECT_EQ(paths, test.expected);
+    }
+}
+
+TEST_F(QzAgentTaskTest, RunsNoTaskForAServerItDoesNotServe)
+{
+    ASSERT_TRUE(m_agent.Start({"--task-poll", "100"})) << m_agent.ErrorText();
+    // Another agent's task stays untouched; a task whose source is another server is not run
+    // but told in the journal; a target without credentials fails the task.
+    const CDBTask foreign = Write(Command({"Target"}), L"Agent2");
+    CVXMLDeployTaskCommand elsewhere = Command({"Target"});
+    elsewhere.SourceServer = LocalServer("Second", kPort);
+    const CDBTask wrongSource = Write(elsewhere);
+    const CDBTask unknownTarget = Write(Command({"Nowhere"}));
+
+    const std::optional<SAgentJournalEntry> refused = WaitForJournal(wrongSource.TaskID);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->entry.summary.taskStatus, 45);
+    EXPECT_EQ(refused->alertLevel, 20);
+    const std::optional<SAgentJournalEntry> failed = WaitForJournal(unknownTarget.TaskID);
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->entry.summary.taskStatus, 17);
+    ASSERT_FALSE(failed->entry.errorMessages.empty());
+    EXPECT_NE(failed->entry.errorMessages.front().message.find(L"no credentials"), std::wstring::npos);
+    EXPECT_TRUE(Files("Target", "/deployed/here").empty());
+
+    // Several passes later the other agent's task is still there, unrun.
+    EXPECT_TRUE(m_agent.WaitLogged("tasks: " + unknownTarget.TaskID.ToString() +
+                                   " ended with status 17, 0 copies, 1 problems"));
+    std::this_thread::sleep_for(500ms);
+    CDBTask read;
+    read.TaskID = foreign.TaskID;
+    CVDBConstants::DBERROR error;
+    EXPECT_TRUE(CDBTask::ReadTask(&m_source, read, error)) << error.GetText();
+    for (const SAgentJournalEntry& entry : DeployJournal(m_source))
+        EXPECT_NE(entry.systemId, foreign.TaskID);
+    EXPECT_EQ(m_agent.Stop(), 0);
+}
+
+TEST_F(QzAgentTaskTest, AKilledRunLeavesSoundServersAndTheNextAgentCompletesIt)
+{
+    ASSERT_TRUE(m_agent.Start({"--task-poll", "100", "--faults", "OBJECT=delay:150"})) << m_agent.ErrorText();
+    const CDBTask task = Write(Command({"Target"}));
+    ASSERT_TRUE(kez::test::WaitUntil([] { return Files("Target", "/deployed/here").size() >= 2; }, 60s));
+    m_agent.Process().Kill();
+    const std::size_t before = Files("Target", "/deployed/here").size();
+    EXPECT_LT(before, 7u);
+    EXPECT_TRUE(Sound("Source"));
+    EXPECT_TRUE(Sound("Target"));
+    EXPECT_TRUE(DeployJournal(m_source).empty());
+
+    ASSERT_TRUE(m_agent.Start({"--task-poll", "100"})) << m_agent.ErrorText();
+    const std::optional<SAgentJournalEntry> journal = WaitForJournal(task.TaskID);
+    ASSERT_TRUE(journal.has_value());
+    EXPECT_EQ(journal->entry.summary.taskStatus, 2) << kez::utils::ToUtf8(journal->entry.summary.text);
+    EXPECT_EQ(journal->entry.summary.filesProcessed, 7);
+    EXPECT_EQ(Files("Target", "/deployed/here").size(), 7u);
+    std::map<std::string, CCRC64> sources = Checksums(Files("Source", "/proj/files"));
+    sources.merge(Checksums(Files("Source", "/other")));
+    EXPECT_EQ(Checksums(Files("Target", "/deployed/here")), sources);
+    EXPECT_EQ(m_agent.Stop(), 0);
+    EXPECT_TRUE(Sound("Source"));
+    EXPECT_TRUE(Sound("Target"));
+}
+
+TEST_F(QzAgentTaskTest, AConsoleStopsARunningTask)
+{
+    AgentConnection console;
+    ASSERT_TRUE(m_agent.StartAndOpen(console, {"--task-poll", "100", "--faults", "OBJECT=delay:200"}));
+    ASSERT_EQ(console.Ask("207 1"), std::optional<std::string>("205 0"));
+    const CDBTask task = Write(Command({"Target"}));
+    std::optional<std::string> started;
+    while (!started || started->rfind("600 ", 0) != 0) {
+        started = console.Read(60s);
+        ASSERT_TRUE(started.has_value());
+    }
+    const std::string threadId = std::to_string(kez::qzagent::CAgentState::kFirstRunThreadId);
+    ASSERT_EQ(console.Ask("210 " + threadId), std::optional<std::string>("210 " + threadId + ",0"));
+    const std::optional<SAgentJournalEntry> journal = WaitForJournal(task.TaskID);
+    ASSERT_TRUE(journal.has_value());
+    EXPECT_EQ(journal->entry.summary.taskStatus, 35);
+    EXPECT_LT(journal->entry.summary.filesProcessed, 7);
+    EXPECT_EQ(m_agent.Stop(), 0);
+}
+
+} // namespace

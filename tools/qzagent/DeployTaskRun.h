@@ -1,0 +1,83 @@
+#pragma once
+
+// One run of a deploy task: the objects it names (files, the files below folders and projects,
+// or what its searches find on the source), copied to every target server through the client
+// library's server copy, one transaction of the target per object, in the task's order. The
+// result is the journal entry's summary and its list of unsuccessful files and messages.
+
+#include "base/abstractdata/DBTask.h"
+#include "base/abstractdata/VXMLDeployTaskCommand.h"
+#include "base/deploy/xml/DeployTaskJournal.h"
+#include "base/deploy/xml/DeployTaskJournalWriter.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CKezDbI;
+
+namespace kez::qzagent {
+
+// The stop reasons a run ends with (the journal's "TaskStatus").
+enum EDeployTaskStatus : std::int32_t
+{
+    eTaskStatusSuccessful = 2,
+    eTaskStatusWithErrors = 3,
+    eTaskStatusNoObjectsDefined = 7,
+    eTaskStatusNoDestinationServers = 8,
+    eTaskStatusCannotConnectSource = 9,
+    eTaskStatusModeNotSupported = 13,
+    eTaskStatusNoFilesToDeploy = 16,
+    eTaskStatusCannotConnectDestinations = 17,
+    eTaskStatusStoppedByUser = 35,
+    eTaskStatusSettingsInvalid = 45,
+    eTaskStatusAgentStopped = 103,
+    eTaskStatusSearchFailed = 129,
+};
+
+// One object to deploy: a file of the source.
+struct SDeployObject
+{
+    CUUID uuid;
+    std::uint16_t type = 0;
+    std::uint64_t size = 0;
+    std::string name;   // UTF-8
+    std::string folder; // its folder's path on the source, "/" at the top level
+};
+
+struct SDeployTaskRunHooks
+{
+    // A logged-in session on a target server; null with the reason.
+    std::function<std::unique_ptr<CKezDbI>(const SDeployTaskServerInfo& server, std::string& problem)> openTarget;
+    // The objects are known.
+    std::function<void(std::int64_t total)> onTotal;
+    // Before each copy, with the copies done so far: 0 to go on, or the stop reason.
+    std::function<std::int32_t(const SDeployObject& object, const std::wstring& target, std::int64_t done)> beforeCopy;
+};
+
+struct SDeployTaskRunResult
+{
+    SDeployTaskFinishedData summary;
+    std::vector<SDeployTaskJournalItem> items;
+};
+
+// Runs the task on the source session (logged in). sourceText names the source in the journal
+// ("server@HOST"), host the agent.
+SDeployTaskRunResult RunDeployTask(const CKezDbI& source, const CDBTask& task, const CVXMLDeployTaskCommand& command,
+                                   const std::wstring& sourceText, const std::wstring& host,
+                                   const SDeployTaskRunHooks& hooks);
+
+// The objects of the task on the source, each once, in the task's order: false with the stop
+// reason when they cannot be found.
+bool CollectDeployObjects(const CKezDbI& source, const CVXMLDeployTaskCommand& command,
+                          std::vector<SDeployObject>& objects, std::int32_t& reason, std::wstring& problem);
+
+// "server@HOST" for a journal.
+std::wstring ServerText(const SDeployTaskServerInfo& server);
+
+// At most this many objects are deployed by one run.
+inline constexpr std::size_t kMaxDeployObjects = 1'000'000;
+
+} // namespace kez::qzagent

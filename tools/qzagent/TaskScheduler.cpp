@@ -1,0 +1,270 @@
+#include "TaskScheduler.h"
+
+#include "AgentSessions.h"
+#include "DeployTaskRun.h"
+#include "base/abstractdata/DBTask.h"
+#include "base/abstractdata/SysJournalEntry.h"
+#include "base/abstractdata/VXMLDeployTaskCommandIO.h"
+#include "base/deploy/xml/DeployTaskJournalWriter.h"
+#include "base/platform/dbcommon/STriggersIn.h"
+#include "base/platform/kezdbi/KezDbI.h"
+#include "base/utilities/TextConversion.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+
+namespace kez::qzagent {
+
+namespace {
+
+using kez::utils::FromUtf8;
+using kez::utils::ToUtf8;
+
+constexpr auto kPausedWait = std::chrono::milliseconds(50);
+
+std::int64_t Now()
+{
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+std::string Upper(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+std::int32_t TaskTypeOf(const CVXMLDeployTaskCommand& command)
+{
+    switch (command.Options.DeployMode) {
+    case SDeployTaskOptions::DeployModeFileBased:
+        return eDeployAgentTaskTypeFileBased;
+    case SDeployTaskOptions::DeployModeSearchBased:
+        return eDeployAgentTaskTypeSearchBased;
+    case SDeployTaskOptions::DeployModeRealtime:
+        return eDeployAgentTaskTypeRealtime;
+    default:
+        return eDeployAgentTaskTypeUnknown;
+    }
+}
+
+STriggersIn TriggerOf(const CDBTask& task, bool realtime)
+{
+    STriggersIn trigger;
+    trigger.Realtime = realtime;
+    trigger.Start = task.StartDateTime;
+    trigger.End = task.EndDateTime;
+    trigger.Interval = task.Interval;
+    return trigger;
+}
+
+bool IsOnceImmediate(const CDBTask& task)
+{
+    return task.StartDateTime == 0 && task.EndDateTime == 0;
+}
+
+} // namespace
+
+CDeployTaskScheduler::CDeployTaskScheduler(CAgentState& state, const CCredentials& credentials, CAgentFaults& faults,
+                                           peerkit::CEventLog& log, SSchedulerSettings settings)
+    : m_state(state), m_credentials(credentials), m_faults(faults), m_log(log), m_settings(std::move(settings)),
+      m_book(m_settings.runBook)
+{
+}
+
+CDeployTaskScheduler::~CDeployTaskScheduler()
+{
+    Stop();
+}
+
+bool CDeployTaskScheduler::Start(std::string& problem)
+{
+    if (!m_book.Load(problem))
+        return false;
+    m_log.Line("tasks: polling every " + std::to_string(m_settings.poll.count()) + " ms, " +
+               std::to_string(m_book.Size()) + " runs remembered");
+    m_thread = std::thread([this] { Run(); });
+    return true;
+}
+
+void CDeployTaskScheduler::Stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void CDeployTaskScheduler::Run()
+{
+    while (!Stopping()) {
+        Pass();
+        std::unique_lock lock(m_mutex);
+        m_wake.wait_for(lock, m_settings.poll, [this] { return Stopping(); });
+    }
+}
+
+void CDeployTaskScheduler::Note(const std::string& key, const std::string& problem)
+{
+    std::string& last = m_problems[key];
+    if (last != problem && !problem.empty())
+        m_log.Line("tasks: " + problem);
+    last = problem;
+}
+
+std::optional<std::int64_t> CDeployTaskScheduler::DueTime(const CDBTask& task, bool realtime, std::int64_t now)
+{
+    if (IsOnceImmediate(task))
+        return std::max<std::int64_t>(1, task.CreationDate);
+    std::int64_t last = 0;
+    if (!STriggersIn::GetLastRunTime(TriggerOf(task, realtime), now, last))
+        return std::nullopt;
+    return last;
+}
+
+void CDeployTaskScheduler::Pass()
+{
+    if (m_state.IsServicePaused())
+        return;
+    const std::string agent = Upper(m_state.Name());
+    for (const SDeployAgentServer& served : m_state.Servers()) {
+        if (Stopping())
+            return;
+        const std::string key = ToUtf8(served.serverName) + "@" + NamingServiceOf(served.namingServiceHost);
+        std::string problem;
+        const std::unique_ptr<CKezDbI> session =
+            OpenAgentSession(m_credentials, served.serverName, served.namingServiceHost, served.tcpPort, problem);
+        if (!session) {
+            Note(key, problem);
+            continue;
+        }
+        std::vector<CDBTask> tasks;
+        CVDBConstants::DBERROR error;
+        if (!CDBTask::ReadTasks(session.get(), CDBTask::DeployTaskApplicationID(), tasks, error)) {
+            Note(key, "the tasks of " + key + " cannot be read: " + error.GetText());
+            continue;
+        }
+        Note(key, {});
+        const std::int64_t now = Now();
+        for (const CDBTask& task : tasks) {
+            if (Stopping() || m_state.IsServicePaused())
+                return;
+            if (task.Paused || Upper(ToUtf8(task.Host)) != agent)
+                continue;
+            const CVXMLDeployTaskCommandIO io(task.Command);
+            const bool realtime = io.GetCommand().Options.DeployMode == SDeployTaskOptions::DeployModeRealtime;
+            const std::optional<std::int64_t> due = DueTime(task, realtime, now);
+            if (!due)
+                continue;
+            const std::optional<STaskRun> run = m_book.Find(task.TaskID);
+            if (run && run->ended && run->due >= *due)
+                continue;
+            RunTask(served, *session, task, io.GetCommand(), *due);
+        }
+    }
+}
+
+std::int32_t CDeployTaskScheduler::BeforeCopy(std::uint32_t threadId)
+{
+    if (const std::optional<peerkit::SFaultRule> rule = m_faults.Take(kFaultObject);
+        rule && rule->reply == eFaultDelay) {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait_for(lock, rule->Delay(), [this] { return Stopping(); });
+    }
+    for (;;) {
+        if (Stopping())
+            return eTaskStatusAgentStopped;
+        switch (m_state.RunningTaskState(threadId)) {
+        case CAgentState::ERunningTaskState::gone:
+            return eTaskStatusStoppedByUser;
+        case CAgentState::ERunningTaskState::running:
+            return 0;
+        case CAgentState::ERunningTaskState::paused: {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait_for(lock, kPausedWait, [this] { return Stopping(); });
+            break;
+        }
+        }
+    }
+}
+
+void CDeployTaskScheduler::RunTask(const SDeployAgentServer& served, const CKezDbI& session, const CDBTask& task,
+                                   const CVXMLDeployTaskCommand& command, std::int64_t due)
+{
+    const std::string id = task.TaskID.ToString();
+    std::string problem;
+    if (!m_book.Record(task.TaskID, {due, false}, problem))
+        m_log.Line("tasks: " + problem);
+    const std::wstring agent = FromUtf8(m_state.Name());
+    const std::wstring sourceText = ServerText(command.SourceServer);
+
+    SDeployTaskRunResult result;
+    const bool ownSource = command.SourceServer.ServerName == served.serverName &&
+                           SameNamingService(command.SourceServer.Namingservice, served.namingServiceHost);
+    if (!command.IsValid() || !ownSource) {
+        result.summary.taskId = task.TaskID;
+        result.summary.taskName = task.Name;
+        result.summary.host = agent;
+        result.summary.sourceServer = sourceText;
+        result.summary.startTime = result.summary.endTime = Now();
+        result.summary.taskStatus = eTaskStatusSettingsInvalid;
+        result.summary.text = !command.IsValid()
+                                  ? L"The task's command is no deploy-task command."
+                                  : L"The task's source server " + sourceText + L" is not the server " +
+                                        served.serverName + L" that holds the task; the task is not run.";
+        m_log.Line("tasks: " + id + " not run: " + ToUtf8(result.summary.text));
+    } else {
+        SRunningTask running(0, task.Name, task.TaskID, CUUID(), served.namingServiceHost, served.serverName,
+                             static_cast<std::uint64_t>(Now()), false, 0, 0, false, FromUtf8(m_state.Name()), 0, 0,
+                             TaskTypeOf(command), 1, 0, 0, eDeployAgentNotPaused, CUUID(), L"", L"", 0);
+        const std::uint32_t threadId = m_state.BeginRunningTask(running);
+        m_log.Line("tasks: " + id + " \"" + ToUtf8(task.Name) + "\" started as " + std::to_string(threadId));
+        SDeployTaskRunHooks hooks;
+        hooks.openTarget = [this](const SDeployTaskServerInfo& server, std::string& reason) {
+            return OpenAgentSession(m_credentials, server.ServerName, server.Namingservice, server.Port, reason);
+        };
+        hooks.onTotal = [this, threadId](std::int64_t total) { m_state.DeployStarted(threadId, total); };
+        hooks.beforeCopy = [this, threadId](const SDeployObject& object, const std::wstring& target,
+                                            std::int64_t done) {
+            m_state.UpdateRunningTask(threadId, done, object.uuid, FromUtf8(object.name), target);
+            return BeforeCopy(threadId);
+        };
+        result = RunDeployTask(session, task, command, sourceText, agent, hooks);
+        m_state.EndRunningTask(threadId, result.summary.taskStatus);
+        m_log.Line("tasks: " + id + " ended with status " + std::to_string(result.summary.taskStatus) + ", " +
+                   std::to_string(result.summary.filesProcessed) + " copies, " + std::to_string(result.items.size()) +
+                   " problems");
+    }
+
+    SSysJournalEntry entry;
+    entry.date = result.summary.endTime;
+    entry.applicationId = CDBTask::DeployTaskApplicationID();
+    entry.alertLevel = result.summary.taskStatus == eTaskStatusSuccessful ? SSysJournalEntry::kAlertLevelSuccess
+                                                                          : SSysJournalEntry::kAlertLevelFailure;
+    entry.systemId = task.TaskID;
+    entry.data = result.items.empty() ? WriteDeployTaskFinishedDataToXml(result.summary)
+                                      : WriteDeployTaskJournalToXml(result.summary, result.items);
+    CVDBConstants::DBERROR error;
+    if (!WriteSysJournalEntry(&session, entry, error))
+        m_log.Line("tasks: " + id + " journal entry not written: " + error.GetText());
+
+    // A run the agent's stop cut short is run again when the agent starts next.
+    if (result.summary.taskStatus == eTaskStatusAgentStopped)
+        return;
+    if (!m_book.Record(task.TaskID, {due, true}, problem))
+        m_log.Line("tasks: " + problem);
+    const bool realtime = command.Options.DeployMode == SDeployTaskOptions::DeployModeRealtime;
+    const bool last = IsOnceImmediate(task) || STriggersIn::GetNextRunTime(TriggerOf(task, realtime)) < 0;
+    if (task.Cleanup && last && !realtime) {
+        if (CDBTask::DeleteTask(&session, task.TaskID, error))
+            m_log.Line("tasks: " + id + " deleted after its last run");
+        else
+            m_log.Line("tasks: " + id + " not deleted: " + error.GetText());
+    }
+}
+
+} // namespace kez::qzagent
