@@ -21,6 +21,8 @@ public:
     // The message.
     std::string GetText() const override;
     ~CVImExJournal() override;
+    // The message is the text of "Message"; a message of white space alone is written as
+    // CDATA, which reading keeps.
     void Attach(pugi::xml_node parent) override;
     // The value of the first text or CDATA child of the first "Message" element; empty when
     // either is missing.

@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Payloads, ImExJournalTest, testing::ValuesIn(kImExCases
 
 TEST(ImExJournal, AttachedMessageReadsBack)
 {
-    for (const std::string message : {"Export failed: <disk> & \"quota\"\n\tline 2", "", "\xe4\xb8\xad"}) {
+    for (const std::string message : {"Export failed: <disk> & \"quota\"\n\tline 2", "", "\xe4\xb8\xad", " \t\n "}) {
         CVImExJournal written;
         written.SetValue({message});
         std::string payload;
