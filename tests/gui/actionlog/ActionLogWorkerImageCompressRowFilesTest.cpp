@@ -1,5 +1,6 @@
 #include "gui/actionlog/ActionLogWorkerImageCompressRowFiles.h"
 #include "base/abstractdata/ADTexterCompressionMode.h"
+#include "base/platform/engineapi/BytesUnit.h"
 #include "base/platform/engineapi/ContentUnits.h"
 #include "base/platform/imaging/ImageImporter.h"
 #include "base/utilities/TextConversion.h"
@@ -47,16 +48,7 @@ protected:
         file.name = name;
         file.type = type;
         auto data = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
-        kez::engine::NewUnit unit;
-        unit.header.size = data->size();
-        unit.header.attributes = std::move(attributes);
-        auto offset = std::make_shared<std::size_t>(0);
-        unit.reader = [data, offset](void* buffer, std::size_t want) -> long {
-            const std::size_t count = std::min(want, data->size() - *offset);
-            std::memcpy(buffer, data->data() + *offset, count);
-            *offset += count;
-            return static_cast<long>(count);
-        };
+        kez::engine::NewUnit unit = kez::engine::MakeBytesUnit(data, std::move(attributes));
         file.units.push_back(std::move(unit));
         kez::engine::CreatedFile created;
         CVDBConstants::DBERROR error;

@@ -2,6 +2,7 @@
 
 #include "base/platform/dbcommon/CRC64.h"
 #include "base/platform/dbcommon/MD5.h"
+#include "base/platform/engineapi/BytesUnit.h"
 #include "base/platform/engineapi/ServerEngine.h"
 #include "base/platform/imaging/ImageDecode.h"
 #include "base/platform/imaging/ImageLayout.h"
@@ -41,25 +42,6 @@ std::string BaseName(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A raw unit reading its bytes from a shared buffer.
-kez::engine::NewUnit MakeUnit(const std::shared_ptr<const std::vector<std::uint8_t>>& bytes,
-                              std::vector<std::string> attributes)
-{
-    kez::engine::NewUnit unit;
-    unit.header.size = bytes->size();
-    unit.header.attributes = std::move(attributes);
-    unit.header.tokens = false;
-    auto position = std::make_shared<std::size_t>(0);
-    unit.reader = [bytes, position](void* buffer, std::size_t size) -> long {
-        const std::size_t n = std::min(size, bytes->size() - *position);
-        if (n != 0)
-            std::memcpy(buffer, bytes->data() + *position, n);
-        *position += n;
-        return static_cast<long>(n);
-    };
-    return unit;
 }
 
 // Reads a unit of the open file whole as raw bytes.
@@ -164,7 +146,7 @@ bool CImageImporter::MakeLevels(const SDecodedImage& image, const std::string& s
         info.height = height;
         if (withChecksum)
             levels.checksum.calc(bytes->data(), bytes->size());
-        levels.units.push_back(MakeUnit(bytes, LevelAttributes(info)));
+        levels.units.push_back(kez::engine::MakeBytesUnit(bytes, LevelAttributes(info)));
     }
     return true;
 }

@@ -1,6 +1,7 @@
 // CVDBFile::ServerCopy between two servers, each reached embedded or through an engine service
 // of this process.
 
+#include "base/platform/engineapi/BytesUnit.h"
 #include "base/platform/engineapi/ContentUnits.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/ServerEngine.h"
@@ -186,17 +187,7 @@ protected:
         auto first = std::make_shared<std::vector<std::uint8_t>>(Bytes(size, seed));
         auto second = std::make_shared<std::vector<std::uint8_t>>(Bytes(size / 3 + 1, seed + 1));
         for (const auto& bytes : {first, second}) {
-            kez::engine::NewUnit unit;
-            unit.header.attributes = {"part=" + std::to_string(bytes->size())};
-            unit.header.size = bytes->size();
-            auto offset = std::make_shared<std::size_t>(0);
-            unit.reader = [bytes, offset](void* buffer, std::size_t want) -> long {
-                const std::size_t count = std::min(want, bytes->size() - *offset);
-                std::memcpy(buffer, bytes->data() + *offset, count);
-                *offset += count;
-                return static_cast<long>(count);
-            };
-            file.units.push_back(std::move(unit));
+            file.units.push_back(kez::engine::MakeBytesUnit(bytes, {"part=" + std::to_string(bytes->size())}));
         }
         VersionTagRecord tag;
         tag.appName = "Modeller";

@@ -1,5 +1,6 @@
 #include "base/options/KezDbManagerOptions.h"
 #include "base/options/OptionsGeneralDDC.h"
+#include "base/platform/engineapi/BytesUnit.h"
 #include "base/platform/engineapi/ContentUnits.h"
 #include "base/platform/kezdbi/VDBFile.h"
 #include "base/utilities/RecordingErrorReportUi.h"
@@ -86,15 +87,7 @@ protected:
         auto bytes = std::make_shared<std::vector<std::uint8_t>>(size);
         for (std::size_t i = 0; i < size; ++i)
             (*bytes)[i] = static_cast<std::uint8_t>(i * 7 + name.size());
-        kez::engine::NewUnit unit;
-        unit.header.size = size;
-        auto offset = std::make_shared<std::size_t>(0);
-        unit.reader = [bytes, offset](void* buffer, std::size_t want) -> long {
-            const std::size_t count = std::min(want, bytes->size() - *offset);
-            std::memcpy(buffer, bytes->data() + *offset, count);
-            *offset += count;
-            return static_cast<long>(count);
-        };
+        kez::engine::NewUnit unit = kez::engine::MakeBytesUnit(bytes);
         file.units.push_back(std::move(unit));
         kez::engine::CreatedFile created;
         CVDBConstants::DBERROR error;
