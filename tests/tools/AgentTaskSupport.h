@@ -10,6 +10,7 @@
 #include "base/deploy/xml/DeployTaskJournal.h"
 #include "base/deploy/xml/DeployTaskJournalReader.h"
 #include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/engineapi/BytesUnit.h"
 #include "base/platform/engineapi/ContentUnits.h"
 #include "base/platform/engineapi/ServerEngine.h"
 #include "base/platform/kezdbi/KezDbI.h"
@@ -92,15 +93,7 @@ inline bool MakeFiles(kez::engine::IServerEngine& engine, kez::engine::SessionId
         file.folder = folder;
         file.name = prefix + std::to_string(i) + "." + extension;
         file.type = type;
-        kez::engine::NewUnit unit;
-        unit.header.size = size;
-        auto offset = std::make_shared<std::size_t>(0);
-        unit.reader = [bytes, offset](void* buffer, std::size_t want) -> long {
-            const std::size_t n = std::min(want, bytes->size() - *offset);
-            std::memcpy(buffer, bytes->data() + *offset, n);
-            *offset += n;
-            return static_cast<long>(n);
-        };
+        kez::engine::NewUnit unit = kez::engine::MakeBytesUnit(bytes);
         file.units.push_back(std::move(unit));
         kez::engine::CreatedFile created;
         if (!engine.CreateFileWithContent(session, file, created, error))

@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -228,7 +229,9 @@ TEST_F(QzAgentTaskTest, TaskKindsAndOrders)
         const char* name;
         std::function<void(CVXMLDeployTaskCommand&)> change;
         const char* target;
+        std::int32_t status;
         std::set<std::string> expected; // paths on the target
+        const wchar_t* message = nullptr;
     };
     const SCase cases[] = {
         {"search-based, rebuilding the original structure",
@@ -241,6 +244,7 @@ TEST_F(QzAgentTaskTest, TaskKindsAndOrders)
              command.DeployListSearch = {entry};
          },
          "Target",
+         2,
          {"/other/c0.jpg", "/proj/files/sub/b0.jpg", "/proj/files/sub/b1.jpg"}},
         {"files of the folder alone, under the target folder, servers by servers",
          [](CVXMLDeployTaskCommand& command) {
@@ -250,9 +254,31 @@ TEST_F(QzAgentTaskTest, TaskKindsAndOrders)
              command.DeployListFiles = {{1, command.DeployListFiles.front().id}};
          },
          "Second",
+         2,
          {"/deployed/here/proj/files/a0.scn", "/deployed/here/proj/files/a1.scn", "/deployed/here/proj/files/a2.scn",
           "/deployed/here/proj/files/a3.scn"}},
+        {"an object the source no longer holds is told",
+         [](CVXMLDeployTaskCommand& command) {
+             command.DeployListFiles = {{kType, CUUID("11111111-2222-3333-4444555566667777")},
+                                        command.DeployListFiles.back()};
+         },
+         "Third",
+         3,
+         {"/deployed/here/c0.jpg"},
+         L"does not exist on the source server"},
+        {"Tavik data sync is not run",
+         [](CVXMLDeployTaskCommand& command) {
+             command.DeployListFiles.clear();
+             command.Options.SynchTavikData = 1;
+         },
+         "Third",
+         135,
+         {"/deployed/here/c0.jpg"}},
     };
+    std::string failure;
+    ASSERT_TRUE(kez::test::TestServerRoot::CreateServer("Third", failure)) << failure;
+    kez::test::agent::WriteAgentSetup(m_agent.Folder(), {"Source"}, {"Source", "Target", "Second", "Third"},
+                                      kAdminPassword, kPort);
     ASSERT_TRUE(m_agent.Start({"--task-poll", "100"})) << m_agent.ErrorText();
     for (const SCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -261,7 +287,12 @@ TEST_F(QzAgentTaskTest, TaskKindsAndOrders)
         const CDBTask task = Write(command);
         const std::optional<SAgentJournalEntry> journal = WaitForJournal(task.TaskID);
         ASSERT_TRUE(journal.has_value());
-        EXPECT_EQ(journal->entry.summary.taskStatus, 2) << kez::utils::ToUtf8(journal->entry.summary.text);
+        EXPECT_EQ(journal->entry.summary.taskStatus, test.status) << kez::utils::ToUtf8(journal->entry.summary.text);
+        EXPECT_EQ(journal->alertLevel, test.status == 2 ? 10 : 20);
+        if (test.message != nullptr) {
+            ASSERT_EQ(journal->entry.errorMessages.size(), 1u);
+            EXPECT_NE(journal->entry.errorMessages.front().message.find(test.message), std::wstring::npos);
+        }
         std::set<std::string> paths;
         for (const auto& [path, sum] : Files(test.target, "/"))
             paths.insert(path);

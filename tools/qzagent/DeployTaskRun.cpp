@@ -274,7 +274,8 @@ std::wstring ServerText(const SDeployTaskServerInfo& server)
 }
 
 bool CollectDeployObjects(const CKezDbI& source, const CVXMLDeployTaskCommand& command,
-                          std::vector<SDeployObject>& objects, std::int32_t& reason, std::wstring& problem)
+                          std::vector<SDeployObject>& objects, std::int32_t& reason, std::wstring& problem,
+                          std::vector<std::wstring>& notes)
 {
     objects.clear();
     const SDeployTaskOptions& options = command.Options;
@@ -282,6 +283,11 @@ bool CollectDeployObjects(const CKezDbI& source, const CVXMLDeployTaskCommand& c
     switch (options.DeployMode) {
     case SDeployTaskOptions::DeployModeFileBased:
     case SDeployTaskOptions::DeployModeRealtime: {
+        if (command.DeployListFiles.empty() && options.SynchTavikData != 0) {
+            reason = eTaskStatusTavikNotSynched;
+            problem = L"This agent does not synchronise Tavik data.";
+            return false;
+        }
         if (command.DeployListFiles.empty()) {
             reason = eTaskStatusNoObjectsDefined;
             problem = L"The task names no files or folders.";
@@ -300,6 +306,11 @@ bool CollectDeployObjects(const CKezDbI& source, const CVXMLDeployTaskCommand& c
             if (collector.Full())
                 break;
             const std::uint16_t type = source.GetTypeEx(entry.id);
+            if (type == 0) {
+                notes.push_back(L"The object " + FromUtf8(entry.id.ToString()) +
+                                L" does not exist on the source server.");
+                continue;
+            }
             if (!IsContainer(type)) {
                 files.push_back(entry.id);
                 continue;
@@ -340,7 +351,7 @@ bool CollectDeployObjects(const CKezDbI& source, const CVXMLDeployTaskCommand& c
         return false;
     }
     if (collector.Full())
-        problem = L"Only the first " + std::to_wstring(kMaxDeployObjects) + L" objects are deployed.";
+        notes.push_back(L"Only the first " + std::to_wstring(kMaxDeployObjects) + L" objects are deployed.");
     return true;
 }
 
@@ -370,10 +381,11 @@ SDeployTaskRunResult RunDeployTask(const CKezDbI& source, const CDBTask& task, c
     std::vector<SDeployObject> objects;
     std::int32_t reason = 0;
     std::wstring problem;
-    if (!CollectDeployObjects(source, command, objects, reason, problem))
+    std::vector<std::wstring> notes;
+    if (!CollectDeployObjects(source, command, objects, reason, problem, notes))
         return finish(reason, problem);
-    if (!problem.empty())
-        result.items.push_back(Message(problem));
+    for (const std::wstring& note : notes)
+        result.items.push_back(Message(note));
     if (objects.empty())
         return finish(eTaskStatusNoFilesToDeploy, L"No files to deploy.");
 
@@ -469,9 +481,7 @@ SDeployTaskRunResult RunDeployTask(const CKezDbI& source, const CDBTask& task, c
         L"Copied " + std::to_wstring(copies) + L" of " + std::to_wstring(total) + L" objects to their servers.";
     if (stop != 0)
         return finish(stop, counts);
-    const bool clean = std::none_of(result.items.begin(), result.items.end(),
-                                    [](const SDeployTaskJournalItem& item) { return !item.isMessage; }) &&
-                       copies == total && targets.size() == command.DestinationServers.size();
+    const bool clean = result.items.empty() && copies == total;
     return finish(clean ? eTaskStatusSuccessful : eTaskStatusWithErrors, counts);
 }
 

@@ -35,6 +35,7 @@ enum EDeployTaskStatus : std::int32_t
     eTaskStatusSettingsInvalid = 45,
     eTaskStatusAgentStopped = 103,
     eTaskStatusSearchFailed = 129,
+    eTaskStatusTavikNotSynched = 135,
 };
 
 // One object to deploy: a file of the source.
@@ -70,9 +71,11 @@ SDeployTaskRunResult RunDeployTask(const CKezDbI& source, const CDBTask& task, c
                                    const SDeployTaskRunHooks& hooks);
 
 // The objects of the task on the source, each once, in the task's order: false with the stop
-// reason when they cannot be found.
+// reason when they cannot be found. notes receives what the run should tell besides (objects
+// the source no longer holds, the cap).
 bool CollectDeployObjects(const CKezDbI& source, const CVXMLDeployTaskCommand& command,
-                          std::vector<SDeployObject>& objects, std::int32_t& reason, std::wstring& problem);
+                          std::vector<SDeployObject>& objects, std::int32_t& reason, std::wstring& problem,
+                          std::vector<std::wstring>& notes);
 
 // "server@HOST" for a journal.
 std::wstring ServerText(const SDeployTaskServerInfo& server);
