@@ -106,6 +106,7 @@ void CDeployTaskScheduler::Run()
         std::unique_lock lock(m_mutex);
         m_wake.wait_for(lock, m_settings.poll, [this] { return Stopping(); });
     }
+    m_sessions.clear();
 }
 
 void CDeployTaskScheduler::Note(const std::string& key, const std::string& problem)
@@ -131,21 +132,36 @@ void CDeployTaskScheduler::Pass()
     if (m_state.IsServicePaused())
         return;
     const std::string agent = Upper(m_state.Name());
-    for (const SDeployAgentServer& served : m_state.Servers()) {
+    const std::vector<SDeployAgentServer> servers = m_state.Servers();
+    const auto keyOf = [](const SDeployAgentServer& served) {
+        return ToUtf8(served.serverName) + "@" + NamingServiceOf(served.namingServiceHost);
+    };
+    // Servers no longer served lose their sessions.
+    std::erase_if(m_sessions, [&](const auto& entry) {
+        return std::none_of(servers.begin(), servers.end(),
+                            [&](const SDeployAgentServer& served) { return keyOf(served) == entry.first; });
+    });
+    for (const SDeployAgentServer& served : servers) {
         if (Stopping())
             return;
-        const std::string key = ToUtf8(served.serverName) + "@" + NamingServiceOf(served.namingServiceHost);
-        std::string problem;
-        const std::unique_ptr<CKezDbI> session =
-            OpenAgentSession(m_credentials, served.serverName, served.namingServiceHost, served.tcpPort, problem);
+        const std::string key = keyOf(served);
+        std::unique_ptr<CKezDbI>& session = m_sessions[key];
+        if (session && !session->IsValid())
+            session.reset();
         if (!session) {
-            Note(key, problem);
-            continue;
+            std::string problem;
+            session =
+                OpenAgentSession(m_credentials, served.serverName, served.namingServiceHost, served.tcpPort, problem);
+            if (!session) {
+                Note(key, problem);
+                continue;
+            }
         }
         std::vector<CDBTask> tasks;
         CVDBConstants::DBERROR error;
         if (!CDBTask::ReadTasks(session.get(), CDBTask::DeployTaskApplicationID(), tasks, error)) {
             Note(key, "the tasks of " + key + " cannot be read: " + error.GetText());
+            session.reset();
             continue;
         }
         Note(key, {});

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -79,6 +80,8 @@ private:
     std::thread m_thread;
     // The last problem logged per server, so that a lasting one is logged once.
     std::map<std::string, std::string> m_problems;
+    // The sessions on the served servers, kept from pass to pass while they stay valid.
+    std::map<std::string, std::unique_ptr<CKezDbI>> m_sessions;
 };
 
 // The run book's file name in the agent's data folder.
