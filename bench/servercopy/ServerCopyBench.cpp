@@ -20,21 +20,17 @@
 #include "support/BenchGuiMeters.h"
 #include "support/BenchHome.h"
 #include "support/BenchOptions.h"
+#include "support/BenchServerCopy.h"
 #include "support/BenchService.h"
-#include "support/BenchSyntheticServer.h"
 #include "support/BenchWindowWaits.h"
 
 #include "app/Startup.h"
 #include "base/abstractdata/RowFiles.h"
-#include "base/platform/dbcommon/CRC64.h"
 #include "base/platform/engine/core/ServerConnector.h"
-#include "base/platform/engineapi/ContentUnits.h"
-#include "base/platform/kezdbi/VDBFile.h"
 #include "base/platform/kezrpc/EngineConnector.h"
 #include "base/platform/win/Messages.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
-#include "base/utilities/TextConversion.h"
 #include "gui/actionlog/ActionLogWorkerCopyEtcRowFiles.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/actionlog/PreparationDialogs.h"
@@ -50,10 +46,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,14 +57,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint16_t kPort = 19398;
-constexpr std::uint32_t kLoginMask = 0x43F;
 constexpr double kTargetRatio = 1.5;
 constexpr double kTargetStall = 0.100;
-constexpr const char* kProject = "Copy";
-constexpr std::size_t kFileSize = 16 * 1024;
-constexpr std::uint16_t kType = 48;
-// Request of the enumeration: UUID, name, type and size.
-constexpr std::uint32_t kRequest = 0x1B;
 
 std::size_t g_files = 10000;
 // The served pass copies the first of them: its calls cross the loopback, so all of them would
@@ -85,7 +73,7 @@ double Since(Clock::time_point start)
 
 std::string SourceName()
 {
-    return "CopyFrom" + std::to_string(g_files);
+    return kez::bench::CopySourceName(g_files);
 }
 
 bool WaitFor(const std::function<bool()>& done, double seconds)
@@ -134,52 +122,6 @@ public:
     }
 };
 
-// The source's folder of files of kFileSize bytes each.
-bool MakeSource(kez::engine::IServerEngine& engine, kez::engine::SessionId session, CVDBConstants::DBERROR& error)
-{
-    CUUID project;
-    CUUID folder;
-    if (!engine.AddContainer(session, CUUID(), kProject, 2, project, error) ||
-        !engine.AddContainer(session, project, "files", 1, folder, error))
-        return false;
-    auto bytes = std::make_shared<std::vector<std::uint8_t>>(kFileSize);
-    for (std::size_t i = 0; i < g_files; ++i) {
-        for (std::size_t b = 0; b < kFileSize; ++b)
-            (*bytes)[b] = static_cast<std::uint8_t>(b * 31 + i);
-        kez::engine::NewFileWithContent file;
-        file.folder = folder;
-        file.name = "f" + std::to_string(100000000 + i).substr(1) + ".scn";
-        file.type = kType;
-        kez::engine::NewUnit unit;
-        unit.header.size = kFileSize;
-        auto offset = std::make_shared<std::size_t>(0);
-        unit.reader = [bytes, offset](void* buffer, std::size_t want) -> long {
-            const std::size_t count = std::min(want, bytes->size() - *offset);
-            std::memcpy(buffer, bytes->data() + *offset, count);
-            *offset += count;
-            return static_cast<long>(count);
-        };
-        file.units.push_back(std::move(unit));
-        kez::engine::CreatedFile created;
-        if (!engine.CreateFileWithContent(session, file, created, error))
-            return false;
-    }
-    return true;
-}
-
-std::unique_ptr<CKezDbServer> LogIn(const std::string& name, const std::string& password)
-{
-    auto connection =
-        std::make_unique<CKezDbServer>(L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
-                                       static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000, true);
-    if (!connection->OpenServerAny(kez::utils::FromUtf8(name), L"LOCALHOST", kPort) ||
-        !connection->DoLogin(L"Administrator", kez::utils::FromUtf8(password))) {
-        std::fprintf(stderr, "no login on %s\n", name.c_str());
-        return nullptr;
-    }
-    return connection;
-}
-
 struct SFigures
 {
     std::size_t entries = 0;
@@ -204,9 +146,9 @@ bool Measure(CKezDbManagerShellApp& app, const kez::test::FakeMainFrame::Record&
             return false;
         }
     }
-    std::unique_ptr<CKezDbServer> source = LogIn(SourceName(), password);
-    std::unique_ptr<CKezDbServer> loopTarget = LogIn(loopName, password);
-    std::unique_ptr<CKezDbServer> target = LogIn(targetName, password);
+    std::unique_ptr<CKezDbServer> source = kez::bench::LogInCopyServer(SourceName(), kPort, password);
+    std::unique_ptr<CKezDbServer> loopTarget = kez::bench::LogInCopyServer(loopName, kPort, password);
+    std::unique_ptr<CKezDbServer> target = kez::bench::LogInCopyServer(targetName, kPort, password);
     if (!source || !loopTarget || !target)
         return false;
     std::uint16_t ids[2] = {};
@@ -218,26 +160,9 @@ bool Measure(CKezDbManagerShellApp& app, const kez::test::FakeMainFrame::Record&
         }
         ids[i] = record.attached.back();
     }
-    const CUUID folder = source->GetUuidFolder((std::string("/") + kProject + "/files").c_str());
     std::vector<CRowFiles> files;
-    files.reserve(g_files);
-    struct SCollect
-    {
-        std::uint16_t serverId;
-        std::vector<CRowFiles>& files;
-    } collected{ids[0], files};
-    const auto collect = [](const char*, const VDBFD* found, void* userData) {
-        auto* into = static_cast<SCollect*>(userData);
-        if (found)
-            into->files.emplace_back(into->serverId, found->uuid, kez::utils::FromUtf8(found->name), found->type,
-                                     found->size, false);
-        return true;
-    };
-    if (folder.IsNull() || source->EnumTree(folder, +collect, &collected, kRequest, 4, 0, nullptr) < 0 ||
-        files.size() != g_files) {
-        std::fprintf(stderr, "the folder holds %zu files, not %zu\n", files.size(), g_files);
+    if (!kez::bench::CollectCopyFiles(*source, ids[0], g_files, files))
         return false;
-    }
     if (count < files.size())
         files.erase(files.begin() + static_cast<std::ptrdiff_t>(count), files.end());
     const CUUID loopFolder = loopTarget->AddFolder(CUUID(), "loop");
@@ -246,28 +171,11 @@ bool Measure(CKezDbManagerShellApp& app, const kez::test::FakeMainFrame::Record&
         return false;
 
     // The calls the window makes per entry, on the same connections.
-    std::map<CUUID, CUUID> copied;
-    CVDBConstants::SC_QZAddons addons;
-    bool ok = true;
     const auto start = Clock::now();
-    for (const CRowFiles& row : files) {
-        const std::string path = static_cast<const CKezDbServerBase&>(*loopTarget).GetPathName(loopFolder) + "/" +
-                                 kez::utils::WideToUtf8(row.GetName().GetText());
-        CVDBFile file(loopTarget.get());
-        const CUUID copy = file.ServerCopy(
-            source.get(), row.GetUUID(), path, CVDBConstants::eServerCopyToTargetFolderOnly, row.GetType(),
-            row.GetSizeAndType().m_ui64Size, CCRC64(0, 0), -1, -1, false, false, false, true, true, true,
-            [](const CVDBFile::SServerCopyInfo&, void*) { return true; }, nullptr, &copied, false, nullptr, nullptr,
-            nullptr, nullptr, &addons, true, CUUID(), nullptr, CUUID(), CUUID(), CUUID(), false, false, false, nullptr,
-            nullptr);
-        ok = !copy.IsNull() &&
-             CVDBFile(source.get()).GetCheckSum(row.GetUUID()) == CVDBFile(loopTarget.get()).GetCheckSum(copy) && ok;
-    }
+    bool ok = kez::bench::LibraryServerCopy(*source, *loopTarget, loopFolder, files);
     f.library = Since(start);
-    if (!ok) {
-        std::fprintf(stderr, "the library's copy failed: %s\n", loopTarget->GetLastErrorStr().c_str());
+    if (!ok)
         return false;
-    }
     WaitFor([] { return false; }, 1.0);
 
     std::vector<CRow*> rows;
@@ -339,7 +247,7 @@ int main(int argc, char** argv)
     settings.passwordIterations = 1000;
     kez::engine::ServerConnector::SetSettings(settings);
     const std::string password = kez::bench::BenchCachePassword(KEZ_BENCH_CACHE_DIR);
-    if (!kez::bench::EnsureBenchServer(SourceName(), kPort, password, kProject, &MakeSource))
+    if (!kez::bench::EnsureCopySource(g_files, kPort, password))
         return 1;
 
     int qtArgc = 1;
@@ -364,7 +272,7 @@ int main(int argc, char** argv)
         const double stall = std::max(f.addStall, f.runStall);
         std::printf("direct copy of %zu files of %zu KiB between two servers %s in the action-log window "
                     "against the client library\n",
-                    f.entries, kFileSize / 1024, how);
+                    f.entries, kez::bench::kCopyFileSize / 1024, how);
         std::printf("  %-44s %10.1f ms  (library %.1f ms)\n", "window run (action button to end of run)",
                     f.window * 1e3, f.library * 1e3);
         std::printf("  %-44s %10.2fx  (target <= %.1fx)  %s\n", "window / library", ratio, kTargetRatio,

@@ -201,7 +201,8 @@ bool SameServer(const SDeployTaskServerInfo& a, const SDeployTaskServerInfo& b)
 // The folder on the target that receives the objects; false with the reason.
 bool ResolveTargetFolder(const SDeployTaskOptions& options, STarget& target, std::wstring& problem)
 {
-    target.folder = "/";
+    // Not = "/": GCC 12 at -O2 warns wrongly (-Wrestrict) on that inlined copy.
+    target.folder.assign(1, '/');
     if (options.CopyMode == SDeployTaskOptions::CopyModeRebuildOriginalStructure)
         return true;
     const CKezDbI& session = *target.session;
