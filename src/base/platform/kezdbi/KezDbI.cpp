@@ -34,7 +34,7 @@ struct SFeature
 };
 
 const std::array<SFeature, 17> kFeatures = {{
-    {CKezDbI::eFeatureDeployTaskTarget, DBVERSION(2, 2, 0, 0, false), false},
+    {CKezDbI::eFeatureDeployTaskTarget, DBVERSION(2, 2, 0, 0, false), true},
     {CKezDbI::eFeatureEnhancedLogging, DBVERSION(2, 2, 0, 0, false), false},
     {CKezDbI::eFeatureRealtimeDeployTasks, DBVERSION(2, 2, 1, 0, false), false},
     {CKezDbI::eFeatureAddons, DBVERSION(2, 3, 0, 0, false), false},
