@@ -412,6 +412,14 @@ bool CPropPageDeployOptions::IsListed(const std::wstring& name) const
     return false;
 }
 
+bool CPropPageDeployOptions::IsListedId(std::uint16_t id) const
+{
+    for (const CRowForVListCtrl* row : m_lcTargetServers.GetRows())
+        if (const auto* server = dynamic_cast<const CRowServer*>(row); server && id != 0 && RowServerId(*server) == id)
+            return true;
+    return false;
+}
+
 void CPropPageDeployOptions::AddTaskTargetServers()
 {
     CKezDbServers* registry = CKezDbServers::Instance();
@@ -468,7 +476,8 @@ void CPropPageDeployOptions::AddCandidateServers()
         if (id == sourceId || server->GetHost() == L"127.0.0.1")
             continue;
         const std::wstring name = NormalizedServerName(server->GetServerName(), server->GetHost());
-        if (name == sourceName || IsListed(name))
+        // A stored target listed under another spelling of its host is the same server.
+        if (name == sourceName || IsListed(name) || IsListedId(id))
             continue;
         CVDBAdmin::MONITORING_DATA_EX data{};
         unsigned long freeSpace = 0;

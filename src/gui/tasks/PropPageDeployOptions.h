@@ -234,6 +234,7 @@ private:
     void UpdateLabelColors();
     bool IsExistingTask() const;
     bool IsListed(const std::wstring& name) const;
+    bool IsListedId(std::uint16_t id) const;
 
     SOptions m_loaded;
     SOptions m_edited;
