@@ -50,6 +50,13 @@ public:
 
     CKezDropTarget* Clone() const override { return new CKezDropTargetEdUuid3(*this); }
     bool ShowDroppedUUID(CWnd* wnd, const CUUID& uuid, const CRow& row, COleDataObject* dataObject) override;
+    // The target server is looked up once per drag: the checked servers may change between drags.
+    void ResetCache() override
+    {
+        m_pTargetServer = nullptr;
+        m_bTargetServerLookedUp = false;
+        CKezDropTargetCachedKezFiles1stRowOnly::ResetCache();
+    }
 
 private:
     CKezDbServer* m_pTargetServer = nullptr;
