@@ -439,4 +439,54 @@ TEST_F(DeployDataPageTest, AnEmptyListIsRefusedUnlessTavikDataAreSynchronised)
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
+TEST_F(DeployDataPageTest, ARealtimeTaskTakesOneFolderAndNoFiles)
+{
+    const CUUID shots = studio.AddFolder(CUUID(), "shots");
+    const CUUID other = studio.AddFolder(CUUID(), "other");
+    const std::vector<CUUID> files = AddFiles(shots, {"a.png"});
+    ASSERT_EQ(files.size(), 1u);
+    OpenNewSheet({});
+    CPropPageDeploySchedule& schedule = *sheet->m_pPropPageDeploySchedule;
+    CPropPageDeploySchedule::STaskData task = schedule.GetTaskData();
+    task.m_bRealTime = true;
+    schedule.SetTaskData(task);
+    ASSERT_TRUE(Data().IsScheduledRealtime());
+
+    struct SCase
+    {
+        const char* what;
+        std::vector<CRowFiles> rows;
+        std::wstring message; // empty: none
+        std::size_t rowsAfter;
+    };
+    const SCase cases[] = {
+        {"a file",
+         {Row(files[0], L"a.png", kImage)},
+         L"It is not possible to add file objects to deploy tasks that are scheduled to work in realtime!",
+         0},
+        {"two folders",
+         {Row(shots, L"shots", kFolder), Row(other, L"other", kFolder)},
+         L"It is not possible to add more than one folder/project to this deploy task because it is scheduled to "
+         L"work in realtime!",
+         0},
+        {"one folder", {Row(shots, L"shots", kFolder)}, L"", 1},
+        {"a second folder",
+         {Row(other, L"other", kFolder)},
+         L"It is not possible to add new folders/projects to this deploy task because it is scheduled to work in "
+         L"realtime!",
+         1},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.Clear();
+        Drop(names[0], c.rows);
+        if (c.message.empty())
+            EXPECT_EQ(boxes.Count(), 0u);
+        else
+            EXPECT_EQ(LastBoxText(), c.message);
+        EXPECT_EQ(Data().GetObjectsList().GetRowCount(), c.rowsAfter);
+    }
+    EXPECT_TRUE(Data().IsOnlyFoldersProjects());
+}
+
 } // namespace

@@ -253,4 +253,105 @@ TEST_F(DeployOptionsPageTest, ValidationNamesWhatIsMissing)
     }
 }
 
+TEST_F(DeployOptionsPageTest, RecurringRealtimeTakesAwayCopyToTargetFolderOnly)
+{
+    OpenNewSheet({});
+    Page& page = Options();
+    Check(0, true);
+    CComboBox& mode = page.GetModeCombo();
+    ASSERT_EQ(mode.GetCount(), 3);
+    mode.SetCurSel(2);
+    page.OnSelchangeCbMode();
+    EXPECT_EQ(page.GetOptions().m_iBehavior, Page::kBehaviorCopyToTargetOnly);
+
+    CPropPageDeploySchedule& schedule = *sheet->m_pPropPageDeploySchedule;
+    CPropPageDeploySchedule::STaskData task = schedule.GetTaskData();
+    task.m_bRealTime = true;
+    task.m_iTriggerMode = CPropPageDeploySchedule::eTriggerRecurring;
+    schedule.SetTaskData(task);
+    boxes.Clear();
+    page.DoCbModeStuff(true);
+    EXPECT_EQ(boxes.Last().text, L"Note:\n\nThe 'Behavior options' on the 'Options' page has been automatically set to "
+                                 L"'Rebuild original structure'!");
+    EXPECT_EQ(mode.GetCount(), 2);
+    EXPECT_EQ(page.GetOptions().m_iBehavior, Page::kBehaviorRebuildOriginal);
+
+    task.m_bRealTime = false;
+    schedule.SetTaskData(task);
+    page.DoCbModeStuff(true);
+    ASSERT_EQ(mode.GetCount(), 3);
+    std::wstring last;
+    mode.GetLBText(2, last);
+    EXPECT_EQ(last, L"Copy to target folder only");
+    EXPECT_EQ(page.GetOptions().m_iBehavior, Page::kBehaviorRebuildOriginal);
+}
+
+TEST_F(DeployOptionsPageTest, TheTargetFolderComesByDropFromTheCheckedServer)
+{
+    CKezDbI depot;
+    ASSERT_TRUE(depot.OpenServerAny("Depot", "LOCALHOST", kez::test::kPort));
+    ASSERT_TRUE(depot.Login("Administrator", kez::test::kAdminPassword));
+    const CUUID top = depot.AddFolder(CUUID(), "top");
+    const CUUID sub = depot.AddFolder(top, "sub");
+    const CUUID studioFolder = studio.AddFolder(CUUID(), "shots");
+    ASSERT_FALSE(top.IsNull() || sub.IsNull() || studioFolder.IsNull());
+    OpenNewSheet({});
+    Page& page = Options();
+    const std::vector<std::wstring> rows = RowNames();
+    const std::size_t depotRow = ServerName(rows[0]) == L"Depot" ? 0 : 1;
+    Check(depotRow, true);
+    page.GetModeCombo().SetCurSel(2);
+    page.OnSelchangeCbMode();
+    ASSERT_TRUE(page.GetTargetEdit().IsWindowEnabled());
+
+    const auto drop = [&page](const std::wstring& source, const CRowFiles& row) {
+        auto data = OfferFiles(source, {row});
+        COleDataObject object(data.get());
+        CKezDropTargetEdUuid3 target;
+        target.OnDragEnter(&page.GetTargetEdit(), &object, 0, CPoint(2, 2));
+        target.OnDragOver(&page.GetTargetEdit(), &object, 0, CPoint(2, 2));
+        return target.OnDropEx(&page.GetTargetEdit(), &object, DROPEFFECT_COPY, DROPEFFECT_COPY, CPoint(2, 2));
+    };
+    CRowFiles subRow(Depot(), sub, L"sub", CRowFiles::kTypeFolder, 0, false);
+    subRow.SetOrAddFolderUUID(top);
+    struct SCase
+    {
+        const char* what;
+        std::wstring source;
+        CRowFiles row;
+        std::wstring refusal; // empty: taken
+    };
+    const SCase cases[] = {
+        {"a folder of another server", names[0], CRowFiles(Studio(), studioFolder, L"shots", 1, 0, false),
+         L"Folder/project from wrong Server!"},
+        {"a file", names[1], CRowFiles(Depot(), sub, L"x.png", 49, 0, false), L"Not a folder or project!"},
+        {"a folder at the root", names[1], CRowFiles(Depot(), top, L"top", 1, 0, false),
+         L"It is not allowed to set 'top'\nas target for mode 'Copy to target folder only'!"},
+        {"a folder below the root", names[1], subRow, L""},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.Clear();
+        drop(c.source, c.row);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(boxes.Count(), 0u);
+        } else {
+            ASSERT_TRUE(RunLoopUntil([this] { return boxes.Count() > 0; }, 2000));
+            EXPECT_EQ(boxes.Last().text, c.refusal);
+        }
+    }
+    EXPECT_EQ(page.GetOptions().m_uuidTargetFolder, sub);
+    EXPECT_EQ(page.GetTargetParent(), top);
+    std::wstring text;
+    page.GetTargetEdit().GetWindowText(text);
+    EXPECT_EQ(text, L"sub");
+    // Unscheduled, so that the servers' versions do not matter.
+    CPropPageDeploySchedule::STaskData task = sheet->m_pPropPageDeploySchedule->GetTaskData();
+    task.m_iTriggerMode = CPropPageDeploySchedule::eTriggerNone;
+    sheet->m_pPropPageDeploySchedule->SetTaskData(task);
+    boxes.Clear();
+    EXPECT_TRUE(page.Validate());
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
 } // namespace
