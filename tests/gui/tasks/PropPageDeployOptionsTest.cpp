@@ -354,4 +354,23 @@ TEST_F(DeployOptionsPageTest, TheTargetFolderComesByDropFromTheCheckedServer)
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
+TEST_F(DeployOptionsPageTest, OutsideAWizardTheProceedGroupIsHiddenAndAViewOnlyTaskIsDisabled)
+{
+    const Page::SOptions stored = StoredOptions();
+    OpenExistingSheet({}, false, &stored);
+    for (CWnd* page : std::initializer_list<CWnd*>{&Options(), &Data()}) {
+        for (UINT id : {Page::IDC_GB_PROCEED, Page::IDC_CB_IS_TO_SEE_ANALYZE}) {
+            CWnd* control = page->GetDlgItem(static_cast<int>(id));
+            ASSERT_NE(control, nullptr);
+            EXPECT_FALSE(control->IsWindowVisible());
+        }
+        EXPECT_FALSE(page->IsWindowEnabled());
+    }
+    EXPECT_EQ(Options().GetDropTarget(&Options().GetTargetEdit()), nullptr);
+    EXPECT_EQ(Data().GetDropTarget(&Data().GetObjectsList()), nullptr);
+    // The stored values are shown all the same.
+    EXPECT_EQ(Options().GetOptions(), stored);
+    EXPECT_EQ(Options().GetServerHandleFrom1stCheckedTargetServer(), Depot());
+}
+
 } // namespace
