@@ -487,6 +487,16 @@ TEST_F(DeployDataPageTest, ARealtimeTaskTakesOneFolderAndNoFiles)
         EXPECT_EQ(Data().GetObjectsList().GetRowCount(), c.rowsAfter);
     }
     EXPECT_TRUE(Data().IsOnlyFoldersProjects());
+
+    // Rows added at once keep their folders and count the files they leave out.
+    CRowFiles folder = Row(other, L"other", kFolder), a = Row(files[0], L"a.png", kImage), b = a;
+    boxes.Clear();
+    Data().AddObjects({&a, &folder, &b}, false, nullptr);
+    EXPECT_EQ(boxes.Last().text, L"Sorry,\nbut since it is not possible to add file objects to deploy tasks that are "
+                                 L"scheduled to work in realtime,\nonly the 1 selected folders/projects have been "
+                                 L"added.\n2 file objects have been ignored!");
+    EXPECT_EQ(Names(Data().GetObjectRows()), (std::vector<std::wstring>{L"shots", L"other"}));
+    EXPECT_TRUE(Data().IsMoreThanOneObject());
 }
 
 } // namespace
