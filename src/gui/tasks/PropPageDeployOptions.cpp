@@ -867,6 +867,30 @@ bool CPropPageDeployOptions::IsLabelChanged(UINT nID) const
     return found != m_mapChangedLabels.end() && found->second;
 }
 
+COLORREF CPropPageDeployOptions::GetLabelColor(UINT nID) const
+{
+    switch (nID) {
+    case IDC_GB_TARGET_SERVERS:
+        return m_gbTargetServers.GetTextColor();
+    case IDC_GB_BEHAVIOR:
+        return m_gbBehavior.GetTextColor();
+    case IDC_CB_USE_OVERWRITE:
+        return m_cbUseOverwrite.GetTextColor();
+    case IDC_CB_USE_OVERWRITE_REFERENCES:
+        return m_cbUseOverwriteReferences.GetTextColor();
+    case IDC_CB_USE_SOURCE_OWNER:
+        return m_cbUseSourceOwner.GetTextColor();
+    case IDC_CB_OVERWRITE_CREATION_DATE:
+        return m_cbOverwriteCreationDate.GetTextColor();
+    case IDC_CB_OVERWRITE_MODIFICATION_DATE:
+        return m_cbOverwriteModificationDate.GetTextColor();
+    case IDC_GB_PROCESSING_SEQUENCE:
+        return m_gbProcessingSequence.GetTextColor();
+    default:
+        return CLR_DEFAULT;
+    }
+}
+
 void CPropPageDeployOptions::UpdateOptionControls()
 {
     const CPropSheetDeploy* sheet = GetSheet();

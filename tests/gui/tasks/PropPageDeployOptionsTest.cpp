@@ -141,11 +141,13 @@ TEST_F(DeployOptionsPageTest, AnExistingTaskShowsItsTargetsCheckedAndTracksWhatC
         EXPECT_EQ(page.GetOptions().*c.field, loaded ? 0 : 1);
         EXPECT_TRUE(page.IsPageModified());
         EXPECT_TRUE(page.IsLabelChanged(c.control));
+        EXPECT_EQ(page.GetLabelColor(c.control), RGB(233, 131, 0));
         box->SetCheck(loaded ? BST_CHECKED : BST_UNCHECKED);
         (page.*c.handler)();
         EXPECT_EQ(page.GetOptions().*c.field, loaded);
         EXPECT_FALSE(page.IsPageModified());
         EXPECT_FALSE(page.IsLabelChanged(c.control));
+        EXPECT_EQ(page.GetLabelColor(c.control), CLR_DEFAULT);
     }
     page.OnBnClickedRbProcessingSequenceParallel();
     EXPECT_EQ(page.GetOptions().m_iProcessingSequence, Page::kSequenceParallel);
