@@ -307,6 +307,7 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 
+protected:
     using CColorStatic = CColorCtrl<CStatic>;
 
     kez::preferences::CGroupBox m_gbDeployAgent;
