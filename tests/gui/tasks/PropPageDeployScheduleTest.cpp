@@ -2,13 +2,13 @@
 // the schedules those give, and the page in a sheet with agents delivered as the agent
 // search delivers them.
 
+#include "gui/tasks/PropPageDeploySchedule.h"
 #include "base/abstractdata/DBTask.h"
 #include "base/deploy/connection/KezQZDeployAgents.h"
 #include "base/platform/dbcommon/STriggersIn.h"
 #include "base/platform/win/Messages.h"
 #include "gui/tasks/PropPageDeployData.h"
 #include "gui/tasks/PropPageDeployOptions.h"
-#include "gui/tasks/PropPageDeploySchedule.h"
 #include "gui/tasks/PropSheetDeploy.h"
 #include "support/FakeClock.h"
 #include "support/MessageBoxResponder.h"
@@ -46,7 +46,7 @@ TEST(DeployScheduleRecord, DefaultsAndEquality)
     EXPECT_EQ(data.m_uiSyncFlags, 0u);
 
     const std::vector<std::function<void(TaskData&)>> changes = {
-        [](TaskData& d) { d.m_strAgent = L"A"; },      [](TaskData& d) { d.m_strName = L"n"; },
+        [](TaskData& d) { d.m_strAgent = L"A"; },       [](TaskData& d) { d.m_strName = L"n"; },
         [](TaskData& d) { d.m_strDescription = L"d"; }, [](TaskData& d) { d.m_iTriggerMode = 3; },
         [](TaskData& d) { d.m_iIntervalUnit = 2; },     [](TaskData& d) { d.m_iIntervalCount = 2; },
         [](TaskData& d) { d.m_i64Start = 1; },          [](TaskData& d) { d.m_i64End = 1; },
@@ -108,9 +108,9 @@ TEST(DeployScheduleRecord, StoredIntervalReadsBackAsCountAndUnit)
         std::int32_t unit, count;
     };
     const Case cases[] = {
-        {Page::eUnitMinutes, 90},         {Page::eUnitHours, 5},       {Page::eUnitDays, 3},
-        {Page::eUnitWeeks, 2},            {Page::eUnitMonthly, 1},     {Page::eUnitMonthlyUltimo, 1},
-        {Page::eUnitQuarterly, 1},        {Page::eUnitQuarterlyUltimo, 1}, {Page::eUnitHalfYearly, 1},
+        {Page::eUnitMinutes, 90},  {Page::eUnitHours, 5},           {Page::eUnitDays, 3},
+        {Page::eUnitWeeks, 2},     {Page::eUnitMonthly, 1},         {Page::eUnitMonthlyUltimo, 1},
+        {Page::eUnitQuarterly, 1}, {Page::eUnitQuarterlyUltimo, 1}, {Page::eUnitHalfYearly, 1},
         {Page::eUnitYearly, 1},
     };
     for (const Case& c : cases) {
@@ -122,8 +122,9 @@ TEST(DeployScheduleRecord, StoredIntervalReadsBackAsCountAndUnit)
         std::uint32_t unit = 0;
         CDBTask::SplitInterval(Page::GetIntervalToStore(data), count, unit, false);
         EXPECT_EQ(static_cast<std::int32_t>(unit), c.unit);
-        if (c.unit <= Page::eUnitWeeks)
+        if (c.unit <= Page::eUnitWeeks) {
             EXPECT_EQ(static_cast<std::int32_t>(count), c.count);
+        }
     }
 }
 
@@ -146,8 +147,7 @@ TEST(DeployScheduleRecord, SchedulesAgainstTheirNextRuns)
          STriggersIn::Expired},
         {"weekly forever", Page::eTriggerRecurringForever, Page::eUnitWeeks, 1, false, t0, 0, t0 + 8 * 86400,
          6 * 86400},
-        {"monthly", Page::eTriggerRecurringForever, Page::eUnitMonthly, 1, false, t0, 0, t0 + 86400,
-         (31 - 1) * 86400},
+        {"monthly", Page::eTriggerRecurringForever, Page::eUnitMonthly, 1, false, t0, 0, t0 + 86400, (31 - 1) * 86400},
         {"monthly ultimo", Page::eTriggerRecurringForever, Page::eUnitMonthlyUltimo, 1, false, t0, 0, t0 + 86400,
          (31 - 15 - 1) * 86400},
         {"90 minutes", Page::eTriggerRecurring, Page::eUnitMinutes, 90, false, t0, t0 + 86400, t0 + 60, 89 * 60},
@@ -170,12 +170,12 @@ TEST(DeployScheduleRecord, SchedulesAgainstTheirNextRuns)
 
 TEST(DeployScheduleRecord, TextsAndSyncFlags)
 {
-    const std::map<std::int32_t, std::wstring> modes = {
-        {0, L""}, {1, L"Once immediate"}, {2, L"Once"}, {3, L"Recurring"}, {4, L"Recurring forever"}, {5, L""}};
+    const std::map<std::int32_t, std::wstring> modes = {{0, L""},          {1, L"Once immediate"},    {2, L"Once"},
+                                                        {3, L"Recurring"}, {4, L"Recurring forever"}, {5, L""}};
     for (const auto& [mode, text] : modes)
         EXPECT_EQ(Page::GetTriggerModeText(mode), text) << mode;
-    const std::map<std::uint32_t, std::uint32_t> flags = {
-        {0x00, 0x00}, {0x01, 0xFE}, {0x03, 0xFE}, {0x06, 0x06}, {0xFE, 0xFE}, {0x81, 0xFE}};
+    const std::map<std::uint32_t, std::uint32_t> flags = {{0x00, 0x00}, {0x01, 0xFE}, {0x03, 0xFE},
+                                                          {0x06, 0x06}, {0xFE, 0xFE}, {0x81, 0xFE}};
     for (const auto& [loaded, shown] : flags)
         EXPECT_EQ(Page::ExpandSyncFlags(loaded), shown) << loaded;
 }
@@ -270,9 +270,8 @@ protected:
         ASSERT_TRUE(m_sheet->Create(nullptr));
         m_hSheet = m_sheet->GetSafeHwnd();
         ASSERT_TRUE(m_sheet->SetActivePage(schedule));
-        ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return Text(m_page->m_gbDeployAgent).find(L"Searching") ==
-                                                              std::wstring::npos; },
-                                                15000));
+        ASSERT_TRUE(kez::ui::test::RunLoopUntil(
+            [&] { return Text(m_page->m_gbDeployAgent).find(L"Searching") == std::wstring::npos; }, 15000));
     }
 
     // The agents as the search delivers them: recorded in the registry, then the refresh.
@@ -456,13 +455,16 @@ TEST_F(DeploySchedulePage, StoresWhatTheControlsShow)
             m_page->m_edIntervalEach.SetWindowTextW(c.count);
         const TaskData& data = m_page->GetTaskData();
         EXPECT_EQ(data.m_iTriggerMode, c.mode);
-        if (c.unit != Page::eUnitNone)
+        if (c.unit != Page::eUnitNone) {
             EXPECT_EQ(data.m_iIntervalUnit, c.unit);
-        if (c.storedCount >= 0)
+        }
+        if (c.storedCount >= 0) {
             EXPECT_EQ(data.m_iIntervalCount, c.storedCount);
+        }
         EXPECT_EQ(Page::GetIntervalToStore(data), c.interval) << c.mode << " " << c.unit;
-        if (!c.countEnabled)
+        if (!c.countEnabled) {
             EXPECT_EQ(Text(m_page->m_edIntervalEach), L"");
+        }
     }
 
     m_page->m_edName.SetWindowTextW(L"Nightly");
