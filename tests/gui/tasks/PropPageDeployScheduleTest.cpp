@@ -5,6 +5,8 @@
 #include "gui/tasks/PropPageDeploySchedule.h"
 #include "base/abstractdata/DBTask.h"
 #include "base/deploy/connection/KezQZDeployAgents.h"
+#include "base/options/KezDbManagerOptions.h"
+#include "base/options/VAgent.h"
 #include "base/platform/dbcommon/STriggersIn.h"
 #include "base/platform/win/Messages.h"
 #include "gui/tasks/PropPageDeployData.h"
@@ -13,6 +15,7 @@
 #include "support/FakeClock.h"
 #include "support/MessageBoxResponder.h"
 #include "support/UiTestSupport.h"
+#include "tools/QzAgentProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +184,7 @@ TEST(DeployScheduleRecord, TextsAndSyncFlags)
 }
 
 // ---- The page in a sheet ----
+// The running agent of the search test is KEZ_QZAGENT_BINARY.
 
 // The page's handlers, for the tests.
 class CTestSchedulePage : public CPropPageDeploySchedule
@@ -739,6 +743,29 @@ TEST_F(DeploySchedulePage, AnExistingTaskKeepsItsAgentThatDidNotAnswer)
     Deliver({{L"Alpha", kCurrent}});
     EXPECT_EQ(AgentEntries(), (std::vector<std::wstring>{L"ALPHA", L"GONE"}));
     EXPECT_EQ(m_page->GetTaskData().m_strAgent, L"GONE");
+}
+
+TEST_F(DeploySchedulePage, TheSearchOffersARunningAgent)
+{
+    kez::test::agent::AgentProcess agent;
+    ASSERT_TRUE(agent.Start()) << agent.ErrorText();
+    CKezDbManagerOptions* stored = CKezDbManagerOptions::Instance();
+    COptionsAgentsDeploy saved = *stored->GetOptionsAgentsDeploy();
+    COptionsAgentsDeploy options = saved;
+    options.m_vecUDPPorts.clear();
+    options.m_vecAgents = {CVAgent(L"127.0.0.1", L"", agent.UdpPort(), 100, 1)};
+    stored->SetOptionsAgentsDeploy(options);
+
+    OpenNew(false);
+    EXPECT_EQ(AgentEntries(), (std::vector<std::wstring>{L"Not set", L"AGENT1"}));
+    SelectAgent(L"AGENT1");
+    EXPECT_NE(Text(m_page->m_stVersionValue), L"N/A");
+    EXPECT_TRUE(m_sheet->m_DeployAgentInfo.m_bAvailable);
+    EXPECT_TRUE(m_sheet->m_bDeployAgentToRegister);
+    EXPECT_EQ(m_sheet->m_addrDeployAgent.get_port_number(), agent.TcpPort());
+
+    stored->SetOptionsAgentsDeploy(saved);
+    EXPECT_EQ(agent.Stop(), 0);
 }
 
 } // namespace
