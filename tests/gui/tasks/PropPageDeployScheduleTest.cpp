@@ -750,9 +750,13 @@ TEST_F(DeploySchedulePage, WizardBoxesSetTheSkipFlags)
     Check(m_page->m_cbIsToSeeAnalyze, false, &CTestSchedulePage::OnBnClickedCbIsToSeeAnalyze);
     EXPECT_TRUE(m_sheet->m_bSkipAnalysis);
     EXPECT_FALSE(m_sheet->m_bSkipReview);
+    // The review is still wanted: Back and Next.
+    const auto shown = [&](int id) { return IsShown(*m_sheet->GetDlgItem(id)); };
+    EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return shown(ID_WIZNEXT) && !shown(ID_WIZFINISH); }, 2000));
     EXPECT_EQ(m_page->OnWizardNext(), 0);
     Check(m_page->m_cbIsToReviewData, false, &CTestSchedulePage::OnBnClickedCbIsToReviewData);
     EXPECT_TRUE(m_sheet->m_bSkipReview);
+    EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return !shown(ID_WIZNEXT) && shown(ID_WIZFINISH); }, 2000));
     EXPECT_EQ(m_page->OnWizardNext(), static_cast<LRESULT>(Page::kIDDAnalysisPage));
 }
 
