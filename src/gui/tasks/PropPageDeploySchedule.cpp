@@ -263,7 +263,7 @@ void CPropPageDeploySchedule::SetTaskData(const STaskData& data)
     m_data = m_dataLoaded;
 }
 
-// ---- Static helpers ----
+// ---- Record values ----
 
 std::int64_t CPropPageDeploySchedule::GetIntervalUnitSeconds(std::int32_t unit)
 {
