@@ -195,6 +195,7 @@ public:
     using CPropPageDeploySchedule::OnBnClickedCbIsToReviewData;
     using CPropPageDeploySchedule::OnBnClickedCbIsToSeeAnalyze;
     using CPropPageDeploySchedule::OnBnClickedCbSyncTavikData;
+    using CPropPageDeploySchedule::OnBnClickedPbRefresh;
     using CPropPageDeploySchedule::OnBnClickedRbScheduleEach;
     using CPropPageDeploySchedule::OnBnClickedRbScheduleRealTime;
     using CPropPageDeploySchedule::OnCbnSelchangeCbAgent;
@@ -217,6 +218,7 @@ public:
     using CPropPageDeploySchedule::m_edName;
     using CPropPageDeploySchedule::m_gbDeployAgent;
     using CPropPageDeploySchedule::m_gbProceed;
+    using CPropPageDeploySchedule::m_pbRefresh;
     using CPropPageDeploySchedule::m_rbScheduleEach;
     using CPropPageDeploySchedule::m_rbScheduleRealTime;
     using CPropPageDeploySchedule::m_stDeployAgent;
@@ -413,6 +415,21 @@ TEST_F(DeploySchedulePage, OffersTheFoundAgentsButNoHighAvailabilityPartner)
     EXPECT_TRUE(m_page->GetTaskData().m_strAgent.empty());
     EXPECT_FALSE(m_sheet->m_DeployAgentInfo.m_bAvailable);
     EXPECT_FALSE(m_sheet->m_bDeployAgentToRegister);
+}
+
+TEST_F(DeploySchedulePage, RefreshSearchesAgain)
+{
+    OpenNew(false);
+    EXPECT_TRUE(m_page->m_pbRefresh.IsWindowEnabled());
+    m_page->OnBnClickedPbRefresh();
+    EXPECT_EQ(Text(m_page->m_gbDeployAgent), L"Deploy agent (Searching for available deploy agents...)");
+    EXPECT_FALSE(m_page->m_cbAgent.IsWindowEnabled());
+    EXPECT_FALSE(m_page->m_pbRefresh.IsWindowEnabled());
+    EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return m_page->m_pbRefresh.IsWindowEnabled() != FALSE; }, 15000));
+    EXPECT_EQ(Text(m_page->m_gbDeployAgent), L"Deploy agent (Choose the one which should execute the task!)");
+    EXPECT_TRUE(m_page->m_cbAgent.IsWindowEnabled());
+    ASSERT_FALSE(AgentEntries().empty());
+    EXPECT_EQ(AgentEntries().front(), L"Not set");
 }
 
 TEST_F(DeploySchedulePage, AnAgentAheadOfOurClockSetsTheNoteAndTheDefaultStart)
