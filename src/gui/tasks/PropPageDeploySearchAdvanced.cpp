@@ -478,6 +478,9 @@ void CPropPageDeploySearchAdvanced::SetUpSizeControls()
     m_cbSize.SetCurSel(static_cast<int>(mode));
     OnSelchangeCbSize();
     m_bInitialised = false;
+    // The boxes show whole KB; the criteria keep their bytes.
+    m_criteriaWork.uiSizeFrom = from;
+    m_criteriaWork.uiSizeTo = to;
 }
 
 void CPropPageDeploySearchAdvanced::OnSelchangeCbSize()
