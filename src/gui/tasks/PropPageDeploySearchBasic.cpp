@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -294,10 +295,16 @@ void CPropPageDeploySearchBasic::DoDataExchange(CDataExchange* pDX)
     CVPropPageBaseSpecial<CPropSheetDeploy>::DoDataExchange(pDX);
     if (!m_edCreated.GetSafeHwnd() || !m_edModified.GetSafeHwnd())
         return;
-    DDX_Text(pDX, IDC_ED_CREATED, m_uiCreatedCount);
-    DDV_MinMaxUInt(pDX, m_uiCreatedCount, kMinIntervalCount, kMaxIntervalCount);
-    DDX_Text(pDX, IDC_ED_MODIFIED, m_uiModifiedCount);
-    DDV_MinMaxUInt(pDX, m_uiModifiedCount, kMinIntervalCount, kMaxIntervalCount);
+    // A refused count leaves the last accepted one in use.
+    for (auto [id, count] : {std::pair<int, std::uint32_t*>{IDC_ED_CREATED, &m_uiCreatedCount},
+                             std::pair<int, std::uint32_t*>{IDC_ED_MODIFIED, &m_uiModifiedCount}}) {
+        unsigned int value = *count;
+        DDX_Text(pDX, id, value);
+        DDV_MinMaxUInt(pDX, value, kMinIntervalCount, kMaxIntervalCount);
+        if (pDX->Failed())
+            return;
+        *count = value;
+    }
 }
 
 BOOL CPropPageDeploySearchBasic::OnInitDialog()
