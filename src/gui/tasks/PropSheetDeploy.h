@@ -5,7 +5,8 @@
 #include "base/platform/dbcommon/UUID.h"
 #include "base/platform/kezdbi/VDBRow.h"
 #include "gui/controls/VPropSheetBase.h"
-#include "gui/explore/search/SearchAddOnsSeam.h"
+#include "gui/tasks/PropPageDeploySchedule.h"
+#include "gui/tasks/PropPageDeploySearchAssignedAddOns.h"
 
 #include <ace/INET_Addr.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 class CDBTask;
+class CKezDbServer;
 class CRowFiles;
 class CPropPageDeployOptions;
 class CPropPageDeploySchedule;
@@ -62,9 +64,9 @@ public:
                         bool bTavikDataSync);
     // A new search-based task from the criteria of a search.
     static void Display(CWnd* pParent, UINT uiNotifyMessage, const SDeploySearchBasicCriteria& criteriaBasic,
-                        const SDeploySearchAdvancedCriteria& criteriaAdvanced, bool bIsToUseSearchInAddOns,
-                        const std::set<kez::search::SSearchAddOnValue>& setAddOns, const std::uint16_t* pusServerId,
-                        bool bWizard, bool bTreeView, UINT uiInitialPage);
+                        const SDeploySearchAdvancedCriteria& criteriaAdvanced,
+                        const CPropPageDeploySearchAssignedAddOns::SData& criteriaAddOns,
+                        const std::uint16_t* pusServerId, bool bWizard, bool bTreeView, UINT uiInitialPage);
     // An existing task of the server's "sys_Scheduler_Task" table.
     static void Display(CWnd* pParent, UINT uiNotifyMessage, const std::uint16_t* pusServerId, const CUUID& uuidTask,
                         bool bTreeView, bool bEditable, UINT uiInitialPage);
@@ -97,8 +99,31 @@ public:
     // closes it like OK.
     void DisplayErrorMessageForFailedSave(const std::wstring& strMessage, bool bClose, bool bDeleteTask);
 
+    // The Schedule page's record of a stored task: id, agent, name, note, start, end and the
+    // trigger mode; the interval is split only for the recurring modes.
+    static void FillPropPageDeployScheduleDataFromTaskData(CPropPageDeploySchedule::STaskData& data,
+                                                           const CDBTask& task);
+    // Why a selection cannot become a new file-based task; empty when it can (an empty
+    // selection always can).
+    static std::wstring CheckObjectsForNewTask(const std::vector<CRowFiles*>& listObjects);
+
+    // How long the hand-over waits for each answer of the agent: the given milliseconds, or
+    // with 0 the console's communication time-out with its connections.
+    static void SetAgentAnswerTimeout(DWORD dwTimeoutMs);
+    static DWORD GetAgentAnswerTimeout();
+
     BOOL OnInitDialog() override;
+    // Stores the task (and hands it to its agent).
     void OnOK() override;
+
+    // The hand-over to the agent, after a successful store.
+    enum EHandOver : std::uint32_t
+    {
+        eHandOverNone = 0,
+        eHandOverWaitingForHandshake = 1,
+        eHandOverWaitingForResult = 2,
+    };
+    EHandOver GetHandOverState() const { return m_eHandOver; }
 
     // ---- What the sheet and its pages share ----
 
@@ -142,4 +167,41 @@ protected:
 
 private:
     void InitSourceServerNames();
+    // Adds the page; with bPremature its window is made together with the sheet's.
+    void AddDeployPage(CPropertyPage* pPage, bool bPremature, const wchar_t* pszWizardTitle);
+    // Deletes the pages added so far (a sheet that is never shown).
+    void DeletePages();
+    // Shows the sheet modally (and deletes it) or creates it modeless.
+    static void Show(CPropSheetDeploy* pSheet, CWnd* pParent, UINT uiNotifyMessage);
+    bool IsExistingTaskUpdate() const;
+    void EnableOkCancel(bool bEnable);
+    // The base's OK: hide, post the notify message, end with OK.
+    void CloseAsOk();
+
+    // ---- Storing (OnOK) ----
+    bool BuildCommand(CVXMLDeployTaskCommand& command, CKezDbServer& source);
+    bool BuildTargetServers(CVXMLDeployTaskCommand& command);
+    void BuildTaskRecord(CDBTask& task, const CVXMLDeployTaskCommand& command, const CKezDbServer& source) const;
+
+    // ---- The hand-over ----
+    void StartHandOver();
+    void OnHandshakeAnswer(int iValue);
+    void OnAddScheduleServerAnswer(int iValue);
+    // Deletes a new task that was written (not an existing one).
+    void TakeBackNewTask();
+    // The hand-over failed on the console's side: the failure exit, a new task taken back.
+    void FailHandOver(const std::wstring& strCause);
+    void ArmAnswerTimeout();
+    void OnAnswerTimeout(std::uint32_t uiGeneration);
+
+    // Kept for the pages, which read them when their windows are made.
+    std::vector<CRowFiles*> m_vecInitialSelection;
+    std::vector<SDeployTaskObject> m_vecStoredObjects;
+    std::vector<int> m_vecPrematurePages;
+    EHandOver m_eHandOver = eHandOverNone;
+    // The agent whose connection the window listens to.
+    bool m_bRegisteredWithAgent = false;
+    ACE_INET_Addr m_addrRegistered;
+    std::uint32_t m_uiAnswerGeneration = 0;
+    static DWORD s_dwAgentAnswerTimeoutMs;
 };

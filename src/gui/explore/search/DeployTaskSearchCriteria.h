@@ -4,8 +4,11 @@
 #include "gui/explore/search/SearchAddOnsSeam.h"
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
+
+class CWnd;
 
 // The criteria of a search-based deploy task, as the search form fills them.
 struct SDeployTaskSearchCriteria
@@ -41,3 +44,18 @@ struct SDeployTaskSearchCriteria
     bool addOns = false;
     std::set<kez::search::SSearchAddOnValue> addOnValues;
 };
+
+namespace kez::explore {
+
+// Opens the deploy-task sheet for a new search-based task of the criteria of the server's
+// search; false when nothing was opened. Installed by the deploy-task sheets; without it
+// the search results say that such a task is not available.
+using DeployTaskOfSearchCriteriaOpener =
+    std::function<bool(CWnd* parent, std::uint16_t serverId, const SDeployTaskSearchCriteria& criteria)>;
+// Installs the opener (empty: none) and answers the one it replaced.
+DeployTaskOfSearchCriteriaOpener SetDeployTaskOfSearchCriteriaOpener(DeployTaskOfSearchCriteriaOpener opener);
+bool HasDeployTaskOfSearchCriteriaOpener();
+// False without an opener.
+bool OpenDeployTaskOfSearchCriteria(CWnd* parent, std::uint16_t serverId, const SDeployTaskSearchCriteria& criteria);
+
+} // namespace kez::explore

@@ -13,6 +13,8 @@
 #include "gui/controls/KezDragDrop.h"
 #include "gui/controls/VListCtrl.h"
 #include "gui/explore/ExploreOperations.h"
+#include "gui/explore/search/DeployTaskSearchCriteria.h"
+#include "gui/explore/search/ExploreViewSearch.h"
 #include "gui/explore/search/SearchResultMenu.h"
 #include "gui/explore/toolbars/ExploreToolBarsBase.h"
 #include "gui/explore/tree/ExploreViewServersAndFolders.h"
@@ -559,9 +561,15 @@ void CSearchResultCommands::DoCreateDeployTask(bool searchCriteria, int startInd
         !m_host.CheckServerAvailable(serverId))
         return;
     if (searchCriteria) {
-        // A task of search criteria needs the criteria of the explore frame's search form,
-        // which this version cannot read.
-        kez::shell::ReportNotAvailable(kez::explore::GetOperationName(EExploreOperation::eDeployTask));
+        // A task of search criteria takes the criteria of the explore frame's search form.
+        CVExploreViewSearch* form = CVExploreViewSearch::GetFromExploreFrame(m_host.GetResultExploreFrame());
+        if (!form || !kez::explore::HasDeployTaskOfSearchCriteriaOpener()) {
+            kez::shell::ReportNotAvailable(kez::explore::GetOperationName(EExploreOperation::eDeployTask));
+            return;
+        }
+        SDeployTaskSearchCriteria criteria;
+        form->GetDeployTaskSearchCriteria(criteria);
+        kez::explore::OpenDeployTaskOfSearchCriteria(m_host.GetResultWindow(), serverId, criteria);
         return;
     }
     kez::explore::OpenOrReport(
