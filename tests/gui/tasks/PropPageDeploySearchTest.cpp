@@ -763,6 +763,17 @@ TEST_F(DeploySearchPagesTest, StoredAddOnCriteriaRoundTripAndTheirSwitchColoursT
     EXPECT_TRUE(page.Validate());
 }
 
+TEST_F(DeploySearchPagesTest, StoredAddOnSearchOpensTheOtherCriteriaDisabled)
+{
+    SDeploySearchBasicCriteria basic;
+    basic.bFreeText = false;
+    Open(basic, SDeploySearchAdvancedCriteria(), AddOnsData("x", 255), ESheetMode::eExistingEditable);
+    EXPECT_TRUE(sheet->IsToUseSearchInAddOns());
+    EXPECT_FALSE(Enabled(*basicPage, Basic::IDC_ED_NAME));
+    EXPECT_FALSE(Enabled(*advancedPage, Advanced::IDC_CB_SIZE));
+    EXPECT_FALSE(Modified());
+}
+
 TEST_F(DeploySearchPagesTest, ViewOnlyTaskShowsThePagesDisabled)
 {
     Open(SDeploySearchBasicCriteria(), SDeploySearchAdvancedCriteria(), AddOnsData("x", 255),
