@@ -757,6 +757,8 @@ void CPropPageDeploySearchBasic::FillTcFolders(HTREEITEM hParent)
                                        kEnumDepthChildren, nullptr);
     }
     m_hInsertItem = hParent;
+    // Expanding an item below asks for its children; they are loaded when it is expanded later.
+    m_bFilling = true;
     m_tcFolders.SetRedraw(FALSE);
     for (const VDBFD& record : records) {
         auto row = std::make_unique<CRowFiles>(serverId, record.uuid, kez::win::Utf8ToWide(record.name), record.type,
@@ -776,15 +778,18 @@ void CPropPageDeploySearchBasic::FillTcFolders(HTREEITEM hParent)
             row.release();
     }
     SortChildrenByName(m_tcFolders, hParent);
-    if (hParent == TVI_ROOT) {
+    if (hParent != TVI_ROOT) {
+        if (m_tcFolders.GetChildItem(hParent))
+            m_tcFolders.Expand(hParent, TVE_EXPAND);
+        else
+            CVTreeCtrlEx::SetItemHasChildren(m_tcFolders, hParent, false);
+    }
+    m_bFilling = false;
+    m_tcFolders.SetRedraw(TRUE);
+    // The first folder of the server opens with its children loaded.
+    if (hParent == TVI_ROOT)
         if (HTREEITEM first = m_tcFolders.GetRootItem())
             m_tcFolders.Expand(first, TVE_EXPAND);
-    } else {
-        if (!m_tcFolders.GetChildItem(hParent))
-            CVTreeCtrlEx::SetItemHasChildren(m_tcFolders, hParent, false);
-        m_tcFolders.Expand(hParent, TVE_EXPAND);
-    }
-    m_tcFolders.SetRedraw(TRUE);
     m_tcFolders.Invalidate();
 }
 
@@ -850,7 +855,7 @@ void CPropPageDeploySearchBasic::WalkToFolder()
 
 void CPropPageDeploySearchBasic::OnItemexpandingTcFolders(HTREEITEM hItem, UINT action)
 {
-    if (!hItem || action != TVE_EXPAND)
+    if (!hItem || action != TVE_EXPAND || m_bFilling)
         return;
     if (!m_tcFolders.GetChildItem(hItem))
         FillTcFolders(hItem);
