@@ -1,14 +1,29 @@
 #include "base/abstractdata/RowFiles.h"
+#include "base/platform/engine/core/ServerConnector.h"
+#include "base/serverdata/ServerAttachment.h"
+#include "base/servers/KezDbServer.h"
+#include "base/servers/KezDbServers.h"
+#include "gui/controls/ClipboardObjects.h"
+#include "gui/controls/VListCtrl.h"
+#include "gui/controls/VTreeCtrl.h"
 #include "gui/explore/search/DeployTaskSearchCriteria.h"
 #include "gui/explore/search/SearchCriteria.h"
+#include "gui/shell/ShellAppFixture.h"
+#include "gui/shell/startup/ServerDirectoryOfServers.h"
 #include "gui/tasks/DeployTaskStore.h"
 #include "gui/tasks/PropPageDeploySearchCriteria.h"
 #include "gui/tasks/PropSheetDeploy.h"
 #include "support/MessageBoxResponder.h"
+#include "support/TestServerRoot.h"
+#include "support/UiTestSupport.h"
+
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -781,6 +796,295 @@ TEST_F(DeploySearchPagesTest, ViewOnlyTaskShowsThePagesDisabled)
     EXPECT_FALSE(basicPage->IsWindowEnabled());
     EXPECT_FALSE(advancedPage->IsWindowEnabled());
     EXPECT_FALSE(addOnsPage->IsWindowEnabled());
+}
+
+} // namespace
+
+// ---- The pages on a logged-in server ----
+
+namespace {
+
+std::wstring WideOf(const char* text)
+{
+    return std::wstring(text, text + std::char_traits<char>::length(text));
+}
+
+// "Studio" and "Depot" logged in and attached to the server data, an engine session on
+// "Studio" to make folders and files, and a search-based sheet on "Studio".
+class DeploySearchServerTest : public kez::test::ShellAppTest
+{
+protected:
+    static constexpr std::uint32_t kLoginMask = 0x43F;
+    static constexpr std::uint16_t kTypeImage = 49;
+
+    void SetUp() override
+    {
+        ShellAppTest::SetUp();
+        KezAD::SetServerDirectory(&directory);
+        for (const char* name : {"Studio", "Depot"}) {
+            CVDBConstants::DBERROR error;
+            ASSERT_TRUE(kez::engine::ServerConnector::CreateServer(
+                {"LOCALHOST", name, kez::test::kPort, kez::test::kAdminPassword}, error))
+                << error.GetText();
+        }
+        ASSERT_TRUE(Start());
+        for (const char* name : {"Studio", "Depot"}) {
+            auto connection = std::make_unique<CKezDbServer>(
+                L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
+                static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000, true);
+            ASSERT_TRUE(connection->OpenServerAny(WideOf(name), L"localhost", kez::test::kPort))
+                << connection->GetLastErrorStr();
+            ASSERT_TRUE(connection->DoLogin(L"Administrator", WideOf(kez::test::kAdminPassword)));
+            ASSERT_TRUE(app->AddToAvailableServers(connection.get(), false));
+            const std::uint16_t id = frame.attached.back();
+            ASSERT_TRUE(KezServerData::AttachServer(*connection, id));
+            ids.push_back(id);
+            names.push_back(CKezDbServerBase::GetDisplayName(connection.get()));
+            connections.push_back(std::move(connection));
+        }
+        CVDBConstants::DBERROR error;
+        ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", "Studio", kez::test::kPort, engine, error));
+        kez::engine::SessionOpenRequest request;
+        request.appName = "deploy search pages test";
+        ASSERT_TRUE(engine->OpenSession(request, session, error));
+        kez::engine::UserRecord user;
+        ASSERT_TRUE(engine->Login(session, "Administrator", kez::test::kAdminPassword, user, error));
+    }
+
+    void TearDown() override
+    {
+        if (sheet && sheet->GetSafeHwnd())
+            sheet->DestroyWindow();
+        sheet = nullptr;
+        kez::ui::test::RunLoopUntil([] { return false; }, 20);
+        if (engine)
+            engine->CloseSession(session, true);
+        for (auto& connection : connections)
+            CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
+        ShellAppTest::TearDown();
+        connections.clear();
+        KezAD::SetServerDirectory(nullptr);
+    }
+
+    std::uint16_t Studio() const { return ids[0]; }
+    std::uint16_t Depot() const { return ids[1]; }
+
+    CUUID AddContainer(const CUUID& parent, const std::string& name)
+    {
+        CVDBConstants::DBERROR error;
+        CUUID uuid;
+        EXPECT_TRUE(engine->AddContainer(session, parent, name, CRowFiles::kTypeFolder, uuid, error))
+            << error.GetText();
+        return uuid;
+    }
+    std::vector<CUUID> AddFiles(const CUUID& folder, const std::vector<std::string>& fileNames)
+    {
+        std::vector<kez::engine::NewFileRecord> files(fileNames.size());
+        for (std::size_t i = 0; i < fileNames.size(); ++i) {
+            files[i].name = fileNames[i];
+            files[i].type = kTypeImage;
+            files[i].size = 10;
+        }
+        CVDBConstants::DBERROR error;
+        std::vector<CUUID> uuids;
+        EXPECT_TRUE(engine->AddFiles(session, folder, files, uuids, error)) << error.GetText();
+        return uuids;
+    }
+
+    // An editable existing task on "Studio" with the criteria; every page's window exists.
+    void Open(const SDeploySearchBasicCriteria& basic, const SDeploySearchAdvancedCriteria& advanced)
+    {
+        sheet = new CPropSheetDeploy(CPropSheetDeploy::eKindSearchBased, L"Properties of deploy task 'T'", 0, nullptr,
+                                     Studio(), true, true, true, 0, {});
+        basicPage = new Basic(sheet);
+        basicPage->SetCriteria(basic);
+        advancedPage = new Advanced(sheet);
+        advancedPage->SetCriteria(advanced);
+        auto* addOns = new CPropPageDeploySearchAssignedAddOns(sheet);
+        sheet->m_pPropPageDeploySearchBasic = basicPage;
+        sheet->m_pPropPageDeploySearchAdvanced = advancedPage;
+        sheet->m_pPropPageDeploySearchAssignedAddOns = addOns;
+        sheet->AddPage(basicPage);
+        sheet->AddPage(advancedPage);
+        sheet->AddPage(addOns);
+        ASSERT_TRUE(sheet->Create(nullptr, CPropSheetDeploy::kModelessStyle, 0));
+        for (int i = sheet->GetPageCount(); i-- > 0;)
+            sheet->SetActivePage(i);
+    }
+
+    std::vector<std::wstring> ComboTexts(UINT id) const
+    {
+        std::vector<std::wstring> texts;
+        auto* combo = dynamic_cast<CComboBox*>(basicPage->GetDlgItem(id));
+        for (int i = 0; combo && i < combo->GetCount(); ++i) {
+            std::wstring text;
+            combo->GetLBText(i, text);
+            texts.push_back(text);
+        }
+        return texts;
+    }
+    CVTreeCtrlEx& Tree() const { return *dynamic_cast<CVTreeCtrlEx*>(basicPage->GetDlgItem(Basic::IDC_TC_FOLDERS)); }
+    CColorCtrl<CStatic>& FolderLabel() const
+    {
+        return *dynamic_cast<CColorCtrl<CStatic>*>(basicPage->GetDlgItem(Basic::IDC_ST_SEARCH_IN_FOLDER));
+    }
+    CVListCtrl& References() const
+    {
+        return *dynamic_cast<CVListCtrl*>(advancedPage->GetDlgItem(Advanced::IDC_LC_REFERENCES));
+    }
+    std::vector<std::wstring> ReferenceNames() const
+    {
+        std::vector<std::wstring> result;
+        for (const CRowForVListCtrl* row : References().GetRows())
+            if (const auto* file = dynamic_cast<const CRowFiles*>(row))
+                result.push_back(file->GetName().GetText());
+        std::sort(result.begin(), result.end());
+        return result;
+    }
+    void Drop(const std::wstring& source, const std::vector<CRowFiles>& rows)
+    {
+        ClipboardUtility::CKezDropTarget* target = advancedPage->GetDropTarget(&References());
+        ASSERT_NE(target, nullptr);
+        ClipboardUtility::CClipboardKezFiles object(source, ClipboardUtility::kOperationNone, false);
+        for (const CRowFiles& row : rows)
+            object.AddRow(row);
+        object.PrepareHeader();
+        const std::vector<std::uint8_t> bytes = ClipboardUtility::WriteToBytes(object);
+        QMimeData data;
+        data.setData(MimeTypeOfFormat(object.GetClipboardFormat()),
+                     QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+        COleDataObject dataObject(&data);
+        EXPECT_EQ(target->OnDropEx(&References(), &dataObject, DROPEFFECT_COPY, DROPEFFECT_COPY, CPoint(5, 5)),
+                  DROPEFFECT_NONE);
+    }
+    CRowFiles FileRow(std::uint16_t serverId, const CUUID& uuid, const std::wstring& name, unsigned short type,
+                      const CUUID& from) const
+    {
+        CRowFiles row(serverId, uuid, name, type, 0, false);
+        row.SetOrAddSourceFolderUUID(from);
+        return row;
+    }
+
+    kez::test::TestServerRoot root{"naming"};
+    kez::shell::CServerDirectoryOfServers directory;
+    std::vector<std::unique_ptr<CKezDbServer>> connections;
+    std::vector<std::uint16_t> ids;
+    std::vector<std::wstring> names;
+    std::shared_ptr<kez::engine::IServerEngine> engine;
+    kez::engine::SessionId session = 0;
+    CPropSheetDeploy* sheet = nullptr;
+    Basic* basicPage = nullptr;
+    Advanced* advancedPage = nullptr;
+};
+
+TEST_F(DeploySearchServerTest, StoredFolderOpensTheTreeDownToIt)
+{
+    const CUUID shots = AddContainer(CUUID(), "Shots");
+    const CUUID day = AddContainer(shots, "Day1");
+    AddContainer(CUUID(), "Archive");
+    SDeploySearchBasicCriteria basic;
+    basic.bFreeText = false;
+    basic.uuidFolder = day;
+    Open(basic, SDeploySearchAdvancedCriteria());
+    const auto* selected = reinterpret_cast<const CRowFiles*>(Tree().GetItemData(Tree().GetSelectedItem()));
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->GetUUID(), day);
+    std::wstring text;
+    FolderLabel().GetWindowText(text);
+    EXPECT_EQ(text, L"Search in specified folder");
+    EXPECT_EQ(FolderLabel().GetTextColor(), Basic::kDefaultColor);
+    EXPECT_EQ(basicPage->GetCriteria().uuidFolder, day);
+    EXPECT_EQ(basicPage->GetCriteria(), basicPage->GetLoadedCriteria());
+}
+
+TEST_F(DeploySearchServerTest, UnknownStoredFolderAsksForAnother)
+{
+    AddContainer(CUUID(), "Shots");
+    SDeploySearchBasicCriteria basic;
+    basic.bFreeText = false;
+    basic.uuidFolder = MakeUuid(77);
+    Open(basic, SDeploySearchAdvancedCriteria());
+    std::wstring text;
+    FolderLabel().GetWindowText(text);
+    EXPECT_EQ(text, L"Specify another folder");
+    EXPECT_EQ(FolderLabel().GetTextColor(), Basic::kPromptColor);
+    // The stored folder stays until another is chosen.
+    EXPECT_EQ(basicPage->GetCriteria().uuidFolder, MakeUuid(77));
+    // Clearing the box drops it and the prompt.
+    auto* box = dynamic_cast<CCheckButton*>(basicPage->GetDlgItem(Basic::IDC_CB_SEARCH_IN_FOLDER));
+    box->SetCheck(BST_UNCHECKED);
+    basicPage->OnBnClickedCbSearchInFolder();
+    EXPECT_TRUE(basicPage->GetCriteria().uuidFolder.IsNull());
+    FolderLabel().GetWindowText(text);
+    EXPECT_EQ(text, L"Search in specified folder");
+    EXPECT_EQ(FolderLabel().GetTextColor(), Basic::kChangedColor);
+}
+
+TEST_F(DeploySearchServerTest, UserListsOfferAnyoneOrAnyGroupAboveTheServersNames)
+{
+    SDeploySearchBasicCriteria basic;
+    basic.bFreeText = false;
+    Open(basic, SDeploySearchAdvancedCriteria());
+    std::vector<std::wstring> users = ComboTexts(Basic::IDC_CB_OWNED_BY);
+    ASSERT_GE(users.size(), 2u);
+    EXPECT_EQ(users.front(), L"anyone");
+    EXPECT_NE(std::find(users.begin(), users.end(), L"Administrator"), users.end());
+
+    auto* groups = dynamic_cast<CCheckButton*>(basicPage->GetDlgItem(Basic::IDC_CB_USE_GROUPS));
+    groups->SetCheck(BST_CHECKED);
+    basicPage->OnBnClickedCbUseGroups();
+    EXPECT_EQ(ComboTexts(Basic::IDC_CB_CHECKED_OUT_BY).front(), L"any group");
+}
+
+TEST_F(DeploySearchServerTest, StoredReferencesAreListedWithTheirNames)
+{
+    const CUUID shots = AddContainer(CUUID(), "Shots");
+    const std::vector<CUUID> files = AddFiles(shots, {"a.png", "b.png"});
+    ASSERT_EQ(files.size(), 2u);
+    SDeploySearchBasicCriteria basic;
+    basic.bFreeText = false;
+    SDeploySearchAdvancedCriteria advanced;
+    advanced.vecReferences = files;
+    Open(basic, advanced);
+    EXPECT_FALSE(advancedPage->IsReferencesInstructionMode());
+    EXPECT_EQ(ReferenceNames(), (std::vector<std::wstring>{L"a.png", L"b.png"}));
+    EXPECT_EQ(advancedPage->GetCriteria().vecReferences, files);
+}
+
+TEST_F(DeploySearchServerTest, DropsTakeFilesOfTheTasksServerOnlyAndSayWhyOthersAreRefused)
+{
+    const CUUID shots = AddContainer(CUUID(), "Shots");
+    const std::vector<CUUID> files = AddFiles(shots, {"a.png"});
+    ASSERT_EQ(files.size(), 1u);
+    SDeploySearchBasicCriteria basic;
+    basic.bFreeText = false;
+    Open(basic, SDeploySearchAdvancedCriteria());
+    const std::wstring otherServer = L"Sorry,\nbut you can only drop files from server '" + names[0] + L"' here!";
+    const std::wstring onlyFiles = L"Sorry,\nbut you can only drop files (no folders or projects) here!";
+    struct SCase
+    {
+        const char* what;
+        std::wstring source;
+        std::vector<CRowFiles> rows;
+        std::wstring message;
+    };
+    const SCase cases[] = {
+        {"files of another server", names[1], {FileRow(Depot(), files[0], L"a.png", kTypeImage, shots)}, otherServer},
+        {"only folders", names[0], {FileRow(Studio(), shots, L"Shots", CRowFiles::kTypeFolder, CUUID())}, onlyFiles},
+    };
+    std::size_t shown = 0;
+    for (const SCase& c : cases) {
+        Drop(c.source, c.rows);
+        ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return boxes.Count() > shown; }, 10000)) << c.what;
+        ++shown;
+        EXPECT_EQ(boxes.Last().text, c.message) << c.what;
+        EXPECT_TRUE(advancedPage->IsReferencesInstructionMode()) << c.what;
+        EXPECT_TRUE(advancedPage->GetCriteria().vecReferences.empty()) << c.what;
+    }
+    Drop(names[0], {FileRow(Studio(), files[0], L"a.png", kTypeImage, shots)});
+    EXPECT_EQ(ReferenceNames(), (std::vector<std::wstring>{L"a.png"}));
+    EXPECT_EQ(advancedPage->GetCriteria().vecReferences, files);
+    EXPECT_EQ(boxes.Count(), shown);
 }
 
 } // namespace
