@@ -1,6 +1,8 @@
 #include "base/abstractdata/RowFiles.h"
+#include "base/abstractdata/RowKeyword.h"
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/serverdata/ServerAttachment.h"
+#include "base/serverdata/VQZServersData.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
 #include "gui/controls/ClipboardObjects.h"
@@ -1049,6 +1051,52 @@ TEST_F(DeploySearchServerTest, StoredReferencesAreListedWithTheirNames)
     EXPECT_FALSE(advancedPage->IsReferencesInstructionMode());
     EXPECT_EQ(ReferenceNames(), (std::vector<std::wstring>{L"a.png", L"b.png"}));
     EXPECT_EQ(advancedPage->GetCriteria().vecReferences, files);
+}
+
+TEST_F(DeploySearchServerTest, KeywordSearchKeepsCheckedKeywordsAboveNewMatches)
+{
+    std::vector<std::int16_t> keywordIds;
+    for (const char* name : {"CAR", "CART", "DOG"}) {
+        CVDBConstants::DBERROR error;
+        std::int16_t id = 0;
+        ASSERT_TRUE(engine->AddKeyword(session, name, id, error)) << error.GetText();
+        keywordIds.push_back(id);
+    }
+    CVDBConstants::DBERROR error;
+    std::int16_t unused = 0;
+    ASSERT_TRUE(engine->AddKeyword(session, "CARAVAN", unused, error)) << error.GetText();
+    const std::vector<CUUID> files = AddFiles(AddContainer(CUUID(), "Shots"), {"a.png"});
+    ASSERT_EQ(files.size(), 1u);
+    ASSERT_TRUE(engine->SetObjectKeywords(session, files[0], keywordIds, error)) << error.GetText();
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil(
+        [&] { return CVQZServersData::GetServerKeywordIdByName(Studio(), L"DOG") != 0; }, 10000));
+
+    SDeploySearchBasicCriteria basic;
+    basic.bFreeText = false;
+    SDeploySearchAdvancedCriteria advanced;
+    advanced.vecKeywords = {L"DOG", L"GONE"};
+    Open(basic, advanced);
+    auto& list = *dynamic_cast<CVListCtrl*>(advancedPage->GetDlgItem(Advanced::IDC_LC_KEYWORDS));
+    auto texts = [&list]() {
+        std::vector<std::wstring> result;
+        for (const CRowForVListCtrl* row : list.GetRows())
+            if (const auto* keyword = dynamic_cast<const CRowKeyword*>(row))
+                result.push_back(keyword->GetKeyword() + (keyword->IsChecked() ? L"+" : L""));
+        return result;
+    };
+    // A keyword the server does not know is not listed but stays in the criteria for now.
+    EXPECT_EQ(texts(), (std::vector<std::wstring>{L"DOG+"}));
+    EXPECT_EQ(advancedPage->GetCriteria().vecKeywords, advanced.vecKeywords);
+
+    dynamic_cast<CEdit*>(advancedPage->GetDlgItem(Advanced::IDC_ED_KEYWORD_SEARCH))->SetWindowText(L"ca");
+    advancedPage->OnChangeEdKeywordSearch();
+    EXPECT_EQ(texts(), (std::vector<std::wstring>{L"DOG+", L"CAR", L"CART"}));
+
+    list.GetRowAt(2)->SetCheck(true);
+    advancedPage->OnNumberOfCheckedKeywordsChanged();
+    EXPECT_EQ(advancedPage->GetCriteria().vecKeywords, (std::vector<std::wstring>{L"DOG", L"CART"}));
+    CWnd* apply = sheet->GetDlgItem(CPropSheetDeploy::kApplyCommandId);
+    EXPECT_TRUE(apply && apply->IsWindowEnabled());
 }
 
 TEST_F(DeploySearchServerTest, DropsTakeFilesOfTheTasksServerOnlyAndSayWhyOthersAreRefused)
