@@ -455,12 +455,20 @@ TEST_F(DeploySearchPagesTest, NewPageSearchesFreeTextEverywhereWithEveryCriterio
     EXPECT_FALSE(sheet->IsToUseSearchInAddOns());
 }
 
-TEST_F(DeploySearchPagesTest, WizardShowsTheProceedGroup)
+TEST_F(DeploySearchPagesTest, WizardShowsTheProceedGroupWhoseBoxSkipsTheAnalysis)
 {
     Open(SDeploySearchBasicCriteria(), SDeploySearchAdvancedCriteria(), AddOnsData(), ESheetMode::eNewWizard);
     EXPECT_TRUE(Visible(*basicPage, Basic::IDC_GB_PROCEED));
     EXPECT_TRUE(Visible(*basicPage, Basic::IDC_CB_IS_TO_SEE_ANALYZE));
     EXPECT_TRUE(Visible(*advancedPage, Advanced::IDC_GB_PROCEED));
+    auto& analysis = Check(*advancedPage, Advanced::IDC_CB_IS_TO_SEE_ANALYZE);
+    EXPECT_EQ(analysis.GetCheck(), BST_CHECKED);
+    analysis.SetCheck(BST_UNCHECKED);
+    advancedPage->OnBnClickedCbIsToSeeAnalyze();
+    EXPECT_TRUE(sheet->m_bSkipAnalysis);
+    // The basic page's box follows the sheet's flag when it is shown again.
+    sheet->SetActivePage(basicPage);
+    EXPECT_EQ(Check(*basicPage, Basic::IDC_CB_IS_TO_SEE_ANALYZE).GetCheck(), BST_UNCHECKED);
 }
 
 TEST_F(DeploySearchPagesTest, CriteriaAreReadBackAsGiven)
