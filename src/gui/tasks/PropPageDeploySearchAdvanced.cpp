@@ -327,6 +327,8 @@ BOOL CPropPageDeploySearchAdvanced::OnInitDialog()
         EnableWindow(FALSE);
     else
         RegisterDropTarget(&m_lcReferences, CKezDropTargetLcReferences());
+    // A search in add-ons switched on before this page was made holds as well.
+    m_bIsToUseSearchInAddOns = GetTypedSheet()->IsToUseSearchInAddOns();
     HandleIsToUseFreetextChange(GetTypedSheet()->IsToUseFreetext());
     SetModified(FALSE);
     return TRUE;
@@ -478,6 +480,9 @@ void CPropPageDeploySearchAdvanced::SetUpSizeControls()
     m_cbSize.SetCurSel(static_cast<int>(mode));
     OnSelchangeCbSize();
     m_bInitialised = false;
+    // The boxes show whole KB; the criteria keep their bytes.
+    m_criteriaWork.uiSizeFrom = from;
+    m_criteriaWork.uiSizeTo = to;
 }
 
 void CPropPageDeploySearchAdvanced::OnSelchangeCbSize()
