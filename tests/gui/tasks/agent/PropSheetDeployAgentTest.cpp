@@ -1,5 +1,7 @@
 #include "DeployAgentSheetFixture.h"
 
+#include "gui/shell/startup/LocalDeployAgent.h"
+#include "gui/tasks/agent/DeployAgentPropertiesInstaller.h"
 #include "gui/tasks/agent/PropPageDeployAgentHA.h"
 #include "gui/tasks/agent/PropPageDeployAgentStatistics.h"
 #include "gui/tasks/agent/PropPageDeployAgentVersionInfo.h"
@@ -124,6 +126,53 @@ TEST_F(DeployAgentSheetTest, PendingServerQueriesWithoutStatisticsPage)
     EXPECT_FALSE(sheet->HasPendingScheduleServerToRemove());
     EXPECT_FALSE(sheet->IsForcedRemoveOfScheduleServer());
     EXPECT_FALSE(sheet->ForceRemoveOfScheduleServer());
+}
+
+} // namespace kez::tasks::test
+
+namespace kez::tasks::test {
+
+TEST_F(DeployAgentSheetTest, ApplyWithoutReachableAgentStopsWithTheConnectionMessage)
+{
+    // Nothing listens on the port: the registration with the agent's connection fails.
+    SDeployAgentConfiguration config;
+    config.journalLogLevel = 0;
+    SDeployAgentProperties properties = Properties(LocalName(), DBVERSION(1, 4, 1, 30352, false), config);
+    Sheet* sheet = Show(Sheet::MakeFull(nullptr, 0, ACE_INET_Addr(1, "127.0.0.1"), properties, Sheet::ePageStatistics));
+    ASSERT_NE(sheet, nullptr);
+    Page& page = *sheet->GetConfigurePage();
+    Type(page, Page::IDC_ED_RECONNECT_TRIES, L"3");
+    sheet->OnApplyNow();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, L"Could not connect to the deploy agent service!\nThe new settings were not applied!");
+    // The configuration page came to the front with its message; the change is still pending.
+    EXPECT_EQ(sheet->GetActivePage(), &page);
+    EXPECT_TRUE(IsRed(page, Page::IDC_ST_RECONNECT_TRIES));
+    EXPECT_TRUE(sheet->IsWindowEnabled());
+}
+
+TEST_F(DeployAgentSheetTest, OkInViewModeClosesWithoutApplying)
+{
+    Sheet* sheet = OpenFull(Properties(L"SOMEWHERE-ELSE", DBVERSION(1, 4, 1, 30352, false)));
+    ASSERT_NE(sheet, nullptr);
+    const HWND hwnd = sheet->GetSafeHwnd();
+    sheet->OnOK();
+    EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return !::IsWindow(hwnd); }));
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(DeployAgentSheetTest, InstallerFillsAndRestoresTheShellSeam)
+{
+    kez::shell::IDeployAgentProperties* before = &kez::shell::GetDeployAgentProperties();
+    InstallDeployAgentProperties();
+    kez::shell::IDeployAgentProperties& installed = kez::shell::GetDeployAgentProperties();
+    EXPECT_NE(&installed, before);
+    // The running agent's properties need the running-agents pane, which cannot ask yet.
+    installed.DisplayRunningAgentProperties(nullptr);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, L"The properties of the running deploy agent are not available.");
+    RemoveDeployAgentProperties();
+    EXPECT_EQ(&kez::shell::GetDeployAgentProperties(), before);
 }
 
 } // namespace kez::tasks::test
