@@ -10,12 +10,14 @@
 #include "base/serverdata/Queue.h"
 #include "gui/controls/VPropSheetBase.h"
 #include "gui/platform/ui/Button.h"
+#include "gui/platform/ui/CheckButton.h"
 #include "gui/platform/ui/ColorCtrl.h"
 #include "gui/platform/ui/ComboBox.h"
 #include "gui/platform/ui/Edit.h"
 #include "gui/platform/ui/FontCtrl.h"
 #include "gui/platform/ui/SpinButtonCtrl.h"
 #include "gui/platform/ui/Static.h"
+#include "gui/preferences/PageControls.h"
 
 #include <cstdint>
 #include <string>
@@ -170,6 +172,8 @@ public:
     // sends the next queued change or ends the apply.
     LRESULT OnHasReceivedAnswerFromDeployAgent(WPARAM wParam, LPARAM lParam);
     void SendNextModification(bool bLastSucceeded);
+    // The agent's connection ended: an apply waiting for its answers ends as failed.
+    LRESULT OnConnectionIsClosed(WPARAM wParam, LPARAM lParam);
 
     // The "(50 KB)" text for a multiplier.
     static std::wstring TransferBufferSizeText(std::uint32_t multiplier);
@@ -181,6 +185,9 @@ public:
         UINT controlId = 0;
     };
     static SRangeRefusal CheckRanges(const SDeployAgentConfiguration& edited);
+    // The largest time-out in seconds the agent can hold in milliseconds.
+    static constexpr std::uint32_t kMaxTimeoutSeconds = 2147483;
+    static constexpr std::uint32_t kMaxReconnectTries = 2147483647;
 
 protected:
     void OnDestroy();
@@ -211,16 +218,25 @@ private:
 
     CPropSheetDeployAgent& Sheet() const { return *GetTypedSheet(); }
     void CreateControls();
-    // Colours the labels red while the value differs, and sets the modified state.
-    void ColourLabel(CLabel& label, bool bChanged);
+    // Reads the edits and check boxes into the edited configuration without messages (an
+    // edit that holds no number reads as 0); the range checks belong to the apply.
+    void ReadControls();
+    // Writes the edited configuration into the edits and check boxes.
+    void WriteControls();
+    // The labels of a kind of change; empty for kinds that are not settings of this page.
+    std::vector<CLabel*> LabelsOf(EModifications kind);
+    // Colours the kind's labels and sets the modified state after its change.
+    void RefreshKind(EModifications kind);
     void UpdateModified(bool bChanged);
     void UpdateTimeoutsDefaultsButton();
     void UpdateExpertDefaultsButton();
     void UpdatePortsDefaultsButton();
     void UpdatePausingCaption();
+    void EnablePausingEdits();
     void ResetAllLabels();
     void FillLogServers();
-    // Shows the message with this page active and ends the apply as failed.
+    // Shows the message with this page active, focuses the control and ends the apply as
+    // failed.
     BOOL FailApply(const std::wstring& message, UINT focusId);
     BOOL ApplyConnected();
     BOOL ApplyLocal();
@@ -230,22 +246,16 @@ private:
     std::vector<SDeployAgentServer> m_vecServersToListen;
     ModificationQueue m_queueModifications;
     std::wstring m_strTransferBufferSize;
-    // Bound to the number edits (the record's fields are of several widths).
-    UINT m_uiOpenServerTimeout = 0;
-    UINT m_uiGlobalTimeout = 0;
-    UINT m_uiFailoverTimeout = 0;
+    // Bound to the number edits by the apply's data exchange.
     UINT m_uiBufferMultiplier = 0;
-    UINT m_uiReconnectTries = 0;
-    UINT m_uiSleepBetweenReconnectTries = 0;
     UINT m_uiPausingPercentage = 0;
     UINT m_uiPausingNumber = 0;
-    UINT m_uiPortTCP = 0;
-    UINT m_uiPortUDP = 0;
+    // Set while the page writes its own controls: their change handlers do nothing then.
     bool m_bFilling = false;
     bool m_bRegistered = false;
 
-    CStatic m_gbLogging, m_gbWorkDirectory, m_gbTimeouts, m_gbExpert, m_gbPorts;
-    CButton m_cbLogToEventLog, m_cbLogToJournalLog, m_cbEmergencyPausing, m_cbOriginalDDC, m_cbOverwriteIfNewer;
+    kez::preferences::CGroupBox m_gbLogging, m_gbWorkDirectory, m_gbTimeouts, m_gbExpert, m_gbPorts;
+    CCheckButton m_cbLogToEventLog, m_cbLogToJournalLog, m_cbEmergencyPausing, m_cbOriginalDDC, m_cbOverwriteIfNewer;
     CButton m_pbTimeoutsDefaults, m_pbExpertDefaults, m_pbPortsDefaults;
     CLabel m_stLogToEventLog, m_stLogToJournalLog, m_stDedicatedLogServer, m_stFolder;
     CLabel m_stServerOpenTimeout, m_stServerCommunicationTimeout, m_stClusterFailoverTimeout;

@@ -6,6 +6,7 @@
 #include "base/deploy/protocol/DeployAgentRecords.h"
 #include "gui/controls/VPropSheetBase.h"
 #include "gui/platform/ui/Static.h"
+#include "gui/preferences/PageControls.h"
 
 #include <string>
 
@@ -43,6 +44,6 @@ private:
     void CreateControls();
 
     SDeployAgentVersionInfo m_versionInfo;
-    CStatic m_gbAgent, m_gbScheduler, m_gbClientLibrary;
+    kez::preferences::CGroupBox m_gbAgent, m_gbScheduler, m_gbClientLibrary;
     CStatic m_stAgentVersion, m_stSchedulerVersion, m_stClientLibraryVersion;
 };

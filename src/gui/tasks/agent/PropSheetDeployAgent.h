@@ -118,6 +118,8 @@ public:
     bool ForceRemoveOfScheduleServer();
 
 protected:
+    void PostNcDestroy() override;
+
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -131,6 +133,11 @@ private:
     bool m_bViewModePossible = true;
     bool m_bEditable = false;
     bool m_bCloseAfterApply = false;
+    // An apply runs: its end is taken once.
+    bool m_bApplying = false;
+    // The removal was already forced when the apply started: it is not repeated again.
+    bool m_bForcedAtApplyStart = false;
+    bool m_bPagesDeleted = false;
     // Made together with the sheet's window (editable full sheet), not on first display.
     bool m_bCreateConfigurePageWithSheet = false;
     std::uint16_t m_usChangedUDPPort = 0;
