@@ -10,6 +10,7 @@
 #include "base/platform/dbcommon/DBVersion.h"
 #include "gui/controls/VPropSheetBase.h"
 #include "gui/platform/ui/Button.h"
+#include "gui/platform/ui/CheckButton.h"
 #include "gui/platform/ui/ColorCtrl.h"
 #include "gui/platform/ui/ComboBox.h"
 #include "gui/platform/ui/Edit.h"
@@ -129,15 +130,17 @@ public:
     void OnEnChangeEdPortTCP();
     LRESULT OnDeployAgentsRefreshed(WPARAM wParam, LPARAM lParam);
 
-    CButton& GetEnableCheckBox() { return m_cbEnableHA; }
-    CButton& GetUseIPAddressCheckBox() { return m_cbUseIPAddress; }
+    CCheckButton& GetEnableCheckBox() { return m_cbEnableHA; }
+    CCheckButton& GetUseIPAddressCheckBox() { return m_cbUseIPAddress; }
     CButton& GetSetDefaultButton() { return m_pbSetDefault; }
     CComboBox& GetPartnerCombo() { return m_cbPartner; }
     CEdit& GetPortEdit() { return m_edPortTCP; }
+    // The texts the page shows (empty for a hidden one).
     std::wstring GetTitleText() const;
     std::wstring GetStatusText() const;
     std::wstring GetInfoLabelText() const;
     std::wstring GetInfoText() const;
+    std::wstring GetUseIPAddressText() const;
     bool IsModifiedNow() const { return !(m_edited == m_loaded); }
 
 protected:
@@ -162,7 +165,8 @@ private:
     bool m_bSearchCompleted = false;
 
     kez::preferences::CGroupBox m_gbHA;
-    CButton m_cbEnableHA, m_pbSetDefault, m_cbUseIPAddress;
+    CCheckButton m_cbEnableHA, m_cbUseIPAddress;
+    CButton m_pbSetDefault;
     CColorCtrl<CStatic> m_stTitle, m_stPartner, m_stPortTCP, m_stStatus, m_stStatusText, m_stInfo, m_stInfoText;
     CComboBox m_cbPartner;
     CEdit m_edPortTCP;
