@@ -10,6 +10,7 @@
 #include "base/servers/KezDbServers.h"
 #include "base/servers/ServerNames.h"
 #include "base/utilities/KezDebug.h"
+#include "base/utilities/TextConversion.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/ControlDefs.h"
 #include "gui/platform/ui/DataExchange.h"
@@ -21,6 +22,7 @@
 #include "gui/tasks/agent/PropSheetDeployAgent.h"
 
 #include <charconv>
+#include <limits>
 
 namespace {
 
@@ -42,8 +44,10 @@ std::uint32_t ReadNumber(const CWnd& edit)
     std::wstring text;
     edit.GetWindowText(text);
     std::uint32_t value = 0;
-    std::string digits(text.begin(), text.end());
-    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    const std::string digits = kez::utils::ToUtf8(text);
+    // A number too large for the record reads as the largest one, which every range refuses.
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), value).ec == std::errc::result_out_of_range)
+        return std::numeric_limits<std::uint32_t>::max();
     return value;
 }
 
