@@ -6,6 +6,9 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/shell/startup/DeployAgentConfiguration.h"
 
+#include "gui/platform/ui/ComboBox.h"
+#include "gui/platform/ui/ComboBoxDefs.h"
+
 #include <algorithm>
 #include <functional>
 
@@ -279,6 +282,10 @@ TEST_F(DeployAgentSheetTest, RefusedValueStopsTheApplyWithItsMessage)
         {Page::IDC_ED_PORT_TCP, L"0", L"The TCP port must be > 0!"},
         {Page::IDC_ED_CLUSTER_FAILOVER_TIMEOUT, L"2", L"The cluster failover timout must be at least 3 seconds!"},
         {Page::IDC_ED_BUFFER_MULTIPLIER, L"101", L""},
+        // Too large for the record: refused, never wrapped.
+        {Page::IDC_ED_RECONNECT_TRIES, L"99999999999",
+         L"The number of attempts to reconnect must be at most 2147483647!"},
+        {Page::IDC_ED_PORT_UDP, L"4294967297", L"The UDP port must be <= 65535!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
@@ -335,7 +342,9 @@ TEST_F(DeployAgentSheetTest, LocalConfigurationRoundTripsThroughTheFile)
 
     COptionsAgentsDeploy* search = CKezDbManagerOptions::Instance()->GetOptionsAgentsDeploy();
     ASSERT_NE(search, nullptr);
-    ASSERT_EQ(std::count(search->m_vecUDPPorts.begin(), search->m_vecUDPPorts.end(), 20005), 0);
+    COptionsAgentsDeploy without(*search);
+    std::erase(without.m_vecUDPPorts, 20005);
+    CKezDbManagerOptions::Instance()->SetOptionsAgentsDeploy(without);
 
     Sheet* sheet = OpenLocal(config, listed);
     ASSERT_NE(sheet, nullptr);
@@ -367,6 +376,83 @@ TEST_F(DeployAgentSheetTest, LocalConfigurationRoundTripsThroughTheFile)
     EXPECT_EQ(again.GetTokenText(CVDeployAgentConfigFile::eTokenKnownServers), "known one");
     // The file stays read-only for its reader.
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
+TEST_F(DeployAgentSheetTest, ChoosingALogServer)
+{
+    Config config = AgentConfiguration();
+    config.journalLogLevel = 1;
+    config.loggingServer = {L"LOG", L"LOGHOST", 19500, 1};
+    Sheet* sheet = OpenLocal(config);
+    ASSERT_NE(sheet, nullptr);
+    Page& page = ShowConfigure(*sheet);
+    auto* list = dynamic_cast<CComboBox*>(page.GetDlgItem(Page::IDC_CB_DEDICATED_LOG_SERVER));
+    ASSERT_NE(list, nullptr);
+    // The configured server is listed and chosen although the console is not connected to it.
+    std::wstring chosen;
+    list->GetLBText(list->GetCurSel(), chosen);
+    EXPECT_EQ(chosen, L"LOG@LOGHOST");
+    const auto choose = [&](const std::wstring& text) {
+        int index = 0;
+        for (std::wstring entry; index < list->GetCount(); ++index) {
+            list->GetLBText(index, entry);
+            if (entry == text)
+                break;
+        }
+        if (index == list->GetCount())
+            index = list->AddString(text.c_str());
+        list->SetCurSel(index);
+        page.SendMessage(WM_COMMAND, MAKEWPARAM(Page::IDC_CB_DEDICATED_LOG_SERVER, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(list->m_hWnd));
+    };
+    choose(L"Other@nshost");
+    // Not connected: the entry keeps the port it had.
+    EXPECT_EQ(page.GetEditedConfiguration().loggingServer, (SDeployAgentServer{L"Other", L"NSHOST", 19500, 1}));
+    EXPECT_TRUE(IsRed(page, Page::IDC_ST_DEDICATED_LOG_SERVER));
+    EXPECT_TRUE(IsApplyEnabled(*sheet));
+    choose(L"LOG@LOGHOST");
+    EXPECT_EQ(page.GetEditedConfiguration().loggingServer, config.loggingServer);
+    EXPECT_FALSE(IsRed(page, Page::IDC_ST_DEDICATED_LOG_SERVER));
+    EXPECT_FALSE(IsApplyEnabled(*sheet));
+}
+
+TEST_F(DeployAgentSheetTest, ChoosingALogServerWithoutPortTakesTheDefaultPort)
+{
+    Config config = AgentConfiguration();
+    config.journalLogLevel = 1;
+    config.loggingServer = {L"LOG", L"LOGHOST", 0, 1};
+    Sheet* sheet = OpenLocal(config);
+    ASSERT_NE(sheet, nullptr);
+    Page& page = ShowConfigure(*sheet);
+    auto* list = dynamic_cast<CComboBox*>(page.GetDlgItem(Page::IDC_CB_DEDICATED_LOG_SERVER));
+    ASSERT_NE(list, nullptr);
+    list->SetCurSel(list->AddString(L"Other@nshost"));
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(Page::IDC_CB_DEDICATED_LOG_SERVER, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(list->m_hWnd));
+    EXPECT_EQ(page.GetEditedConfiguration().loggingServer.tcpPort, Page::kDefaultLogServerPort);
+}
+
+TEST_F(DeployAgentSheetTest, UDPPortAlreadySearchedAsksNothing)
+{
+    agent.m_installed = true;
+    agent.m_folder = kez::test::TestEnvironment::MakeTempDir("agentport").wstring() + L"/";
+    const std::filesystem::path path = kez::utils::ToUtf8(kez::shell::GetLocalDeployAgentConfigPath());
+    std::filesystem::create_directories(path.parent_path());
+    CKezDbManagerOptions* options = CKezDbManagerOptions::Instance();
+    COptionsAgentsDeploy copy(*options->GetOptionsAgentsDeploy());
+    std::erase(copy.m_vecUDPPorts, 20007);
+    copy.m_vecUDPPorts.push_back(20007);
+    options->SetOptionsAgentsDeploy(copy);
+    Sheet* sheet = OpenLocal(AgentConfiguration());
+    ASSERT_NE(sheet, nullptr);
+    Page& page = ShowConfigure(*sheet);
+    Type(page, Page::IDC_ED_PORT_UDP, L"20007");
+    sheet->OnApplyNow();
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(sheet->GetChangedUDPPort(), 0u);
+    EXPECT_EQ(page.GetCurrentConfiguration().portUDP, 20007u);
+    const auto& ports = options->GetOptionsAgentsDeploy()->m_vecUDPPorts;
+    EXPECT_EQ(std::count(ports.begin(), ports.end(), 20007), 1);
 }
 
 TEST_F(DeployAgentSheetTest, LocalApplyWithoutInstalledAgentWritesNothing)
