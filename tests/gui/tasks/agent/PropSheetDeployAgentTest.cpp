@@ -176,3 +176,36 @@ TEST_F(DeployAgentSheetTest, InstallerFillsAndRestoresTheShellSeam)
 }
 
 } // namespace kez::tasks::test
+
+namespace kez::tasks::test {
+
+TEST_F(DeployAgentSheetTest, FailedApplyWithAForcedRemovalIsNotRepeated)
+{
+    SDeployAgentConfiguration config;
+    config.journalLogLevel = 0;
+    SDeployAgentProperties properties = Properties(LocalName(), DBVERSION(1, 4, 1, 30352, false), config);
+    properties.statistics.general.servers = {{L"QZ1", L"NS1", 19000, 1}};
+    Sheet* sheet = OpenFull(properties, Sheet::ePageStatistics);
+    ASSERT_NE(sheet, nullptr);
+    CPropPageDeployAgentStatistics& statistics = *sheet->GetStatisticsPage();
+    ASSERT_NE(statistics.GetSafeHwnd(), nullptr);
+    ASSERT_EQ(statistics.GetServerList().GetItemCount(), 1);
+    statistics.GetServerList().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    statistics.RemoveSelectedScheduleServer();
+    ASSERT_TRUE(sheet->HasPendingScheduleServerToRemove());
+    ASSERT_NE(sheet->GetPendingScheduleServerToRemove(), nullptr);
+    EXPECT_EQ(sheet->GetPendingScheduleServerToRemove()->serverName, L"QZ1");
+    EXPECT_TRUE(sheet->ForceRemoveOfScheduleServer());
+    EXPECT_FALSE(sheet->ForceRemoveOfScheduleServer());
+    EXPECT_TRUE(sheet->IsForcedRemoveOfScheduleServer());
+
+    // The removal was forced before this apply: its failure ends the apply once.
+    Page& page = *sheet->GetConfigurePage();
+    Type(page, Page::IDC_ED_PORT_TCP, L"0");
+    boxes.Clear();
+    sheet->OnApplyNow();
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(sheet->IsWindowEnabled());
+}
+
+} // namespace kez::tasks::test
