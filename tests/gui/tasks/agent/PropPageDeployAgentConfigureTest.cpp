@@ -471,3 +471,33 @@ TEST_F(DeployAgentSheetTest, LocalApplyWithoutInstalledAgentWritesNothing)
 }
 
 } // namespace kez::tasks::test
+
+namespace kez::tasks::test {
+
+TEST_F(DeployAgentSheetTest, OkAppliesAndClosesOnlyWhenTheApplySucceeds)
+{
+    agent.m_installed = true;
+    agent.m_folder = kez::test::TestEnvironment::MakeTempDir("agentok").wstring() + L"/";
+    const std::filesystem::path path = kez::utils::ToUtf8(kez::shell::GetLocalDeployAgentConfigPath());
+    std::filesystem::create_directories(path.parent_path());
+    std::filesystem::remove(path);
+    Sheet* sheet = OpenLocal(AgentConfiguration());
+    ASSERT_NE(sheet, nullptr);
+    Page& page = ShowConfigure(*sheet);
+    const HWND hwnd = sheet->GetSafeHwnd();
+    // A refused value: the sheet stays open with the value pending.
+    Type(page, Page::IDC_ED_PORT_TCP, L"0");
+    sheet->OnOK();
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(::IsWindow(hwnd));
+    EXPECT_FALSE(sheet->IsCloseAfterApply());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    Type(page, Page::IDC_ED_PORT_TCP, L"20010");
+    sheet->OnOK();
+    EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return !::IsWindow(hwnd); }));
+    CVDeployAgentConfigFile file(path.wstring());
+    ASSERT_EQ(file.Read(), CTokenFileUtility::eReadOk);
+    EXPECT_EQ(file.GetTokenText(CVDeployAgentConfigFile::eTokenPortTCP), "20010");
+}
+
+} // namespace kez::tasks::test
