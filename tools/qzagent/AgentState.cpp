@@ -93,12 +93,47 @@ std::int32_t Megabytes(unsigned long long bytes)
     return static_cast<std::int32_t>(std::min<unsigned long long>(bytes >> 20, 0x7FFFFFFF));
 }
 
+// The result a command answers when its change cannot be stored.
+std::int64_t StoreFailure(int code)
+{
+    switch (code) {
+    case eCommandAddScheduleServer:
+        return eAddScheduleServerUnknownReason;
+    case eCommandRemoveScheduleServer:
+        return eRemoveScheduleServerUnknownReason;
+    case eCommandHAConnect:
+        return eHAConnectUnknownReason;
+    case eCommandHADisconnect:
+        return eHADisconnectUnknownReason;
+    case eCommandSetOriginalDDCBehaviour:
+        return eSetOriginalDDCBehaviourUnknownError;
+    case eCommandSetOverwriteFilesIfNewer:
+        return eSetOverwriteFilesIfNewerUnknownError;
+    default:
+        return 1;
+    }
+}
+
 } // namespace
 
 CAgentState::CAgentState(SDeployAgentConfiguration config, std::vector<SDeployAgentServer> servers, std::string name,
                          const CCredentials& credentials)
-    : m_config(std::move(config)), m_servers(std::move(servers)), m_name(std::move(name)), m_credentials(credentials)
+    : m_config(std::move(config)), m_servers(std::move(servers)), m_name(std::move(name)), m_credentials(credentials),
+      m_startedAt(static_cast<std::int64_t>(std::time(nullptr)))
 {
+}
+
+void CAgentState::SetConfigWriter(ConfigWriter writer)
+{
+    std::lock_guard lock(m_mutex);
+    m_configWriter = std::move(writer);
+}
+
+void CAgentState::ReplaceConfiguration(const SAgentConfigFileContent& content)
+{
+    std::lock_guard lock(m_mutex);
+    m_config = content.config;
+    m_servers = content.servers;
 }
 
 void CAgentState::SetListening(std::uint16_t tcpPort, std::uint16_t udpPort)
@@ -237,11 +272,16 @@ SDeployAgentProperties CAgentState::Properties() const
 
 SDeployAgentStatisticsGeneral CAgentState::GeneralLocked() const
 {
-    const auto uptime =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_started).count();
-    return SDeployAgentStatisticsGeneral(m_servers, static_cast<std::uint64_t>(uptime),
-                                         static_cast<std::uint64_t>(m_tasks.size()), FromUtf8(m_name), m_tasksEnded, 0,
-                                         0, 0, 0, 1);
+    // The agent's clock and its start: the console takes the start into its own clock.
+    return SDeployAgentStatisticsGeneral(m_servers, static_cast<std::uint64_t>(std::time(nullptr)),
+                                         static_cast<std::uint64_t>(m_startedAt), FromUtf8(m_name), m_tasksEnded, 0, 0,
+                                         0, 0, HAStatusLocked());
+}
+
+std::uint32_t CAgentState::HAStatusLocked() const
+{
+    // The partner is never contacted, so a partnership's state is not known.
+    return m_config.haPartner.empty() ? eHAStatusNone : eHAStatusUnknown;
 }
 
 SDeployAgentProperties CAgentState::PropertiesLocked() const
@@ -250,15 +290,14 @@ SDeployAgentProperties CAgentState::PropertiesLocked() const
     struct sysinfo system = {};
     if (::sysinfo(&system) == 0) {
         const unsigned long long unit = system.mem_unit;
-        memory = SDeployAgentStatisticsMemory(0, Megabytes(system.totalram * unit),
-                                              Megabytes((system.totalram - system.freeram) * unit));
+        memory = SDeployAgentStatisticsMemory(0, Megabytes(system.totalram * unit), Megabytes(system.freeram * unit));
     }
     SDeployAgentStatisticsDiskSpace disk;
     struct statvfs volume = {};
     if (::statvfs(ToUtf8(m_config.dataDirectory).c_str(), &volume) == 0) {
         const unsigned long long total = static_cast<unsigned long long>(volume.f_blocks) * volume.f_frsize;
         const unsigned long long free = static_cast<unsigned long long>(volume.f_bavail) * volume.f_frsize;
-        disk = SDeployAgentStatisticsDiskSpace(0, Megabytes(total), Megabytes(total - free), 0, 0);
+        disk = SDeployAgentStatisticsDiskSpace(0, Megabytes(total), Megabytes(free), 0, 0);
     }
     return {SDeployAgentStatistics(GeneralLocked(), SDeployAgentStatisticsHealth(memory, disk)), m_config,
             SDeployAgentVersionInfo(AgentVersion(), AgentVersion(), AgentVersion())};
@@ -296,9 +335,27 @@ SCommandOutcome CAgentState::Handle(const std::string& line)
         }
         return outcome;
     }
+    const SAgentConfigFileContent before{m_config, m_servers};
     outcome = HandleLocked(static_cast<int>(result), command);
     outcome.code = static_cast<int>(result);
+    if (m_config != before.config || m_servers != before.servers)
+        StoreChangeLocked(outcome.code, before, outcome);
     return outcome;
+}
+
+void CAgentState::StoreChangeLocked(int code, const SAgentConfigFileContent& before, SCommandOutcome& outcome)
+{
+    if (!m_configWriter)
+        return;
+    std::string problem;
+    if (m_configWriter({m_config, m_servers}, problem))
+        return;
+    m_config = before.config;
+    m_servers = before.servers;
+    outcome.events.clear();
+    outcome.answers = {Line(code == eCommandAddScheduleServer ? static_cast<int>(eAgentAddScheduleServerResult) : code,
+                            StoreFailure(code))};
+    outcome.note = "configuration not stored: " + problem;
 }
 
 SCommandOutcome CAgentState::HandleLocked(int code, const CAgentCommandInterpreter& command)
