@@ -8,6 +8,7 @@
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServerBase.h"
 #include "base/servers/KezDbServers.h"
+#include "base/servers/KezDbServersNoTS.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/LightLock.h"
 #include "gui/platform/ui/Accelerators.h"
@@ -442,7 +443,11 @@ void CPropPageDeployAgentStatistics::AddScheduleServer()
     std::set<CKezDbServer*> candidates;
     {
         CVLightLockGuard guard(CKezDbServers::GetLock());
-        for (const auto& [id, server] : CKezDbServers::GetConnectedServers()) {
+        const CKezDbServersNoTS& table = CKezDbServers::GetTable();
+        std::set<std::uint16_t> ids;
+        table.GetServerIndexes(ids, 0);
+        for (const std::uint16_t id : ids) {
+            CKezDbServer* server = table.GetSlot(id);
             if (server == nullptr)
                 continue;
             std::uint32_t port = server->GetActualPortNumber();
