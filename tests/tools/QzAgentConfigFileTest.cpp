@@ -222,6 +222,7 @@ TEST(QzAgentConfigFileTest, StatisticsCarryTheClockTheStartAndThePartnership)
     EXPECT_EQ(properties->statistics.general.lastValue, 1u);
     EXPECT_EQ(properties->configuration.haPartner, L"PARTNER");
     EXPECT_EQ(properties->configuration.haModeCurrent, 1u);
+    EXPECT_EQ(properties->configuration.haModeOriginal, 1u);
     ASSERT_EQ(console.Ask(BuildCommandHADisconnect(1)), std::optional<std::string>("228 0"));
     const auto after = statistics();
     ASSERT_TRUE(after.has_value());

@@ -547,6 +547,7 @@ SCommandOutcome CAgentState::HandleLocked(int code, const CAgentCommandInterpret
             if (partner.tcpPort != 0)
                 m_config.haPortTCP = partner.tcpPort;
             m_config.haModeCurrent = 1;
+            m_config.haModeOriginal = 1;
             result(code, 0);
             outcome.events.push_back(Line(614, HAStatusText({partner.name, 1, 1, 0, L"connected"})));
             outcome.events.push_back(Line(615, 1));
@@ -561,6 +562,7 @@ SCommandOutcome CAgentState::HandleLocked(int code, const CAgentCommandInterpret
             m_config.haPartner.clear();
             m_config.haPartnerIP.clear();
             m_config.haModeCurrent = 0;
+            m_config.haModeOriginal = 0;
             result(code, 0);
             outcome.events.push_back(Line(614, HAStatusText(SHAStatus())));
             outcome.events.push_back(Line(615, 0));
