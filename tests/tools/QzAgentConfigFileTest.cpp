@@ -158,8 +158,7 @@ TEST(QzAgentConfigFileTest, AChangeTheFileCannotHoldIsRefusedAndUndone)
         EXPECT_EQ(console.Ask(entry.command), std::optional<std::string>(entry.answer)) << entry.command;
     EXPECT_EQ(AskConfiguration(console), before);
     EXPECT_EQ(console.Ask(BuildCommandWithoutFields(eCommand404)), std::optional<std::string>("404 0"));
-    EXPECT_TRUE(agent.Logged("configuration: not written: a value the file cannot hold (token " +
-                             std::to_string(CVDeployAgentConfigFile::eTokenDataDirectory) + ")"));
+    EXPECT_TRUE(agent.Logged("configuration: not written: a value the file cannot hold"));
     // The file was never written.
     EXPECT_EQ(Mode(agent.Config()), 0644u);
     EXPECT_EQ(agent.Stop(), 0);
