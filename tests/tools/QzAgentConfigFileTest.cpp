@@ -6,6 +6,7 @@
 #include "tools/QzAgentProcess.h"
 
 #include "base/deploy/config/VDeployAgentConfigFile.h"
+#include "base/deploy/connection/VUDPCommandInterpreterApplication.h"
 #include "base/deploy/protocol/DeployAgentCommands.h"
 #include "base/deploy/protocol/TCPCommandInterpreterApplication.h"
 #include "base/utilities/TextConversion.h"
@@ -227,4 +228,38 @@ TEST(QzAgentConfigFileTest, StatisticsCarryTheClockTheStartAndThePartnership)
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(after->general.lastValue, 0u);
     EXPECT_EQ(agent.Stop(), 0);
+}
+
+TEST(QzAgentConfigFileTest, TheSearchAnswerTellsThePartnershipAndWhetherTheAgentIsIdle)
+{
+    const auto searched = [](AgentProcess& agent) -> std::optional<SInitializeInfo> {
+        const std::vector<std::string> answers = kez::test::agent::Search(agent.Host(), agent.UdpPort());
+        CVUDPCommandInterpreterApplication interpreter;
+        if (answers.size() != 1 || interpreter.Interpret(answers[0].substr(0, answers[0].size() - 1)) != 2 ||
+            interpreter.GetInitializeInfo() == nullptr)
+            return std::nullopt;
+        return *interpreter.GetInitializeInfo();
+    };
+    AgentProcess idle;
+    AgentConnection console;
+    ASSERT_TRUE(idle.StartAndOpen(console));
+    auto info = searched(idle);
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->shortValue1, 0);
+    EXPECT_EQ(info->shortValue3, 1);
+    ASSERT_EQ(console.Ask(BuildCommandHAConnect(SHAPartner(L"partner", 19391, L""), 1)),
+              std::optional<std::string>("227 0"));
+    info = searched(idle);
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->shortValue1, 1);
+    EXPECT_EQ(info->shortValue4, 1);
+    EXPECT_EQ(info->text1, L"PARTNER");
+    EXPECT_EQ(idle.Stop(), 0);
+
+    AgentProcess busy;
+    ASSERT_TRUE(busy.Start({"--demo-tasks", "1"}));
+    info = searched(busy);
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->shortValue3, 0);
+    EXPECT_EQ(busy.Stop(), 0);
 }
