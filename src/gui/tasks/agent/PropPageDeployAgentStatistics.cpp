@@ -14,6 +14,7 @@
 #include "gui/platform/ui/Accelerators.h"
 #include "gui/platform/ui/ControlDefs.h"
 #include "gui/platform/ui/Dialog.h"
+#include "gui/platform/ui/HeaderCtrl.h"
 #include "gui/platform/ui/ListViewDefs.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/MessageMap.h"
@@ -672,12 +673,12 @@ void CPropPageDeployAgentStatistics::OnContextMenu(CWnd* pWnd, CPoint point)
         if (item >= 0) {
             m_lcSchedulers.EnsureVisible(item, FALSE);
             m_lcSchedulers.GetItemRect(item, &rect, LVIR_LABEL);
-        } else if (CWnd* header = reinterpret_cast<CWnd*>(m_lcSchedulers.GetHeaderCtrl())) {
+        } else if (CHeaderCtrl* header = m_lcSchedulers.GetHeaderCtrl()) {
             header->GetClientRect(&rect);
         }
         point = CPoint(4, rect.bottom + 4);
         m_lcSchedulers.ClientToScreen(&point);
-    } else if (CWnd* header = reinterpret_cast<CWnd*>(m_lcSchedulers.GetHeaderCtrl())) {
+    } else if (CHeaderCtrl* header = m_lcSchedulers.GetHeaderCtrl()) {
         CRect headerRect;
         header->GetWindowRect(&headerRect);
         if (headerRect.PtInRect(point))
