@@ -6,6 +6,7 @@
 #include "tools/QzAgentProcess.h"
 
 #include "base/deploy/config/VDeployAgentConfigFile.h"
+#include "base/deploy/connection/VUDPCommandInterpreterApplication.h"
 #include "base/deploy/protocol/DeployAgentCommands.h"
 #include "base/deploy/protocol/TCPCommandInterpreterApplication.h"
 #include "base/utilities/TextConversion.h"
@@ -158,8 +159,7 @@ TEST(QzAgentConfigFileTest, AChangeTheFileCannotHoldIsRefusedAndUndone)
         EXPECT_EQ(console.Ask(entry.command), std::optional<std::string>(entry.answer)) << entry.command;
     EXPECT_EQ(AskConfiguration(console), before);
     EXPECT_EQ(console.Ask(BuildCommandWithoutFields(eCommand404)), std::optional<std::string>("404 0"));
-    EXPECT_TRUE(agent.Logged("configuration: not written: a value the file cannot hold (token " +
-                             std::to_string(CVDeployAgentConfigFile::eTokenDataDirectory) + ")"));
+    EXPECT_TRUE(agent.Logged("configuration: not written: a value the file cannot hold"));
     // The file was never written.
     EXPECT_EQ(Mode(agent.Config()), 0644u);
     EXPECT_EQ(agent.Stop(), 0);
@@ -222,9 +222,44 @@ TEST(QzAgentConfigFileTest, StatisticsCarryTheClockTheStartAndThePartnership)
     EXPECT_EQ(properties->statistics.general.lastValue, 1u);
     EXPECT_EQ(properties->configuration.haPartner, L"PARTNER");
     EXPECT_EQ(properties->configuration.haModeCurrent, 1u);
+    EXPECT_EQ(properties->configuration.haModeOriginal, 1u);
     ASSERT_EQ(console.Ask(BuildCommandHADisconnect(1)), std::optional<std::string>("228 0"));
     const auto after = statistics();
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(after->general.lastValue, 0u);
     EXPECT_EQ(agent.Stop(), 0);
+}
+
+TEST(QzAgentConfigFileTest, TheSearchAnswerTellsThePartnershipAndWhetherTheAgentIsIdle)
+{
+    const auto searched = [](AgentProcess& agent) -> std::optional<SInitializeInfo> {
+        const std::vector<std::string> answers = kez::test::agent::Search(agent.Host(), agent.UdpPort());
+        CVUDPCommandInterpreterApplication interpreter;
+        if (answers.size() != 1 || interpreter.Interpret(answers[0].substr(0, answers[0].size() - 1)) != 2 ||
+            interpreter.GetInitializeInfo() == nullptr)
+            return std::nullopt;
+        return *interpreter.GetInitializeInfo();
+    };
+    AgentProcess idle;
+    AgentConnection console;
+    ASSERT_TRUE(idle.StartAndOpen(console));
+    auto info = searched(idle);
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->shortValue1, 0);
+    EXPECT_EQ(info->shortValue3, 1);
+    ASSERT_EQ(console.Ask(BuildCommandHAConnect(SHAPartner(L"partner", 19391, L""), 1)),
+              std::optional<std::string>("227 0"));
+    info = searched(idle);
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->shortValue1, 1);
+    EXPECT_EQ(info->shortValue4, 1);
+    EXPECT_EQ(info->text1, L"PARTNER");
+    EXPECT_EQ(idle.Stop(), 0);
+
+    AgentProcess busy;
+    ASSERT_TRUE(busy.Start({"--demo-tasks", "1"}));
+    info = searched(busy);
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->shortValue3, 0);
+    EXPECT_EQ(busy.Stop(), 0);
 }

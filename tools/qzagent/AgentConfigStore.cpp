@@ -1,12 +1,9 @@
 #include "AgentConfigStore.h"
 
 #include "base/deploy/config/VDeployAgentConfigFile.h"
-#include "base/deploy/protocol/DeployAgentCodec.h"
 #include "base/utilities/TextConversion.h"
 
 #include <sys/stat.h>
-
-#include <limits>
 
 namespace kez::qzagent {
 
@@ -14,18 +11,6 @@ namespace {
 
 using F = CVDeployAgentConfigFile;
 using kez::utils::ToUtf8;
-
-std::string ServerText(const SDeployAgentServer& server)
-{
-    std::wstring text;
-    return kez::deploy::DeployAgentServerToText(server, text) ? ToUtf8(text) : std::string();
-}
-
-std::string ServersText(const std::vector<SDeployAgentServer>& servers)
-{
-    std::wstring text;
-    return kez::deploy::DeployAgentServersToText(servers, text) ? ToUtf8(text) : std::string();
-}
 
 } // namespace
 
@@ -52,57 +37,15 @@ int CAgentConfigStore::Read(SAgentConfigFileContent& content)
 int CAgentConfigStore::Write(const SAgentConfigFileContent& content, std::string& problem)
 {
     std::lock_guard lock(m_mutex);
-    const SDeployAgentConfiguration& config = content.config;
+    // A fresh file object: every token the record does not set keeps its default.
     F file(m_path);
-    struct SToken
-    {
-        int id;
-        std::string text;
-    };
-    // The file holds signed 32-bit numbers; a larger one empties the text, which is refused.
-    const auto number = [](std::uint32_t value) {
-        return value > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) ? std::string()
-                                                                                            : std::to_string(value);
-    };
-    const auto flag = [](bool value) { return std::string(value ? "1" : "0"); };
-    const SToken tokens[] = {
-        {F::eTokenPortUDP, number(config.portUDP)},
-        {F::eTokenPortTCP, number(config.portTCP)},
-        {F::eTokenEventLogLevel, number(config.eventLogLevel)},
-        {F::eTokenJournalLogLevel, number(config.journalLogLevel)},
-        {F::eTokenServersToListen, ServersText(content.servers)},
-        {F::eTokenLoggingServer,
-         config.loggingServer.namingServiceHost.empty() ? std::string() : ServerText(config.loggingServer)},
-        {F::eTokenSameLogLevelBufferAmount, number(config.sameLogLevelBufferAmount)},
-        {F::eTokenLogCheckInterval, number(config.logCheckInterval)},
-        {F::eTokenNoOfReconnectTries, number(config.noOfReconnectTries)},
-        {F::eTokenSleepInMsBetweenReconnectTries, number(config.sleepInMsBetweenReconnectTries)},
-        {F::eTokenTimeoutInMsForFailover, number(config.timeoutInMsForFailover)},
-        {F::eTokenDataDirectory, ToUtf8(config.dataDirectory)},
-        {F::eTokenDeletionWarningPercent, number(static_cast<std::uint32_t>(config.deletionWarningPercent))},
-        {F::eTokenDeletionWarningMaxFiles, number(config.deletionWarningMaxFiles)},
-        {F::eTokenKnownServers, m_knownServers},
-        {F::eTokenMainReplicationMapping, m_replicationMapping},
-        {F::eTokenHAPortTCP, number(config.haPortTCP)},
-        {F::eTokenHAPartner, ToUtf8(config.haPartner)},
-        {F::eTokenHAPartnerIP, ToUtf8(config.haPartnerIP)},
-        {F::eTokenHAModeCurrent, number(config.haModeCurrent)},
-        {F::eTokenHAModeOriginal, number(config.haModeOriginal)},
-        {F::eTokenOverwriteFilesIfNewer, flag(config.overwriteFilesIfNewer)},
-        {F::eTokenOverwriteCreationDate, flag(config.overwriteCreationDate)},
-        {F::eTokenOverwriteModificationDate, flag(config.overwriteModificationDate)},
-        {F::eTokenOriginalDDCBehaviour, flag(config.originalDDCBehaviour)},
-        {F::eTokenDefaultGlobalTimeoutInMs, number(config.defaultGlobalTimeoutInMs)},
-        {F::eTokenDefaultOpenServerTimeoutInMs, number(config.defaultOpenServerTimeoutInMs)},
-        {F::eTokenBufferMultiplier, number(config.bufferMultiplier)},
-    };
-    for (const SToken& token : tokens) {
-        // A value the file cannot hold (a number beyond 31 bits, a text with '=' or a line
-        // break) would make the next read fail: nothing is written.
-        if (!file.SetTokenText(token.id, token.text)) {
-            problem = "a value the file cannot hold (token " + std::to_string(token.id) + ")";
-            return CTokenFileUtility::eWriteInvalidValue;
-        }
+    // A value the file cannot hold (a number beyond 31 bits, a text with '=' or a line break)
+    // would make the next read fail: nothing is written.
+    if (!file.SetFromConfiguration(content.config, content.servers) ||
+        !file.SetTokenText(F::eTokenKnownServers, m_knownServers) ||
+        !file.SetTokenText(F::eTokenMainReplicationMapping, m_replicationMapping)) {
+        problem = "a value the file cannot hold";
+        return CTokenFileUtility::eWriteInvalidValue;
     }
     const int result = file.Write();
     if (result != CTokenFileUtility::eWriteOk) {

@@ -8,7 +8,6 @@
 
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
@@ -68,14 +67,6 @@ bool SameServer(const std::wstring& name, const std::wstring& host, const SDeplo
     std::wstring upper = host;
     kez::deploy::ToUpperInPlace(upper);
     return served.serverName == name && served.namingServiceHost == upper;
-}
-
-std::wstring HostName()
-{
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0)
-        return {};
-    return FromUtf8(name);
 }
 
 CUUID DemoUuid(std::uint32_t id, std::uint16_t kind)
@@ -259,9 +250,13 @@ SInitializeInfo CAgentState::InitializeInfo() const
     std::vector<std::wstring> texts;
     for (const SDeployAgentServer& server : m_servers)
         texts.push_back(server.serverName + L"@" + server.namingServiceHost);
-    return SInitializeInfo(SInitializeInfoOld(m_tcpPort, FromUtf8(m_name)), AgentVersion(),
-                           static_cast<std::uint64_t>(std::time(nullptr)), m_servicePaused, 0, 0, 1, 0, HostName(),
-                           m_config.dataDirectory, texts, false, true);
+    // The partnership (mode, status, partner) and whether the agent is idle, so that a console
+    // can tell whether it may become another agent's partner.
+    const std::int32_t idle = m_tasks.empty() ? 1 : 0;
+    return SInitializeInfo(
+        SInitializeInfoOld(m_tcpPort, FromUtf8(m_name)), AgentVersion(), static_cast<std::uint64_t>(std::time(nullptr)),
+        m_servicePaused, static_cast<std::int32_t>(m_config.haModeCurrent), static_cast<std::int32_t>(HAStatusLocked()),
+        1, idle, m_config.haPartner, m_config.dataDirectory, texts, false, true);
 }
 
 SDeployAgentProperties CAgentState::Properties() const
@@ -547,6 +542,7 @@ SCommandOutcome CAgentState::HandleLocked(int code, const CAgentCommandInterpret
             if (partner.tcpPort != 0)
                 m_config.haPortTCP = partner.tcpPort;
             m_config.haModeCurrent = 1;
+            m_config.haModeOriginal = 1;
             result(code, 0);
             outcome.events.push_back(Line(614, HAStatusText({partner.name, 1, 1, 0, L"connected"})));
             outcome.events.push_back(Line(615, 1));
@@ -561,6 +557,7 @@ SCommandOutcome CAgentState::HandleLocked(int code, const CAgentCommandInterpret
             m_config.haPartner.clear();
             m_config.haPartnerIP.clear();
             m_config.haModeCurrent = 0;
+            m_config.haModeOriginal = 0;
             result(code, 0);
             outcome.events.push_back(Line(614, HAStatusText(SHAStatus())));
             outcome.events.push_back(Line(615, 0));

@@ -87,10 +87,7 @@ CPropPageDeployAgentHA::CPropPageDeployAgentHA(CPropSheetDeployAgent* pSheet)
     m_rcInitial = ::DialogUnitsToPixels(0, 0, 234, 254);
 }
 
-CPropPageDeployAgentHA::~CPropPageDeployAgentHA()
-{
-    EmptyPartners();
-}
+CPropPageDeployAgentHA::~CPropPageDeployAgentHA() = default;
 
 void CPropPageDeployAgentHA::SetHAData(const SHAData& data)
 {
@@ -210,11 +207,9 @@ void CPropPageDeployAgentHA::ResetUseIPAddressText()
 void CPropPageDeployAgentHA::EmptyPartners()
 {
     m_pValidatedPartner = nullptr;
-    if (m_cbPartner.GetSafeHwnd() == nullptr)
-        return;
-    for (int i = 0; i < m_cbPartner.GetCount(); ++i)
-        delete static_cast<SCbDeployAgentPartnerData*>(m_cbPartner.GetItemDataPtr(i));
-    m_cbPartner.ResetContent();
+    if (m_cbPartner.GetSafeHwnd() != nullptr)
+        m_cbPartner.ResetContent();
+    m_vecPartnerData.clear();
 }
 
 void CPropPageDeployAgentHA::UpdateModified()
@@ -292,7 +287,8 @@ int CPropPageDeployAgentHA::AddDeployAgentPartner(const std::wstring& name, cons
     const int index = m_cbPartner.AddString(name.c_str());
     if (index < 0)
         return -1;
-    m_cbPartner.SetItemDataPtr(index, new SCbDeployAgentPartnerData(ipAddress, version, haMode, idle, tcpPort));
+    m_vecPartnerData.push_back(std::make_unique<SCbDeployAgentPartnerData>(ipAddress, version, haMode, idle, tcpPort));
+    m_cbPartner.SetItemDataPtr(index, m_vecPartnerData.back().get());
     return index;
 }
 

@@ -18,7 +18,9 @@
 #include "gui/preferences/PageControls.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 class CDataExchange;
 class CPropSheetDeployAgent;
@@ -161,6 +163,9 @@ private:
 
     SHAData m_loaded;
     SHAData m_edited;
+    // The data of the partner entries; the combo's items point into it. It outlives the
+    // combo's window, which the sheet destroys before it deletes the page.
+    std::vector<std::unique_ptr<SCbDeployAgentPartnerData>> m_vecPartnerData;
     const SCbDeployAgentPartnerData* m_pValidatedPartner = nullptr;
     bool m_bSearchCompleted = false;
 

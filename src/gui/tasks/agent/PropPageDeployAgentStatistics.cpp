@@ -8,11 +8,13 @@
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServerBase.h"
 #include "base/servers/KezDbServers.h"
+#include "base/servers/KezDbServersNoTS.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/LightLock.h"
 #include "gui/platform/ui/Accelerators.h"
 #include "gui/platform/ui/ControlDefs.h"
 #include "gui/platform/ui/Dialog.h"
+#include "gui/platform/ui/HeaderCtrl.h"
 #include "gui/platform/ui/ListViewDefs.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/MessageMap.h"
@@ -442,7 +444,11 @@ void CPropPageDeployAgentStatistics::AddScheduleServer()
     std::set<CKezDbServer*> candidates;
     {
         CVLightLockGuard guard(CKezDbServers::GetLock());
-        for (const auto& [id, server] : CKezDbServers::GetConnectedServers()) {
+        const CKezDbServersNoTS& table = CKezDbServers::GetTable();
+        std::set<std::uint16_t> ids;
+        table.GetServerIndexes(ids, 0);
+        for (const std::uint16_t id : ids) {
+            CKezDbServer* server = table.GetSlot(id);
             if (server == nullptr)
                 continue;
             std::uint32_t port = server->GetActualPortNumber();
@@ -667,12 +673,12 @@ void CPropPageDeployAgentStatistics::OnContextMenu(CWnd* pWnd, CPoint point)
         if (item >= 0) {
             m_lcSchedulers.EnsureVisible(item, FALSE);
             m_lcSchedulers.GetItemRect(item, &rect, LVIR_LABEL);
-        } else if (CWnd* header = reinterpret_cast<CWnd*>(m_lcSchedulers.GetHeaderCtrl())) {
+        } else if (CHeaderCtrl* header = m_lcSchedulers.GetHeaderCtrl()) {
             header->GetClientRect(&rect);
         }
         point = CPoint(4, rect.bottom + 4);
         m_lcSchedulers.ClientToScreen(&point);
-    } else if (CWnd* header = reinterpret_cast<CWnd*>(m_lcSchedulers.GetHeaderCtrl())) {
+    } else if (CHeaderCtrl* header = m_lcSchedulers.GetHeaderCtrl()) {
         CRect headerRect;
         header->GetWindowRect(&headerRect);
         if (headerRect.PtInRect(point))
