@@ -65,6 +65,7 @@
 #include "gui/shell/startup/LookApplierOfApp.h"
 #include "gui/shell/startup/ServerDirectoryOfServers.h"
 #include "gui/shell/startup/StartupLogin.h"
+#include "gui/tasks/agent/DeployAgentPropertiesInstaller.h"
 #include "gui/users/UserAdministrationWindows.h"
 
 #include <memory>
@@ -156,6 +157,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     // The application's own layout manager answers once InitInstance has made it.
     kez::shell::InstallLayoutManagerAccess();
     kez::shell::InstallLocalDeployAgent();
+    kez::tasks::InstallDeployAgentProperties();
     kez::actionlog::InstallActionLogWork();
     kez::actionlog::InstallActionLogExploreOperations();
     kez::preparation::InstallPreparationDialogs();
@@ -227,6 +229,7 @@ void RemoveSeams()
     CKezDbI::SetNamingServiceTrust({});
     kez::shell::SetMainFrameFactory({});
     kez::shell::SetLayoutManagerAccess(nullptr);
+    kez::tasks::RemoveDeployAgentProperties();
     kez::shell::SetLocalDeployAgent(nullptr);
     kez::shell::SetActionLogWork(nullptr);
     kez::properties::RemovePropertySheets();
