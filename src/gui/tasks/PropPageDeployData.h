@@ -15,7 +15,7 @@
 #include "gui/controls/KezDragDrop.h"
 #include "gui/controls/VListCtrl.h"
 #include "gui/controls/VPropSheetBase.h"
-#include "gui/platform/ui/Button.h"
+#include "gui/platform/ui/CheckButton.h"
 #include "gui/preferences/PageControls.h"
 
 #include <cstdint>
@@ -25,6 +25,7 @@
 
 class CPropSheetDeploy;
 class CPropPageDeployData;
+struct VDBFD;
 
 namespace kez::tasks {
 
@@ -38,6 +39,25 @@ void MarkRowMissing(CRowFiles& row);
 // The empty (null) file columns a folder or project row gets where it lacks them.
 void AddEmptyFileColumns(CRowFiles& row);
 
+// The mix of the rows (NVDragAndDropOptimize::EObjectMix); a row without UUID or no file
+// row counts as without UUID.
+DWORD ClassifyRowFilesSelection(const std::vector<CRow*>& rows);
+// Every row is a file row, and all of one server.
+bool AreRowFilesFromOneServer(const std::vector<CRow*>& rows);
+// Whether the dragged rows may join the listed ones: empty when they may, else the refusal.
+std::wstring CheckDroppedRows(const std::vector<const CRow*>& listed, const std::vector<CRow*>& dragged);
+
+// What the Schedule page decides realtime with.
+struct SObjectFacts
+{
+    // Every row is a folder or project.
+    bool onlyFoldersProjects = true;
+    // Exactly one row: the project "data" directly under the root.
+    bool onlyDataUnderRoot = true;
+    bool moreThanOneObject = false;
+};
+SObjectFacts EvaluateObjectFacts(const std::vector<const CRow*>& rows);
+
 } // namespace kez::tasks
 
 // Reads the stored objects of an existing task from the task's server: folders and
@@ -47,7 +67,11 @@ class CVThreadGetObjectsForPropPageDeployData
     : public CVThread<CVThreadDataEmpty, CVThreadStopper<bool>, CVThreadManager>
 {
 public:
+    // Reads the sheet's server id; posts to the page's window.
     CVThreadGetObjectsForPropPageDeployData(CPropPageDeployData* pPage,
+                                            const std::vector<SDeployTaskObject>& storedObjects);
+    // Posts to the window (server id 255 is taken as 0).
+    CVThreadGetObjectsForPropPageDeployData(HWND hTarget, std::uint16_t usServerId,
                                             const std::vector<SDeployTaskObject>& storedObjects);
     ~CVThreadGetObjectsForPropPageDeployData() override;
 
@@ -58,7 +82,9 @@ public:
     std::size_t GetFolderProjectRowCount() const { return m_vecFoldersProjects.size(); }
 
     // One object the enumeration reports; false ends the enumeration.
-    bool OnObjectEnumerated(const CRowFiles& reported);
+    bool OnObjectEnumerated(const VDBFD& record);
+    // A thread whose stop timed out finishes on its own; its posts fail once the page is gone.
+    bool CanDeleteItself() override { return true; }
 
 private:
     // One row of server id 0, the null UUID and type 3, with the text as its name.
@@ -69,7 +95,8 @@ private:
     std::vector<CRowFilesForVListCtrlCo*> m_vecFoldersProjects;
     std::vector<CRowFiles*> m_vecResult;
     CPropPageDeployData* m_pPage;
-    std::uint16_t m_usServerId = 0;
+    HWND m_hTarget;
+    std::uint16_t m_usServerId;
 };
 
 // The objects list's drop target: accepts "KezFiles" and adds the dropped objects when
@@ -154,6 +181,8 @@ public:
     CPropSheetDeploy* GetSheet() const { return GetTypedSheet(); }
     CVThreadGetObjectsForPropPageDeployData* GetLoaderThread() const { return m_pThread; }
     bool IsLoading() const { return m_bLoading; }
+    // The Schedule page's current realtime flag.
+    bool IsScheduledRealtime() const;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -173,8 +202,9 @@ protected:
 private:
     void CreateControls();
     void DefineColumns();
-    bool IsScheduledRealtime() const;
     void PostWizardButtons(bool bAnalysis);
+    std::vector<std::uint64_t> SelectedIndices() const;
+    void StopLoaderThread();
 
     CVListCtrl m_lcObjects{true};
     const std::vector<CRowFiles*>* m_pInitialSelection = nullptr;
@@ -186,7 +216,8 @@ private:
 
     bool m_bLoading = true;
     bool m_bAcceptingChanges = false;
+    bool m_bDropTargetRegistered = false;
     kez::preferences::CGroupBox m_gbObjects;
     kez::preferences::CGroupBox m_gbProceed;
-    CButton m_cbIsToSeeAnalyze;
+    CCheckButton m_cbIsToSeeAnalyze;
 };

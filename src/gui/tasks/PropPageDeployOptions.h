@@ -12,13 +12,17 @@
 #include "gui/controls/VListCtrl.h"
 #include "gui/controls/VPropSheetBase.h"
 #include "gui/platform/ui/Button.h"
+#include "gui/platform/ui/CheckButton.h"
+#include "gui/platform/ui/ColorCtrl.h"
 #include "gui/platform/ui/ComboBox.h"
 #include "gui/platform/ui/ControlDefs.h"
 #include "gui/platform/ui/Edit.h"
+#include "gui/platform/ui/RadioButton.h"
 #include "gui/platform/ui/Static.h"
 #include "gui/preferences/PageControls.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -205,8 +209,20 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    using CColorGroupBox = CColorCtrl<kez::preferences::CGroupBox>;
+    using CColorCheckButton = CColorCtrl<CCheckButton>;
+
     void CreateControls();
     void DefineColumns();
+    void ShowSourceServer();
+    bool IsScheduleRealtime() const;
+    std::int32_t GetScheduleTriggerMode() const;
+    void OnOverwriteBox(CCheckButton& box, std::int32_t SOptions::*field);
+    void SetProcessingSequence(std::int32_t sequence);
+    void ProceedByTask();
+    void OnReviewOrAnalysisBox(CCheckButton& box, bool& ownSkip, const bool& otherSkip);
+    // Makes the page active, focuses the control and tells why; false.
+    bool Refuse(const std::wstring& text, CWnd* focus);
     void AddTaskTargetServers();
     void AddCandidateServers();
     void FillModeCombo();
@@ -227,31 +243,41 @@ private:
     CKezDropTargetEdUuid3 m_dropTarget;
     bool m_bDropTargetRegistered = false;
     bool m_bFirstActivation = true;
+    bool m_bInitialised = false;
     bool m_bModified = false;
+    std::map<UINT, bool> m_mapChangedLabels;
 
     kez::preferences::CGroupBox m_gbSourceServer;
-    CStatic m_stSourceServer;
-    kez::preferences::CGroupBox m_gbTargetServers;
+    CColorCtrl<CStatic> m_stSourceServer;
+    CColorGroupBox m_gbTargetServers;
     CButton m_pbTop;
     CButton m_pbUp;
     CButton m_pbDown;
     CButton m_pbBottom;
-    kez::preferences::CGroupBox m_gbBehavior;
+    CColorGroupBox m_gbBehavior;
     CComboBox m_cbMode;
     CEdit m_edTarget;
-    CButton m_cbUseOverwrite;
-    CButton m_cbUseOverwriteReferences;
-    CButton m_cbUseSourceOwner;
-    CButton m_cbOverwriteCreationDate;
-    CButton m_cbOverwriteModificationDate;
-    kez::preferences::CGroupBox m_gbProcessingSequence;
-    CButton m_rbParallel;
-    CButton m_rbServersFiles;
-    CButton m_rbFilesServers;
+    CColorCheckButton m_cbUseOverwrite;
+    CColorCheckButton m_cbUseOverwriteReferences;
+    CColorCheckButton m_cbUseSourceOwner;
+    CColorCheckButton m_cbOverwriteCreationDate;
+    CColorCheckButton m_cbOverwriteModificationDate;
+    CColorGroupBox m_gbProcessingSequence;
+    CRadioButton m_rbParallel;
+    CRadioButton m_rbServersFiles;
+    CRadioButton m_rbFilesServers;
     kez::preferences::CGroupBox m_gbProceed;
-    CButton m_rbProceedImmediateLocal;
-    CButton m_rbProceedImmediateTask;
-    CButton m_rbProceedScheduledTask;
-    CButton m_cbIsToReviewData;
-    CButton m_cbIsToSeeAnalyze;
+    CRadioButton m_rbProceedImmediateLocal;
+    CRadioButton m_rbProceedImmediateTask;
+    CRadioButton m_rbProceedScheduledTask;
+    CCheckButton m_cbIsToReviewData;
+    CCheckButton m_cbIsToSeeAnalyze;
 };
+
+namespace kez::tasks {
+
+// A target server from a row's name: the text before the first "@" and, upper-cased, the
+// text after it; false (both empty) without "@" or with nothing after it.
+bool SplitTargetServer(const std::wstring& name, CPropPageDeployOptions::STargetServer& target);
+
+} // namespace kez::tasks

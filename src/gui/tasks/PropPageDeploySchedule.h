@@ -11,12 +11,15 @@
 #include "base/platform/dbcommon/UUID.h"
 #include "gui/controls/VPropSheetBase.h"
 #include "gui/platform/ui/Button.h"
+#include "gui/platform/ui/CheckButton.h"
 #include "gui/platform/ui/CmdUI.h"
 #include "gui/platform/ui/ColorCtrl.h"
 #include "gui/platform/ui/ComboBox.h"
 #include "gui/platform/ui/DateTimeCtrl.h"
 #include "gui/platform/ui/Edit.h"
+#include "gui/platform/ui/RadioButton.h"
 #include "gui/platform/ui/Static.h"
+#include "gui/preferences/PageControls.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -28,6 +31,7 @@
 #include <string>
 
 class CPropSheetDeploy;
+struct SProgressWindowHandle;
 
 // The data of one entry of the agent combo.
 class CCbAgentData : public CDynamicCastEnabler
@@ -121,6 +125,9 @@ public:
     };
     // The analysis page, where the wizard goes when the review is not wanted.
     static constexpr UINT kIDDAnalysisPage = 518;
+    // The page in dialog units.
+    static constexpr int kPageWidth = 300;
+    static constexpr int kPageHeight = 356;
 
     // The trigger modes, as the scheduler's task rows have them.
     enum ETriggerMode : std::int32_t
@@ -300,9 +307,10 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 
+protected:
     using CColorStatic = CColorCtrl<CStatic>;
 
-    CButton m_gbDeployAgent;
+    kez::preferences::CGroupBox m_gbDeployAgent;
     CColorStatic m_stDeployAgent;
     CComboBox m_cbAgent;
     CButton m_pbRefresh;
@@ -312,45 +320,59 @@ protected:
     CStatic m_stBehaviorValue;
     CColorStatic m_stNote;
     CColorStatic m_stNoteText;
-    CButton m_gbTask;
+    kez::preferences::CGroupBox m_gbTask;
     CColorStatic m_stName;
     CEdit m_edName;
     CColorStatic m_stDescription;
     CEdit m_edDescription;
-    CButton m_cbDoScheduleTask;
-    CButton m_gbSchedule;
+    CCheckButton m_cbDoScheduleTask;
+    kez::preferences::CGroupBox m_gbSchedule;
     CColorStatic m_stMode;
     CComboBox m_cbTriggerMode;
     CColorStatic m_stTimeStart;
     CDateTimeCtrl m_dpTimeStart;
     CColorStatic m_stTimeEnd;
     CDateTimeCtrl m_dpTimeEnd;
-    CButton m_rbScheduleEach;
+    CRadioButton m_rbScheduleEach;
     CEdit m_edIntervalEach;
     CComboBox m_cbIntervalUnitEach;
-    CButton m_rbScheduleRealTime;
-    CButton m_gbTavikDataOptions;
-    CButton m_cbSyncTavikData;
-    CButton m_gbRealTimeOptions;
-    CButton m_cbScheduleRealTimeDelete;
-    CButton m_gbSynchronize;
-    CButton m_cbSyncUsersAndGroups;
-    CButton m_cbSyncObjectTypes;
-    CButton m_cbSyncKeywords;
-    CButton m_cbSyncAlerts;
-    CButton m_cbSyncVRStudioSetups;
-    CButton m_cbSyncUserSettings;
-    CButton m_cbSyncAddOns;
+    CRadioButton m_rbScheduleRealTime;
+    kez::preferences::CGroupBox m_gbTavikDataOptions;
+    CCheckButton m_cbSyncTavikData;
+    kez::preferences::CGroupBox m_gbRealTimeOptions;
+    CCheckButton m_cbScheduleRealTimeDelete;
+    kez::preferences::CGroupBox m_gbSynchronize;
+    CCheckButton m_cbSyncUsersAndGroups;
+    CCheckButton m_cbSyncObjectTypes;
+    CCheckButton m_cbSyncKeywords;
+    CCheckButton m_cbSyncAlerts;
+    CCheckButton m_cbSyncVRStudioSetups;
+    CCheckButton m_cbSyncUserSettings;
+    CCheckButton m_cbSyncAddOns;
     CColorStatic m_stRealTimeReasons;
-    CButton m_gbProceed;
-    CButton m_cbIsToReviewData;
-    CButton m_cbIsToSeeAnalyze;
+    kez::preferences::CGroupBox m_gbProceed;
+    CCheckButton m_cbIsToReviewData;
+    CCheckButton m_cbIsToSeeAnalyze;
 
 private:
-    struct SSyncBox;
+    // A synchronise box and its bit.
+    struct SSyncBox
+    {
+        CCheckButton CPropPageDeploySchedule::*box;
+        std::uint32_t bit;
+    };
+    static const SSyncBox* SyncBoxes(std::size_t& count);
+
+    CPropSheetDeploy& Sheet() const;
+    bool IsExistingTask() const;
+    bool IsEditableExistingTask() const;
+    bool IsWizardSheet() const;
+    // Has the options page adapt its behaviour list to realtime and the mode.
+    void DoCbModeStuff();
 
     void CreateControls();
     void AnchorControls();
+    void HideProceedGroup();
     void FillCbTriggerMode();
     void FillCbIntervalUnitEach();
     void SelectCbTriggerMode(std::int32_t mode);
@@ -364,27 +386,33 @@ private:
     void ColorLabel(CColorStatic& label, bool changed);
     void SetNote(const std::wstring& note);
     void SetWizardButtons();
+    void OnWizardBoxClicked(const CCheckButton& box, bool& skip, bool otherSkip);
     bool IsSyncAvailable() const;
     // A new task or realtime already chosen, and no blocking reason.
     bool IsRealTimeAllowed() const;
-    bool IsSyncTavikDataEnabled() const;
-    bool IsRealTimeEnabled() const;
+    // The selected entry is an agent (found or not).
+    bool IsAgentSelected() const;
     void SwitchRealTimeOff();
     void SetDefaultTimes(std::int64_t clockOffset);
-    void OnSyncBoxClicked(CButton& box, std::uint32_t bit);
+    void OnSyncBoxClicked(const CCheckButton& box, std::uint32_t bit);
     bool FailValidation(const std::wstring& text, CWnd* focus);
+    // Selects the entry of exactly that text, else the first entry; whether it was found.
     bool SelectAgentEntry(const std::wstring& agent);
-    // The target servers too old for the minimum version, their message; empty when none.
+    CCbAgentData* GetAgentData(int index) const;
+    int InsertAgentEntry(int index, const std::wstring& text, std::uint32_t kind);
+    // The target servers older than the agents' minimum server version, as the agent's
+    // message; empty when none.
     std::wstring TooOldTargetServersText(const std::wstring& agentVersion, const std::wstring& minAgentVersion,
-                                         const DBVERSION& minServerVersion, const wchar_t* afterMinimum) const;
-    void OnAgentKindNotSet(std::uint32_t kind);
+                                         const wchar_t* afterMinimum) const;
+    void ApplyNoAgent();
+    void FinishAgentSelection();
+    void ShowSheetButtonsWhileSearching(bool searching);
     void CloseSearchProgress();
 
     STaskData m_dataLoaded;
     STaskData m_data;
     std::map<int, std::wstring> m_mapRealTimeReasons;
-    // True while the search results are applied.
-    bool m_bApplyingSearchResult = false;
-    bool m_bProgressOpen = false;
-    bool m_bInitialised = false;
+    SProgressWindowHandle* m_pProgress = nullptr;
+    // The page sets controls itself; their notifications change nothing then.
+    bool m_bUpdating = false;
 };

@@ -162,6 +162,9 @@ public:
     void OnKillfocusEdSize2();
     void OnBnClickedCbSearchByAccessRights();
     void OnBnClickedCbAccessRight(UINT nID);
+    void OnBnClickedCbUW();
+    void OnBnClickedCbGW();
+    void OnBnClickedCbWW();
     void OnBnClickedCbSearchByKeywords();
     void OnChangeEdKeywordSearch();
     void OnNumberOfCheckedKeywordsChanged();
@@ -192,6 +195,7 @@ private:
     void HideProceedGroup();
     void SetUpSizeControls();
     void SetUpKeywords();
+    // False when no session could be borrowed for the stored references.
     bool SetUpReferences();
     std::uint32_t GetSelectedSizeMode() const;
     std::uint32_t GetSizeFromEdit(CEdit& edit);
@@ -199,12 +203,16 @@ private:
     void FillLcKeywords(const std::wstring& pattern, const std::set<std::wstring>& checked);
     void PrepareLcReferences();
     void SetReferencesInstructionMode();
-    void RefreshLcReferences(const std::map<std::wstring, const CRowFiles*>& rows);
+    void AddInstructionRows();
     void FillVectorOfReferencesWork();
     void DisplayContextMenuForLcReferences(CPoint point, bool bInScreen);
     void OnRclickLcReferences();
     void OnDblclkLcReferences();
     void OnBegindragLcKeywords();
+    void OnNotifyCheckedCount(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnNotifyBegindrag(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnNotifyRclick(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnNotifyDblclk(NMHDR* pNMHDR, LRESULT* pResult);
     bool IsExistingTask() const;
     bool IsWizard() const;
     void SetWizardButtons();

@@ -63,7 +63,10 @@ public:
         bool GetAttribute(std::string& attribute) const;
         bool HasCriteria() const { return !setAddons.empty() || !strAttribute.empty(); }
 
-        bool operator==(const SData&) const = default;
+        // Same values: neither orders before the other.
+        static bool SameAddons(const std::set<kez::search::SSearchAddOnValue>& a,
+                               const std::set<kez::search::SSearchAddOnValue>& b);
+        bool operator==(const SData& other) const;
 
         bool bIsToUseSearchInAddOns = false;
         // Values entered in the editor, one per template entry.

@@ -139,6 +139,8 @@ public:
     void OnCbnSelchangeCbFreetext();
     void OnEnChangeEdName();
     void OnCbnSelchangeCbType();
+    // The where-mode follows the "Where:" list.
+    void OnCbnSelchangeCbWhere();
     void OnBnClickedCbCreated();
     void OnEnChangeEdCreated();
     void OnSelchangeCbCreatedUnit();
@@ -151,6 +153,8 @@ public:
     void OnCbnSelchangeCbCheckedOutBy();
     void OnBnClickedCbSearchInFolder();
     void OnBnClickedCbSearchInSubfolders();
+    void OnItemexpandingTcFolders(HTREEITEM hItem, UINT action);
+    void OnTvnSelchangedTcFolders(HTREEITEM hItem);
     void OnBnClickedCbIsToSeeAnalyze();
     // Runs the update handlers of the interval and user controls.
     void UpdateControls();
@@ -170,28 +174,26 @@ private:
     void HideProceedGroup();
     void FillTypeCombo();
     void FillWhereCombo();
-    void FillUnitCombo(CComboBox& combo);
+    static void FillUnitCombo(CComboBox& combo);
     void FillCbOwnerEtc();
     void ClearUserCombos();
     static void SelectUser(CComboBox& combo, std::uint16_t id);
-    static void SelectByItemData(CComboBox& combo, DWORD_PTR data);
+    static bool SelectByItemData(CComboBox& combo, DWORD_PTR data);
     void PrepareTypeRespWhereStuff(bool bFreeText);
     void PostTimespanChanged(bool bCreated);
     void ColorLabels();
-    void ColorUserLabels();
     void ColorFolderLabel();
-    // The modified rule: changed field first, else whole criteria.
-    void ApplyModified(bool bFieldDiffers);
+    void SetFolderPrompt(bool bPrompt);
+    // For an existing task: modified while the edited criteria differ from the loaded ones.
+    void ApplyModified();
     bool IsExistingTask() const;
     bool IsWizard() const;
     void SetWizardButtons();
-    bool IsSourceServerConnected() const;
     void FillTcFolders(HTREEITEM hParent);
     void WalkToFolder();
-    void OnItemexpandingTcFolders(HTREEITEM hItem);
-    void OnTvnSelchangedTcFolders();
-    void OnTreeItemDeleted(HTREEITEM hItem);
-    void SetFolderPrompt(bool bPrompt);
+    void OnNotifyItemexpanding(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnNotifySelchanged(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnNotifyDeleteitem(NMHDR* pNMHDR, LRESULT* pResult);
 
     SDeploySearchBasicCriteria m_criteriaLoaded;
     SDeploySearchBasicCriteria m_criteriaEdited;
@@ -200,6 +202,8 @@ private:
     HTREEITEM m_hInsertItem = nullptr;
     bool m_bIsToUseSearchInAddOns = false;
     bool m_bFolderPrompt = false;
+    bool m_bInitialising = false;
+    bool m_bWalking = false;
 
     kez::preferences::CGroupBox m_gbSettings;
     CComboBox m_cbFreeText;
