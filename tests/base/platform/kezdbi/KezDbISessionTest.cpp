@@ -300,7 +300,8 @@ TEST_F(KezDbISessionTest, SupportsAnswersOnlyForFeaturesThatAreBuilt)
         bool built;
     };
     const std::vector<SCase> cases = {
-        {CKezDbI::eFeatureDeployTaskTarget, true, false},
+        {CKezDbI::eFeatureDeployTaskTarget, true, true},
+        {CKezDbI::eFeatureEnhancedLogging, true, true},
         {CKezDbI::eFeatureFreeTextSearch, true, true},
         {CKezDbI::eFeatureMultiTypeSearch, true, true},
         {CKezDbI::eFeatureOriginalFileChecksum, true, true},
