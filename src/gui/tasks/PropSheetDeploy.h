@@ -90,6 +90,8 @@ public:
     // it deletes itself when its window goes. False (the sheet deleted) when no window was
     // made.
     static bool Show(CPropSheetDeploy* pSheet, CWnd* pParent, UINT uiNotifyMessage);
+    // Deletes the pages of a sheet that is never shown.
+    void DeletePages();
 
     // A new task: view-only, keep OK and editable are false.
     CPropSheetDeploy(std::uint32_t uiKind, LPCWSTR pszCaption, CWnd* pParent, UINT uiNotifyMessage,
@@ -189,8 +191,6 @@ private:
     void InitSourceServerNames();
     // Adds the page; with bPremature its window is made together with the sheet's.
     void AddDeployPage(CPropertyPage* pPage, bool bPremature, const wchar_t* pszWizardTitle);
-    // Deletes the pages added so far (a sheet that is never shown).
-    void DeletePages();
     bool IsExistingTaskUpdate() const;
     void EnableOkCancel(bool bEnable);
     // The base's OK: hide, post the notify message, end with OK.
