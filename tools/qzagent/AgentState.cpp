@@ -8,7 +8,6 @@
 
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
@@ -70,14 +69,6 @@ bool SameServer(const std::wstring& name, const std::wstring& host, const SDeplo
     return served.serverName == name && served.namingServiceHost == upper;
 }
 
-std::wstring HostName()
-{
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0)
-        return {};
-    return FromUtf8(name);
-}
-
 CUUID DemoUuid(std::uint32_t id, std::uint16_t kind)
 {
     return CUUID(id, kind, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 1});
@@ -93,12 +84,47 @@ std::int32_t Megabytes(unsigned long long bytes)
     return static_cast<std::int32_t>(std::min<unsigned long long>(bytes >> 20, 0x7FFFFFFF));
 }
 
+// The result a command answers when its change cannot be stored.
+std::int64_t StoreFailure(int code)
+{
+    switch (code) {
+    case eCommandAddScheduleServer:
+        return eAddScheduleServerUnknownReason;
+    case eCommandRemoveScheduleServer:
+        return eRemoveScheduleServerUnknownReason;
+    case eCommandHAConnect:
+        return eHAConnectUnknownReason;
+    case eCommandHADisconnect:
+        return eHADisconnectUnknownReason;
+    case eCommandSetOriginalDDCBehaviour:
+        return eSetOriginalDDCBehaviourUnknownError;
+    case eCommandSetOverwriteFilesIfNewer:
+        return eSetOverwriteFilesIfNewerUnknownError;
+    default:
+        return 1;
+    }
+}
+
 } // namespace
 
 CAgentState::CAgentState(SDeployAgentConfiguration config, std::vector<SDeployAgentServer> servers, std::string name,
                          const CCredentials& credentials)
-    : m_config(std::move(config)), m_servers(std::move(servers)), m_name(std::move(name)), m_credentials(credentials)
+    : m_config(std::move(config)), m_servers(std::move(servers)), m_name(std::move(name)), m_credentials(credentials),
+      m_startedAt(static_cast<std::int64_t>(std::time(nullptr)))
 {
+}
+
+void CAgentState::SetConfigWriter(ConfigWriter writer)
+{
+    std::lock_guard lock(m_mutex);
+    m_configWriter = std::move(writer);
+}
+
+void CAgentState::ReplaceConfiguration(const SAgentConfigFileContent& content)
+{
+    std::lock_guard lock(m_mutex);
+    m_config = content.config;
+    m_servers = content.servers;
 }
 
 void CAgentState::SetListening(std::uint16_t tcpPort, std::uint16_t udpPort)
@@ -224,9 +250,13 @@ SInitializeInfo CAgentState::InitializeInfo() const
     std::vector<std::wstring> texts;
     for (const SDeployAgentServer& server : m_servers)
         texts.push_back(server.serverName + L"@" + server.namingServiceHost);
-    return SInitializeInfo(SInitializeInfoOld(m_tcpPort, FromUtf8(m_name)), AgentVersion(),
-                           static_cast<std::uint64_t>(std::time(nullptr)), m_servicePaused, 0, 0, 1, 0, HostName(),
-                           m_config.dataDirectory, texts, false, true);
+    // The partnership (mode, status, partner) and whether the agent is idle, so that a console
+    // can tell whether it may become another agent's partner.
+    const std::int32_t idle = m_tasks.empty() ? 1 : 0;
+    return SInitializeInfo(
+        SInitializeInfoOld(m_tcpPort, FromUtf8(m_name)), AgentVersion(), static_cast<std::uint64_t>(std::time(nullptr)),
+        m_servicePaused, static_cast<std::int32_t>(m_config.haModeCurrent), static_cast<std::int32_t>(HAStatusLocked()),
+        1, idle, m_config.haPartner, m_config.dataDirectory, texts, false, true);
 }
 
 SDeployAgentProperties CAgentState::Properties() const
@@ -237,11 +267,16 @@ SDeployAgentProperties CAgentState::Properties() const
 
 SDeployAgentStatisticsGeneral CAgentState::GeneralLocked() const
 {
-    const auto uptime =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_started).count();
-    return SDeployAgentStatisticsGeneral(m_servers, static_cast<std::uint64_t>(uptime),
-                                         static_cast<std::uint64_t>(m_tasks.size()), FromUtf8(m_name), m_tasksEnded, 0,
-                                         0, 0, 0, 1);
+    // The agent's clock and its start: the console takes the start into its own clock.
+    return SDeployAgentStatisticsGeneral(m_servers, static_cast<std::uint64_t>(std::time(nullptr)),
+                                         static_cast<std::uint64_t>(m_startedAt), FromUtf8(m_name), m_tasksEnded, 0, 0,
+                                         0, 0, HAStatusLocked());
+}
+
+std::uint32_t CAgentState::HAStatusLocked() const
+{
+    // The partner is never contacted, so a partnership's state is not known.
+    return m_config.haPartner.empty() ? eHAStatusNone : eHAStatusUnknown;
 }
 
 SDeployAgentProperties CAgentState::PropertiesLocked() const
@@ -250,15 +285,14 @@ SDeployAgentProperties CAgentState::PropertiesLocked() const
     struct sysinfo system = {};
     if (::sysinfo(&system) == 0) {
         const unsigned long long unit = system.mem_unit;
-        memory = SDeployAgentStatisticsMemory(0, Megabytes(system.totalram * unit),
-                                              Megabytes((system.totalram - system.freeram) * unit));
+        memory = SDeployAgentStatisticsMemory(0, Megabytes(system.totalram * unit), Megabytes(system.freeram * unit));
     }
     SDeployAgentStatisticsDiskSpace disk;
     struct statvfs volume = {};
     if (::statvfs(ToUtf8(m_config.dataDirectory).c_str(), &volume) == 0) {
         const unsigned long long total = static_cast<unsigned long long>(volume.f_blocks) * volume.f_frsize;
         const unsigned long long free = static_cast<unsigned long long>(volume.f_bavail) * volume.f_frsize;
-        disk = SDeployAgentStatisticsDiskSpace(0, Megabytes(total), Megabytes(total - free), 0, 0);
+        disk = SDeployAgentStatisticsDiskSpace(0, Megabytes(total), Megabytes(free), 0, 0);
     }
     return {SDeployAgentStatistics(GeneralLocked(), SDeployAgentStatisticsHealth(memory, disk)), m_config,
             SDeployAgentVersionInfo(AgentVersion(), AgentVersion(), AgentVersion())};
@@ -296,9 +330,27 @@ SCommandOutcome CAgentState::Handle(const std::string& line)
         }
         return outcome;
     }
+    const SAgentConfigFileContent before{m_config, m_servers};
     outcome = HandleLocked(static_cast<int>(result), command);
     outcome.code = static_cast<int>(result);
+    if (m_config != before.config || m_servers != before.servers)
+        StoreChangeLocked(outcome.code, before, outcome);
     return outcome;
+}
+
+void CAgentState::StoreChangeLocked(int code, const SAgentConfigFileContent& before, SCommandOutcome& outcome)
+{
+    if (!m_configWriter)
+        return;
+    std::string problem;
+    if (m_configWriter({m_config, m_servers}, problem))
+        return;
+    m_config = before.config;
+    m_servers = before.servers;
+    outcome.events.clear();
+    outcome.answers = {Line(code == eCommandAddScheduleServer ? static_cast<int>(eAgentAddScheduleServerResult) : code,
+                            StoreFailure(code))};
+    outcome.note = "configuration not stored: " + problem;
 }
 
 SCommandOutcome CAgentState::HandleLocked(int code, const CAgentCommandInterpreter& command)
@@ -490,6 +542,7 @@ SCommandOutcome CAgentState::HandleLocked(int code, const CAgentCommandInterpret
             if (partner.tcpPort != 0)
                 m_config.haPortTCP = partner.tcpPort;
             m_config.haModeCurrent = 1;
+            m_config.haModeOriginal = 1;
             result(code, 0);
             outcome.events.push_back(Line(614, HAStatusText({partner.name, 1, 1, 0, L"connected"})));
             outcome.events.push_back(Line(615, 1));
@@ -504,6 +557,7 @@ SCommandOutcome CAgentState::HandleLocked(int code, const CAgentCommandInterpret
             m_config.haPartner.clear();
             m_config.haPartnerIP.clear();
             m_config.haModeCurrent = 0;
+            m_config.haModeOriginal = 0;
             result(code, 0);
             outcome.events.push_back(Line(614, HAStatusText(SHAStatus())));
             outcome.events.push_back(Line(615, 0));

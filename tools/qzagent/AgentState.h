@@ -2,9 +2,12 @@
 
 // What the agent keeps, its configuration, the servers it serves, its service state, its
 // high-availability partner and its running tasks, and its answer to each command of a console
-// that passed the handshake. Settings last until the agent ends; the configuration file is not
-// rewritten.
+// that passed the handshake. A change to the configuration or the servers is handed to the
+// configuration writer before it is answered; one the writer cannot store is undone and refused.
+// The high-availability partner is kept and reported; the agent does not contact it and takes
+// over none of its tasks.
 
+#include "AgentConfigStore.h"
 #include "Credentials.h"
 #include "base/deploy/protocol/DeployAgentRecords.h"
 
@@ -33,6 +36,12 @@ class CAgentState
 public:
     CAgentState(SDeployAgentConfiguration config, std::vector<SDeployAgentServer> servers, std::string name,
                 const CCredentials& credentials);
+
+    // Stores a changed configuration; false, with problem, when it could not.
+    using ConfigWriter = std::function<bool(const SAgentConfigFileContent& content, std::string& problem)>;
+    void SetConfigWriter(ConfigWriter writer);
+    // The configuration and servers of a re-read file.
+    void ReplaceConfiguration(const SAgentConfigFileContent& content);
 
     // The ports the agent listens on, once it does.
     void SetListening(std::uint16_t tcpPort, std::uint16_t udpPort);
@@ -77,7 +86,11 @@ private:
     SCommandOutcome HandleLocked(int code, const class CAgentCommandInterpreter& command);
     SDeployAgentProperties PropertiesLocked() const;
     SDeployAgentStatisticsGeneral GeneralLocked() const;
+    std::uint32_t HAStatusLocked() const;
     std::vector<SRunningTask>::iterator FindTask(std::uint32_t threadId);
+    // Hands a change to the writer; when it cannot be stored, restores before and turns the
+    // outcome into the command's failure.
+    void StoreChangeLocked(int code, const SAgentConfigFileContent& before, SCommandOutcome& outcome);
 
     mutable std::mutex m_mutex;
     SDeployAgentConfiguration m_config;
@@ -86,6 +99,8 @@ private:
     const std::string m_name;
     const CCredentials& m_credentials;
     const std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
+    const std::int64_t m_startedAt;
+    ConfigWriter m_configWriter;
     bool m_servicePaused = false;
     std::int32_t m_tasksEnded = 0;
     std::uint16_t m_tcpPort = 0;
@@ -99,6 +114,15 @@ private:
 public:
     // Thread ids of the tasks the agent runs start here, above those of demonstration tasks.
     static constexpr std::uint32_t kFirstRunThreadId = 100000;
+};
+
+// The partnership status of the statistics.
+enum EAgentHAStatus : std::uint32_t
+{
+    eHAStatusNone = 0,
+    eHAStatusUnknown = 1,
+    eHAStatusConnected = 2,
+    eHAStatusDisconnected = 3,
 };
 
 // The agent's version, as the search answer and the properties report it.

@@ -1,6 +1,7 @@
 // qzagent: a deploy agent. Answers the agent search over UDP and, after the handshake, the
 // console's commands over TCP (AgentUsage).
 
+#include "AgentConfigStore.h"
 #include "AgentFaults.h"
 #include "AgentHandshake.h"
 #include "AgentOptions.h"
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -29,11 +31,40 @@
 namespace {
 
 int g_stopPipe[2] = {-1, -1};
+int g_rereadPipe[2] = {-1, -1};
 
 void OnStopSignal(int)
 {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_stopPipe[1], &byte, 1);
+}
+
+void OnRereadSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_rereadPipe[1], &byte, 1);
+}
+
+// Re-reads the configuration file for each SIGHUP until the pipe's writing end closes; a read
+// that fails leaves the agent on the configuration it has.
+void RereadConfigurations(kez::qzagent::CAgentConfigStore& store, kez::qzagent::CAgentState& state,
+                          kez::peerkit::CEventLog& log)
+{
+    for (;;) {
+        char byte = 0;
+        const ssize_t got = ::read(g_rereadPipe[0], &byte, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got != 1)
+            return;
+        kez::qzagent::SAgentConfigFileContent content;
+        if (const int read = store.Read(content); read != CTokenFileUtility::eReadOk) {
+            log.Line("configuration: re-read failed (" + std::to_string(read) + "), the last good one stays");
+            continue;
+        }
+        state.ReplaceConfiguration(content);
+        log.Line("configuration: re-read");
+    }
 }
 
 } // namespace
@@ -62,15 +93,15 @@ int main(int argc, char** argv)
         std::cerr << "qzagent: " << problem << '\n';
         return 2;
     }
-    CVDeployAgentConfigFile file(kez::utils::FromUtf8(options.config));
-    if (const int read = file.Read(); read != CTokenFileUtility::eReadOk) {
+    const std::filesystem::path configPath = std::filesystem::absolute(options.config);
+    CAgentConfigStore store(kez::utils::FromUtf8(configPath.string()),
+                            kez::utils::FromUtf8(configPath.parent_path().string()));
+    SAgentConfigFileContent content;
+    if (const int read = store.Read(content); read != CTokenFileUtility::eReadOk) {
         std::cerr << "qzagent: cannot read the configuration \"" << options.config << "\" (" << read << ")\n";
         return 2;
     }
-    SDeployAgentConfiguration config;
-    std::vector<SDeployAgentServer> servers;
-    const std::filesystem::path folder = std::filesystem::absolute(options.config).parent_path();
-    file.FillConfiguration(config, servers, kez::utils::FromUtf8(folder.string()));
+    const SDeployAgentConfiguration& config = content.config;
 
     // With a log file, standard output carries the "listening" line only: nobody need read it.
     kez::peerkit::CEventLog log(options.log, options.log.empty());
@@ -86,16 +117,33 @@ int main(int argc, char** argv)
     char host[256] = {};
     ::gethostname(host, sizeof host - 1);
     std::string name = options.name.empty() ? std::string(host) : options.name;
-    CAgentState state(config, servers, name, credentials);
+    CAgentState state(config, content.servers, name, credentials);
     state.AddDemoTasks(options.demoTasks);
+    state.SetConfigWriter([&store, &log](const SAgentConfigFileContent& changed, std::string& problem) {
+        if (store.Write(changed, problem) != CTokenFileUtility::eWriteOk) {
+            log.Line("configuration: not written: " + problem);
+            return false;
+        }
+        log.Line("configuration: written");
+        return true;
+    });
 
-    if (::pipe2(g_stopPipe, O_CLOEXEC) != 0)
+    if (::pipe2(g_stopPipe, O_CLOEXEC) != 0 || ::pipe2(g_rereadPipe, O_CLOEXEC) != 0)
         return 1;
     struct sigaction action = {};
     action.sa_handler = OnStopSignal;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    struct sigaction reread = {};
+    reread.sa_handler = OnRereadSignal;
+    reread.sa_flags = SA_RESTART;
+    ::sigaction(SIGHUP, &reread, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    std::thread rereading(RereadConfigurations, std::ref(store), std::ref(state), std::ref(log));
+    const auto stopRereading = [&rereading] {
+        ::close(g_rereadPipe[1]);
+        rereading.join();
+    };
 
     SListenSpec spec;
     spec.address = options.bind;
@@ -120,10 +168,12 @@ int main(int argc, char** argv)
         scheduler = std::make_unique<CDeployTaskScheduler>(state, credentials, faults, log, settings);
         if (!scheduler->Start(problem)) {
             std::cerr << "qzagent: " << problem << '\n';
+            stopRereading();
             return 2;
         }
     }
     const int result = ServeAgent(spec, state, faults, log, handshake, g_stopPipe[0]);
+    stopRereading();
     if (scheduler)
         scheduler->Stop();
     CKezDbI::SetNamingServiceTrust({});

@@ -412,6 +412,14 @@ bool CPropPageDeployOptions::IsListed(const std::wstring& name) const
     return false;
 }
 
+bool CPropPageDeployOptions::IsListedId(std::uint16_t id) const
+{
+    for (const CRowForVListCtrl* row : m_lcTargetServers.GetRows())
+        if (const auto* server = dynamic_cast<const CRowServer*>(row); server && id != 0 && RowServerId(*server) == id)
+            return true;
+    return false;
+}
+
 void CPropPageDeployOptions::AddTaskTargetServers()
 {
     CKezDbServers* registry = CKezDbServers::Instance();
@@ -468,7 +476,8 @@ void CPropPageDeployOptions::AddCandidateServers()
         if (id == sourceId || server->GetHost() == L"127.0.0.1")
             continue;
         const std::wstring name = NormalizedServerName(server->GetServerName(), server->GetHost());
-        if (name == sourceName || IsListed(name))
+        // A stored target listed under another spelling of its host is the same server.
+        if (name == sourceName || IsListed(name) || IsListedId(id))
             continue;
         CVDBAdmin::MONITORING_DATA_EX data{};
         unsigned long freeSpace = 0;
@@ -856,6 +865,30 @@ bool CPropPageDeployOptions::IsLabelChanged(UINT nID) const
 {
     const auto found = m_mapChangedLabels.find(nID);
     return found != m_mapChangedLabels.end() && found->second;
+}
+
+COLORREF CPropPageDeployOptions::GetLabelColor(UINT nID) const
+{
+    switch (nID) {
+    case IDC_GB_TARGET_SERVERS:
+        return m_gbTargetServers.GetTextColor();
+    case IDC_GB_BEHAVIOR:
+        return m_gbBehavior.GetTextColor();
+    case IDC_CB_USE_OVERWRITE:
+        return m_cbUseOverwrite.GetTextColor();
+    case IDC_CB_USE_OVERWRITE_REFERENCES:
+        return m_cbUseOverwriteReferences.GetTextColor();
+    case IDC_CB_USE_SOURCE_OWNER:
+        return m_cbUseSourceOwner.GetTextColor();
+    case IDC_CB_OVERWRITE_CREATION_DATE:
+        return m_cbOverwriteCreationDate.GetTextColor();
+    case IDC_CB_OVERWRITE_MODIFICATION_DATE:
+        return m_cbOverwriteModificationDate.GetTextColor();
+    case IDC_GB_PROCESSING_SEQUENCE:
+        return m_gbProcessingSequence.GetTextColor();
+    default:
+        return CLR_DEFAULT;
+    }
 }
 
 void CPropPageDeployOptions::UpdateOptionControls()

@@ -50,6 +50,13 @@ public:
 
     CKezDropTarget* Clone() const override { return new CKezDropTargetEdUuid3(*this); }
     bool ShowDroppedUUID(CWnd* wnd, const CUUID& uuid, const CRow& row, COleDataObject* dataObject) override;
+    // The target server is looked up once per drag: the checked servers may change between drags.
+    void ResetCache() override
+    {
+        m_pTargetServer = nullptr;
+        m_bTargetServerLookedUp = false;
+        CKezDropTargetCachedKezFiles1stRowOnly::ResetCache();
+    }
 
 private:
     CKezDbServer* m_pTargetServer = nullptr;
@@ -101,7 +108,7 @@ public:
     // A target parent not looked up yet.
     static const CUUID kParentNotLookedUp;
     // The label colour of a changed value.
-    static constexpr COLORREF kChangedColor = 0x000083E9; // RGB(233, 131, 0)
+    static constexpr COLORREF kChangedColor = RGB(233, 131, 0);
 
     // Behaviours (ECopyMode) and processing sequences (EProcessingSequence).
     static constexpr std::int32_t kBehaviorRebuildOriginal = 0;
@@ -172,8 +179,10 @@ public:
     CPropSheetDeploy* GetSheet() const { return GetTypedSheet(); }
     // Whether the page's modified state is set.
     bool IsPageModified() const { return m_bModified; }
-    // Whether the label of the control shows the changed colour.
+    // Whether the value of the control's label differs from the loaded one.
     bool IsLabelChanged(UINT nID) const;
+    // The text colour the control's label has; CLR_DEFAULT for an unchanged value.
+    COLORREF GetLabelColor(UINT nID) const;
 
     void OnBnClickedPbTargetServersMoveToTop();
     void OnBnClickedPbTargetServersMoveUp();
@@ -234,6 +243,7 @@ private:
     void UpdateLabelColors();
     bool IsExistingTask() const;
     bool IsListed(const std::wstring& name) const;
+    bool IsListedId(std::uint16_t id) const;
 
     SOptions m_loaded;
     SOptions m_edited;

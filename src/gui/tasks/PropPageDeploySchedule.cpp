@@ -1,5 +1,6 @@
 #include "gui/tasks/PropPageDeploySchedule.h"
 
+#include "base/abstractdata/ADPolicies.h"
 #include "base/abstractdata/DeployAgentFeature.h"
 #include "base/deploy/connection/KezQZDeployAgents.h"
 #include "base/platform/kezdbi/KezDbI.h"
@@ -236,7 +237,9 @@ CPropPageDeploySchedule::CPropPageDeploySchedule(CPropSheetDeploy* pSheet)
 {
     m_strCaption = L"Schedule";
     m_psp.hIcon = ::LoadIcon(IDI_PAGE);
-    m_rcInitial = ::DialogUnitsToPixels(0, 0, kPageWidth, kPageHeight);
+    // Outside a wizard the page ends below the realtime options.
+    const bool wizard = pSheet && pSheet->IsWizard();
+    m_rcInitial = ::DialogUnitsToPixels(0, 0, kPageWidth, wizard ? kPageHeight : kPageHeightWithoutProceed);
 }
 
 CPropPageDeploySchedule::CPropPageDeploySchedule(CPropSheetDeploy* pSheet, const STaskData& data)
@@ -260,7 +263,7 @@ void CPropPageDeploySchedule::SetTaskData(const STaskData& data)
     m_data = m_dataLoaded;
 }
 
-// ---- Static helpers ----
+// ---- Record values ----
 
 std::int64_t CPropPageDeploySchedule::GetIntervalUnitSeconds(std::int32_t unit)
 {
@@ -641,13 +644,8 @@ void CPropPageDeploySchedule::AnchorControls()
 
 void CPropPageDeploySchedule::HideProceedGroup()
 {
-    const CRect proceed = kez::ui::GetRectInAncestor(m_gbProceed, *this);
-    const CRect realTime = kez::ui::GetRectInAncestor(m_gbRealTimeOptions, *this);
     for (CWnd* control : std::initializer_list<CWnd*>{&m_gbProceed, &m_cbIsToReviewData, &m_cbIsToSeeAnalyze})
         control->ShowWindow(SW_HIDE);
-    const int shorter = proceed.bottom - realTime.bottom;
-    if (shorter > 0)
-        m_rcInitial.bottom -= shorter;
 }
 
 void CPropPageDeploySchedule::DoDataExchange(CDataExchange* pDX)
@@ -1792,10 +1790,10 @@ void CPropPageDeploySchedule::OnCbnSelchangeCbAgent()
         sheet.m_DeployAgentInfo.m_Version = version;
         sheet.m_DeployAgentInfo.m_bOriginalDDC = data->UsesOriginalDDCBehavior();
         m_stVersionValue.SetWindowTextW(VersionText(version).c_str());
+        std::wstring behavior = kNotAvailable;
         if (AgentSupports(version, kAgentFeatureOriginalDDC))
-            m_stBehaviorValue.SetWindowTextW(data->UsesOriginalDDCBehavior() ? L"Original DDC" : L"Standard");
-        else
-            m_stBehaviorValue.SetWindowTextW(kNotAvailable);
+            ADTexterDataUsesOriginalDDCBehavior().GetText(behavior, data->UsesOriginalDDCBehavior());
+        m_stBehaviorValue.SetWindowTextW(behavior.c_str());
         if (m_data.m_strAgent != m_dataLoaded.m_strAgent) {
             if (!data->GetAddress())
                 ReportFailedAssertion();

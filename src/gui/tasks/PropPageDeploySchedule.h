@@ -128,6 +128,8 @@ public:
     // The page in dialog units.
     static constexpr int kPageWidth = 300;
     static constexpr int kPageHeight = 356;
+    // Without the wizard's "Proceed" group: its bottom less the realtime options' bottom.
+    static constexpr int kPageHeightWithoutProceed = kPageHeight - (352 - 314);
 
     // The trigger modes, as the scheduler's task rows have them.
     enum ETriggerMode : std::int32_t

@@ -327,6 +327,8 @@ BOOL CPropPageDeploySearchAdvanced::OnInitDialog()
         EnableWindow(FALSE);
     else
         RegisterDropTarget(&m_lcReferences, CKezDropTargetLcReferences());
+    // A search in add-ons switched on before this page was made holds as well.
+    m_bIsToUseSearchInAddOns = GetTypedSheet()->IsToUseSearchInAddOns();
     HandleIsToUseFreetextChange(GetTypedSheet()->IsToUseFreetext());
     SetModified(FALSE);
     return TRUE;

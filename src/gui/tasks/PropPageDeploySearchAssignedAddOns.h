@@ -26,7 +26,7 @@ public:
     {
         IDD = 524,
         // The Data page's tree icon.
-        kTabIcon = 456,
+        kTabIcon = 454,
     };
     enum EControlId : UINT
     {

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -294,10 +295,16 @@ void CPropPageDeploySearchBasic::DoDataExchange(CDataExchange* pDX)
     CVPropPageBaseSpecial<CPropSheetDeploy>::DoDataExchange(pDX);
     if (!m_edCreated.GetSafeHwnd() || !m_edModified.GetSafeHwnd())
         return;
-    DDX_Text(pDX, IDC_ED_CREATED, m_uiCreatedCount);
-    DDV_MinMaxUInt(pDX, m_uiCreatedCount, kMinIntervalCount, kMaxIntervalCount);
-    DDX_Text(pDX, IDC_ED_MODIFIED, m_uiModifiedCount);
-    DDV_MinMaxUInt(pDX, m_uiModifiedCount, kMinIntervalCount, kMaxIntervalCount);
+    // A refused count leaves the last accepted one in use.
+    for (auto [id, count] : {std::pair<int, std::uint32_t*>{IDC_ED_CREATED, &m_uiCreatedCount},
+                             std::pair<int, std::uint32_t*>{IDC_ED_MODIFIED, &m_uiModifiedCount}}) {
+        unsigned int value = *count;
+        DDX_Text(pDX, id, value);
+        DDV_MinMaxUInt(pDX, value, kMinIntervalCount, kMaxIntervalCount);
+        if (pDX->Failed())
+            return;
+        *count = value;
+    }
 }
 
 BOOL CPropPageDeploySearchBasic::OnInitDialog()
@@ -750,6 +757,8 @@ void CPropPageDeploySearchBasic::FillTcFolders(HTREEITEM hParent)
                                        kEnumDepthChildren, nullptr);
     }
     m_hInsertItem = hParent;
+    // Expanding an item below asks for its children; they are loaded when it is expanded later.
+    m_bFilling = true;
     m_tcFolders.SetRedraw(FALSE);
     for (const VDBFD& record : records) {
         auto row = std::make_unique<CRowFiles>(serverId, record.uuid, kez::win::Utf8ToWide(record.name), record.type,
@@ -769,15 +778,18 @@ void CPropPageDeploySearchBasic::FillTcFolders(HTREEITEM hParent)
             row.release();
     }
     SortChildrenByName(m_tcFolders, hParent);
-    if (hParent == TVI_ROOT) {
+    if (hParent != TVI_ROOT) {
+        if (m_tcFolders.GetChildItem(hParent))
+            m_tcFolders.Expand(hParent, TVE_EXPAND);
+        else
+            CVTreeCtrlEx::SetItemHasChildren(m_tcFolders, hParent, false);
+    }
+    m_bFilling = false;
+    m_tcFolders.SetRedraw(TRUE);
+    // The first folder of the server opens with its children loaded.
+    if (hParent == TVI_ROOT)
         if (HTREEITEM first = m_tcFolders.GetRootItem())
             m_tcFolders.Expand(first, TVE_EXPAND);
-    } else {
-        if (!m_tcFolders.GetChildItem(hParent))
-            CVTreeCtrlEx::SetItemHasChildren(m_tcFolders, hParent, false);
-        m_tcFolders.Expand(hParent, TVE_EXPAND);
-    }
-    m_tcFolders.SetRedraw(TRUE);
     m_tcFolders.Invalidate();
 }
 
@@ -843,7 +855,7 @@ void CPropPageDeploySearchBasic::WalkToFolder()
 
 void CPropPageDeploySearchBasic::OnItemexpandingTcFolders(HTREEITEM hItem, UINT action)
 {
-    if (!hItem || action != TVE_EXPAND)
+    if (!hItem || action != TVE_EXPAND || m_bFilling)
         return;
     if (!m_tcFolders.GetChildItem(hItem))
         FillTcFolders(hItem);

@@ -204,6 +204,7 @@ private:
     bool m_bFolderPrompt = false;
     bool m_bInitialising = false;
     bool m_bWalking = false;
+    bool m_bFilling = false;
 
     kez::preferences::CGroupBox m_gbSettings;
     CComboBox m_cbFreeText;

@@ -195,6 +195,7 @@ public:
     using CPropPageDeploySchedule::OnBnClickedCbIsToReviewData;
     using CPropPageDeploySchedule::OnBnClickedCbIsToSeeAnalyze;
     using CPropPageDeploySchedule::OnBnClickedCbSyncTavikData;
+    using CPropPageDeploySchedule::OnBnClickedPbRefresh;
     using CPropPageDeploySchedule::OnBnClickedRbScheduleEach;
     using CPropPageDeploySchedule::OnBnClickedRbScheduleRealTime;
     using CPropPageDeploySchedule::OnCbnSelchangeCbAgent;
@@ -206,6 +207,8 @@ public:
     using CPropPageDeploySchedule::m_cbIntervalUnitEach;
     using CPropPageDeploySchedule::m_cbIsToReviewData;
     using CPropPageDeploySchedule::m_cbIsToSeeAnalyze;
+    using CPropPageDeploySchedule::m_cbScheduleRealTimeDelete;
+    using CPropPageDeploySchedule::m_cbSyncKeywords;
     using CPropPageDeploySchedule::m_cbSyncTavikData;
     using CPropPageDeploySchedule::m_cbTriggerMode;
     using CPropPageDeploySchedule::m_dpTimeEnd;
@@ -215,11 +218,13 @@ public:
     using CPropPageDeploySchedule::m_edName;
     using CPropPageDeploySchedule::m_gbDeployAgent;
     using CPropPageDeploySchedule::m_gbProceed;
+    using CPropPageDeploySchedule::m_pbRefresh;
     using CPropPageDeploySchedule::m_rbScheduleEach;
     using CPropPageDeploySchedule::m_rbScheduleRealTime;
     using CPropPageDeploySchedule::m_stDeployAgent;
     using CPropPageDeploySchedule::m_stName;
     using CPropPageDeploySchedule::m_stNoteText;
+    using CPropPageDeploySchedule::m_stRealTimeReasons;
     using CPropPageDeploySchedule::m_stVersionValue;
 };
 
@@ -412,6 +417,21 @@ TEST_F(DeploySchedulePage, OffersTheFoundAgentsButNoHighAvailabilityPartner)
     EXPECT_FALSE(m_sheet->m_bDeployAgentToRegister);
 }
 
+TEST_F(DeploySchedulePage, RefreshSearchesAgain)
+{
+    OpenNew(false);
+    EXPECT_TRUE(m_page->m_pbRefresh.IsWindowEnabled());
+    m_page->OnBnClickedPbRefresh();
+    EXPECT_EQ(Text(m_page->m_gbDeployAgent), L"Deploy agent (Searching for available deploy agents...)");
+    EXPECT_FALSE(m_page->m_cbAgent.IsWindowEnabled());
+    EXPECT_FALSE(m_page->m_pbRefresh.IsWindowEnabled());
+    EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return m_page->m_pbRefresh.IsWindowEnabled() != FALSE; }, 15000));
+    EXPECT_EQ(Text(m_page->m_gbDeployAgent), L"Deploy agent (Choose the one which should execute the task!)");
+    EXPECT_TRUE(m_page->m_cbAgent.IsWindowEnabled());
+    ASSERT_FALSE(AgentEntries().empty());
+    EXPECT_EQ(AgentEntries().front(), L"Not set");
+}
+
 TEST_F(DeploySchedulePage, AnAgentAheadOfOurClockSetsTheNoteAndTheDefaultStart)
 {
     OpenNew(false);
@@ -592,6 +612,63 @@ TEST_F(DeploySchedulePage, RecurringThatRunsOnlyOnceIsAsked)
     }
 }
 
+TEST_F(DeploySchedulePage, AStartThatPassedIsRefusedOnTheAgentsClock)
+{
+    OpenNew(false);
+    Deliver({{L"Behind", kCurrent, -90}});
+    SelectAgent(L"BEHIND");
+    m_page->m_edName.SetWindowTextW(L"Task");
+    SelectMode(Page::eTriggerOnce);
+    boxes.Clear();
+    EXPECT_TRUE(m_page->Validate());
+
+    kez::test::FakeClock clock;
+    clock.Advance(std::chrono::hours(2));
+    boxes.Clear();
+    EXPECT_FALSE(m_page->Validate());
+    EXPECT_EQ(boxes.Last().text,
+              L"The start time of this task is in the past.\nPlease set it to some time in the future!\n\nNote:\nThis "
+              L"check has been performed with the actual time of the deploy agent 'BEHIND'.\nIt's time is 1m, 30s "
+              L"behind the actual time on your machine!");
+}
+
+TEST_F(DeploySchedulePage, RealtimeSyncOptionsFollowTheDataFolder)
+{
+    OpenNew(false);
+    Deliver({{L"Alpha", kCurrent}});
+    SelectAgent(L"ALPHA");
+    SelectMode(Page::eTriggerRecurring);
+    m_page->m_rbScheduleEach.SetCheck(BST_UNCHECKED);
+    m_page->m_rbScheduleRealTime.SetCheck(BST_CHECKED);
+    m_page->OnBnClickedRbScheduleRealTime();
+    // The data page's objects are the "data" folder: every box is offered and checked.
+    EXPECT_TRUE(m_page->m_cbSyncKeywords.IsWindowEnabled());
+    EXPECT_EQ(m_page->m_cbSyncKeywords.GetCheck(), BST_CHECKED);
+    EXPECT_TRUE(m_page->m_cbScheduleRealTimeDelete.IsWindowEnabled());
+    EXPECT_EQ(m_page->GetRealTimeReasons().count(5), 0u);
+    m_page->CollectSyncFlags();
+    EXPECT_EQ(m_page->GetTaskData().m_uiSyncFlags, static_cast<std::uint32_t>(Page::eSyncEach));
+
+    // Other objects: the information is shown in orange.
+    m_page->UpdateSyncOptionsAvailability(false);
+    ASSERT_EQ(m_page->GetRealTimeReasons().count(5), 1u);
+    EXPECT_EQ(m_page->GetRealTimeReasons().at(5),
+              L"Synchronize options are not available, because only 'data' under root must be in objects!");
+    EXPECT_NE(Text(m_page->m_stRealTimeReasons).find(m_page->GetRealTimeReasons().at(5)), std::wstring::npos);
+    EXPECT_EQ(m_page->m_stRealTimeReasons.GetTextColor(), Page::kColorChanged);
+    EXPECT_TRUE(IsShown(m_page->m_stRealTimeReasons));
+
+    m_page->m_rbScheduleRealTime.SetCheck(BST_UNCHECKED);
+    m_page->m_rbScheduleEach.SetCheck(BST_CHECKED);
+    m_page->OnBnClickedRbScheduleEach();
+    EXPECT_EQ(m_page->GetRealTimeReasons().count(5), 0u);
+    EXPECT_FALSE(m_page->m_cbScheduleRealTimeDelete.IsWindowEnabled());
+    EXPECT_FALSE(m_page->m_cbSyncKeywords.IsWindowEnabled());
+    // Disabled boxes store nothing.
+    m_page->CollectSyncFlags();
+    EXPECT_EQ(m_page->GetTaskData().m_uiSyncFlags, 0u);
+}
+
 TEST_F(DeploySchedulePage, AnImmediateTaskNeedsNoName)
 {
     OpenNew(false);
@@ -690,9 +767,13 @@ TEST_F(DeploySchedulePage, WizardBoxesSetTheSkipFlags)
     Check(m_page->m_cbIsToSeeAnalyze, false, &CTestSchedulePage::OnBnClickedCbIsToSeeAnalyze);
     EXPECT_TRUE(m_sheet->m_bSkipAnalysis);
     EXPECT_FALSE(m_sheet->m_bSkipReview);
+    // The review is still wanted: Back and Next.
+    const auto shown = [&](int id) { return IsShown(*m_sheet->GetDlgItem(id)); };
+    EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return shown(ID_WIZNEXT) && !shown(ID_WIZFINISH); }, 2000));
     EXPECT_EQ(m_page->OnWizardNext(), 0);
     Check(m_page->m_cbIsToReviewData, false, &CTestSchedulePage::OnBnClickedCbIsToReviewData);
     EXPECT_TRUE(m_sheet->m_bSkipReview);
+    EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return !shown(ID_WIZNEXT) && shown(ID_WIZFINISH); }, 2000));
     EXPECT_EQ(m_page->OnWizardNext(), static_cast<LRESULT>(Page::kIDDAnalysisPage));
 }
 
@@ -743,6 +824,31 @@ TEST_F(DeploySchedulePage, AnExistingTaskKeepsItsAgentThatDidNotAnswer)
     Deliver({{L"Alpha", kCurrent}});
     EXPECT_EQ(AgentEntries(), (std::vector<std::wstring>{L"ALPHA", L"GONE"}));
     EXPECT_EQ(m_page->GetTaskData().m_strAgent, L"GONE");
+}
+
+TEST_F(DeploySchedulePage, AnExistingRealtimeTaskKeepsItsAgentAndItsSyncFlags)
+{
+    TaskData data;
+    data.m_strAgent = L"ALPHA";
+    data.m_strName = L"Mirror";
+    data.m_iTriggerMode = Page::eTriggerRecurringForever;
+    data.m_iIntervalUnit = Page::eUnitMinutes;
+    data.m_iIntervalCount = 5;
+    data.m_i64Start = Now() + 86400;
+    data.m_bRealTime = true;
+    data.m_bRealTimeDelete = true;
+    data.m_uiSyncFlags = Page::eSyncKeywords | Page::eSyncUsersAndGroups;
+    OpenExisting(data);
+    Deliver({{L"Alpha", kCurrent}, {L"Beta", kCurrent}});
+    EXPECT_EQ(Text(m_page->m_gbDeployAgent), L"Deploy agent");
+    EXPECT_FALSE(m_page->m_cbAgent.IsWindowEnabled());
+    EXPECT_FALSE(m_page->m_rbScheduleEach.IsWindowEnabled());
+    EXPECT_EQ(m_page->m_cbSyncKeywords.GetCheck(), BST_CHECKED);
+    EXPECT_FALSE(m_page->m_cbSyncKeywords.IsWindowEnabled());
+    // The boxes of an existing task cannot change its flags.
+    m_page->CollectSyncFlags();
+    EXPECT_EQ(m_page->GetTaskData().m_uiSyncFlags, data.m_uiSyncFlags);
+    EXPECT_EQ(Page::GetIntervalToStore(m_page->GetTaskData()), Page::kRealTimeInterval);
 }
 
 TEST_F(DeploySchedulePage, TheSearchOffersARunningAgent)

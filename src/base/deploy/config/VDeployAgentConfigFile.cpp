@@ -126,6 +126,88 @@ bool CVDeployAgentConfigFile::SetTokenText(int id, const std::string& text)
     return true;
 }
 
+bool CVDeployAgentConfigFile::SetTokenNumber(int id, std::uint32_t number)
+{
+    CTokenFileTokenBase* token = FindToken(id);
+    if (token == nullptr || dynamic_cast<NumericToken*>(token) == nullptr)
+        return false;
+    if (number > kMaxTokenNumber) {
+        token->SetValue(std::string());
+        return false;
+    }
+    token->SetNumericValue(number);
+    return true;
+}
+
+void CVDeployAgentConfigFile::GetHeader(std::string& header) const
+{
+    const std::string rule(kHeaderRuleLength, '*');
+    header += rule + "\n\n" + rule + "\n";
+}
+
+bool CVDeployAgentConfigFile::SetFromConfiguration(const SDeployAgentConfiguration& config,
+                                                   const std::vector<SDeployAgentServer>& servers)
+{
+    using F = CVDeployAgentConfigFile;
+    bool stored = true;
+    auto number = [&](int id, std::uint32_t value) { stored = SetTokenNumber(id, value) && stored; };
+    auto text = [&](int id, const std::wstring& value) { stored = SetTokenText(id, FieldText(value)) && stored; };
+    number(F::eTokenPortUDP, config.portUDP);
+    number(F::eTokenPortTCP, config.portTCP);
+    number(F::eTokenEventLogLevel, config.eventLogLevel);
+    number(F::eTokenJournalLogLevel, config.journalLogLevel);
+    number(F::eTokenNoOfReconnectTries, config.noOfReconnectTries);
+    number(F::eTokenSleepInMsBetweenReconnectTries, config.sleepInMsBetweenReconnectTries);
+    number(F::eTokenSameLogLevelBufferAmount, config.sameLogLevelBufferAmount);
+    number(F::eTokenLogCheckInterval, config.logCheckInterval);
+    number(F::eTokenTimeoutInMsForFailover, config.timeoutInMsForFailover);
+    text(F::eTokenDataDirectory, config.dataDirectory);
+    if (config.deletionWarningPercent < 0)
+        stored = false;
+    else
+        number(F::eTokenDeletionWarningPercent, static_cast<std::uint32_t>(config.deletionWarningPercent));
+    number(F::eTokenDeletionWarningMaxFiles, config.deletionWarningMaxFiles);
+    if (!config.loggingServer.namingServiceHost.empty()) {
+        std::wstring entry;
+        if (kez::deploy::DeployAgentServerToText(config.loggingServer, entry))
+            text(F::eTokenLoggingServer, entry);
+    }
+    if (!servers.empty()) {
+        std::wstring list;
+        if (!kez::deploy::DeployAgentServersToText(servers, list))
+            list.clear();
+        text(F::eTokenServersToListen, list);
+    }
+    number(F::eTokenHAPortTCP, config.haPortTCP);
+    text(F::eTokenHAPartner, config.haPartner);
+    text(F::eTokenHAPartnerIP, config.haPartnerIP);
+    number(F::eTokenHAModeCurrent, config.haModeCurrent);
+    number(F::eTokenHAModeOriginal, config.haModeOriginal);
+    number(F::eTokenOverwriteFilesIfNewer, config.overwriteFilesIfNewer ? 1 : 0);
+    number(F::eTokenOverwriteCreationDate, config.overwriteCreationDate ? 1 : 0);
+    number(F::eTokenOverwriteModificationDate, config.overwriteModificationDate ? 1 : 0);
+    number(F::eTokenOriginalDDCBehaviour, config.originalDDCBehaviour ? 1 : 0);
+    number(F::eTokenDefaultGlobalTimeoutInMs, config.defaultGlobalTimeoutInMs);
+    number(F::eTokenDefaultOpenServerTimeoutInMs, config.defaultOpenServerTimeoutInMs);
+    number(F::eTokenBufferMultiplier, config.bufferMultiplier);
+    return stored;
+}
+
+void CVDeployAgentConfigFile::ApplyConsoleReadingRules(SDeployAgentConfiguration& config)
+{
+    if (config.journalLogLevel > 1)
+        config.journalLogLevel = 1;
+    if (config.loggingServer.serverName.empty() || config.loggingServer.namingServiceHost.empty()) {
+        config.journalLogLevel = 0;
+        config.loggingServer = SDeployAgentServer();
+    }
+    if (config.haPartner.empty()) {
+        config.haModeCurrent = 0;
+        config.haModeOriginal = 0;
+        config.haPartnerIP.clear();
+    }
+}
+
 void CVDeployAgentConfigFile::ResolveAgainst(const std::wstring& folder)
 {
     if (m_strPath.empty() || m_strPath[0] == L'/' || m_strPath[0] == L'\\')
