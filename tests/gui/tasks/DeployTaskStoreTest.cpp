@@ -184,17 +184,15 @@ protected:
     bool Prepare(CPropSheetDeploy& sheet, const std::wstring& agent, std::uint16_t port)
     {
         DeliverAgent(sheet, agent, port);
-        const bool a = ChooseAgent(sheet, agent);
-        const bool b = a && ChooseOnceImmediate(sheet);
-        const bool c = b && CheckTarget(sheet, L"Target") && CopyToTargetFolder(sheet);
+        const bool prepared = ChooseAgent(sheet, agent) && ChooseOnceImmediate(sheet) &&
+                              CheckTarget(sheet, L"Target") && CopyToTargetFolder(sheet);
+        // No page objects to what was chosen.
         for (const auto& box : boxes.Boxes())
-            ADD_FAILURE() << "box: " << std::string(box.text.begin(), box.text.end());
-        if (!c)
-            ADD_FAILURE() << a << b << c << " register " << sheet.m_bDeployAgentToRegister;
-        return c;
+            ADD_FAILURE() << "box: " << kez::utils::ToUtf8(box.text);
+        return prepared && boxes.Count() == 0;
     }
 
-    // Presses OK and waits until the sheet is gone or the condition holds.
+    // Presses OK as the button does.
     static void PressOk(CPropSheetDeploy& sheet) { sheet.PostMessage(WM_COMMAND, IDOK, 0); }
 
     std::uint16_t Port() const { return m_scripted.Port(); }
@@ -311,6 +309,99 @@ TEST_F(DeployTaskStoreTest, ANewSearchTaskStoresItsCriteria)
         again->DeletePages();
         delete again;
     }
+}
+
+TEST_F(DeployTaskStoreTest, ASearchTextOfTheLimitOrLongerIsAskedAbout)
+{
+    const std::wstring question =
+        L"Warning: The search string is limited to 245 characters!\nContinue with the first 245 characters you "
+        L"entered?";
+    const struct
+    {
+        std::size_t length;
+        int answer;
+        bool stored;
+    } cases[] = {{245, IDYES, true}, {300, IDYES, true}, {300, IDNO, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        SDeploySearchBasicCriteria basic;
+        basic.bFreeText = false;
+        for (std::size_t i = 0; i < c.length; ++i)
+            basic.strText += static_cast<wchar_t>(L'a' + i % 26);
+        CPropSheetDeploy* sheet = Open(CPropSheetDeploy::MakeNewSearchBasedSheet(
+            &*parent, 12, basic, SDeploySearchAdvancedCriteria(), CPropPageDeploySearchAssignedAddOns::SData(),
+            &sourceId, false, true, 0));
+        ASSERT_NE(sheet, nullptr);
+        const HWND hwnd = sheet->GetSafeHwnd();
+        ASSERT_TRUE(Prepare(*sheet, L"ALPHA", Port()));
+        sheet->SetDeployAgentToRegister(false, std::string(), nullptr);
+        const std::size_t before = StoredTasks().size();
+        boxes.QueueAnswer(c.answer);
+        sheet->SendMessage(WM_COMMAND, IDOK, 0);
+        ASSERT_GE(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Boxes().front().text, question);
+        if (!c.stored) {
+            // The sheet stays as it was.
+            EXPECT_FALSE(IsGone(hwnd));
+            EXPECT_FALSE(sheet->m_bSaving);
+            EXPECT_TRUE(sheet->GetDlgItem(IDOK)->IsWindowEnabled());
+            EXPECT_EQ(StoredTasks().size(), before);
+            sheet->DestroyWindow();
+            continue;
+        }
+        ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return IsGone(hwnd); }, 20000)) << boxes.Last().text;
+        const std::vector<CDBTask> tasks = StoredTasks();
+        ASSERT_EQ(tasks.size(), before + 1);
+        const auto stored = ReadBack(tasks.back().TaskID);
+        ASSERT_TRUE(stored.has_value());
+        ASSERT_EQ(stored->second.DeployListSearch.size(), 1u);
+        EXPECT_EQ(stored->second.DeployListSearch[0].Name, basic.strText.substr(0, 245));
+        boxes.Clear();
+    }
+}
+
+TEST_F(DeployTaskStoreTest, ATargetServerGoneKeepsANewTaskUnwrittenAndAStoredOneItsEntry)
+{
+    // A new task: not written, the sheet stays open naming the server.
+    CPropSheetDeploy* sheet = Open(CPropSheetDeploy::MakeNewFileBasedSheet(&*parent, 12, {Row(files[0], L"a.scn")},
+                                                                           &sourceId, false, true, 0, false));
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(Prepare(*sheet, L"ALPHA", Port()));
+    sheet->SetDeployAgentToRegister(false, std::string(), nullptr);
+    const std::wstring targetName = CKezDbServerBase::GetDisplayName(target);
+    ASSERT_TRUE(CKezDbServers::Instance()->UnregisterServer(targetName));
+    sheet->SendMessage(WM_COMMAND, IDOK, 0);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text.rfind(L"Sorry,\nthe deploy task cannot be written,\nbecause the target server '", 0),
+              0u)
+        << boxes.Last().text;
+    EXPECT_NE(boxes.Last().text.find(L"Target@"), std::wstring::npos);
+    EXPECT_TRUE(StoredTasks().empty());
+    EXPECT_FALSE(sheet->m_bSaving);
+    EXPECT_TRUE(sheet->IsWindowEnabled());
+    EXPECT_TRUE(sheet->GetDlgItem(IDOK)->IsWindowEnabled());
+    sheet->DestroyWindow();
+
+    // A stored task keeps the stored entry of its target, the naming service in upper case.
+    CVXMLDeployTaskCommand command = StoredCommand();
+    command.DestinationServers[0].Namingservice = L"localhost";
+    const CDBTask task = WriteTask(command, L"Away");
+    boxes.Clear();
+    CPropSheetDeploy* stored =
+        Open(CPropSheetDeploy::MakeStoredTaskSheet(&*parent, 12, &sourceId, task.TaskID, true, true, 0));
+    ASSERT_NE(stored, nullptr);
+    const HWND hwnd = stored->GetSafeHwnd();
+    DeliverAgent(*stored, L"OTHER", Port());
+    ASSERT_TRUE(ChooseAgent(*stored, L"OTHER"));
+    stored->SetDeployAgentToRegister(false, std::string(), nullptr);
+    stored->SendMessage(WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return IsGone(hwnd); }, 20000)) << boxes.Last().text;
+    const auto after = ReadBack(task.TaskID);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->first.Host, L"OTHER");
+    SDeployTaskTargetServer expected = command.DestinationServers[0];
+    expected.Namingservice = L"LOCALHOST";
+    EXPECT_EQ(after->second.DestinationServers, std::vector<SDeployTaskTargetServer>{expected});
 }
 
 TEST_F(DeployTaskStoreTest, AStoredTaskOpenedAndLeftAloneIsNotWritten)
