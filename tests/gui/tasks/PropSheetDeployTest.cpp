@@ -436,6 +436,14 @@ TEST_F(PropSheetDeployTest, ASearchTaskWhoseFolderIsGoneIsDeletedOrOpenedOnItsCr
     EXPECT_FALSE(ReadBack(kept.TaskID).has_value());
 }
 
+TEST_F(PropSheetDeployTest, ASheetOfAnotherKindGetsNoWindow)
+{
+    auto* sheet = new CPropSheetDeploy(7, L"Odd", &*parent, 12, sourceId, false, true, true, 0);
+    sheet->AddPage(new CPropPageDeployOptions(sheet));
+    EXPECT_FALSE(CPropSheetDeploy::Show(sheet, &*parent, 12)); // the sheet is gone with its pages
+    EXPECT_EQ(parent->closed, 0);
+}
+
 TEST_F(PropSheetDeployTest, AnUnknownDeployModeOpensNothingAndSaysNothing)
 {
     CVXMLDeployTaskCommand command = FileCommand({});
