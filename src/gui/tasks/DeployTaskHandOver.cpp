@@ -51,7 +51,8 @@ void CPropSheetDeploy::StartHandOver()
 
 LRESULT CPropSheetDeploy::OnHasReceivedAnswerFromDeployAgent(WPARAM wParam, LPARAM lParam)
 {
-    std::unique_ptr<SAnswerBase> answer(reinterpret_cast<SAnswerBase*>(wParam));
+    std::unique_ptr<CDynamicCastEnabler> payload(reinterpret_cast<CDynamicCastEnabler*>(wParam));
+    const auto* answer = dynamic_cast<const SAnswerBase*>(payload.get());
     if (!answer || lParam != 0)
         return 0;
     switch (answer->m_uiCode) {
@@ -59,14 +60,14 @@ LRESULT CPropSheetDeploy::OnHasReceivedAnswerFromDeployAgent(WPARAM wParam, LPAR
         if (m_eHandOver != eHandOverWaitingForHandshake)
             return 0;
         if (const auto* result =
-                dynamic_cast<const CThreadDeployAgentTCPCommunication::SAnswer<EValidateHandshakeError>*>(answer.get()))
+                dynamic_cast<const CThreadDeployAgentTCPCommunication::SAnswer<EValidateHandshakeError>*>(answer))
             OnHandshakeAnswer(static_cast<int>(result->m_value));
         break;
     case eAgentAddScheduleServerResult:
         if (m_eHandOver != eHandOverWaitingForResult)
             return 0;
         if (const auto* result =
-                dynamic_cast<const CThreadDeployAgentTCPCommunication::SAnswer<EAddScheduleServerError>*>(answer.get()))
+                dynamic_cast<const CThreadDeployAgentTCPCommunication::SAnswer<EAddScheduleServerError>*>(answer))
             OnAddScheduleServerAnswer(static_cast<int>(result->m_value));
         break;
     default:

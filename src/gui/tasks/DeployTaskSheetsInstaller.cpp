@@ -123,10 +123,8 @@ void InstallDeployTaskSheets(kez::shell::CUserTablesPropertiesShell& userTables,
         g_operations.emplace(current);
         kez::explore::SetExploreOperations(&*g_operations);
     } else if (g_operations->IsRemoved()) {
-        // Back in the chain it left; operations installed over it meanwhile reach it again.
+        // Still in the chain under operations installed over it: it answers again.
         g_operations->SetRemoved(false);
-        if (&current == &g_operations->GetNext())
-            kez::explore::SetExploreOperations(&*g_operations);
     }
     kez::explore::SetDeployTaskOfSearchCriteriaOpener(&OpenSearchCriteriaTask);
     userTables.SetDeployTaskHandler(&DisplayStoredTask);
@@ -141,9 +139,12 @@ void RemoveDeployTaskSheets(kez::shell::CUserTablesPropertiesShell& userTables,
     kez::explore::SetDeployTaskOfSearchCriteriaOpener({});
     if (!g_operations)
         return;
-    if (&kez::explore::GetExploreOperations() == &*g_operations)
+    if (&kez::explore::GetExploreOperations() == &*g_operations) {
         kez::explore::SetExploreOperations(&g_operations->GetNext());
-    // Operations installed over these may still call them.
+        g_operations.reset();
+        return;
+    }
+    // Operations installed over these still call them: they pass everything on.
     g_operations->SetRemoved(true);
 }
 

@@ -42,8 +42,8 @@ private:
 // program's.
 void InstallDeployTaskSheets(kez::shell::CUserTablesPropertiesShell& userTables,
                              kez::shell::CFeatureWindowsTable& featureWindows);
-// Takes them back: the operations installed before come back when none were installed
-// over these since.
+// Takes them back: the operations installed before come back when none were installed over
+// these since; otherwise these stay in the chain and pass every operation on.
 void RemoveDeployTaskSheets(kez::shell::CUserTablesPropertiesShell& userTables,
                             kez::shell::CFeatureWindowsTable& featureWindows);
 

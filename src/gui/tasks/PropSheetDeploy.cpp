@@ -102,6 +102,8 @@ CPropSheetDeploy::CPropSheetDeploy(std::uint32_t uiKind, LPCWSTR pszCaption, UIN
 
 CPropSheetDeploy::~CPropSheetDeploy()
 {
+    if (m_pbDeleted)
+        *m_pbDeleted = true;
     delete m_pDBTaskStored;
     m_pDBTaskStored = nullptr;
     delete m_pvecStoredTargetServers;
@@ -146,22 +148,31 @@ void CPropSheetDeploy::DeletePages()
     m_vecPrematurePages.clear();
 }
 
-void CPropSheetDeploy::Show(CPropSheetDeploy* pSheet, CWnd* pParent, UINT uiNotifyMessage)
+bool CPropSheetDeploy::Show(CPropSheetDeploy* pSheet, CWnd* pParent, UINT uiNotifyMessage)
 {
     if (uiNotifyMessage == 0) {
-        pSheet->DoModal();
+        const bool shown = pSheet->DoModal() != -1;
         pSheet->DeletePages();
         delete pSheet;
-        return;
+        return shown;
     }
-    if (!pSheet->Create(pParent, kModelessStyle, 0)) {
-        if (pSheet->GetSafeHwnd()) {
-            pSheet->DestroyWindow(); // the sheet deletes its pages and itself
-        } else {
-            pSheet->DeletePages();
-            delete pSheet;
-        }
+    // A window that refused to be made is destroyed at once, and a modeless sheet then
+    // deletes itself.
+    bool bDeleted = false;
+    pSheet->m_pbDeleted = &bDeleted;
+    const BOOL bCreated = pSheet->Create(pParent, kModelessStyle, 0);
+    if (bDeleted)
+        return false;
+    pSheet->m_pbDeleted = nullptr;
+    if (bCreated)
+        return true;
+    if (pSheet->GetSafeHwnd()) {
+        pSheet->DestroyWindow(); // the sheet deletes its pages and itself
+    } else {
+        pSheet->DeletePages();
+        delete pSheet;
     }
+    return false;
 }
 
 // ---- The three ways in ----
@@ -207,9 +218,19 @@ void CPropSheetDeploy::Display(CWnd* pParent, UINT uiNotifyMessage, const std::v
                                const std::uint16_t* pusServerId, bool bWizard, bool bTreeView, UINT uiInitialPage,
                                bool bTavikDataSync)
 {
+    if (CPropSheetDeploy* sheet = MakeNewFileBasedSheet(pParent, uiNotifyMessage, listObjects, pusServerId, bWizard,
+                                                        bTreeView, uiInitialPage, bTavikDataSync))
+        Show(sheet, pParent, uiNotifyMessage);
+}
+
+CPropSheetDeploy* CPropSheetDeploy::MakeNewFileBasedSheet(CWnd* pParent, UINT uiNotifyMessage,
+                                                          const std::vector<CRowFiles*>& listObjects,
+                                                          const std::uint16_t* pusServerId, bool bWizard,
+                                                          bool bTreeView, UINT uiInitialPage, bool bTavikDataSync)
+{
     if (const std::wstring refusal = CheckObjectsForNewTask(listObjects); !refusal.empty()) {
         AfxMessageBox(refusal.c_str(), MB_OK);
-        return;
+        return nullptr;
     }
     CWaitCursor wait;
     const std::wstring caption =
@@ -218,7 +239,7 @@ void CPropSheetDeploy::Display(CWnd* pParent, UINT uiNotifyMessage, const std::v
         CPropSheetDeploy(eKindFileBased, caption.c_str(), pParent, uiNotifyMessage, pusServerId ? *pusServerId : 255,
                          bWizard, bTreeView, /*bResizable=*/true, uiInitialPage);
     if (!sheet)
-        return;
+        return nullptr;
     sheet->m_bTavikDataSync = bTavikDataSync;
     sheet->m_vecInitialSelection = listObjects;
     try {
@@ -231,9 +252,9 @@ void CPropSheetDeploy::Display(CWnd* pParent, UINT uiNotifyMessage, const std::v
     } catch (...) {
         sheet->DeletePages();
         delete sheet;
-        return;
+        return nullptr;
     }
-    Show(sheet, pParent, uiNotifyMessage);
+    return sheet;
 }
 
 void CPropSheetDeploy::Display(CWnd* pParent, UINT uiNotifyMessage, const SDeploySearchBasicCriteria& criteriaBasic,
@@ -241,12 +262,24 @@ void CPropSheetDeploy::Display(CWnd* pParent, UINT uiNotifyMessage, const SDeplo
                                const CPropPageDeploySearchAssignedAddOns::SData& criteriaAddOns,
                                const std::uint16_t* pusServerId, bool bWizard, bool bTreeView, UINT uiInitialPage)
 {
+    if (CPropSheetDeploy* sheet =
+            MakeNewSearchBasedSheet(pParent, uiNotifyMessage, criteriaBasic, criteriaAdvanced, criteriaAddOns,
+                                    pusServerId, bWizard, bTreeView, uiInitialPage))
+        Show(sheet, pParent, uiNotifyMessage);
+}
+
+CPropSheetDeploy* CPropSheetDeploy::MakeNewSearchBasedSheet(
+    CWnd* pParent, UINT uiNotifyMessage, const SDeploySearchBasicCriteria& criteriaBasic,
+    const SDeploySearchAdvancedCriteria& criteriaAdvanced,
+    const CPropPageDeploySearchAssignedAddOns::SData& criteriaAddOns, const std::uint16_t* pusServerId, bool bWizard,
+    bool bTreeView, UINT uiInitialPage)
+{
     CWaitCursor wait;
     auto* sheet = new (std::nothrow)
         CPropSheetDeploy(eKindSearchBased, L"Create a new search based deploy task", pParent, uiNotifyMessage,
                          pusServerId ? *pusServerId : 255, bWizard, bTreeView, /*bResizable=*/true, uiInitialPage);
     if (!sheet)
-        return;
+        return nullptr;
     try {
         sheet->m_pPropPageDeployOptions = new CPropPageDeployOptions(sheet);
         sheet->AddDeployPage(sheet->m_pPropPageDeployOptions, true, L"Deploy Wizard - Options");
@@ -266,9 +299,9 @@ void CPropSheetDeploy::Display(CWnd* pParent, UINT uiNotifyMessage, const SDeplo
     } catch (...) {
         sheet->DeletePages();
         delete sheet;
-        return;
+        return nullptr;
     }
-    Show(sheet, pParent, uiNotifyMessage);
+    return sheet;
 }
 
 void CPropSheetDeploy::FillPropPageDeployScheduleDataFromTaskData(CPropPageDeploySchedule::STaskData& data,
@@ -296,17 +329,26 @@ void CPropSheetDeploy::FillPropPageDeployScheduleDataFromTaskData(CPropPageDeplo
 void CPropSheetDeploy::Display(CWnd* pParent, UINT uiNotifyMessage, const std::uint16_t* pusServerId,
                                const CUUID& uuidTask, bool bTreeView, bool bEditable, UINT uiInitialPage)
 {
+    if (CPropSheetDeploy* sheet =
+            MakeStoredTaskSheet(pParent, uiNotifyMessage, pusServerId, uuidTask, bTreeView, bEditable, uiInitialPage))
+        Show(sheet, pParent, uiNotifyMessage);
+}
+
+CPropSheetDeploy* CPropSheetDeploy::MakeStoredTaskSheet(CWnd* pParent, UINT uiNotifyMessage,
+                                                        const std::uint16_t* pusServerId, const CUUID& uuidTask,
+                                                        bool bTreeView, bool bEditable, UINT uiInitialPage)
+{
     constexpr const wchar_t* kNotDisplayed = L"\nThe properties of this task can therefore not be displayed!";
     const std::uint16_t serverId = pusServerId ? *pusServerId : 0;
     if (uuidTask.IsNull()) {
         AfxMessageBox((std::wstring(L"The UUID of this task is invalid!") + kNotDisplayed).c_str(), MB_OK);
-        return;
+        return nullptr;
     }
     if (serverId == 0) {
         AfxMessageBox(
             (std::wstring(L"You are not logged into the server where this task is stored!") + kNotDisplayed).c_str(),
             MB_OK);
-        return;
+        return nullptr;
     }
     CKezDbServer* server = ConnectedServer(serverId);
     if (!server) {
@@ -314,7 +356,7 @@ void CPropSheetDeploy::Display(CWnd* pParent, UINT uiNotifyMessage, const std::u
             (std::wstring(L"You are not anymore logged into the server where this task is stored!") + kNotDisplayed)
                 .c_str(),
             MB_OK);
-        return;
+        return nullptr;
     }
     CWaitCursor wait;
 
@@ -336,7 +378,7 @@ void CPropSheetDeploy::Display(CWnd* pParent, UINT uiNotifyMessage, const std::u
                            CKezDbServerBase::GetErrorString(error, false, false))
                               .c_str(),
                           MB_OK);
-        return;
+        return nullptr;
     }
 
     const CVXMLDeployTaskCommandIO io(task.Command);
@@ -358,7 +400,7 @@ void CPropSheetDeploy::Display(CWnd* pParent, UINT uiNotifyMessage, const std::u
         if (AfxMessageBox(question.c_str(), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES) {
             CVDBConstants::DBERROR deleteError;
             CDBTask::DeleteTask(server, task.TaskID, deleteError);
-            return;
+            return nullptr;
         }
         uiInitialPage = 2;
     }
@@ -383,7 +425,7 @@ void CPropSheetDeploy::Display(CWnd* pParent, UINT uiNotifyMessage, const std::u
         new (std::nothrow) CPropSheetDeploy(kind, caption.c_str(), uiNotifyMessage, pParent, serverId, bTreeView,
                                             /*bResizable=*/true, bEditable, uiInitialPage, command.DestinationServers);
     if (!sheet)
-        return;
+        return nullptr;
     sheet->m_rowStored = row;
     sheet->m_bTavikDataSync = bTavikDataSync;
 
@@ -472,7 +514,7 @@ void CPropSheetDeploy::Display(CWnd* pParent, UINT uiNotifyMessage, const std::u
             delete sheet->m_pPropPageDeployOptions;
             delete sheet->m_pPropPageDeploySchedule;
             delete sheet;
-            return;
+            return nullptr;
         }
     } catch (...) {
         delete sheet->m_pPropPageDeployOptions;
@@ -482,7 +524,7 @@ void CPropSheetDeploy::Display(CWnd* pParent, UINT uiNotifyMessage, const std::u
         delete sheet->m_pPropPageDeploySearchAssignedAddOns;
         delete sheet->m_pPropPageDeployData;
         delete sheet;
-        return;
+        return nullptr;
     }
 
     sheet->AddDeployPage(sheet->m_pPropPageDeployOptions, uiInitialPage != 0, nullptr);
@@ -494,7 +536,7 @@ void CPropSheetDeploy::Display(CWnd* pParent, UINT uiNotifyMessage, const std::u
     } else {
         sheet->AddDeployPage(sheet->m_pPropPageDeployData, true, nullptr);
     }
-    Show(sheet, pParent, uiNotifyMessage);
+    return sheet;
 }
 
 // ---- The window ----

@@ -71,6 +71,28 @@ public:
     static void Display(CWnd* pParent, UINT uiNotifyMessage, const std::uint16_t* pusServerId, const CUUID& uuidTask,
                         bool bTreeView, bool bEditable, UINT uiInitialPage);
 
+    // The sheets the Display functions show, built with their pages but without a window
+    // (Show makes it); null when refused (after telling why) or when a page cannot be made.
+    static CPropSheetDeploy* MakeNewFileBasedSheet(CWnd* pParent, UINT uiNotifyMessage,
+                                                   const std::vector<CRowFiles*>& listObjects,
+                                                   const std::uint16_t* pusServerId, bool bWizard, bool bTreeView,
+                                                   UINT uiInitialPage, bool bTavikDataSync);
+    static CPropSheetDeploy* MakeNewSearchBasedSheet(CWnd* pParent, UINT uiNotifyMessage,
+                                                     const SDeploySearchBasicCriteria& criteriaBasic,
+                                                     const SDeploySearchAdvancedCriteria& criteriaAdvanced,
+                                                     const CPropPageDeploySearchAssignedAddOns::SData& criteriaAddOns,
+                                                     const std::uint16_t* pusServerId, bool bWizard, bool bTreeView,
+                                                     UINT uiInitialPage);
+    static CPropSheetDeploy* MakeStoredTaskSheet(CWnd* pParent, UINT uiNotifyMessage, const std::uint16_t* pusServerId,
+                                                 const CUUID& uuidTask, bool bTreeView, bool bEditable,
+                                                 UINT uiInitialPage);
+    // Notify message 0: runs the sheet modally and deletes it. Otherwise creates it modeless;
+    // it deletes itself when its window goes. False (the sheet deleted) when no window was
+    // made.
+    static bool Show(CPropSheetDeploy* pSheet, CWnd* pParent, UINT uiNotifyMessage);
+    // Deletes the pages of a sheet that is never shown.
+    void DeletePages();
+
     // A new task: view-only, keep OK and editable are false.
     CPropSheetDeploy(std::uint32_t uiKind, LPCWSTR pszCaption, CWnd* pParent, UINT uiNotifyMessage,
                      std::uint16_t usServerId, bool bWizard, bool bTreeView, bool bResizable, UINT uiInitialPage);
@@ -169,10 +191,6 @@ private:
     void InitSourceServerNames();
     // Adds the page; with bPremature its window is made together with the sheet's.
     void AddDeployPage(CPropertyPage* pPage, bool bPremature, const wchar_t* pszWizardTitle);
-    // Deletes the pages added so far (a sheet that is never shown).
-    void DeletePages();
-    // Shows the sheet modally (and deletes it) or creates it modeless.
-    static void Show(CPropSheetDeploy* pSheet, CWnd* pParent, UINT uiNotifyMessage);
     bool IsExistingTaskUpdate() const;
     void EnableOkCancel(bool bEnable);
     // The base's OK: hide, post the notify message, end with OK.
@@ -198,6 +216,8 @@ private:
     std::vector<CRowFiles*> m_vecInitialSelection;
     std::vector<SDeployTaskObject> m_vecStoredObjects;
     std::vector<int> m_vecPrematurePages;
+    // Set when the sheet is deleted, while Show waits for its window.
+    bool* m_pbDeleted = nullptr;
     EHandOver m_eHandOver = eHandOverNone;
     // The agent whose connection the window listens to.
     bool m_bRegisteredWithAgent = false;

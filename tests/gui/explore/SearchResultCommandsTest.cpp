@@ -624,7 +624,7 @@ TEST_F(SearchResultDeployTaskTest, TheCriteriaNeedNoSelectionInServerMode)
     EXPECT_FALSE(menu->Enabled(rm::kDeployTaskOfSelection));
     EXPECT_TRUE(menu->Enabled(rm::kDeployTaskOfCriteria));
 
-    // The search form's criteria are not readable in this version: the user is told so.
+    // Without a search form to read the criteria from, the user is told that it is not available.
     commands.OnPopupSearchResult(rm::kDeployTaskOfCriteria);
     EXPECT_TRUE(operations.requests.empty());
     ASSERT_EQ(boxes.Count(), 1u);

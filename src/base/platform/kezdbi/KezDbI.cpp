@@ -34,8 +34,9 @@ struct SFeature
 };
 
 const std::array<SFeature, 17> kFeatures = {{
+    // Deploy tasks are stored and run by the deploy agents, which keep their journal.
     {CKezDbI::eFeatureDeployTaskTarget, DBVERSION(2, 2, 0, 0, false), true},
-    {CKezDbI::eFeatureEnhancedLogging, DBVERSION(2, 2, 0, 0, false), false},
+    {CKezDbI::eFeatureEnhancedLogging, DBVERSION(2, 2, 0, 0, false), true},
     {CKezDbI::eFeatureRealtimeDeployTasks, DBVERSION(2, 2, 1, 0, false), false},
     {CKezDbI::eFeatureAddons, DBVERSION(2, 3, 0, 0, false), false},
     {CKezDbI::eFeatureVRStudioSetups, DBVERSION(2, 4, 0, 0, false), false},
