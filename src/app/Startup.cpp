@@ -65,6 +65,7 @@
 #include "gui/shell/startup/LookApplierOfApp.h"
 #include "gui/shell/startup/ServerDirectoryOfServers.h"
 #include "gui/shell/startup/StartupLogin.h"
+#include "gui/tasks/DeployTaskSheetsInstaller.h"
 #include "gui/tasks/agent/DeployAgentPropertiesInstaller.h"
 #include "gui/users/UserAdministrationWindows.h"
 
@@ -185,6 +186,9 @@ void InstallSeams(CKezDbManagerShellApp& app)
     // The archive export and import windows: the explorer's archive operations over the
     // action-log ones, what a logout waits for, and the new-archive window of the tree.
     kez::archiveswindow::InstallArchiveTransfers();
+    // The deploy-task sheet: the explorer's deploy-task operation over the archive ones, the
+    // search results' criteria task, the user tables' tasks and the new Tavik data sync task.
+    kez::tasks::InstallDeployTaskSheets(g_userTablesProperties, g_featureWindows);
     InstallNewArchiveFrameOpener();
     kez::shell::SetArchiveObjectSelector(&g_archiveObjectSelector);
     // The property sheets of archives and of the objects inside them.
@@ -209,6 +213,7 @@ void RemoveSeams()
     CVArchiveIconProvider::SetArchiveIconJobs(nullptr);
     kez::shell::GetStartupLogin().DestroyLoginDialog();
     kez::shell::SetStartupLogin(nullptr);
+    kez::tasks::RemoveDeployTaskSheets(g_userTablesProperties, g_featureWindows);
     kez::shell::SetFeatureWindows(nullptr);
     g_featureWindows.Clear();
     CAutoLoginServersAccess::Install(nullptr);
