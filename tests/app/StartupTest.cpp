@@ -68,6 +68,7 @@
 #include "gui/shell/startup/LocalDeployAgent.h"
 #include "gui/shell/startup/LookApplierOfApp.h"
 #include "gui/shell/startup/StartupLogin.h"
+#include "gui/tasks/DeployTaskSheetsInstaller.h"
 #include "support/MessageBoxResponder.h"
 
 #include <QCoreApplication>
@@ -165,8 +166,13 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
          [] { return dynamic_cast<kez::actionlog::CActionLogWork*>(&kez::shell::GetActionLogWork()) != nullptr; }},
         {"explore operations",
          [] {
-             kez::explore::IExploreOperations& operations = kez::explore::GetExploreOperations();
-             // The archive operations answer over the action-log ones.
+             // The deploy-task operation answers over the archive ones, and those over the
+             // action-log ones.
+             auto* deploy =
+                 dynamic_cast<kez::tasks::CDeployTaskExploreOperations*>(&kez::explore::GetExploreOperations());
+             if (deploy == nullptr || !deploy->IsAvailable(kez::explore::EExploreOperation::eDeployTask))
+                 return false;
+             kez::explore::IExploreOperations& operations = deploy->GetNext();
              return dynamic_cast<kez::archiveswindow::CArchiveTransferOperations*>(&operations) != nullptr &&
                     operations.IsAvailable(kez::explore::EExploreOperation::eDelete) &&
                     operations.IsAvailable(kez::explore::EExploreOperation::eArchiveExport) &&
