@@ -553,6 +553,8 @@ END_MESSAGE_MAP()
 CPropPageDeployData::CPropPageDeployData(CPropSheetDeploy* pSheet, const std::vector<CRowFiles*>* pInitialSelection)
     : CVPropPageBaseSpecial<CPropSheetDeploy>(pSheet, IDD), m_pInitialSelection(pInitialSelection)
 {
+    m_strCaption = L"Data";
+    m_rcInitial = ::DialogUnitsToPixels(0, 0, kPageWidth, kPageHeight);
     if (!pInitialSelection)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"the data page needs its initial selection", true);
 }
@@ -560,6 +562,8 @@ CPropPageDeployData::CPropPageDeployData(CPropSheetDeploy* pSheet, const std::ve
 CPropPageDeployData::CPropPageDeployData(CPropSheetDeploy* pSheet, const std::vector<SDeployTaskObject>* pStoredObjects)
     : CVPropPageBaseSpecial<CPropSheetDeploy>(pSheet, IDD), m_pStoredObjects(pStoredObjects)
 {
+    m_strCaption = L"Data";
+    m_rcInitial = ::DialogUnitsToPixels(0, 0, kPageWidth, kPageHeight);
     if (!pStoredObjects)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"the data page needs the stored objects", true);
 }

@@ -124,6 +124,9 @@ public:
         IDC_GB_PROCEED = 2281,
         IDC_CB_IS_TO_SEE_ANALYZE = 2427,
     };
+    // The page's size in dialog units, with the "Proceed" group (shortened by it outside a wizard).
+    static constexpr int kPageWidth = 316;
+    static constexpr int kPageHeight = 240;
     // The list's Delete-key notification and the context menu's commands.
     static constexpr UINT ID_DELETE = 33341;
     static constexpr UINT ID_PROPERTIES = 33342;

@@ -295,6 +295,8 @@ CPropPageDeployOptions::SOptions CPropPageDeployOptions::MakeDefaultOptions()
 CPropPageDeployOptions::CPropPageDeployOptions(CPropSheetDeploy* pSheet)
     : CVPropPageBaseSpecial<CPropSheetDeploy>(pSheet, IDD), m_uuidTargetParent(kParentNotLookedUp)
 {
+    m_strCaption = L"Options";
+    m_rcInitial = ::DialogUnitsToPixels(0, 0, kPageWidth, kPageHeight);
     m_loaded = m_edited = MakeDefaultOptions();
 }
 

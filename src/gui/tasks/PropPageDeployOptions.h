@@ -96,6 +96,9 @@ public:
         IDC_CB_IS_TO_REVIEW_DATA = 2428,
         IDC_CB_IS_TO_SEE_ANALYZE = 2427,
     };
+    // The page's size in dialog units, with the "Proceed" group (shortened by it outside a wizard).
+    static constexpr int kPageWidth = 316;
+    static constexpr int kPageHeight = 358;
     static constexpr UINT kTreeIcon = 453;
     // The context menu of the target servers list.
     static constexpr UINT IDR_MENU_TARGET_SERVERS = 455;

@@ -585,10 +585,11 @@ void CPropPageDeploySchedule::CreateControls()
              kCheck, IDC_CB_SCHEDULE_REALTIME_DELETE, 14, 246, 270, 10);
     CreateAt(m_gbSynchronize, *this, L"Button", L"Synchronize", 0, IDC_GB_SYNCHRONIZE, 14, 258, 272, 34);
     CreateAt(m_cbSyncUsersAndGroups, *this, L"Button", L"Users and groups", kCheck, IDC_CB_SYNC_USERS_AND_GROUPS, 20,
-             268, 66, 10);
-    CreateAt(m_cbSyncObjectTypes, *this, L"Button", L"Object types", kCheck, IDC_CB_SYNC_OBJECT_TYPES, 88, 268, 60, 10);
-    CreateAt(m_cbSyncKeywords, *this, L"Button", L"Keywords", kCheck, IDC_CB_SYNC_KEYWORDS, 150, 268, 60, 10);
-    CreateAt(m_cbSyncAlerts, *this, L"Button", L"Alerts", kCheck, IDC_CB_SYNC_ALERTS, 212, 268, 60, 10);
+             268, 80, 10);
+    CreateAt(m_cbSyncObjectTypes, *this, L"Button", L"Object types", kCheck, IDC_CB_SYNC_OBJECT_TYPES, 104, 268, 70,
+             10);
+    CreateAt(m_cbSyncKeywords, *this, L"Button", L"Keywords", kCheck, IDC_CB_SYNC_KEYWORDS, 178, 268, 50, 10);
+    CreateAt(m_cbSyncAlerts, *this, L"Button", L"Alerts", kCheck, IDC_CB_SYNC_ALERTS, 232, 268, 50, 10);
     CreateAt(m_cbSyncVRStudioSetups, *this, L"Button", L"Kez VR Studio setups", kCheck, IDC_CB_SYNC_VR_STUDIO_SETUPS,
              20, 280, 80, 10);
     CreateAt(m_cbSyncUserSettings, *this, L"Button", L"Kez user settings", kCheck, IDC_CB_SYNC_USER_SETTINGS, 104, 280,

@@ -232,7 +232,7 @@ bool CPropPageDeploySearchAdvanced::CreateControls()
 
     make(m_gbReferences, L"Button", L"", 0, IDC_GB_REFERENCES, 6, 150, 270, 82);
     make(m_cbSearchByReferences, L"Button", L"", kTab, IDC_CB_SEARCH_BY_REFERENCES, 6, 150, 10, 10);
-    make(m_stReferences, L"Static", L"Search by referenced/referencing files", SS_LEFT, IDC_ST_REFERENCES, 18, 151, 128,
+    make(m_stReferences, L"Static", L"Search by referenced/referencing files", SS_LEFT, IDC_ST_REFERENCES, 18, 151, 170,
          8);
     make(m_lcReferences, L"SysListView32", L"", kTab | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
          IDC_LC_REFERENCES, 12, 162, 258, 48);

@@ -460,11 +460,11 @@ void CPropPageDeployAgentConfigure::CreateControls()
     label(m_stEmergencyPausing, L"Do 'emergency' pausing of realtime tasks", IDC_ST_EMERGENCY_PAUSING, 26, 203, 200);
     label(m_stPausingPercentageIf, L"if", IDC_ST_PAUSING_PERCENTAGE_IF, 26, 217, 8);
     number(m_edPausingPercentage, IDC_ED_PAUSING_PERCENTAGE, 36, 215, 20);
-    label(m_stPausingPercentageUnit, L"% of all objects", IDC_ST_PAUSING_PERCENTAGE_UNIT, 59, 217, 52);
-    label(m_stPausingOr, L"or", IDC_ST_PAUSING_OR, 112, 217, 10);
-    label(m_stPausingNumberIf, L"if", IDC_ST_PAUSING_NUMBER_IF, 124, 217, 8);
-    number(m_edPausingNumber, IDC_ED_PAUSING_NUMBER, 134, 215, 40);
-    label(m_stPausingNumberUnit, L"objects", IDC_ST_PAUSING_NUMBER_UNIT, 177, 217, 30);
+    label(m_stPausingPercentageUnit, L"% of all objects", IDC_ST_PAUSING_PERCENTAGE_UNIT, 59, 217, 62);
+    label(m_stPausingOr, L"or", IDC_ST_PAUSING_OR, 123, 217, 10);
+    label(m_stPausingNumberIf, L"if", IDC_ST_PAUSING_NUMBER_IF, 135, 217, 8);
+    number(m_edPausingNumber, IDC_ED_PAUSING_NUMBER, 145, 215, 40);
+    label(m_stPausingNumberUnit, L"objects", IDC_ST_PAUSING_NUMBER_UNIT, 188, 217, 30);
     label(m_stPausingClosing, L"would be deleted on any destination server", IDC_ST_PAUSING_CLOSING, 26, 231, 200);
     check(m_cbOriginalDDC, IDC_CB_ORIGINAL_DDC, 14, 244);
     label(m_stOriginalDDC, L"Use original DDC behavior", IDC_ST_ORIGINAL_DDC, 26, 245, 160);
