@@ -585,16 +585,16 @@ void CPropPageDeploySchedule::CreateControls()
              kCheck, IDC_CB_SCHEDULE_REALTIME_DELETE, 14, 246, 270, 10);
     CreateAt(m_gbSynchronize, *this, L"Button", L"Synchronize", 0, IDC_GB_SYNCHRONIZE, 14, 258, 272, 34);
     CreateAt(m_cbSyncUsersAndGroups, *this, L"Button", L"Users and groups", kCheck, IDC_CB_SYNC_USERS_AND_GROUPS, 20,
-             268, 80, 10);
-    CreateAt(m_cbSyncObjectTypes, *this, L"Button", L"Object types", kCheck, IDC_CB_SYNC_OBJECT_TYPES, 104, 268, 70,
+             268, 84, 10);
+    CreateAt(m_cbSyncObjectTypes, *this, L"Button", L"Object types", kCheck, IDC_CB_SYNC_OBJECT_TYPES, 108, 268, 70,
              10);
-    CreateAt(m_cbSyncKeywords, *this, L"Button", L"Keywords", kCheck, IDC_CB_SYNC_KEYWORDS, 178, 268, 50, 10);
-    CreateAt(m_cbSyncAlerts, *this, L"Button", L"Alerts", kCheck, IDC_CB_SYNC_ALERTS, 232, 268, 50, 10);
+    CreateAt(m_cbSyncKeywords, *this, L"Button", L"Keywords", kCheck, IDC_CB_SYNC_KEYWORDS, 182, 268, 50, 10);
+    CreateAt(m_cbSyncAlerts, *this, L"Button", L"Alerts", kCheck, IDC_CB_SYNC_ALERTS, 236, 268, 46, 10);
     CreateAt(m_cbSyncVRStudioSetups, *this, L"Button", L"Kez VR Studio setups", kCheck, IDC_CB_SYNC_VR_STUDIO_SETUPS,
-             20, 280, 80, 10);
-    CreateAt(m_cbSyncUserSettings, *this, L"Button", L"Kez user settings", kCheck, IDC_CB_SYNC_USER_SETTINGS, 104, 280,
-             70, 10);
-    CreateAt(m_cbSyncAddOns, *this, L"Button", L"Add-ons (templates)", kCheck, IDC_CB_SYNC_ADD_ONS, 178, 280, 80, 10);
+             20, 280, 86, 10);
+    CreateAt(m_cbSyncUserSettings, *this, L"Button", L"Kez user settings", kCheck, IDC_CB_SYNC_USER_SETTINGS, 108, 280,
+             72, 10);
+    CreateAt(m_cbSyncAddOns, *this, L"Button", L"Add-ons (templates)", kCheck, IDC_CB_SYNC_ADD_ONS, 182, 280, 84, 10);
     CreateAt(m_stRealTimeReasons, *this, L"Static", L"", kLabel, IDC_ST_REALTIME_REASONS, 14, 294, 272, 18);
 
     CreateAt(m_gbProceed, *this, L"Button", L"Proceed", 0, IDC_GB_PROCEED, 7, 316, 286, 36);
