@@ -158,9 +158,11 @@ BOOL CDialog::CreateDialogWindow(CWnd* pParentWnd, bool modal)
     m_creatingModal = modal;
     const BOOL created = CreateEx(0, L"#32770", m_strCaption.empty() ? nullptr : m_strCaption.c_str(),
                                   m_dwStyle & ~WS_VISIBLE, m_rcInitial, pParentWnd, 0);
-    m_creatingModal = false;
+    // A window whose creation failed was destroyed, and a dialog that deletes itself when its
+    // window goes is gone with it: nothing of the object may be touched then.
     if (!created)
         return FALSE;
+    m_creatingModal = false;
     if (auto* widget = dynamic_cast<kez::ui::DialogWidget*>(GetWidget()))
         widget->Attach(m_hWnd);
     const QPoint placed = GetWidget() ? GetWidget()->pos() : QPoint();
