@@ -532,7 +532,10 @@ DROPEFFECT CKezDropTargetPropPageDeployDataLcObjects::OnDropEx(CWnd* wnd, COleDa
 
 // ---- Page ----
 
-const UINT CPropPageDeployData::m_stcuiAddObject = ::RegisterWindowMessageW(L"CPropPageDeployData::m_stcuiAddObject");
+// The row travels with the message: one that never reaches the page (its window went first) is
+// deleted by the window layer.
+const UINT CPropPageDeployData::m_stcuiAddObject = kez::win::RegisterWindowMessageOwned<CRowFilesForVListCtrlCoIS>(
+    L"CPropPageDeployData::m_stcuiAddObject", kez::win::EParamOwner::WParam);
 const UINT CPropPageDeployData::m_stcuiAddObjectsFinished =
     ::RegisterWindowMessageW(L"CPropPageDeployData::m_stcuiAddObjectsFinished");
 
