@@ -86,10 +86,14 @@ protected:
     void TearDown() override
     {
         CloseSheet();
-        for (auto& connection : connections)
-            CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
-        ShellAppTest::TearDown();
+        // The server data's receivers go with the app: detached first, so that no notification
+        // of a connection still open reaches them.
+        for (std::size_t i = 0; i < connections.size(); ++i) {
+            KezServerData::DetachServer(*connections[i], ids[i]);
+            CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connections[i].get()));
+        }
         connections.clear();
+        ShellAppTest::TearDown();
         KezAD::SetServerDirectory(nullptr);
     }
 
