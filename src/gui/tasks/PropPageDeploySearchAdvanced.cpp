@@ -11,6 +11,7 @@
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/MessageBoxNonBlocking.h"
 #include "gui/explore/search/SearchCriteria.h"
+#include "gui/explore/search/SearchFolderTreeItems.h"
 #include "gui/explore/tree/ExploreViewServersAndFolders.h"
 #include "gui/platform/ui/Beep.h"
 #include "gui/platform/ui/ControlDefs.h"
@@ -33,6 +34,9 @@
 
 namespace {
 
+using kez::search::FindServer;
+using kez::search::IsRealServer;
+
 using kez::preferences::CreatePageControl;
 
 constexpr WORD kBnClicked = 0;
@@ -51,16 +55,6 @@ constexpr const wchar_t* kInstructionRows[] = {
 constexpr const wchar_t* kNoFilesAnymore = L"Sorry,\nno files are available anymore for the drop operation!";
 constexpr const wchar_t* kOnlyFiles = L"Sorry,\nbut you can only drop files (no folders or projects) here!";
 constexpr const wchar_t* kSameServerOnly = L"Sorry,\nbut you can only drop files from the same server here!";
-
-bool IsRealServer(std::uint16_t serverId)
-{
-    return serverId != 0 && serverId != CRowFiles::kNoServer;
-}
-
-CKezDbServer* FindServer(std::uint16_t serverId)
-{
-    return IsRealServer(serverId) ? CKezDbServers::Instance()->GetServer(serverId) : nullptr;
-}
 
 bool IsChecked(const CCheckButton& box)
 {
@@ -365,8 +359,7 @@ LRESULT CPropPageDeploySearchAdvanced::OnWizardNext()
 
 void CPropPageDeploySearchAdvanced::SetWizardButtons()
 {
-    GetTypedSheet()->SetWizardButtons(GetTypedSheet()->m_bSkipAnalysis ? (PSWIZB_BACK | PSWIZB_FINISH)
-                                                                       : (PSWIZB_BACK | PSWIZB_NEXT));
+    GetTypedSheet()->SetSearchPageWizardButtons();
 }
 
 void CPropPageDeploySearchAdvanced::OnBnClickedCbIsToSeeAnalyze()

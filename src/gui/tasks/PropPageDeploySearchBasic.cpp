@@ -10,6 +10,7 @@
 #include "base/utilities/KezDebug.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/explore/search/SearchCriteria.h"
+#include "gui/explore/search/SearchFolderTreeItems.h"
 #include "gui/explore/tree/ExploreViewServersAndFolders.h"
 #include "gui/platform/ui/ControlDefs.h"
 #include "gui/platform/ui/DataExchange.h"
@@ -26,6 +27,11 @@
 #include <vector>
 
 namespace {
+
+using kez::search::FindServer;
+using kez::search::IsRealServer;
+using kez::search::ItemRow;
+using kez::search::SortChildrenByName;
 
 using kez::preferences::CreatePageControl;
 
@@ -85,31 +91,6 @@ constexpr const wchar_t* kWhereTexts[] = {
     L"In objects (files/folders) only",
     L"In add-ons (metadata) only",
 };
-
-bool IsRealServer(std::uint16_t serverId)
-{
-    return serverId != 0 && serverId != CRowFiles::kNoServer;
-}
-
-CKezDbServer* FindServer(std::uint16_t serverId)
-{
-    return IsRealServer(serverId) ? CKezDbServers::Instance()->GetServer(serverId) : nullptr;
-}
-
-CRowFiles* ItemRow(const CTreeCtrl& tree, HTREEITEM item)
-{
-    if (!item || item == TVI_ROOT)
-        return nullptr;
-    return reinterpret_cast<CRowFiles*>(tree.GetItemData(item));
-}
-
-void SortChildrenByName(CTreeCtrl& tree, HTREEITEM parent)
-{
-    TVSORTCB sort;
-    sort.hParent = parent;
-    sort.lpfnCompare = &CVExploreViewServersAndFolders::CompareFolderRowsByName;
-    tree.SortChildrenCB(&sort);
-}
 
 DWORD_PTR SelectedData(const CComboBox& combo, DWORD_PTR fallback = 0)
 {
@@ -405,8 +386,7 @@ LRESULT CPropPageDeploySearchBasic::OnWizardNext()
 
 void CPropPageDeploySearchBasic::SetWizardButtons()
 {
-    GetTypedSheet()->SetWizardButtons(GetTypedSheet()->m_bSkipAnalysis ? (PSWIZB_BACK | PSWIZB_FINISH)
-                                                                       : (PSWIZB_BACK | PSWIZB_NEXT));
+    GetTypedSheet()->SetSearchPageWizardButtons();
 }
 
 void CPropPageDeploySearchBasic::OnBnClickedCbIsToSeeAnalyze()

@@ -614,6 +614,11 @@ void CPropSheetDeploy::SetDeployAgentToRegister(bool bChanged, const std::string
     m_strDeployAgentName = strAgentName;
 }
 
+void CPropSheetDeploy::SetSearchPageWizardButtons()
+{
+    SetWizardButtons(m_bSkipAnalysis ? (PSWIZB_BACK | PSWIZB_FINISH) : (PSWIZB_BACK | PSWIZB_NEXT));
+}
+
 bool CPropSheetDeploy::IsToUseFreetext() const
 {
     return m_pPropPageDeploySearchBasic && m_pPropPageDeploySearchBasic->IsToUseFreetext();

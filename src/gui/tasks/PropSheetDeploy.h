@@ -111,6 +111,8 @@ public:
     // address and name stay.
     void SetDeployAgentToRegister(bool bChanged, const std::string& strAgentName, const ACE_INET_Addr* pAddress);
     bool IsToUseFreetext() const;
+    // The wizard buttons of a search page: Finish when the analysis is skipped, else Next.
+    void SetSearchPageWizardButtons();
     bool IsToUseSearchInAddOns() const;
     void HandleIsToUseFreetextChange(bool bIsToUseFreetext);
     void HandleIsToUseSearchInAddOnsChange(bool bIsToUseSearchInAddOns);

@@ -15,6 +15,7 @@
 #include "gui/controls/MessageBoxNonBlocking.h"
 #include "gui/explore/list/ExploreListChangesApply.h"
 #include "gui/explore/search/ExploreViewSearchMenu.h"
+#include "gui/explore/search/SearchFolderTreeItems.h"
 #include "gui/explore/tree/ExploreViewServersAndFolders.h"
 #include "gui/platform/ui/Accelerators.h"
 #include "gui/platform/ui/Menu.h"
@@ -31,6 +32,11 @@
 namespace sm = kez::explore::searchmenu;
 
 namespace {
+
+using kez::search::FindServer;
+using kez::search::IsRealServer;
+using kez::search::ItemRow;
+using kez::search::SortChildrenByName;
 
 // The enumeration of a folder's direct subfolders and projects.
 constexpr std::uint32_t kEnumRequest = 0x400046;
@@ -53,34 +59,9 @@ constexpr const wchar_t* kSameServerOnly = L"Sorry,\nbut you can only drop files
 using SNewMessageBase = IVUpdateInDBEngineReceiverWin::SNewMessageBase;
 using SNewMessageFileFolderChanged = IVUpdateInDBEngineReceiverWin::SNewMessageFileFolderChanged;
 
-bool IsRealServer(std::uint16_t serverId)
-{
-    return serverId != 0 && serverId != CRowFiles::kNoServer;
-}
-
-CKezDbServer* FindServer(std::uint16_t serverId)
-{
-    return IsRealServer(serverId) ? CKezDbServers::Instance()->GetServer(serverId) : nullptr;
-}
-
-CRowFiles* ItemRow(const CTreeCtrl& tree, HTREEITEM item)
-{
-    if (!item || item == TVI_ROOT)
-        return nullptr;
-    return reinterpret_cast<CRowFiles*>(tree.GetItemData(item));
-}
-
 HTREEITEM FirstChild(const CTreeCtrl& tree, HTREEITEM parent)
 {
     return parent == TVI_ROOT ? tree.GetRootItem() : tree.GetChildItem(parent);
-}
-
-void SortChildrenByName(CTreeCtrl& tree, HTREEITEM parent)
-{
-    TVSORTCB sort;
-    sort.hParent = parent;
-    sort.lpfnCompare = &CVExploreViewServersAndFolders::CompareFolderRowsByName;
-    tree.SortChildrenCB(&sort);
 }
 
 void ShowRefusal(const std::wstring& text)
