@@ -10,13 +10,26 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 class CRowDeployTaskFinishedError;
 class CVDeployTasksFinishedFrame;
 class CVDeployTasksFinishedView;
-struct SFinishedTaskErrorPools;
+
+// The sorted pools of the repeated values of the error rows; the rows refer into them, so
+// they are emptied only after the rows are gone.
+struct SFinishedTaskErrorPools
+{
+    std::set<std::wstring> m_setFileTypes;
+    std::set<std::wstring> m_setDestinations;
+    std::set<std::wstring> m_setMessages;
+    std::set<SDbErrorDetail, bool (*)(const SDbErrorDetail&, const SDbErrorDetail&)> m_setDetails;
+
+    SFinishedTaskErrorPools();
+    void Clear();
+};
 
 // The details pane of the finished-deploy-tasks window (form 527): the general data of the
 // selected finished task and the files it could not deploy, from which the operator deploys
@@ -135,7 +148,7 @@ private:
 
     CUUID m_uuidEntry;
     SDeployTaskFinishedData m_record;
-    std::unique_ptr<SFinishedTaskErrorPools> m_pools;
+    SFinishedTaskErrorPools m_pools;
     std::array<CStatic, 14> m_statics;
     CButton m_gbGeneral;
     CButton m_gbErrors;
