@@ -92,6 +92,9 @@ public:
     // "<n> finished deploy task" with "s" unless n is 1.
     static std::wstring FormatCountText(std::uint64_t count);
 
+    // Greys the context menu's items for the selection and appends the window's items.
+    void PrepareContextMenu(CMenu& popup);
+
     CFMFCStatusBar* GetStatusBar();
     bool SetStatusText(int pane, const std::wstring& text, bool update = true);
     CVListCtrl& GetList() { return m_list; }
@@ -124,7 +127,6 @@ private:
     void EndSearch();
     void AskAndDelete();
     void ShowContextMenuAt(CPoint point);
-    void AppendWindowItems(CMenu& popup);
     void SetProgress(bool on, std::uint32_t range);
     void ShowServerColumn(bool show);
 

@@ -5,6 +5,7 @@
 #include "gui/controls/VListCtrl.h"
 #include "gui/platform/ui/Button.h"
 #include "gui/platform/ui/Static.h"
+#include "gui/preferences/PageControls.h"
 #include "gui/shell/panes/ViewWithFrameBase.h"
 
 #include <array>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class CMenu;
 class CRowDeployTaskFinishedError;
 class CVDeployTasksFinishedFrame;
 class CVDeployTasksFinishedView;
@@ -91,6 +93,8 @@ public:
     const SDeployTaskFinishedData& GetRecord() const { return m_record; }
     CVListCtrl& GetList() { return m_list; }
 
+    // Greys the error list's context-menu items for the selection.
+    void PrepareContextMenu(CMenu& popup);
     // The commands of the error list.
     void OnContextMenuCommands(UINT id);
     void DoDeployDirectCopy(int firstSelected);
@@ -149,9 +153,10 @@ private:
     CUUID m_uuidEntry;
     SDeployTaskFinishedData m_record;
     SFinishedTaskErrorPools m_pools;
-    std::array<CStatic, 14> m_statics;
-    CButton m_gbGeneral;
-    CButton m_gbErrors;
+    // The labels and values of the general group, then the processed-objects text.
+    std::array<CStatic, 13> m_statics;
+    kez::preferences::CGroupBox m_gbGeneral;
+    kez::preferences::CGroupBox m_gbErrors;
     CButton m_pbProperties;
     // Owns its rows; goes before the pools they refer to.
     CVListCtrl m_list;
