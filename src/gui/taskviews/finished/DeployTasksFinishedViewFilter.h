@@ -92,6 +92,9 @@ public:
     CDateTimeCtrl& GetDateTo() { return m_dpDateTo; }
     CEdit& GetEdDataLike() { return m_edDataLike; }
     CEdit& GetEdDataNotLike() { return m_edDataNotLike; }
+    CRadioButton& GetRbOnlyNotSuccessfully() { return m_rbOnlyNotSuccessfully; }
+    CRadioButton& GetRbOnlySuccessfully() { return m_rbOnlySuccessfully; }
+    CRadioButton& GetRbBoth() { return m_rbBoth; }
     CLabel* GetLabel(UINT id);
 
     // The control handlers, public for the window and its toolbar.
