@@ -403,7 +403,7 @@ void CVDeployTasksRunningView::OnItemchangedLcDeployTasksRunning(NMHDR* pNMHDR, 
 
 void CVDeployTasksRunningView::ShowDetailsOfTask(int rowIndex)
 {
-    if (!GetDetailsPane())
+    if (!HasDetailsPane())
         return;
     const auto* row =
         rowIndex < 0
@@ -533,7 +533,7 @@ void CVDeployTasksRunningView::DoClean()
     SetStatusPane(0, std::wstring());
     SetStatusPane(1, std::wstring());
     CWaitCursor wait;
-    if (GetDetailsPane())
+    if (HasDetailsPane())
         DetailsClear();
 }
 
@@ -639,7 +639,7 @@ LRESULT CVDeployTasksRunningView::OnGetTaskAdvancedInfo(WPARAM wParam, LPARAM lP
     CVThreadGetActualInfoForRunningTasks* thread = ThreadOfUserData(lParam);
     if (!info || !thread)
         return 0;
-    if (!GetDetailsPane()) {
+    if (!HasDetailsPane()) {
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"No details pane", true);
         return 0;
     }
