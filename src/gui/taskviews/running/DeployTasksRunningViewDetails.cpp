@@ -64,6 +64,15 @@ CRect RectOf(const CWnd& control, const CWnd& form)
 
 } // namespace
 
+bool kez::taskviews::MayEditRunningTask(std::int32_t type, int userGroupId, int userId, unsigned short ownerId)
+{
+    if (type == eDeployAgentTaskTypeRealtime)
+        return false;
+    if (userGroupId == 1)
+        return true;
+    return ownerId != 0 && ownerId == userId;
+}
+
 IMPLEMENT_DYNCREATE(CVDeployTasksRunningViewDetails, "CVDeployTasksRunningViewDetails", CView)
 
 BEGIN_MESSAGE_MAP(CVDeployTasksRunningViewDetails, CDetailsBase)
@@ -633,18 +642,10 @@ void CVDeployTasksRunningViewDetails::OnPbProperties()
         ShowAppMessageBox(text.c_str(), nullptr, MB_OK, 0);
         return;
     }
-    bool mayEdit = false;
-    if (m_type != eDeployAgentTaskTypeRealtime) {
-        if (server->GetUser().GetGroupID() == 1) {
-            mayEdit = true;
-        } else {
-            std::wstring owner;
-            m_owner.GetWindowText(owner);
-            if (!owner.empty()) {
-                const unsigned short ownerId = CVQZServersData::GetServerUserIdByName(serverId, owner);
-                mayEdit = ownerId != 0 && ownerId == server->GetUser().GetID();
-            }
-        }
-    }
+    std::wstring owner;
+    m_owner.GetWindowText(owner);
+    const unsigned short ownerId = owner.empty() ? 0 : CVQZServersData::GetServerUserIdByName(serverId, owner);
+    const bool mayEdit =
+        kez::taskviews::MayEditRunningTask(m_type, server->GetUser().GetGroupID(), server->GetUser().GetID(), ownerId);
     CPropSheetDeploy::Display(this, kPropertiesNotifyMessage, &serverId, m_taskUUID, true, mayEdit, 0);
 }

@@ -43,6 +43,15 @@ struct SRunningTaskDetails
     std::uint32_t actual = 0;
 };
 
+namespace kez::taskviews {
+
+// Whether the user may edit a running task's stored task on its server: never a realtime task
+// (type 4); an administrator (group 1) always; otherwise only its owner, found on the server
+// by name (ownerId 0: no owner or not found).
+bool MayEditRunningTask(std::int32_t type, int userGroupId, int userId, unsigned short ownerId);
+
+} // namespace kez::taskviews
+
 // The details pane of the running deploy tasks window (form 516): who runs the selected task
 // and where it comes from, its status, the time since it started, and a progress line with
 // the estimated time left for the task as a whole and for each of its destination servers.
