@@ -437,7 +437,7 @@ void CVDeployTasksRunningViewDetails::CreateServerRows(const std::vector<SDestin
         m_pgTotal.SetPosUnsigned(0);
 }
 
-void CVDeployTasksRunningViewDetails::RemoveServerRows()
+void CVDeployTasksRunningViewDetails::RemoveServerRows(bool formDestroyed)
 {
     for (auto& [name, line] : m_serverLines) {
         for (UINT control = eLineName; control < eLineControlCount; ++control) {
@@ -445,11 +445,14 @@ void CVDeployTasksRunningViewDetails::RemoveServerRows()
             if (!wnd || !wnd->GetSafeHwnd())
                 continue;
             RemoveAnchor(wnd->GetSafeHwnd());
-            wnd->DestroyWindow();
+            if (!formDestroyed)
+                wnd->DestroyWindow();
         }
+        if (formDestroyed)
+            m_retiredLines.push_back(std::move(line));
     }
     m_serverLines.clear();
-    if (!GetSafeHwnd() || !m_gbDetailedProgress.GetSafeHwnd())
+    if (formDestroyed || !GetSafeHwnd() || !m_gbDetailedProgress.GetSafeHwnd())
         return;
     const CRect box = RectOf(m_gbDetailedProgress, *this);
     RemoveAnchor(m_gbDetailedProgress.GetSafeHwnd());
@@ -618,11 +621,12 @@ void CVDeployTasksRunningViewDetails::OnTimer(UINT_PTR nIDEvent)
 
 void CVDeployTasksRunningViewDetails::OnDestroy()
 {
-    ShowWindow(SW_HIDE);
+    if (GetSafeHwnd())
+        ShowWindow(SW_HIDE);
     if (m_timerRunning)
         KillTimer(kTimerRunningSince);
     m_timerRunning = false;
-    RemoveServerRows();
+    RemoveServerRows(true);
     CDetailsBase::OnDestroy();
 }
 

@@ -186,7 +186,8 @@ private:
     void RefreshRunningSince();
     void WriteStatus();
     void CreateServerRows(const std::vector<SDestinationServerStats>& entries);
-    void RemoveServerRows();
+    // While the form is destroyed its children are destroyed with it and only let go here.
+    void RemoveServerRows(bool formDestroyed = false);
     void UpdateProgress(const std::vector<SDestinationServerStats>& entries);
     // Gives the bar's range bound and its position.
     std::pair<std::uint32_t, std::uint32_t> UpdateProgressBar(CVTextProgressCtrl& bar, std::uint32_t total,
@@ -219,6 +220,9 @@ private:
     std::int32_t m_pauseReason = 0;
 
     std::map<std::wstring, SServerLine> m_serverLines;
+    // The lines taken away while the form is destroyed: their windows go with the form's,
+    // the objects with the view.
+    std::vector<SServerLine> m_retiredLines;
     std::map<std::wstring, CTimeLeftEstimator> m_estimators;
     // The time of the last progress update; none after Clear and state changes.
     std::optional<std::int64_t> m_now;
