@@ -109,8 +109,9 @@ STimeLeftTexts FormatTimeLeft(const std::wstring& statusWord, bool paused, std::
     if (state == CTimeLeftEstimator::eEstimateAvailable && !paused) {
         texts.timeLeft = L"~ " + FormatDurationText(secondsLeft);
         std::wstring at;
+        // The user's time pattern has seconds: the locale's time without them instead.
         ADTexterDataLocaleDateTime(/*withSeconds=*/false, /*dateForm=*/false, /*timeFirst=*/false, L" ", L"", L"",
-                                   /*withMinutes=*/true, /*useUserDatePattern=*/true, /*useUserTimePattern=*/true)
+                                   /*withMinutes=*/true, /*useUserDatePattern=*/true, /*useUserTimePattern=*/false)
             .GetText(at, CTimeVQZA(finish));
         texts.finish = L"~ " + at;
         return texts;
