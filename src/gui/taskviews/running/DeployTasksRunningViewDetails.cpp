@@ -383,7 +383,7 @@ void CVDeployTasksRunningViewDetails::CreateServerRows(const std::vector<SDestin
     for (const SDestinationServerStats& entry : entries) {
         ++index;
         // A name reported twice has its line already.
-        if (m_serverLines.count(entry.serverName) != 0)
+        if (m_serverLines.contains(entry.serverName))
             continue;
         SServerLine line;
         line.name = std::make_unique<CStatic>();

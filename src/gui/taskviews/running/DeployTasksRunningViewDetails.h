@@ -138,7 +138,7 @@ public:
 
     // The estimator of a progress line (the empty name is the total), made when missing.
     CTimeLeftEstimator& GetTimeLeftEstimator(const std::wstring& name);
-    bool HasTimeLeftEstimator(const std::wstring& name) const { return m_estimators.count(name) != 0; }
+    bool HasTimeLeftEstimator(const std::wstring& name) const { return m_estimators.contains(name); }
     std::size_t GetTimeLeftEstimatorCount() const { return m_estimators.size(); }
 
     // The per-server lines in name order.

@@ -62,7 +62,7 @@ CTimeLeftEstimator::SResult CTimeLeftEstimator::AddSample(std::uint32_t processe
         return set(eNothingProcessedYet);
     const double seconds = std::floor(static_cast<double>(left) / rate + 0.5);
     // A crawling rate gives no absurd wrap-around.
-    const double bound = static_cast<double>(std::numeric_limits<std::int32_t>::max());
+    const auto bound = static_cast<double>(std::numeric_limits<std::int32_t>::max());
     m_lastEstimate = static_cast<std::int32_t>(seconds < bound ? seconds : bound);
     result.secondsLeft = m_lastEstimate;
     result.finish = m_lastEstimate + now;
