@@ -47,6 +47,10 @@ TEST_F(FinishedViewsTest, SearchListsTheDeployTaskEntriesOfOneOrAllServers)
     other.data = L"<NKEZXML version=\"1\"/>";
     CVDBConstants::DBERROR error;
     ASSERT_TRUE(WriteSysJournalEntry(studio, other, error)) << error.GetText();
+    std::uint16_t annexId = 0;
+    CKezDbServer* annex = Connect(L"Annex", L"Administrator", kez::test::kAdminPassword, annexId);
+    ASSERT_NE(annex, nullptr);
+    WriteEntry(*annex, {L"Annex copy", L"anna"});
     CreateWindows();
 
     ASSERT_TRUE(Search(serverId));
@@ -63,15 +67,19 @@ TEST_F(FinishedViewsTest, SearchListsTheDeployTaskEntriesOfOneOrAllServers)
     }
 
     ASSERT_TRUE(Search(CCbServerBase::kAllServers));
-    EXPECT_EQ(ListedNames(), (Names{L"Nightly", L"Weekly"}));
+    EXPECT_EQ(ListedNames(), (Names{L"Annex copy", L"Nightly", L"Weekly"}));
+    EXPECT_EQ(PaneText(0), L"3 finished deploy tasks");
     EXPECT_EQ(PaneText(1), L"All servers");
     EXPECT_GT(list.GetColumnWidthById(CVDeployTasksFinishedView::eColSourceServer), 0);
 
-    // The toolbar's detach of the server takes its rows.
+    // The toolbar's detach of a server takes its rows only.
     const std::uint16_t shown = CCbServerBase::kAllServers;
     links.view->HandlePreDetachServer(studio, &shown);
-    EXPECT_EQ(list.GetRowCount(), 0u);
-    EXPECT_EQ(PaneText(0), L"0 finished deploy tasks");
+    EXPECT_EQ(ListedNames(), (Names{L"Annex copy"}));
+    EXPECT_EQ(PaneText(0), L"1 finished deploy task");
+
+    ASSERT_TRUE(Search(serverId));
+    EXPECT_EQ(list.GetColumnWidthById(CVDeployTasksFinishedView::eColSourceServer), 0);
 }
 
 TEST_F(FinishedViewsTest, TheFilterSelectsByOutcomeTextAndDate)
@@ -102,7 +110,14 @@ TEST_F(FinishedViewsTest, TheFilterSelectsByOutcomeTextAndDate)
         {"unlike", Filter::kIdRbBoth, L"", L"*Beta*", 0, 0, 0, {L"Alpha", L"Gam'ma"}},
         {"like and unlike", Filter::kIdRbBoth, L"*anna*", L"*Alpha*", 0, 0, 0, {L"Gam'ma"}},
         {"a quote in the pattern", Filter::kIdRbBoth, L"*Gam'ma*", L"", 0, 0, 0, {L"Gam'ma"}},
-        {"a quote that tries to end the text", Filter::kIdRbBoth, L"x' OR '1'='1", L"", 0, 0, 0, {}},
+        {"a quote that tries to end the pattern",
+         Filter::kIdRbBoth,
+         L"*' OR [sys_Journal].[Data] RQLLIKE '*",
+         L"",
+         0,
+         0,
+         0,
+         {}},
         {"from", Filter::kIdRbBoth, L"", L"", 1, kSecond, 0, {L"Beta", L"Gam'ma"}},
         {"until", Filter::kIdRbBoth, L"", L"", 2, kSecond, 0, {L"Alpha", L"Beta"}},
         {"between", Filter::kIdRbBoth, L"", L"", 3, kSecond, kSecond + 60, {L"Beta"}},
@@ -152,10 +167,8 @@ TEST_F(FinishedViewsTest, DeleteRemovesOnlyTheEntriesTheUserMayChange)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.login)));
-        for (auto& connection : connections)
-            CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
-        connections.clear();
         DestroyWindows();
+        Disconnect();
         ASSERT_NE(Connect(c.login, c.password), nullptr);
         CreateWindows();
         ASSERT_TRUE(Search(serverId));
@@ -167,9 +180,10 @@ TEST_F(FinishedViewsTest, DeleteRemovesOnlyTheEntriesTheUserMayChange)
         links.view->OnContextMenuCommands(CVDeployTasksFinishedView::kCmdDelete);
         ASSERT_EQ(boxes.Count(), 1u);
         const std::size_t listed = ListedNames().size();
-        EXPECT_EQ(boxes.Last().text, L"You are about to delete " + std::to_wstring(listed) +
-                                         L" selected journal entries for finished deploy tasks.\nAre you sure you "
-                                         L"want to do so?");
+        const std::wstring what =
+            listed == 1 ? L"entry for a finished deploy task" : L"entries for finished deploy tasks";
+        EXPECT_EQ(boxes.Last().text, L"You are about to delete " + std::to_wstring(listed) + L" selected journal " +
+                                         what + L".\nAre you sure you want to do so?");
         EXPECT_EQ(ListedNames().size(), listed);
 
         boxes.QueueAnswer(IDYES);

@@ -7,6 +7,7 @@
 #include "base/abstractdata/SysJournalEntry.h"
 #include "base/deploy/xml/DeployTaskJournalWriter.h"
 #include "base/platform/engine/core/ServerConnector.h"
+#include "base/serverdata/ServerAttachment.h"
 #include "base/serverdata/VQZServersData.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -103,7 +105,8 @@ protected:
         ShellAppTest::SetUp();
         root.emplace("finished-views");
         std::string failure;
-        ASSERT_TRUE(kez::test::TestServerRoot::CreateServer("Studio", failure)) << failure;
+        for (const char* name : {"Studio", "Annex"})
+            ASSERT_TRUE(kez::test::TestServerRoot::CreateServer(name, failure)) << failure;
         ASSERT_TRUE(Start());
         CVDBConstants::DBERROR error;
         ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", "Studio", kez::test::kPort, engine, error));
@@ -129,33 +132,61 @@ protected:
         if (engine && admin)
             engine->CloseSession(admin, true);
         engine.reset();
-        for (auto& connection : connections)
-            CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
-        connections.clear();
+        Disconnect();
         ShellAppTest::TearDown();
         root.reset();
+    }
+
+    void Disconnect()
+    {
+        for (std::size_t i = 0; i < connections.size(); ++i) {
+            KezServerData::DetachServer(*connections[i], attachedIds[i]);
+            CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connections[i].get()));
+        }
+        connections.clear();
+        attachedIds.clear();
     }
 
     // Logs into Studio as the user; the users cache knows anna and bob once it returns.
     CKezDbServer* Connect(const wchar_t* login, const char* password)
     {
+        return Connect(L"Studio", login, password, serverId);
+    }
+    CKezDbServer* Connect(const wchar_t* server, const wchar_t* login, const char* password, std::uint16_t& id)
+    {
         auto connection =
             std::make_unique<CKezDbServer>(L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
                                            static_cast<CKezDbI::eReceiveNotification>(0x43F), L"NULL", 15000, true);
         const std::wstring secret(password, password + std::char_traits<char>::length(password));
-        if (!connection->OpenServerAny(L"Studio", L"localhost", kez::test::kPort) ||
-            !connection->DoLogin(login, secret))
+        if (!connection->OpenServerAny(server, L"localhost", kez::test::kPort) || !connection->DoLogin(login, secret))
             return nullptr;
         const std::size_t before = frame.attached.size();
         if (!app->AddToAvailableServers(connection.get(), false) || frame.attached.size() == before)
             return nullptr;
-        serverId = frame.attached.back();
+        id = frame.attached.back();
+        if (!KezServerData::AttachServer(*connection, id))
+            return nullptr;
         connections.push_back(std::move(connection));
-        const bool known = kez::ui::test::RunLoopUntil([this] {
+        attachedIds.push_back(id);
+        if (std::wstring(server) != L"Studio")
+            return connections.back().get();
+        const bool known = IdleUntil([this] {
             return CVQZServersData::GetServerUserIdByName(serverId, L"anna") != 0 &&
                    CVQZServersData::GetServerUserIdByName(serverId, L"bob") != 0;
         });
         return known ? connections.back().get() : nullptr;
+    }
+
+    // Runs the idle processing (which brings the server's changes into the caches) until done.
+    bool IdleUntil(const std::function<bool()>& done, int timeoutMs = 15000)
+    {
+        return kez::ui::test::RunLoopUntil(
+            [&] {
+                for (LONG count = 0; count < 8 && app->OnIdle(count); ++count) {
+                }
+                return done();
+            },
+            timeoutMs);
     }
 
     // Writes the task's journal entry; alert level 10 for status 2, else 20.
@@ -226,7 +257,8 @@ protected:
     // Chooses the server (255 all servers) and searches until the search ends.
     bool Search(std::uint16_t server)
     {
-        links.filter->AttachServer(serverId, false);
+        for (std::uint16_t id : attachedIds)
+            links.filter->AttachServer(id, false);
         if (!links.filter->SelectServer(server))
             return false;
         links.view->DoSearch();
@@ -265,6 +297,7 @@ protected:
     int annaId = 0;
     int bobId = 0;
     std::vector<std::unique_ptr<CKezDbServer>> connections;
+    std::vector<std::uint16_t> attachedIds;
     std::uint16_t serverId = 0;
     SFinishedLinks links;
     std::unique_ptr<CWnd> host;
