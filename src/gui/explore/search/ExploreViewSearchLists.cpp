@@ -35,6 +35,7 @@ namespace sm = kez::explore::searchmenu;
 namespace {
 
 using kez::search::FindServer;
+using kez::search::InsertFolderRecordItem;
 using kez::search::IsRealServer;
 using kez::search::ItemRow;
 using kez::search::SortChildrenByName;
@@ -165,28 +166,13 @@ bool CVExploreViewSearch::InsertTcFoldersItem(HTREEITEM parent, const VDBFD& rec
 {
     if (!parent)
         parent = TVI_ROOT;
-    auto row = std::make_unique<CRowFiles>(m_usServerId, record.uuid, kez::win::Utf8ToWide(record.name), record.type,
-                                           record.size, false);
-    const int image = record.type == CRowFiles::kTypeFolder ? kImageFolder : kImageProject;
-    std::wstring text = row->GetName().GetText();
-
-    TVINSERTSTRUCT insert;
-    insert.hParent = parent;
-    insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
-    insert.item.pszText = text.data();
-    insert.item.iImage = image;
-    insert.item.iSelectedImage = image + 1;
-    insert.item.cChildren = record.size != 0 ? 1 : 0;
-    insert.item.lParam = reinterpret_cast<LPARAM>(row.get());
-    HTREEITEM item = m_TcFolders.InsertItem(&insert);
+    HTREEITEM item = InsertFolderRecordItem(m_TcFolders, parent, m_usServerId, record, kImageFolder, kImageProject);
     if (!item) {
         auto it = m_mapFolders.find(record.uuid);
         if (it != m_mapFolders.end() && !ItemRow(m_TcFolders, it->second))
             m_mapFolders.erase(it);
         return false;
     }
-    row.release();
     m_mapFolders[record.uuid] = item;
     if (parent != TVI_ROOT) {
         CVTreeCtrlEx::SetItemHasChildren(m_TcFolders, parent, true);
