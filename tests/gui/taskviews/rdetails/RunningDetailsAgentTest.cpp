@@ -166,8 +166,8 @@ TEST_F(RunningDetailsAgentTest, ShowsTheProgressOfARealRunPerDestinationServer)
     ASSERT_TRUE(first.has_value());
     ASSERT_EQ(first->destinationStats.size(), 2u);
     view->OnAdvancedInfo(*first);
-    EXPECT_EQ(Text(Details::kIdFirstServerLine), L"Target@LOCALHOST:");
-    EXPECT_EQ(Text(Details::kIdFirstServerLine + 7), L"Second@LOCALHOST:");
+    EXPECT_EQ(Text(Details::kIdFirstServerLine), L"Target:");
+    EXPECT_EQ(Text(Details::kIdFirstServerLine + 7), L"Second:");
     std::int64_t done = 0;
     for (std::size_t i = 0; i < 2; ++i) {
         const SDestinationServerStats& stats = first->destinationStats[i];
