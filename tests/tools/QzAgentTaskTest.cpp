@@ -489,9 +489,9 @@ TEST_F(QzAgentTaskTest, RunsDueTasksAtOnceAndStampsEachEventItSends)
             EXPECT_LE(stats.counter1, 7);
             EXPECT_EQ(stats.counter2, 7);
         }
-        const std::vector<std::wstring> expected =
-            uuid == tasks[0].TaskID ? std::vector<std::wstring>{L"Target@LOCALHOST", L"Second@LOCALHOST"}
-                                    : std::vector<std::wstring>{L"Target@LOCALHOST"};
+        const std::vector<std::wstring> expected = uuid == tasks[0].TaskID
+                                                       ? std::vector<std::wstring>{L"Target", L"Second"}
+                                                       : std::vector<std::wstring>{L"Target"};
         EXPECT_EQ(servers, expected);
     }
 

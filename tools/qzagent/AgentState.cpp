@@ -233,15 +233,12 @@ void CAgentState::SetDestinations(std::uint32_t threadId, const std::vector<std:
         stats.emplace_back(target, 0, objects, 0, 0, 0);
 }
 
-void CAgentState::CountCopy(std::uint32_t threadId, const std::wstring& target)
+void CAgentState::CountCopy(std::uint32_t threadId, std::size_t target)
 {
     std::lock_guard lock(m_mutex);
     const auto found = m_destinations.find(threadId);
-    if (found == m_destinations.end())
-        return;
-    for (SDestinationServerStats& stats : found->second)
-        if (stats.serverName == target)
-            ++stats.counter1;
+    if (found != m_destinations.end() && target < found->second.size())
+        ++found->second[target].counter1;
 }
 
 CAgentState::ERunningTaskState CAgentState::RunningTaskState(std::uint32_t threadId) const

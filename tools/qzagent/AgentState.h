@@ -71,11 +71,11 @@ public:
     std::uint32_t BeginRunningTask(SRunningTask task);
     // The objects are known: the total, told to the consoles (601).
     void DeployStarted(std::uint32_t threadId, std::int64_t total);
-    // The run's targets, each to receive objects copies, and one copy more to target: the
-    // per-server progress of the advanced information (412: counter1 the copies done, counter2
-    // those to do).
+    // The run's targets, each to receive objects copies, and one copy more to the target of
+    // that index: the per-server progress of the advanced information (412: the server name,
+    // counter1 the copies done, counter2 those to do).
     void SetDestinations(std::uint32_t threadId, const std::vector<std::wstring>& targets, std::int64_t objects);
-    void CountCopy(std::uint32_t threadId, const std::wstring& target);
+    void CountCopy(std::uint32_t threadId, std::size_t target);
     // Progress, as the position queries report it.
     void UpdateRunningTask(std::uint32_t threadId, std::int64_t done, const CUUID& object,
                            const std::wstring& objectName, const std::wstring& target);

@@ -422,7 +422,7 @@ SDeployTaskRunResult RunDeployTask(const CKezDbI& source, const CDBTask& task, c
     if (hooks.onTargets) {
         std::vector<std::wstring> texts;
         for (const STarget& target : targets)
-            texts.push_back(target.text);
+            texts.push_back(target.info.ServerName);
         hooks.onTargets(texts, static_cast<std::int64_t>(objects.size()));
     }
     const std::int64_t total = static_cast<std::int64_t>(objects.size() * targets.size());
@@ -456,7 +456,7 @@ SDeployTaskRunResult RunDeployTask(const CKezDbI& source, const CDBTask& task, c
         }
         ++done;
         if (hooks.afterCopy)
-            hooks.afterCopy(target.text);
+            hooks.afterCopy(static_cast<std::size_t>(&target - targets.data()));
         if (message.empty()) {
             summary.bytesProcessedSuccess += static_cast<std::int64_t>(object.size);
             ++summary.filesProcessed;

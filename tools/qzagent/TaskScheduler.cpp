@@ -370,7 +370,7 @@ void CDeployTaskScheduler::RunTask(SActiveRun& run, const SDeployAgentServer& se
             m_state.SetDestinations(threadId, targets, objects);
         };
         hooks.onTotal = [this, threadId](std::int64_t total) { m_state.DeployStarted(threadId, total); };
-        hooks.afterCopy = [this, threadId](const std::wstring& target) { m_state.CountCopy(threadId, target); };
+        hooks.afterCopy = [this, threadId](std::size_t target) { m_state.CountCopy(threadId, target); };
         hooks.beforeCopy = [this, threadId](const SDeployObject& object, const std::wstring& target,
                                             std::int64_t done) {
             m_state.UpdateRunningTask(threadId, done, object.uuid, FromUtf8(object.name), target);

@@ -65,7 +65,7 @@ public:
     static constexpr UINT kTemplateId = 516;
     // The form's design size in dialog units.
     static constexpr int kTemplateWidth = 250;
-    static constexpr int kTemplateHeight = 186;
+    static constexpr int kTemplateHeight = 214;
 
     // Control ids of form 516.
     enum EControlId : UINT

@@ -148,6 +148,13 @@ TEST_F(RunningDetailsTest, EmptyPane)
     EXPECT_FALSE(view->GetTotalBar().GetMarquee());
     EXPECT_EQ(view->GetShownThreadId(), 0u);
     EXPECT_TRUE(view->GetShownTaskUUID().IsNull());
+    // The form's design size holds its 26 controls.
+    const RECT design = ::DialogUnitsToPixels(0, 0, Details::kTemplateWidth, Details::kTemplateHeight);
+    ASSERT_EQ(view->GetChildren().size(), 26u);
+    for (CWnd* control : view->GetChildren()) {
+        const CRect rect = kez::ui::GetRectInAncestor(*control, *view);
+        EXPECT_LE(rect.bottom, design.bottom) << control->GetDlgCtrlID();
+    }
 }
 
 TEST_F(RunningDetailsTest, SetShowsTheTask)
