@@ -16,6 +16,7 @@
 #include "gui/explore/list/ExploreListChangesApply.h"
 #include "gui/explore/search/ExploreViewSearchMenu.h"
 #include "gui/explore/search/SearchFolderTreeItems.h"
+#include "gui/explore/search/SearchReferencesDrop.h"
 #include "gui/explore/tree/ExploreViewServersAndFolders.h"
 #include "gui/platform/ui/Accelerators.h"
 #include "gui/platform/ui/Menu.h"
@@ -52,9 +53,6 @@ constexpr const wchar_t* kHintRows[] = {
     L"Drag files from Explorer-Details or from",
     L"Search-Result and drop them here!",
 };
-constexpr const wchar_t* kNoFilesAnymore = L"Sorry,\nno files are available anymore for the drop operation!";
-constexpr const wchar_t* kOnlyFiles = L"Sorry,\nbut you can only drop files (no folders or projects) here!";
-constexpr const wchar_t* kSameServerOnly = L"Sorry,\nbut you can only drop files from the same server here!";
 
 using SNewMessageBase = IVUpdateInDBEngineReceiverWin::SNewMessageBase;
 using SNewMessageFileFolderChanged = IVUpdateInDBEngineReceiverWin::SNewMessageFileFolderChanged;
@@ -62,11 +60,6 @@ using SNewMessageFileFolderChanged = IVUpdateInDBEngineReceiverWin::SNewMessageF
 HTREEITEM FirstChild(const CTreeCtrl& tree, HTREEITEM parent)
 {
     return parent == TVI_ROOT ? tree.GetRootItem() : tree.GetChildItem(parent);
-}
-
-void ShowRefusal(const std::wstring& text)
-{
-    AfxMessageBoxNonBlocking(text, MB_ICONWARNING, GetApplicationName());
 }
 
 SVListCtrlColumn MakeColumn(std::int32_t id, const wchar_t* title, std::uint32_t width, bool shadeAlternateRows)
@@ -534,31 +527,11 @@ DROPEFFECT CVExploreViewSearch::CKezDropTargetLcReferences::OnDropEx(CWnd* wnd, 
     const std::uint16_t serverId = form->m_usServerId;
     if (!IsRealServer(serverId))
         return DROPEFFECT_NONE;
-    if (!m_files.ResolveSourceServer(dataObject)) {
-        ShowRefusal(kNoFilesAnymore);
+    const std::vector<CRow*>* loaded =
+        kez::search::LoadReferencesDrop(m_files, dataObject, serverId, KezAD::GetServerDisplayName(serverId));
+    if (!loaded)
         return DROPEFFECT_NONE;
-    }
-    if (m_files.GetSourceServerId() != serverId) {
-        const std::wstring name = KezAD::GetServerDisplayName(serverId);
-        ShowRefusal(name.empty() ? std::wstring(kSameServerOnly)
-                                 : L"Sorry,\nbut you can only drop files from server '" + name + L"' here!");
-        return DROPEFFECT_NONE;
-    }
-    switch (m_files.GetMix(dataObject)) {
-    case NVDragAndDropOptimize::eMixWithoutUUID:
-    case NVDragAndDropOptimize::eMixFolders:
-    case NVDragAndDropOptimize::eMixProjects:
-    case NVDragAndDropOptimize::eMixFoldersAndProjects:
-        ShowRefusal(kOnlyFiles);
-        return DROPEFFECT_NONE;
-    default:
-        break;
-    }
-    const std::vector<CRow*>& dragged = m_files.LoadAll(dataObject);
-    if (dragged.empty()) {
-        ShowRefusal(kNoFilesAnymore);
-        return DROPEFFECT_NONE;
-    }
+    const std::vector<CRow*>& dragged = *loaded;
 
     CVListCtrl::SyncRows gathered;
     struct SFree
