@@ -5,6 +5,7 @@
 #include "base/platform/win/Kernel.h"
 #include "base/platform/win/Messages.h"
 #include "base/servers/KezDbServerBase.h"
+#include "base/servers/SessionPools.h"
 #include "base/servers/VExecuteSessions.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
@@ -155,6 +156,11 @@ CVThreadManagerSearchFinishedDeployTasks::~CVThreadManagerSearchFinishedDeployTa
         ReleaseAllSessions();
 }
 
+CVExecuteSessions* CVThreadManagerSearchFinishedDeployTasks::GetPool() const
+{
+    return m_pPool ? m_pPool : KezServers::GetExecuteSessions();
+}
+
 bool CVThreadManagerSearchFinishedDeployTasks::StartSearch(std::uint16_t serverId, CKezDbServerBase* session,
                                                            HWND receiver, const std::string& statement,
                                                            const std::wstring* serverName)
@@ -185,7 +191,8 @@ bool CVThreadManagerSearchFinishedDeployTasks::OnSearchFinished(std::uint16_t se
     }
     CKezDbServerBase* session = found->second.m_pSession;
     m_mapSessions.erase(found);
-    if (m_pPool == nullptr || !m_pPool->Release(&session)) {
+    CVExecuteSessions* pool = GetPool();
+    if (pool == nullptr || !pool->Release(&session)) {
         KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
         return false;
     }
@@ -201,9 +208,10 @@ void CVThreadManagerSearchFinishedDeployTasks::StopSearch(std::uint16_t serverId
 
 void CVThreadManagerSearchFinishedDeployTasks::ReleaseAllSessions()
 {
+    CVExecuteSessions* pool = GetPool();
     for (auto& [serverId, entry] : m_mapSessions) {
-        if (m_pPool != nullptr)
-            m_pPool->Release(&entry.m_pSession);
+        if (pool != nullptr)
+            pool->Release(&entry.m_pSession);
     }
     m_mapSessions.clear();
 }

@@ -13,6 +13,7 @@
 #include "base/utilities/VThread.h"
 #include "base/utilities/VThreadManager.h"
 #include "base/utilities/VThreadStopper.h"
+#include "gui/taskviews/finished/DeployTasksFinishedView.h"
 
 #include <cstdint>
 #include <map>
@@ -122,8 +123,8 @@ private:
 class CVThreadManagerSearchFinishedDeployTasks : public CVThreadManager
 {
 public:
-    // Sessions go back to this pool (not owned).
-    explicit CVThreadManagerSearchFinishedDeployTasks(CVExecuteSessions* pool);
+    // Sessions go back to this pool (not owned); null for the application's execute pool.
+    explicit CVThreadManagerSearchFinishedDeployTasks(CVExecuteSessions* pool = nullptr);
     // Stops the remaining threads, then releases the recorded sessions no thread still uses.
     ~CVThreadManagerSearchFinishedDeployTasks() override;
 
@@ -143,6 +144,8 @@ public:
     bool IsEmpty() const { return m_mapSessions.empty(); }
 
 private:
+    CVExecuteSessions* GetPool() const;
+
     struct SEntry
     {
         CKezDbServerBase* m_pSession = nullptr;
@@ -151,4 +154,11 @@ private:
 
     CVExecuteSessions* m_pPool;
     std::map<std::uint16_t, SEntry> m_mapSessions;
+};
+
+// The finished-tasks view's search manager.
+class CVDeployTasksFinishedView::CVThreadManagerSearch : public CVThreadManagerSearchFinishedDeployTasks
+{
+public:
+    using CVThreadManagerSearchFinishedDeployTasks::CVThreadManagerSearchFinishedDeployTasks;
 };
