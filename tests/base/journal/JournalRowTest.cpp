@@ -244,9 +244,10 @@ TEST(JournalRowRecordTest, RecordConstructorKeepsWholeSecondsAndEmptyValues)
         const char* name;
         CUUID system;
         std::string data;
+        std::int64_t date;
     } cases[] = {
-        {"empty data, no system", CUUID(), ""},
-        {"payload and system", kSystem, kez::utils::ToUtf8(DeployTaskPayload())},
+        {"empty data, no system", CUUID(), "", kDate},
+        {"payload and system, a date beyond 31 bits", kSystem, kez::utils::ToUtf8(DeployTaskPayload()), 4'102'444'800},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,7 +256,7 @@ TEST(JournalRowRecordTest, RecordConstructorKeepsWholeSecondsAndEmptyValues)
         in.SystemID = c.system;
         in.AlertLevel = 20;
         in.Data = c.data;
-        in.Date = ACE_Time_Value(kDate, 750000);
+        in.Date = ACE_Time_Value(c.date, 750000);
         const CJournalRow row(7, &server, in);
 
         EXPECT_EQ(row.GetRowUUID(), CUUID());
@@ -270,7 +271,7 @@ TEST(JournalRowRecordTest, RecordConstructorKeepsWholeSecondsAndEmptyValues)
         CJournalRow copy(row);
         SVSysJournalData out;
         copy.GetAsVSysJournalData(out);
-        EXPECT_EQ(out.Date, ACE_Time_Value(kDate)) << "microseconds are dropped";
+        EXPECT_EQ(out.Date, ACE_Time_Value(c.date)) << "microseconds are dropped";
         EXPECT_EQ(out.ApplicationID, in.ApplicationID);
         EXPECT_EQ(out.SystemID, in.SystemID);
         EXPECT_EQ(out.AlertLevel, in.AlertLevel);
