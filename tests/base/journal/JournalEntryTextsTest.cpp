@@ -115,4 +115,18 @@ TEST(JournalEntryTextsTest, GeneralWalkPrintsHeadersValuesAndAttributes)
     }
 }
 
+TEST(JournalEntryTextsTest, GeneralWalkKeepsAtMostTheCapOfElements)
+{
+    std::string content;
+    content.reserve((NVXMLStringTranslator::SGeneralStringTraverser::kMaxEntries + 3) * 8);
+    for (std::size_t i = 0; i < NVXMLStringTranslator::SGeneralStringTraverser::kMaxEntries + 3; ++i)
+        content += "<v>1</v>";
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(("<KEZApplication>" + content + "</KEZApplication>").c_str()));
+    NVXMLStringTranslator::SGeneralStringTraverser traverser;
+    document.first_child().traverse(traverser);
+    EXPECT_EQ(traverser.m_vecEntries.size(), NVXMLStringTranslator::SGeneralStringTraverser::kMaxEntries);
+    EXPECT_EQ(traverser.m_vecEntries.back().m_strValue, "1") << "the text of the last kept element";
+}
+
 } // namespace
