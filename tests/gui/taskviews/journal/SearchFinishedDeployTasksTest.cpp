@@ -263,4 +263,29 @@ TEST_F(SearchFinishedDeployTasksTest, ThreadsWithoutASessionOnlyFinish)
     EXPECT_EQ(m_received.codes, std::vector<LPARAM>{Thread::eCodeSearchFinished});
 }
 
+TEST_F(SearchFinishedDeployTasksTest, RowsAreSkippedWhenNotValidAndTheEnumerationEndsOnAStop)
+{
+    CKezDbServerBase* session = Borrow();
+    ASSERT_NE(session, nullptr);
+    {
+        Thread thread(nullptr, m_window, session, m_id, "SELECT", &m_serverName);
+        CVDBRow invalid;
+        invalid.SetEState(1);
+        const CVDBRow valid;
+        EXPECT_TRUE(Thread::OnRow(&invalid, &thread));
+        EXPECT_EQ(m_target->PendingCount(), 0u) << "a row in another state is not posted";
+        EXPECT_TRUE(Thread::OnRow(&valid, &thread));
+        EXPECT_TRUE(Thread::OnRow(&valid, &thread));
+        thread.RequestStop();
+        EXPECT_FALSE(Thread::OnRow(&valid, &thread)) << "a stop ends the enumeration";
+        EXPECT_FALSE(Thread::OnRow(&valid, nullptr));
+    }
+    m_manager = std::make_unique<CVThreadManagerSearchFinishedDeployTasks>(&m_pools->m_execute);
+    m_target->DeliverAll();
+    EXPECT_EQ(m_received.codes,
+              (std::vector<LPARAM>{Thread::eCodeTotalNumberOfRows, Thread::eCodeRow, Thread::eCodeRow}))
+        << "the total once, with the first valid row";
+    m_pools->m_execute.Release(&session);
+}
+
 } // namespace
