@@ -6,6 +6,9 @@
 #include "base/platform/kezdbi/VDBRow.h"
 #include "gui/taskviews/finished/RowDeployTaskFinishedError.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace {
 
 using WText = std::wstring;
@@ -118,11 +121,8 @@ struct SRange
 
 bool InRanges(int code, std::initializer_list<SRange> ranges)
 {
-    for (const SRange& range : ranges) {
-        if (code >= range.first && code <= range.last)
-            return true;
-    }
-    return false;
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [code](const SRange& range) { return code >= range.first && code <= range.last; });
 }
 
 EStatusGroup GroupOf(int code)

@@ -12,6 +12,7 @@
 #include "gui/taskviews/finished/RowJournalDeployTaskFinished.h"
 
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace kez::taskviews {
@@ -68,11 +69,11 @@ const UINT CVThreadSearchFinishedDeployTasks::m_stcuiMessage =
 
 CVThreadSearchFinishedDeployTasks::CVThreadSearchFinishedDeployTasks(CVThreadManager* manager, HWND receiver,
                                                                      CKezDbServerBase* session, std::uint16_t serverId,
-                                                                     const std::string& statement,
+                                                                     std::string statement,
                                                                      const std::wstring* serverName)
     : CVThread(manager, 3, 0, "SearchFinishedDeployTasks-" + std::to_string(serverId), false, false),
       m_hReceiver(receiver), m_pEngine(session ? std::make_unique<CVDBEngine>(session) : nullptr),
-      m_usServerId(serverId), m_strStatement(statement), m_pServerName(serverName)
+      m_usServerId(serverId), m_strStatement(std::move(statement)), m_pServerName(serverName)
 {
     if (receiver == nullptr || serverId == 0 || serverId == 255 || serverName == nullptr)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
@@ -174,7 +175,7 @@ bool CVThreadManagerSearchFinishedDeployTasks::StartSearch(std::uint16_t serverI
         RemoveAndDeleteThread(thread);
         return false;
     }
-    if (m_mapSessions.count(serverId) != 0) {
+    if (m_mapSessions.contains(serverId)) {
         KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
         return true;
     }
