@@ -1,5 +1,6 @@
 #include "gui/taskviews/finished/RowJournalDeployTaskFinished.h"
 
+#include "base/abstractdata/DBTask.h"
 #include "base/deploy/xml/DeployTaskJournalReader.h"
 #include "base/journal/JournalType.h"
 #include "base/platform/kezdbi/VDBResultInfo.h"
@@ -189,8 +190,7 @@ namespace kez::taskviews {
 
 const CUUID& GetDeployAgentsApplicationId()
 {
-    static const CUUID s_id("49DEE533-C6FB-4837-9841B0BF403E0C89");
-    return s_id;
+    return CDBTask::DeployTaskApplicationID();
 }
 
 } // namespace kez::taskviews
