@@ -3,6 +3,7 @@
 #include "gui/controls/KezDbServerList.h"
 #include "gui/shell/seams/DeployTaskWindowsSeam.h"
 #include "gui/shell/seams/ShellSeams.h"
+#include "gui/shell/startup/KezDbManagerShellApp.h"
 #include "gui/shell/startup/LocalDeployAgent.h"
 #include "gui/taskviews/agents/DeployTasksRunningViewFilter.h"
 #include "gui/taskviews/finished/DeployTasksFinishedView.h"
@@ -20,6 +21,7 @@
 #include <QDateTimeEdit>
 
 #include <new>
+#include <set>
 
 namespace kez::taskviews {
 
@@ -49,6 +51,29 @@ void Detach(CKezDbServerList* list, std::uint16_t serverId)
 // made afterwards takes it.
 bool g_searchOnActivation = false;
 
+// The servers logged in before the window was made go into its filter pane's list, as the
+// main frame posts the later ones; the toolbar attaches them itself when its combo is in place.
+void AttachLoggedInServers(CKezDbServerList* list)
+{
+    CKezDbManagerShellApp* app = list ? GetKezDbManagerShellApp() : nullptr;
+    const std::set<std::uint16_t>* servers = app && app->GetMainFrame() ? app->GetSetOfGlobalServers() : nullptr;
+    if (servers && !servers->empty())
+        list->AttachServers(*servers, 0, false);
+}
+
+// Makes the finished or scheduled window and fills its filter pane's server list.
+template <class Frame> class CFrameWithServersManager : public CVFrameManager<Frame>
+{
+public:
+    CWnd* CreateWindowIn(CWnd* parent) override
+    {
+        CWnd* window = CVFrameManager<Frame>::CreateWindowIn(parent);
+        if (auto* frame = dynamic_cast<Frame*>(window))
+            AttachLoggedInServers(frame->GetViewFilter());
+        return window;
+    }
+};
+
 // Makes the running window with the search-on-activation flag the start-up asked for.
 class CRunningFrameManager : public CVFrameManager<CVDeployTasksRunningFrame>
 {
@@ -69,11 +94,11 @@ public:
     {
         switch (window) {
         case EDeployTaskWindow::eFinished:
-            return new (std::nothrow) CVFrameManager<CVDeployTasksFinishedFrame>;
+            return new (std::nothrow) CFrameWithServersManager<CVDeployTasksFinishedFrame>;
         case EDeployTaskWindow::eRunning:
             return new (std::nothrow) CRunningFrameManager;
         case EDeployTaskWindow::eScheduled:
-            return new (std::nothrow) CVFrameManager<CVDeployTasksScheduledFrame>;
+            return new (std::nothrow) CFrameWithServersManager<CVDeployTasksScheduledFrame>;
         }
         return nullptr;
     }

@@ -45,7 +45,7 @@ void CVDeployTasksToolBarWithServers::OnReset()
     if (CCbServerInToolBar* combo = GetServerCombo())
         SetComboBox(combo);
     // The servers logged in before the window was made; later ones are posted.
-    if (CKezDbManagerShellApp* app = GetKezDbManagerShellApp()) {
+    if (CKezDbManagerShellApp* app = GetKezDbManagerShellApp(); app && app->GetMainFrame()) {
         if (const std::set<std::uint16_t>* servers = app->GetSetOfGlobalServers(); servers && !servers->empty())
             AttachServers(*servers, 0, false);
     }
