@@ -1,14 +1,18 @@
 #include "FinishedViewsFixture.h"
 
 #include "base/platform/win/MessageBox.h"
+#include "base/utilities/VThreadManager.h"
 #include "gui/platform/ui/CheckButton.h"
 #include "gui/platform/ui/ComboBox.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/taskviews/finished/RowDeployTaskFinishedError.h"
+#include "gui/taskviews/finished/ThreadSearchFinishedDeployTasks.h"
 
+#include <chrono>
 #include <ctime>
 #include <initializer_list>
 #include <map>
+#include <thread>
 
 namespace kez::taskviews::test {
 namespace {
@@ -257,6 +261,48 @@ TEST_F(FinishedViewsTest, TheDetailsPaneShowsTheSelectedTaskWithItsFailedFiles)
     EXPECT_EQ(text(Details::kIdProcessed), L"3 objects processed");
     EXPECT_EQ(text(Details::kIdGbErrors), L"Errors && Warnings (0)");
     EXPECT_TRUE(details.GetList().IsWindowEnabled());
+}
+
+TEST_F(FinishedViewsTest, ChoosingAServerSearchesAndADetachedServerLeavesTheSearch)
+{
+    CKezDbServer* studio = Connect(L"Administrator", kez::test::kAdminPassword);
+    ASSERT_NE(studio, nullptr);
+    for (int i = 0; i < 30; ++i)
+        WriteEntry(*studio, {L"Studio " + std::to_wstring(i), L"anna"});
+    std::uint16_t annexId = 0;
+    CKezDbServer* annex = Connect(L"Annex", L"Administrator", kez::test::kAdminPassword, annexId);
+    ASSERT_NE(annex, nullptr);
+    WriteEntry(*annex, {L"Annex copy", L"anna"});
+    CreateWindows();
+    CVDeployTasksFinishedViewFilter& filter = *links.filter;
+    for (std::uint16_t id : attachedIds)
+        filter.AttachServer(id, false);
+
+    // Choosing a server in the filter's combo searches it.
+    CCbServer& combo = filter.GetServerCombo();
+    combo.SetCurSel(CCbServerBase::GetIndexOfServer(&combo, annexId));
+    filter.OnSelchangeCbServer();
+    EXPECT_EQ(filter.GetServerId(), annexId);
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([this] { return !links.view->IsSearchRunning(); }));
+    EXPECT_EQ(ListedNames(), (Names{L"Annex copy"}));
+
+    // Studio goes while all servers are searched: its thread stops, its queued rows are dropped and
+    // its listed rows removed; the search ends with Annex's rows.
+    combo.SetCurSel(CCbServerBase::GetIndexOfServer(&combo, CCbServerBase::kAllServers));
+    filter.OnSelchangeCbServer();
+    ASSERT_TRUE(links.view->IsSearchRunning());
+    // The threads post everything while the window handles nothing.
+    CVThreadManager* threads = links.view->GetSearchManager();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (threads->AreThreadsRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_FALSE(threads->AreThreadsRunning());
+    ASSERT_TRUE(filter.DetachServer(serverId, false));
+    const std::uint16_t shown = CCbServerBase::kAllServers;
+    links.view->HandlePreDetachServer(studio, &shown);
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([this] { return !links.view->IsSearchRunning(); }));
+    EXPECT_EQ(ListedNames(), (Names{L"Annex copy"}));
+    EXPECT_EQ(PaneText(0), L"1 finished deploy task");
 }
 
 // The states of a context menu's items once prepared.
