@@ -238,6 +238,13 @@ TEST_F(FinishedViewsTest, TheDetailsPaneShowsTheSelectedTaskWithItsFailedFiles)
 
     show(L"Failed");
     EXPECT_FALSE(details.GetEntryUuid().IsNull());
+    // The task's sheet is asked for; the task is not stored, which the sheet says.
+    boxes.Clear();
+    links.view->OnContextMenuCommands(CVDeployTasksFinishedView::kCmdProperties);
+    details.OnPbProperties();
+    ASSERT_EQ(boxes.Count(), 2u);
+    for (const auto& box : boxes.Boxes())
+        EXPECT_EQ(box.text.rfind(L"This task does not exist on the server anymore!", 0), 0u) << box.text;
     EXPECT_EQ(links.captions.back(), L"Details of finished deploy task 'Failed'");
     EXPECT_EQ(text(Details::kIdName), L"Failed");
     EXPECT_EQ(text(Details::kIdOwner), L"anna");
