@@ -1,6 +1,8 @@
 #include "FinishedViewsFixture.h"
 
 #include "base/platform/win/MessageBox.h"
+#include "base/servers/SessionPools.h"
+#include "base/servers/VExecuteSessions.h"
 #include "base/utilities/VThreadManager.h"
 #include "gui/platform/ui/CheckButton.h"
 #include "gui/platform/ui/ComboBox.h"
@@ -310,6 +312,17 @@ TEST_F(FinishedViewsTest, ChoosingAServerSearchesAndADetachedServerLeavesTheSear
     ASSERT_TRUE(kez::ui::test::RunLoopUntil([this] { return !links.view->IsSearchRunning(); }));
     EXPECT_EQ(ListedNames(), (Names{L"Annex copy"}));
     EXPECT_EQ(PaneText(0), L"1 finished deploy task");
+
+    // A window that goes while it searches stops the threads and gives the sessions back.
+    filter.AttachServer(serverId, false);
+    combo.SetCurSel(CCbServerBase::GetIndexOfServer(&combo, serverId));
+    filter.OnSelchangeCbServer();
+    ASSERT_TRUE(links.view->IsSearchRunning());
+    DestroyWindows();
+    CVExecuteSessions* pool = KezServers::GetExecuteSessions();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_FALSE(pool->IsAnySessionInUse(serverId, nullptr, true, CVExecuteSessions::eInUseAll));
+    EXPECT_FALSE(pool->IsAnySessionInUse(annexId, nullptr, true, CVExecuteSessions::eInUseAll));
 }
 
 // The states of a context menu's items once prepared.
