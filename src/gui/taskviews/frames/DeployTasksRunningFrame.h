@@ -10,13 +10,14 @@
 #include "gui/shell/panes/DockablePanesManagerStandard.h"
 #include "gui/shell/panes/FrameWndExStandard.h"
 #include "gui/shell/panes/PanesManager.h"
+#include "gui/taskviews/frames/DeployTaskFrameSupport.h"
 
 class CVDeployTasksRunningFrameInner;
 class CVDeployTasksRunningView;
 class CVDeployTasksRunningViewDetails;
 class CVDeployTasksRunningViewFilter;
 
-class CVDeployTasksRunningDockablePanesManager : public CVDockablePanesManagerStandard
+class CVDeployTasksRunningDockablePanesManager : public CVDeployTasksDockablePanesManagerBase
 {
 public:
     ~CVDeployTasksRunningDockablePanesManager() override;
