@@ -437,7 +437,13 @@ void CVDeployTasksScheduledView::PauseOrContinueSelected(bool pause, int firstIn
             }
             if ((stored.Paused != 0) != pause)
                 stored.Paused = pause ? 1 : 0;
-            stored.Update(session);
+            // The server takes task writes from administrators only: its refusal is shown.
+            if (!stored.Update(session))
+                AfxMessageBox((L"Sorry,\nthe deploy task '" + row->GetNameText() + L"' could not be " +
+                               (pause ? L"paused" : L"continued") + L".\n\nThe server refused the change with error\n" +
+                               CKezDbServerBase::GetErrorString(stored.Error, false, false) + L"!")
+                                  .c_str(),
+                              MB_ICONINFORMATION);
         }
     }
     if (refused == 0)
