@@ -1,9 +1,15 @@
 #include "FakeDeployTaskWindows.h"
 #include "MainFrameFixture.h"
 #include "gui/shell/frame/MainFrame.h"
+#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/startup/LocalDeployAgent.h"
+#include "support/SleepingCopy.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,6 +51,55 @@ TEST_F(MainFrameDeployTaskPanesTest, EachWindowIsMadeWhenItsPaneFirstShowsAndHea
     EXPECT_EQ(windows.activations, (std::vector<Activation>{{IDP_MAIN_DEPLOY_TASKS_RUNNING, true},
                                                             {IDP_MAIN_DEPLOY_TASKS_RUNNING, true},
                                                             {IDP_MAIN_DEPLOY_TASKS_RUNNING, false}}));
+    EXPECT_TRUE(KezDebug::GetRecordingErrorReportUi().GetReports().empty());
+}
+
+// An agent installed in the folder, whose service runs there.
+class CRunningAgent : public kez::shell::ILocalDeployAgent
+{
+public:
+    explicit CRunningAgent(std::wstring folder) : m_folder(std::move(folder))
+    {
+        m_previous = kez::shell::SetLocalDeployAgent(this);
+    }
+    ~CRunningAgent() override { kez::shell::SetLocalDeployAgent(m_previous); }
+    bool IsInstalled(std::wstring* folder) override
+    {
+        if (folder)
+            *folder = m_folder;
+        return true;
+    }
+    std::wstring GetServiceExecutable() override { return m_folder + kez::shell::kDeployAgentServiceProgram; }
+
+private:
+    std::wstring m_folder;
+    kez::shell::ILocalDeployAgent* m_previous = nullptr;
+};
+
+class CRecordingProperties : public kez::shell::IDeployAgentProperties
+{
+public:
+    CRecordingProperties() { m_previous = kez::shell::SetDeployAgentProperties(this); }
+    ~CRecordingProperties() override { kez::shell::SetDeployAgentProperties(m_previous); }
+    void DisplayRunningAgentProperties(CWnd* frame) override { online.push_back(frame); }
+    void DisplayLocal(CWnd*, const SDeployAgentConfiguration&, const std::vector<SDeployAgentServer>&) override {}
+    std::vector<CWnd*> online;
+
+private:
+    kez::shell::IDeployAgentProperties* m_previous = nullptr;
+};
+
+TEST_F(MainFrameDeployTaskPanesTest, ConfigureDeployAgentGoesToTheRunningWindowEvenBeforeItsPaneShowed)
+{
+    const std::filesystem::path folder = kez::test::TestEnvironment::MakeTempDir("agent");
+    kez::test::SleepingCopy service(folder, "qzagent");
+    CRunningAgent agent(folder.wstring() + L"/");
+    CRecordingProperties properties;
+    ASSERT_TRUE(kez::shell::IsDeployAgentServiceRunning());
+    frame->SendMessage(WM_COMMAND, ID_TOOLS_CONFIGURE_DEPLOY_AGENT, 0);
+    CWnd* running = frame->GetDeployTasksRunningPane()->GetDeployTaskFrame();
+    EXPECT_NE(running, nullptr);
+    EXPECT_EQ(properties.online, std::vector<CWnd*>{running});
     EXPECT_TRUE(KezDebug::GetRecordingErrorReportUi().GetReports().empty());
 }
 

@@ -17,7 +17,8 @@ void CMainFrame::OnImportSettings()
 
 void CMainFrame::OnConfigureDeployAgent()
 {
-    // The running deploy-tasks window, or the notice frame while the pane holds none.
+    // The running deploy-tasks window, made now when its pane never showed, or the notice frame.
+    EnsureDeployTaskWindow(m_pRunningPane, true);
     CWnd* running = m_pRunningPane && m_pRunningPane->GetSafeHwnd() ? m_pRunningPane->GetInnerWindow() : nullptr;
     kez::shell::ConfigureLocalDeployAgent(this, running);
 }
