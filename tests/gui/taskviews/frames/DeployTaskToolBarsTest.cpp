@@ -18,6 +18,8 @@
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +203,35 @@ TEST_F(DeployTaskToolBarsTest, APickedServerIsSelectedInTheFilterAndSearched)
         w.statusBar->SetPaneText(1, L"-");
         Pick(*w.toolBar, annex);
         EXPECT_EQ(w.statusBar->GetPaneText(1), L"-") << w.name;
+    }
+}
+
+TEST_F(DeployTaskToolBarsTest, F5SearchesWithTheFilterInTheFinishedAndScheduledWindows)
+{
+    struct SCase
+    {
+        const char* name;
+        CWnd* view;
+        CFMFCStatusBar* statusBar;
+        Qt::KeyboardModifiers modifiers;
+        bool searches;
+    };
+    // With a modifier the key is not the frame's; it goes first, before any search of the case.
+    const SCase cases[] = {
+        {"finished with Ctrl", finished->GetViewMain(), finished->GetFrameInner()->GetStatusBar(), Qt::ControlModifier,
+         false},
+        {"finished", finished->GetViewMain(), finished->GetFrameInner()->GetStatusBar(), Qt::NoModifier, true},
+        {"scheduled", scheduled->GetViewMain(), scheduled->GetFrameInner()->GetStatusBar(), Qt::NoModifier, true},
+    };
+    for (const SCase& c : cases) {
+        ASSERT_NE(c.view, nullptr) << c.name;
+        ASSERT_NE(c.statusBar, nullptr) << c.name;
+        c.statusBar->SetPaneText(1, L"-");
+        QTest::keyClick(c.view->GetWidget(), Qt::Key_F5, c.modifiers);
+        EXPECT_EQ(
+            kez::ui::test::RunLoopUntil([&] { return c.statusBar->GetPaneText(1) != L"-"; }, c.searches ? 5000 : 500),
+            c.searches)
+            << c.name;
     }
 }
 
