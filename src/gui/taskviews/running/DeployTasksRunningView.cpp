@@ -120,6 +120,7 @@ int CVDeployTasksRunningView::OnCreate(LPCREATESTRUCT lpCreateStruct)
                        this, kListId))
         return -1;
     m_list.SetUniqueKeyMode(CVListCtrl::eKeyModeUnique);
+    RegisterContextMenu();
     return 0;
 }
 
