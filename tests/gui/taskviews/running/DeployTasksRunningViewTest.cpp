@@ -6,6 +6,8 @@
 
 #include "base/abstractdata/VListCtrlColor.h"
 #include "base/deploy/connection/ThreadDeployAgentTCPCommunication.h"
+#include "base/serverdata/ServerAttachment.h"
+#include "base/serverdata/VQZServersData.h"
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/taskviews/running/RowDeployTaskRunning.h"
@@ -355,6 +357,110 @@ TEST_F(RunningViewTest, PropertiesOpenTheStoredTaskEditableWithinTheRights)
     // Realtime is never editable; an unknown server opens nothing.
     EXPECT_EQ(links.sheets,
               (std::vector<std::tuple<std::uint16_t, CUUID, bool>>{{sourceId, uuid, false}, {sourceId, uuid, true}}));
+}
+
+} // namespace
+
+namespace {
+
+// The console logged in to a third server, "Studio", as a user outside the administrators.
+class RunningViewRightsTest : public RunningViewTest
+{
+protected:
+    void SetUp() override
+    {
+        RunningViewTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        std::string failure;
+        ASSERT_TRUE(kez::test::TestServerRoot::CreateServer("Studio", failure)) << failure;
+        CVDBConstants::DBERROR error;
+        std::shared_ptr<kez::engine::IServerEngine> studioEngine;
+        ASSERT_TRUE(
+            kez::engine::ServerConnector::Connect("LOCALHOST", "Studio", kez::test::kPort, studioEngine, error));
+        kez::engine::SessionId session = 0;
+        kez::engine::UserRecord user;
+        ASSERT_TRUE(studioEngine->OpenSession({}, session, error) &&
+                    studioEngine->Login(session, "Administrator", kez::test::kAdminPassword, user, error));
+        unsigned groupId = 0;
+        ASSERT_TRUE(studioEngine->AddGroup(session, {0, "Artists", 0, true}, groupId, error)) << error.GetText();
+        for (const char* name : {"artist", "other"})
+            ASSERT_TRUE(studioEngine->AddUser(session, {0, name, name, 0, static_cast<int>(groupId), {}, true},
+                                              "Artist-Passw0rd!", name[0] == 'a' ? artistId : otherId, error))
+                << error.GetText();
+        studioEngine->CloseSession(session, true);
+
+        studio =
+            std::make_unique<CKezDbServer>(L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
+                                           static_cast<CKezDbI::eReceiveNotification>(0x43F), L"NULL", 15000, true);
+        ASSERT_TRUE(studio->OpenServerAny(L"Studio", L"localhost", kez::test::kPort));
+        ASSERT_TRUE(studio->DoLogin(L"artist", L"Artist-Passw0rd!"));
+        const std::size_t before = frame.attached.size();
+        ASSERT_TRUE(app->AddToAvailableServers(studio.get(), false));
+        ASSERT_EQ(frame.attached.size(), before + 1);
+        studioId = frame.attached.back();
+        ASSERT_TRUE(KezServerData::AttachServer(*studio, studioId));
+        ASSERT_TRUE(RunUntil([&] {
+            for (LONG count = 0; count < 8 && app->OnIdle(count); ++count) {
+            }
+            return CVQZServersData::GetServerUserIdByName(studioId, L"other") != 0;
+        }));
+    }
+    void TearDown() override
+    {
+        if (studio) {
+            KezServerData::DetachServer(*studio, studioId);
+            CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(studio.get()));
+        }
+        RunningViewTest::TearDown();
+        studio.reset();
+    }
+
+    std::unique_ptr<CKezDbServer> studio;
+    std::uint16_t studioId = 0;
+    int artistId = 0;
+    int otherId = 0;
+};
+
+TEST_F(RunningViewRightsTest, OnlyAdministratorsAndTheOwnerControlATask)
+{
+    struct Case
+    {
+        const wchar_t* server;
+        const wchar_t* owner;
+        bool mayControl;
+    };
+    const Case cases[] = {
+        {L"Source", L"nobody", true}, // an administrator there
+        {L"Studio", L"artist", true}, // the user's own task
+        {L"Studio", L"other", false}, {L"Studio", L"", false}, {L"Studio", L"unknown", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kez::utils::ToUtf8(std::wstring(c.server) + L"/" + c.owner));
+        view->DoCleanBasics();
+        links.sheets.clear();
+        CRowDeployAgent::SRunningTaskEx task = Task(L"A", 1, L"T");
+        task.sourceServerBeforeAt = c.server;
+        task.owner = c.owner;
+        view->AddTask(task);
+        Select(0);
+        CMenu menu;
+        ASSERT_TRUE(menu.LoadMenu(CVDeployTasksRunningView::kMenuResource));
+        CMenu* popup = menu.GetSubMenu(0);
+        view->PrepareContextMenu(*popup);
+        for (UINT id : {CVDeployTasksRunningView::kCmdPauseOrContinue, CVDeployTasksRunningView::kCmdCancel,
+                        CVDeployTasksRunningView::kCmdRestart})
+            EXPECT_EQ((popup->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) == 0, c.mayControl) << id;
+        EXPECT_EQ(popup->GetMenuState(CVDeployTasksRunningView::kCmdProperties, MF_BYCOMMAND) & MF_GRAYED, 0u);
+        // The sheet opens read-only without the right.
+        view->DoShowProperties(0);
+        ASSERT_EQ(links.sheets.size(), 1u);
+        EXPECT_EQ(std::get<2>(links.sheets[0]), c.mayControl);
+        // A command without the right asks nothing and sends nothing.
+        kez::test::MessageBoxResponder boxes(IDYES);
+        view->ExecuteCommand(CVDeployTasksRunningView::kCmdCancel);
+        EXPECT_EQ(boxes.Count(), c.mayControl ? 1u : 0u);
+    }
 }
 
 } // namespace

@@ -106,12 +106,12 @@ protected:
         if (HasFatalFailure())
             return;
         CTestRunningView::links = &links;
-        frame = new CTestRunningFrame;
-        ASSERT_TRUE(frame->Create(nullptr, L"Running", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 400), nullptr, nullptr, 0,
+        runningFrame = new CTestRunningFrame;
+        ASSERT_TRUE(runningFrame->Create(nullptr, L"Running", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 400), nullptr, nullptr, 0,
                                   nullptr));
-        view = frame->GetViewTyped();
+        view = runningFrame->GetViewTyped();
         ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(statusBar.Create(frame, 0x56008202, 630));
+        ASSERT_TRUE(statusBar.Create(runningFrame, 0x56008202, 630));
         const UINT indicators[] = {ID_SEPARATOR, ID_SEPARATOR, ID_SEPARATOR};
         ASSERT_TRUE(statusBar.SetIndicators(indicators, 3));
         links.statusBar = &statusBar;
@@ -126,9 +126,9 @@ protected:
 
     void TearDown() override
     {
-        if (frame)
-            frame->DestroyWindow();
-        frame = nullptr;
+        if (runningFrame)
+            runningFrame->DestroyWindow();
+        runningFrame = nullptr;
         view = nullptr;
         CTestRunningView::links = nullptr;
         if (agentStarted)
@@ -202,7 +202,7 @@ protected:
     }
 
     SRunningViewLinks links;
-    CTestRunningFrame* frame = nullptr;
+    CTestRunningFrame* runningFrame = nullptr;
     CTestRunningView* view = nullptr;
     CFMFCStatusBar statusBar;
     kez::test::agent::AgentProcess agent;
