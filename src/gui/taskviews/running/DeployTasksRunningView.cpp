@@ -319,9 +319,10 @@ void CVDeployTasksRunningView::SetPositionOfTask(CVThreadGetActualInfoForRunning
         redraw(row->SetCurrentObject(position.currentObject), Row::eColCurrentObject);
         redraw(row->SetCurrentTargetServer(position.currentTargetServer), Row::eColCurrentTargetServer);
         Row::SCurrentPosition& current = row->GetCurrentPosition();
-        redraw(current.m_sProgress != position.currentProgress &&
-                   (current.m_sProgress = position.currentProgress, true),
-               Row::eColCurrentProgress);
+        if (current.m_sProgress != position.currentProgress) {
+            current.m_sProgress = position.currentProgress;
+            m_list.RedrawRowCell(row, Row::eColCurrentProgress, false);
+        }
     }
     if (!stateChanged || !DetailsShowsTask(id.first, id.second))
         return;
