@@ -464,3 +464,63 @@ TEST_F(RunningViewRightsTest, OnlyAdministratorsAndTheOwnerControlATask)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RunningViewTest, PositionsChangeTheRowAndTheShownTasksState)
+{
+    view->AddTask(Task(L"A", 1, L"T"));
+    view->AddTask(Task(L"A", 2, L"U"));
+    CVThreadGetActualInfoForRunningTasks thread(ACE_INET_Addr(1, "127.0.0.1"), L"A", 1000);
+    Select(0);
+    ASSERT_EQ(links.shownTid, 1u);
+
+    STaskPositionBase position(1, 5, false, 9, 6, 3, 4, CUUID(), L"/run/f0.scn", L"Target", 40);
+    view->SetPositionOfTask(thread, position);
+    const CRowDeployTaskRunning* row = RowAt(0);
+    EXPECT_EQ(row->GetActual(), 5u);
+    EXPECT_EQ(row->GetTotal(), 9u);
+    EXPECT_EQ(row->GetState(), 6);
+    EXPECT_EQ(row->GetCurrentPosition().m_strCurrentObject, L"/run/f0.scn");
+    EXPECT_EQ(row->GetCurrentPosition().m_sProgress, 40);
+    EXPECT_EQ(links.states, std::vector<int>{6});
+    EXPECT_EQ(thread.GetTaskForAdvancedInfo(), 1u);
+
+    // An entry with the skip flag changes nothing and tells the pane nothing.
+    STaskPositionBase skipped(1, 8, true, 9, 7, 3, 4, CUUID(), L"other", L"Target", 90);
+    view->SetPositionOfTask(thread, skipped);
+    EXPECT_EQ(row->GetActual(), 5u);
+    EXPECT_EQ(row->GetState(), 6);
+    EXPECT_EQ(links.states, std::vector<int>{6});
+
+    // Idle (5): no more advanced information is asked for.
+    view->SetPositionOfTask(thread, STaskPositionBase(1, 9, false, 9, 5, 0, 0, CUUID(), L"", L"", 0));
+    EXPECT_EQ(thread.GetTaskForAdvancedInfo(), 0u);
+    EXPECT_EQ(links.states, (std::vector<int>{6, 5}));
+    // Another task's state does not reach the pane; an unknown TID changes nothing.
+    view->SetPositionOfTask(thread, STaskPositionBase(2, 1, false, 2, 4, 0, 0, CUUID(), L"", L"", 0));
+    view->SetPositionOfTask(thread, STaskPositionBase(77, 1, false, 2, 4, 0, 0, CUUID(), L"", L"", 0));
+    EXPECT_EQ(RowAt(1)->GetState(), 4);
+    EXPECT_EQ(links.states, (std::vector<int>{6, 5}));
+}
+
+TEST_F(RunningViewTest, TheLayoutIsSavedAndLoadedUnderTheKey)
+{
+    CVListCtrl& list = view->GetList();
+    ASSERT_TRUE(list.IsColumnDisplayed(CRowDeployTaskRunning::eColRecovered));
+    EXPECT_FALSE(list.IsColumnDisplayed(CRowDeployTaskRunning::eColThreadId));
+    view->SaveListSettings(L"layouts\\running test");
+    list.RemoveColumn(CRowDeployTaskRunning::eColRecovered);
+    ASSERT_FALSE(list.IsColumnDisplayed(CRowDeployTaskRunning::eColRecovered));
+    view->LoadListSettings(L"layouts\\running test");
+    EXPECT_TRUE(list.IsColumnDisplayed(CRowDeployTaskRunning::eColRecovered));
+
+    // No key: reported, nothing read.
+    KezDebug::GetRecordingErrorReportUi().Reset();
+    list.RemoveColumn(CRowDeployTaskRunning::eColRecovered);
+    view->LoadListSettings(L"");
+    EXPECT_FALSE(list.IsColumnDisplayed(CRowDeployTaskRunning::eColRecovered));
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 1u);
+}
+
+} // namespace
