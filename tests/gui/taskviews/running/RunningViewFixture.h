@@ -107,8 +107,8 @@ protected:
             return;
         CTestRunningView::links = &links;
         runningFrame = new CTestRunningFrame;
-        ASSERT_TRUE(runningFrame->Create(nullptr, L"Running", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 400), nullptr, nullptr, 0,
-                                  nullptr));
+        ASSERT_TRUE(runningFrame->Create(nullptr, L"Running", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 400), nullptr,
+                                         nullptr, 0, nullptr));
         view = runningFrame->GetViewTyped();
         ASSERT_NE(view, nullptr);
         ASSERT_TRUE(statusBar.Create(runningFrame, 0x56008202, 630));
