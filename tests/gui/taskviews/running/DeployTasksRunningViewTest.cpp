@@ -6,6 +6,7 @@
 
 #include "base/abstractdata/VListCtrlColor.h"
 #include "base/deploy/connection/ThreadDeployAgentTCPCommunication.h"
+#include "base/deploy/support/WaitingWindowTarget.h"
 #include "base/serverdata/ServerAttachment.h"
 #include "base/serverdata/VQZServersData.h"
 #include "base/utilities/RecordingErrorReportUi.h"
@@ -211,9 +212,20 @@ TEST_F(RunningViewTest, ALostAgentsRowsGoAndItIsWatchedAgainWhenBack)
     // Not polled any more: nothing to end.
     EXPECT_FALSE(view->DoReactOnConnectionLost(L"Agent1", nullptr, true));
 
-    // Back: watched again, its task (run again after the kill) listed again.
-    ASSERT_NO_FATAL_FAILURE(StartAndWatch(400));
+    // Back, its connection made by another listener first (as the agents pane does): watched
+    // again at once, its task (run again after the kill) listed again.
+    ASSERT_TRUE(agent.Start({"--task-poll", "50", "--faults", "OBJECT=delay:400"})) << agent.ErrorText();
+    agentStarted = true;
+    kez::test::TestWindow pane;
+    CDeployAgentTCPCommunicationManager& manager = CDeployAgentTCPCommunication::Instance()->GetManager();
+    ASSERT_TRUE(manager.Register(Address(), L"Agent1", pane.Handle(), {}, 0));
+    ASSERT_TRUE(pane.Target().WaitFor(1, CThread::m_stcuiHasReceivedAnswer));
+    ASSERT_TRUE(manager.Send(Address(), BuildCommandSetReceiveEvents(1, 1), 500));
+    ASSERT_TRUE(view->InitiatePollingOfOneDeployAgent(nullptr, Address(), L"Agent1"));
+    ASSERT_TRUE(RunUntil([&] { return view->FindPollingThread(L"Agent1")->IsRunning(); }));
     EXPECT_TRUE(RunUntil([&] { return RowCount() == 2; }));
+    view->DoCleanBasics();
+    EXPECT_TRUE(manager.UnRegister(Address(), pane.Handle()));
 }
 
 TEST_F(RunningViewTest, MessagesOfOtherTypesOrSendersAreDroppedAndFreed)
