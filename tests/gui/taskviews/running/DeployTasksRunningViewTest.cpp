@@ -202,6 +202,16 @@ TEST_F(RunningViewTest, ALostAgentsRowsGoAndItIsWatchedAgainWhenBack)
     agent.Process().Kill();
     agent.Process().Wait();
     agentStarted = false;
+    // Still polled, but nothing reaches the agent any more.
+    EXPECT_TRUE(RunUntil([&] {
+        return view->DoStartTaskOnDeployAgent(L"Agent1", 0, CUUID(), L"T", false) ==
+               CVDeployTasksRunningView::eStartSendFailed;
+    }));
+    kez::test::MessageBoxResponder boxes(IDOK);
+    EXPECT_EQ(view->DoStartTaskOnDeployAgent(L"Agent1", 0, CUUID(), L"T", true),
+              CVDeployTasksRunningView::eStartSendFailed);
+    EXPECT_EQ(boxes.Last().text, L"Failed to start the task 'T' running on deploy agent 'Agent1'.\nError: "
+                                 L"Communication with deploy agent failed.");
     EXPECT_TRUE(view->DoReactOnConnectionLost(L"Agent1", nullptr, true));
     EXPECT_EQ(RowCount(), 1u);
     std::set<std::wstring> selected;
