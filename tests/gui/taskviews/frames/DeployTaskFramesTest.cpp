@@ -1,6 +1,7 @@
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "gui/controls/CbServerInToolBar.h"
 #include "gui/platform/ui/Edit.h"
+#include "gui/platform/ui/ListCtrlBridge.h"
 #include "gui/platform/ui/StatusBar.h"
 #include "gui/platform/ui/ToolBar.h"
 #include "gui/taskviews/agents/DeployTasksRunningViewFilter.h"
@@ -299,6 +300,8 @@ TEST_F(DeployTaskFramesTest, OnlyTheScheduledWindowTakesPlainSpaceAndPauseEvenIn
         {"scheduled Space", windows[2].filter, Qt::Key_Space, Qt::NoModifier, false},
         {"scheduled Shift+Space", windows[2].filter, Qt::Key_Space, Qt::ShiftModifier, true},
     };
+    // The Pause key reaches the frames as its virtual key, like Space.
+    EXPECT_EQ(kez::ui::ListCtrlBridge::VirtualKeyOf(Qt::Key_Pause), kKeyPause);
     for (const SCase& c : cases) {
         ASSERT_NE(c.filter, nullptr) << c.name;
         CEdit edit;
