@@ -330,8 +330,8 @@ private:
     void AttachServerToExplorer(unsigned short serverId);
     void DetachServerFromExplorer(unsigned short serverId);
     // The finished and scheduled windows' filter panes and toolbars follow the logged-in servers.
-    void AttachServerToDeployTaskWindows(unsigned short serverId);
-    void DetachServerFromDeployTaskWindows(unsigned short serverId);
+    void AttachServerToDeployTaskWindows(unsigned short serverId) const;
+    void DetachServerFromDeployTaskWindows(unsigned short serverId) const;
     // The -D login's Shutdown command; without its window only a status line says so.
     void OpenShutdownUnattended();
     CMFCToolBar* GetQuickSearchToolBar() const;

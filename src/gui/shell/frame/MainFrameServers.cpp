@@ -183,7 +183,7 @@ void CMainFrame::DetachServerFromExplorer(unsigned short serverId)
         quickSearch->DetachServer(serverId, true);
 }
 
-void CMainFrame::AttachServerToDeployTaskWindows(unsigned short serverId)
+void CMainFrame::AttachServerToDeployTaskWindows(unsigned short serverId) const
 {
     // Posted to the finished and scheduled windows' server lists, as to the explorer's.
     for (CVDeployTasksDockablePaneBase* pane : GetDeployTaskPanes()) {
@@ -192,7 +192,7 @@ void CMainFrame::AttachServerToDeployTaskWindows(unsigned short serverId)
     }
 }
 
-void CMainFrame::DetachServerFromDeployTaskWindows(unsigned short serverId)
+void CMainFrame::DetachServerFromDeployTaskWindows(unsigned short serverId) const
 {
     for (CVDeployTasksDockablePaneBase* pane : GetDeployTaskPanes()) {
         if (CWnd* frame = pane ? pane->GetDeployTaskFrame() : nullptr)

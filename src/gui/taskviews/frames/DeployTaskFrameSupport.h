@@ -15,9 +15,9 @@ template <class View> CSize GetFormSizeInPixels()
 {
     if constexpr (requires { View::kTemplateWidth + View::kTemplateHeight; }) {
         const RECT rect = DialogUnitsToPixels(0, 0, View::kTemplateWidth, View::kTemplateHeight);
-        return CSize(rect.right - rect.left, rect.bottom - rect.top);
+        return {rect.right - rect.left, rect.bottom - rect.top};
     } else {
-        return CSize(280, 320);
+        return {280, 320};
     }
 }
 
