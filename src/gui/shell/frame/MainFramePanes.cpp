@@ -71,3 +71,29 @@ void CVArchivesDockablePane::OnBeforeShow()
         m_onFirstShow();
     CVDockablePaneWithDockableChilds<CVFrameWndExBase>::OnBeforeShow();
 }
+
+CWnd* CVDeployTasksDockablePaneBase::GetDeployTaskFrame() const
+{
+    CWnd* frame = GetSafeHwnd() ? GetInnerWindow() : nullptr;
+    if (!frame || !frame->GetSafeHwnd() || dynamic_cast<CVMainPaneFrame*>(frame))
+        return nullptr;
+    return frame;
+}
+
+CVFrameManagerBase* CVDeployTasksDockablePaneBase::CreateFrameManager()
+{
+    // Only the deploy-task window waits for its first showing; the notice frame is made at once.
+    m_bDeferred = false;
+    if (CVFrameManagerBase* manager = kez::shell::GetDeployTaskWindows().NewFrameManager(m_window)) {
+        m_bDeferred = true;
+        return manager;
+    }
+    return new (std::nothrow) CVFrameManager<CVMainPaneFrame>;
+}
+
+void CVDeployTasksDockablePaneBase::OnBeforeShow()
+{
+    if (!GetInnerWindow() && m_onFirstShow)
+        m_onFirstShow();
+    CVDockablePaneWithDockableChilds<CVFrameWndExBase>::OnBeforeShow();
+}

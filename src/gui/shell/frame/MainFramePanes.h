@@ -2,6 +2,7 @@
 
 #include "gui/shell/panes/PaneNoticeView.h"
 #include "gui/shell/panes/PaneTemplates.h"
+#include "gui/shell/seams/DeployTaskWindowsSeam.h"
 
 #include <functional>
 #include <string>
@@ -90,21 +91,50 @@ public:
     ~CVJournalDockablePane() override = default;
 };
 
-class CVDeployTasksRunningDockablePane : public CVDockablePaneWithDockableChilds<CVMainPaneFrame>
+// A deploy-task pane holds the deploy-task window the deploy-task windows' seam makes, else
+// the notice frame. The window is made when the pane first shows; the notice frame at once.
+class CVDeployTasksDockablePaneBase : public CVDockablePaneWithDockableChilds<CVFrameWndExBase>
 {
 public:
+    explicit CVDeployTasksDockablePaneBase(kez::shell::EDeployTaskWindow window) : m_window(window) {}
+    ~CVDeployTasksDockablePaneBase() override = default;
+
+    kez::shell::EDeployTaskWindow GetDeployTaskWindow() const { return m_window; }
+    // The deploy-task window in the pane; null for the notice frame or before it is made.
+    CWnd* GetDeployTaskFrame() const;
+
+    // Called before the pane first shows, once, to make the window and read its state.
+    void SetOnFirstShow(std::function<void()> onFirstShow) { m_onFirstShow = std::move(onFirstShow); }
+    bool IsInnerWindowDeferred() const override { return m_bDeferred; }
+
+protected:
+    CVFrameManagerBase* CreateFrameManager() override;
+    void OnBeforeShow() override;
+
+private:
+    kez::shell::EDeployTaskWindow m_window;
+    std::function<void()> m_onFirstShow;
+    bool m_bDeferred = false;
+};
+
+class CVDeployTasksRunningDockablePane : public CVDeployTasksDockablePaneBase
+{
+public:
+    CVDeployTasksRunningDockablePane() : CVDeployTasksDockablePaneBase(kez::shell::EDeployTaskWindow::eRunning) {}
     ~CVDeployTasksRunningDockablePane() override = default;
 };
 
-class CVDeployTasksScheduledDockablePane : public CVDockablePaneWithDockableChilds<CVMainPaneFrame>
+class CVDeployTasksScheduledDockablePane : public CVDeployTasksDockablePaneBase
 {
 public:
+    CVDeployTasksScheduledDockablePane() : CVDeployTasksDockablePaneBase(kez::shell::EDeployTaskWindow::eScheduled) {}
     ~CVDeployTasksScheduledDockablePane() override = default;
 };
 
-class CVDeployTasksFinishedDockablePane : public CVDockablePaneWithDockableChilds<CVMainPaneFrame>
+class CVDeployTasksFinishedDockablePane : public CVDeployTasksDockablePaneBase
 {
 public:
+    CVDeployTasksFinishedDockablePane() : CVDeployTasksDockablePaneBase(kez::shell::EDeployTaskWindow::eFinished) {}
     ~CVDeployTasksFinishedDockablePane() override = default;
 };
 

@@ -9,6 +9,7 @@
 #include "gui/shell/panes/DockablePanesManagerStandard.h"
 #include "gui/shell/panes/FrameWndExStandard.h"
 #include "gui/shell/panes/PanesManager.h"
+#include "gui/taskviews/frames/DeployTaskFrameSupport.h"
 #include "gui/taskviews/frames/DeployTasksToolBars.h"
 
 class CVDeployTasksFinishedFrameInner;
@@ -16,7 +17,7 @@ class CVDeployTasksFinishedView;
 class CVDeployTasksFinishedViewDetails;
 class CVDeployTasksFinishedViewFilter;
 
-class CVDeployTasksFinishedDockablePanesManager : public CVDockablePanesManagerStandard
+class CVDeployTasksFinishedDockablePanesManager : public CVDeployTasksDockablePanesManagerBase
 {
 public:
     ~CVDeployTasksFinishedDockablePanesManager() override;

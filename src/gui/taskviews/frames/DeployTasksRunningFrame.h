@@ -10,13 +10,14 @@
 #include "gui/shell/panes/DockablePanesManagerStandard.h"
 #include "gui/shell/panes/FrameWndExStandard.h"
 #include "gui/shell/panes/PanesManager.h"
+#include "gui/taskviews/frames/DeployTaskFrameSupport.h"
 
 class CVDeployTasksRunningFrameInner;
 class CVDeployTasksRunningView;
 class CVDeployTasksRunningViewDetails;
 class CVDeployTasksRunningViewFilter;
 
-class CVDeployTasksRunningDockablePanesManager : public CVDockablePanesManagerStandard
+class CVDeployTasksRunningDockablePanesManager : public CVDeployTasksDockablePanesManagerBase
 {
 public:
     ~CVDeployTasksRunningDockablePanesManager() override;
@@ -68,6 +69,8 @@ public:
     // A new search for running agents: through the agents pane (cleaned first with clean)
     // while the window is activated, else the agent registry searches again by itself.
     void SearchForRunningDeployAgents(bool clean);
+    // The same without a running window (none made yet): the agent registry searches again.
+    static void SearchWithoutWindow();
 
     // F5 is taken and does nothing; then the shortcuts of the base.
     BOOL PreTranslateMessage(MSG* pMsg) override;

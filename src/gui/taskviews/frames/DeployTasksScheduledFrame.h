@@ -9,6 +9,7 @@
 #include "gui/shell/panes/DockablePanesManagerStandard.h"
 #include "gui/shell/panes/FrameWndExStandard.h"
 #include "gui/shell/panes/PanesManager.h"
+#include "gui/taskviews/frames/DeployTaskFrameSupport.h"
 #include "gui/taskviews/frames/DeployTasksToolBars.h"
 
 class CVDeployTasksScheduledFrameInner;
@@ -16,7 +17,7 @@ class CVDeployTasksScheduledView;
 class CVDeployTasksScheduledViewDetails;
 class CVDeployTasksScheduledViewFilter;
 
-class CVDeployTasksScheduledDockablePanesManager : public CVDockablePanesManagerStandard
+class CVDeployTasksScheduledDockablePanesManager : public CVDeployTasksDockablePanesManagerBase
 {
 public:
     ~CVDeployTasksScheduledDockablePanesManager() override;

@@ -30,13 +30,6 @@ public:
 
 protected:
     void OnAfterChangingServer() override {}
-    // Hands the remembered server to the main view's pre-detach handler, which may change it.
-    template <class Handler> void WithRememberedServer(Handler&& handler)
-    {
-        std::uint16_t remembered = GetCurrentServer();
-        handler(&remembered);
-        SetCurrentServer(remembered);
-    }
     LRESULT OnAttachServerMessage(WPARAM wParam, LPARAM lParam);
     void OnDestroy();
 
