@@ -133,6 +133,26 @@ TEST_F(AgentsPaneTest, ConfiguredAgentIsContactedByUdpFirst)
     EXPECT_TRUE(WaitFor([&] { return pane->FindThreadForContactingLostDeployAgent(L"AGENT1") == nullptr; }));
 }
 
+TEST_F(AgentsPaneTest, FixedPortThatIsNotTheAgentsIsMarked)
+{
+    // Configured on a port it does not answer on, found by the broadcast on its own.
+    const std::unique_ptr<AgentProcess> agent = StartAgent("Agent1");
+    ASSERT_NE(agent, nullptr);
+    const std::uint16_t configured = FreeUdpPort();
+    SetSearch({agent->UdpPort()}, {Configured(L"127.0.0.1", configured)});
+    BroadcastTo({agent->UdpPort()});
+    ASSERT_TRUE(Search());
+    const Row* row = pane->FindAgentRow(L"AGENT1");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Cell(*row, Row::eColUDPPortFixed), std::to_wstring(configured));
+    EXPECT_EQ(Cell(*row, Row::eColUDPPort), std::to_wstring(agent->UdpPort()));
+    for (const unsigned column : {Row::eColUDPPort, Row::eColUDPPortFixed})
+        EXPECT_TRUE(HasColour(*row, column, CVListCtrlColorInfo::kBackgroundColor, 0x0083E9)) << column;
+    // The contacting thread asks it on the port it answered on.
+    EXPECT_TRUE(WaitForState(L"AGENT1", Row::eTCPEstablished));
+    EXPECT_EQ(pane->GetAgentsList().GetRowCount(), 1u);
+}
+
 TEST_F(AgentsPaneTest, ConfiguredAgentThatAnswersLaterReplacesItsPlaceholder)
 {
     const std::uint16_t port = FreeUdpPort();
