@@ -241,6 +241,32 @@ TEST_F(AgentsPaneTest, LostAgentIsContactedAgainAndKeepsItsTick)
     EXPECT_EQ(pane->Count("poll", L"AGENT1"), polls) << "an unticked agent is not polled";
 }
 
+TEST_F(AgentsPaneTest, SearchAgainReconnectsAnAgentOnItsNewPort)
+{
+    const std::uint16_t udpPort = FreeUdpPort();
+    std::unique_ptr<AgentProcess> agent = StartAgent("Agent1", {"--udp-port", std::to_string(udpPort)});
+    ASSERT_NE(agent, nullptr);
+    SetSearch({udpPort}, {});
+    BroadcastTo({udpPort});
+    ASSERT_TRUE(Search());
+    ASSERT_TRUE(WaitForState(L"AGENT1", Row::eTCPEstablished));
+
+    // Not polled, the lost agent waits for the next search; it comes back on another TCP port.
+    agent->Stop();
+    ASSERT_TRUE(WaitForState(L"AGENT1", Row::eTCPLost));
+    EXPECT_EQ(pane->FindThreadForContactingLostDeployAgent(L"AGENT1"), nullptr);
+    agent = StartAgent("Agent1", {"--udp-port", std::to_string(udpPort)});
+    ASSERT_NE(agent, nullptr);
+    ASSERT_TRUE(Search());
+    const Row* row = pane->FindAgentRow(L"AGENT1");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Cell(*row, Row::eColTCPPort), std::to_wstring(agent->TcpPort()));
+    EXPECT_EQ(row->GetAgentAddress().get_port_number(), agent->TcpPort());
+    ASSERT_TRUE(WaitForState(L"AGENT1", Row::eTCPEstablished));
+    EXPECT_TRUE(pane->FindAgentRow(L"AGENT1")->IsChecked());
+    EXPECT_EQ(pane->GetAgentsList().GetRowCount(), 1u);
+}
+
 TEST_F(AgentsPaneTest, AgentNoLongerFoundIsRemoved)
 {
     std::unique_ptr<AgentProcess> first = StartAgent("Agent1");
