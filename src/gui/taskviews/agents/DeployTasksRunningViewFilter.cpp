@@ -342,6 +342,7 @@ LRESULT CVDeployTasksRunningViewFilter::OnAgentsAreCollected(WPARAM wParam, LPAR
                 break;
             continue;
         }
+        const ACE_INET_Addr previousAddress = row->GetAgentAddress();
         row->SetAgentAddress(info.m_addrAgent);
         row->SetVersion(info.m_version);
         row->SetUDPPort(info.m_usUDPPort);
@@ -349,8 +350,8 @@ LRESULT CVDeployTasksRunningViewFilter::OnAgentsAreCollected(WPARAM wParam, LPAR
         if (row->SetTCPPort(info.m_usTCPPort)) {
             if (row->IsPolling())
                 CallDoReactOnConnectionLost(name, false);
-            else
-                UnregisterFromAgent(row->GetAgentAddress());
+            // The registration is the one at the address the row had.
+            UnregisterFromAgent(previousAddress);
             SetETCPConnectionStatus(*row, Row::eTCPNone);
         }
         if (row->SetHostNetworkIP(info.m_strHostNetworkIP))

@@ -267,6 +267,29 @@ TEST_F(AgentsPaneTest, SearchAgainReconnectsAnAgentOnItsNewPort)
     EXPECT_EQ(pane->GetAgentsList().GetRowCount(), 1u);
 }
 
+TEST_F(AgentsPaneTest, AgentFoundElsewhereLeavesItsOldConnection)
+{
+    const std::unique_ptr<AgentProcess> first = StartAgent("Agent1");
+    ASSERT_NE(first, nullptr);
+    SetSearch({first->UdpPort()}, {});
+    BroadcastTo({first->UdpPort()});
+    ASSERT_TRUE(Search());
+    ASSERT_TRUE(WaitForState(L"AGENT1", Row::eTCPEstablished));
+    const ACE_INET_Addr old(first->TcpPort(), "127.0.0.1");
+    CDeployAgentTCPCommunicationManager& manager = CDeployAgentTCPCommunication::GetInstance()->GetManager();
+    ASSERT_TRUE(manager.IsRegistered(old, pane->GetSafeHwnd()));
+
+    // The name now answers from another agent: the pane moves over to it.
+    const std::unique_ptr<AgentProcess> second = StartAgent("Agent1");
+    ASSERT_NE(second, nullptr);
+    SetSearch({second->UdpPort()}, {});
+    BroadcastTo({second->UdpPort()});
+    ASSERT_TRUE(Search());
+    EXPECT_FALSE(manager.IsRegistered(old, pane->GetSafeHwnd()));
+    ASSERT_TRUE(WaitForState(L"AGENT1", Row::eTCPEstablished));
+    EXPECT_TRUE(manager.IsRegistered(ACE_INET_Addr(second->TcpPort(), "127.0.0.1"), pane->GetSafeHwnd()));
+}
+
 TEST_F(AgentsPaneTest, AgentNoLongerFoundIsRemoved)
 {
     std::unique_ptr<AgentProcess> first = StartAgent("Agent1");
