@@ -34,6 +34,13 @@ constexpr const wchar_t* kMissing = L"N/A";
 const UINT g_msgHostResolved = CVHosts::GetMessageSentWhenResolved();
 
 using Row = CRowDeployAgent;
+
+// The list's key without its leading separator: the list joins the two with one.
+std::wstring ListKey()
+{
+    return std::wstring(CVDeployTasksRunningViewFilter::kListKey).substr(1);
+}
+
 using CFilterBase = CVViewWithMasterFrameBase<CVDeployTasksRunningFrame, CVDeployTasksRunningView>;
 
 } // namespace
@@ -452,14 +459,14 @@ void CVDeployTasksRunningViewFilter::LoadListSettings(const std::wstring& sectio
 {
     const std::wstring key = ListSettingsKey(section);
     if (!key.empty())
-        m_lcDeployAgents.LoadSettingsFromRegistry(key, kListKey);
+        m_lcDeployAgents.LoadSettingsFromRegistry(key, ListKey());
 }
 
 void CVDeployTasksRunningViewFilter::SaveListSettings(const std::wstring& section)
 {
     const std::wstring key = ListSettingsKey(section);
     if (!key.empty())
-        m_lcDeployAgents.SaveSettingsToRegistry(key, kListKey);
+        m_lcDeployAgents.SaveSettingsToRegistry(key, ListKey());
 }
 
 // ---- Cleaning and destroying ----

@@ -70,7 +70,7 @@ TEST_F(AgentsPaneTest, LayoutIsStoredUnderTheSectionAndTheListKey)
         other.Create(L"ListView", nullptr, WS_CHILD | LVS_REPORT | LVS_OWNERDATA, RECT{0, 0, 100, 100}, &frame, 77));
     other.SetColumns(list.GetColumnDefinitions());
     EXPECT_TRUE(other.LoadSettingsFromRegistry(GetRegistryRootKeyPath() + L"\\layouts\\agents-test",
-                                               CVDeployTasksRunningViewFilter::kListKey));
+                                               L"tasksrunning\\listcontrols\\filter"));
     EXPECT_TRUE(other.IsColumnDisplayed(Row::eColHostNetworkIP));
     other.DestroyWindow();
 }
