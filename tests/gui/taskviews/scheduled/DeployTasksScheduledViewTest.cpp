@@ -395,6 +395,12 @@ TEST_F(ScheduledViewTest, DetailsPaneShowsTheSelectedTask)
     EXPECT_EQ(details->GetControlText(CVDeployTasksScheduledViewDetails::kIdInterval), L"Each day");
     EXPECT_TRUE(details->IsPropertiesEnabled());
 
+    details->Init();
+    Select({alpha.TaskID});
+    EXPECT_EQ(details->GetShownUUID(), alpha.TaskID) << "the one selected row is shown";
+    Select({});
+    EXPECT_TRUE(details->GetShownUUID().IsNull()) << "no selection empties the pane";
+
     index = -1;
     view->DoDisplayInDetailsView(&index, false);
     EXPECT_TRUE(details->GetShownUUID().IsNull());
@@ -536,6 +542,40 @@ TEST_F(ScheduledViewTest, FilterPaneChoosesTheServerAndSearches)
     filter->OnSelchangeCbServer();
     EXPECT_EQ(toolBar->GetRememberedServer(), CCbServerBase::kAllServers);
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Alpha", L"Gamma"}));
+}
+
+TEST_F(ScheduledViewTest, DetailsPropertiesNeedTheSourceServer)
+{
+    SScheduledTaskDetails record;
+    record.m_TaskUUID = CUUID("A1B2C3D4-0000-1111-2222333344445555");
+    record.m_strName = L"Task";
+    details->Set(record.m_TaskUUID, record, true);
+    details->OnPbProperties();
+    record.m_strSourceServer = L"Nowhere";
+    details->Set(record.m_TaskUUID, record, true);
+    details->OnPbProperties();
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::wstring>{
+                  L"The properties of this deploy tasks cannot be displayed,\nbecause we do not have a "
+                  L"source server available.",
+                  L"The properties of this deploy tasks cannot be displayed,\nbecause you are not logged "
+                  L"into the Kez Quozen 'Nowhere' where it is stored.\nPlease log on to this Kez Quozen and "
+                  L"try again."}));
+}
+
+TEST_F(ScheduledViewTest, ListLayoutIsSavedAndLoaded)
+{
+    EXPECT_TRUE(filter->HasDataLikeDropTarget());
+    const std::wstring key = L"test\\scheduled-layout";
+    const int width = List().GetColumnWidthById(CRowSysTask::eColName);
+    ASSERT_GT(width, 0);
+    view->SaveListSettings(key);
+    List().HideColumn(CRowSysTask::eColName);
+    ASSERT_EQ(List().GetColumnWidthById(CRowSysTask::eColName), 0);
+    view->LoadListSettings(key);
+    EXPECT_EQ(List().GetColumnWidthById(CRowSysTask::eColName), width);
+    view->LoadListSettings(L"");
+    EXPECT_EQ(List().GetColumnWidthById(CRowSysTask::eColName), width);
 }
 
 } // namespace
