@@ -83,7 +83,10 @@ TEST_F(ScheduledViewTest, SearchListsTheDeployTasksOfTheChosenServers)
     ASSERT_NE(alpha->GetServerName(), nullptr);
     EXPECT_EQ(*alpha->GetServerName(), SourceName());
     EXPECT_NE(alpha->GetTriggersIn(), nullptr);
-    EXPECT_TRUE(alpha->HasColumn(Row::eColOwnerName) || alpha->GetOwnerIDValue() == 1);
+    const KezAD::ADBase* owner = alpha->FindValue(Row::eColOwnerName);
+    ASSERT_NE(owner, nullptr) << "the owner's name from the user cache";
+    std::wstring ownerName;
+    EXPECT_EQ(owner->GetText(ownerName), L"Administrator");
 
     Search(CCbServerBase::kAllServers);
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Alpha", L"Beta", L"Gamma"}));
