@@ -14,6 +14,7 @@
 #include "base/servers/VAcquireExecuteSession.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/RegistryAccess.h"
+#include "base/utilities/StringUtilities.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/controls/CbServerBase.h"
 #include "gui/controls/FMFCStatusBar.h"
@@ -362,9 +363,14 @@ bool CVDeployTasksScheduledView::IsFilteredOut(const CRowSysTaskScheduled& row, 
     const std::wstring like = Lower(filter->GetDataLike());
     if (like.empty())
         return false;
+    // The text as typed, or as the server's pattern (RQLLIKE matches the whole value with '*',
+    // '?' and sets), so that the rows the server found for a pattern stay listed.
+    const std::string pattern = kez::utils::WideToUtf8(like);
     const std::initializer_list<const AD<std::wstring>*> searched = {row.GetName(), row.GetNote(), row.GetCommand()};
     return std::none_of(searched.begin(), searched.end(), [&](const AD<std::wstring>* column) {
-        return Lower(TextOf(column)).find(like) != std::wstring::npos;
+        const std::wstring text = Lower(TextOf(column));
+        return text.find(like) != std::wstring::npos ||
+               kez::utils::WildcardMatch(kez::utils::WideToUtf8(text), pattern);
     });
 }
 
