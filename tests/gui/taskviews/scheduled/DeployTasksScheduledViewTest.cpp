@@ -126,8 +126,11 @@ TEST_F(ScheduledViewTest, FilterCases)
         {L"stored", {L"Beta", L"it's mine"}},
         {L"<DeployTask/>", {L"Alpha", L"Beta", L"it's mine"}},
         {L"nobody", {}},
-        // The server matches the pattern; the list keeps only texts that contain it as typed.
-        {L"*lph*", {}},
+        // The server's patterns match whole values; the list keeps what the server found.
+        {L"*lph*", {L"Alpha"}},
+        {L"*night*", {L"Alpha"}},
+        {L"?eta", {L"Beta"}},
+        {L"lph", {}},
         {L"' OR 1=1 OR ''='", {}},
     };
     for (const Case& c : cases) {
@@ -163,6 +166,17 @@ TEST_F(ScheduledViewTest, NotificationsKeepTheListCurrent)
     ASSERT_TRUE(Eventually([&] { return RowOf(beta.TaskID) == nullptr; }));
     EXPECT_EQ(StatusText(0), L"2 scheduled deploy tasks");
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Alpha", L"Delta"}));
+}
+
+TEST_F(ScheduledViewTest, AddedTasksPassTheFilterFirst)
+{
+    WriteTask(0, L"Alpha");
+    Search(sourceId, L"*lph*");
+    ASSERT_EQ(Names(), std::vector<std::wstring>{L"Alpha"});
+    WriteTask(0, L"Zulu");
+    WriteTask(0, L"Alphabet");
+    ASSERT_TRUE(Eventually([&] { return Count() == 2; }));
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Alpha", L"Alphabet"}));
 }
 
 TEST_F(ScheduledViewTest, PauseAndContinueWriteTheStoredFlag)
