@@ -120,6 +120,7 @@ int CVDeployTasksRunningView::OnCreate(LPCREATESTRUCT lpCreateStruct)
                        this, kListId))
         return -1;
     m_list.SetUniqueKeyMode(CVListCtrl::eKeyModeUnique);
+    RegisterContextMenu();
     return 0;
 }
 
@@ -318,9 +319,10 @@ void CVDeployTasksRunningView::SetPositionOfTask(CVThreadGetActualInfoForRunning
         redraw(row->SetCurrentObject(position.currentObject), Row::eColCurrentObject);
         redraw(row->SetCurrentTargetServer(position.currentTargetServer), Row::eColCurrentTargetServer);
         Row::SCurrentPosition& current = row->GetCurrentPosition();
-        redraw(current.m_sProgress != position.currentProgress &&
-                   (current.m_sProgress = position.currentProgress, true),
-               Row::eColCurrentProgress);
+        if (current.m_sProgress != position.currentProgress) {
+            current.m_sProgress = position.currentProgress;
+            m_list.RedrawRowCell(row, Row::eColCurrentProgress, false);
+        }
     }
     if (!stateChanged || !DetailsShowsTask(id.first, id.second))
         return;

@@ -109,6 +109,8 @@ protected:
     void SetUp() override
     {
         kez::test::agent::LocalMachineFolder();
+        m_previousTargets = kez::net::SetBroadcastTargets({});
+        kez::net::SetBroadcastTargets(m_previousTargets);
         SetSearch({}, {});
         ASSERT_TRUE(frame.CreateEx(0, L"Frame", L"Frame", WS_VISIBLE, RECT{0, 0, 700, 500}, nullptr, 0));
         pane = new Pane;
@@ -121,7 +123,7 @@ protected:
             pane->DestroyWindow();
         kez::ui::test::RunLoopUntil([] { return false; }, 50);
         CKezQZDeployAgents::Instance(CKezQZDeployAgents::eDelete);
-        kez::net::SetBroadcastTargets({});
+        kez::net::SetBroadcastTargets(m_previousTargets);
         SetSearch({}, {});
     }
 
@@ -209,6 +211,7 @@ protected:
         return 0;
     }
 
+    kez::net::BroadcastTargets m_previousTargets;
     CWnd frame;
     Pane* pane = nullptr; // deletes itself with its window
     kez::test::MessageBoxResponder boxes{IDOK};

@@ -166,6 +166,20 @@ TEST_F(AgentsPaneTest, ConfiguredAgentThatAnswersLaterReplacesItsPlaceholder)
     EXPECT_EQ(pane->GetAgentsList().GetRowCount(), 1u);
 }
 
+TEST_F(AgentsPaneTest, ConfiguredAgentAnsweringFromAnotherAddressIsConnected)
+{
+    // On every address the agent answers a datagram to 127.0.0.5 from 127.0.0.1.
+    const std::unique_ptr<AgentProcess> agent = StartAgent("Agent1", {"--bind", "0.0.0.0"});
+    ASSERT_NE(agent, nullptr);
+    SetSearch({}, {Configured(L"127.0.0.5", agent->UdpPort())});
+    ASSERT_TRUE(Search());
+    const Row* row = pane->FindAgentRow(L"AGENT1");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Cell(*row, Row::eColHostNetworkIP), L"127.0.0.5");
+    EXPECT_TRUE(WaitForState(L"AGENT1", Row::eTCPEstablished));
+    EXPECT_EQ(pane->GetAgentsList().GetRowCount(), 1u);
+}
+
 TEST_F(AgentsPaneTest, LostAgentIsContactedAgainAndKeepsItsTick)
 {
     const std::uint16_t udpPort = FreeUdpPort();
