@@ -404,10 +404,10 @@ void CVDeployTasksScheduledView::PauseOrContinueSelected(bool pause, int firstIn
             continue;
         ++n;
         const std::uint16_t serverId = row->GetServerId();
-        if (groups.count(serverId) == 0 && unavailable.count(serverId) == 0 &&
+        if (!groups.contains(serverId) && !unavailable.contains(serverId) &&
             !CKezDbServers::Instance()->GetServer(serverId))
             unavailable.insert(serverId);
-        if (unavailable.count(serverId) == 0)
+        if (!unavailable.contains(serverId))
             groups[serverId].push_back(row);
     }
     std::size_t refused = 0;
@@ -501,10 +501,10 @@ void CVDeployTasksScheduledView::DoDelete(int firstIndex)
         if (!row)
             continue;
         const std::uint16_t serverId = row->GetServerId();
-        if (groups.count(serverId) == 0 && unavailable.count(serverId) == 0 &&
+        if (!groups.contains(serverId) && !unavailable.contains(serverId) &&
             !CKezDbServers::Instance()->GetServer(serverId))
             unavailable.insert(serverId);
-        if (unavailable.count(serverId) == 0)
+        if (!unavailable.contains(serverId))
             groups[serverId].push_back(row);
     }
     // The key column's identifier comes from the table description, the row's from its UUID.

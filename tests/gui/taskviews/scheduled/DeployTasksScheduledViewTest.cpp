@@ -83,7 +83,10 @@ TEST_F(ScheduledViewTest, SearchListsTheDeployTasksOfTheChosenServers)
     ASSERT_NE(alpha->GetServerName(), nullptr);
     EXPECT_EQ(*alpha->GetServerName(), SourceName());
     EXPECT_NE(alpha->GetTriggersIn(), nullptr);
-    EXPECT_TRUE(alpha->HasColumn(Row::eColOwnerName) || alpha->GetOwnerIDValue() == 1);
+    const KezAD::ADBase* owner = alpha->FindValue(Row::eColOwnerName);
+    ASSERT_NE(owner, nullptr) << "the owner's name from the user cache";
+    std::wstring ownerName;
+    EXPECT_EQ(owner->GetText(ownerName), L"Administrator");
 
     Search(CCbServerBase::kAllServers);
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Alpha", L"Beta", L"Gamma"}));
@@ -123,8 +126,11 @@ TEST_F(ScheduledViewTest, FilterCases)
         {L"stored", {L"Beta", L"it's mine"}},
         {L"<DeployTask/>", {L"Alpha", L"Beta", L"it's mine"}},
         {L"nobody", {}},
-        // The server matches the pattern; the list keeps only texts that contain it as typed.
-        {L"*lph*", {}},
+        // The server's patterns match whole values; the list keeps what the server found.
+        {L"*lph*", {L"Alpha"}},
+        {L"*night*", {L"Alpha"}},
+        {L"?eta", {L"Beta"}},
+        {L"lph", {}},
         {L"' OR 1=1 OR ''='", {}},
     };
     for (const Case& c : cases) {
@@ -160,6 +166,17 @@ TEST_F(ScheduledViewTest, NotificationsKeepTheListCurrent)
     ASSERT_TRUE(Eventually([&] { return RowOf(beta.TaskID) == nullptr; }));
     EXPECT_EQ(StatusText(0), L"2 scheduled deploy tasks");
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Alpha", L"Delta"}));
+}
+
+TEST_F(ScheduledViewTest, AddedTasksPassTheFilterFirst)
+{
+    WriteTask(0, L"Alpha");
+    Search(sourceId, L"*lph*");
+    ASSERT_EQ(Names(), std::vector<std::wstring>{L"Alpha"});
+    WriteTask(0, L"Zulu");
+    WriteTask(0, L"Alphabet");
+    ASSERT_TRUE(Eventually([&] { return Count() == 2; }));
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Alpha", L"Alphabet"}));
 }
 
 TEST_F(ScheduledViewTest, PauseAndContinueWriteTheStoredFlag)
@@ -395,6 +412,12 @@ TEST_F(ScheduledViewTest, DetailsPaneShowsTheSelectedTask)
     EXPECT_EQ(details->GetControlText(CVDeployTasksScheduledViewDetails::kIdInterval), L"Each day");
     EXPECT_TRUE(details->IsPropertiesEnabled());
 
+    details->Init();
+    Select({alpha.TaskID});
+    EXPECT_EQ(details->GetShownUUID(), alpha.TaskID) << "the one selected row is shown";
+    Select({});
+    EXPECT_TRUE(details->GetShownUUID().IsNull()) << "no selection empties the pane";
+
     index = -1;
     view->DoDisplayInDetailsView(&index, false);
     EXPECT_TRUE(details->GetShownUUID().IsNull());
@@ -536,6 +559,40 @@ TEST_F(ScheduledViewTest, FilterPaneChoosesTheServerAndSearches)
     filter->OnSelchangeCbServer();
     EXPECT_EQ(toolBar->GetRememberedServer(), CCbServerBase::kAllServers);
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Alpha", L"Gamma"}));
+}
+
+TEST_F(ScheduledViewTest, DetailsPropertiesNeedTheSourceServer)
+{
+    SScheduledTaskDetails record;
+    record.m_TaskUUID = CUUID("A1B2C3D4-0000-1111-2222333344445555");
+    record.m_strName = L"Task";
+    details->Set(record.m_TaskUUID, record, true);
+    details->OnPbProperties();
+    record.m_strSourceServer = L"Nowhere";
+    details->Set(record.m_TaskUUID, record, true);
+    details->OnPbProperties();
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::wstring>{
+                  L"The properties of this deploy tasks cannot be displayed,\nbecause we do not have a "
+                  L"source server available.",
+                  L"The properties of this deploy tasks cannot be displayed,\nbecause you are not logged "
+                  L"into the Kez Quozen 'Nowhere' where it is stored.\nPlease log on to this Kez Quozen and "
+                  L"try again."}));
+}
+
+TEST_F(ScheduledViewTest, ListLayoutIsSavedAndLoaded)
+{
+    EXPECT_TRUE(filter->HasDataLikeDropTarget());
+    const std::wstring key = L"test\\scheduled-layout";
+    const int width = List().GetColumnWidthById(CRowSysTask::eColName);
+    ASSERT_GT(width, 0);
+    view->SaveListSettings(key);
+    List().HideColumn(CRowSysTask::eColName);
+    ASSERT_EQ(List().GetColumnWidthById(CRowSysTask::eColName), 0);
+    view->LoadListSettings(key);
+    EXPECT_EQ(List().GetColumnWidthById(CRowSysTask::eColName), width);
+    view->LoadListSettings(L"");
+    EXPECT_EQ(List().GetColumnWidthById(CRowSysTask::eColName), width);
 }
 
 } // namespace
