@@ -586,8 +586,11 @@ Outcome CVDeployTasksFinishedViewDetails::OpenInExplorerOnServer(const std::wstr
         typeId = server->GetTypeEx(file);
     if (typeId == 0)
         return Outcome::eNotThere;
+    // A folder or project is found through its parent (the server's root at the top).
+    CRowFiles::SFolderLinksOptions options;
+    options.parentOnly = typeId == CRowFiles::kTypeFolder || typeId == CRowFiles::kTypeProject;
     std::vector<CRowFiles> links;
-    CRowFiles::GetFolderLinks(id, file, links, CRowFiles::SFolderLinksOptions());
+    CRowFiles::GetFolderLinks(id, file, links, options);
     if (links.empty())
         return Outcome::eNotThere;
     auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd());

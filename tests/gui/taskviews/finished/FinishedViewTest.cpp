@@ -325,6 +325,42 @@ TEST_F(FinishedViewsTest, ChoosingAServerSearchesAndADetachedServerLeavesTheSear
     EXPECT_FALSE(pool->IsAnySessionInUse(annexId, nullptr, true, CVExecuteSessions::eInUseAll));
 }
 
+TEST_F(FinishedViewsTest, AFailedFileIsLookedUpOnTheServerItNames)
+{
+    CKezDbServer* studio = Connect(L"Administrator", kez::test::kAdminPassword);
+    ASSERT_NE(studio, nullptr);
+    CVDBConstants::DBERROR error;
+    CUUID folder;
+    ASSERT_TRUE(engine->AddContainer(admin, CUUID(), "work", 1, folder, error)) << error.GetText();
+    kez::engine::NewFileRecord record;
+    record.name = "shot.scn";
+    record.type = 48;
+    record.size = 10;
+    std::vector<CUUID> added;
+    ASSERT_TRUE(engine->AddFiles(admin, folder, {record}, added, error)) << error.GetText();
+    CreateWindows();
+    auto& details = static_cast<CTestFinishedDetails&>(*links.details);
+    const std::wstring studioName = L"Studio@LOCALHOST";
+    using Outcome = Details::EOutcome;
+    const struct
+    {
+        const char* name;
+        std::wstring server;
+        CUUID file;
+        Outcome outcome;
+    } cases[] = {
+        {"on the server", studioName, added.front(), Outcome::eDone},
+        {"a folder", studioName, folder, Outcome::eDone},
+        {"not on the server", studioName, CUUID(0x4242u), Outcome::eNotThere},
+        {"a server not logged into", L"Elsewhere@LOCALHOST", added.front(), Outcome::eNotLoggedIn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(details.OpenInExplorerOnServer(c.server, c.file, L""), c.outcome);
+        EXPECT_EQ(details.ShowPropertiesOnServer(c.server, c.file, L"", L""), c.outcome);
+    }
+}
+
 // The states of a context menu's items once prepared.
 struct SMenuStates
 {
