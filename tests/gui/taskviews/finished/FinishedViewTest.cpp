@@ -225,12 +225,8 @@ TEST_F(FinishedViewsTest, TheDetailsPaneShowsTheSelectedTaskWithItsFailedFiles)
     CreateWindows();
     ASSERT_TRUE(Search(serverId));
     CVDeployTasksFinishedViewDetails& details = *links.details;
-    const auto show = [&](const wchar_t* name) {
-        SelectNames({name});
-        const int index = links.view->GetList().GetNextItem(-1, LVNI_SELECTED);
-        const std::uint64_t at = static_cast<std::uint64_t>(index);
-        links.view->DoDisplayInDetailsView(&at);
-    };
+    // The list's selection changes drive the pane.
+    const auto show = [&](const wchar_t* name) { SelectNames({name}); };
     const auto text = [&](UINT id) {
         std::wstring value;
         if (CWnd* control = details.GetDlgItem(static_cast<int>(id)))
@@ -261,7 +257,6 @@ TEST_F(FinishedViewsTest, TheDetailsPaneShowsTheSelectedTaskWithItsFailedFiles)
 
     // Several rows empty the pane; a task without failed files shows an empty list.
     SelectNames({L"Failed", L"Fine"});
-    links.view->DoDisplayInDetailsView(nullptr);
     EXPECT_TRUE(details.GetEntryUuid().IsNull());
     EXPECT_EQ(links.captions.back(), Details::kNoneSelectedCaption);
     EXPECT_EQ(details.GetList().GetRowCount(), 0u);
