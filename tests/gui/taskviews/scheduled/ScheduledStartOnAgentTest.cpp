@@ -1,5 +1,6 @@
-// Starting and restarting a scheduled task on its deploy agent through the running window's
-// list, against a qzagent process (KEZ_QZAGENT_BINARY) that runs the tasks stored on the embedded "Source".
+// A scheduled task started, restarted, paused and continued on its deploy agent, against a
+// qzagent process (KEZ_QZAGENT_BINARY) that runs the tasks stored on the embedded "Source" and
+// a running-tasks list that watches it.
 
 #include "gui/taskviews/running/RunningViewFixture.h"
 #include "gui/taskviews/scheduled/DeployTasksScheduledView.h"
@@ -135,6 +136,28 @@ TEST_F(ScheduledStartOnAgentTest, StartsThenRestartsTheTaskOnItsAgent)
     scheduled->DoStartOrRestart();
     ASSERT_EQ(boxes.Count(), 1u) << "a restart that was sent asks nothing more";
     EXPECT_EQ(boxes.Last().text, L"Restart the task 'Later' running on deploy agent 'Agent1'?");
+}
+
+TEST_F(ScheduledStartOnAgentTest, PausingTheStoredTaskPausesItsRunOnTheAgent)
+{
+    const CDBTask now = WriteAgentTask(L"Now");
+    ASSERT_NO_FATAL_FAILURE(StartAndWatch(2000));
+    std::uint32_t tid = 0;
+    ASSERT_TRUE(RunUntil([&] { return view->GetThreadIdOfRunningTask(now.TaskID, tid); }));
+    const auto runPaused = [&] {
+        const CRowDeployTaskRunning* row = view->FindTask({L"Agent1", tid});
+        return row ? row->GetPaused() : -1;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(SelectTask(now.TaskID));
+    boxes.QueueAnswer(IDYES);
+    scheduled->DoPauseOrContinue(true);
+    EXPECT_TRUE(RunUntil([&] { return runPaused() == 1; })) << "the agent follows the stored flag";
+
+    ASSERT_NO_FATAL_FAILURE(SelectTask(now.TaskID));
+    boxes.QueueAnswer(IDYES);
+    scheduled->DoPauseOrContinue(false);
+    EXPECT_TRUE(RunUntil([&] { return runPaused() == 0; }));
 }
 
 } // namespace
