@@ -1,11 +1,11 @@
 // qzagent's answers to the queries, the task commands and the high-availability commands, read
 // with the console's readers, and the events they send. The program is KEZ_QZAGENT_BINARY.
 
+#include "tools/AgentAnswers.h"
 #include "tools/QzAgentProcess.h"
 
 #include "base/deploy/protocol/DeployAgentCodec.h"
 #include "base/deploy/protocol/DeployAgentCommands.h"
-#include "base/deploy/protocol/TCPCommandInterpreterApplication.h"
 #include "base/utilities/TextConversion.h"
 
 #include <gtest/gtest.h>
@@ -16,21 +16,9 @@
 
 using kez::test::agent::AgentConnection;
 using kez::test::agent::AgentProcess;
+using kez::test::agent::ReadAnswer;
 
 namespace {
-
-// The value of an answer line with the code as the console's interpreter reads it; nullopt for
-// another code or a text that does not read as its kind. kind names what the line should carry.
-template <class T>
-std::optional<T> ReadAnswer(const std::optional<std::string>& line, int code, EDeployAgentParameterKind kind)
-{
-    CVTCPCommandInterpreterApplication interpreter;
-    if (!line || interpreter.Interpret(*line) != static_cast<std::uint32_t>(code) ||
-        interpreter.GetKinds().size() != 1 || interpreter.GetKinds()[0] != kind)
-        return std::nullopt;
-    const T* value = interpreter.GetValue<T>(0);
-    return value == nullptr ? std::nullopt : std::optional<T>(*value);
-}
 
 std::string ServerCommand(int code, const SDeployAgentServer& server)
 {

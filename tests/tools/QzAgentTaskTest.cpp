@@ -1,11 +1,14 @@
 // qzagent runs the deploy tasks of the servers it serves: it reads their rows and commands,
-// copies through the client library, tells the consoles with events 600 to 602, and leaves the
-// journal entry that the console's readers read back. The agent is KEZ_QZAGENT_BINARY, the
-// servers' checks KEZ_QZSERVER_BINARY.
+// copies through the client library, several tasks at once, tells the consoles with events 600
+// to 604 (each logged with its monotonic stamp), takes the consoles' commands for each run, and
+// leaves the journal entry that the console's readers read back. The agent is
+// KEZ_QZAGENT_BINARY, the servers' checks KEZ_QZSERVER_BINARY.
 
+#include "tools/AgentAnswers.h"
 #include "tools/AgentTaskSupport.h"
 #include "tools/QzAgentProcess.h"
 
+#include "base/deploy/protocol/DeployAgentCommands.h"
 #include "base/platform/dbcommon/CRC64.h"
 #include "base/platform/kezdbi/VDBFile.h"
 #include "qzagent/AgentState.h"
@@ -14,10 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +38,7 @@ using kez::test::agent::AgentConnection;
 using kez::test::agent::AgentProcess;
 using kez::test::agent::DeployJournal;
 using kez::test::agent::LocalServer;
+using kez::test::agent::ReadAnswer;
 using kez::test::agent::SAgentJournalEntry;
 
 constexpr std::uint16_t kType = 48;
@@ -79,13 +86,14 @@ protected:
         return session.OpenServerAny(server, "LOCALHOST", kPort) && session.Login("Administrator", kAdminPassword);
     }
 
-    // A deploy task of the agent: from Source to the targets, into "/deployed/here".
-    CVXMLDeployTaskCommand Command(const std::vector<std::string>& targets) const
+    // A deploy task of the agent: from Source to the targets, into folder.
+    CVXMLDeployTaskCommand Command(const std::vector<std::string>& targets,
+                                   const std::wstring& folder = L"/deployed/here") const
     {
         CVXMLDeployTaskCommand command;
         command.SourceServer = LocalServer("Source", kPort);
         for (const std::string& target : targets)
-            command.DestinationServers.emplace_back(LocalServer(target, kPort), CUUID(), L"/deployed/here", true);
+            command.DestinationServers.emplace_back(LocalServer(target, kPort), CUUID(), folder, true);
         command.Options.CopyMode = SDeployTaskOptions::CopyModeCopyToTargetFolderOnly;
         command.DeployListFiles = {{1, m_folder}, {kType, m_single}};
         return command;
@@ -98,6 +106,41 @@ protected:
         CVDBConstants::DBERROR error;
         EXPECT_TRUE(kez::test::agent::WriteDeployTask(m_source, command, host, task, error)) << error.GetText();
         return task;
+    }
+
+    // Reads the console's lines until the event with the code for the thread id (any with 0)
+    // comes; nullopt when none came in time.
+    static std::optional<std::string> WaitEvent(AgentConnection& console, int code, std::uint32_t threadId = 0)
+    {
+        const std::string prefix = std::to_string(code) + " ";
+        for (;;) {
+            std::optional<std::string> line = console.Read(60s);
+            if (!line ||
+                (line->rfind(prefix, 0) == 0 && (threadId == 0 || std::stoul(line->substr(prefix.size())) == threadId)))
+                return line;
+        }
+    }
+
+    // The thread id of the run that event 600 lists for the task, once it comes.
+    static std::uint32_t WaitStarted(AgentConnection& console, const CUUID& task)
+    {
+        for (;;) {
+            const std::optional<SRunningTask> started =
+                ReadAnswer<SRunningTask>(WaitEvent(console, 600), 600, eParamRunningTask);
+            if (!started)
+                return 0;
+            if (started->taskUUID == task)
+                return started->threadId;
+        }
+    }
+
+    bool StorePaused(const CUUID& task, bool paused)
+    {
+        CDBTask::CPaused flag(task);
+        if (!flag.Read(&m_source))
+            return false;
+        flag.Paused = paused ? 1 : 0;
+        return flag.Update(&m_source);
     }
 
     // The journal entry of the task, once the agent left one.
@@ -378,6 +421,220 @@ TEST_F(QzAgentTaskTest, AConsoleStopsARunningTask)
     ASSERT_TRUE(journal.has_value());
     EXPECT_EQ(journal->entry.summary.taskStatus, 35);
     EXPECT_LT(journal->entry.summary.filesProcessed, 7);
+    EXPECT_EQ(m_agent.Stop(), 0);
+}
+
+TEST_F(QzAgentTaskTest, RunsDueTasksAtOnceAndStampsEachEventItSends)
+{
+    AgentConnection events;
+    AgentConnection commands;
+    ASSERT_TRUE(m_agent.StartAndOpen(events, {"--task-poll", "100", "--faults", "OBJECT=delay:300"}));
+    ASSERT_TRUE(m_agent.Open(commands));
+    ASSERT_EQ(events.Ask("207 1"), std::optional<std::string>("205 0"));
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const std::int64_t before = static_cast<std::int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+
+    // The first task deploys to two servers.
+    std::vector<CDBTask> tasks;
+    for (int i = 0; i < 3; ++i)
+        tasks.push_back(
+            Write(Command(i == 0 ? std::vector<std::string>{"Target", "Second"} : std::vector<std::string>{"Target"},
+                          L"/deployed/t" + std::to_wstring(i))));
+    // All three start and know their objects before any ends.
+    std::map<std::uint32_t, CUUID> runs;
+    std::set<std::uint32_t> deploying;
+    std::vector<std::string> received;
+    while (runs.size() < 3 || deploying.size() < 3) {
+        const std::optional<std::string> line = events.Read(60s);
+        ASSERT_TRUE(line.has_value()) << runs.size() << " runs started";
+        received.push_back(*line);
+        ASSERT_NE(line->rfind("602 ", 0), 0u) << "a run ended before all started";
+        if (const auto started = ReadAnswer<SRunningTask>(line, 600, eParamRunningTask))
+            runs[started->threadId] = started->taskUUID;
+        if (const auto total = ReadAnswer<STaskDeployStarted>(line, 601, eParamTaskDeployStarted))
+            deploying.insert(total->threadId);
+    }
+    std::set<CUUID> uuids;
+    for (const auto& [threadId, uuid] : runs)
+        uuids.insert(uuid);
+    EXPECT_EQ(uuids, (std::set<CUUID>{tasks[0].TaskID, tasks[1].TaskID, tasks[2].TaskID}));
+
+    // The queries list every run.
+    const auto listed =
+        ReadAnswer<CVecOfRunningTasks>(commands.Ask(BuildCommandGetRunningTasks()), 406, eParamVecOfRunningTasks);
+    ASSERT_TRUE(listed.has_value());
+    std::map<std::uint32_t, CUUID> listedRuns;
+    for (const SRunningTask& task : *listed)
+        listedRuns[task.threadId] = task.taskUUID;
+    EXPECT_EQ(listedRuns, runs);
+    const auto positions = ReadAnswer<CVecOfTaskPositionBase>(
+        commands.Ask(BuildCommandGetAllRunningTasksCurrentPosition()), 409, eParamVecOfTaskPositionBase);
+    ASSERT_TRUE(positions.has_value());
+    std::set<std::uint32_t> positioned;
+    for (const STaskPositionBase& position : *positions)
+        positioned.insert(position.threadId);
+    EXPECT_EQ(positioned.size(), 3u);
+    for (const auto& [threadId, uuid] : runs) {
+        EXPECT_EQ(positioned.count(threadId), 1u);
+        const auto info = ReadAnswer<STaskAdvancedInfo>(commands.Ask(BuildCommandGetTaskAdvancedInfo(threadId)), 412,
+                                                        eParamTaskAdvancedInfo);
+        ASSERT_TRUE(info.has_value());
+        EXPECT_EQ(info->threadId, threadId);
+        EXPECT_EQ(info->uuid, uuid);
+        // Per destination server: the copies done and those to do.
+        std::vector<std::wstring> servers;
+        for (const SDestinationServerStats& stats : info->destinationStats) {
+            servers.push_back(stats.serverName);
+            EXPECT_LE(stats.counter1, 7);
+            EXPECT_EQ(stats.counter2, 7);
+        }
+        const std::vector<std::wstring> expected = uuid == tasks[0].TaskID
+                                                       ? std::vector<std::wstring>{L"Target", L"Second"}
+                                                       : std::vector<std::wstring>{L"Target"};
+        EXPECT_EQ(servers, expected);
+    }
+
+    std::set<std::uint32_t> ended;
+    while (ended.size() < 3) {
+        const std::optional<std::string> line = events.Read(60s);
+        ASSERT_TRUE(line.has_value()) << ended.size() << " runs ended";
+        received.push_back(*line);
+        if (const auto finished = ReadAnswer<STaskFinished>(line, 602, eParamTaskFinished)) {
+            EXPECT_EQ(runs.count(finished->threadId), 1u);
+            ended.insert(finished->threadId);
+        }
+    }
+    for (const CDBTask& task : tasks) {
+        const std::optional<SAgentJournalEntry> journal = WaitForJournal(task.TaskID);
+        ASSERT_TRUE(journal.has_value());
+        EXPECT_EQ(journal->entry.summary.taskStatus, 2) << kez::utils::ToUtf8(journal->entry.summary.text);
+        EXPECT_EQ(journal->entry.summary.filesProcessed, task.TaskID == tasks[0].TaskID ? 14 : 7);
+    }
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const std::int64_t after = static_cast<std::int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+
+    // One stamped line per event the events console received, none for the other console.
+    std::vector<std::string> expected;
+    for (const std::string& line : received)
+        expected.push_back(line.substr(0, line.find_first_not_of("0123456789", 4)));
+    std::sort(expected.begin(), expected.end());
+    const std::regex pattern(R"(tcp (\d+) event (60[0-4]) tid (\d+) monotonic_us (\d+))");
+    std::vector<std::string> stamped;
+    kez::test::WaitUntil(
+        [&] {
+            stamped.clear();
+            for (const std::string& line : m_agent.LogLines()) {
+                std::smatch match;
+                if (!std::regex_match(line, match, pattern))
+                    continue;
+                const std::int64_t stamp = std::stoll(match[4].str());
+                EXPECT_EQ(match[1].str(), "1") << line;
+                EXPECT_GE(stamp, before) << line;
+                EXPECT_LE(stamp, after) << line;
+                stamped.push_back(match[2].str() + " " + match[3].str());
+            }
+            return stamped.size() >= expected.size();
+        },
+        10s);
+    std::sort(stamped.begin(), stamped.end());
+    EXPECT_EQ(stamped, expected);
+    EXPECT_EQ(m_agent.Stop(), 0);
+}
+
+TEST_F(QzAgentTaskTest, CommandsActOnTheRunTheyName)
+{
+    AgentConnection events;
+    AgentConnection commands;
+    ASSERT_TRUE(m_agent.StartAndOpen(events, {"--task-poll", "100", "--faults", "OBJECT=delay:300"}));
+    ASSERT_TRUE(m_agent.Open(commands));
+    ASSERT_EQ(events.Ask("207 1"), std::optional<std::string>("205 0"));
+    const CDBTask first = Write(Command({"Target"}, L"/deployed/first"));
+    const std::uint32_t a = WaitStarted(events, first.TaskID);
+    const CDBTask second = Write(Command({"Target"}, L"/deployed/second"));
+    const std::uint32_t b = WaitStarted(events, second.TaskID);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    const std::string ta = std::to_string(a);
+    const std::string tb = std::to_string(b);
+
+    struct SStep
+    {
+        const char* name;
+        std::string command;
+        std::string answer;
+        int event;
+        std::uint32_t threadId;
+        std::string logged; // a log line the step leaves, if any
+    };
+    const SStep steps[] = {
+        {"pause the first", BuildCommandPauseTask(a, 1), "208 " + ta + ",0", 603, a, {}},
+        {"restart the second by thread id", BuildCommandRestartTaskByThreadID(b, 1), "224 " + tb + ",0", 600, b,
+         "tasks: " + second.TaskID.ToString() + " restarted as " + tb},
+        {"continue the first", BuildCommandContinueTask(a, 1), "209 " + ta + ",0", 604, a, {}},
+        {"restart the first by task id", BuildCommandRestartTaskByTaskID(first.TaskID, 1),
+         "225 " + first.TaskID.ToString() + ",0", 600, a, "tasks: " + first.TaskID.ToString() + " restarted as " + ta},
+        {"stop the first", BuildCommandStopTask(a, 1), "210 " + ta + ",0", 602, a, {}},
+        {"an unknown run", BuildCommandPauseTask(7, 1), "208 7,1", 0, 0, {}},
+    };
+    for (const SStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(commands.Ask(step.command), std::optional<std::string>(step.answer));
+        if (step.event != 0) {
+            EXPECT_TRUE(WaitEvent(events, step.event, step.threadId).has_value());
+        }
+        if (!step.logged.empty()) {
+            EXPECT_TRUE(m_agent.WaitLogged(step.logged));
+        }
+    }
+    // The restarted run starts over: it tells its total again and copies every object once more.
+    ASSERT_TRUE(WaitEvent(events, 602, b).has_value());
+    const std::optional<SAgentJournalEntry> stopped = WaitForJournal(first.TaskID);
+    ASSERT_TRUE(stopped.has_value());
+    EXPECT_EQ(stopped->entry.summary.taskStatus, 35);
+    const std::optional<SAgentJournalEntry> restarted = WaitForJournal(second.TaskID);
+    ASSERT_TRUE(restarted.has_value());
+    EXPECT_EQ(restarted->entry.summary.taskStatus, 2) << kez::utils::ToUtf8(restarted->entry.summary.text);
+    EXPECT_EQ(restarted->entry.summary.filesProcessed, 7);
+    EXPECT_EQ(Files("Target", "/deployed/second").size(), 7u);
+    EXPECT_EQ(m_agent.Stop(), 0);
+}
+
+TEST_F(QzAgentTaskTest, FollowsTheStoredPauseFlagAndStartsAStoredTaskWhenAsked)
+{
+    const CDBTask held = Write(Command({"Target"}, L"/deployed/held"));
+    ASSERT_TRUE(StorePaused(held.TaskID, true));
+    AgentConnection events;
+    AgentConnection commands;
+    ASSERT_TRUE(m_agent.StartAndOpen(events, {"--task-poll", "100", "--faults", "OBJECT=delay:300"}));
+    ASSERT_TRUE(m_agent.Open(commands));
+    ASSERT_EQ(events.Ask("207 1"), std::optional<std::string>("205 0"));
+    const CDBTask running = Write(Command({"Target"}, L"/deployed/running"));
+    const std::uint32_t threadId = WaitStarted(events, running.TaskID);
+    ASSERT_NE(threadId, 0u);
+
+    // The stored flag pauses and continues the run.
+    ASSERT_TRUE(StorePaused(running.TaskID, true));
+    EXPECT_EQ(ReadAnswer<SEventTaskPaused>(WaitEvent(events, 603, threadId), 603, eParamEventTaskPaused),
+              SEventTaskPaused(threadId, eDeployAgentPaused));
+    ASSERT_TRUE(StorePaused(running.TaskID, false));
+    EXPECT_TRUE(WaitEvent(events, 604, threadId).has_value());
+
+    // A paused stored task runs when a console starts it; a task the agent does not know is refused.
+    EXPECT_EQ(ReadAnswer<STaskRestartedByTaskID>(commands.Ask(BuildCommandRestartTaskByTaskID(held.TaskID, 1)), 225,
+                                                 eParamTaskRestartedByTaskID),
+              STaskRestartedByTaskID(held.TaskID, 0));
+    const std::uint32_t started = WaitStarted(events, held.TaskID);
+    ASSERT_NE(started, 0u);
+    const CUUID unknown("11111111-2222-3333-4444555566667777");
+    EXPECT_EQ(ReadAnswer<STaskRestartedByTaskID>(commands.Ask(BuildCommandRestartTaskByTaskID(unknown, 1)), 225,
+                                                 eParamTaskRestartedByTaskID),
+              STaskRestartedByTaskID(unknown, 1));
+    for (const CDBTask& task : {held, running}) {
+        const std::optional<SAgentJournalEntry> journal = WaitForJournal(task.TaskID);
+        ASSERT_TRUE(journal.has_value());
+        EXPECT_EQ(journal->entry.summary.taskStatus, 2) << kez::utils::ToUtf8(journal->entry.summary.text);
+    }
     EXPECT_EQ(m_agent.Stop(), 0);
 }
 

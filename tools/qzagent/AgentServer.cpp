@@ -14,6 +14,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,6 +103,24 @@ std::uint16_t BoundPort(int fd)
     socklen_t size = sizeof address;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
     return ntohs(address.sin_port);
+}
+
+// "CODE tid TID" of a task event (600 to 604, the TID their first field), none for another line.
+std::optional<std::string> TaskEventTag(const std::string& line)
+{
+    if (line.size() < 5 || line[3] != ' ' || line.compare(0, 2, "60") != 0 || line[2] < '0' || line[2] > '4')
+        return std::nullopt;
+    const std::size_t end = line.find_first_not_of("0123456789", 4);
+    if (end == 4)
+        return std::nullopt;
+    return line.substr(0, 3) + " tid " + line.substr(4, end == std::string::npos ? std::string::npos : end - 4);
+}
+
+std::int64_t MonotonicMicroseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
 }
 
 std::string SearchAnswer(const SInitializeInfo& info, unsigned form)
@@ -317,9 +336,14 @@ private:
                 if (connection->validated && connection->events && !connection->closed)
                     receivers.push_back(connection);
         }
-        for (const std::string& event : events)
-            for (const ConnectionPtr& connection : receivers)
-                SendLine(*connection, event, std::nullopt);
+        for (const std::string& event : events) {
+            const std::optional<std::string> task = TaskEventTag(event);
+            for (const ConnectionPtr& connection : receivers) {
+                const std::int64_t stamp = MonotonicMicroseconds();
+                if (SendLine(*connection, event, std::nullopt) && task)
+                    m_log.Line(Name(*connection) + " event " + *task + " monotonic_us " + std::to_string(stamp));
+            }
+        }
     }
 
     // True when the console may go on.

@@ -2,7 +2,9 @@
 
 // The agent's sockets: the UDP port that answers the agent search, and the TCP port whose
 // connections start with the handshake and then take commands. One thread per connection and
-// one for UDP; every event is one log line with the wire text.
+// one for UDP; every event is one log line with the wire text. Each task event (600 to 604)
+// sent to a console adds "tcp ID event CODE tid TID monotonic_us US": US the CLOCK_MONOTONIC
+// time in microseconds just before the send, for timing the event on the console's side.
 
 #include "AgentFaults.h"
 #include "AgentState.h"

@@ -221,6 +221,26 @@ void CAgentState::UpdateRunningTask(std::uint32_t threadId, std::int64_t done, c
         task->totalAmount > 0 ? std::min<std::int64_t>(100, done * 100 / task->totalAmount) : 0);
 }
 
+void CAgentState::SetDestinations(std::uint32_t threadId, const std::vector<std::wstring>& targets,
+                                  std::int64_t objects)
+{
+    std::lock_guard lock(m_mutex);
+    if (FindTask(threadId) == m_tasks.end())
+        return;
+    std::vector<SDestinationServerStats>& stats = m_destinations[threadId];
+    stats.clear();
+    for (const std::wstring& target : targets)
+        stats.emplace_back(target, 0, objects, 0, 0, 0);
+}
+
+void CAgentState::CountCopy(std::uint32_t threadId, std::size_t target)
+{
+    std::lock_guard lock(m_mutex);
+    const auto found = m_destinations.find(threadId);
+    if (found != m_destinations.end() && target < found->second.size())
+        ++found->second[target].counter1;
+}
+
 CAgentState::ERunningTaskState CAgentState::RunningTaskState(std::uint32_t threadId) const
 {
     std::lock_guard lock(m_mutex);
@@ -239,9 +259,60 @@ void CAgentState::EndRunningTask(std::uint32_t threadId, std::int32_t reason)
         if (task == m_tasks.end())
             return;
         m_tasks.erase(task);
+        m_restarts.erase(threadId);
+        m_destinations.erase(threadId);
         ++m_tasksEnded;
     }
     Emit({Line(eAgentEventTaskFinished, ThreadValueText(threadId, reason))});
+}
+
+bool CAgentState::TakeRestart(std::uint32_t threadId)
+{
+    std::lock_guard lock(m_mutex);
+    return m_restarts.erase(threadId) != 0;
+}
+
+void CAgentState::SetTaskPaused(std::uint32_t threadId, bool paused)
+{
+    std::string event;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto task = FindTask(threadId);
+        if (task == m_tasks.end())
+            return;
+        event = PauseLocked(*task, paused);
+    }
+    if (!event.empty())
+        Emit({event});
+}
+
+void CAgentState::SetStartRequest(StartRequest request)
+{
+    std::lock_guard lock(m_mutex);
+    m_startRequest = std::move(request);
+}
+
+std::string CAgentState::PauseLocked(SRunningTask& task, bool paused)
+{
+    if (paused == (task.pauseReason != eDeployAgentNotPaused))
+        return {};
+    task.pauseReason = paused ? eDeployAgentPaused : eDeployAgentNotPaused;
+    return paused ? Line(eAgentEventTaskPaused, EventTaskPausedText({task.threadId, eDeployAgentPaused}))
+                  : Line(eAgentEventTaskContinued, std::to_wstring(task.threadId));
+}
+
+std::string CAgentState::RestartLocked(SRunningTask& task)
+{
+    task.actualAmount = 0;
+    task.currentProgress = 0;
+    task.pauseReason = eDeployAgentNotPaused;
+    if (const auto found = m_destinations.find(task.threadId); found != m_destinations.end())
+        for (SDestinationServerStats& stats : found->second)
+            stats.counter1 = 0;
+    // Demonstration tasks have no run that could start again.
+    if (task.threadId >= kFirstRunThreadId)
+        m_restarts.insert(task.threadId);
+    return Line(eAgentEventTaskStarted, RunningTaskText(task));
 }
 
 SInitializeInfo CAgentState::InitializeInfo() const
@@ -497,35 +568,35 @@ SCommandOutcome CAgentState::HandleLocked(int code, const CAgentCommandInterpret
             return outcome;
         }
         answer(code, ThreadValueText(number, 0));
-        if (code == eCommandPauseTask && task->pauseReason == eDeployAgentNotPaused) {
-            task->pauseReason = eDeployAgentPaused;
-            outcome.events.push_back(Line(603, EventTaskPausedText({number, eDeployAgentPaused})));
-        } else if (code == eCommandContinueTask && task->pauseReason != eDeployAgentNotPaused) {
-            task->pauseReason = eDeployAgentNotPaused;
-            outcome.events.push_back(Line(604, std::to_wstring(number)));
+        std::string event;
+        if (code == eCommandPauseTask || code == eCommandContinueTask) {
+            event = PauseLocked(*task, code == eCommandPauseTask);
         } else if (code == eCommandStopTask) {
             m_tasks.erase(task);
+            m_restarts.erase(number);
+            m_destinations.erase(number);
             ++m_tasksEnded;
-            outcome.events.push_back(Line(602, ThreadValueText(number, 0)));
-        } else if (code == eCommandRestartTaskByThreadID) {
-            task->actualAmount = 0;
-            task->pauseReason = eDeployAgentNotPaused;
-            outcome.events.push_back(Line(600, RunningTaskText(*task)));
+            event = Line(eAgentEventTaskFinished, ThreadValueText(number, 0));
+        } else {
+            event = RestartLocked(*task);
         }
+        if (!event.empty())
+            outcome.events.push_back(event);
         return outcome;
     }
     case eCommandRestartTaskByTaskID: {
+        // A running task starts again; a stored one that does not run is started.
         const CUUID uuid = *command.GetValue<CUUID>(0);
         const auto task = std::find_if(m_tasks.begin(), m_tasks.end(),
                                        [&uuid](const SRunningTask& entry) { return entry.taskUUID == uuid; });
-        answer(code, TaskRestartedByTaskIDText({uuid, task == m_tasks.end() ? 1 : 0}));
-        if (task == m_tasks.end()) {
+        bool taken = task != m_tasks.end();
+        if (taken)
+            outcome.events.push_back(RestartLocked(*task));
+        else
+            taken = !uuid.IsNull() && m_startRequest && m_startRequest(uuid);
+        answer(code, TaskRestartedByTaskIDText({uuid, taken ? 0 : 1}));
+        if (!taken)
             outcome.note = "no task " + uuid.ToString();
-        } else {
-            task->actualAmount = 0;
-            task->pauseReason = eDeployAgentNotPaused;
-            outcome.events.push_back(Line(600, RunningTaskText(*task)));
-        }
         return outcome;
     }
     case eCommandHAConnect: {
@@ -621,8 +692,11 @@ SCommandOutcome CAgentState::HandleLocked(int code, const CAgentCommandInterpret
             outcome.note = "no task " + std::to_string(number);
             answer(412, TaskAdvancedInfoText(STaskAdvancedInfo(number, {}, CUUID(), L"", L"", 0)));
         } else {
-            answer(412, TaskAdvancedInfoText(STaskAdvancedInfo(task->threadId, {}, task->taskUUID, task->name,
-                                                               task->owner, task->currentProgress)));
+            const auto stats = m_destinations.find(task->threadId);
+            answer(412, TaskAdvancedInfoText(STaskAdvancedInfo(
+                            task->threadId,
+                            stats == m_destinations.end() ? std::vector<SDestinationServerStats>() : stats->second,
+                            task->taskUUID, task->name, task->owner, task->currentProgress)));
         }
         return outcome;
     }

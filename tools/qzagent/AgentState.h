@@ -14,8 +14,10 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,11 @@ public:
     std::uint32_t BeginRunningTask(SRunningTask task);
     // The objects are known: the total, told to the consoles (601).
     void DeployStarted(std::uint32_t threadId, std::int64_t total);
+    // The run's targets, each to receive objects copies, and one copy more to the target of
+    // that index: the per-server progress of the advanced information (412: the server name,
+    // counter1 the copies done, counter2 those to do).
+    void SetDestinations(std::uint32_t threadId, const std::vector<std::wstring>& targets, std::int64_t objects);
+    void CountCopy(std::uint32_t threadId, std::size_t target);
     // Progress, as the position queries report it.
     void UpdateRunningTask(std::uint32_t threadId, std::int64_t done, const CUUID& object,
                            const std::wstring& objectName, const std::wstring& target);
@@ -79,11 +86,23 @@ public:
         gone, // a console stopped it
     };
     ERunningTaskState RunningTaskState(std::uint32_t threadId) const;
+    // Whether a console asked to run the task again from its start (224, 225) since the last call.
+    bool TakeRestart(std::uint32_t threadId);
+    // Pauses (reason 1) or continues the task as its stored pause flag says, telling the consoles
+    // (603, 604); nothing when it is so already or gone.
+    void SetTaskPaused(std::uint32_t threadId, bool paused);
+    // Runs a stored task that does not run now (225): true when the runner takes it. Installed by
+    // the runner; without one such a request is refused.
+    using StartRequest = std::function<bool(const CUUID& task)>;
+    void SetStartRequest(StartRequest request);
     // Ends the listing and tells the consoles (602), unless a console's stop ended it already.
     void EndRunningTask(std::uint32_t threadId, std::int32_t reason);
 
 private:
     SCommandOutcome HandleLocked(int code, const class CAgentCommandInterpreter& command);
+    // Pause reason and the event that tells it; empty when the task is so already.
+    std::string PauseLocked(SRunningTask& task, bool paused);
+    std::string RestartLocked(SRunningTask& task);
     SDeployAgentProperties PropertiesLocked() const;
     SDeployAgentStatisticsGeneral GeneralLocked() const;
     std::uint32_t HAStatusLocked() const;
@@ -108,6 +127,10 @@ private:
     std::uint32_t m_nextThreadId = kFirstRunThreadId;
     EventSink m_eventSink;
     mutable std::mutex m_sinkMutex;
+    StartRequest m_startRequest;
+    // The runs a console asked to start again.
+    std::set<std::uint32_t> m_restarts;
+    std::map<std::uint32_t, std::vector<SDestinationServerStats>> m_destinations;
 
     void Emit(const std::vector<std::string>& events) const;
 

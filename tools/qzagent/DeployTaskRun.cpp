@@ -244,6 +244,9 @@ bool ResolveTargetFolder(const SDeployTaskOptions& options, STarget& target, std
         CUUID folder = session.GetUuidFolder(path.c_str());
         if (folder.IsNull())
             folder = const_cast<CKezDbI&>(session).AddFolder(parent, name.c_str());
+        // Another run of the agent may have made it meanwhile.
+        if (folder.IsNull())
+            folder = session.GetUuidFolder(path.c_str());
         if (folder.IsNull()) {
             problem = L"The target path \"" + target.info.DeployTargetAlternatePath + L"\" cannot be made on " +
                       target.text + L": " + FromUtf8(session.GetLastErrorStr());
@@ -416,6 +419,12 @@ SDeployTaskRunResult RunDeployTask(const CKezDbI& source, const CDBTask& task, c
     if (targets.empty())
         return finish(eTaskStatusCannotConnectDestinations, L"No destination server can be reached.");
 
+    if (hooks.onTargets) {
+        std::vector<std::wstring> texts;
+        for (const STarget& target : targets)
+            texts.push_back(target.info.ServerName);
+        hooks.onTargets(texts, static_cast<std::int64_t>(objects.size()));
+    }
     const std::int64_t total = static_cast<std::int64_t>(objects.size() * targets.size());
     if (hooks.onTotal)
         hooks.onTotal(total);
@@ -446,6 +455,8 @@ SDeployTaskRunResult RunDeployTask(const CKezDbI& source, const CDBTask& task, c
                 message = L"Deploy Direct Copy NOT successful! (Reason: Checksum differs)";
         }
         ++done;
+        if (hooks.afterCopy)
+            hooks.afterCopy(static_cast<std::size_t>(&target - targets.data()));
         if (message.empty()) {
             summary.bytesProcessedSuccess += static_cast<std::int64_t>(object.size);
             ++summary.filesProcessed;

@@ -54,8 +54,13 @@ struct SDeployTaskRunHooks
     std::function<std::unique_ptr<CKezDbI>(const SDeployTaskServerInfo& server, std::string& problem)> openTarget;
     // The objects are known.
     std::function<void(std::int64_t total)> onTotal;
+    // The reachable targets (their server names as the task names them), each to receive
+    // objects copies.
+    std::function<void(const std::vector<std::wstring>& targets, std::int64_t objects)> onTargets;
     // Before each copy, with the copies done so far: 0 to go on, or the stop reason.
     std::function<std::int32_t(const SDeployObject& object, const std::wstring& target, std::int64_t done)> beforeCopy;
+    // After each copy to the target (its index among onTargets'), successful or not.
+    std::function<void(std::size_t target)> afterCopy;
 };
 
 struct SDeployTaskRunResult

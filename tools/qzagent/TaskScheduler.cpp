@@ -22,6 +22,8 @@ using kez::utils::FromUtf8;
 using kez::utils::ToUtf8;
 
 constexpr auto kPausedWait = std::chrono::milliseconds(50);
+// The stop reason of a copy that a console's restart interrupts; no journal status.
+constexpr std::int32_t kRestartRun = -1;
 
 std::int64_t Now()
 {
@@ -64,6 +66,11 @@ bool IsOnceImmediate(const CDBTask& task)
     return task.StartDateTime == 0 && task.EndDateTime == 0;
 }
 
+std::string KeyOf(const SDeployAgentServer& served)
+{
+    return ToUtf8(served.serverName) + "@" + NamingServiceOf(served.namingServiceHost);
+}
+
 } // namespace
 
 CDeployTaskScheduler::CDeployTaskScheduler(CAgentState& state, const CCredentials& credentials, CAgentFaults& faults,
@@ -84,19 +91,23 @@ bool CDeployTaskScheduler::Start(std::string& problem)
         return false;
     m_log.Line("tasks: polling every " + std::to_string(m_settings.poll.count()) + " ms, " +
                std::to_string(m_book.Size()) + " runs remembered");
+    m_state.SetStartRequest([this](const CUUID& task) { return AcceptStartRequest(task); });
     m_thread = std::thread([this] { Run(); });
     return true;
 }
 
 void CDeployTaskScheduler::Stop()
 {
+    m_state.SetStartRequest({});
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
     m_wake.notify_all();
+    m_passWake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
+    Reap(true);
 }
 
 void CDeployTaskScheduler::Run()
@@ -104,13 +115,34 @@ void CDeployTaskScheduler::Run()
     while (!Stopping()) {
         Pass();
         std::unique_lock lock(m_mutex);
-        m_wake.wait_for(lock, m_settings.poll, [this] { return Stopping(); });
+        m_passWake.wait_for(lock, m_settings.poll, [this] { return Stopping() || m_passAsked; });
+        m_passAsked = false;
     }
     m_sessions.clear();
 }
 
+void CDeployTaskScheduler::Reap(bool wait)
+{
+    std::vector<std::unique_ptr<SActiveRun>> done;
+    {
+        std::lock_guard lock(m_runsMutex);
+        for (auto run = m_runs.begin(); run != m_runs.end();) {
+            if (wait || run->second->ended) {
+                done.push_back(std::move(run->second));
+                run = m_runs.erase(run);
+            } else {
+                ++run;
+            }
+        }
+    }
+    for (const std::unique_ptr<SActiveRun>& run : done)
+        if (run->thread.joinable())
+            run->thread.join();
+}
+
 void CDeployTaskScheduler::Note(const std::string& key, const std::string& problem)
 {
+    std::lock_guard lock(m_problemsMutex);
     std::string& last = m_problems[key];
     if (last != problem && !problem.empty())
         m_log.Line("tasks: " + problem);
@@ -127,24 +159,50 @@ std::optional<std::int64_t> CDeployTaskScheduler::DueTime(const CDBTask& task, b
     return last;
 }
 
+bool CDeployTaskScheduler::AcceptStartRequest(const CUUID& task)
+{
+    {
+        std::lock_guard lock(m_runsMutex);
+        const auto active = m_runs.find(task);
+        // A run that is about to be listed needs no second one.
+        if (active != m_runs.end() && !active->second->ended && active->second->threadId == 0)
+            return true;
+        if (m_known.count(task) == 0)
+            return false;
+        m_startRequests.insert(task);
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_passAsked = true;
+    }
+    m_passWake.notify_all();
+    return true;
+}
+
+bool CDeployTaskScheduler::TakeStartRequest(const CUUID& task)
+{
+    std::lock_guard lock(m_runsMutex);
+    return m_startRequests.erase(task) != 0;
+}
+
 void CDeployTaskScheduler::Pass()
 {
+    Reap(false);
     if (m_state.IsServicePaused())
         return;
     const std::string agent = Upper(m_state.Name());
     const std::vector<SDeployAgentServer> servers = m_state.Servers();
-    const auto keyOf = [](const SDeployAgentServer& served) {
-        return ToUtf8(served.serverName) + "@" + NamingServiceOf(served.namingServiceHost);
-    };
     // Servers no longer served lose their sessions.
     std::erase_if(m_sessions, [&](const auto& entry) {
         return std::none_of(servers.begin(), servers.end(),
-                            [&](const SDeployAgentServer& served) { return keyOf(served) == entry.first; });
+                            [&](const SDeployAgentServer& served) { return KeyOf(served) == entry.first; });
     });
+    std::set<CUUID> known;
+    std::vector<std::pair<std::uint32_t, bool>> pauses;
     for (const SDeployAgentServer& served : servers) {
         if (Stopping())
             return;
-        const std::string key = keyOf(served);
+        const std::string key = KeyOf(served);
         std::unique_ptr<CKezDbI>& session = m_sessions[key];
         if (session && !session->IsValid())
             session.reset();
@@ -169,19 +227,78 @@ void CDeployTaskScheduler::Pass()
         for (const CDBTask& task : tasks) {
             if (Stopping() || m_state.IsServicePaused())
                 return;
-            if (task.Paused || Upper(ToUtf8(task.Host)) != agent)
+            if (Upper(ToUtf8(task.Host)) != agent)
+                continue;
+            known.insert(task.TaskID);
+            std::size_t active = 0;
+            {
+                std::lock_guard lock(m_runsMutex);
+                if (const auto found = m_runs.find(task.TaskID); found != m_runs.end()) {
+                    SActiveRun& run = *found->second;
+                    if (!run.ended && run.threadId != 0 && run.storedPaused != task.Paused) {
+                        run.storedPaused = task.Paused;
+                        pauses.emplace_back(run.threadId, task.Paused);
+                    }
+                    continue;
+                }
+                active = m_runs.size();
+            }
+            const bool asked = TakeStartRequest(task.TaskID);
+            if (task.Paused && !asked)
                 continue;
             const CVXMLDeployTaskCommandIO io(task.Command);
             const bool realtime = io.GetCommand().Options.DeployMode == SDeployTaskOptions::DeployModeRealtime;
-            const std::optional<std::int64_t> due = DueTime(task, realtime, now);
-            if (!due)
+            std::optional<std::int64_t> due = DueTime(task, realtime, now);
+            if (!asked) {
+                if (!due)
+                    continue;
+                const std::optional<STaskRun> run = m_book.Find(task.TaskID);
+                if (run && run->ended && run->due >= *due)
+                    continue;
+            }
+            if (active >= kMaxConcurrentRuns) {
+                if (asked) {
+                    std::lock_guard lock(m_runsMutex);
+                    m_startRequests.insert(task.TaskID);
+                }
+                Note("runs", std::to_string(kMaxConcurrentRuns) + " runs go on, the further due tasks wait");
                 continue;
-            const std::optional<STaskRun> run = m_book.Find(task.TaskID);
-            if (run && run->ended && run->due >= *due)
-                continue;
-            RunTask(served, *session, task, io.GetCommand(), *due);
+            }
+            Note("runs", {});
+            StartRun(served, task, io.GetCommand(), due.value_or(now));
         }
     }
+    for (const auto& [threadId, paused] : pauses)
+        m_state.SetTaskPaused(threadId, paused);
+    std::lock_guard lock(m_runsMutex);
+    m_known = std::move(known);
+    std::erase_if(m_startRequests, [this](const CUUID& task) { return m_known.count(task) == 0; });
+}
+
+void CDeployTaskScheduler::StartRun(const SDeployAgentServer& served, const CDBTask& task,
+                                    const CVXMLDeployTaskCommand& command, std::int64_t due)
+{
+    auto run = std::make_unique<SActiveRun>();
+    SActiveRun& started = *run;
+    started.storedPaused = task.Paused;
+    std::lock_guard lock(m_runsMutex);
+    m_runs[task.TaskID] = std::move(run);
+    started.thread =
+        std::thread([this, &started, served, task, command, due] { RunThread(started, served, task, command, due); });
+}
+
+void CDeployTaskScheduler::RunThread(SActiveRun& run, const SDeployAgentServer& served, const CDBTask& task,
+                                     const CVXMLDeployTaskCommand& command, std::int64_t due)
+{
+    std::string problem;
+    std::unique_ptr<CKezDbI> session =
+        OpenAgentSession(m_credentials, served.serverName, served.namingServiceHost, served.tcpPort, problem);
+    if (session)
+        RunTask(run, served, *session, task, command, due);
+    else
+        Note(task.TaskID.ToString(), task.TaskID.ToString() + " not started: " + problem);
+    session.reset();
+    run.ended = true;
 }
 
 std::int32_t CDeployTaskScheduler::BeforeCopy(std::uint32_t threadId)
@@ -194,6 +311,8 @@ std::int32_t CDeployTaskScheduler::BeforeCopy(std::uint32_t threadId)
     for (;;) {
         if (Stopping())
             return eTaskStatusAgentStopped;
+        if (m_state.TakeRestart(threadId))
+            return kRestartRun;
         switch (m_state.RunningTaskState(threadId)) {
         case CAgentState::ERunningTaskState::gone:
             return eTaskStatusStoppedByUser;
@@ -208,8 +327,8 @@ std::int32_t CDeployTaskScheduler::BeforeCopy(std::uint32_t threadId)
     }
 }
 
-void CDeployTaskScheduler::RunTask(const SDeployAgentServer& served, const CKezDbI& session, const CDBTask& task,
-                                   const CVXMLDeployTaskCommand& command, std::int64_t due)
+void CDeployTaskScheduler::RunTask(SActiveRun& run, const SDeployAgentServer& served, const CKezDbI& session,
+                                   const CDBTask& task, const CVXMLDeployTaskCommand& command, std::int64_t due)
 {
     const std::string id = task.TaskID.ToString();
     std::string problem;
@@ -239,17 +358,28 @@ void CDeployTaskScheduler::RunTask(const SDeployAgentServer& served, const CKezD
                              TaskTypeOf(command), 1, 0, 0, eDeployAgentNotPaused, CUUID(), L"", L"", 0);
         const std::uint32_t threadId = m_state.BeginRunningTask(running);
         m_log.Line("tasks: " + id + " \"" + ToUtf8(task.Name) + "\" started as " + std::to_string(threadId));
+        {
+            std::lock_guard lock(m_runsMutex);
+            run.threadId = threadId;
+        }
         SDeployTaskRunHooks hooks;
         hooks.openTarget = [this](const SDeployTaskServerInfo& server, std::string& reason) {
             return OpenAgentSession(m_credentials, server.ServerName, server.Namingservice, server.Port, reason);
         };
+        hooks.onTargets = [this, threadId](const std::vector<std::wstring>& targets, std::int64_t objects) {
+            m_state.SetDestinations(threadId, targets, objects);
+        };
         hooks.onTotal = [this, threadId](std::int64_t total) { m_state.DeployStarted(threadId, total); };
+        hooks.afterCopy = [this, threadId](std::size_t target) { m_state.CountCopy(threadId, target); };
         hooks.beforeCopy = [this, threadId](const SDeployObject& object, const std::wstring& target,
                                             std::int64_t done) {
             m_state.UpdateRunningTask(threadId, done, object.uuid, FromUtf8(object.name), target);
             return BeforeCopy(threadId);
         };
-        result = RunDeployTask(session, task, command, sourceText, agent, hooks);
+        // A console's restart runs the task again from its first object.
+        while ((result = RunDeployTask(session, task, command, sourceText, agent, hooks)).summary.taskStatus ==
+               kRestartRun)
+            m_log.Line("tasks: " + id + " restarted as " + std::to_string(threadId));
         m_state.EndRunningTask(threadId, result.summary.taskStatus);
         m_log.Line("tasks: " + id + " ended with status " + std::to_string(result.summary.taskStatus) + ", " +
                    std::to_string(result.summary.filesProcessed) + " copies, " + std::to_string(result.items.size()) +
