@@ -502,8 +502,11 @@ bool CVDeployTasksRunningView::DoReactOnConnectionLost(const std::wstring& agent
     const auto found = m_mapThreads.find(agentName);
     if (found == m_mapThreads.end())
         return false;
-    StopPollingThread(found->second, agentName, pane, release);
-    m_mapThreads.erase(found);
+    // The pane is told from within: look the entry up again before it goes.
+    CVThreadGetActualInfoForRunningTasks* thread = found->second;
+    StopPollingThread(thread, agentName, pane, release);
+    if (const auto again = m_mapThreads.find(agentName); again != m_mapThreads.end() && again->second == thread)
+        m_mapThreads.erase(again);
     std::vector<TaskId> tasks;
     for (const CRowForVListCtrl* listed : m_list.GetRows())
         if (const auto* row = dynamic_cast<const CRowDeployTaskRunning*>(listed);
@@ -518,14 +521,16 @@ void CVDeployTasksRunningView::DoCleanBasics()
 {
     CWaitCursor wait;
     CVDeployTasksRunningViewFilter* pane = GetAgentsPane();
-    for (const auto& [name, thread] : m_mapThreads) {
+    // The pane is told from within the loop: the map is emptied first.
+    std::map<std::wstring, CVThreadGetActualInfoForRunningTasks*> threads;
+    threads.swap(m_mapThreads);
+    for (const auto& [name, thread] : threads) {
         CDeployAgentTCPCommunication::Instance()->GetManager().UnRegister(thread->GetAgentAddress(), GetSafeHwnd());
         if (thread->IsRunning())
             thread->Stop(nullptr, 0);
         if (pane)
             TellPollingStatus(pane, name, false, false);
     }
-    m_mapThreads.clear();
     m_list.DeleteAllRows();
 }
 

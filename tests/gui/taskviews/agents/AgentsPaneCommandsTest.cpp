@@ -327,7 +327,14 @@ TEST_F(AgentsPaneCommandsTest, CleaningEmptiesThePaneAndTheView)
     const std::uint16_t port = FreeUdpPort();
     SetSearch({}, {Configured(L"127.0.0.1", port)});
     ASSERT_TRUE(Search());
-    ASSERT_NE(pane->FindThreadForContactingLostDeployAgent(L"127.0.0.1"), nullptr);
+    // Starting again stops the agent's earlier thread first.
+    const CVThreadForContactingLostDeployAgent* first = pane->FindThreadForContactingLostDeployAgent(L"127.0.0.1");
+    ASSERT_NE(first, nullptr);
+    pane->StartThreadForContactingLostDeployAgent(*pane->FindAgentRow(L"127.0.0.1"));
+    const CVThreadForContactingLostDeployAgent* second = pane->FindThreadForContactingLostDeployAgent(L"127.0.0.1");
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->IsRunning());
+    EXPECT_EQ(StateText(*pane->FindAgentRow(L"127.0.0.1")), L"lost (contacting...)");
     pane->DoClean();
     EXPECT_EQ(pane->GetAgentsList().GetRowCount(), 0u);
     EXPECT_EQ(pane->FindThreadForContactingLostDeployAgent(L"127.0.0.1"), nullptr);

@@ -88,6 +88,15 @@ protected:
     ULONGLONG GetLostContactIntervalMs() const override { return 250; }
 };
 
+// The search's UDP ports and configured agents.
+inline void SetAgentSearch(std::vector<unsigned short> ports, std::vector<CVAgent> agents)
+{
+    COptionsAgentsDeploy options = *CKezDbManagerOptions::Instance()->GetOptionsAgentsDeploy();
+    options.m_vecUDPPorts = std::move(ports);
+    options.m_vecAgents = std::move(agents);
+    CKezDbManagerOptions::Instance()->SetOptionsAgentsDeploy(options);
+}
+
 // A UDP port nobody listens on now.
 inline std::uint16_t FreeUdpPort()
 {
@@ -127,13 +136,9 @@ protected:
         SetSearch({}, {});
     }
 
-    // The search's UDP ports and configured agents.
     static void SetSearch(std::vector<unsigned short> ports, std::vector<CVAgent> agents)
     {
-        COptionsAgentsDeploy options = *CKezDbManagerOptions::Instance()->GetOptionsAgentsDeploy();
-        options.m_vecUDPPorts = std::move(ports);
-        options.m_vecAgents = std::move(agents);
-        CKezDbManagerOptions::Instance()->SetOptionsAgentsDeploy(options);
+        SetAgentSearch(std::move(ports), std::move(agents));
     }
     static CVAgent Configured(const std::wstring& host, std::uint16_t udpPort)
     {

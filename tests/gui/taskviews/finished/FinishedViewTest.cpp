@@ -155,7 +155,8 @@ TEST_F(FinishedViewsTest, TheFilterSelectsByOutcomeTextAndDate)
     }
 }
 
-TEST_F(FinishedViewsTest, DeleteRemovesOnlyTheEntriesTheUserMayChange)
+// Journal entries are deleted by the server's administrators only, also the user's own tasks'.
+TEST_F(FinishedViewsTest, DeleteRemovesEntriesForAdministratorsOnly)
 {
     {
         CKezDbServer* studio = Connect(L"Administrator", kez::test::kAdminPassword);
@@ -170,8 +171,8 @@ TEST_F(FinishedViewsTest, DeleteRemovesOnlyTheEntriesTheUserMayChange)
         const char* password;
         Names remaining;
     } cases[] = {
-        {L"bob", kBobPassword, {L"Task of anna", L"Task of nobody"}},
-        {L"anna", kAnnaPassword, {L"Task of nobody"}},
+        {L"bob", kBobPassword, {L"Task of anna", L"Task of bob", L"Task of nobody"}},
+        {L"anna", kAnnaPassword, {L"Task of anna", L"Task of bob", L"Task of nobody"}},
         {L"Administrator", kez::test::kAdminPassword, {}},
     };
     for (const auto& c : cases) {
@@ -225,12 +226,8 @@ TEST_F(FinishedViewsTest, TheDetailsPaneShowsTheSelectedTaskWithItsFailedFiles)
     CreateWindows();
     ASSERT_TRUE(Search(serverId));
     CVDeployTasksFinishedViewDetails& details = *links.details;
-    const auto show = [&](const wchar_t* name) {
-        SelectNames({name});
-        const int index = links.view->GetList().GetNextItem(-1, LVNI_SELECTED);
-        const std::uint64_t at = static_cast<std::uint64_t>(index);
-        links.view->DoDisplayInDetailsView(&at);
-    };
+    // The list's selection changes drive the pane.
+    const auto show = [&](const wchar_t* name) { SelectNames({name}); };
     const auto text = [&](UINT id) {
         std::wstring value;
         if (CWnd* control = details.GetDlgItem(static_cast<int>(id)))
@@ -261,7 +258,6 @@ TEST_F(FinishedViewsTest, TheDetailsPaneShowsTheSelectedTaskWithItsFailedFiles)
 
     // Several rows empty the pane; a task without failed files shows an empty list.
     SelectNames({L"Failed", L"Fine"});
-    links.view->DoDisplayInDetailsView(nullptr);
     EXPECT_TRUE(details.GetEntryUuid().IsNull());
     EXPECT_EQ(links.captions.back(), Details::kNoneSelectedCaption);
     EXPECT_EQ(details.GetList().GetRowCount(), 0u);
@@ -325,6 +321,42 @@ TEST_F(FinishedViewsTest, ChoosingAServerSearchesAndADetachedServerLeavesTheSear
     EXPECT_FALSE(pool->IsAnySessionInUse(annexId, nullptr, true, CVExecuteSessions::eInUseAll));
 }
 
+TEST_F(FinishedViewsTest, AFailedFileIsLookedUpOnTheServerItNames)
+{
+    CKezDbServer* studio = Connect(L"Administrator", kez::test::kAdminPassword);
+    ASSERT_NE(studio, nullptr);
+    CVDBConstants::DBERROR error;
+    CUUID folder;
+    ASSERT_TRUE(engine->AddContainer(admin, CUUID(), "work", 1, folder, error)) << error.GetText();
+    kez::engine::NewFileRecord record;
+    record.name = "shot.scn";
+    record.type = 48;
+    record.size = 10;
+    std::vector<CUUID> added;
+    ASSERT_TRUE(engine->AddFiles(admin, folder, {record}, added, error)) << error.GetText();
+    CreateWindows();
+    auto& details = static_cast<CTestFinishedDetails&>(*links.details);
+    const std::wstring studioName = L"Studio@LOCALHOST";
+    using Outcome = Details::EOutcome;
+    const struct
+    {
+        const char* name;
+        std::wstring server;
+        CUUID file;
+        Outcome outcome;
+    } cases[] = {
+        {"on the server", studioName, added.front(), Outcome::eDone},
+        {"a folder", studioName, folder, Outcome::eDone},
+        {"not on the server", studioName, CUUID(0x4242u), Outcome::eNotThere},
+        {"a server not logged into", L"Elsewhere@LOCALHOST", added.front(), Outcome::eNotLoggedIn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(details.OpenInExplorerOnServer(c.server, c.file, L""), c.outcome);
+        EXPECT_EQ(details.ShowPropertiesOnServer(c.server, c.file, L"", L""), c.outcome);
+    }
+}
+
 // The states of a context menu's items once prepared.
 struct SMenuStates
 {
@@ -368,7 +400,7 @@ TEST_F(FinishedViewsTest, ContextMenusFollowTheSelectionAndTheRights)
         UINT defaultItem;
     } cases[] = {
         {{}, true, true, 0xFFFFFFFF},
-        {{L"Task of anna"}, false, false, View::kCmdProperties},
+        {{L"Task of anna"}, true, false, View::kCmdProperties},
         {{L"Task of bob"}, true, false, View::kCmdProperties},
         {{L"Task of anna", L"Task of bob"}, false, true, 0xFFFFFFFF},
     };
