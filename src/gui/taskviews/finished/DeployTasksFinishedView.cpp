@@ -64,10 +64,7 @@ ADTexterDataLocaleDateTime DateTimeTexter()
 {
     return {/*withSeconds=*/true,
             /*dateForm=*/false,
-            /*timeFirst=*/false,
-            L" ",
-            L"",
-            L"N/A",
+            /*timeFirst=*/false,         L" ", L"", L"N/A",
             /*withMinutes=*/true,
             /*useUserDatePattern=*/true,
             /*useUserTimePattern=*/true};
@@ -665,7 +662,8 @@ void CVDeployTasksFinishedView::DoDelete(int firstSelected)
         const std::uint16_t serverId = row->GetServerId();
         if (!connected.contains(serverId))
             connected[serverId] = ConnectedServer(serverId);
-        if (CKezDbServer* server = connected[serverId]; server && MayChangeTask(serverId, *server, row->GetTaskOwner()))
+        // Journal entries are deleted by the server's administrators only.
+        if (CKezDbServer* server = connected[serverId]; server && IsAdministrator(*server))
             groups[serverId].push_back({row, static_cast<std::uint64_t>(index)});
     }
 
@@ -768,7 +766,7 @@ void CVDeployTasksFinishedView::PrepareContextMenu(CMenu& popup)
             FinishedRowAt(m_list, static_cast<std::uint64_t>(m_list.GetNextItem(-1, LVNI_SELECTED)));
         const std::uint16_t serverId = row ? row->GetServerId() : 0;
         CKezDbServer* server = ConnectedServer(serverId);
-        if (!row || !server || !MayChangeTask(serverId, *server, row->GetTaskOwner()) || !server->IsValid())
+        if (!row || !server || !IsAdministrator(*server) || !server->IsValid())
             popup.EnableMenuItem(kCmdDelete, MF_BYCOMMAND | MF_GRAYED);
     }
     if (CVDeployTasksFinishedFrameInner* inner = GetSafeHwnd() ? GetFrame() : nullptr)

@@ -155,7 +155,8 @@ TEST_F(FinishedViewsTest, TheFilterSelectsByOutcomeTextAndDate)
     }
 }
 
-TEST_F(FinishedViewsTest, DeleteRemovesOnlyTheEntriesTheUserMayChange)
+// Journal entries are deleted by the server's administrators only, also the user's own tasks'.
+TEST_F(FinishedViewsTest, DeleteRemovesEntriesForAdministratorsOnly)
 {
     {
         CKezDbServer* studio = Connect(L"Administrator", kez::test::kAdminPassword);
@@ -170,8 +171,8 @@ TEST_F(FinishedViewsTest, DeleteRemovesOnlyTheEntriesTheUserMayChange)
         const char* password;
         Names remaining;
     } cases[] = {
-        {L"bob", kBobPassword, {L"Task of anna", L"Task of nobody"}},
-        {L"anna", kAnnaPassword, {L"Task of nobody"}},
+        {L"bob", kBobPassword, {L"Task of anna", L"Task of bob", L"Task of nobody"}},
+        {L"anna", kAnnaPassword, {L"Task of anna", L"Task of bob", L"Task of nobody"}},
         {L"Administrator", kez::test::kAdminPassword, {}},
     };
     for (const auto& c : cases) {
@@ -399,7 +400,7 @@ TEST_F(FinishedViewsTest, ContextMenusFollowTheSelectionAndTheRights)
         UINT defaultItem;
     } cases[] = {
         {{}, true, true, 0xFFFFFFFF},
-        {{L"Task of anna"}, false, false, View::kCmdProperties},
+        {{L"Task of anna"}, true, false, View::kCmdProperties},
         {{L"Task of bob"}, true, false, View::kCmdProperties},
         {{L"Task of anna", L"Task of bob"}, false, true, 0xFFFFFFFF},
     };
