@@ -112,17 +112,17 @@ public:
     // "<n> scheduled deploy task(s)".
     static std::wstring FormatCountText(std::uint64_t count);
 
-    CFMFCStatusBar* GetStatusBar();
+    virtual CFMFCStatusBar* GetStatusBar();
     bool SetStatusText(int pane, const std::wstring& text, bool update = true);
 
     CVListCtrl& GetList() { return m_lcDeployTasksScheduled; }
     const std::set<std::uint16_t>& GetRegisteredServers() const { return m_setServerIds; }
     bool IsTimerRunning() const { return m_bTimerRunning; }
 
-    // The window's panes and the running view; null when a link is missing.
-    CVDeployTasksScheduledViewFilter* GetFilterView();
-    CVDeployTasksScheduledViewDetails* GetDetailsView();
-    CVDeployTasksRunningView* GetRunningView();
+    // The window's panes and the running window's list; null when a link is missing.
+    virtual CVDeployTasksScheduledViewFilter* GetFilterView();
+    virtual CVDeployTasksScheduledViewDetails* GetDetailsView();
+    virtual CVDeployTasksRunningView* GetRunningView();
 
     // ---- The receiver ----
 
