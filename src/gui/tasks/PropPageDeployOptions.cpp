@@ -236,8 +236,9 @@ ON_NOTIFY(NM_CLICK, CPropPageDeployOptions::IDC_LC_TARGET_SERVERS, &CPropPageDep
 ON_NOTIFY(NM_RCLICK, CPropPageDeployOptions::IDC_LC_TARGET_SERVERS, &CPropPageDeployOptions::OnRclickLcTargetServers)
 ON_NOTIFY(LVN_ITEMCHANGED, CPropPageDeployOptions::IDC_LC_TARGET_SERVERS,
           &CPropPageDeployOptions::OnItemchangedLcTargetServers)
-ON_NOTIFY(static_cast<UINT>(CPropPageDeployOptions::kNotifyCheckedCountChanged),
-          CPropPageDeployOptions::IDC_LC_TARGET_SERVERS, &CPropPageDeployOptions::OnNumberOfCheckedTargetServersChanged)
+// The list names the row in the notification's id, so every id is taken.
+ON_NOTIFY_RANGE(static_cast<UINT>(CPropPageDeployOptions::kNotifyCheckedCountChanged), 0, 0xFFFFFFFF,
+                &CPropPageDeployOptions::OnNumberOfCheckedTargetServersChanged)
 ON_COMMAND_RANGE(CPropPageDeployOptions::ID_MOVE_TO_TOP, CPropPageDeployOptions::ID_MOVE_DOWN,
                  &CPropPageDeployOptions::OnPopupLcTargetServers)
 ON_COMMAND(CPropPageDeployOptions::IDC_CB_USE_OVERWRITE, &CPropPageDeployOptions::OnBnClickedCbUseOverwrite)
@@ -912,10 +913,12 @@ void CPropPageDeployOptions::OnUpdateOptionControls(CCmdUI*)
 
 // ---- Target servers list ----
 
-void CPropPageDeployOptions::OnNumberOfCheckedTargetServersChanged(NMHDR*, LRESULT* pResult)
+void CPropPageDeployOptions::OnNumberOfCheckedTargetServersChanged(UINT, NMHDR* pNMHDR, LRESULT* pResult)
 {
     if (pResult)
         *pResult = 0;
+    if (pNMHDR && pNMHDR->hwndFrom != m_lcTargetServers.GetSafeHwnd())
+        return;
     DoCbModeStuff(false);
     if (IsExistingTask()) {
         GetVectorOfTargetServers(m_edited.m_vecTargetServers);

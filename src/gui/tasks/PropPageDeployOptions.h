@@ -192,7 +192,7 @@ public:
     void OnBnClickedPbTargetServersMoveDown();
     void OnBnClickedPbTargetServersMoveToBottom();
     void OnSelchangeCbMode();
-    void OnNumberOfCheckedTargetServersChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnNumberOfCheckedTargetServersChanged(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
     void OnBnClickedCbUseOverwrite();
     void OnBnClickedCbUseOverwriteReferences();
     void OnBnClickedCbUseSourceOwner();

@@ -128,8 +128,9 @@ ON_CONTROL(kBnClicked, CPropPageDeploySearchAdvanced::IDC_CB_SEARCH_BY_KEYWORDS,
            &CPropPageDeploySearchAdvanced::OnBnClickedCbSearchByKeywords)
 ON_CONTROL(EN_CHANGE, CPropPageDeploySearchAdvanced::IDC_ED_KEYWORD_SEARCH,
            &CPropPageDeploySearchAdvanced::OnChangeEdKeywordSearch)
-ON_NOTIFY(static_cast<UINT>(CPropPageDeploySearchAdvanced::kNotifyCheckedCountChanged),
-          CPropPageDeploySearchAdvanced::IDC_LC_KEYWORDS, &CPropPageDeploySearchAdvanced::OnNotifyCheckedCount)
+// The list names the row in the notification's id, so every id is taken.
+ON_NOTIFY_RANGE(static_cast<UINT>(CPropPageDeploySearchAdvanced::kNotifyCheckedCountChanged), 0, 0xFFFFFFFF,
+                &CPropPageDeploySearchAdvanced::OnNotifyCheckedCount)
 ON_NOTIFY(LVN_BEGINDRAG, CPropPageDeploySearchAdvanced::IDC_LC_KEYWORDS,
           &CPropPageDeploySearchAdvanced::OnNotifyBegindrag)
 ON_NOTIFY(LVN_BEGINRDRAG, CPropPageDeploySearchAdvanced::IDC_LC_KEYWORDS,
@@ -973,9 +974,11 @@ void CPropPageDeploySearchAdvanced::OnSelchangeCbReferenceType()
 
 // ---- Notifications ----
 
-void CPropPageDeploySearchAdvanced::OnNotifyCheckedCount(NMHDR*, LRESULT* pResult)
+void CPropPageDeploySearchAdvanced::OnNotifyCheckedCount(UINT, NMHDR* pNMHDR, LRESULT* pResult)
 {
     *pResult = 0;
+    if (pNMHDR && pNMHDR->hwndFrom != m_lcKeywords.GetSafeHwnd())
+        return;
     OnNumberOfCheckedKeywordsChanged();
 }
 

@@ -209,7 +209,7 @@ private:
     void OnRclickLcReferences();
     void OnDblclkLcReferences();
     void OnBegindragLcKeywords();
-    void OnNotifyCheckedCount(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnNotifyCheckedCount(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
     void OnNotifyBegindrag(NMHDR* pNMHDR, LRESULT* pResult);
     void OnNotifyRclick(NMHDR* pNMHDR, LRESULT* pResult);
     void OnNotifyDblclk(NMHDR* pNMHDR, LRESULT* pResult);

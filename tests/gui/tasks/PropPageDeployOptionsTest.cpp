@@ -78,10 +78,8 @@ protected:
     }
     void Check(std::uint64_t row, bool checked)
     {
+        // The list tells the page of the changed count itself.
         Options().GetTargetServersList().SetRowCheck(row, checked);
-        NMHDR header{};
-        LRESULT result = 0;
-        Options().OnNumberOfCheckedTargetServersChanged(&header, &result);
     }
     static std::wstring ServerName(const std::wstring& displayName)
     {
