@@ -67,6 +67,7 @@
 #include "gui/shell/startup/StartupLogin.h"
 #include "gui/tasks/DeployTaskSheetsInstaller.h"
 #include "gui/tasks/agent/DeployAgentPropertiesInstaller.h"
+#include "gui/taskviews/frames/DeployTaskViewsInstaller.h"
 #include "gui/users/UserAdministrationWindows.h"
 
 #include <memory>
@@ -194,6 +195,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     // The property sheets of archives and of the objects inside them.
     kez::archiveprops::InstallArchiveProperties();
     kez::archiveprops::InstallArchiveFileProperties();
+    kez::taskviews::InstallDeployTaskViews();
 }
 
 void RemoveSeams()
@@ -209,6 +211,7 @@ void RemoveSeams()
     kez::archiveprops::RemoveArchiveProperties();
     NVArchivesNewArchive::SetEmptyArchiveFrameOpener(nullptr);
     kez::archiveswindow::RemoveArchivesWindow();
+    kez::taskviews::RemoveDeployTaskViews();
     kez::shell::SetArchiveJobMessages(nullptr);
     CVArchiveIconProvider::SetArchiveIconJobs(nullptr);
     kez::shell::GetStartupLogin().DestroyLoginDialog();
