@@ -63,12 +63,12 @@ struct SLine
     int valueWidth;
 };
 constexpr SLine kLines[] = {
-    {L"Name:", Details::kIdStName, Details::kIdName, 14, 82},
-    {L"Deploy agent:", Details::kIdStDeployAgent, Details::kIdDeployAgent, 24, 132},
-    {L"Source server:", Details::kIdStSourceServer, Details::kIdSourceServer, 34, 132},
-    {L"Owner:", Details::kIdStOwner, Details::kIdOwner, 44, 132},
-    {L"Duration:", Details::kIdStDuration, Details::kIdDuration, 54, 132},
-    {L"Status:", Details::kIdStStatus, Details::kIdStatus, 64, 78},
+    {L"Name:", Details::kIdStName, Details::kIdName, 14, 76},
+    {L"Deploy agent:", Details::kIdStDeployAgent, Details::kIdDeployAgent, 24, 126},
+    {L"Source server:", Details::kIdStSourceServer, Details::kIdSourceServer, 34, 126},
+    {L"Owner:", Details::kIdStOwner, Details::kIdOwner, 44, 126},
+    {L"Duration:", Details::kIdStDuration, Details::kIdDuration, 54, 126},
+    {L"Status:", Details::kIdStStatus, Details::kIdStatus, 64, 72},
 };
 constexpr UINT kValueIds[] = {Details::kIdName,     Details::kIdDeployAgent, Details::kIdSourceServer,
                               Details::kIdOwner,    Details::kIdDuration,    Details::kIdStatus,
@@ -151,14 +151,14 @@ bool CVDeployTasksFinishedViewDetails::CreateControls()
     std::size_t next = 0;
     for (const SLine& line : kLines) {
         ok = CreatePageControl(m_statics[next++], form, L"Static", line.label, SS_LEFT | SS_NOPREFIX, line.labelId, 12,
-                               line.y, 48, 8) &&
+                               line.y, 58, 8) &&
              ok;
         ok = CreatePageControl(m_statics[next++], form, L"Static", L"", SS_LEFT | SS_NOPREFIX | SS_WORDELLIPSIS,
-                               line.valueId, 66, line.y, line.valueWidth, 8) &&
+                               line.valueId, 72, line.y, line.valueWidth, 8) &&
              ok;
     }
     ok = CreatePageControl(m_statics[next++], form, L"Static", L"", SS_LEFT | SS_NOPREFIX | SS_WORDELLIPSIS,
-                           kIdProcessed, 66, 72, 132, 8) &&
+                           kIdProcessed, 72, 72, 126, 8) &&
          ok;
     ok = CreatePageControl(m_pbProperties, form, L"Button", L"Properties...", WS_TABSTOP | WS_DISABLED, kIdPbProperties,
                            150, 12, 48, 12) &&
