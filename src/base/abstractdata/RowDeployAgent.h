@@ -58,6 +58,12 @@ public:
     // The agents that report their deploy behaviour.
     static constexpr unsigned kFeatureUsesOriginalDDCBehavior = 9;
 
+    // An agent's running-task record and advanced task information with the name of the
+    // agent that sent them; defined with the protocol records (RowDeployAgentRecords.h of the
+    // deploy-task windows).
+    struct SRunningTaskEx;
+    struct STaskAdvancedInfoEx;
+
     class CKey : public CUniqueKeyOfRow
     {
     public:

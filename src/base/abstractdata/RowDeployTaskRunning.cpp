@@ -40,16 +40,16 @@ CRowDeployTaskRunning::CRowDeployTaskRunning(const std::wstring& agentName, unsi
     AddColumn(eColName, name);
     AddColumn(eColTaskUUID, taskUUID);
     AddColumn(eColSourceServer, sourceServer);
-    SetTotal(total);
-    SetActual(actual);
+    SetOrAddTotal(total);
+    SetOrAddActual(actual);
     AddColumn(eColStarted, started);
     AddColumn(eColRecovered, recovered);
     AddColumn(eColPaused, pausedCode);
     AddColumn(eColOwner, owner);
     AddColumn(eColType, typeCode);
-    SetState(stateCode);
-    SetSizeOfUpdateQueue(sizeOfUpdateQueue);
-    SetSizeOfVerifiedQueue(sizeOfVerifiedQueue);
+    SetOrAddState(stateCode);
+    SetOrAddSizeOfUpdateQueue(sizeOfUpdateQueue);
+    SetOrAddSizeOfVerifiedQueue(sizeOfVerifiedQueue);
     ReferToCurrentPosition();
 }
 

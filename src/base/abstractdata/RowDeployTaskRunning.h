@@ -89,14 +89,26 @@ public:
     CRow* Clone() const override { return new CRowDeployTaskRunning(*this); }
     KEZ_ROW_FORWARD_COLORABLE
 
+    // Each value, or the default (empty, 0, null UUID, unset time) without the column.
+    const std::wstring& GetName() const { return GetColumn<std::wstring>(eColName); }
+    const CUUID& GetTaskUUID() const { return GetColumn<CUUID>(eColTaskUUID); }
+    const std::wstring& GetSourceServer() const { return GetColumn<std::wstring>(eColSourceServer); }
+    unsigned int GetTotal() const { return GetColumn<unsigned int>(eColTotal); }
+    unsigned int GetActual() const { return GetColumn<unsigned int>(eColActual); }
+    const CTimeVQZA& GetStarted() const { return GetColumn<CTimeVQZA>(eColStarted); }
+    int GetPaused() const { return GetColumn<short>(eColPaused); }
+    const std::wstring& GetOwner() const { return GetColumn<std::wstring>(eColOwner); }
+    int GetType() const { return GetColumn<int>(eColType); }
+    int GetState() const { return GetColumn<int>(eColState); }
+
     // Each answers whether the value changed or the column was added.
-    bool SetTotal(unsigned int total) { return SetOrAddAndTell(eColTotal, total); }
-    bool SetActual(unsigned int actual) { return SetOrAddAndTell(eColActual, actual); }
-    bool SetState(int stateCode) { return SetOrAddAndTell(eColState, stateCode); }
-    bool SetSizeOfUpdateQueue(unsigned long size) { return SetOrAddAndTell(eColSizeOfUpdateQueue, size); }
-    bool SetSizeOfVerifiedQueue(unsigned long size) { return SetOrAddAndTell(eColSizeOfVerifiedQueue, size); }
-    // Answers whether column 10 exists, changed or not.
-    bool SetPausedCode(short pausedCode) { return SetColumn(eColPaused, pausedCode); }
+    bool SetOrAddTotal(unsigned int total) { return SetOrAddAndTell(eColTotal, total); }
+    bool SetOrAddActual(unsigned int actual) { return SetOrAddAndTell(eColActual, actual); }
+    bool SetOrAddState(int stateCode) { return SetOrAddAndTell(eColState, stateCode); }
+    bool SetOrAddSizeOfUpdateQueue(unsigned long size) { return SetOrAddAndTell(eColSizeOfUpdateQueue, size); }
+    bool SetOrAddSizeOfVerifiedQueue(unsigned long size) { return SetOrAddAndTell(eColSizeOfVerifiedQueue, size); }
+    // Answers whether column 10 exists, changed or not; a row without it stays so.
+    bool SetPaused(short pausedCode) { return SetColumn(eColPaused, pausedCode); }
     bool SetCurrentUUID(const CUUID& uuid);
     bool SetCurrentObject(const std::wstring& object);
     bool SetCurrentTargetServer(const std::wstring& server);

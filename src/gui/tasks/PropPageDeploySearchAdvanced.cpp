@@ -12,6 +12,7 @@
 #include "gui/controls/MessageBoxNonBlocking.h"
 #include "gui/explore/search/SearchCriteria.h"
 #include "gui/explore/search/SearchFolderTreeItems.h"
+#include "gui/explore/search/SearchReferencesDrop.h"
 #include "gui/explore/tree/ExploreViewServersAndFolders.h"
 #include "gui/platform/ui/Beep.h"
 #include "gui/platform/ui/ControlDefs.h"
@@ -52,9 +53,6 @@ constexpr const wchar_t* kInstructionRows[] = {
     L"Drag files from Explorer-Details or from",
     L"Search-Result and drop them here!",
 };
-constexpr const wchar_t* kNoFilesAnymore = L"Sorry,\nno files are available anymore for the drop operation!";
-constexpr const wchar_t* kOnlyFiles = L"Sorry,\nbut you can only drop files (no folders or projects) here!";
-constexpr const wchar_t* kSameServerOnly = L"Sorry,\nbut you can only drop files from the same server here!";
 
 bool IsChecked(const CCheckButton& box)
 {
@@ -95,11 +93,6 @@ std::uint32_t EditValue(const CEdit& edit)
         value = std::min<std::uint64_t>(value * 10 + static_cast<unsigned>(c - L'0'), 0xFFFFFFFFull);
     }
     return static_cast<std::uint32_t>(value);
-}
-
-void ShowRefusal(const std::wstring& text)
-{
-    AfxMessageBoxNonBlocking(text, MB_ICONWARNING, GetApplicationName());
 }
 
 SVListCtrlColumn MakeColumn(std::int32_t id, const wchar_t* title, std::uint32_t width)
@@ -1024,33 +1017,12 @@ DROPEFFECT CPropPageDeploySearchAdvanced::CKezDropTargetLcReferences::OnDropEx(C
     const std::uint16_t serverId = page->GetTypedSheet()->m_usServerId;
     if (!IsRealServer(serverId) || !FindServer(serverId))
         return DROPEFFECT_NONE;
-    if (!m_files.ResolveSourceServer(dataObject)) {
-        ShowRefusal(kNoFilesAnymore);
+    const std::vector<CRow*>* dragged = kez::search::LoadReferencesDrop(
+        m_files, dataObject, serverId, page->GetTypedSheet()->m_strSourceServerDisplayName);
+    if (!dragged)
         return DROPEFFECT_NONE;
-    }
-    if (m_files.GetSourceServerId() != serverId) {
-        const std::wstring& name = page->GetTypedSheet()->m_strSourceServerDisplayName;
-        ShowRefusal(name.empty() ? std::wstring(kSameServerOnly)
-                                 : L"Sorry,\nbut you can only drop files from server '" + name + L"' here!");
-        return DROPEFFECT_NONE;
-    }
-    switch (m_files.GetMix(dataObject)) {
-    case NVDragAndDropOptimize::eMixWithoutUUID:
-    case NVDragAndDropOptimize::eMixFolders:
-    case NVDragAndDropOptimize::eMixProjects:
-    case NVDragAndDropOptimize::eMixFoldersAndProjects:
-        ShowRefusal(kOnlyFiles);
-        return DROPEFFECT_NONE;
-    default:
-        break;
-    }
-    const std::vector<CRow*>& dragged = m_files.LoadAll(dataObject);
-    if (dragged.empty()) {
-        ShowRefusal(kNoFilesAnymore);
-        return DROPEFFECT_NONE;
-    }
     std::vector<const CRowFiles*> files;
-    for (const CRow* row : dragged)
+    for (const CRow* row : *dragged)
         if (const auto* file = dynamic_cast<const CRowFiles*>(row))
             files.push_back(file);
     page->AddDroppedReferences(files);

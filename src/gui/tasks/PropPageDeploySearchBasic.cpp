@@ -29,6 +29,7 @@
 namespace {
 
 using kez::search::FindServer;
+using kez::search::InsertFolderRecordItem;
 using kez::search::IsRealServer;
 using kez::search::ItemRow;
 using kez::search::SortChildrenByName;
@@ -741,21 +742,7 @@ void CPropPageDeploySearchBasic::FillTcFolders(HTREEITEM hParent)
     m_bFilling = true;
     m_tcFolders.SetRedraw(FALSE);
     for (const VDBFD& record : records) {
-        auto row = std::make_unique<CRowFiles>(serverId, record.uuid, kez::win::Utf8ToWide(record.name), record.type,
-                                               record.size, false);
-        const int image = record.type == CRowFiles::kTypeFolder ? kImageFolder : kImageOther;
-        std::wstring text = row->GetName().GetText();
-        TVINSERTSTRUCT insert;
-        insert.hParent = m_hInsertItem;
-        insert.hInsertAfter = TVI_LAST;
-        insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
-        insert.item.pszText = text.data();
-        insert.item.iImage = image;
-        insert.item.iSelectedImage = image + 1;
-        insert.item.cChildren = record.size != 0 ? 1 : 0;
-        insert.item.lParam = reinterpret_cast<LPARAM>(row.get());
-        if (m_tcFolders.InsertItem(&insert))
-            row.release();
+        InsertFolderRecordItem(m_tcFolders, m_hInsertItem, serverId, record, kImageFolder, kImageOther);
     }
     SortChildrenByName(m_tcFolders, hParent);
     if (hParent != TVI_ROOT) {

@@ -53,15 +53,15 @@ struct SReport
 std::vector<unsigned int> ApplyReport(Row& row, const SReport& r)
 {
     std::vector<unsigned int> redrawn;
-    if (row.SetState(r.state))
+    if (row.SetOrAddState(r.state))
         redrawn.push_back(Row::eColState);
-    if (row.SetActual(r.actual))
+    if (row.SetOrAddActual(r.actual))
         redrawn.push_back(Row::eColActual);
-    if (row.SetTotal(r.total))
+    if (row.SetOrAddTotal(r.total))
         redrawn.push_back(Row::eColTotal);
-    if (row.SetSizeOfUpdateQueue(r.updateQueue))
+    if (row.SetOrAddSizeOfUpdateQueue(r.updateQueue))
         redrawn.push_back(Row::eColSizeOfUpdateQueue);
-    if (row.SetSizeOfVerifiedQueue(r.verifiedQueue))
+    if (row.SetOrAddSizeOfVerifiedQueue(r.verifiedQueue))
         redrawn.push_back(Row::eColSizeOfVerifiedQueue);
     if (row.SetCurrentUUID(r.currentUUID))
         redrawn.push_back(Row::eColCurrentUUID);
@@ -164,11 +164,11 @@ TEST(RowDeployTaskRunningTest, CountersAreAddedBackWhenMissing)
     Row row = MakeRow();
     for (unsigned int id : {6u, 7u, 13u, 14u, 15u})
         row.RemoveValue(id);
-    EXPECT_TRUE(row.SetTotal(0));
-    EXPECT_TRUE(row.SetActual(0));
-    EXPECT_TRUE(row.SetState(0));
-    EXPECT_TRUE(row.SetSizeOfUpdateQueue(0));
-    EXPECT_TRUE(row.SetSizeOfVerifiedQueue(0));
+    EXPECT_TRUE(row.SetOrAddTotal(0));
+    EXPECT_TRUE(row.SetOrAddActual(0));
+    EXPECT_TRUE(row.SetOrAddState(0));
+    EXPECT_TRUE(row.SetOrAddSizeOfUpdateQueue(0));
+    EXPECT_TRUE(row.SetOrAddSizeOfVerifiedQueue(0));
     for (unsigned int id : {6u, 7u, 13u, 14u, 15u})
         EXPECT_TRUE(row.HasColumn(id)) << id;
 }
@@ -176,12 +176,12 @@ TEST(RowDeployTaskRunningTest, CountersAreAddedBackWhenMissing)
 TEST(RowDeployTaskRunningTest, PausedCodeAnswersWhetherItsColumnExists)
 {
     Row row = MakeRow();
-    EXPECT_TRUE(row.SetPausedCode(0));
-    EXPECT_TRUE(row.SetPausedCode(3));
-    EXPECT_TRUE(row.SetPausedCode(3));
+    EXPECT_TRUE(row.SetPaused(0));
+    EXPECT_TRUE(row.SetPaused(3));
+    EXPECT_TRUE(row.SetPaused(3));
     EXPECT_EQ(row.GetColumn<short>(Row::eColPaused), 3);
     row.RemoveValue(Row::eColPaused);
-    EXPECT_FALSE(row.SetPausedCode(1));
+    EXPECT_FALSE(row.SetPaused(1));
     EXPECT_FALSE(row.HasColumn(Row::eColPaused));
 }
 
@@ -218,7 +218,7 @@ TEST(RowDeployTaskRunningTest, RunningTaskIsNamedByAgentAndThreadId)
 {
     const Row row = MakeRow(L"AGENT-A", 4711);
     Row differentData = MakeRow(L"AGENT-A", 4711);
-    differentData.SetState(7);
+    differentData.SetOrAddState(7);
     differentData.SetCurrentObject(L"/other");
 
     struct Case

@@ -1,3 +1,4 @@
+#include "FakeDeployTaskWindows.h"
 #include "FakeFeatureWindows.h"
 #include "FakeStartupLogin.h"
 #include "base/options/KezDbManagerOptions.h"
@@ -401,6 +402,29 @@ TEST_F(MainFrameServersTest, TheFrameTakesTheServersLeftWithIt)
     EXPECT_FALSE(HasData(studio));
     EXPECT_FALSE(HasData(vault));
     EXPECT_EQ(fake.detached.size(), 2u) << "the login dialog drops what it held of them";
+}
+
+// The deploy-task windows of the fake in the frame's panes.
+class MainFrameServersDeployTasksTest : public MainFrameServersTest
+{
+protected:
+    // Installed before the fixture makes the frame.
+    kez::test::FakeDeployTaskWindows windows;
+};
+
+TEST_F(MainFrameServersDeployTasksTest, TheDeployTaskWindowsFollowTheLoggedInServers)
+{
+    using Calls = std::vector<std::pair<UINT, std::uint16_t>>;
+    const unsigned short id = LogIn(L"Studio");
+    const Calls expected = {{IDP_MAIN_DEPLOY_TASKS_FINISHED, id},
+                            {IDP_MAIN_DEPLOY_TASKS_RUNNING, id},
+                            {IDP_MAIN_DEPLOY_TASKS_SCHEDULED, id}};
+    EXPECT_EQ(windows.attached, expected);
+    EXPECT_TRUE(windows.detached.empty());
+    Forget(id);
+    EXPECT_TRUE(frame->LogOffServer(&id, false, true));
+    EXPECT_EQ(windows.detached, expected);
+    EXPECT_EQ(windows.attached.size(), 3u);
 }
 
 TEST_F(MainFrameServersTest, UnattendedLoginOpensShutdownOnlyWhenItsWindowExists)

@@ -1,4 +1,5 @@
 #include "FakeArchivesWindow.h"
+#include "FakeDeployTaskWindows.h"
 #include "FakeFeatureWindows.h"
 #include "base/options/KezDbManagerOptions.h"
 #include "base/options/OptionsGeneralStartup.h"
@@ -215,6 +216,25 @@ TEST_F(MainFrameStateTest, TheArchivesWindowKeepsItsListLayoutInTheArchivesSecti
     EXPECT_TRUE(frame->LoadPaneStates(true));
     EXPECT_NE(frame->GetArchivesPane()->GetInnerWindow(), nullptr);
     EXPECT_EQ(archives.loadedLayouts, std::vector<std::wstring>{L"layouts\\Studio"});
+    EXPECT_TRUE(KezDebug::GetRecordingErrorReportUi().GetReports().empty());
+}
+
+TEST_F(MainFrameStateTest, TheDeployTaskWindowsKeepTheirListLayoutsWithTheLayout)
+{
+    kez::test::FakeDeployTaskWindows windows;
+    using Layouts = std::vector<std::pair<UINT, std::wstring>>;
+    const Layouts expected = {{IDP_MAIN_DEPLOY_TASKS_SCHEDULED, L"layouts\\Studio"},
+                              {IDP_MAIN_DEPLOY_TASKS_RUNNING, L"layouts\\Studio"},
+                              {IDP_MAIN_DEPLOY_TASKS_FINISHED, L"layouts\\Studio"}};
+    ASSERT_NE(NewFrame(), nullptr);
+    frame->SavePaneStates();
+    EXPECT_EQ(windows.savedLayouts, expected);
+    for (const wchar_t* section : {L"tasksfinished", L"tasksrunning", L"tasksscheduled"})
+        EXPECT_TRUE(KeyExists(LayoutPath(std::wstring(L"Studio\\") + section))) << section;
+
+    ASSERT_NE(NewFrame(), nullptr);
+    EXPECT_TRUE(frame->LoadPaneStates(true));
+    EXPECT_EQ(windows.loadedLayouts, expected);
     EXPECT_TRUE(KezDebug::GetRecordingErrorReportUi().GetReports().empty());
 }
 

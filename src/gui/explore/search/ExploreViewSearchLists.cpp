@@ -16,6 +16,7 @@
 #include "gui/explore/list/ExploreListChangesApply.h"
 #include "gui/explore/search/ExploreViewSearchMenu.h"
 #include "gui/explore/search/SearchFolderTreeItems.h"
+#include "gui/explore/search/SearchReferencesDrop.h"
 #include "gui/explore/tree/ExploreViewServersAndFolders.h"
 #include "gui/platform/ui/Accelerators.h"
 #include "gui/platform/ui/Menu.h"
@@ -34,6 +35,7 @@ namespace sm = kez::explore::searchmenu;
 namespace {
 
 using kez::search::FindServer;
+using kez::search::InsertFolderRecordItem;
 using kez::search::IsRealServer;
 using kez::search::ItemRow;
 using kez::search::SortChildrenByName;
@@ -52,9 +54,6 @@ constexpr const wchar_t* kHintRows[] = {
     L"Drag files from Explorer-Details or from",
     L"Search-Result and drop them here!",
 };
-constexpr const wchar_t* kNoFilesAnymore = L"Sorry,\nno files are available anymore for the drop operation!";
-constexpr const wchar_t* kOnlyFiles = L"Sorry,\nbut you can only drop files (no folders or projects) here!";
-constexpr const wchar_t* kSameServerOnly = L"Sorry,\nbut you can only drop files from the same server here!";
 
 using SNewMessageBase = IVUpdateInDBEngineReceiverWin::SNewMessageBase;
 using SNewMessageFileFolderChanged = IVUpdateInDBEngineReceiverWin::SNewMessageFileFolderChanged;
@@ -62,11 +61,6 @@ using SNewMessageFileFolderChanged = IVUpdateInDBEngineReceiverWin::SNewMessageF
 HTREEITEM FirstChild(const CTreeCtrl& tree, HTREEITEM parent)
 {
     return parent == TVI_ROOT ? tree.GetRootItem() : tree.GetChildItem(parent);
-}
-
-void ShowRefusal(const std::wstring& text)
-{
-    AfxMessageBoxNonBlocking(text, MB_ICONWARNING, GetApplicationName());
 }
 
 SVListCtrlColumn MakeColumn(std::int32_t id, const wchar_t* title, std::uint32_t width, bool shadeAlternateRows)
@@ -172,28 +166,13 @@ bool CVExploreViewSearch::InsertTcFoldersItem(HTREEITEM parent, const VDBFD& rec
 {
     if (!parent)
         parent = TVI_ROOT;
-    auto row = std::make_unique<CRowFiles>(m_usServerId, record.uuid, kez::win::Utf8ToWide(record.name), record.type,
-                                           record.size, false);
-    const int image = record.type == CRowFiles::kTypeFolder ? kImageFolder : kImageProject;
-    std::wstring text = row->GetName().GetText();
-
-    TVINSERTSTRUCT insert;
-    insert.hParent = parent;
-    insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
-    insert.item.pszText = text.data();
-    insert.item.iImage = image;
-    insert.item.iSelectedImage = image + 1;
-    insert.item.cChildren = record.size != 0 ? 1 : 0;
-    insert.item.lParam = reinterpret_cast<LPARAM>(row.get());
-    HTREEITEM item = m_TcFolders.InsertItem(&insert);
+    HTREEITEM item = InsertFolderRecordItem(m_TcFolders, parent, m_usServerId, record, kImageFolder, kImageProject);
     if (!item) {
         auto it = m_mapFolders.find(record.uuid);
         if (it != m_mapFolders.end() && !ItemRow(m_TcFolders, it->second))
             m_mapFolders.erase(it);
         return false;
     }
-    row.release();
     m_mapFolders[record.uuid] = item;
     if (parent != TVI_ROOT) {
         CVTreeCtrlEx::SetItemHasChildren(m_TcFolders, parent, true);
@@ -534,31 +513,11 @@ DROPEFFECT CVExploreViewSearch::CKezDropTargetLcReferences::OnDropEx(CWnd* wnd, 
     const std::uint16_t serverId = form->m_usServerId;
     if (!IsRealServer(serverId))
         return DROPEFFECT_NONE;
-    if (!m_files.ResolveSourceServer(dataObject)) {
-        ShowRefusal(kNoFilesAnymore);
+    const std::vector<CRow*>* loaded =
+        kez::search::LoadReferencesDrop(m_files, dataObject, serverId, KezAD::GetServerDisplayName(serverId));
+    if (!loaded)
         return DROPEFFECT_NONE;
-    }
-    if (m_files.GetSourceServerId() != serverId) {
-        const std::wstring name = KezAD::GetServerDisplayName(serverId);
-        ShowRefusal(name.empty() ? std::wstring(kSameServerOnly)
-                                 : L"Sorry,\nbut you can only drop files from server '" + name + L"' here!");
-        return DROPEFFECT_NONE;
-    }
-    switch (m_files.GetMix(dataObject)) {
-    case NVDragAndDropOptimize::eMixWithoutUUID:
-    case NVDragAndDropOptimize::eMixFolders:
-    case NVDragAndDropOptimize::eMixProjects:
-    case NVDragAndDropOptimize::eMixFoldersAndProjects:
-        ShowRefusal(kOnlyFiles);
-        return DROPEFFECT_NONE;
-    default:
-        break;
-    }
-    const std::vector<CRow*>& dragged = m_files.LoadAll(dataObject);
-    if (dragged.empty()) {
-        ShowRefusal(kNoFilesAnymore);
-        return DROPEFFECT_NONE;
-    }
+    const std::vector<CRow*>& dragged = *loaded;
 
     CVListCtrl::SyncRows gathered;
     struct SFree

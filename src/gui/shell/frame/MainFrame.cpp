@@ -314,6 +314,11 @@ std::vector<CVDockablePaneBase*> CMainFrame::GetPanes() const
     return {m_pArchivesPane, m_pChatPane, m_pJournalPane, m_pRunningPane, m_pScheduledPane, m_pFinishedPane};
 }
 
+std::vector<CVDeployTasksDockablePaneBase*> CMainFrame::GetDeployTaskPanes() const
+{
+    return {m_pFinishedPane, m_pRunningPane, m_pScheduledPane};
+}
+
 CVMainPaneFrame* CMainFrame::GetPaneFrame(UINT paneId) const
 {
     for (CVDockablePaneBase* pane : GetPanes()) {
@@ -478,6 +483,11 @@ void CMainFrame::UpdatePaneActivity()
     for (const auto& [pane, id] : panes) {
         if (CVMainPaneFrame* frame = GetPaneFrame(id))
             frame->OnPaneVisibility(pane->IsVisible() != FALSE);
+    }
+    // The deploy-task windows follow their panes' visibility on every idle update.
+    for (CVDeployTasksDockablePaneBase* pane : GetDeployTaskPanes()) {
+        if (CWnd* frame = pane ? pane->GetDeployTaskFrame() : nullptr)
+            kez::shell::GetDeployTaskWindows().UpdateActivation(frame, pane->IsVisible() != FALSE);
     }
     // The archives window is switched on while its pane is visible; a pane that came to show
     // another way than through showing it (its tab, a layout) gets its window here.

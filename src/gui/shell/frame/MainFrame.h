@@ -214,6 +214,8 @@ public:
     std::vector<CVDockablePaneBase*> GetPanes() const;
     // The feature frame inside the pane of the id.
     CVMainPaneFrame* GetPaneFrame(UINT paneId) const;
+    // The finished, running and scheduled panes, in this order; null before they exist.
+    std::vector<CVDeployTasksDockablePaneBase*> GetDeployTaskPanes() const;
     CVExploreFrame* GetExploreFrame() const { return m_pExploreFrame; }
 
     // ---- Keys and focus ----
@@ -325,6 +327,9 @@ private:
     // message and lose it by a direct call.
     void AttachServerToExplorer(unsigned short serverId);
     void DetachServerFromExplorer(unsigned short serverId);
+    // The finished and scheduled windows' filter panes and toolbars follow the logged-in servers.
+    void AttachServerToDeployTaskWindows(unsigned short serverId);
+    void DetachServerFromDeployTaskWindows(unsigned short serverId);
     // The -D login's Shutdown command; without its window only a status line says so.
     void OpenShutdownUnattended();
     CMFCToolBar* GetQuickSearchToolBar() const;

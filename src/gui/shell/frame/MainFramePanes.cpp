@@ -71,3 +71,18 @@ void CVArchivesDockablePane::OnBeforeShow()
         m_onFirstShow();
     CVDockablePaneWithDockableChilds<CVFrameWndExBase>::OnBeforeShow();
 }
+
+CWnd* CVDeployTasksDockablePaneBase::GetDeployTaskFrame() const
+{
+    CWnd* frame = GetSafeHwnd() ? GetInnerWindow() : nullptr;
+    if (!frame || !frame->GetSafeHwnd() || dynamic_cast<CVMainPaneFrame*>(frame))
+        return nullptr;
+    return frame;
+}
+
+CVFrameManagerBase* CVDeployTasksDockablePaneBase::CreateFrameManager()
+{
+    if (CVFrameManagerBase* manager = kez::shell::GetDeployTaskWindows().NewFrameManager(m_window))
+        return manager;
+    return new (std::nothrow) CVFrameManager<CVMainPaneFrame>;
+}

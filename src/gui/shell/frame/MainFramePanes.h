@@ -2,6 +2,7 @@
 
 #include "gui/shell/panes/PaneNoticeView.h"
 #include "gui/shell/panes/PaneTemplates.h"
+#include "gui/shell/seams/DeployTaskWindowsSeam.h"
 
 #include <functional>
 #include <string>
@@ -90,21 +91,43 @@ public:
     ~CVJournalDockablePane() override = default;
 };
 
-class CVDeployTasksRunningDockablePane : public CVDockablePaneWithDockableChilds<CVMainPaneFrame>
+// A deploy-task pane holds the deploy-task window the deploy-task windows' seam makes, else
+// the notice frame. The window is made with the pane.
+class CVDeployTasksDockablePaneBase : public CVDockablePaneWithDockableChilds<CVFrameWndExBase>
 {
 public:
+    explicit CVDeployTasksDockablePaneBase(kez::shell::EDeployTaskWindow window) : m_window(window) {}
+    ~CVDeployTasksDockablePaneBase() override = default;
+
+    kez::shell::EDeployTaskWindow GetDeployTaskWindow() const { return m_window; }
+    // The deploy-task window in the pane; null for the notice frame or without a window.
+    CWnd* GetDeployTaskFrame() const;
+
+protected:
+    CVFrameManagerBase* CreateFrameManager() override;
+
+private:
+    kez::shell::EDeployTaskWindow m_window;
+};
+
+class CVDeployTasksRunningDockablePane : public CVDeployTasksDockablePaneBase
+{
+public:
+    CVDeployTasksRunningDockablePane() : CVDeployTasksDockablePaneBase(kez::shell::EDeployTaskWindow::eRunning) {}
     ~CVDeployTasksRunningDockablePane() override = default;
 };
 
-class CVDeployTasksScheduledDockablePane : public CVDockablePaneWithDockableChilds<CVMainPaneFrame>
+class CVDeployTasksScheduledDockablePane : public CVDeployTasksDockablePaneBase
 {
 public:
+    CVDeployTasksScheduledDockablePane() : CVDeployTasksDockablePaneBase(kez::shell::EDeployTaskWindow::eScheduled) {}
     ~CVDeployTasksScheduledDockablePane() override = default;
 };
 
-class CVDeployTasksFinishedDockablePane : public CVDockablePaneWithDockableChilds<CVMainPaneFrame>
+class CVDeployTasksFinishedDockablePane : public CVDeployTasksDockablePaneBase
 {
 public:
+    CVDeployTasksFinishedDockablePane() : CVDeployTasksDockablePaneBase(kez::shell::EDeployTaskWindow::eFinished) {}
     ~CVDeployTasksFinishedDockablePane() override = default;
 };
 

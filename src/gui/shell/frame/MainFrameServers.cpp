@@ -99,6 +99,7 @@ void CMainFrame::AttachServer(unsigned short* serverId, CKezDbServer* server, bo
     KezServerData::AttachServer(*server, *serverId);
     m_properties.AttachServerToPropertySheets(*serverId);
     AttachServerToExplorer(*serverId);
+    AttachServerToDeployTaskWindows(*serverId);
 
     for (const SManagedAttach& window : kAttachOrder)
         CVWindowsManager::NotifyServerAttached(&window.windowId, serverId, window.flag);
@@ -143,6 +144,7 @@ void CMainFrame::DetachServer(CKezDbServer* server, bool tellLoginDialog, bool n
     if (IsValidServerId(&id)) {
         m_properties.DetachServerFromPropertySheets(id);
         DetachServerFromExplorer(id);
+        DetachServerFromDeployTaskWindows(id);
     }
     for (unsigned windowId : kDetachOrder)
         CVWindowsManager::NotifyServerDetached(&windowId, &id, true);
@@ -179,6 +181,23 @@ void CMainFrame::DetachServerFromExplorer(unsigned short serverId)
     GetExploreSearch().DropServer(serverId);
     if (auto* quickSearch = dynamic_cast<CKezDbServerList*>(GetQuickSearchToolBar()))
         quickSearch->DetachServer(serverId, true);
+}
+
+void CMainFrame::AttachServerToDeployTaskWindows(unsigned short serverId)
+{
+    // Posted to the finished and scheduled windows' server lists, as to the explorer's.
+    for (CVDeployTasksDockablePaneBase* pane : GetDeployTaskPanes()) {
+        if (CWnd* frame = pane ? pane->GetDeployTaskFrame() : nullptr)
+            kez::shell::GetDeployTaskWindows().AttachServer(frame, serverId);
+    }
+}
+
+void CMainFrame::DetachServerFromDeployTaskWindows(unsigned short serverId)
+{
+    for (CVDeployTasksDockablePaneBase* pane : GetDeployTaskPanes()) {
+        if (CWnd* frame = pane ? pane->GetDeployTaskFrame() : nullptr)
+            kez::shell::GetDeployTaskWindows().DetachServer(frame, serverId);
+    }
 }
 
 CKezDbServer* CMainFrame::DisconnectServer(CKezDbServer* server, bool noServerAccess)

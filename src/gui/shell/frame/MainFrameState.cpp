@@ -16,6 +16,7 @@
 #include "gui/shell/frame/MainMenuIds.h"
 #include "gui/shell/layouts/LayoutManagerAccess.h"
 #include "gui/shell/seams/ArchivesWindowSeam.h"
+#include "gui/shell/seams/DeployTaskWindowsSeam.h"
 #include "gui/shell/seams/FeatureWindows.h"
 #include "gui/shell/seams/ShellSeams.h"
 
@@ -44,6 +45,12 @@ constexpr SStateWindow kStateWindows[] = {
     {CMainFrame::EStateWindow::eJournal, L"journal", IDP_MAIN_JOURNAL},
     {CMainFrame::EStateWindow::eExplore, L"explore", 0},
 };
+
+bool IsDeployTaskStateWindow(CMainFrame::EStateWindow window)
+{
+    return window == CMainFrame::EStateWindow::eTasksFinished || window == CMainFrame::EStateWindow::eTasksRunning ||
+           window == CMainFrame::EStateWindow::eTasksScheduled;
+}
 
 const SStateWindow& GetStateWindow(CMainFrame::EStateWindow window)
 {
@@ -186,6 +193,11 @@ void CMainFrame::SavePaneState(EStateWindow window, bool force)
         archives.SaveListLayout(frame, key);
         if (CFrameWnd* inner = archives.GetInnerFrame(frame); inner && inner->GetSafeHwnd())
             app->SaveState((section + kSubSection).c_str(), inner);
+    } else if (IsDeployTaskStateWindow(window)) {
+        IDeployTaskWindows& deployTasks = GetDeployTaskWindows();
+        deployTasks.SaveListLayout(frame, key);
+        if (CFrameWnd* inner = deployTasks.GetInnerFrame(frame); inner && inner->GetSafeHwnd())
+            app->SaveState((section + kSubSection).c_str(), inner);
     }
     app->SaveState(section.c_str(), frame);
 }
@@ -248,15 +260,22 @@ bool CMainFrame::LoadPaneState(EStateWindow window, const std::wstring& layoutKe
     // The archives window the seam made, with its content list's columns.
     const bool archivesWindow = window == EStateWindow::eArchives && !dynamic_cast<CVMainPaneFrame*>(frame);
     IArchivesWindow& archives = GetArchivesWindow();
+    // A deploy-task window the seam made, with its lists' columns.
+    const bool deployTaskWindow = IsDeployTaskStateWindow(window) && !dynamic_cast<CVMainPaneFrame*>(frame);
+    IDeployTaskWindows& deployTasks = GetDeployTaskWindows();
     if (auto* paneFrame = dynamic_cast<CVMainPaneFrame*>(frame))
         inner = paneFrame->GetInnerFrame();
     else if (archivesWindow)
         inner = archives.GetInnerFrame(frame);
+    else if (deployTaskWindow)
+        inner = deployTasks.GetInnerFrame(frame);
     const auto load = [&]() {
         if (window == EStateWindow::eExplore)
             GetExploreLayoutState().LoadListSettings(m_pExploreFrame, keyInUse);
         if (archivesWindow)
             archives.LoadListLayout(frame, keyInUse);
+        if (deployTaskWindow)
+            deployTasks.LoadListLayout(frame, keyInUse);
         if (inner && inner->GetSafeHwnd())
             app->LoadState((section + kSubSection).c_str(), inner);
         if (window == EStateWindow::eExplore)

@@ -17,7 +17,9 @@ void CMainFrame::OnImportSettings()
 
 void CMainFrame::OnConfigureDeployAgent()
 {
-    kez::shell::ConfigureLocalDeployAgent(this, GetPaneFrame(IDP_MAIN_DEPLOY_TASKS_RUNNING));
+    // The running deploy-tasks window, or the notice frame while the pane holds none.
+    CWnd* running = m_pRunningPane && m_pRunningPane->GetSafeHwnd() ? m_pRunningPane->GetInnerWindow() : nullptr;
+    kez::shell::ConfigureLocalDeployAgent(this, running);
 }
 
 void CMainFrame::OnAbout()

@@ -1,0 +1,65 @@
+#pragma once
+
+// What the three deploy-task frames share: the pane sizes from the views' forms, the panes'
+// creation, the activated minimum size and the plain keys.
+
+#include "gui/platform/ui/Dialog.h"
+#include "gui/shell/panes/DockablePanesManagerStandard.h"
+#include "gui/shell/panes/PaneTemplates.h"
+#include "gui/taskviews/frames/DeployTaskFrameIds.h"
+
+namespace kez::taskviews {
+
+// The size in pixels of a pane view's form, from its template's size in dialog units.
+template <class View> CSize GetFormSizeInPixels()
+{
+    if constexpr (requires { View::kTemplateWidth + View::kTemplateHeight; }) {
+        const RECT rect = DialogUnitsToPixels(0, 0, View::kTemplateWidth, View::kTemplateHeight);
+        return CSize(rect.right - rect.left, rect.bottom - rect.top);
+    } else {
+        return CSize(280, 320);
+    }
+}
+
+// The view of the pane's small frame; null as soon as a link is missing (the pane or frame
+// without a window included).
+template <class View> View* GetViewOfPane(CVDockablePaneBase* pane)
+{
+    auto* typed = dynamic_cast<CVDockablePane<CVFrameWnd<View>>*>(pane);
+    CVFrameWnd<View>* frame = typed && typed->GetSafeHwnd() ? typed->GetInnerFrame() : nullptr;
+    View* view = frame && frame->GetSafeHwnd() ? frame->GetViewTyped() : nullptr;
+    return view && view->GetSafeHwnd() ? view : nullptr;
+}
+
+// Both panes of a window that was shown: each that has a window gets 180 x 80 as its
+// minimum size.
+void SetActivatedPaneMinSizes(CVDockablePanesManagerBase* panes);
+
+// A key-down message with none of Alt, Ctrl and Shift held; key is its virtual key.
+bool IsPlainKeyDown(const MSG* pMsg, WPARAM& key);
+
+// The Pause key.
+inline constexpr WPARAM kKeyPause = 0x13;
+
+} // namespace kez::taskviews
+
+// The outer panes manager's base: the filter pane (1) and the details pane (2) from the two
+// views' forms, with the window's captions and ids.
+class CVDeployTasksDockablePanesManagerBase : public CVDockablePanesManagerStandard
+{
+protected:
+    template <class FilterView, class DetailsView>
+    bool CreateFilterAndDetailsPanes(CFrameWndEx* frame, const wchar_t* filterCaption, UINT filterId,
+                                     const wchar_t* detailsCaption, UINT detailsId)
+    {
+        if (!frame)
+            return false;
+        if (!CreateFormPane<FilterView>(frame, kez::shell::kStandardFilterPaneKey, filterCaption, filterId,
+                                        kez::taskviews::GetFormSizeInPixels<FilterView>(),
+                                        kez::taskviews::kIconFilterPane))
+            return false;
+        return CreateFormPane<DetailsView>(frame, kez::shell::kStandardDetailsPaneKey, detailsCaption, detailsId,
+                                           kez::taskviews::GetFormSizeInPixels<DetailsView>(),
+                                           kez::taskviews::kIconDetailsPane) != nullptr;
+    }
+};
