@@ -1,20 +1,23 @@
-// The deploy-task views against plain readers of the same sources, in the same run.
+// The deploy-task views of the console (the main frame's running and finished windows, on the
+// offscreen platform) against plain readers of the same sources, in the same run.
 //
 // Running tasks: 20 qzagent processes on 127.0.0.2 and up (--agents=N, KEZ_BENCH_DEPLOYVIEWS_AGENTS)
 // keep 10 runs each (--runs=N per agent) going through the measured minute (--seconds=S): each
 // task copies 5 to 15 of the copy source's 20 files with "OBJECT=delay:1000", a new task is
 // written as each run ends, and every half second a run is paused and continued 300 ms later.
-// Every task event an agent sends (600 to 604) is logged by the agent with its monotonic stamp;
-// its delay runs from that stamp until a plain reader of the agent's connections had the event
-// (the baseline), and until the running view's list model showed it (target: median under
-// 100 ms), with the longest stall of the view's GUI thread (target 100 ms) and the console's
-// CPU time over the minute (target under 10 % of one core; the benchmark's own helper threads
-// left out).
+// Every task event an agent sends (600 to 604) is logged by the agent with its monotonic stamp.
+// First a plain reader (one subscribed connection per agent, read on a thread) times each event
+// from the stamp to its arrival; then the running view polls every agent, as the agents pane
+// has it do for ticked agents, and each event is timed from the stamp to the list model's
+// change that shows it (a row added, its total known, removed, paused, continued; target: median
+// under 100 ms), with the longest stall of the GUI thread (target 100 ms) and the console's CPU
+// time over the minute (target under 10 % of one core; the benchmark's helper thread left out).
 //
 // Finished tasks: 100,000 finished deploy tasks (--entries=N) in a server's journal, written
 // with the deploy-task journal writer (made once and kept in the build tree): the finished
 // view's search until its first rows were listed (target 300 ms) and until all were (target 1.5
-// times the plain way: the view's SELECT enumerated with the journal reader over each Data text).
+// times the plain way: the view's SELECT enumerated with the journal reader over each Data
+// text), the median of 3 searches (--searches=N).
 //
 // --smoke runs 2 agents with 2 runs each for 3 seconds and 1,000 entries and fails only when a
 // measurement does not complete.
