@@ -169,3 +169,19 @@ bool CRowDeployAgent::SetFixedUDPPort(unsigned short port)
     SetColumn(eColUDPPortIsFixed, port != 0);
     return true;
 }
+
+bool CRowDeployAgent::SetAgentAddress(const ACE_INET_Addr& address)
+{
+    if (address == m_addrAgent)
+        return false;
+    m_addrAgent = address;
+    return true;
+}
+
+bool CRowDeployAgent::SetUDPPort(unsigned short port)
+{
+    if (port == m_usUDPPort)
+        return false;
+    m_usUDPPort = port;
+    return true;
+}

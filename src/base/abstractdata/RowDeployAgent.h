@@ -123,6 +123,12 @@ public:
     // Column 10 shows the fixed port while one is set (0 removes it); column 11 tells
     // whether one is set. False when the port is already the fixed one.
     bool SetFixedUDPPort(unsigned short port);
+    // Column 14 goes for an agent that does not report its deploy behaviour.
+    bool RemoveUsesOriginalDDCBehavior() { return RemoveValue(eColUsesOriginalDDCBehavior); }
+    // Each answers whether the value changed; column 9 shows the actual port.
+    bool SetAgentAddress(const ACE_INET_Addr& address);
+    bool SetUDPPort(unsigned short port);
+    void SetUDPReceiveTimeout(std::uint32_t timeoutMs) { m_uiUDPReceiveTimeout = timeoutMs; }
 
 private:
     template <class T> bool SetOrAddAndTell(unsigned int columnId, const T& value)

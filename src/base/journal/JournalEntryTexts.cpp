@@ -61,7 +61,7 @@ std::wstring GetDeployTaskJournalText(const std::wstring& text)
     case 1:
         return ::GetDeployTaskJournalText(text);
     default:
-        return std::wstring();
+        return {};
     }
 }
 
@@ -69,7 +69,7 @@ std::wstring GetTavikStatisticText(const std::wstring& text)
 {
     CVRestTavikStatisticJournal reader;
     if (!reader.Parse(kez::utils::ToUtf8(text)))
-        return std::wstring();
+        return {};
     return kez::utils::FromUtf8(reader.GetText());
 }
 
@@ -77,7 +77,7 @@ std::wstring GetImExText(const std::wstring& text)
 {
     CVImExJournal reader;
     if (!reader.Parse(kez::utils::ToUtf8(text)))
-        return std::wstring();
+        return {};
     return kez::utils::FromUtf8(reader.GetText());
 }
 

@@ -116,6 +116,7 @@ const SUserTableDescription& CJournalRow::GetDescription()
 
 CJournalRow::CJournalRow(const CUUID& row) : CRowUserTablesGeneric(row)
 {
+    KEZ_FUNCTION_TRACE(L"CJournalRow::CJournalRow");
     SetServerInfo(SServerInfo());
 }
 
@@ -124,6 +125,7 @@ CJournalRow::CJournalRow(const unsigned short& serverId, const std::wstring* ser
                          const bool& keyFromFields)
     : CRowUserTablesGeneric(keyFromFields && !fields.empty() ? fields.front().GetUUIDRow() : CUUID())
 {
+    KEZ_FUNCTION_TRACE(L"CJournalRow::CJournalRow");
     CUserTablesUtilities::SetColumnsInRowFromRAZFields(this, fields, resultInfo);
     if (translate)
         TranslateData();
@@ -135,6 +137,7 @@ CJournalRow::CJournalRow(const unsigned short& serverId, const std::wstring* ser
 CJournalRow::CJournalRow(const unsigned short& serverId, const std::wstring* serverName, const SVSysJournalData& data)
     : CRowUserTablesGeneric(CUUID())
 {
+    KEZ_FUNCTION_TRACE(L"CJournalRow::CJournalRow");
     SetServerInfo(SServerInfo{serverId, serverName});
     AddColumn(eColDate, CTimeVQZA(static_cast<std::int64_t>(data.Date.sec())));
     AddApplicationID(data.ApplicationID);
@@ -233,10 +236,8 @@ bool CJournalRow::TranslateData()
 void CJournalRow::GetAsVSysJournalData(SVSysJournalData& data, CKezDbI* session)
 {
     if (const AD<CTimeVQZA>* date = GetColumnHolder<CTimeVQZA>(eColDate); date && date->Get()) {
-        timeval value{};
-        value.tv_sec = static_cast<std::int32_t>(date->Get()->GetTime());
-        value.tv_usec = 0;
-        data.Date = ACE_Time_Value(value);
+        // All 64 bits of the seconds: a 32-bit count would turn dates from 2038 on negative.
+        data.Date = ACE_Time_Value(static_cast<time_t>(date->Get()->GetTime()), 0);
     }
     if (const AD<CUUID>* application = GetColumnHolder<CUUID>(eColApplicationID); application && application->Get())
         data.ApplicationID = *application->Get();

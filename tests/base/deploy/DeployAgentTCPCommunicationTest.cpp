@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace std::string_literals;
@@ -345,3 +347,36 @@ TEST(DeployAgentTCPCommunicationSingletonTest, OneManagerForTheProcess)
 }
 
 } // namespace
+
+TEST_F(DeployAgentTCPCommunicationTest, TheAnswersToTaskCommandsReachTheirListeners)
+{
+    TestWindow window;
+    ASSERT_TRUE(Register(window, {208, 209, 210, 224, 225}, 1));
+    ExpectHandshakeAnswer(window, 1, 0);
+    const CUUID task("0C1D2E3F-4A5B-6C7D-8E9FA0B1C2D3E4F5");
+    ASSERT_TRUE(m_agent.SendRaw("208 12,3\0"
+                                "209 12,0\0"
+                                "210 13,5\0"
+                                "224 14,0\0"
+                                "225 "s +
+                                task.ToString(CUUID::uuidFmt) + ",7\0"s));
+    ASSERT_TRUE(window.Target().WaitFor(5));
+    const std::vector<MSG> messages = window.Target().Take();
+    ASSERT_EQ(messages.size(), 5u);
+    std::vector<std::unique_ptr<CThread::SAnswerBase>> answers;
+    for (const MSG& msg : messages)
+        answers.push_back(AnswerOf(msg));
+    for (const auto& answer : answers)
+        ASSERT_NE(answer, nullptr);
+    const auto record = [](const CThread::SAnswerBase& answer, auto* typed) {
+        using T = std::remove_pointer_t<decltype(typed)>;
+        const auto* value = dynamic_cast<const CThread::SAnswer<T>*>(&answer);
+        return value != nullptr ? std::optional<T>(value->m_value) : std::nullopt;
+    };
+    EXPECT_EQ(record(*answers[0], static_cast<STaskPaused*>(nullptr)), STaskPaused(12, 3));
+    EXPECT_EQ(record(*answers[1], static_cast<STaskContinued*>(nullptr)), STaskContinued(12, 0));
+    EXPECT_EQ(record(*answers[2], static_cast<STaskStopped*>(nullptr)), STaskStopped(13, 5));
+    EXPECT_EQ(record(*answers[3], static_cast<STaskRestartedByThreadID*>(nullptr)), STaskRestartedByThreadID(14, 0));
+    EXPECT_EQ(record(*answers[4], static_cast<STaskRestartedByTaskID*>(nullptr)), STaskRestartedByTaskID(task, 7));
+    EXPECT_EQ(answers[2]->m_uiCode, 210u);
+}

@@ -20,28 +20,31 @@ protected:
     kez::test::FakeDeployTaskWindows windows;
 };
 
-TEST_F(MainFrameDeployTaskPanesTest, ThePanesHoldTheWindowsAndTellThemTheirVisibility)
+TEST_F(MainFrameDeployTaskPanesTest, EachWindowIsMadeWhenItsPaneFirstShowsAndHearsItsVisibility)
 {
-    // Made with the panes, in the order of the panes.
+    // Asked for with the panes, in their order, and made only when a pane shows.
     EXPECT_EQ(windows.made, (std::vector<EDeployTaskWindow>{EDeployTaskWindow::eRunning, EDeployTaskWindow::eScheduled,
                                                             EDeployTaskWindow::eFinished}));
     for (CVDeployTasksDockablePaneBase* pane : frame->GetDeployTaskPanes()) {
         ASSERT_NE(pane, nullptr);
-        EXPECT_NE(dynamic_cast<kez::test::CFakeDeployTaskFrame*>(pane->GetDeployTaskFrame()), nullptr);
+        EXPECT_EQ(pane->GetDeployTaskFrame(), nullptr);
         EXPECT_EQ(frame->GetPaneFrame(static_cast<UINT>(pane->GetDlgCtrlID())), nullptr);
     }
-
-    // Created hidden; every update tells each window, also when nothing changed.
     frame->UpdatePaneActivity();
-    EXPECT_EQ(windows.activations, (std::vector<Activation>{{IDP_MAIN_DEPLOY_TASKS_FINISHED, false},
-                                                            {IDP_MAIN_DEPLOY_TASKS_RUNNING, false},
-                                                            {IDP_MAIN_DEPLOY_TASKS_SCHEDULED, false}}));
-    windows.activations.clear();
-    frame->GetDeployTasksRunningPane()->ShowPane(TRUE, FALSE, FALSE);
-    frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
-    EXPECT_EQ(windows.activations, (std::vector<Activation>{{IDP_MAIN_DEPLOY_TASKS_FINISHED, false},
+    EXPECT_TRUE(windows.activations.empty());
+
+    CVDeployTasksRunningDockablePane* running = frame->GetDeployTasksRunningPane();
+    running->ShowPane(TRUE, FALSE, FALSE);
+    EXPECT_NE(dynamic_cast<kez::test::CFakeDeployTaskFrame*>(running->GetDeployTaskFrame()), nullptr);
+    EXPECT_EQ(frame->GetDeployTasksFinishedPane()->GetDeployTaskFrame(), nullptr);
+    // Every idle update tells the made windows, also when nothing changed.
+    for (int update = 0; update < 2; ++update)
+        frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    running->ShowPane(FALSE, FALSE, FALSE);
+    frame->UpdatePaneActivity();
+    EXPECT_EQ(windows.activations, (std::vector<Activation>{{IDP_MAIN_DEPLOY_TASKS_RUNNING, true},
                                                             {IDP_MAIN_DEPLOY_TASKS_RUNNING, true},
-                                                            {IDP_MAIN_DEPLOY_TASKS_SCHEDULED, false}}));
+                                                            {IDP_MAIN_DEPLOY_TASKS_RUNNING, false}}));
     EXPECT_TRUE(KezDebug::GetRecordingErrorReportUi().GetReports().empty());
 }
 

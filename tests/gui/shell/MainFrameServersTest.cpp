@@ -415,16 +415,17 @@ protected:
 TEST_F(MainFrameServersDeployTasksTest, TheDeployTaskWindowsFollowTheLoggedInServers)
 {
     using Calls = std::vector<std::pair<UINT, std::uint16_t>>;
+    // Only the windows made reach their lists; the others fill theirs when they are made.
+    frame->GetDeployTasksFinishedPane()->ShowPane(TRUE, FALSE, FALSE);
+    frame->GetDeployTasksScheduledPane()->ShowPane(TRUE, FALSE, FALSE);
     const unsigned short id = LogIn(L"Studio");
-    const Calls expected = {{IDP_MAIN_DEPLOY_TASKS_FINISHED, id},
-                            {IDP_MAIN_DEPLOY_TASKS_RUNNING, id},
-                            {IDP_MAIN_DEPLOY_TASKS_SCHEDULED, id}};
+    const Calls expected = {{IDP_MAIN_DEPLOY_TASKS_FINISHED, id}, {IDP_MAIN_DEPLOY_TASKS_SCHEDULED, id}};
     EXPECT_EQ(windows.attached, expected);
     EXPECT_TRUE(windows.detached.empty());
     Forget(id);
     EXPECT_TRUE(frame->LogOffServer(&id, false, true));
     EXPECT_EQ(windows.detached, expected);
-    EXPECT_EQ(windows.attached.size(), 3u);
+    EXPECT_EQ(windows.attached.size(), 2u);
 }
 
 TEST_F(MainFrameServersTest, UnattendedLoginOpensShutdownOnlyWhenItsWindowExists)

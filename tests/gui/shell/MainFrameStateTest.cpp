@@ -223,18 +223,37 @@ TEST_F(MainFrameStateTest, TheDeployTaskWindowsKeepTheirListLayoutsWithTheLayout
 {
     kez::test::FakeDeployTaskWindows windows;
     using Layouts = std::vector<std::pair<UINT, std::wstring>>;
-    const Layouts expected = {{IDP_MAIN_DEPLOY_TASKS_SCHEDULED, L"layouts\\Studio"},
-                              {IDP_MAIN_DEPLOY_TASKS_RUNNING, L"layouts\\Studio"},
-                              {IDP_MAIN_DEPLOY_TASKS_FINISHED, L"layouts\\Studio"}};
+    const std::wstring key = L"layouts\\Studio";
     ASSERT_NE(NewFrame(), nullptr);
+    // Not made while the panes are hidden, so there is nothing to save.
     frame->SavePaneStates();
-    EXPECT_EQ(windows.savedLayouts, expected);
-    for (const wchar_t* section : {L"tasksfinished", L"tasksrunning", L"tasksscheduled"})
+    EXPECT_TRUE(windows.savedLayouts.empty());
+    EXPECT_FALSE(KeyExists(LayoutPath(L"Studio\\tasksrunning")));
+
+    // Read when a pane first shows; a layout without their sections reads the clean layout's
+    // and writes them under its own key at once.
+    frame->GetDeployTasksRunningPane()->ShowPane(TRUE, FALSE, FALSE);
+    frame->GetDeployTasksFinishedPane()->ShowPane(TRUE, FALSE, FALSE);
+    const std::wstring clean = L"layouts\\System-Clean";
+    EXPECT_EQ(windows.loadedLayouts,
+              (Layouts{{IDP_MAIN_DEPLOY_TASKS_RUNNING, clean}, {IDP_MAIN_DEPLOY_TASKS_FINISHED, clean}}));
+    EXPECT_EQ(windows.savedLayouts,
+              (Layouts{{IDP_MAIN_DEPLOY_TASKS_RUNNING, key}, {IDP_MAIN_DEPLOY_TASKS_FINISHED, key}}));
+    windows.savedLayouts.clear();
+    frame->SavePaneStates();
+    EXPECT_EQ(windows.savedLayouts,
+              (Layouts{{IDP_MAIN_DEPLOY_TASKS_RUNNING, key}, {IDP_MAIN_DEPLOY_TASKS_FINISHED, key}}));
+    for (const wchar_t* section : {L"tasksfinished", L"tasksrunning"})
         EXPECT_TRUE(KeyExists(LayoutPath(std::wstring(L"Studio\\") + section))) << section;
 
+    // A layout that shows the panes has their windows made while the states are read.
+    windows.loadedLayouts.clear();
     ASSERT_NE(NewFrame(), nullptr);
     EXPECT_TRUE(frame->LoadPaneStates(true));
-    EXPECT_EQ(windows.loadedLayouts, expected);
+    EXPECT_NE(frame->GetDeployTasksRunningPane()->GetDeployTaskFrame(), nullptr);
+    EXPECT_EQ(frame->GetDeployTasksScheduledPane()->GetDeployTaskFrame(), nullptr);
+    EXPECT_EQ(windows.loadedLayouts,
+              (Layouts{{IDP_MAIN_DEPLOY_TASKS_RUNNING, key}, {IDP_MAIN_DEPLOY_TASKS_FINISHED, key}}));
     EXPECT_TRUE(KezDebug::GetRecordingErrorReportUi().GetReports().empty());
 }
 

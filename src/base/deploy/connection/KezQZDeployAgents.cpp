@@ -295,6 +295,15 @@ bool CKezQZDeployAgents::GetDeployAgent(const std::wstring& name, CKezQZDeployAg
     return true;
 }
 
+bool CKezQZDeployAgents::AddDeployAgent(const std::wstring& name, const CKezQZDeployAgentInfo& info, DWORD timeoutMs)
+{
+    const HANDLE events[2] = {m_hRequestGate, m_hSearchDone};
+    if (WaitForMultipleObjects(2, events, TRUE, timeoutMs) == WAIT_TIMEOUT)
+        return false;
+    CVLightLockGuard guard(m_lockList);
+    return m_mapAgents.emplace(CKezQZDeployAgentName(name), info).second;
+}
+
 void CKezQZDeployAgents::AddFoundAgent(const CKezQZDeployAgentName& name, const CKezQZDeployAgentInfo& info)
 {
     // The search holds the list lock, entered for it by the request.

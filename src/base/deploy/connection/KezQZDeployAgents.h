@@ -92,6 +92,11 @@ public:
     bool GetDeployAgent(const std::wstring& name, CKezQZDeployAgentInfo& info, DWORD& timeoutMs,
                         bool* timedOut = nullptr);
 
+    // Adds the record under the name (any case) when no agent of that name is known, once no
+    // request is open and a search has completed, waiting up to timeoutMs for that; false
+    // when it was not added.
+    bool AddDeployAgent(const std::wstring& name, const CKezQZDeployAgentInfo& info, DWORD timeoutMs);
+
     // For the search thread.
     void AddFoundAgent(const CKezQZDeployAgentName& name, const CKezQZDeployAgentInfo& info);
     void CreateFillAndPostMapDAIPAddressToDAName();

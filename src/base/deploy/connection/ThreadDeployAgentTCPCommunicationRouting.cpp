@@ -142,6 +142,15 @@ void CThread::Route(int code, CVTCPCommandInterpreterApplication& interpreter)
         return PostResult<ESetReceiveEventsError>(code, FirstInt(interpreter));
     case 206:
         return PostResult<EAddScheduleServerError>(code, FirstInt(interpreter));
+    case 208:
+        postAnswer(FirstRecord<STaskPaused>(interpreter));
+        return;
+    case 209:
+        postAnswer(FirstRecord<STaskContinued>(interpreter));
+        return;
+    case 210:
+        postAnswer(FirstRecord<STaskStopped>(interpreter));
+        return;
     case 211:
         return PostResult<EPauseServiceError>(code, FirstInt(interpreter));
     case 212:
@@ -164,6 +173,12 @@ void CThread::Route(int code, CVTCPCommandInterpreterApplication& interpreter)
         return PostResult<ESetDeletionWarningPercentError>(code, FirstInt(interpreter));
     case 223:
         return PostResult<ESetDeletionWarningMaxFilesError>(code, FirstInt(interpreter));
+    case 224:
+        postAnswer(FirstRecord<STaskRestartedByThreadID>(interpreter));
+        return;
+    case 225:
+        postAnswer(FirstRecord<STaskRestartedByTaskID>(interpreter));
+        return;
     case 226:
         return PostResult<ERemoveScheduleServerError>(code, FirstInt(interpreter));
     case 227:

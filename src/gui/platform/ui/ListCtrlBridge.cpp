@@ -60,6 +60,8 @@ unsigned ListCtrlBridge::VirtualKeyOf(int qtKey)
         return 0x11;
     case Qt::Key_Alt:
         return 0x12;
+    case Qt::Key_Pause:
+        return 0x13;
     case Qt::Key_Escape:
         return 0x1B;
     case Qt::Key_Space:

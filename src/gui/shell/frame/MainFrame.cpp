@@ -280,6 +280,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     DockPane(m_pFinishedPane);
     DockPane(m_pArchivesPane);
     m_pArchivesPane->SetOnFirstShow([this] { EnsureArchivesWindow(true); });
+    for (CVDeployTasksDockablePaneBase* pane : GetDeployTaskPanes())
+        pane->SetOnFirstShow([this, pane] { EnsureDeployTaskWindow(pane, true); });
     EditMenuAtCreation();
     // The frame accepts no drop: its widget takes none.
     return 0;
@@ -484,10 +486,16 @@ void CMainFrame::UpdatePaneActivity()
         if (CVMainPaneFrame* frame = GetPaneFrame(id))
             frame->OnPaneVisibility(pane->IsVisible() != FALSE);
     }
-    // The deploy-task windows follow their panes' visibility on every idle update.
+    // The deploy-task windows follow their panes' visibility on every idle update; a pane that
+    // came to show another way than through showing it gets its window here.
     for (CVDeployTasksDockablePaneBase* pane : GetDeployTaskPanes()) {
-        if (CWnd* frame = pane ? pane->GetDeployTaskFrame() : nullptr)
-            kez::shell::GetDeployTaskWindows().UpdateActivation(frame, pane->IsVisible() != FALSE);
+        if (!pane || !pane->GetSafeHwnd())
+            continue;
+        const bool visible = pane->IsVisible() != FALSE;
+        if (visible)
+            EnsureDeployTaskWindow(pane, true);
+        if (CWnd* frame = pane->GetDeployTaskFrame())
+            kez::shell::GetDeployTaskWindows().UpdateActivation(frame, visible);
     }
     // The archives window is switched on while its pane is visible; a pane that came to show
     // another way than through showing it (its tab, a layout) gets its window here.

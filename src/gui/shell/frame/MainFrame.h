@@ -127,6 +127,8 @@ public:
     // Makes the archives window its pane waits with, and reads its state from the layout
     // (withState); false when there is none.
     bool EnsureArchivesWindow(bool withState);
+    // The same for the window of a deploy-task pane.
+    bool EnsureDeployTaskWindow(CVDeployTasksDockablePaneBase* pane, bool withState);
     // The monitor-servers frame: brought up when it exists, else made and loaded from the
     // layout's "\monitorservers".
     void OpenMonitorServers();

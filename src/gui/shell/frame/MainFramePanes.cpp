@@ -82,7 +82,18 @@ CWnd* CVDeployTasksDockablePaneBase::GetDeployTaskFrame() const
 
 CVFrameManagerBase* CVDeployTasksDockablePaneBase::CreateFrameManager()
 {
-    if (CVFrameManagerBase* manager = kez::shell::GetDeployTaskWindows().NewFrameManager(m_window))
+    // Only the deploy-task window waits for its first showing; the notice frame is made at once.
+    m_bDeferred = false;
+    if (CVFrameManagerBase* manager = kez::shell::GetDeployTaskWindows().NewFrameManager(m_window)) {
+        m_bDeferred = true;
         return manager;
+    }
     return new (std::nothrow) CVFrameManager<CVMainPaneFrame>;
+}
+
+void CVDeployTasksDockablePaneBase::OnBeforeShow()
+{
+    if (!GetInnerWindow() && m_onFirstShow)
+        m_onFirstShow();
+    CVDockablePaneWithDockableChilds<CVFrameWndExBase>::OnBeforeShow();
 }

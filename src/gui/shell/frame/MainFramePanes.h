@@ -92,7 +92,7 @@ public:
 };
 
 // A deploy-task pane holds the deploy-task window the deploy-task windows' seam makes, else
-// the notice frame. The window is made with the pane.
+// the notice frame. The window is made when the pane first shows; the notice frame at once.
 class CVDeployTasksDockablePaneBase : public CVDockablePaneWithDockableChilds<CVFrameWndExBase>
 {
 public:
@@ -100,14 +100,21 @@ public:
     ~CVDeployTasksDockablePaneBase() override = default;
 
     kez::shell::EDeployTaskWindow GetDeployTaskWindow() const { return m_window; }
-    // The deploy-task window in the pane; null for the notice frame or without a window.
+    // The deploy-task window in the pane; null for the notice frame or before it is made.
     CWnd* GetDeployTaskFrame() const;
+
+    // Called before the pane first shows, once, to make the window and read its state.
+    void SetOnFirstShow(std::function<void()> onFirstShow) { m_onFirstShow = std::move(onFirstShow); }
+    bool IsInnerWindowDeferred() const override { return m_bDeferred; }
 
 protected:
     CVFrameManagerBase* CreateFrameManager() override;
+    void OnBeforeShow() override;
 
 private:
     kez::shell::EDeployTaskWindow m_window;
+    std::function<void()> m_onFirstShow;
+    bool m_bDeferred = false;
 };
 
 class CVDeployTasksRunningDockablePane : public CVDeployTasksDockablePaneBase

@@ -52,6 +52,19 @@ bool IsDeployTaskStateWindow(CMainFrame::EStateWindow window)
            window == CMainFrame::EStateWindow::eTasksScheduled;
 }
 
+CMainFrame::EStateWindow GetDeployTaskStateWindow(kez::shell::EDeployTaskWindow window)
+{
+    switch (window) {
+    case kez::shell::EDeployTaskWindow::eFinished:
+        return CMainFrame::EStateWindow::eTasksFinished;
+    case kez::shell::EDeployTaskWindow::eRunning:
+        return CMainFrame::EStateWindow::eTasksRunning;
+    case kez::shell::EDeployTaskWindow::eScheduled:
+        break;
+    }
+    return CMainFrame::EStateWindow::eTasksScheduled;
+}
+
 const SStateWindow& GetStateWindow(CMainFrame::EStateWindow window)
 {
     for (const SStateWindow& entry : kStateWindows) {
@@ -328,6 +341,19 @@ bool CMainFrame::EnsureArchivesWindow(bool withState)
     return true;
 }
 
+bool CMainFrame::EnsureDeployTaskWindow(CVDeployTasksDockablePaneBase* pane, bool withState)
+{
+    if (!pane || !pane->GetSafeHwnd())
+        return false;
+    if (pane->GetInnerWindow())
+        return true;
+    if (!pane->EnsureInnerWindow())
+        return false;
+    if (const std::wstring key = GetLayoutKey(); withState && !key.empty())
+        LoadPaneState(GetDeployTaskStateWindow(pane->GetDeployTaskWindow()), key);
+    return true;
+}
+
 bool CMainFrame::LoadPaneStates(bool loadMain)
 {
     CWinAppEx* app = AfxGetAppEx();
@@ -344,6 +370,10 @@ bool CMainFrame::LoadPaneStates(bool loadMain)
     // A layout that shows the archives pane needs its window before the states are read.
     if (m_pArchivesPane && m_pArchivesPane->GetSafeHwnd() && m_pArchivesPane->IsVisible())
         EnsureArchivesWindow(false);
+    for (CVDeployTasksDockablePaneBase* pane : GetDeployTaskPanes()) {
+        if (pane && pane->GetSafeHwnd() && pane->IsVisible())
+            EnsureDeployTaskWindow(pane, false);
+    }
     for (EStateWindow window :
          {EStateWindow::eExplore, EStateWindow::eJournal, EStateWindow::eArchives, EStateWindow::eTasksScheduled,
           EStateWindow::eTasksRunning, EStateWindow::eTasksFinished}) {

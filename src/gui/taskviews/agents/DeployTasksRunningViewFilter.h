@@ -47,6 +47,9 @@ class CVDeployTasksRunningViewFilter
 
 public:
     static constexpr UINT kTemplateId = 490;
+    // The form's design size in dialog units.
+    static constexpr int kTemplateWidth = 160;
+    static constexpr int kTemplateHeight = 200;
     static constexpr int kIdLcDeployAgents = 2223;
     static constexpr int kIdPbPreferences = 2228;
     static constexpr UINT kIdMenuDeployAgents = 458;
@@ -60,6 +63,8 @@ public:
     static constexpr UINT kNotifyCheckedCountChanged = 0xFF3B;
     static constexpr const wchar_t* kListKey = L"\\tasksrunning\\listcontrols\\filter";
     static constexpr DWORD kSendTimeoutMs = 500;
+    // The longest wait for the registry of found agents on the UI thread.
+    static constexpr DWORD kRegistryWaitMs = 3000;
     // The paused background, the text of an agent not connected, the background of a
     // fixed UDP port that differs from the actual one.
     static constexpr COLORREF kColorPaused = 0xBFFFFF;
@@ -114,6 +119,10 @@ public:
     bool BuildContextMenu(CMenu& menu);
     void OnContextMenuCommands(UINT id);
     bool GetLastPropertiesRequestWasForThisMachine() const { return m_bPropertiesForThisMachine; }
+    // The agent runs on this computer (the names compared as agent names, in upper case).
+    static bool IsLocalAgent(const std::wstring& name);
+    std::uint64_t GetSelectedCount() const;
+    CRowDeployAgent* GetFirstSelectedRow() const;
 
     // --- The window's handlers.
     LRESULT OnAgentsAreCollected(WPARAM wParam, LPARAM lParam);
@@ -129,9 +138,12 @@ protected:
     void OnContextMenu(CWnd* pWnd, CPoint point);
     void OnDblclkLcDeployAgents(NMHDR* pNMHDR, LRESULT* pResult);
     void OnNumberOfCheckedDeployAgentsChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnNumberOfCheckedDeployAgentsChangedRange(UINT id, NMHDR* pNMHDR, LRESULT* pResult);
     void OnBnClickedPbPreferencesForScanningAgents();
     DECLARE_MESSAGE_MAP()
 
+    // The running-tasks view of the window; null (reported) when it cannot be reached.
+    CVDeployTasksRunningView* GetRunningView();
     // The calls into the running-tasks view; a view that cannot be reached is reported.
     virtual void CallInitiatePollingOfOneDeployAgent(const ACE_INET_Addr& address, const std::wstring& name);
     virtual void CallDoReactOnConnectionLost(const std::wstring& name, bool release);
@@ -157,6 +169,8 @@ private:
     bool ConnectRow(CRowDeployAgent& row);
     void CheckRowChange(CRowDeployAgent& row, bool several, bool& unticked);
     void UnregisterFromAgent(const ACE_INET_Addr& address);
+    // Makes the registrations asked for, all at once and away from the UI thread.
+    void ConnectPendingRegistrations();
     void ForgetUserDataOf(const ACE_INET_Addr& address);
     void HandleAnswer(const CDeployAgentTCPCommunicationUserData& userData, std::uint32_t code, const void* answer);
     // The section's full key; empty (reported) for an empty section.
@@ -173,5 +187,6 @@ private:
     // The live registrations with the agents' connections, by the number handed over.
     std::map<std::uint64_t, CDeployAgentTCPCommunicationUserData> m_mapUserData;
     std::uint64_t m_ui64NextUserData = 1;
+    std::vector<std::uint64_t> m_vecPendingRegistrations;
     std::set<std::wstring> m_setHostListeners;
 };

@@ -15,6 +15,7 @@ class CVDeployTasksFinishedFrame;
 class CVDeployTasksFinishedFrameInner;
 class CVDeployTasksFinishedViewDetails;
 class CVDeployTasksFinishedViewFilter;
+class CVThreadManagerSearchFinishedDeployTasks;
 struct SFinishedTaskStringPools;
 
 // The list of the finished deploy tasks (form 529, list 2609): one row per deploy-task
@@ -27,7 +28,7 @@ class CVDeployTasksFinishedView : public CVViewWithFrameInnerStandardBase<CVDepl
 
 public:
     // The manager of the running search's threads, one per server with its borrowed session.
-    class CVThreadManagerSearch;
+    using CVThreadManagerSearch = CVThreadManagerSearchFinishedDeployTasks;
 
     static constexpr UINT kTemplateId = 529;
     static constexpr UINT kListId = 2609;
@@ -88,12 +89,11 @@ public:
     // Deletes the selected entries from the servers, from the first selected index on.
     void DoDelete(int firstSelected);
 
-    // The statement of a search with the filter's criteria: alert levels (10, 20 or both
-    // for 0), a date range (0: no bound) and the like and unlike texts as the user typed them.
-    static std::string BuildSearchStatement(int statusFilter, std::int64_t from, std::int64_t until,
-                                            const std::wstring& like, const std::wstring& notLike);
     // "<n> finished deploy task" with "s" unless n is 1.
     static std::wstring FormatCountText(std::uint64_t count);
+
+    // Greys the context menu's items for the selection and appends the window's items.
+    void PrepareContextMenu(CMenu& popup);
 
     CFMFCStatusBar* GetStatusBar();
     bool SetStatusText(int pane, const std::wstring& text, bool update = true);
@@ -127,7 +127,6 @@ private:
     void EndSearch();
     void AskAndDelete();
     void ShowContextMenuAt(CPoint point);
-    void AppendWindowItems(CMenu& popup);
     void SetProgress(bool on, std::uint32_t range);
     void ShowServerColumn(bool show);
 

@@ -5,18 +5,33 @@
 #include "gui/controls/VListCtrl.h"
 #include "gui/platform/ui/Button.h"
 #include "gui/platform/ui/Static.h"
+#include "gui/preferences/PageControls.h"
 #include "gui/shell/panes/ViewWithFrameBase.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+class CMenu;
 class CRowDeployTaskFinishedError;
 class CVDeployTasksFinishedFrame;
 class CVDeployTasksFinishedView;
-struct SFinishedTaskErrorPools;
+
+// The sorted pools of the repeated values of the error rows; the rows refer into them, so
+// they are emptied only after the rows are gone.
+struct SFinishedTaskErrorPools
+{
+    std::set<std::wstring> m_setFileTypes;
+    std::set<std::wstring> m_setDestinations;
+    std::set<std::wstring> m_setMessages;
+    std::set<SDbErrorDetail, bool (*)(const SDbErrorDetail&, const SDbErrorDetail&)> m_setDetails;
+
+    SFinishedTaskErrorPools();
+    void Clear();
+};
 
 // The details pane of the finished-deploy-tasks window (form 527): the general data of the
 // selected finished task and the files it could not deploy, from which the operator deploys
@@ -78,6 +93,8 @@ public:
     const SDeployTaskFinishedData& GetRecord() const { return m_record; }
     CVListCtrl& GetList() { return m_list; }
 
+    // Greys the error list's context-menu items for the selection.
+    void PrepareContextMenu(CMenu& popup);
     // The commands of the error list.
     void OnContextMenuCommands(UINT id);
     void DoDeployDirectCopy(int firstSelected);
@@ -135,10 +152,11 @@ private:
 
     CUUID m_uuidEntry;
     SDeployTaskFinishedData m_record;
-    std::unique_ptr<SFinishedTaskErrorPools> m_pools;
-    std::array<CStatic, 14> m_statics;
-    CButton m_gbGeneral;
-    CButton m_gbErrors;
+    SFinishedTaskErrorPools m_pools;
+    // The labels and values of the general group, then the processed-objects text.
+    std::array<CStatic, 13> m_statics;
+    kez::preferences::CGroupBox m_gbGeneral;
+    kez::preferences::CGroupBox m_gbErrors;
     CButton m_pbProperties;
     // Owns its rows; goes before the pools they refer to.
     CVListCtrl m_list;

@@ -3,13 +3,16 @@
 #include "gui/controls/CbServer.h"
 #include "gui/controls/KezDbServerListForCbServer.h"
 #include "gui/controls/KezDragDrop.h"
-#include "gui/platform/ui/Button.h"
 #include "gui/platform/ui/ColorCtrl.h"
 #include "gui/platform/ui/ComboBox.h"
 #include "gui/platform/ui/DateTimeCtrl.h"
 #include "gui/platform/ui/Edit.h"
+#include "gui/platform/ui/RadioButton.h"
 #include "gui/platform/ui/Static.h"
 #include "gui/shell/panes/ViewWithFrameBase.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
 
 #include <cstdint>
 #include <string>
@@ -89,6 +92,9 @@ public:
     CDateTimeCtrl& GetDateTo() { return m_dpDateTo; }
     CEdit& GetEdDataLike() { return m_edDataLike; }
     CEdit& GetEdDataNotLike() { return m_edDataNotLike; }
+    CRadioButton& GetRbOnlyNotSuccessfully() { return m_rbOnlyNotSuccessfully; }
+    CRadioButton& GetRbOnlySuccessfully() { return m_rbOnlySuccessfully; }
+    CRadioButton& GetRbBoth() { return m_rbBoth; }
     CLabel* GetLabel(UINT id);
 
     // The control handlers, public for the window and its toolbar.
@@ -109,7 +115,6 @@ protected:
     void OnSize(UINT nType, int cx, int cy);
     void OnDatetimechangeDpDateFrom(NMHDR* pNMHDR, LRESULT* pResult);
     void OnDatetimechangeDpDateTo(NMHDR* pNMHDR, LRESULT* pResult);
-    void OnCbServerSelChange();
 
     void OnAfterChangingServer() override;
     bool OnPreDetachServer(CKezDbServer* server) override;
@@ -140,8 +145,8 @@ private:
     CLabel m_stDataNotLike;
     CEdit m_edDataNotLike;
     CLabel m_stStatus;
-    CButton m_rbOnlyNotSuccessfully;
-    CButton m_rbOnlySuccessfully;
-    CButton m_rbBoth;
+    CRadioButton m_rbOnlyNotSuccessfully;
+    CRadioButton m_rbOnlySuccessfully;
+    CRadioButton m_rbBoth;
     CStatic m_stHint;
 };

@@ -1,10 +1,14 @@
 #include "gui/taskviews/finished/RowJournalDeployTaskFinished.h"
 
+#include "base/abstractdata/DBTask.h"
 #include "base/deploy/xml/DeployTaskJournalReader.h"
 #include "base/journal/JournalType.h"
 #include "base/platform/kezdbi/VDBResultInfo.h"
 #include "base/platform/kezdbi/VDBRow.h"
 #include "gui/taskviews/finished/RowDeployTaskFinishedError.h"
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -118,11 +122,8 @@ struct SRange
 
 bool InRanges(int code, std::initializer_list<SRange> ranges)
 {
-    for (const SRange& range : ranges) {
-        if (code >= range.first && code <= range.last)
-            return true;
-    }
-    return false;
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [code](const SRange& range) { return code >= range.first && code <= range.last; });
 }
 
 EStatusGroup GroupOf(int code)
@@ -189,8 +190,7 @@ namespace kez::taskviews {
 
 const CUUID& GetDeployAgentsApplicationId()
 {
-    static const CUUID s_id("49DEE533-C6FB-4837-9841B0BF403E0C89");
-    return s_id;
+    return CDBTask::DeployTaskApplicationID();
 }
 
 } // namespace kez::taskviews

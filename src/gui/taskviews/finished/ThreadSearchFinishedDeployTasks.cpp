@@ -5,12 +5,14 @@
 #include "base/platform/win/Kernel.h"
 #include "base/platform/win/Messages.h"
 #include "base/servers/KezDbServerBase.h"
+#include "base/servers/SessionPools.h"
 #include "base/servers/VExecuteSessions.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/taskviews/finished/RowJournalDeployTaskFinished.h"
 
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace kez::taskviews {
@@ -67,11 +69,11 @@ const UINT CVThreadSearchFinishedDeployTasks::m_stcuiMessage =
 
 CVThreadSearchFinishedDeployTasks::CVThreadSearchFinishedDeployTasks(CVThreadManager* manager, HWND receiver,
                                                                      CKezDbServerBase* session, std::uint16_t serverId,
-                                                                     const std::string& statement,
+                                                                     std::string statement,
                                                                      const std::wstring* serverName)
     : CVThread(manager, 3, 0, "SearchFinishedDeployTasks-" + std::to_string(serverId), false, false),
       m_hReceiver(receiver), m_pEngine(session ? std::make_unique<CVDBEngine>(session) : nullptr),
-      m_usServerId(serverId), m_strStatement(statement), m_pServerName(serverName)
+      m_usServerId(serverId), m_strStatement(std::move(statement)), m_pServerName(serverName)
 {
     if (receiver == nullptr || serverId == 0 || serverId == 255 || serverName == nullptr)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
@@ -155,6 +157,11 @@ CVThreadManagerSearchFinishedDeployTasks::~CVThreadManagerSearchFinishedDeployTa
         ReleaseAllSessions();
 }
 
+CVExecuteSessions* CVThreadManagerSearchFinishedDeployTasks::GetPool() const
+{
+    return m_pPool ? m_pPool : KezServers::GetExecuteSessions();
+}
+
 bool CVThreadManagerSearchFinishedDeployTasks::StartSearch(std::uint16_t serverId, CKezDbServerBase* session,
                                                            HWND receiver, const std::string& statement,
                                                            const std::wstring* serverName)
@@ -168,7 +175,7 @@ bool CVThreadManagerSearchFinishedDeployTasks::StartSearch(std::uint16_t serverI
         RemoveAndDeleteThread(thread);
         return false;
     }
-    if (m_mapSessions.count(serverId) != 0) {
+    if (m_mapSessions.contains(serverId)) {
         KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
         return true;
     }
@@ -185,7 +192,8 @@ bool CVThreadManagerSearchFinishedDeployTasks::OnSearchFinished(std::uint16_t se
     }
     CKezDbServerBase* session = found->second.m_pSession;
     m_mapSessions.erase(found);
-    if (m_pPool == nullptr || !m_pPool->Release(&session)) {
+    CVExecuteSessions* pool = GetPool();
+    if (pool == nullptr || !pool->Release(&session)) {
         KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
         return false;
     }
@@ -201,9 +209,10 @@ void CVThreadManagerSearchFinishedDeployTasks::StopSearch(std::uint16_t serverId
 
 void CVThreadManagerSearchFinishedDeployTasks::ReleaseAllSessions()
 {
+    CVExecuteSessions* pool = GetPool();
     for (auto& [serverId, entry] : m_mapSessions) {
-        if (m_pPool != nullptr)
-            m_pPool->Release(&entry.m_pSession);
+        if (pool != nullptr)
+            pool->Release(&entry.m_pSession);
     }
     m_mapSessions.clear();
 }

@@ -13,11 +13,13 @@
 #include "base/utilities/VThread.h"
 #include "base/utilities/VThreadManager.h"
 #include "base/utilities/VThreadStopper.h"
+#include "gui/taskviews/finished/DeployTasksFinishedView.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 class CKezDbServerBase;
 class CVDBEngine;
@@ -78,9 +80,9 @@ public:
     };
     struct SMessageAction : public SMessageSimple
     {
-        SMessageAction(std::uint16_t serverId, const std::wstring* serverName, const CVDBRow& row,
-                       const CVDBResultInfo& resultInfo)
-            : SMessageSimple(serverId), m_pServerName(serverName), m_Row(row), m_ResultInfo(resultInfo)
+        SMessageAction(std::uint16_t serverId, const std::wstring* serverName, CVDBRow row, CVDBResultInfo resultInfo)
+            : SMessageSimple(serverId), m_pServerName(serverName), m_Row(std::move(row)),
+              m_ResultInfo(std::move(resultInfo))
         {
         }
         const std::wstring* m_pServerName;
@@ -93,8 +95,7 @@ public:
 
     // The engine is made on the borrowed session; serverName is not copied.
     CVThreadSearchFinishedDeployTasks(CVThreadManager* manager, HWND receiver, CKezDbServerBase* session,
-                                      std::uint16_t serverId, const std::string& statement,
-                                      const std::wstring* serverName);
+                                      std::uint16_t serverId, std::string statement, const std::wstring* serverName);
     ~CVThreadSearchFinishedDeployTasks() override;
 
     // Posts 1, the total with the first valid row (2), each valid row (3) and 4; 1 without an
@@ -122,8 +123,8 @@ private:
 class CVThreadManagerSearchFinishedDeployTasks : public CVThreadManager
 {
 public:
-    // Sessions go back to this pool (not owned).
-    explicit CVThreadManagerSearchFinishedDeployTasks(CVExecuteSessions* pool);
+    // Sessions go back to this pool (not owned); null for the application's execute pool.
+    explicit CVThreadManagerSearchFinishedDeployTasks(CVExecuteSessions* pool = nullptr);
     // Stops the remaining threads, then releases the recorded sessions no thread still uses.
     ~CVThreadManagerSearchFinishedDeployTasks() override;
 
@@ -139,10 +140,12 @@ public:
     void StopSearch(std::uint16_t serverId);
     void ReleaseAllSessions();
 
-    bool IsSearching(std::uint16_t serverId) const { return m_mapSessions.count(serverId) != 0; }
+    bool IsSearching(std::uint16_t serverId) const { return m_mapSessions.contains(serverId); }
     bool IsEmpty() const { return m_mapSessions.empty(); }
 
 private:
+    CVExecuteSessions* GetPool() const;
+
     struct SEntry
     {
         CKezDbServerBase* m_pSession = nullptr;
@@ -151,4 +154,11 @@ private:
 
     CVExecuteSessions* m_pPool;
     std::map<std::uint16_t, SEntry> m_mapSessions;
+};
+
+// The finished-tasks view's search manager.
+class CVDeployTasksFinishedView::CVThreadManagerSearch : public CVThreadManagerSearchFinishedDeployTasks
+{
+public:
+    using CVThreadManagerSearchFinishedDeployTasks::CVThreadManagerSearchFinishedDeployTasks;
 };

@@ -45,6 +45,23 @@ void Detach(CKezDbServerList* list, std::uint16_t serverId)
         list->DetachServer(serverId, true);
 }
 
+// Asked for at start-up, possibly before the running window is made: each running window
+// made afterwards takes it.
+bool g_searchOnActivation = false;
+
+// Makes the running window with the search-on-activation flag the start-up asked for.
+class CRunningFrameManager : public CVFrameManager<CVDeployTasksRunningFrame>
+{
+public:
+    CWnd* CreateWindowIn(CWnd* parent) override
+    {
+        CWnd* window = CVFrameManager<CVDeployTasksRunningFrame>::CreateWindowIn(parent);
+        if (auto* frame = dynamic_cast<CVDeployTasksRunningFrame*>(window); frame && g_searchOnActivation)
+            frame->SetSearchOnActivation(true);
+        return window;
+    }
+};
+
 class CDeployTaskWindows : public kez::shell::IDeployTaskWindows
 {
 public:
@@ -54,7 +71,7 @@ public:
         case EDeployTaskWindow::eFinished:
             return new (std::nothrow) CVFrameManager<CVDeployTasksFinishedFrame>;
         case EDeployTaskWindow::eRunning:
-            return new (std::nothrow) CVFrameManager<CVDeployTasksRunningFrame>;
+            return new (std::nothrow) CRunningFrameManager;
         case EDeployTaskWindow::eScheduled:
             return new (std::nothrow) CVFrameManager<CVDeployTasksScheduledFrame>;
         }
@@ -141,12 +158,14 @@ public:
     }
 };
 
-// The search for running agents goes to the running window of the main frame.
+// The search for running agents goes to the running window of the main frame; before that
+// window is made the agent registry searches by itself.
 class CDeployAgentSearch : public kez::shell::IDeployAgentSearch
 {
 public:
     void SetSearchOnFirstShow() override
     {
+        g_searchOnActivation = true;
         if (CVDeployTasksRunningFrame* frame = CVDeployTasksRunningFrame::GetOfApp())
             frame->SetSearchOnActivation(true);
     }
@@ -155,6 +174,8 @@ public:
     {
         if (CVDeployTasksRunningFrame* frame = CVDeployTasksRunningFrame::GetOfApp())
             frame->SearchForRunningDeployAgents(clean);
+        else
+            CVDeployTasksRunningFrame::SearchWithoutWindow();
     }
 };
 
@@ -217,6 +238,7 @@ void RemoveDeployTaskViews()
     g_previousSearch = nullptr;
     g_previousProperties = nullptr;
     g_properties.forward = nullptr;
+    g_searchOnActivation = false;
     g_installed = false;
 }
 

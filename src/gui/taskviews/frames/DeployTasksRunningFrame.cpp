@@ -165,13 +165,18 @@ void CVDeployTasksRunningFrame::SearchForRunningDeployAgents(bool clean)
 {
     CVDeployTasksRunningViewFilter* agents = m_bActivated ? GetViewFilter() : nullptr;
     if (!agents) {
-        // Nobody shows the agents: the registry searches again for whoever asks next.
-        CKezQZDeployAgents::Instance()->GetAvailableDeployAgents(nullptr, /*force=*/true, /*postEachAgent=*/false);
+        SearchWithoutWindow();
         return;
     }
     if (clean)
         agents->DoClean();
     agents->DoSearchForRunningDeployAgents();
+}
+
+void CVDeployTasksRunningFrame::SearchWithoutWindow()
+{
+    // Nobody shows the agents: the registry searches again for whoever asks next.
+    CKezQZDeployAgents::Instance()->GetAvailableDeployAgents(nullptr, /*force=*/true, /*postEachAgent=*/false);
 }
 
 BOOL CVDeployTasksRunningFrame::PreTranslateMessage(MSG* pMsg)

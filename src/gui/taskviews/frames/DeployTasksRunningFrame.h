@@ -69,6 +69,8 @@ public:
     // A new search for running agents: through the agents pane (cleaned first with clean)
     // while the window is activated, else the agent registry searches again by itself.
     void SearchForRunningDeployAgents(bool clean);
+    // The same without a running window (none made yet): the agent registry searches again.
+    static void SearchWithoutWindow();
 
     // F5 is taken and does nothing; then the shortcuts of the base.
     BOOL PreTranslateMessage(MSG* pMsg) override;

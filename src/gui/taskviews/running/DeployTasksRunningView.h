@@ -146,6 +146,7 @@ protected:
     // ---- What the view tells the panes (virtual for windows without them) ----
     virtual void TellPollingStatus(CVDeployTasksRunningViewFilter* pane, const std::wstring& agentName, bool polling,
                                    bool release);
+    virtual bool HasDetailsPane() { return GetDetailsPane() != nullptr; }
     // Whether the details pane shows the task.
     virtual bool DetailsShowsTask(const std::wstring& agentName, std::uint32_t tid);
     virtual void DetailsSet(const CRowDeployTaskRunning& row);

@@ -64,6 +64,15 @@ CRect RectOf(const CWnd& control, const CWnd& form)
 
 } // namespace
 
+bool kez::taskviews::MayEditRunningTask(std::int32_t type, int userGroupId, int userId, unsigned short ownerId)
+{
+    if (type == eDeployAgentTaskTypeRealtime)
+        return false;
+    if (userGroupId == 1)
+        return true;
+    return ownerId != 0 && ownerId == userId;
+}
+
 IMPLEMENT_DYNCREATE(CVDeployTasksRunningViewDetails, "CVDeployTasksRunningViewDetails", CView)
 
 BEGIN_MESSAGE_MAP(CVDeployTasksRunningViewDetails, CDetailsBase)
@@ -374,7 +383,7 @@ void CVDeployTasksRunningViewDetails::CreateServerRows(const std::vector<SDestin
     for (const SDestinationServerStats& entry : entries) {
         ++index;
         // A name reported twice has its line already.
-        if (m_serverLines.count(entry.serverName) != 0)
+        if (m_serverLines.contains(entry.serverName))
             continue;
         SServerLine line;
         line.name = std::make_unique<CStatic>();
@@ -428,7 +437,7 @@ void CVDeployTasksRunningViewDetails::CreateServerRows(const std::vector<SDestin
         m_pgTotal.SetPosUnsigned(0);
 }
 
-void CVDeployTasksRunningViewDetails::RemoveServerRows()
+void CVDeployTasksRunningViewDetails::RemoveServerRows(bool formDestroyed)
 {
     for (auto& [name, line] : m_serverLines) {
         for (UINT control = eLineName; control < eLineControlCount; ++control) {
@@ -436,11 +445,14 @@ void CVDeployTasksRunningViewDetails::RemoveServerRows()
             if (!wnd || !wnd->GetSafeHwnd())
                 continue;
             RemoveAnchor(wnd->GetSafeHwnd());
-            wnd->DestroyWindow();
+            if (!formDestroyed)
+                wnd->DestroyWindow();
         }
+        if (formDestroyed)
+            m_retiredLines.push_back(std::move(line));
     }
     m_serverLines.clear();
-    if (!GetSafeHwnd() || !m_gbDetailedProgress.GetSafeHwnd())
+    if (formDestroyed || !GetSafeHwnd() || !m_gbDetailedProgress.GetSafeHwnd())
         return;
     const CRect box = RectOf(m_gbDetailedProgress, *this);
     RemoveAnchor(m_gbDetailedProgress.GetSafeHwnd());
@@ -609,11 +621,12 @@ void CVDeployTasksRunningViewDetails::OnTimer(UINT_PTR nIDEvent)
 
 void CVDeployTasksRunningViewDetails::OnDestroy()
 {
-    ShowWindow(SW_HIDE);
+    if (GetSafeHwnd())
+        ShowWindow(SW_HIDE);
     if (m_timerRunning)
         KillTimer(kTimerRunningSince);
     m_timerRunning = false;
-    RemoveServerRows();
+    RemoveServerRows(true);
     CDetailsBase::OnDestroy();
 }
 
@@ -633,18 +646,10 @@ void CVDeployTasksRunningViewDetails::OnPbProperties()
         ShowAppMessageBox(text.c_str(), nullptr, MB_OK, 0);
         return;
     }
-    bool mayEdit = false;
-    if (m_type != eDeployAgentTaskTypeRealtime) {
-        if (server->GetUser().GetGroupID() == 1) {
-            mayEdit = true;
-        } else {
-            std::wstring owner;
-            m_owner.GetWindowText(owner);
-            if (!owner.empty()) {
-                const unsigned short ownerId = CVQZServersData::GetServerUserIdByName(serverId, owner);
-                mayEdit = ownerId != 0 && ownerId == server->GetUser().GetID();
-            }
-        }
-    }
+    std::wstring owner;
+    m_owner.GetWindowText(owner);
+    const unsigned short ownerId = owner.empty() ? 0 : CVQZServersData::GetServerUserIdByName(serverId, owner);
+    const bool mayEdit =
+        kez::taskviews::MayEditRunningTask(m_type, server->GetUser().GetGroupID(), server->GetUser().GetID(), ownerId);
     CPropSheetDeploy::Display(this, kPropertiesNotifyMessage, &serverId, m_taskUUID, true, mayEdit, 0);
 }

@@ -43,6 +43,15 @@ struct SRunningTaskDetails
     std::uint32_t actual = 0;
 };
 
+namespace kez::taskviews {
+
+// Whether the user may edit a running task's stored task on its server: never a realtime task
+// (type 4); an administrator (group 1) always; otherwise only its owner, found on the server
+// by name (ownerId 0: no owner or not found).
+bool MayEditRunningTask(std::int32_t type, int userGroupId, int userId, unsigned short ownerId);
+
+} // namespace kez::taskviews
+
 // The details pane of the running deploy tasks window (form 516): who runs the selected task
 // and where it comes from, its status, the time since it started, and a progress line with
 // the estimated time left for the task as a whole and for each of its destination servers.
@@ -56,7 +65,7 @@ public:
     static constexpr UINT kTemplateId = 516;
     // The form's design size in dialog units.
     static constexpr int kTemplateWidth = 250;
-    static constexpr int kTemplateHeight = 186;
+    static constexpr int kTemplateHeight = 214;
 
     // Control ids of form 516.
     enum EControlId : UINT
@@ -129,7 +138,7 @@ public:
 
     // The estimator of a progress line (the empty name is the total), made when missing.
     CTimeLeftEstimator& GetTimeLeftEstimator(const std::wstring& name);
-    bool HasTimeLeftEstimator(const std::wstring& name) const { return m_estimators.count(name) != 0; }
+    bool HasTimeLeftEstimator(const std::wstring& name) const { return m_estimators.contains(name); }
     std::size_t GetTimeLeftEstimatorCount() const { return m_estimators.size(); }
 
     // The per-server lines in name order.
@@ -177,7 +186,8 @@ private:
     void RefreshRunningSince();
     void WriteStatus();
     void CreateServerRows(const std::vector<SDestinationServerStats>& entries);
-    void RemoveServerRows();
+    // While the form is destroyed its children are destroyed with it and only let go here.
+    void RemoveServerRows(bool formDestroyed = false);
     void UpdateProgress(const std::vector<SDestinationServerStats>& entries);
     // Gives the bar's range bound and its position.
     std::pair<std::uint32_t, std::uint32_t> UpdateProgressBar(CVTextProgressCtrl& bar, std::uint32_t total,
@@ -210,6 +220,9 @@ private:
     std::int32_t m_pauseReason = 0;
 
     std::map<std::wstring, SServerLine> m_serverLines;
+    // The lines taken away while the form is destroyed: their windows go with the form's,
+    // the objects with the view.
+    std::vector<SServerLine> m_retiredLines;
     std::map<std::wstring, CTimeLeftEstimator> m_estimators;
     // The time of the last progress update; none after Clear and state changes.
     std::optional<std::int64_t> m_now;

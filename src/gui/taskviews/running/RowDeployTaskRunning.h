@@ -22,15 +22,15 @@ struct ADTexterDataDeployTaskPaused
 namespace kez::taskviews {
 
 // The whole-row text colour of a task whose UUID is the marker identifier.
-inline constexpr COLORREF kRunningTaskMarkerTextColor = 0x0083E9;
+inline constexpr unsigned long kRunningTaskMarkerTextColor = 0x0083E9;
 // The whole-row backgrounds by pause reason: 1, 3 and every other non-zero reason.
-inline constexpr COLORREF kRunningTaskPausedBackground = 0xBFFFFF;
-inline constexpr COLORREF kRunningTaskPausedServersOfflineBackground = 0x00FFFF;
-inline constexpr COLORREF kRunningTaskPausedOtherBackground = 0x3FFFFF;
+inline constexpr unsigned long kRunningTaskPausedBackground = 0xBFFFFF;
+inline constexpr unsigned long kRunningTaskPausedServersOfflineBackground = 0x00FFFF;
+inline constexpr unsigned long kRunningTaskPausedOtherBackground = 0x3FFFFF;
 
 // The identifier made from "EEEEEEEE-EEEE-EEEE-EEEEEEEEEEEEEEEE", built once.
 const CUUID& RunningTaskMarkerUUID();
-COLORREF RunningTaskPausedBackground(int pauseReason);
+unsigned long RunningTaskPausedBackground(int pauseReason);
 
 // The row of a reported task; the start time (agent clock) less clockDifference (agent time
 // minus console time, seconds). Counts beyond the columns' range are clamped.

@@ -62,7 +62,7 @@ CTimeLeftEstimator::SResult CTimeLeftEstimator::AddSample(std::uint32_t processe
         return set(eNothingProcessedYet);
     const double seconds = std::floor(static_cast<double>(left) / rate + 0.5);
     // A crawling rate gives no absurd wrap-around.
-    const double bound = static_cast<double>(std::numeric_limits<std::int32_t>::max());
+    const auto bound = static_cast<double>(std::numeric_limits<std::int32_t>::max());
     m_lastEstimate = static_cast<std::int32_t>(seconds < bound ? seconds : bound);
     result.secondsLeft = m_lastEstimate;
     result.finish = m_lastEstimate + now;
@@ -109,8 +109,9 @@ STimeLeftTexts FormatTimeLeft(const std::wstring& statusWord, bool paused, std::
     if (state == CTimeLeftEstimator::eEstimateAvailable && !paused) {
         texts.timeLeft = L"~ " + FormatDurationText(secondsLeft);
         std::wstring at;
+        // The user's time pattern has seconds: the locale's time without them instead.
         ADTexterDataLocaleDateTime(/*withSeconds=*/false, /*dateForm=*/false, /*timeFirst=*/false, L" ", L"", L"",
-                                   /*withMinutes=*/true, /*useUserDatePattern=*/true, /*useUserTimePattern=*/true)
+                                   /*withMinutes=*/true, /*useUserDatePattern=*/true, /*useUserTimePattern=*/false)
             .GetText(at, CTimeVQZA(finish));
         texts.finish = L"~ " + at;
         return texts;

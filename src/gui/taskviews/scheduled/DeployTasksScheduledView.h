@@ -105,7 +105,7 @@ public:
     bool IsFilteredOut(const CRowSysTaskScheduled& row, bool checkApplication);
     // Null past the end; a row of another type is an invalid case.
     CRowSysTaskScheduled* GetRowSysTaskScheduledAt(std::uint64_t index);
-    static bool OnSearchRow(const CVDBRow& row, void* para);
+    static bool OnSearchRow(const CVDBRow* row, void* para);
 
     // The statement of a search with the "Like" text (as typed, before escaping).
     static std::string BuildSearchStatement(const std::wstring& like);

@@ -4,6 +4,7 @@
 #include "base/platform/dbcommon/UUID.h"
 #include "gui/platform/ui/Button.h"
 #include "gui/platform/ui/Static.h"
+#include "gui/preferences/PageControls.h"
 #include "gui/shell/panes/ViewWithFrameBase.h"
 
 #include <array>
@@ -97,9 +98,8 @@ private:
     // The window text of the dockable pane that hosts this view; nothing without it.
     void SetPaneTitle(const std::wstring& title);
 
-    static constexpr std::size_t kControlCount = 21;
     std::array<CStatic, 18> m_statics;
-    std::array<CButton, 2> m_groups;
+    std::array<kez::preferences::CGroupBox, 2> m_groups;
     CButton m_pbProperties;
 
     CUUID m_ShownUUID;

@@ -4,6 +4,7 @@
 #include "gui/controls/KezDbServerListForCbServer.h"
 #include "gui/controls/KezDragDrop.h"
 #include "gui/platform/ui/Edit.h"
+#include "gui/platform/ui/Gdi.h"
 #include "gui/platform/ui/Static.h"
 #include "gui/shell/panes/ViewWithFrameBase.h"
 
@@ -65,6 +66,7 @@ protected:
     void OnInitialUpdate() override;
     void OnDestroy();
     void OnChangeDataLike();
+    bool IsLabelInUse(UINT id);
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
 
     DECLARE_MESSAGE_MAP()
@@ -77,4 +79,5 @@ private:
     CEdit m_EdDataLike;
     std::uint16_t m_usSelectedServerId = 0;
     bool m_bDropTargetRegistered = false;
+    CBrush m_brushLabel;
 };

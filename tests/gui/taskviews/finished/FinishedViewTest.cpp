@@ -1,0 +1,260 @@
+#include "FinishedViewsFixture.h"
+
+#include "base/platform/win/MessageBox.h"
+#include "gui/platform/ui/CheckButton.h"
+#include "gui/platform/ui/ComboBox.h"
+#include "gui/taskviews/finished/RowDeployTaskFinishedError.h"
+
+#include <ctime>
+
+namespace kez::taskviews::test {
+namespace {
+
+using Names = std::multiset<std::wstring>;
+using Filter = CVDeployTasksFinishedViewFilter;
+using Details = CVDeployTasksFinishedViewDetails;
+
+SYSTEMTIME LocalTimeOf(std::int64_t seconds)
+{
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    localtime_r(&time, &parts);
+    SYSTEMTIME result{};
+    result.wYear = static_cast<WORD>(parts.tm_year + 1900);
+    result.wMonth = static_cast<WORD>(parts.tm_mon + 1);
+    result.wDay = static_cast<WORD>(parts.tm_mday);
+    result.wHour = static_cast<WORD>(parts.tm_hour);
+    result.wMinute = static_cast<WORD>(parts.tm_min);
+    return result;
+}
+
+// Whole minutes, so that the pickers hold them exactly.
+constexpr std::int64_t kFirst = 1700000040;
+constexpr std::int64_t kSecond = kFirst + 3600;
+constexpr std::int64_t kThird = kFirst + 7200;
+
+TEST_F(FinishedViewsTest, SearchListsTheDeployTaskEntriesOfOneOrAllServers)
+{
+    CKezDbServer* studio = Connect(L"Administrator", kez::test::kAdminPassword);
+    ASSERT_NE(studio, nullptr);
+    WriteEntry(*studio, {L"Nightly", L"anna"});
+    WriteEntry(*studio, {L"Weekly", L"bob", 97});
+    // An entry of another application is no deploy task.
+    SSysJournalEntry other;
+    other.date = kFirst;
+    other.applicationId = CUUID(0x77u);
+    other.alertLevel = 10;
+    other.data = L"<NKEZXML version=\"1\"/>";
+    CVDBConstants::DBERROR error;
+    ASSERT_TRUE(WriteSysJournalEntry(studio, other, error)) << error.GetText();
+    std::uint16_t annexId = 0;
+    CKezDbServer* annex = Connect(L"Annex", L"Administrator", kez::test::kAdminPassword, annexId);
+    ASSERT_NE(annex, nullptr);
+    WriteEntry(*annex, {L"Annex copy", L"anna"});
+    CreateWindows();
+
+    ASSERT_TRUE(Search(serverId));
+    EXPECT_EQ(ListedNames(), (Names{L"Nightly", L"Weekly"}));
+    EXPECT_EQ(PaneText(0), L"2 finished deploy tasks");
+    EXPECT_EQ(PaneText(1), *CKezDbServers::Instance()->GetServerName(serverId));
+    CVListCtrl& list = links.view->GetList();
+    EXPECT_EQ(list.GetColumnWidthById(CVDeployTasksFinishedView::eColSourceServer), 0);
+    for (const CRowForVListCtrl* row : list.GetRows()) {
+        const auto* task = dynamic_cast<const CRowJournalDeployTaskFinished*>(row);
+        ASSERT_NE(task, nullptr);
+        EXPECT_EQ(task->GetHost(), L"agent-host");
+        EXPECT_EQ(task->GetTaskOwner(), task->GetTaskName() == L"Nightly" ? L"anna" : L"bob");
+    }
+
+    ASSERT_TRUE(Search(CCbServerBase::kAllServers));
+    EXPECT_EQ(ListedNames(), (Names{L"Annex copy", L"Nightly", L"Weekly"}));
+    EXPECT_EQ(PaneText(0), L"3 finished deploy tasks");
+    EXPECT_EQ(PaneText(1), L"All servers");
+    EXPECT_GT(list.GetColumnWidthById(CVDeployTasksFinishedView::eColSourceServer), 0);
+
+    // The toolbar's detach of a server takes its rows only.
+    const std::uint16_t shown = CCbServerBase::kAllServers;
+    links.view->HandlePreDetachServer(studio, &shown);
+    EXPECT_EQ(ListedNames(), (Names{L"Annex copy"}));
+    EXPECT_EQ(PaneText(0), L"1 finished deploy task");
+
+    ASSERT_TRUE(Search(serverId));
+    EXPECT_EQ(list.GetColumnWidthById(CVDeployTasksFinishedView::eColSourceServer), 0);
+}
+
+TEST_F(FinishedViewsTest, TheFilterSelectsByOutcomeTextAndDate)
+{
+    CKezDbServer* studio = Connect(L"Administrator", kez::test::kAdminPassword);
+    ASSERT_NE(studio, nullptr);
+    WriteEntry(*studio, {L"Alpha", L"anna", 2, kFirst});
+    WriteEntry(*studio, {L"Beta", L"bob", 97, kSecond});
+    WriteEntry(*studio, {L"Gam'ma", L"anna", 4, kThird});
+    CreateWindows();
+    CVDeployTasksFinishedViewFilter& filter = *links.filter;
+
+    const struct
+    {
+        const char* name;
+        UINT outcome;
+        const wchar_t* like;
+        const wchar_t* unlike;
+        std::uint32_t dateMode;
+        std::int64_t from;
+        std::int64_t to;
+        Names expected;
+    } cases[] = {
+        {"everything", Filter::kIdRbBoth, L"", L"", 0, 0, 0, {L"Alpha", L"Beta", L"Gam'ma"}},
+        {"only unsuccessful", Filter::kIdRbOnlyNotSuccessfully, L"", L"", 0, 0, 0, {L"Beta", L"Gam'ma"}},
+        {"only successful", Filter::kIdRbOnlySuccessfully, L"", L"", 0, 0, 0, {L"Alpha"}},
+        {"like", Filter::kIdRbBoth, L"*Beta*", L"", 0, 0, 0, {L"Beta"}},
+        {"unlike", Filter::kIdRbBoth, L"", L"*Beta*", 0, 0, 0, {L"Alpha", L"Gam'ma"}},
+        {"like and unlike", Filter::kIdRbBoth, L"*anna*", L"*Alpha*", 0, 0, 0, {L"Gam'ma"}},
+        {"a quote in the pattern", Filter::kIdRbBoth, L"*Gam'ma*", L"", 0, 0, 0, {L"Gam'ma"}},
+        {"a quote that tries to end the pattern",
+         Filter::kIdRbBoth,
+         L"*' OR [sys_Journal].[Data] RQLLIKE '*",
+         L"",
+         0,
+         0,
+         0,
+         {}},
+        {"from", Filter::kIdRbBoth, L"", L"", 1, kSecond, 0, {L"Beta", L"Gam'ma"}},
+        {"until", Filter::kIdRbBoth, L"", L"", 2, kSecond, 0, {L"Alpha", L"Beta"}},
+        {"between", Filter::kIdRbBoth, L"", L"", 3, kSecond, kSecond + 60, {L"Beta"}},
+        {"between with an outcome", Filter::kIdRbOnlySuccessfully, L"", L"", 3, kSecond, kThird, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRadioButton* radios[] = {&filter.GetRbOnlyNotSuccessfully(), &filter.GetRbOnlySuccessfully(),
+                                  &filter.GetRbBoth()};
+        for (CRadioButton* radio : radios)
+            radio->SetCheck(static_cast<UINT>(radio->GetDlgCtrlID()) == c.outcome ? BST_CHECKED : BST_UNCHECKED);
+        filter.GetEdDataLike().SetWindowText(c.like);
+        filter.GetEdDataNotLike().SetWindowText(c.unlike);
+        filter.GetDateCombo().SetCurSel(static_cast<int>(c.dateMode));
+        filter.OnSelchangeCbDate();
+        if (c.from) {
+            const SYSTEMTIME from = LocalTimeOf(c.from);
+            filter.GetDateFrom().SetTime(&from);
+        }
+        if (c.to) {
+            const SYSTEMTIME to = LocalTimeOf(c.to);
+            filter.GetDateTo().SetTime(&to);
+        }
+        ASSERT_TRUE(Search(serverId));
+        EXPECT_EQ(ListedNames(), c.expected);
+    }
+}
+
+TEST_F(FinishedViewsTest, DeleteRemovesOnlyTheEntriesTheUserMayChange)
+{
+    {
+        CKezDbServer* studio = Connect(L"Administrator", kez::test::kAdminPassword);
+        ASSERT_NE(studio, nullptr);
+        for (const wchar_t* owner : {L"anna", L"bob"})
+            WriteEntry(*studio, {std::wstring(L"Task of ") + owner, owner});
+        WriteEntry(*studio, {L"Task of nobody", L""});
+    }
+    const struct
+    {
+        const wchar_t* login;
+        const char* password;
+        Names remaining;
+    } cases[] = {
+        {L"bob", kBobPassword, {L"Task of anna", L"Task of nobody"}},
+        {L"anna", kAnnaPassword, {L"Task of nobody"}},
+        {L"Administrator", kez::test::kAdminPassword, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.login)));
+        DestroyWindows();
+        Disconnect();
+        ASSERT_NE(Connect(c.login, c.password), nullptr);
+        CreateWindows();
+        ASSERT_TRUE(Search(serverId));
+        SelectNames({L"Task of anna", L"Task of bob", L"Task of nobody"});
+
+        // Asked first; No keeps everything.
+        boxes.Clear();
+        boxes.QueueAnswer(IDNO);
+        links.view->OnContextMenuCommands(CVDeployTasksFinishedView::kCmdDelete);
+        ASSERT_EQ(boxes.Count(), 1u);
+        const std::size_t listed = ListedNames().size();
+        const std::wstring what =
+            listed == 1 ? L"entry for a finished deploy task" : L"entries for finished deploy tasks";
+        EXPECT_EQ(boxes.Last().text, L"You are about to delete " + std::to_wstring(listed) + L" selected journal " +
+                                         what + L".\nAre you sure you want to do so?");
+        EXPECT_EQ(ListedNames().size(), listed);
+
+        boxes.QueueAnswer(IDYES);
+        links.view->OnContextMenuCommands(CVDeployTasksFinishedView::kCmdDelete);
+        EXPECT_EQ(ListedNames(), c.remaining);
+        // The server keeps what the list keeps.
+        ASSERT_TRUE(Search(serverId));
+        EXPECT_EQ(ListedNames(), c.remaining);
+    }
+}
+
+TEST_F(FinishedViewsTest, TheDetailsPaneShowsTheSelectedTaskWithItsFailedFiles)
+{
+    CKezDbServer* studio = Connect(L"Administrator", kez::test::kAdminPassword);
+    ASSERT_NE(studio, nullptr);
+    STaskEntry failed{L"Failed", L"anna", 97};
+    for (const wchar_t* name : {L"e1.scn", L"e2.scn", L"e3.scn"}) {
+        SDeployTaskUnsuccessfulFile file;
+        file.fileName = name;
+        file.fileType = L"Scene";
+        file.destinationServer = L"Target";
+        // e1 and e2 are the same object.
+        file.fileId = CUUID(name[1] == L'3' ? 0x33u : 0x11u);
+        file.errorMessage = L"Disk full";
+        file.errorTime = kFirst;
+        failed.files.push_back(file);
+    }
+    WriteEntry(*studio, failed);
+    WriteEntry(*studio, {L"Fine", L"bob"});
+    CreateWindows();
+    ASSERT_TRUE(Search(serverId));
+    CVDeployTasksFinishedViewDetails& details = *links.details;
+    const auto show = [&](const wchar_t* name) {
+        SelectNames({name});
+        const int index = links.view->GetList().GetNextItem(-1, LVNI_SELECTED);
+        const std::uint64_t at = static_cast<std::uint64_t>(index);
+        links.view->DoDisplayInDetailsView(&at);
+    };
+    const auto text = [&](UINT id) {
+        std::wstring value;
+        if (CWnd* control = details.GetDlgItem(static_cast<int>(id)))
+            control->GetWindowText(value);
+        return value;
+    };
+
+    show(L"Failed");
+    EXPECT_FALSE(details.GetEntryUuid().IsNull());
+    EXPECT_EQ(links.captions.back(), L"Details of finished deploy task 'Failed'");
+    EXPECT_EQ(text(Details::kIdName), L"Failed");
+    EXPECT_EQ(text(Details::kIdOwner), L"anna");
+    EXPECT_EQ(text(Details::kIdStatus), L"Finished unexpectedly");
+    EXPECT_EQ(text(Details::kIdProcessed),
+              L"Task finished unexpected because task does not exist on source server anymore");
+    EXPECT_EQ(text(Details::kIdGbErrors), L"Errors && Warnings (3)");
+    std::vector<std::wstring> files;
+    for (const CRowForVListCtrl* row : details.GetList().GetRows())
+        files.push_back(static_cast<const CRowDeployTaskFinishedError*>(row)->GetName());
+    EXPECT_EQ(files, (std::vector<std::wstring>{L"e3.scn", L"e2.scn", L"e1.scn"}));
+
+    // Several rows empty the pane; a task without failed files shows an empty list.
+    SelectNames({L"Failed", L"Fine"});
+    links.view->DoDisplayInDetailsView(nullptr);
+    EXPECT_TRUE(details.GetEntryUuid().IsNull());
+    EXPECT_EQ(links.captions.back(), Details::kNoneSelectedCaption);
+    EXPECT_EQ(details.GetList().GetRowCount(), 0u);
+    show(L"Fine");
+    EXPECT_EQ(text(Details::kIdStatus), L"Finished successfully");
+    EXPECT_EQ(text(Details::kIdProcessed), L"3 objects processed");
+    EXPECT_EQ(text(Details::kIdGbErrors), L"Errors && Warnings (0)");
+    EXPECT_TRUE(details.GetList().IsWindowEnabled());
+}
+
+} // namespace
+} // namespace kez::taskviews::test

@@ -1,0 +1,147 @@
+#include "base/platform/win/Messages.h"
+#include "base/utilities/RecordingErrorReportUi.h"
+#include "gui/controls/KezDbServerList.h"
+#include "gui/platform/ui/WinAppEx.h"
+#include "gui/shell/frame/MainFrame.h"
+#include "gui/shell/frame/MainMenu.h"
+#include "gui/shell/seams/ShellSeams.h"
+#include "gui/shell/startup/LocalDeployAgent.h"
+#include "gui/taskviews/agents/DeployTasksRunningViewFilter.h"
+#include "gui/taskviews/finished/DeployTasksFinishedViewFilter.h"
+#include "gui/taskviews/frames/DeployTaskViewsInstaller.h"
+#include "gui/taskviews/frames/DeployTasksFinishedFrame.h"
+#include "gui/taskviews/frames/DeployTasksRunningFrame.h"
+#include "gui/taskviews/frames/DeployTasksScheduledFrame.h"
+#include "gui/taskviews/scheduled/DeployTasksScheduledViewFilter.h"
+#include "support/MessageBoxResponder.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// The agent properties the program installs before the deploy-task views.
+class CRecordingProperties : public kez::shell::IDeployAgentProperties
+{
+public:
+    void DisplayRunningAgentProperties(CWnd* frame) override { running.push_back(frame); }
+    void DisplayLocal(CWnd* main, const SDeployAgentConfiguration&, const std::vector<SDeployAgentServer>&) override
+    {
+        local.push_back(main);
+    }
+    std::vector<CWnd*> running;
+    std::vector<CWnd*> local;
+};
+
+// A main frame of the application with the deploy-task views installed.
+class DeployTaskWindowsInMainFrameTest : public ::testing::Test
+{
+protected:
+    static constexpr DWORD kMainFrameStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(kez::shell::IsMainMenuRegistered());
+        KezDebug::GetRecordingErrorReportUi().Reset();
+        KezDebug::GetRecordingErrorReportUi().SetEcho(false);
+        previousProperties = kez::shell::SetDeployAgentProperties(&properties);
+        kez::taskviews::InstallDeployTaskViews();
+        frame = new CMainFrame;
+        ASSERT_TRUE(frame->LoadMainFrame(IDR_MAINFRAME, kMainFrameStyle));
+        frame->MoveWindow(0, 0, 1200, 800);
+        frame->ShowWindow(SW_SHOW);
+        hFrame = frame->GetSafeHwnd();
+        app.m_pMainWnd = frame;
+    }
+    void TearDown() override
+    {
+        app.m_pMainWnd = nullptr;
+        if (::IsWindow(hFrame))
+            frame->DestroyWindow();
+        kez::taskviews::RemoveDeployTaskViews();
+        kez::shell::SetDeployAgentProperties(previousProperties);
+        KezDebug::GetRecordingErrorReportUi().SetEcho(true);
+    }
+
+    void ShowAll()
+    {
+        for (CVDeployTasksDockablePaneBase* pane : frame->GetDeployTaskPanes())
+            pane->ShowPane(TRUE, FALSE, FALSE);
+    }
+
+    CWinAppEx app;
+    kez::test::MessageBoxResponder boxes;
+    CRecordingProperties properties;
+    kez::shell::IDeployAgentProperties* previousProperties = nullptr;
+    CMainFrame* frame = nullptr;
+    HWND hFrame = nullptr;
+};
+
+TEST_F(DeployTaskWindowsInMainFrameTest, EachPaneMakesItsWindowWhenFirstShownAndTheWindowsFindThemselves)
+{
+    EXPECT_EQ(CVDeployTasksFinishedFrame::GetOfApp(), nullptr);
+    EXPECT_EQ(CVDeployTasksRunningFrame::GetOfApp(), nullptr);
+    EXPECT_EQ(CVDeployTasksScheduledFrame::GetOfApp(), nullptr);
+    // Asked for before the running window exists: it takes the flag when it is made.
+    kez::shell::GetDeployAgentSearch().SetSearchOnFirstShow();
+    ShowAll();
+    CVDeployTasksFinishedFrame* finished = CVDeployTasksFinishedFrame::GetOfApp();
+    CVDeployTasksRunningFrame* running = CVDeployTasksRunningFrame::GetOfApp();
+    CVDeployTasksScheduledFrame* scheduled = CVDeployTasksScheduledFrame::GetOfApp();
+    ASSERT_NE(finished, nullptr);
+    ASSERT_NE(running, nullptr);
+    ASSERT_NE(scheduled, nullptr);
+    EXPECT_EQ(frame->GetDeployTasksFinishedPane()->GetDeployTaskFrame(), finished);
+    EXPECT_EQ(frame->GetDeployTasksRunningPane()->GetDeployTaskFrame(), running);
+    EXPECT_EQ(frame->GetDeployTasksScheduledPane()->GetDeployTaskFrame(), scheduled);
+    EXPECT_TRUE(running->IsSearchOnActivation());
+    for (CVDeployTasksDockablePaneBase* pane : frame->GetDeployTaskPanes())
+        EXPECT_TRUE(pane->CanClosePane());
+    EXPECT_NE(finished->GetViewFilter(), nullptr);
+    EXPECT_NE(running->GetViewFilter(), nullptr);
+    EXPECT_NE(scheduled->GetViewFilter(), nullptr);
+
+    // The next idle update activates them; the running window searches the agents.
+    frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_TRUE(finished->IsActivated());
+    EXPECT_TRUE(scheduled->IsActivated());
+    EXPECT_TRUE(running->IsActivated());
+    EXPECT_TRUE(running->GetViewFilter()->IsSearchRunning());
+    frame->GetDeployTasksFinishedPane()->ShowPane(FALSE, FALSE, FALSE);
+    frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    EXPECT_FALSE(finished->IsActivated());
+    EXPECT_TRUE(running->IsActivated());
+    EXPECT_TRUE(KezDebug::GetRecordingErrorReportUi().GetReports().empty());
+}
+
+TEST_F(DeployTaskWindowsInMainFrameTest, ServerListsRefuseAttachingNoServerOrAnUnknownOne)
+{
+    ShowAll();
+    CVDeployTasksFinishedFrame* finished = CVDeployTasksFinishedFrame::GetOfApp();
+    CVDeployTasksScheduledFrame* scheduled = CVDeployTasksScheduledFrame::GetOfApp();
+    ASSERT_NE(finished, nullptr);
+    ASSERT_NE(scheduled, nullptr);
+    for (CWnd* list : {static_cast<CWnd*>(finished->GetToolBar()), static_cast<CWnd*>(scheduled->GetToolBar())}) {
+        ASSERT_NE(list, nullptr);
+        for (WPARAM id : {WPARAM{0}, WPARAM{255}, WPARAM{77}})
+            EXPECT_EQ(list->SendMessage(CKezDbServerList::m_msgAttachServer, id, 0), 1) << id;
+    }
+    EXPECT_TRUE(finished->GetToolBar()->GetAttachedServers().empty());
+    EXPECT_TRUE(scheduled->GetToolBar()->GetAttachedServers().empty());
+}
+
+TEST_F(DeployTaskWindowsInMainFrameTest, TheAgentPropertiesOfTheFileStayWithThoseInstalledBefore)
+{
+    SDeployAgentConfiguration config;
+    kez::shell::GetDeployAgentProperties().DisplayLocal(frame, config, {});
+    EXPECT_EQ(properties.local, std::vector<CWnd*>{frame});
+    // Not the running window: passed on.
+    kez::shell::GetDeployAgentProperties().DisplayRunningAgentProperties(nullptr);
+    EXPECT_EQ(properties.running, std::vector<CWnd*>{nullptr});
+}
+
+} // namespace
