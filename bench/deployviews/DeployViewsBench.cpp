@@ -11,7 +11,8 @@
 // has it do for ticked agents, and each event is timed from the stamp to the list model's
 // change that shows it (a row added, its total known, removed, paused, continued; target: median
 // under 100 ms), with the longest stall of the GUI thread (target 100 ms) and the console's CPU
-// time over the minute (target under 10 % of one core; the benchmark's helper thread left out).
+// time over the minute (target under 10 % of one core; the benchmark's helper thread and its
+// watch of the list left out).
 //
 // Finished tasks: 100,000 finished deploy tasks (--entries=N) in a server's journal, written
 // with the deploy-task journal writer (made once and kept in the build tree): the finished
@@ -174,6 +175,7 @@ struct SViewFigures
 {
     std::size_t events = 0;
     std::size_t unmatched = 0;
+    std::map<int, std::size_t> unmatchedByCode;
     double median = 0;
     double stall = 0;
     double cpuShare = 0;
@@ -207,20 +209,20 @@ bool MeasureRunningView(kez::bench::CBenchConsole& console, CAgentFleet& fleet, 
     fleet.TakeEvents();
     watch.TakeSeen();
     kez::bench::CStallWatch stalls;
-    const std::int64_t cpuBefore = ProcessCpuMicroseconds() - fleet.HelperCpuMicroseconds();
+    const std::int64_t cpuBefore = ProcessCpuMicroseconds() - fleet.HelperCpuMicroseconds() - watch.CpuMicroseconds();
     const auto start = Clock::now();
     stalls.Start();
     Serve(static_cast<double>(g_seconds));
     f.stall = stalls.Split();
     stalls.Stop();
     const double elapsed = Since(start);
-    const std::int64_t cpuAfter = ProcessCpuMicroseconds() - fleet.HelperCpuMicroseconds();
+    const std::int64_t cpuAfter = ProcessCpuMicroseconds() - fleet.HelperCpuMicroseconds() - watch.CpuMicroseconds();
     f.cpuShare = static_cast<double>(cpuAfter - cpuBefore) / 1e6 / elapsed;
     std::vector<SStampedEvent> events = fleet.TakeEvents();
     // The last events of the time on their way into the list.
     Serve(0.5);
     Sightings seen = watch.TakeSeen();
-    const std::vector<double> delays = MatchSightings(events, seen, f.unmatched);
+    const std::vector<double> delays = MatchSightings(events, seen, f.unmatched, &f.unmatchedByCode);
     f.events = events.size();
     f.median = kez::bench::Median(delays);
     view.DoClean();
@@ -262,24 +264,38 @@ bool MeasureRunning(kez::bench::CBenchConsole& console, const std::filesystem::p
     SViewFigures view;
     if (!MeasureRunningView(console, fleet, runs, view))
         return false;
-    std::printf("  %-50s %10zu     (%zu not seen)\n", "running view: task events 600-604", view.events, view.unmatched);
+    std::string notSeen;
+    for (const auto& [code, count] : view.unmatchedByCode)
+        notSeen += (notSeen.empty() ? ": " : ", ") + std::to_string(count) + " of " + std::to_string(code);
+    std::printf("  %-50s %10zu     (%zu not seen in the list%s)\n", "running view: task events 600-604", view.events,
+                view.unmatched, notSeen.c_str());
     Report("running view: median delay to the list model's change", view.median, "ms", 1e3, kTargetEventMedian,
            "plain reader's above");
     Report("running view: longest GUI stall", view.stall, "ms", 1e3, kTargetStall, nullptr);
     Report("running view: console CPU, share of one core", view.cpuShare, "%", 1e2, kTargetCpuShare,
-           "the benchmark's helper thread left out");
+           "the benchmark's helper thread and watch left out");
     std::printf("  %-50s %10zu\n", "tasks written", fleet.TasksWritten());
     return true;
 }
 
 // The finished window's search of the journal server: until its first rows were listed and
 // until every row was, the median of the searches.
-bool MeasureFinishedView(kez::bench::CBenchConsole& console, double& first, double& all)
+bool MeasureFinishedView(kez::bench::CBenchConsole& console, std::uint16_t serverId, double& first, double& all)
 {
     auto* frame = kez::bench::deployviews::ShowDeployTaskWindow<CVDeployTasksFinishedFrame>(
         *console.MainFrame(), console.MainFrame()->GetDeployTasksFinishedPane());
-    if (frame == nullptr) {
+    if (frame == nullptr || frame->GetViewFilter() == nullptr) {
         std::fprintf(stderr, "no finished deploy-tasks window\n");
+        return false;
+    }
+    // The journal's server chosen in the filter pane, as a user chooses it.
+    CVDeployTasksFinishedViewFilter& filter = *frame->GetViewFilter();
+    if (filter.GetAttachedServers().count(serverId) == 0)
+        filter.AttachServer(serverId, true);
+    filter.SetToNewServer(serverId);
+    Serve(0.2);
+    if (filter.GetServerId() != serverId) {
+        std::fprintf(stderr, "the finished window's filter does not choose the journal's server\n");
         return false;
     }
     CVDeployTasksFinishedView& view = *frame->GetViewMain();
@@ -302,11 +318,11 @@ bool MeasureFinishedView(kez::bench::CBenchConsole& console, double& first, doub
             });
         start = Clock::now();
         view.DoSearch();
-        const bool done = kez::bench::WaitFor(
-            [&] { return !view.IsSearchRunning() && view.GetList().GetRowCount() >= g_entries; }, 600, 5);
+        const bool done =
+            view.IsSearchRunning() && kez::bench::WaitFor([&] { return !view.IsSearchRunning(); }, 600, 5);
         const double whole = Since(start);
         QObject::disconnect(inserted);
-        if (!done || !firstRows) {
+        if (!done || !firstRows || view.GetList().GetRowCount() != g_entries) {
             std::fprintf(stderr, "the finished view listed %zu of %zu rows\n", view.GetList().GetRowCount(), g_entries);
             return false;
         }
@@ -342,7 +358,7 @@ bool MeasureFinished(kez::bench::CBenchConsole& console, const std::string& pass
         return false;
     double first = 0;
     double all = 0;
-    if (!MeasureFinishedView(console, first, all))
+    if (!MeasureFinishedView(console, journal.Id(), first, all))
         return false;
     const double baseline = kez::bench::Median(plainAll);
     std::printf("\n%zu finished deploy tasks in a server's journal, median of %zu searches:\n", g_entries, g_searches);

@@ -5,6 +5,10 @@
 // change of the running list's model as the (agent, event code, TID) it shows, with its
 // monotonic moment, for matching with the agents' stamps.
 
+// The finished filter pane's controls need these complete before its header.
+#include <QCheckBox>
+#include <QDateTimeEdit>
+
 #include "DeployViewsFleet.h"
 
 #include "support/BenchWindowWaits.h"
@@ -17,6 +21,7 @@
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/MainFramePanes.h"
 #include "gui/taskviews/finished/DeployTasksFinishedView.h"
+#include "gui/taskviews/finished/DeployTasksFinishedViewFilter.h"
 #include "gui/taskviews/frames/DeployTasksFinishedFrame.h"
 #include "gui/taskviews/frames/DeployTasksRunningFrame.h"
 #include "gui/taskviews/running/DeployTasksRunningView.h"
@@ -26,9 +31,12 @@
 #include <QAbstractItemModel>
 #include <QTableView>
 
-#include <cctype>
+#include <time.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cwctype>
 #include <deque>
 #include <map>
 #include <optional>
@@ -59,24 +67,33 @@ template <class Frame> Frame* ShowDeployTaskWindow(CMainFrame& main, CVDeployTas
 // The fleet index of an agent name ("BENCHVIEWS07" in any case); none for another name.
 inline std::optional<std::size_t> FleetIndexOf(const std::wstring& name)
 {
-    const std::string text = kez::utils::WideToUtf8(name);
-    const std::string prefix = "BENCHVIEWS";
-    if (text.size() <= prefix.size())
+    static constexpr wchar_t kPrefix[] = L"BENCHVIEWS";
+    constexpr std::size_t kLength = sizeof kPrefix / sizeof kPrefix[0] - 1;
+    if (name.size() <= kLength)
         return std::nullopt;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != prefix[i])
+    for (std::size_t i = 0; i < kLength; ++i)
+        if (std::towupper(name[i]) != static_cast<std::wint_t>(kPrefix[i]))
             return std::nullopt;
     std::size_t index = 0;
-    for (std::size_t i = prefix.size(); i < text.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i])))
+    for (std::size_t i = kLength; i < name.size(); ++i) {
+        if (name[i] < L'0' || name[i] > L'9')
             return std::nullopt;
-        index = index * 10 + static_cast<std::size_t>(text[i] - '0');
+        index = index * 10 + static_cast<std::size_t>(name[i] - L'0');
     }
     return index;
 }
 
+inline std::int64_t ThisThreadCpuMicroseconds()
+{
+    timespec used{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return static_cast<std::int64_t>(used.tv_sec) * 1'000'000 + used.tv_nsec / 1000;
+}
+
 // The running list's model changes as task events: a row that appears shows 600, its total
-// known 601, its removal 602, its pause 603 and its continuation 604.
+// known 601, its removal 602, its pause 603 and its continuation 604. Rows that come or go are
+// found by comparing the whole list with the rows seen before, changed rows by the model's
+// range. The watch's own CPU time is kept, to be taken from the console's.
 class CRunningModelWatch
 {
 public:
@@ -87,18 +104,15 @@ public:
         QAbstractItemModel* model = view.GetList().View() ? view.GetList().View()->model() : nullptr;
         if (model == nullptr)
             return;
-        m_connections.push_back(
-            QObject::connect(model, &QAbstractItemModel::rowsInserted,
-                             [this](const QModelIndex&, int first, int last) { Look(first, last, false); }));
+        const auto all = [this] { Timed([this] { LookAll(); }); };
+        m_connections.push_back(QObject::connect(model, &QAbstractItemModel::rowsInserted, all));
+        m_connections.push_back(QObject::connect(model, &QAbstractItemModel::rowsRemoved, all));
+        m_connections.push_back(QObject::connect(model, &QAbstractItemModel::modelReset, all));
+        m_connections.push_back(QObject::connect(model, &QAbstractItemModel::layoutChanged, all));
         m_connections.push_back(QObject::connect(model, &QAbstractItemModel::dataChanged,
                                                  [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                                                     Look(topLeft.row(), bottomRight.row(), false);
+                                                     Timed([&] { Look(topLeft.row(), bottomRight.row()); });
                                                  }));
-        m_connections.push_back(
-            QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved,
-                             [this](const QModelIndex&, int first, int last) { Look(first, last, true); }));
-        m_connections.push_back(QObject::connect(model, &QAbstractItemModel::modelReset, [this] { LookAll(); }));
-        m_connections.push_back(QObject::connect(model, &QAbstractItemModel::layoutChanged, [this] { LookAll(); }));
         m_watching = true;
         LookAll();
     }
@@ -113,20 +127,27 @@ public:
     bool Watching() const { return m_watching; }
     std::size_t Rows() const { return m_view.GetList().GetRowCount(); }
     Seen TakeSeen() { return std::exchange(m_seen, {}); }
+    std::int64_t CpuMicroseconds() const { return m_cpu; }
 
 private:
     struct SRowState
     {
         bool total = false;
         bool paused = false;
+        std::uint64_t pass = 0;
     };
     using TaskKey = std::pair<std::size_t, std::uint32_t>;
 
-    const CRowDeployTaskRunning* RowAt(int index) const
+    template <class F> void Timed(F&& look)
     {
-        if (index < 0)
-            return nullptr;
-        return dynamic_cast<const CRowDeployTaskRunning*>(m_view.GetList().GetRowAt(static_cast<std::uint64_t>(index)));
+        const std::int64_t before = ThisThreadCpuMicroseconds();
+        look();
+        m_cpu += ThisThreadCpuMicroseconds() - before;
+    }
+
+    const CRowDeployTaskRunning* RowAt(std::size_t index) const
+    {
+        return dynamic_cast<const CRowDeployTaskRunning*>(m_view.GetList().GetRowAt(index));
     }
 
     void Note(const TaskKey& task, int code, std::int64_t now)
@@ -134,18 +155,13 @@ private:
         m_seen[{task.first, code, task.second}].push_back(now);
     }
 
-    void LookAt(const CRowDeployTaskRunning& row, bool removed, std::int64_t now)
+    void LookAt(const CRowDeployTaskRunning& row, std::int64_t now)
     {
         const std::optional<std::size_t> agent = FleetIndexOf(row.GetAgentName());
         if (!agent)
             return;
         const TaskKey task{*agent, row.GetThreadId()};
-        if (removed) {
-            if (m_rows.erase(task) != 0)
-                Note(task, 602, now);
-            return;
-        }
-        const SRowState state{row.GetTotal() > 0, row.GetPaused() != 0};
+        const SRowState state{row.GetTotal() > 0, row.GetPaused() != 0, m_pass};
         const auto [found, added] = m_rows.try_emplace(task, SRowState{});
         if (added)
             Note(task, 600, now);
@@ -156,30 +172,30 @@ private:
         found->second = state;
     }
 
-    void Look(int first, int last, bool removed)
+    void Look(int first, int last)
     {
         const std::int64_t now = MonotonicMicroseconds();
-        for (int i = first; i <= last; ++i)
-            if (const CRowDeployTaskRunning* row = RowAt(i))
-                LookAt(*row, removed, now);
+        const std::size_t rows = m_view.GetList().GetRowCount();
+        for (int i = std::max(first, 0); i <= last && static_cast<std::size_t>(i) < rows; ++i)
+            if (const CRowDeployTaskRunning* row = RowAt(static_cast<std::size_t>(i)))
+                LookAt(*row, now);
     }
 
-    // After a reset or a new order: rows that came and went.
+    // Every row: those not seen before came (600), those seen before and gone now went (602).
     void LookAll()
     {
         const std::int64_t now = MonotonicMicroseconds();
-        std::map<TaskKey, SRowState> before = m_rows;
-        for (std::size_t i = 0; i < m_view.GetList().GetRowCount(); ++i) {
-            const CRowDeployTaskRunning* row = RowAt(static_cast<int>(i));
-            if (row == nullptr)
+        ++m_pass;
+        for (std::size_t i = 0; i < m_view.GetList().GetRowCount(); ++i)
+            if (const CRowDeployTaskRunning* row = RowAt(i))
+                LookAt(*row, now);
+        for (auto row = m_rows.begin(); row != m_rows.end();) {
+            if (row->second.pass == m_pass) {
+                ++row;
                 continue;
-            LookAt(*row, false, now);
-            if (const std::optional<std::size_t> agent = FleetIndexOf(row->GetAgentName()))
-                before.erase({*agent, row->GetThreadId()});
-        }
-        for (const auto& [task, state] : before) {
-            m_rows.erase(task);
-            Note(task, 602, now);
+            }
+            Note(row->first, 602, now);
+            row = m_rows.erase(row);
         }
     }
 
@@ -187,6 +203,8 @@ private:
     std::vector<QMetaObject::Connection> m_connections;
     std::map<TaskKey, SRowState> m_rows;
     Seen m_seen;
+    std::uint64_t m_pass = 0;
+    std::int64_t m_cpu = 0;
     bool m_watching = false;
 };
 
