@@ -13,7 +13,6 @@
 #include "base/utilities/VThread.h"
 #include "base/utilities/VThreadManager.h"
 #include "base/utilities/VThreadStopper.h"
-#include "gui/taskviews/finished/DeployTasksFinishedView.h"
 
 #include <cstdint>
 #include <map>
@@ -154,11 +153,4 @@ private:
 
     CVExecuteSessions* m_pPool;
     std::map<std::uint16_t, SEntry> m_mapSessions;
-};
-
-// The finished-tasks view's search manager.
-class CVDeployTasksFinishedView::CVThreadManagerSearch : public CVThreadManagerSearchFinishedDeployTasks
-{
-public:
-    using CVThreadManagerSearchFinishedDeployTasks::CVThreadManagerSearchFinishedDeployTasks;
 };

@@ -240,7 +240,7 @@ TEST_F(SearchFinishedDeployTasksTest, AReceiverThatIsGoneEndsTheSearch)
     ASSERT_NO_FATAL_FAILURE(Write(deploy, 10, 1000, L"Alpha"));
     ASSERT_NO_FATAL_FAILURE(Write(deploy, 10, 1001, L"Beta"));
     kez::win::DestroyWindowHandle(m_window);
-    m_manager = std::make_unique<CVDeployTasksFinishedView::CVThreadManagerSearch>(); // the application's pool
+    m_manager = std::make_unique<CVThreadManagerSearchFinishedDeployTasks>(); // the application's pool
     ASSERT_TRUE(m_manager->StartSearch(m_id, Borrow(), m_window,
                                        BuildSearchFinishedDeployTasksStatement(Make(Criteria::eOutcomeOnlySuccessful)),
                                        &m_serverName));
