@@ -83,6 +83,21 @@ TEST(VAgentCheckerTest, ResultsOfChecks)
                 failures << c.name << ": the record is not the answer's\n";
         }
 
+        // An agent on every address answers a datagram to 127.0.0.5 from 127.0.0.1; the
+        // record keeps the address that was asked.
+        {
+            UdpScriptedAgent everywhere(
+                0, kPort, [](const std::string&) { return std::vector<Reply>{{Line(Answer("agent1"))}}; });
+            CKezQZDeployAgentInfo info;
+            CVAgentChecker checker(&info);
+            const std::uint32_t* result = checker.Check(CVAgent(L"127.0.0.5", L"", kPort, kTimeoutMs, 1));
+            if (*result != CVAgentChecker::eAnswered || checker.GetAgentName()->GetName() != L"AGENT1")
+                failures << "an answer from another address of the agent: result " << *result << "\n";
+            if (info.m_strHostNetworkIP != L"127.0.0.5" || info.m_addrAgent.get_ip_address() != 0x7F000005u ||
+                info.m_addrAgent.get_port_number() != 19393)
+                failures << "the record names the asked address\n";
+        }
+
         // A host that does not resolve: four attempts, no receive.
         CVAgentChecker checker;
         const std::uint32_t* result = checker.Check(CVAgent(L"no-such-agent.invalid", L"", kPort, kTimeoutMs, 1));

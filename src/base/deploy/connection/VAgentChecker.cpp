@@ -56,9 +56,9 @@ void CVAgentChecker::OnUDPAnswer(const std::string& line, const ACE_INET_Addr& s
     if (m_pAgentName)
         m_pAgentName->SetName(answer->agentName);
     if (m_pInfo != nullptr) {
+        // The asked host stays the agent's address when the answer came from another one.
         const bool notBroadcast = false;
-        const std::wstring noHost;
-        FillKezQZDeployAgentInfo(*m_pInfo, *answer, sender, &notBroadcast, &noHost);
+        FillKezQZDeployAgentInfo(*m_pInfo, *answer, sender, &notBroadcast, host);
     }
     m_uiResult = eAnswered;
 }

@@ -94,7 +94,7 @@ void CVUDPTCPReceiver::ReceiveAnswers(ACE_SOCK_Dgram& socket, DWORD timeoutMs, c
         ACE_INET_Addr sender;
         errno = 0;
         const ssize_t received = socket.recv(buffer, kDatagramBytes, sender, 0, &timeout);
-        if (received >= 0 && onlyFrom != nullptr && sender != *onlyFrom)
+        if (received >= 0 && onlyFrom != nullptr && sender.get_port_number() != onlyFrom->get_port_number())
             continue;
         if (!HandleReceived(received, buffer, kDatagramBytes, sender, &broadcast, &host, &error))
             break;

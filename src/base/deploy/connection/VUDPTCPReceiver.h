@@ -56,7 +56,9 @@ public:
 
 protected:
     // Receives from socket until HandleReceived answers false, each receive waiting at most
-    // timeoutMs; datagrams from another sender than onlyFrom (when given) are dropped.
+    // timeoutMs; datagrams from another port than onlyFrom's (when given) are dropped. The
+    // address is not compared: an agent listening on every address answers a datagram sent
+    // to one of them from the address the route back gives (127.0.0.1 for 127.0.1.1).
     // stopRequested, when given, is asked after every receive and ends the loop. Leaves the
     // error of the last failed receive in error.
     void ReceiveAnswers(ACE_SOCK_Dgram& socket, DWORD timeoutMs, const ACE_INET_Addr* onlyFrom, bool broadcast,

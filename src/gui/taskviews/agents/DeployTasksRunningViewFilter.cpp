@@ -34,6 +34,13 @@ constexpr const wchar_t* kMissing = L"N/A";
 const UINT g_msgHostResolved = CVHosts::GetMessageSentWhenResolved();
 
 using Row = CRowDeployAgent;
+
+// The list's key without its leading separator: the list joins the two with one.
+std::wstring ListKey()
+{
+    return std::wstring(CVDeployTasksRunningViewFilter::kListKey).substr(1);
+}
+
 using CFilterBase = CVViewWithMasterFrameBase<CVDeployTasksRunningFrame, CVDeployTasksRunningView>;
 
 } // namespace
@@ -342,6 +349,7 @@ LRESULT CVDeployTasksRunningViewFilter::OnAgentsAreCollected(WPARAM wParam, LPAR
                 break;
             continue;
         }
+        const ACE_INET_Addr previousAddress = row->GetAgentAddress();
         row->SetAgentAddress(info.m_addrAgent);
         row->SetVersion(info.m_version);
         row->SetUDPPort(info.m_usUDPPort);
@@ -349,8 +357,8 @@ LRESULT CVDeployTasksRunningViewFilter::OnAgentsAreCollected(WPARAM wParam, LPAR
         if (row->SetTCPPort(info.m_usTCPPort)) {
             if (row->IsPolling())
                 CallDoReactOnConnectionLost(name, false);
-            else
-                UnregisterFromAgent(row->GetAgentAddress());
+            // The registration is the one at the address the row had.
+            UnregisterFromAgent(previousAddress);
             SetETCPConnectionStatus(*row, Row::eTCPNone);
         }
         if (row->SetHostNetworkIP(info.m_strHostNetworkIP))
@@ -451,14 +459,14 @@ void CVDeployTasksRunningViewFilter::LoadListSettings(const std::wstring& sectio
 {
     const std::wstring key = ListSettingsKey(section);
     if (!key.empty())
-        m_lcDeployAgents.LoadSettingsFromRegistry(key, kListKey);
+        m_lcDeployAgents.LoadSettingsFromRegistry(key, ListKey());
 }
 
 void CVDeployTasksRunningViewFilter::SaveListSettings(const std::wstring& section)
 {
     const std::wstring key = ListSettingsKey(section);
     if (!key.empty())
-        m_lcDeployAgents.SaveSettingsToRegistry(key, kListKey);
+        m_lcDeployAgents.SaveSettingsToRegistry(key, ListKey());
 }
 
 // ---- Cleaning and destroying ----

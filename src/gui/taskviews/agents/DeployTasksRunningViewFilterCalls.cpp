@@ -4,6 +4,7 @@
 
 #include "base/deploy/protocol/DeployAgentRecords.h"
 #include "base/utilities/KezDebug.h"
+#include "gui/platform/ui/WinApp.h"
 #include "gui/preferences/PropSheetOptions.h"
 #include "gui/tasks/agent/PropSheetDeployAgent.h"
 #include "gui/taskviews/frames/DeployTasksRunningFrame.h"

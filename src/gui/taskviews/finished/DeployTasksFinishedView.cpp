@@ -431,6 +431,9 @@ LRESULT CVDeployTasksFinishedView::OnMessageFromSearchThread(WPARAM wParam, LPAR
             KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"Not a found row", true);
             break;
         }
+        // Rows still queued from a server whose search was stopped (detached) are dropped.
+        if (!m_pSearchManager || !m_pSearchManager->IsSearching(message->m_usServerId))
+            break;
         auto* row = new (std::nothrow) CRowJournalDeployTaskFinished(
             message->m_usServerId, message->m_pServerName, message->m_Row, message->m_ResultInfo, m_pools.get());
         if (!row) {

@@ -69,6 +69,8 @@ public:
     void DoSearch();
     // Whether a search runs (the search command is inert and the server combo disabled).
     bool IsSearchRunning() const { return m_pSearchManager != nullptr; }
+    // The running search's threads and sessions; null while none runs.
+    CVThreadManagerSearch* GetSearchManager() const { return m_pSearchManager; }
     // Empties the list, the details pane and the status panes; a running search goes on.
     void DoClean();
     // 33311 search, 33312 delete the selection, 33313 properties of the first selected row.

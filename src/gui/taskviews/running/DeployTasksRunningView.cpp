@@ -120,6 +120,7 @@ int CVDeployTasksRunningView::OnCreate(LPCREATESTRUCT lpCreateStruct)
                        this, kListId))
         return -1;
     m_list.SetUniqueKeyMode(CVListCtrl::eKeyModeUnique);
+    RegisterContextMenu();
     return 0;
 }
 
@@ -318,9 +319,10 @@ void CVDeployTasksRunningView::SetPositionOfTask(CVThreadGetActualInfoForRunning
         redraw(row->SetCurrentObject(position.currentObject), Row::eColCurrentObject);
         redraw(row->SetCurrentTargetServer(position.currentTargetServer), Row::eColCurrentTargetServer);
         Row::SCurrentPosition& current = row->GetCurrentPosition();
-        redraw(current.m_sProgress != position.currentProgress &&
-                   (current.m_sProgress = position.currentProgress, true),
-               Row::eColCurrentProgress);
+        if (current.m_sProgress != position.currentProgress) {
+            current.m_sProgress = position.currentProgress;
+            m_list.RedrawRowCell(row, Row::eColCurrentProgress, false);
+        }
     }
     if (!stateChanged || !DetailsShowsTask(id.first, id.second))
         return;
@@ -500,8 +502,11 @@ bool CVDeployTasksRunningView::DoReactOnConnectionLost(const std::wstring& agent
     const auto found = m_mapThreads.find(agentName);
     if (found == m_mapThreads.end())
         return false;
-    StopPollingThread(found->second, agentName, pane, release);
-    m_mapThreads.erase(found);
+    // The pane is told from within: look the entry up again before it goes.
+    CVThreadGetActualInfoForRunningTasks* thread = found->second;
+    StopPollingThread(thread, agentName, pane, release);
+    if (const auto again = m_mapThreads.find(agentName); again != m_mapThreads.end() && again->second == thread)
+        m_mapThreads.erase(again);
     std::vector<TaskId> tasks;
     for (const CRowForVListCtrl* listed : m_list.GetRows())
         if (const auto* row = dynamic_cast<const CRowDeployTaskRunning*>(listed);
@@ -516,14 +521,16 @@ void CVDeployTasksRunningView::DoCleanBasics()
 {
     CWaitCursor wait;
     CVDeployTasksRunningViewFilter* pane = GetAgentsPane();
-    for (const auto& [name, thread] : m_mapThreads) {
+    // The pane is told from within the loop: the map is emptied first.
+    std::map<std::wstring, CVThreadGetActualInfoForRunningTasks*> threads;
+    threads.swap(m_mapThreads);
+    for (const auto& [name, thread] : threads) {
         CDeployAgentTCPCommunication::Instance()->GetManager().UnRegister(thread->GetAgentAddress(), GetSafeHwnd());
         if (thread->IsRunning())
             thread->Stop(nullptr, 0);
         if (pane)
             TellPollingStatus(pane, name, false, false);
     }
-    m_mapThreads.clear();
     m_list.DeleteAllRows();
 }
 

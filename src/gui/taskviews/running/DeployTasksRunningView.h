@@ -171,6 +171,8 @@ private:
         bool mayControl = false;
     };
 
+    // Makes the context menu's template known (once).
+    static void RegisterContextMenu();
     void DefineColumns();
     void SetStatusText();
     void SetStatusPane(int pane, const std::wstring& text);

@@ -40,7 +40,9 @@ constexpr unsigned kFeatureFollowsStoredPauseFlag = 3;
 // What the property sheet is opened with.
 constexpr UINT kPropertySheetNotify = 12;
 
-void RegisterContextMenu()
+} // namespace
+
+void CVDeployTasksRunningView::RegisterContextMenu()
 {
     using kez::ui::MenuItem;
     using kez::ui::MenuPopup;
@@ -58,6 +60,8 @@ void RegisterContextMenu()
                    })});
     (void)registered;
 }
+
+namespace {
 
 std::wstring Quoted(const std::wstring& name, const wchar_t* middle, const std::wstring& agent)
 {

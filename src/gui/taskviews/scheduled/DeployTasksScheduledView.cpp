@@ -14,6 +14,7 @@
 #include "base/servers/VAcquireExecuteSession.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/RegistryAccess.h"
+#include "base/utilities/StringUtilities.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/controls/CbServerBase.h"
 #include "gui/controls/FMFCStatusBar.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <initializer_list>
 
 namespace {
 
@@ -46,9 +48,15 @@ const char* const kSelectList =
 
 ADTexterDataLocaleDateTime DateTimeTexter()
 {
-    return ADTexterDataLocaleDateTime(/*withSeconds=*/true, /*dateForm=*/true, /*timeFirst=*/false, L" ", L"", L"N/A",
-                                      /*withMinutes=*/true, /*useUserDatePattern=*/false,
-                                      /*useUserTimePattern=*/false);
+    return {/*withSeconds=*/true,
+            /*dateForm=*/true,
+            /*timeFirst=*/false,
+            L" ",
+            L"",
+            L"N/A",
+            /*withMinutes=*/true,
+            /*useUserDatePattern=*/false,
+            /*useUserTimePattern=*/false};
 }
 
 std::wstring Lower(std::wstring text)
@@ -355,10 +363,15 @@ bool CVDeployTasksScheduledView::IsFilteredOut(const CRowSysTaskScheduled& row, 
     const std::wstring like = Lower(filter->GetDataLike());
     if (like.empty())
         return false;
-    for (const AD<std::wstring>* column : {row.GetName(), row.GetNote(), row.GetCommand()})
-        if (Lower(TextOf(column)).find(like) != std::wstring::npos)
-            return false;
-    return true;
+    // The text as typed, or as the server's pattern (RQLLIKE matches the whole value with '*',
+    // '?' and sets), so that the rows the server found for a pattern stay listed.
+    const std::string pattern = kez::utils::WideToUtf8(like);
+    const std::initializer_list<const AD<std::wstring>*> searched = {row.GetName(), row.GetNote(), row.GetCommand()};
+    return std::none_of(searched.begin(), searched.end(), [&](const AD<std::wstring>* column) {
+        const std::wstring text = Lower(TextOf(column));
+        return text.find(like) != std::wstring::npos ||
+               kez::utils::WildcardMatch(kez::utils::WideToUtf8(text), pattern);
+    });
 }
 
 // ---- Registrations ----
@@ -378,7 +391,7 @@ bool CVDeployTasksScheduledView::OnNotification(const std::uint16_t& serverId, c
 {
     if (item.kind != kKindRowNew && item.kind != kKindRowUpdate && item.kind != kKindRowDelete)
         return false;
-    return m_setServerIds.count(serverId) != 0 && item.first == SchedulerTableID();
+    return m_setServerIds.contains(serverId) && item.first == SchedulerTableID();
 }
 
 void CVDeployTasksScheduledView::DoClean()
@@ -408,7 +421,7 @@ void CVDeployTasksScheduledView::HandlePreDetachServer(CKezDbServerBase* server,
         CKezDbServers::Instance()->GetServerIdByName(CKezDbServerBase::GetDisplayName(server));
     if (serverId == 0 || serverId == CCbServerBase::kAllServers)
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"The detached server has no id.", true);
-    if (m_setServerIds.count(serverId) == 0)
+    if (!m_setServerIds.contains(serverId))
         return;
     UnregisterFromServer(serverId);
     m_setServerIds.erase(serverId);

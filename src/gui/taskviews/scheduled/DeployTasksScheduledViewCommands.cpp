@@ -404,10 +404,10 @@ void CVDeployTasksScheduledView::PauseOrContinueSelected(bool pause, int firstIn
             continue;
         ++n;
         const std::uint16_t serverId = row->GetServerId();
-        if (groups.count(serverId) == 0 && unavailable.count(serverId) == 0 &&
+        if (!groups.contains(serverId) && !unavailable.contains(serverId) &&
             !CKezDbServers::Instance()->GetServer(serverId))
             unavailable.insert(serverId);
-        if (unavailable.count(serverId) == 0)
+        if (!unavailable.contains(serverId))
             groups[serverId].push_back(row);
     }
     std::size_t refused = 0;
@@ -437,7 +437,13 @@ void CVDeployTasksScheduledView::PauseOrContinueSelected(bool pause, int firstIn
             }
             if ((stored.Paused != 0) != pause)
                 stored.Paused = pause ? 1 : 0;
-            stored.Update(session);
+            // The server takes task writes from administrators only: its refusal is shown.
+            if (!stored.Update(session))
+                AfxMessageBox((L"Sorry,\nthe deploy task '" + row->GetNameText() + L"' could not be " +
+                               (pause ? L"paused" : L"continued") + L".\n\nThe server refused the change with error\n" +
+                               CKezDbServerBase::GetErrorString(stored.Error, false, false) + L"!")
+                                  .c_str(),
+                              MB_ICONINFORMATION);
         }
     }
     if (refused == 0)
@@ -495,10 +501,10 @@ void CVDeployTasksScheduledView::DoDelete(int firstIndex)
         if (!row)
             continue;
         const std::uint16_t serverId = row->GetServerId();
-        if (groups.count(serverId) == 0 && unavailable.count(serverId) == 0 &&
+        if (!groups.contains(serverId) && !unavailable.contains(serverId) &&
             !CKezDbServers::Instance()->GetServer(serverId))
             unavailable.insert(serverId);
-        if (unavailable.count(serverId) == 0)
+        if (!unavailable.contains(serverId))
             groups[serverId].push_back(row);
     }
     // The key column's identifier comes from the table description, the row's from its UUID.

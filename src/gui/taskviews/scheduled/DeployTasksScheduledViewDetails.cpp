@@ -24,8 +24,8 @@ using CDetailsBase = CVViewWithMasterFrameBase<CVDeployTasksScheduledFrame, CVDe
 // the schedule group at the bottom.
 struct SStatic
 {
-    UINT id;
     const wchar_t* text;
+    UINT id;
     int x;
     int y;
     int cx;
@@ -41,24 +41,24 @@ constexpr int kValueWidth = Details::kTemplateWidth - kValueX - 10;
 constexpr int kGeneralWidth = kValueWidth - 56;
 
 constexpr SStatic kStatics[18] = {
-    {Details::kIdStName, L"Name:", kLabelX, 14, kLabelWidth, 8, false, false},
-    {Details::kIdName, L"", kValueX, 14, kGeneralWidth, 8, true, false},
-    {Details::kIdStDeployAgent, L"Deploy agent:", kLabelX, 26, kLabelWidth, 8, false, false},
-    {Details::kIdDeployAgent, L"", kValueX, 26, kValueWidth, 8, true, false},
-    {Details::kIdStSourceServer, L"Source server:", kLabelX, 38, kLabelWidth, 8, false, false},
-    {Details::kIdSourceServer, L"", kValueX, 38, kValueWidth, 8, true, false},
-    {Details::kIdStOwner, L"Owner:", kLabelX, 50, kLabelWidth, 8, false, false},
-    {Details::kIdOwner, L"", kValueX, 50, kValueWidth, 8, true, false},
-    {Details::kIdStDescription, L"Description:", kLabelX, 62, kLabelWidth, 8, false, false},
-    {Details::kIdDescription, L"", kValueX, 62, kValueWidth, 56, true, false},
-    {Details::kIdStMode, L"Mode:", kLabelX, 142, kLabelWidth, 8, false, true},
-    {Details::kIdMode, L"", kValueX, 142, kValueWidth, 8, true, true},
-    {Details::kIdStStart, L"Beginning with:", kLabelX, 154, kLabelWidth, 8, false, true},
-    {Details::kIdStart, L"", kValueX, 154, kValueWidth, 8, true, true},
-    {Details::kIdStEnd, L"Ending with:", kLabelX, 166, kLabelWidth, 8, false, true},
-    {Details::kIdEnd, L"", kValueX, 166, kValueWidth, 8, true, true},
-    {Details::kIdStInterval, L"Performs:", kLabelX, 178, kLabelWidth, 8, false, true},
-    {Details::kIdInterval, L"", kValueX, 178, kValueWidth, 8, true, true},
+    {L"Name:", Details::kIdStName, kLabelX, 14, kLabelWidth, 8, false, false},
+    {L"", Details::kIdName, kValueX, 14, kGeneralWidth, 8, true, false},
+    {L"Deploy agent:", Details::kIdStDeployAgent, kLabelX, 26, kLabelWidth, 8, false, false},
+    {L"", Details::kIdDeployAgent, kValueX, 26, kValueWidth, 8, true, false},
+    {L"Source server:", Details::kIdStSourceServer, kLabelX, 38, kLabelWidth, 8, false, false},
+    {L"", Details::kIdSourceServer, kValueX, 38, kValueWidth, 8, true, false},
+    {L"Owner:", Details::kIdStOwner, kLabelX, 50, kLabelWidth, 8, false, false},
+    {L"", Details::kIdOwner, kValueX, 50, kValueWidth, 8, true, false},
+    {L"Description:", Details::kIdStDescription, kLabelX, 62, kLabelWidth, 8, false, false},
+    {L"", Details::kIdDescription, kValueX, 62, kValueWidth, 56, true, false},
+    {L"Mode:", Details::kIdStMode, kLabelX, 142, kLabelWidth, 8, false, true},
+    {L"", Details::kIdMode, kValueX, 142, kValueWidth, 8, true, true},
+    {L"Beginning with:", Details::kIdStStart, kLabelX, 154, kLabelWidth, 8, false, true},
+    {L"", Details::kIdStart, kValueX, 154, kValueWidth, 8, true, true},
+    {L"Ending with:", Details::kIdStEnd, kLabelX, 166, kLabelWidth, 8, false, true},
+    {L"", Details::kIdEnd, kValueX, 166, kValueWidth, 8, true, true},
+    {L"Performs:", Details::kIdStInterval, kLabelX, 178, kLabelWidth, 8, false, true},
+    {L"", Details::kIdInterval, kValueX, 178, kValueWidth, 8, true, true},
 };
 
 // The fields that Init empties.
@@ -125,7 +125,7 @@ bool CVDeployTasksScheduledViewDetails::CreateControls()
 void CVDeployTasksScheduledViewDetails::OnInitialUpdate()
 {
     CDetailsBase::OnInitialUpdate();
-    AddAnchor(&m_groups[0], TOP_LEFT, BOTTOM_RIGHT);
+    AddAnchor(m_groups.data(), TOP_LEFT, BOTTOM_RIGHT);
     AddAnchor(&m_groups[1], BOTTOM_LEFT, BOTTOM_RIGHT);
     AddAnchor(&m_pbProperties, TOP_RIGHT);
     for (std::size_t i = 0; i < m_statics.size(); ++i) {
@@ -141,13 +141,13 @@ void CVDeployTasksScheduledViewDetails::OnInitialUpdate()
 
 void CVDeployTasksScheduledViewDetails::SetText(UINT id, const std::wstring& text)
 {
-    if (CWnd* control = GetSafeHwnd() ? GetDlgItem(id) : nullptr)
+    if (CWnd* control = GetSafeHwnd() ? GetDlgItem(static_cast<int>(id)) : nullptr)
         control->SetWindowText(text.c_str());
 }
 
 std::wstring CVDeployTasksScheduledViewDetails::GetControlText(UINT id)
 {
-    CWnd* control = GetSafeHwnd() ? GetDlgItem(id) : nullptr;
+    CWnd* control = GetSafeHwnd() ? GetDlgItem(static_cast<int>(id)) : nullptr;
     if (!control)
         return {};
     std::wstring text;

@@ -72,7 +72,7 @@ void CVDeployTasksScheduledViewFilter::OnInitialUpdate()
         AfxMessageBox(L"CVDeployTasksScheduledViewFilter::OnInitDialog: m_EdDataLike could not be registered as a "
                       L"valid drop-target!",
                       MB_OK);
-    AddAnchor(&m_labels[0], TOP_LEFT);
+    AddAnchor(m_labels.data(), TOP_LEFT);
     AddAnchor(&m_cbServer, TOP_LEFT, TOP_RIGHT);
     AddAnchor(&m_labels[1], TOP_LEFT);
     AddAnchor(&m_labels[2], TOP_LEFT);

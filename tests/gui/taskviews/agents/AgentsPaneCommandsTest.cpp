@@ -74,12 +74,14 @@ protected:
         menu.DestroyMenu();
         return items;
     }
-    bool WaitPaused(bool paused)
+    bool WaitPaused(bool paused, int timeoutMs = 10000)
     {
-        return WaitFor([&] {
-            const Row* row = pane->FindAgentRow(agentName);
-            return row != nullptr && row->IsPaused() == paused;
-        });
+        return WaitFor(
+            [&] {
+                const Row* row = pane->FindAgentRow(agentName);
+                return row != nullptr && row->IsPaused() == paused;
+            },
+            timeoutMs);
     }
     // An answer of the agent's connection as the connection posts it.
     template <class T> void Answer(std::uint32_t code, const T& value)
@@ -164,7 +166,7 @@ TEST_F(AgentsPaneCommandsTest, PauseAndContinueAreConfirmedAndFollowTheAgentsEve
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().text, L"Are you sure you want to pause the deploy agent 'AGENT1'?");
     EXPECT_EQ(boxes.Last().type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
-    EXPECT_FALSE(WaitPaused(true));
+    EXPECT_FALSE(WaitPaused(true, 300));
 
     boxes.QueueAnswer(IDYES);
     pane->OnContextMenuCommands(CVDeployTasksRunningViewFilter::ID_PAUSE_DEPLOY_AGENT);
@@ -325,7 +327,14 @@ TEST_F(AgentsPaneCommandsTest, CleaningEmptiesThePaneAndTheView)
     const std::uint16_t port = FreeUdpPort();
     SetSearch({}, {Configured(L"127.0.0.1", port)});
     ASSERT_TRUE(Search());
-    ASSERT_NE(pane->FindThreadForContactingLostDeployAgent(L"127.0.0.1"), nullptr);
+    // Starting again stops the agent's earlier thread first.
+    const CVThreadForContactingLostDeployAgent* first = pane->FindThreadForContactingLostDeployAgent(L"127.0.0.1");
+    ASSERT_NE(first, nullptr);
+    pane->StartThreadForContactingLostDeployAgent(*pane->FindAgentRow(L"127.0.0.1"));
+    const CVThreadForContactingLostDeployAgent* second = pane->FindThreadForContactingLostDeployAgent(L"127.0.0.1");
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->IsRunning());
+    EXPECT_EQ(StateText(*pane->FindAgentRow(L"127.0.0.1")), L"lost (contacting...)");
     pane->DoClean();
     EXPECT_EQ(pane->GetAgentsList().GetRowCount(), 0u);
     EXPECT_EQ(pane->FindThreadForContactingLostDeployAgent(L"127.0.0.1"), nullptr);

@@ -88,6 +88,15 @@ protected:
     ULONGLONG GetLostContactIntervalMs() const override { return 250; }
 };
 
+// The search's UDP ports and configured agents.
+inline void SetAgentSearch(std::vector<unsigned short> ports, std::vector<CVAgent> agents)
+{
+    COptionsAgentsDeploy options = *CKezDbManagerOptions::Instance()->GetOptionsAgentsDeploy();
+    options.m_vecUDPPorts = std::move(ports);
+    options.m_vecAgents = std::move(agents);
+    CKezDbManagerOptions::Instance()->SetOptionsAgentsDeploy(options);
+}
+
 // A UDP port nobody listens on now.
 inline std::uint16_t FreeUdpPort()
 {
@@ -109,6 +118,8 @@ protected:
     void SetUp() override
     {
         kez::test::agent::LocalMachineFolder();
+        m_previousTargets = kez::net::SetBroadcastTargets({});
+        kez::net::SetBroadcastTargets(m_previousTargets);
         SetSearch({}, {});
         ASSERT_TRUE(frame.CreateEx(0, L"Frame", L"Frame", WS_VISIBLE, RECT{0, 0, 700, 500}, nullptr, 0));
         pane = new Pane;
@@ -121,17 +132,13 @@ protected:
             pane->DestroyWindow();
         kez::ui::test::RunLoopUntil([] { return false; }, 50);
         CKezQZDeployAgents::Instance(CKezQZDeployAgents::eDelete);
-        kez::net::SetBroadcastTargets({});
+        kez::net::SetBroadcastTargets(m_previousTargets);
         SetSearch({}, {});
     }
 
-    // The search's UDP ports and configured agents.
     static void SetSearch(std::vector<unsigned short> ports, std::vector<CVAgent> agents)
     {
-        COptionsAgentsDeploy options = *CKezDbManagerOptions::Instance()->GetOptionsAgentsDeploy();
-        options.m_vecUDPPorts = std::move(ports);
-        options.m_vecAgents = std::move(agents);
-        CKezDbManagerOptions::Instance()->SetOptionsAgentsDeploy(options);
+        SetAgentSearch(std::move(ports), std::move(agents));
     }
     static CVAgent Configured(const std::wstring& host, std::uint16_t udpPort)
     {
@@ -209,6 +216,7 @@ protected:
         return 0;
     }
 
+    kez::net::BroadcastTargets m_previousTargets;
     CWnd frame;
     Pane* pane = nullptr; // deletes itself with its window
     kez::test::MessageBoxResponder boxes{IDOK};

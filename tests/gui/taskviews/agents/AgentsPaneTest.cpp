@@ -70,7 +70,7 @@ TEST_F(AgentsPaneTest, LayoutIsStoredUnderTheSectionAndTheListKey)
         other.Create(L"ListView", nullptr, WS_CHILD | LVS_REPORT | LVS_OWNERDATA, RECT{0, 0, 100, 100}, &frame, 77));
     other.SetColumns(list.GetColumnDefinitions());
     EXPECT_TRUE(other.LoadSettingsFromRegistry(GetRegistryRootKeyPath() + L"\\layouts\\agents-test",
-                                               CVDeployTasksRunningViewFilter::kListKey));
+                                               L"tasksrunning\\listcontrols\\filter"));
     EXPECT_TRUE(other.IsColumnDisplayed(Row::eColHostNetworkIP));
     other.DestroyWindow();
 }
@@ -133,6 +133,26 @@ TEST_F(AgentsPaneTest, ConfiguredAgentIsContactedByUdpFirst)
     EXPECT_TRUE(WaitFor([&] { return pane->FindThreadForContactingLostDeployAgent(L"AGENT1") == nullptr; }));
 }
 
+TEST_F(AgentsPaneTest, FixedPortThatIsNotTheAgentsIsMarked)
+{
+    // Configured on a port it does not answer on, found by the broadcast on its own.
+    const std::unique_ptr<AgentProcess> agent = StartAgent("Agent1");
+    ASSERT_NE(agent, nullptr);
+    const std::uint16_t configured = FreeUdpPort();
+    SetSearch({agent->UdpPort()}, {Configured(L"127.0.0.1", configured)});
+    BroadcastTo({agent->UdpPort()});
+    ASSERT_TRUE(Search());
+    const Row* row = pane->FindAgentRow(L"AGENT1");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Cell(*row, Row::eColUDPPortFixed), std::to_wstring(configured));
+    EXPECT_EQ(Cell(*row, Row::eColUDPPort), std::to_wstring(agent->UdpPort()));
+    for (const unsigned column : {Row::eColUDPPort, Row::eColUDPPortFixed})
+        EXPECT_TRUE(HasColour(*row, column, CVListCtrlColorInfo::kBackgroundColor, 0x0083E9)) << column;
+    // The contacting thread asks it on the port it answered on.
+    EXPECT_TRUE(WaitForState(L"AGENT1", Row::eTCPEstablished));
+    EXPECT_EQ(pane->GetAgentsList().GetRowCount(), 1u);
+}
+
 TEST_F(AgentsPaneTest, ConfiguredAgentThatAnswersLaterReplacesItsPlaceholder)
 {
     const std::uint16_t port = FreeUdpPort();
@@ -163,6 +183,20 @@ TEST_F(AgentsPaneTest, ConfiguredAgentThatAnswersLaterReplacesItsPlaceholder)
     // A search that no longer finds it keeps the configured row.
     ASSERT_TRUE(Search());
     EXPECT_NE(pane->FindAgentRow(L"AGENT1"), nullptr);
+    EXPECT_EQ(pane->GetAgentsList().GetRowCount(), 1u);
+}
+
+TEST_F(AgentsPaneTest, ConfiguredAgentAnsweringFromAnotherAddressIsConnected)
+{
+    // On every address the agent answers a datagram to 127.0.0.5 from 127.0.0.1.
+    const std::unique_ptr<AgentProcess> agent = StartAgent("Agent1", {"--bind", "0.0.0.0"});
+    ASSERT_NE(agent, nullptr);
+    SetSearch({}, {Configured(L"127.0.0.5", agent->UdpPort())});
+    ASSERT_TRUE(Search());
+    const Row* row = pane->FindAgentRow(L"AGENT1");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Cell(*row, Row::eColHostNetworkIP), L"127.0.0.5");
+    EXPECT_TRUE(WaitForState(L"AGENT1", Row::eTCPEstablished));
     EXPECT_EQ(pane->GetAgentsList().GetRowCount(), 1u);
 }
 
@@ -205,6 +239,55 @@ TEST_F(AgentsPaneTest, LostAgentIsContactedAgainAndKeepsItsTick)
     EXPECT_FALSE(row->IsChecked());
     EXPECT_TRUE(WaitFor([&] { return pane->FindThreadForContactingLostDeployAgent(L"AGENT1") == nullptr; }));
     EXPECT_EQ(pane->Count("poll", L"AGENT1"), polls) << "an unticked agent is not polled";
+}
+
+TEST_F(AgentsPaneTest, SearchAgainReconnectsAnAgentOnItsNewPort)
+{
+    const std::uint16_t udpPort = FreeUdpPort();
+    std::unique_ptr<AgentProcess> agent = StartAgent("Agent1", {"--udp-port", std::to_string(udpPort)});
+    ASSERT_NE(agent, nullptr);
+    SetSearch({udpPort}, {});
+    BroadcastTo({udpPort});
+    ASSERT_TRUE(Search());
+    ASSERT_TRUE(WaitForState(L"AGENT1", Row::eTCPEstablished));
+
+    // Not polled, the lost agent waits for the next search; it comes back on another TCP port.
+    agent->Stop();
+    ASSERT_TRUE(WaitForState(L"AGENT1", Row::eTCPLost));
+    EXPECT_EQ(pane->FindThreadForContactingLostDeployAgent(L"AGENT1"), nullptr);
+    agent = StartAgent("Agent1", {"--udp-port", std::to_string(udpPort)});
+    ASSERT_NE(agent, nullptr);
+    ASSERT_TRUE(Search());
+    const Row* row = pane->FindAgentRow(L"AGENT1");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Cell(*row, Row::eColTCPPort), std::to_wstring(agent->TcpPort()));
+    EXPECT_EQ(row->GetAgentAddress().get_port_number(), agent->TcpPort());
+    ASSERT_TRUE(WaitForState(L"AGENT1", Row::eTCPEstablished));
+    EXPECT_TRUE(pane->FindAgentRow(L"AGENT1")->IsChecked());
+    EXPECT_EQ(pane->GetAgentsList().GetRowCount(), 1u);
+}
+
+TEST_F(AgentsPaneTest, AgentFoundElsewhereLeavesItsOldConnection)
+{
+    const std::unique_ptr<AgentProcess> first = StartAgent("Agent1");
+    ASSERT_NE(first, nullptr);
+    SetSearch({first->UdpPort()}, {});
+    BroadcastTo({first->UdpPort()});
+    ASSERT_TRUE(Search());
+    ASSERT_TRUE(WaitForState(L"AGENT1", Row::eTCPEstablished));
+    const ACE_INET_Addr old(first->TcpPort(), "127.0.0.1");
+    CDeployAgentTCPCommunicationManager& manager = CDeployAgentTCPCommunication::GetInstance()->GetManager();
+    ASSERT_TRUE(manager.IsRegistered(old, pane->GetSafeHwnd()));
+
+    // The name now answers from another agent: the pane moves over to it.
+    const std::unique_ptr<AgentProcess> second = StartAgent("Agent1");
+    ASSERT_NE(second, nullptr);
+    SetSearch({second->UdpPort()}, {});
+    BroadcastTo({second->UdpPort()});
+    ASSERT_TRUE(Search());
+    EXPECT_FALSE(manager.IsRegistered(old, pane->GetSafeHwnd()));
+    ASSERT_TRUE(WaitForState(L"AGENT1", Row::eTCPEstablished));
+    EXPECT_TRUE(manager.IsRegistered(ACE_INET_Addr(second->TcpPort(), "127.0.0.1"), pane->GetSafeHwnd()));
 }
 
 TEST_F(AgentsPaneTest, AgentNoLongerFoundIsRemoved)

@@ -1,4 +1,6 @@
+#include "base/utilities/RecordingErrorReportUi.h"
 #include "gui/platform/ui/CheckButton.h"
+#include "gui/shell/panes/FrameWndBase.h"
 #include "gui/taskviews/finished/DeployTasksFinishedView.h"
 #include "gui/taskviews/finished/DeployTasksFinishedViewDetails.h"
 #include "gui/taskviews/finished/DeployTasksFinishedViewFilter.h"
@@ -365,6 +367,46 @@ TEST_F(FinishedFilterPaneTest, StartsWithoutCriteriaAndHighlightsTheOnesInUse)
         EXPECT_EQ(pane->GetStatusFilter(), o.status);
         EXPECT_EQ(Color(Filter::kIdStStatus), o.color);
     }
+}
+
+class CStandaloneFinishedFrame : public CVFrameWnd<CVDeployTasksFinishedView>
+{
+};
+
+TEST(FinishedListLayouts, SavedAndLoadedUnderTheLayoutKey)
+{
+    KezDebug::GetRecordingErrorReportUi().SetEcho(false);
+    auto* frame = new CStandaloneFinishedFrame;
+    ASSERT_TRUE(
+        frame->Create(nullptr, L"Finished", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 500), nullptr, nullptr, 0, nullptr));
+    CVDeployTasksFinishedView* view = frame->GetViewTyped();
+    ASSERT_NE(view, nullptr);
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, L"Frame", L"Frame", WS_VISIBLE, RECT{0, 0, 500, 400}, nullptr, 0));
+    auto* details = new Details;
+    ASSERT_TRUE(details->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 500, 400}, &host, 1));
+    details->SendInitialUpdate();
+
+    const auto width = [](CVListCtrl& list) { return list.GetColumnWidth(0); };
+    for (CVListCtrl* list : {&view->GetList(), &details->GetList()}) {
+        list->SetColumnWidth(0, 77);
+    }
+    view->SaveListSettings(L"layouts\\finished test");
+    details->SaveListSettings(L"layouts\\finished test");
+    for (CVListCtrl* list : {&view->GetList(), &details->GetList()}) {
+        list->SetColumnWidth(0, 150);
+    }
+    const std::size_t reports = KezDebug::GetRecordingErrorReportUi().GetReportCount();
+    view->LoadListSettings(L"");
+    details->LoadListSettings(L"");
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), reports + 2);
+    EXPECT_EQ(width(view->GetList()), 150);
+    view->LoadListSettings(L"layouts\\finished test");
+    details->LoadListSettings(L"layouts\\finished test");
+    EXPECT_EQ(width(view->GetList()), 77);
+    EXPECT_EQ(width(details->GetList()), 77);
+    details->DestroyWindow();
+    frame->DestroyWindow();
 }
 
 } // namespace

@@ -1,11 +1,20 @@
 #include "FinishedViewsFixture.h"
 
 #include "base/platform/win/MessageBox.h"
+#include "base/servers/SessionPools.h"
+#include "base/servers/VExecuteSessions.h"
+#include "base/utilities/VThreadManager.h"
 #include "gui/platform/ui/CheckButton.h"
 #include "gui/platform/ui/ComboBox.h"
+#include "gui/platform/ui/Menu.h"
 #include "gui/taskviews/finished/RowDeployTaskFinishedError.h"
+#include "gui/taskviews/finished/ThreadSearchFinishedDeployTasks.h"
 
+#include <chrono>
 #include <ctime>
+#include <initializer_list>
+#include <map>
+#include <thread>
 
 namespace kez::taskviews::test {
 namespace {
@@ -231,6 +240,13 @@ TEST_F(FinishedViewsTest, TheDetailsPaneShowsTheSelectedTaskWithItsFailedFiles)
 
     show(L"Failed");
     EXPECT_FALSE(details.GetEntryUuid().IsNull());
+    // The task's sheet is asked for; the task is not stored, which the sheet says.
+    boxes.Clear();
+    links.view->OnContextMenuCommands(CVDeployTasksFinishedView::kCmdProperties);
+    details.OnPbProperties();
+    ASSERT_EQ(boxes.Count(), 2u);
+    for (const auto& box : boxes.Boxes())
+        EXPECT_EQ(box.text.rfind(L"This task does not exist on the server anymore!", 0), 0u) << box.text;
     EXPECT_EQ(links.captions.back(), L"Details of finished deploy task 'Failed'");
     EXPECT_EQ(text(Details::kIdName), L"Failed");
     EXPECT_EQ(text(Details::kIdOwner), L"anna");
@@ -254,6 +270,151 @@ TEST_F(FinishedViewsTest, TheDetailsPaneShowsTheSelectedTaskWithItsFailedFiles)
     EXPECT_EQ(text(Details::kIdProcessed), L"3 objects processed");
     EXPECT_EQ(text(Details::kIdGbErrors), L"Errors && Warnings (0)");
     EXPECT_TRUE(details.GetList().IsWindowEnabled());
+}
+
+TEST_F(FinishedViewsTest, ChoosingAServerSearchesAndADetachedServerLeavesTheSearch)
+{
+    CKezDbServer* studio = Connect(L"Administrator", kez::test::kAdminPassword);
+    ASSERT_NE(studio, nullptr);
+    for (int i = 0; i < 30; ++i)
+        WriteEntry(*studio, {L"Studio " + std::to_wstring(i), L"anna"});
+    std::uint16_t annexId = 0;
+    CKezDbServer* annex = Connect(L"Annex", L"Administrator", kez::test::kAdminPassword, annexId);
+    ASSERT_NE(annex, nullptr);
+    WriteEntry(*annex, {L"Annex copy", L"anna"});
+    CreateWindows();
+    CVDeployTasksFinishedViewFilter& filter = *links.filter;
+    for (std::uint16_t id : attachedIds)
+        filter.AttachServer(id, false);
+
+    // Choosing a server in the filter's combo searches it.
+    CCbServer& combo = filter.GetServerCombo();
+    combo.SetCurSel(CCbServerBase::GetIndexOfServer(&combo, annexId));
+    filter.OnSelchangeCbServer();
+    EXPECT_EQ(filter.GetServerId(), annexId);
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([this] { return !links.view->IsSearchRunning(); }));
+    EXPECT_EQ(ListedNames(), (Names{L"Annex copy"}));
+
+    // Studio goes while all servers are searched: its thread stops, its queued rows are dropped and
+    // its listed rows removed; the search ends with Annex's rows.
+    combo.SetCurSel(CCbServerBase::GetIndexOfServer(&combo, CCbServerBase::kAllServers));
+    filter.OnSelchangeCbServer();
+    ASSERT_TRUE(links.view->IsSearchRunning());
+    // The threads post everything while the window handles nothing.
+    CVThreadManager* threads = links.view->GetSearchManager();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (threads->AreThreadsRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_FALSE(threads->AreThreadsRunning());
+    ASSERT_TRUE(filter.DetachServer(serverId, false));
+    const std::uint16_t shown = CCbServerBase::kAllServers;
+    links.view->HandlePreDetachServer(studio, &shown);
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([this] { return !links.view->IsSearchRunning(); }));
+    EXPECT_EQ(ListedNames(), (Names{L"Annex copy"}));
+    EXPECT_EQ(PaneText(0), L"1 finished deploy task");
+
+    // A window that goes while it searches stops the threads and gives the sessions back.
+    filter.AttachServer(serverId, false);
+    combo.SetCurSel(CCbServerBase::GetIndexOfServer(&combo, serverId));
+    filter.OnSelchangeCbServer();
+    ASSERT_TRUE(links.view->IsSearchRunning());
+    DestroyWindows();
+    CVExecuteSessions* pool = KezServers::GetExecuteSessions();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_FALSE(pool->IsAnySessionInUse(serverId, nullptr, true, CVExecuteSessions::eInUseAll));
+    EXPECT_FALSE(pool->IsAnySessionInUse(annexId, nullptr, true, CVExecuteSessions::eInUseAll));
+}
+
+// The states of a context menu's items once prepared.
+struct SMenuStates
+{
+    std::map<UINT, bool> greyed;
+    UINT defaultItem = 0xFFFFFFFF;
+};
+
+template <class Pane> SMenuStates PreparedMenu(Pane& pane, UINT resource, std::initializer_list<UINT> ids)
+{
+    SMenuStates states;
+    CMenu menu;
+    if (!menu.LoadMenu(resource))
+        return states;
+    CMenu* popup = menu.GetSubMenu(0);
+    pane.PrepareContextMenu(*popup);
+    for (UINT id : ids)
+        states.greyed[id] = (popup->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0;
+    states.defaultItem = popup->GetDefaultItem(0);
+    menu.DestroyMenu();
+    return states;
+}
+
+TEST_F(FinishedViewsTest, ContextMenusFollowTheSelectionAndTheRights)
+{
+    {
+        CKezDbServer* studio = Connect(L"Administrator", kez::test::kAdminPassword);
+        ASSERT_NE(studio, nullptr);
+        WriteEntry(*studio, {L"Task of anna", L"anna"});
+        WriteEntry(*studio, {L"Task of bob", L"bob"});
+        Disconnect();
+    }
+    ASSERT_NE(Connect(L"anna", kAnnaPassword), nullptr);
+    CreateWindows();
+    ASSERT_TRUE(Search(serverId));
+    using View = CVDeployTasksFinishedView;
+    const struct
+    {
+        std::set<std::wstring> selected;
+        bool deleteGreyed;
+        bool propertiesGreyed;
+        UINT defaultItem;
+    } cases[] = {
+        {{}, true, true, 0xFFFFFFFF},
+        {{L"Task of anna"}, false, false, View::kCmdProperties},
+        {{L"Task of bob"}, true, false, View::kCmdProperties},
+        {{L"Task of anna", L"Task of bob"}, false, true, 0xFFFFFFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selected.size());
+        SelectNames(c.selected);
+        const SMenuStates states =
+            PreparedMenu(*links.view, View::kMenuResource, {View::kCmdSearch, View::kCmdDelete, View::kCmdProperties});
+        EXPECT_FALSE(states.greyed.at(View::kCmdSearch));
+        EXPECT_EQ(states.greyed.at(View::kCmdDelete), c.deleteGreyed);
+        EXPECT_EQ(states.greyed.at(View::kCmdProperties), c.propertiesGreyed);
+        EXPECT_EQ(states.defaultItem, c.defaultItem);
+    }
+
+    // The error list: a direct copy needs a selection and two logged-in servers.
+    CVDeployTasksFinishedViewDetails& details = *links.details;
+    SDeployTaskFinishedData record;
+    record.taskName = L"Failed";
+    std::vector<SDeployTaskUnsuccessfulFile> files(2);
+    files[0].fileName = L"a.scn";
+    files[1].fileName = L"b.scn";
+    details.Set(CUUID(0x99u), record, &files);
+    const std::initializer_list<UINT> ids{Details::kCmdDeploy, Details::kCmdOpenInExplorer, Details::kCmdProperties};
+    details.GetList().SelectRowAt(0, true, false);
+    SMenuStates states = PreparedMenu(details, Details::kMenuResource, ids);
+    EXPECT_TRUE(states.greyed.at(Details::kCmdDeploy));
+    EXPECT_FALSE(states.greyed.at(Details::kCmdOpenInExplorer));
+    EXPECT_EQ(states.defaultItem, Details::kCmdProperties);
+    std::uint16_t annexId = 0;
+    ASSERT_NE(Connect(L"Annex", L"Administrator", kez::test::kAdminPassword, annexId), nullptr);
+    EXPECT_FALSE(PreparedMenu(details, Details::kMenuResource, ids).greyed.at(Details::kCmdDeploy));
+    details.GetList().SelectRowAt(1, false, false);
+    states = PreparedMenu(details, Details::kMenuResource, ids);
+    EXPECT_TRUE(states.greyed.at(Details::kCmdOpenInExplorer));
+    EXPECT_TRUE(states.greyed.at(Details::kCmdProperties));
+    EXPECT_FALSE(states.greyed.at(Details::kCmdDeploy));
+
+    // Without a source server it may use, the direct copy says why.
+    boxes.Clear();
+    details.DoDeployDirectCopy(0);
+    EXPECT_EQ(boxes.Last().text, L"Sorry,\nDDC is not possible,\nbecause we do not have a source server available.");
+    record.sourceServer = L"Nowhere";
+    std::vector<SDeployTaskUnsuccessfulFile> more(1);
+    details.Set(CUUID(0x9Au), record, &more);
+    details.DoDeployDirectCopy(0);
+    EXPECT_EQ(boxes.Last().text, L"DDC is not possible,\nbecause you are not logged into the source server 'Nowhere'.");
 }
 
 } // namespace

@@ -197,7 +197,8 @@ protected:
         summary.taskName = task.name;
         summary.taskOwner = task.owner;
         summary.host = L"agent-host";
-        summary.sourceServer = L"Studio";
+        // As the agents name the source: the server and its naming service.
+        summary.sourceServer = L"Studio@LOCALHOST";
         summary.taskStatus = task.status;
         summary.startTime = task.end - 60;
         summary.endTime = task.end;
