@@ -49,16 +49,9 @@ CVPropSheetArchive* CVPropSheetArchive::Open(const SFilePathParts& archive, CWnd
     }
     constexpr DWORD kStyle = 0x90C820C4; // popup, visible, caption, system menu, modal frame, help
     sheet->m_bModeless = true;
-    if (!sheet->Create(pParent, kStyle, 0)) {
-        if (sheet->GetSafeHwnd())
-            sheet->DestroyWindow(); // deletes the sheet
-        else
-            return nullptr;
-        sheet.release();
-        return nullptr;
-    }
     // The modeless sheet deletes itself once its window is gone.
-    return sheet.release();
+    CVPropSheetArchive* shown = sheet.release();
+    return CreateModeless(shown, pParent, kStyle) ? shown : nullptr;
 }
 
 bool CVPropSheetArchive::Display(const SFilePathParts& archive, CWnd* pParent, int startPage)

@@ -42,8 +42,39 @@ CVPropSheetBase::CVPropSheetBase(LPCWSTR pszCaption, CWnd* pParentWnd, UINT nNot
 
 CVPropSheetBase::~CVPropSheetBase()
 {
+    if (m_pbDeleted)
+        *m_pbDeleted = true;
     if (m_hWnd)
         DestroyWindow();
+}
+
+bool CVPropSheetBase::CreateModeless(CVPropSheetBase* pSheet, CWnd* pParentWnd, DWORD dwStyle)
+{
+    bool bDeleted = false;
+    pSheet->m_pbDeleted = &bDeleted;
+    const BOOL bCreated = pSheet->Create(pParentWnd, dwStyle, 0);
+    if (bDeleted)
+        return false;
+    pSheet->m_pbDeleted = nullptr;
+    if (bCreated)
+        return true;
+    if (pSheet->GetSafeHwnd())
+        pSheet->DestroyWindow(); // the modeless sheet deletes itself
+    else
+        pSheet->DeleteWithoutWindow();
+    return false;
+}
+
+void CVPropSheetBase::DeleteWithoutWindow()
+{
+    if (m_bOwnsPages) {
+        std::vector<CPropertyPage*> pages;
+        for (int i = 0; i < GetPageCount(); ++i)
+            pages.push_back(GetPage(i));
+        for (CPropertyPage* page : pages)
+            delete page;
+    }
+    delete this;
 }
 
 CTreeCtrl* CVPropSheetBase::CreatePageTreeObject()

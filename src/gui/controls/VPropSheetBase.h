@@ -20,6 +20,10 @@ public:
 
     // Modeless: the sheet is destroyed when it ends, and deletes itself then.
     BOOL Create(CWnd* pParentWnd = nullptr, DWORD dwStyle = static_cast<DWORD>(-1), DWORD dwExStyle = 0);
+    // Makes the modeless window of a sheet made with new: true when it exists. Otherwise the
+    // sheet is gone: a window that was refused during its creation deleted it, or it is
+    // destroyed or deleted here. Nothing of the sheet may be touched after a false.
+    static bool CreateModeless(CVPropSheetBase* pSheet, CWnd* pParentWnd, DWORD dwStyle);
     INT_PTR DoModal() override;
 
     BOOL OnInitDialog() override;
@@ -40,6 +44,8 @@ public:
 protected:
     LRESULT OnKickIdle(WPARAM wParam, LPARAM lParam);
     void PostNcDestroy() override;
+    // Deletes a sheet whose window was never made, with the pages it owns.
+    virtual void DeleteWithoutWindow();
     CTreeCtrl* CreatePageTreeObject() override;
 
     DECLARE_MESSAGE_MAP()
@@ -54,6 +60,8 @@ private:
     bool m_bKeepButtons = false;
     bool m_bModeless = false;
     bool m_bEnded = false;
+    // Set while CreateModeless waits: told when the sheet is deleted.
+    bool* m_pbDeleted = nullptr;
 };
 
 // The base of the pages of those sheets: a page is checked through Validate, a wizard

@@ -102,8 +102,6 @@ CPropSheetDeploy::CPropSheetDeploy(std::uint32_t uiKind, LPCWSTR pszCaption, UIN
 
 CPropSheetDeploy::~CPropSheetDeploy()
 {
-    if (m_pbDeleted)
-        *m_pbDeleted = true;
     delete m_pDBTaskStored;
     m_pDBTaskStored = nullptr;
     delete m_pvecStoredTargetServers;
@@ -156,23 +154,13 @@ bool CPropSheetDeploy::Show(CPropSheetDeploy* pSheet, CWnd* pParent, UINT uiNoti
         delete pSheet;
         return shown;
     }
-    // A window that refused to be made is destroyed at once, and a modeless sheet then
-    // deletes itself.
-    bool bDeleted = false;
-    pSheet->m_pbDeleted = &bDeleted;
-    const BOOL bCreated = pSheet->Create(pParent, kModelessStyle, 0);
-    if (bDeleted)
-        return false;
-    pSheet->m_pbDeleted = nullptr;
-    if (bCreated)
-        return true;
-    if (pSheet->GetSafeHwnd()) {
-        pSheet->DestroyWindow(); // the sheet deletes its pages and itself
-    } else {
-        pSheet->DeletePages();
-        delete pSheet;
-    }
-    return false;
+    return CreateModeless(pSheet, pParent, kModelessStyle);
+}
+
+void CPropSheetDeploy::DeleteWithoutWindow()
+{
+    DeletePages();
+    delete this;
 }
 
 // ---- The three ways in ----

@@ -182,6 +182,7 @@ public:
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void DeleteWithoutWindow() override;
     void OnDestroy();
     void OnApply();
     LRESULT OnConnectionIsClosed(WPARAM wParam, LPARAM lParam);
@@ -218,8 +219,6 @@ private:
     std::vector<CRowFiles*> m_vecInitialSelection;
     std::vector<SDeployTaskObject> m_vecStoredObjects;
     std::vector<int> m_vecPrematurePages;
-    // Set when the sheet is deleted, while Show waits for its window.
-    bool* m_pbDeleted = nullptr;
     EHandOver m_eHandOver = eHandOverNone;
     // The agent whose connection the window listens to.
     bool m_bRegisteredWithAgent = false;

@@ -57,6 +57,19 @@ public:
     ~CCountedSheet() override { ++g_sheetsDeleted; }
 };
 
+// A sheet whose window refuses to be made.
+class CRefusedSheet : public CCountedSheet
+{
+public:
+    using CCountedSheet::CCountedSheet;
+    int OnCreate(LPCREATESTRUCT) { return -1; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CRefusedSheet, CCountedSheet)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
 class COpener : public CWnd
 {
 public:
@@ -194,6 +207,25 @@ TEST_F(VPropSheetBaseTest, ASheetDestroyedRightAfterItsEndLeavesTheNextSheetAlon
     EXPECT_EQ(CWnd::FromHandlePermanent(secondWindow), second);
     second->DestroyWindow();
     EXPECT_EQ(g_sheetsDeleted, 2);
+}
+
+TEST_F(VPropSheetBaseTest, AModelessSheetIsMadeOrGoneWithItsPages)
+{
+    auto* shown = new CCountedSheet(L"Shown", &opener, kNotify, false, true, true, false, false, 0);
+    shown->AddPage(new CCheckedPage(shown, 301, L"A"));
+    ASSERT_TRUE(CVPropSheetBase::CreateModeless(shown, &opener, static_cast<DWORD>(-1)));
+    EXPECT_NE(shown->GetSafeHwnd(), nullptr);
+    shown->DestroyWindow();
+    EXPECT_EQ(g_sheetsDeleted, 1);
+    EXPECT_EQ(g_pagesDeleted, 1);
+
+    // The refused window deletes the sheet while it is being made; nothing is touched after.
+    auto* refused = new CRefusedSheet(L"Refused", &opener, kNotify, false, true, true, false, false, 0);
+    refused->AddPage(new CCheckedPage(refused, 301, L"A"));
+    refused->AddPage(new CCheckedPage(refused, 302, L"B"));
+    EXPECT_FALSE(CVPropSheetBase::CreateModeless(refused, &opener, static_cast<DWORD>(-1)));
+    EXPECT_EQ(g_sheetsDeleted, 2);
+    EXPECT_EQ(g_pagesDeleted, 3);
 }
 
 TEST_F(VPropSheetBaseTest, OnlyAWizardValidatesWhenAPageIsLeft)

@@ -62,8 +62,15 @@ const kez::ui::CMenuTemplateRegistrar
 
 ADTexterDataLocaleDateTime DateTimeTexter()
 {
-    return ADTexterDataLocaleDateTime(/*withSeconds=*/true, /*dateForm=*/false, /*timeFirst=*/false, L" ", L"", L"N/A",
-                                      /*withMinutes=*/true, /*useUserDatePattern=*/true, /*useUserTimePattern=*/true);
+    return {/*withSeconds=*/true,
+            /*dateForm=*/false,
+            /*timeFirst=*/false,
+            L" ",
+            L"",
+            L"N/A",
+            /*withMinutes=*/true,
+            /*useUserDatePattern=*/true,
+            /*useUserTimePattern=*/true};
 }
 
 // The connected server of the id; null for 0, 255 and a server that went.
@@ -555,7 +562,7 @@ void CVDeployTasksFinishedView::OnItemchangedLcDeployTasksFinished(NMHDR* pNMHDR
         return;
     if (m_list.GetSelectedCount() == 1) {
         const int first = m_list.GetNextItem(-1, LVNI_SELECTED);
-        const std::uint64_t index = static_cast<std::uint64_t>(first);
+        const auto index = static_cast<std::uint64_t>(first);
         DoDisplayInDetailsView(&index);
         return;
     }
@@ -595,7 +602,7 @@ void CVDeployTasksFinishedView::OnDblclkLcDeployTasksFinished(NMHDR* pNMHDR, LRE
     }
     if (activate->iItem < 0)
         return;
-    const std::uint64_t index = static_cast<std::uint64_t>(activate->iItem);
+    const auto index = static_cast<std::uint64_t>(activate->iItem);
     DoShowProperties(&index);
 }
 
@@ -656,7 +663,7 @@ void CVDeployTasksFinishedView::DoDelete(int firstSelected)
             continue;
         }
         const std::uint16_t serverId = row->GetServerId();
-        if (!connected.count(serverId))
+        if (!connected.contains(serverId))
             connected[serverId] = ConnectedServer(serverId);
         if (CKezDbServer* server = connected[serverId]; server && MayChangeTask(serverId, *server, row->GetTaskOwner()))
             groups[serverId].push_back({row, static_cast<std::uint64_t>(index)});
@@ -723,7 +730,7 @@ void CVDeployTasksFinishedView::OnContextMenuCommands(UINT id)
         break;
     case kCmdProperties:
         if (const int first = m_list.GetNextItem(-1, LVNI_SELECTED); first >= 0) {
-            const std::uint64_t index = static_cast<std::uint64_t>(first);
+            const auto index = static_cast<std::uint64_t>(first);
             DoShowProperties(&index);
         }
         break;

@@ -56,19 +56,19 @@ const kez::ui::CMenuTemplateRegistrar
 // Label and value of the general group, in dialog units.
 struct SLine
 {
-    UINT labelId;
     const wchar_t* label;
+    UINT labelId;
     UINT valueId;
     int y;
     int valueWidth;
 };
 constexpr SLine kLines[] = {
-    {Details::kIdStName, L"Name:", Details::kIdName, 14, 82},
-    {Details::kIdStDeployAgent, L"Deploy agent:", Details::kIdDeployAgent, 24, 132},
-    {Details::kIdStSourceServer, L"Source server:", Details::kIdSourceServer, 34, 132},
-    {Details::kIdStOwner, L"Owner:", Details::kIdOwner, 44, 132},
-    {Details::kIdStDuration, L"Duration:", Details::kIdDuration, 54, 132},
-    {Details::kIdStStatus, L"Status:", Details::kIdStatus, 64, 78},
+    {L"Name:", Details::kIdStName, Details::kIdName, 14, 82},
+    {L"Deploy agent:", Details::kIdStDeployAgent, Details::kIdDeployAgent, 24, 132},
+    {L"Source server:", Details::kIdStSourceServer, Details::kIdSourceServer, 34, 132},
+    {L"Owner:", Details::kIdStOwner, Details::kIdOwner, 44, 132},
+    {L"Duration:", Details::kIdStDuration, Details::kIdDuration, 54, 132},
+    {L"Status:", Details::kIdStStatus, Details::kIdStatus, 64, 78},
 };
 constexpr UINT kValueIds[] = {Details::kIdName,     Details::kIdDeployAgent, Details::kIdSourceServer,
                               Details::kIdOwner,    Details::kIdDuration,    Details::kIdStatus,
@@ -90,7 +90,7 @@ CKezDbServer* LoggedInServer(const std::wstring& name, std::uint16_t& id)
 
 ADTexterDataLocaleDateTime ErrorTimeTexter()
 {
-    return ADTexterDataLocaleDateTime(true, true, false, L" ", L"", L"N/A", true, false, false);
+    return {true, true, false, L" ", L"", L"N/A", true, false, false};
 }
 
 } // namespace
@@ -348,8 +348,9 @@ void CVDeployTasksFinishedViewDetails::Set(const CUUID& entry, const SDeployTask
         auto row = std::make_unique<CRowDeployTaskFinishedError>(
             file.fileId, file, type, destination, message, CTimeVQZA(file.errorTime), detail, file.onDestinationServer);
         files->pop_back();
+        // The list owns the row once it took it.
         if (m_list.GetSafeHwnd() && m_list.AddRow(row.get()))
-            row.release();
+            (void)row.release();
     }
     SetText(kIdGbErrors, std::wstring(kGroupErrors) + L" (" + std::to_wstring(m_list.GetRowCount()) + L")");
     if (m_list.GetSafeHwnd())
@@ -475,6 +476,7 @@ void CVDeployTasksFinishedViewDetails::DoDeployDirectCopy(int firstSelected)
     if (files.empty())
         return;
     std::vector<CRow*> rows;
+    rows.reserve(files.size());
     for (const auto& file : files)
         rows.push_back(file.get());
     CActionLogWorkerCopyEtcRowFiles::OpenActionLog(sourceId, rows, 0, CUUID(), 3, AfxGetMainWnd(), true, nullptr,
@@ -586,8 +588,11 @@ Outcome CVDeployTasksFinishedViewDetails::OpenInExplorerOnServer(const std::wstr
         typeId = server->GetTypeEx(file);
     if (typeId == 0)
         return Outcome::eNotThere;
+    // A folder or project is found through its parent (the server's root at the top).
+    CRowFiles::SFolderLinksOptions options;
+    options.parentOnly = typeId == CRowFiles::kTypeFolder || typeId == CRowFiles::kTypeProject;
     std::vector<CRowFiles> links;
-    CRowFiles::GetFolderLinks(id, file, links, CRowFiles::SFolderLinksOptions());
+    CRowFiles::GetFolderLinks(id, file, links, options);
     if (links.empty())
         return Outcome::eNotThere;
     auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd());

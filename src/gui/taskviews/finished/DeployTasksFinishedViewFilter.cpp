@@ -24,14 +24,13 @@ namespace {
 using Filter = CVDeployTasksFinishedViewFilter;
 using FilterBase = CVViewWithMasterFrameBase<CVDeployTasksFinishedFrame, CVDeployTasksFinishedView>;
 
-constexpr std::uint16_t kAllServers = 255;
 constexpr std::int64_t kLatestTime = 2147483647;
 constexpr DWORD kTab = WS_TABSTOP;
 constexpr DWORD kDropList = CBS_DROPDOWNLIST | WS_VSCROLL | kTab;
 
 SYSTEMTIME SystemTimeOf(std::int64_t seconds)
 {
-    const std::time_t time = static_cast<std::time_t>(seconds);
+    const auto time = static_cast<std::time_t>(seconds);
     std::tm parts{};
     localtime_r(&time, &parts);
     SYSTEMTIME result{};
@@ -126,7 +125,7 @@ int CVDeployTasksFinishedViewFilter::OnCreate(LPCREATESTRUCT lpCreateStruct)
     localtime_r(&now, &parts);
     parts.tm_min = 0;
     parts.tm_sec = 0;
-    const std::int64_t hour = static_cast<std::int64_t>(std::mktime(&parts));
+    const auto hour = static_cast<std::int64_t>(std::mktime(&parts));
     for (CDateTimeCtrl* picker : {&m_dpDateFrom, &m_dpDateTo}) {
         picker->SetRange(&earliest, &latest);
         picker->SetFormat(format.c_str());

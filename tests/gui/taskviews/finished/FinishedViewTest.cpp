@@ -225,12 +225,8 @@ TEST_F(FinishedViewsTest, TheDetailsPaneShowsTheSelectedTaskWithItsFailedFiles)
     CreateWindows();
     ASSERT_TRUE(Search(serverId));
     CVDeployTasksFinishedViewDetails& details = *links.details;
-    const auto show = [&](const wchar_t* name) {
-        SelectNames({name});
-        const int index = links.view->GetList().GetNextItem(-1, LVNI_SELECTED);
-        const std::uint64_t at = static_cast<std::uint64_t>(index);
-        links.view->DoDisplayInDetailsView(&at);
-    };
+    // The list's selection changes drive the pane.
+    const auto show = [&](const wchar_t* name) { SelectNames({name}); };
     const auto text = [&](UINT id) {
         std::wstring value;
         if (CWnd* control = details.GetDlgItem(static_cast<int>(id)))
@@ -261,7 +257,6 @@ TEST_F(FinishedViewsTest, TheDetailsPaneShowsTheSelectedTaskWithItsFailedFiles)
 
     // Several rows empty the pane; a task without failed files shows an empty list.
     SelectNames({L"Failed", L"Fine"});
-    links.view->DoDisplayInDetailsView(nullptr);
     EXPECT_TRUE(details.GetEntryUuid().IsNull());
     EXPECT_EQ(links.captions.back(), Details::kNoneSelectedCaption);
     EXPECT_EQ(details.GetList().GetRowCount(), 0u);
@@ -323,6 +318,42 @@ TEST_F(FinishedViewsTest, ChoosingAServerSearchesAndADetachedServerLeavesTheSear
     ASSERT_NE(pool, nullptr);
     EXPECT_FALSE(pool->IsAnySessionInUse(serverId, nullptr, true, CVExecuteSessions::eInUseAll));
     EXPECT_FALSE(pool->IsAnySessionInUse(annexId, nullptr, true, CVExecuteSessions::eInUseAll));
+}
+
+TEST_F(FinishedViewsTest, AFailedFileIsLookedUpOnTheServerItNames)
+{
+    CKezDbServer* studio = Connect(L"Administrator", kez::test::kAdminPassword);
+    ASSERT_NE(studio, nullptr);
+    CVDBConstants::DBERROR error;
+    CUUID folder;
+    ASSERT_TRUE(engine->AddContainer(admin, CUUID(), "work", 1, folder, error)) << error.GetText();
+    kez::engine::NewFileRecord record;
+    record.name = "shot.scn";
+    record.type = 48;
+    record.size = 10;
+    std::vector<CUUID> added;
+    ASSERT_TRUE(engine->AddFiles(admin, folder, {record}, added, error)) << error.GetText();
+    CreateWindows();
+    auto& details = static_cast<CTestFinishedDetails&>(*links.details);
+    const std::wstring studioName = L"Studio@LOCALHOST";
+    using Outcome = Details::EOutcome;
+    const struct
+    {
+        const char* name;
+        std::wstring server;
+        CUUID file;
+        Outcome outcome;
+    } cases[] = {
+        {"on the server", studioName, added.front(), Outcome::eDone},
+        {"a folder", studioName, folder, Outcome::eDone},
+        {"not on the server", studioName, CUUID(0x4242u), Outcome::eNotThere},
+        {"a server not logged into", L"Elsewhere@LOCALHOST", added.front(), Outcome::eNotLoggedIn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(details.OpenInExplorerOnServer(c.server, c.file, L""), c.outcome);
+        EXPECT_EQ(details.ShowPropertiesOnServer(c.server, c.file, L"", L""), c.outcome);
+    }
 }
 
 // The states of a context menu's items once prepared.

@@ -66,6 +66,10 @@ protected:
 
 class CTestFinishedDetails : public CVDeployTasksFinishedViewDetails
 {
+public:
+    using CVDeployTasksFinishedViewDetails::OpenInExplorerOnServer;
+    using CVDeployTasksFinishedViewDetails::ShowPropertiesOnServer;
+
 protected:
     void SetPaneCaption(const std::wstring& caption) override
     {
