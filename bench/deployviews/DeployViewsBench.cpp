@@ -8,11 +8,11 @@
 // Every task event an agent sends (600 to 604) is logged by the agent with its monotonic stamp.
 // First a plain reader (one subscribed connection per agent, read on a thread) times each event
 // from the stamp to its arrival; then the running view polls every agent, as the agents pane
-// has it do for ticked agents, and each event is timed from the stamp to the list model's
-// change that shows it (a row added, its total known, removed, paused, continued; target: median
-// under 100 ms), with the longest stall of the GUI thread (target 100 ms) and the console's CPU
-// time over the minute (target under 10 % of one core; the benchmark's helper thread and its
-// watch of the list left out).
+// has it do for ticked agents, and each event is timed from the stamp until the list shows it
+// (a row added or removed in the list's model, a row's total known, paused or continued as the
+// row holds it, rows looked at every millisecond; target: median under 100 ms), with the longest stall of the GUI
+// thread (target 100 ms) and the console's CPU time over the minute (target under 10 % of one core; the benchmark's
+// helper thread and its watch of the list left out).
 //
 // Finished tasks: 100,000 finished deploy tasks (--entries=N) in a server's journal, written
 // with the deploy-task journal writer (made once and kept in the build tree): the finished
@@ -173,16 +173,19 @@ void Serve(double seconds)
 
 struct SViewFigures
 {
+    std::size_t fewestRuns = 0;
+    double meanRuns = 0;
     std::size_t events = 0;
     std::size_t unmatched = 0;
     std::map<int, std::size_t> unmatchedByCode;
+    std::map<int, std::vector<double>> delaysByCode;
     double median = 0;
     double stall = 0;
     double cpuShare = 0;
 };
 
-// The running window polling every agent: each event's delay from its stamp to the list
-// model's change, the longest GUI stall and the console's CPU share over the measured time.
+// The running window polling every agent: each event's delay from its stamp until the list
+// shows it, the longest GUI stall and the console's CPU share over the measured time.
 bool MeasureRunningView(kez::bench::CBenchConsole& console, CAgentFleet& fleet, std::size_t runs, SViewFigures& f)
 {
     auto* frame = kez::bench::deployviews::ShowDeployTaskWindow<CVDeployTasksRunningFrame>(
@@ -212,7 +215,23 @@ bool MeasureRunningView(kez::bench::CBenchConsole& console, CAgentFleet& fleet, 
     const std::int64_t cpuBefore = ProcessCpuMicroseconds() - fleet.HelperCpuMicroseconds() - watch.CpuMicroseconds();
     const auto start = Clock::now();
     stalls.Start();
-    Serve(static_cast<double>(g_seconds));
+    f.fewestRuns = fleet.Running();
+    std::size_t samples = 0;
+    std::size_t sum = 0;
+    auto nextSample = start;
+    kez::bench::WaitFor(
+        [&] {
+            if (Clock::now() >= nextSample) {
+                nextSample += 100ms;
+                const std::size_t running = fleet.Running();
+                f.fewestRuns = std::min(f.fewestRuns, running);
+                sum += running;
+                ++samples;
+            }
+            return Since(start) >= static_cast<double>(g_seconds);
+        },
+        static_cast<double>(g_seconds) + 1, 5);
+    f.meanRuns = samples > 0 ? static_cast<double>(sum) / static_cast<double>(samples) : 0;
     f.stall = stalls.Split();
     stalls.Stop();
     const double elapsed = Since(start);
@@ -222,7 +241,7 @@ bool MeasureRunningView(kez::bench::CBenchConsole& console, CAgentFleet& fleet, 
     // The last events of the time on their way into the list.
     Serve(0.5);
     Sightings seen = watch.TakeSeen();
-    const std::vector<double> delays = MatchSightings(events, seen, f.unmatched, &f.unmatchedByCode);
+    const std::vector<double> delays = MatchSightings(events, seen, f.unmatched, &f.unmatchedByCode, &f.delaysByCode);
     f.events = events.size();
     f.median = kez::bench::Median(delays);
     view.DoClean();
@@ -251,7 +270,8 @@ bool MeasureRunning(kez::bench::CBenchConsole& console, const std::filesystem::p
         std::fprintf(stderr, "the plain reader had no events\n");
         return false;
     }
-    std::printf("  %-50s %10zu     (mean %.1f)\n", "fewest runs going meanwhile", plain.fewestRuns, plain.meanRuns);
+    std::printf("  %-50s %10zu     (mean %.1f)\n", "plain reader: fewest runs going meanwhile", plain.fewestRuns,
+                plain.meanRuns);
     std::printf("  %-50s %10zu     (%zu not seen)\n", "plain reader: task events 600-604", plain.events,
                 plain.unmatched);
     Show("plain reader: median delay from the agent's stamp", plain.median, "ms", 1e3);
@@ -264,13 +284,23 @@ bool MeasureRunning(kez::bench::CBenchConsole& console, const std::filesystem::p
     SViewFigures view;
     if (!MeasureRunningView(console, fleet, runs, view))
         return false;
+    std::printf("  %-50s %10zu     (mean %.1f)\n", "running view: fewest runs going meanwhile", view.fewestRuns,
+                view.meanRuns);
     std::string notSeen;
     for (const auto& [code, count] : view.unmatchedByCode)
         notSeen += (notSeen.empty() ? ": " : ", ") + std::to_string(count) + " of " + std::to_string(code);
     std::printf("  %-50s %10zu     (%zu not seen in the list%s)\n", "running view: task events 600-604", view.events,
                 view.unmatched, notSeen.c_str());
-    Report("running view: median delay to the list model's change", view.median, "ms", 1e3, kTargetEventMedian,
+    Report("running view: median delay until the list shows it", view.median, "ms", 1e3, kTargetEventMedian,
            "plain reader's above");
+    std::string byCode;
+    for (const auto& [code, delays] : view.delaysByCode) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s%d: %.1f ms", byCode.empty() ? "" : ", ", code,
+                      kez::bench::Median(delays) * 1e3);
+        byCode += text;
+    }
+    std::printf("  %-50s %s\n", "running view: median delay by event", byCode.c_str());
     Report("running view: longest GUI stall", view.stall, "ms", 1e3, kTargetStall, nullptr);
     Report("running view: console CPU, share of one core", view.cpuShare, "%", 1e2, kTargetCpuShare,
            "the benchmark's helper thread and watch left out");

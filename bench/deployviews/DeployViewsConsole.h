@@ -30,6 +30,7 @@
 
 #include <QAbstractItemModel>
 #include <QTableView>
+#include <QTimer>
 
 #include <time.h>
 
@@ -90,10 +91,12 @@ inline std::int64_t ThisThreadCpuMicroseconds()
     return static_cast<std::int64_t>(used.tv_sec) * 1'000'000 + used.tv_nsec / 1000;
 }
 
-// The running list's model changes as task events: a row that appears shows 600, its total
-// known 601, its removal 602, its pause 603 and its continuation 604. Rows that come or go are
-// found by comparing the whole list with the rows seen before, changed rows by the model's
-// range. The watch's own CPU time is kept, to be taken from the console's.
+// The running list's changes as task events: a row that appears shows 600, its total known
+// 601, its removal 602, its pause 603 and its continuation 604. The list is virtual: a row's
+// values change in its row and only a repaint of the row follows, so besides at each signal of
+// the list's model (rows added, removed, reordered) the rows are looked at every millisecond on
+// the GUI thread, between the events it handles. The watch's own CPU time is kept, to be taken
+// from the console's.
 class CRunningModelWatch
 {
 public:
@@ -113,11 +116,16 @@ public:
                                                  [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                                                      Timed([&] { Look(topLeft.row(), bottomRight.row()); });
                                                  }));
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, all);
+        m_timer.start();
         m_watching = true;
         LookAll();
     }
     ~CRunningModelWatch()
     {
+        m_timer.stop();
         for (const QMetaObject::Connection& connection : m_connections)
             QObject::disconnect(connection);
     }
@@ -200,6 +208,7 @@ private:
     }
 
     CVDeployTasksRunningView& m_view;
+    QTimer m_timer;
     std::vector<QMetaObject::Connection> m_connections;
     std::map<TaskKey, SRowState> m_rows;
     Seen m_seen;

@@ -85,7 +85,8 @@ using Sightings = std::map<std::tuple<std::size_t, int, std::uint32_t>, std::deq
 // Each stamped event matched with the first sighting of the same (agent, code, TID) at or
 // after its stamp: the delays in seconds; unmatched counts those without one.
 inline std::vector<double> MatchSightings(const std::vector<SStampedEvent>& events, Sightings& seen,
-                                          std::size_t& unmatched, std::map<int, std::size_t>* unmatchedByCode = nullptr)
+                                          std::size_t& unmatched, std::map<int, std::size_t>* unmatchedByCode = nullptr,
+                                          std::map<int, std::vector<double>>* delaysByCode = nullptr)
 {
     std::vector<double> delays;
     unmatched = 0;
@@ -101,6 +102,8 @@ inline std::vector<double> MatchSightings(const std::vector<SStampedEvent>& even
             continue;
         }
         delays.push_back(static_cast<double>(found->second.front() - event.stamp) / 1e6);
+        if (delaysByCode)
+            (*delaysByCode)[event.code].push_back(delays.back());
         found->second.pop_front();
     }
     return delays;
