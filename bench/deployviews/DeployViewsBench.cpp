@@ -37,6 +37,7 @@
 
 #include "base/platform/engine/core/EngineSettings.h"
 #include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/win/MessageBox.h"
 #include "gui/taskviews/frames/DeployTaskViewsInstaller.h"
 
 #include <QCoreApplication>
@@ -44,6 +45,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -78,6 +80,22 @@ std::size_t g_entries = 100000;
 std::size_t g_searches = 3;
 bool g_smoke = false;
 bool g_missed = false;
+
+// Answers every message box with its default button and counts it: no box may come up.
+class CCountedBoxes : public kez::win::IMessageBoxPresenter
+{
+public:
+    int Present(const kez::win::MessageBoxRequest& request) override
+    {
+        ++m_count;
+        std::fprintf(stderr, "a message box came up: %s\n", kez::utils::WideToUtf8(request.text).c_str());
+        return kez::win::DefaultMessageBoxAnswer(request.type);
+    }
+    int Count() const { return m_count; }
+
+private:
+    std::atomic<int> m_count{0};
+};
 
 double Since(Clock::time_point start)
 {
@@ -438,17 +456,22 @@ int main(int argc, char** argv)
     kez::engine::ServerConnector::SetSettings(settings);
     const std::string password = kez::bench::BenchCachePassword(KEZ_BENCH_CACHE_DIR);
     bool ok = false;
+    int boxes = 0;
     {
         kez::taskviews::InstallDeployTaskViews();
         kez::bench::CBenchConsole console(argv[0]);
+        auto presenter = std::make_shared<CCountedBoxes>();
+        const auto previous = kez::win::SetMessageBoxPresenter(presenter);
         std::printf("deploy-task views against plain readers\n");
         std::fflush(stdout);
         ok = console.Start() && MeasureRunning(console, home, password) && MeasureFinished(console, password);
+        boxes = presenter->Count();
+        kez::win::SetMessageBoxPresenter(previous);
     }
     kez::taskviews::RemoveDeployTaskViews();
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
-    if (!ok) {
+    if (!ok || boxes != 0) {
         std::fprintf(stderr, "the measurements did not complete\n");
         return 1;
     }
