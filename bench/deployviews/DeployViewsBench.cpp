@@ -10,9 +10,9 @@
 // from the stamp to its arrival; then the running view polls every agent, as the agents pane
 // has it do for ticked agents, and each event is timed from the stamp until the list shows it
 // (a row added or removed in the list's model, a row's total known, paused or continued as the
-// row holds it, rows looked at every millisecond; target: median under 100 ms), with the longest stall of the GUI
-// thread (target 100 ms) and the console's CPU time over the minute (target under 10 % of one core; the benchmark's
-// helper thread and its watch of the list left out).
+// row holds it once the GUI thread handled its posted messages; target: median under 100 ms), with the longest stall of
+// the GUI thread (target 100 ms) and the console's CPU time over the minute (target under 10 % of one core; the
+// benchmark's helper thread and its watch of the list left out).
 //
 // Finished tasks: 100,000 finished deploy tasks (--entries=N) in a server's journal, written
 // with the deploy-task journal writer (made once and kept in the build tree): the finished

@@ -29,6 +29,8 @@
 #include <ace/INET_Addr.h>
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTableView>
 #include <QTimer>
 
@@ -94,10 +96,10 @@ inline std::int64_t ThisThreadCpuMicroseconds()
 // The running list's changes as task events: a row that appears shows 600, its total known
 // 601, its removal 602, its pause 603 and its continuation 604. The list is virtual: a row's
 // values change in its row and only a repaint of the row follows, so besides at each signal of
-// the list's model (rows added, removed, reordered) the rows are looked at every millisecond on
-// the GUI thread, between the events it handles. The watch's own CPU time is kept, to be taken
-// from the console's.
-class CRunningModelWatch
+// the list's model (rows added, removed, reordered) the rows are looked at once the GUI thread
+// has handled the messages it was posted (the agents' answers and events among them). The
+// watch's own CPU time is kept, to be taken from the console's.
+class CRunningModelWatch : public QObject
 {
 public:
     using Seen = Sightings;
@@ -116,16 +118,13 @@ public:
                                                  [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                                                      Timed([&] { Look(topLeft.row(), bottomRight.row()); });
                                                  }));
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, all);
-        m_timer.start();
+        QCoreApplication::instance()->installEventFilter(this);
         m_watching = true;
         LookAll();
     }
-    ~CRunningModelWatch()
+    ~CRunningModelWatch() override
     {
-        m_timer.stop();
+        QCoreApplication::instance()->removeEventFilter(this);
         for (const QMetaObject::Connection& connection : m_connections)
             QObject::disconnect(connection);
     }
@@ -136,6 +135,20 @@ public:
     std::size_t Rows() const { return m_view.GetList().GetRowCount(); }
     Seen TakeSeen() { return std::exchange(m_seen, {}); }
     std::int64_t CpuMicroseconds() const { return m_cpu; }
+
+    // A posted message (an event of the application's own types): the rows are looked at once
+    // the loop has handled what it holds now.
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() >= QEvent::User && event->type() <= QEvent::MaxUser && !m_lookQueued) {
+            m_lookQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_lookQueued = false;
+                Timed([this] { LookAll(); });
+            });
+        }
+        return false;
+    }
 
 private:
     struct SRowState
@@ -208,8 +221,8 @@ private:
     }
 
     CVDeployTasksRunningView& m_view;
-    QTimer m_timer;
     std::vector<QMetaObject::Connection> m_connections;
+    bool m_lookQueued = false;
     std::map<TaskKey, SRowState> m_rows;
     Seen m_seen;
     std::uint64_t m_pass = 0;
