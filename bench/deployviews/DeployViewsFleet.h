@@ -79,6 +79,36 @@ struct SStampedEvent
     std::int64_t stamp = 0;
 };
 
+// The moments the console side saw each (agent, code, TID), in order.
+using Sightings = std::map<std::tuple<std::size_t, int, std::uint32_t>, std::deque<std::int64_t>>;
+
+// Each stamped event matched with the first sighting of the same (agent, code, TID) at or
+// after its stamp: the delays in seconds; unmatched counts those without one.
+inline std::vector<double> MatchSightings(const std::vector<SStampedEvent>& events, Sightings& seen,
+                                          std::size_t& unmatched, std::map<int, std::size_t>* unmatchedByCode = nullptr,
+                                          std::map<int, std::vector<double>>* delaysByCode = nullptr)
+{
+    std::vector<double> delays;
+    unmatched = 0;
+    for (const SStampedEvent& event : events) {
+        auto found = seen.find({event.agent, event.code, event.threadId});
+        if (found != seen.end())
+            while (!found->second.empty() && found->second.front() < event.stamp)
+                found->second.pop_front();
+        if (found == seen.end() || found->second.empty()) {
+            ++unmatched;
+            if (unmatchedByCode)
+                ++(*unmatchedByCode)[event.code];
+            continue;
+        }
+        delays.push_back(static_cast<double>(found->second.front() - event.stamp) / 1e6);
+        if (delaysByCode)
+            (*delaysByCode)[event.code].push_back(delays.back());
+        found->second.pop_front();
+    }
+    return delays;
+}
+
 struct SFleetSettings
 {
     std::size_t agents = 20;
@@ -504,9 +534,7 @@ public:
             m_thread.join();
         m_links.clear();
     }
-    // (agent, code, TID) -> arrival times, in order.
-    using Arrivals = std::map<std::tuple<std::size_t, int, std::uint32_t>, std::deque<std::int64_t>>;
-    Arrivals TakeArrivals()
+    Sightings TakeArrivals()
     {
         std::lock_guard lock(m_mutex);
         return std::exchange(m_arrivals, {});
@@ -540,7 +568,7 @@ private:
     CAgentFleet& m_fleet;
     std::vector<std::unique_ptr<CAgentLink>> m_links;
     std::mutex m_mutex;
-    Arrivals m_arrivals;
+    Sightings m_arrivals;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

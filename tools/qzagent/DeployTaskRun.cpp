@@ -421,6 +421,7 @@ SDeployTaskRunResult RunDeployTask(const CKezDbI& source, const CDBTask& task, c
 
     if (hooks.onTargets) {
         std::vector<std::wstring> texts;
+        texts.reserve(targets.size());
         for (const STarget& target : targets)
             texts.push_back(target.info.ServerName);
         hooks.onTargets(texts, static_cast<std::int64_t>(objects.size()));

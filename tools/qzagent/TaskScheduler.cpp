@@ -167,7 +167,7 @@ bool CDeployTaskScheduler::AcceptStartRequest(const CUUID& task)
         // A run that is about to be listed needs no second one.
         if (active != m_runs.end() && !active->second->ended && active->second->threadId == 0)
             return true;
-        if (m_known.count(task) == 0)
+        if (!m_known.contains(task))
             return false;
         m_startRequests.insert(task);
     }
@@ -272,7 +272,7 @@ void CDeployTaskScheduler::Pass()
         m_state.SetTaskPaused(threadId, paused);
     std::lock_guard lock(m_runsMutex);
     m_known = std::move(known);
-    std::erase_if(m_startRequests, [this](const CUUID& task) { return m_known.count(task) == 0; });
+    std::erase_if(m_startRequests, [this](const CUUID& task) { return !m_known.contains(task); });
 }
 
 void CDeployTaskScheduler::StartRun(const SDeployAgentServer& served, const CDBTask& task,
