@@ -12,7 +12,6 @@
 #include "base/servers/VAcquireExecuteSession.h"
 #include "base/servers/VExecuteSessions.h"
 #include "base/utilities/KezDebug.h"
-#include "base/utilities/RegistryAccess.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/controls/FMFCStatusBar.h"
 #include "gui/platform/ui/MenuTemplate.h"
@@ -20,6 +19,7 @@
 #include "gui/platform/ui/WinApp.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/tasks/PropSheetDeploy.h"
+#include "gui/taskviews/ListLayout.h"
 #include "gui/taskviews/finished/DeployTasksFinishedViewDetails.h"
 #include "gui/taskviews/finished/DeployTasksFinishedViewFilter.h"
 #include "gui/taskviews/finished/RowJournalDeployTaskFinished.h"
@@ -289,22 +289,12 @@ std::wstring CVDeployTasksFinishedView::FormatCountText(std::uint64_t count)
 
 void CVDeployTasksFinishedView::LoadListSettings(const std::wstring& key)
 {
-    if (key.empty()) {
-        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"No layout key", true);
-        return;
-    }
-    if (m_list.GetSafeHwnd())
-        m_list.LoadSettingsFromRegistry(GetRegistryRootKeyPath() + L"\\" + key, kListSettingsKey);
+    kez::taskviews::LoadListLayout(m_list, key, kListSettingsKey, KezDebug::eInvalidCaseValue);
 }
 
 void CVDeployTasksFinishedView::SaveListSettings(const std::wstring& key)
 {
-    if (key.empty()) {
-        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"No layout key", true);
-        return;
-    }
-    if (m_list.GetSafeHwnd())
-        m_list.SaveSettingsToRegistry(GetRegistryRootKeyPath() + L"\\" + key, kListSettingsKey);
+    kez::taskviews::SaveListLayout(m_list, key, kListSettingsKey, KezDebug::eInvalidCaseValue);
 }
 
 // ---- Search ----

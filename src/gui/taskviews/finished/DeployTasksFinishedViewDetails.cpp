@@ -10,7 +10,6 @@
 #include "base/servers/KezDbServers.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
-#include "base/utilities/RegistryAccess.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/actionlog/ActionLogWorkerCopyEtcRowFiles.h"
 #include "gui/explore/tree/ExploreViewServersAndFolders.h"
@@ -21,6 +20,7 @@
 #include "gui/shell/frame/ExploreFrame.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/tasks/PropSheetDeploy.h"
+#include "gui/taskviews/ListLayout.h"
 #include "gui/taskviews/finished/DeployTasksFinishedView.h"
 #include "gui/taskviews/finished/RowDeployTaskFinishedError.h"
 #include "gui/taskviews/frames/DeployTasksFinishedFrame.h"
@@ -232,22 +232,12 @@ void CVDeployTasksFinishedViewDetails::DeleteRowsAndPools()
 
 void CVDeployTasksFinishedViewDetails::LoadListSettings(const std::wstring& key)
 {
-    if (key.empty()) {
-        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"No layout key", true);
-        return;
-    }
-    if (m_list.GetSafeHwnd())
-        m_list.LoadSettingsFromRegistry(GetRegistryRootKeyPath() + L"\\" + key, kListSettingsKey);
+    kez::taskviews::LoadListLayout(m_list, key, kListSettingsKey, KezDebug::eInvalidCaseValue);
 }
 
 void CVDeployTasksFinishedViewDetails::SaveListSettings(const std::wstring& key)
 {
-    if (key.empty()) {
-        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"No layout key", true);
-        return;
-    }
-    if (m_list.GetSafeHwnd())
-        m_list.SaveSettingsToRegistry(GetRegistryRootKeyPath() + L"\\" + key, kListSettingsKey);
+    kez::taskviews::SaveListLayout(m_list, key, kListSettingsKey, KezDebug::eInvalidCaseValue);
 }
 
 void CVDeployTasksFinishedViewDetails::SetPaneCaption(const std::wstring& caption)
