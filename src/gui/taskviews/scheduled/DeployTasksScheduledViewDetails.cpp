@@ -170,22 +170,6 @@ void CVDeployTasksScheduledViewDetails::SetPaneTitle(const std::wstring& title)
     }
 }
 
-const wchar_t* CVDeployTasksScheduledViewDetails::GetTriggerModeText(int mode)
-{
-    switch (mode) {
-    case CDBTask::eTriggerModeOnceImmediate:
-        return L"Once immediate";
-    case CDBTask::eTriggerModeOnce:
-        return L"Once";
-    case CDBTask::eTriggerModeRecurring:
-        return L"Recurring";
-    case CDBTask::eTriggerModeRecurringForever:
-        return L"Recurring forever";
-    default:
-        return L"";
-    }
-}
-
 void CVDeployTasksScheduledViewDetails::Init()
 {
     if (m_ShownUUID.IsNull())
@@ -216,7 +200,7 @@ void CVDeployTasksScheduledViewDetails::Set(const CUUID& uuid, const SScheduledT
     const int mode = CDBTask::GetTriggerMode(details.m_Start.GetTime(), details.m_End.GetTime());
     SetText(kIdInterval, kez::taskviews::FormatTaskInterval(details.m_iInterval));
     SetText(kIdStStart, L"Beginning with:");
-    SetText(kIdMode, GetTriggerModeText(mode));
+    SetText(kIdMode, CPropPageDeploySchedule::GetTriggerModeText(mode));
     switch (mode) {
     case CDBTask::eTriggerModeOnceImmediate:
     case CDBTask::eTriggerModeOnce:
