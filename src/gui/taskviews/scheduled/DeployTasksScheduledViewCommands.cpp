@@ -329,11 +329,10 @@ void CVDeployTasksScheduledView::DoPauseOrContinue(bool pause)
     if (CRowSysTaskScheduled::AreAllTasksOnSameServer(tasks, serverId, &serverName)) {
         const std::wstring server = serverName ? *serverName : std::wstring();
         CKezDbServer* connection = CKezDbServers::Instance()->GetServer(serverId);
-        if (!connection) {
-            std::wstring phrase;
-            if (oneHost && m == s)
-                phrase = L" " + state + L" on deploy agent '" + host + L"'";
-            const std::wstring reason = L"d,\nbecause the server '" + server + L"' is not available anymore!";
+        // "The deploy task ... cannot be paused, because ...", the phrase naming the state and
+        // the agent when there is one.
+        const auto refuse = [&](bool withPhrase, const std::wstring& reason) {
+            const std::wstring phrase = withPhrase ? L" " + state + L" on deploy agent '" + host + L"'" : L"";
             if (s == 1)
                 AfxMessageBox(
                     (L"The deploy task '" + firstName + L"'" + phrase + L" cannot be " + verb + reason).c_str(),
@@ -344,25 +343,17 @@ void CVDeployTasksScheduledView::DoPauseOrContinue(bool pause)
                                   .c_str(),
                               MB_ICONINFORMATION);
             focusBack();
+        };
+        if (!connection) {
+            refuse(oneHost && m == s, L"d,\nbecause the server '" + server + L"' is not available anymore!");
             return;
         }
         const int group = connection->GetUser().GetGroupID();
         const auto user = static_cast<unsigned short>(connection->GetUser().GetID());
         if (group != 1 && !CRowSysTask::HasAnyOfTheTasksTheOwner(tasks, user)) {
-            const std::wstring phrase = oneHost ? L" " + state + L" on deploy agent '" + host + L"'" : L"";
-            const std::wstring reason = L"d,\nbecause you are not logged in as an Administrator on server '" + server +
-                                        L"' and you are not the owner of " +
-                                        (s == 1 ? L"this deploy task!" : L"those deploy tasks!");
-            if (s == 1)
-                AfxMessageBox(
-                    (L"The deploy task '" + firstName + L"'" + phrase + L" cannot be " + verb + reason).c_str(),
-                    MB_ICONINFORMATION);
-            else
-                AfxMessageBox((L"The selected deploy tasks " + (phrase.empty() ? L"" : phrase.substr(1) + L" ") +
-                               L"cannot be " + verb + reason)
-                                  .c_str(),
-                              MB_ICONINFORMATION);
-            focusBack();
+            refuse(oneHost, L"d,\nbecause you are not logged in as an Administrator on server '" + server +
+                                L"' and you are not the owner of " +
+                                (s == 1 ? L"this deploy task!" : L"those deploy tasks!"));
             return;
         }
     }
