@@ -21,6 +21,7 @@
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/tasks/PropSheetDeploy.h"
 #include "gui/taskviews/ListLayout.h"
+#include "gui/taskviews/TaskRights.h"
 #include "gui/taskviews/finished/DeployTasksFinishedView.h"
 #include "gui/taskviews/finished/RowDeployTaskFinishedError.h"
 #include "gui/taskviews/frames/DeployTasksFinishedFrame.h"
@@ -40,7 +41,6 @@ using Outcome = CVDeployTasksFinishedViewDetails::EOutcome;
 using kez::ui::MenuItem;
 using kez::ui::MenuSeparator;
 
-constexpr int kAdministratorsGroup = 1;
 constexpr const wchar_t* kGroupErrors = L"Errors && Warnings";
 
 const kez::ui::CMenuTemplateRegistrar
@@ -620,14 +620,8 @@ void CVDeployTasksFinishedViewDetails::OnPbProperties()
     bool editable = false;
     std::uint16_t id = 0;
     if (!m_record.sourceServer.empty()) {
-        if (CKezDbServer* server = LoggedInServer(m_record.sourceServer, id)) {
-            if (server->GetUser().GetGroupID() == kAdministratorsGroup) {
-                editable = true;
-            } else if (!m_record.taskOwner.empty()) {
-                const unsigned short owner = CVQZServersData::GetServerUserIdByName(id, m_record.taskOwner);
-                editable = owner != 0 && static_cast<int>(owner) == server->GetUser().GetID();
-            }
-        }
+        if (CKezDbServer* server = LoggedInServer(m_record.sourceServer, id))
+            editable = kez::taskviews::MayChangeTask(id, *server, m_record.taskOwner);
     }
     CPropSheetDeploy::Display(this, 12, &id, m_record.taskId, true, editable, 0);
 }

@@ -15,6 +15,7 @@
 #include "gui/platform/ui/MenuTemplate.h"
 #include "gui/platform/ui/WaitCursor.h"
 #include "gui/tasks/PropSheetDeploy.h"
+#include "gui/taskviews/TaskRights.h"
 #include "gui/taskviews/frames/DeployTasksRunningFrame.h"
 #include "gui/taskviews/frames/DeployTasksScheduledFrame.h"
 #include "gui/taskviews/running/DeployTasksRunningView.h"
@@ -217,9 +218,7 @@ bool CVDeployTasksScheduledView::PrepareContextMenu(CMenu& popup)
                    start->Get()->GetTime() <= static_cast<std::int64_t>(std::time(nullptr));
     }
     if (mayStart) {
-        const int group = server->GetUser().GetGroupID();
-        const int user = server->GetUser().GetID();
-        mayStart = group == 1 || (user != 0 && user == row->GetOwnerIDValue());
+        mayStart = kez::taskviews::MayChangeTask(*server, row->GetOwnerIDValue());
     }
     if (!mayStart)
         popup.EnableMenuItem(kCmdStartOrRestart, MF_BYCOMMAND | MF_GRAYED);
@@ -348,9 +347,8 @@ void CVDeployTasksScheduledView::DoPauseOrContinue(bool pause)
             refuse(oneHost && m == s, L"d,\nbecause the server '" + server + L"' is not available anymore!");
             return;
         }
-        const int group = connection->GetUser().GetGroupID();
         const auto user = static_cast<unsigned short>(connection->GetUser().GetID());
-        if (group != 1 && !CRowSysTask::HasAnyOfTheTasksTheOwner(tasks, user)) {
+        if (!kez::taskviews::IsAdministrator(*connection) && !CRowSysTask::HasAnyOfTheTasksTheOwner(tasks, user)) {
             refuse(oneHost, L"d,\nbecause you are not logged in as an Administrator on server '" + server +
                                 L"' and you are not the owner of " +
                                 (s == 1 ? L"this deploy task!" : L"those deploy tasks!"));
@@ -413,7 +411,7 @@ void CVDeployTasksScheduledView::PauseOrContinueSelected(bool pause, int firstIn
             const AD<CUUID>* taskId = row->GetTaskID();
             if (!taskId || taskId->IsNull() || taskId->Get()->IsNull())
                 continue;
-            if (group != 1 && (row->GetOwnerIDValue() == 0 || row->GetOwnerIDValue() != user)) {
+            if (!kez::taskviews::MayChangeTask(group, user, row->GetOwnerIDValue())) {
                 ++refused;
                 continue;
             }
@@ -512,7 +510,7 @@ void CVDeployTasksScheduledView::DoDelete(int firstIndex)
             const CUUID& rowId = row->GetRowUUID();
             if (rowId.IsNull())
                 continue;
-            if (group != 1 && (row->GetOwnerIDValue() == 0 || row->GetOwnerIDValue() != user)) {
+            if (!kez::taskviews::MayChangeTask(group, user, row->GetOwnerIDValue())) {
                 ++refused;
                 continue;
             }
@@ -608,11 +606,8 @@ void CVDeployTasksScheduledView::DoShowProperties(int index)
     const std::uint16_t serverId = row->GetServerId();
     CKezDbServer* server = CKezDbServers::Instance()->GetServer(serverId);
     bool editable = false;
-    if (server && !IsRealtime(*row)) {
-        const int group = server->GetUser().GetGroupID();
-        const int user = server->GetUser().GetID();
-        editable = group == 1 || (row->GetOwnerIDValue() != 0 && row->GetOwnerIDValue() == user);
-    }
+    if (server && !IsRealtime(*row))
+        editable = kez::taskviews::MayChangeTask(*server, row->GetOwnerIDValue());
     const AD<CUUID>* taskId = row->GetTaskID();
     const CUUID task = taskId && !taskId->IsNull() ? *taskId->Get() : CUUID();
     CPropSheetDeploy::Display(this, 12, &serverId, task, true, editable, 0);
