@@ -24,6 +24,7 @@
 #include "gui/taskviews/TaskRights.h"
 #include "gui/taskviews/finished/DeployTasksFinishedView.h"
 #include "gui/taskviews/finished/RowDeployTaskFinishedError.h"
+#include "gui/taskviews/finished/RowJournalDeployTaskFinished.h"
 #include "gui/taskviews/frames/DeployTasksFinishedFrame.h"
 
 #include <QCursor>
@@ -295,18 +296,10 @@ std::wstring CVDeployTasksFinishedViewDetails::FormatProcessedText(std::int32_t 
 
 std::wstring CVDeployTasksFinishedViewDetails::FormatStatusText(std::int32_t status)
 {
-    switch (status) {
-    case 1:
-        return L"Still running";
-    case 2:
-        return L"Finished successfully";
-    case 3:
-        return L"Finished with warnings";
-    case 4:
-        return L"Canceled by user";
-    default:
-        return L"Finished unexpectedly";
-    }
+    // The journal list's texts of the plain states; every other state without its code.
+    if (status >= 1 && status <= 4)
+        return ADTexterDataDeployTaskFinishedStatus::GetText(status);
+    return L"Finished unexpectedly";
 }
 
 void CVDeployTasksFinishedViewDetails::Set(const CUUID& entry, const SDeployTaskFinishedData& record,
