@@ -75,8 +75,7 @@ std::int32_t PausedOf(const CRowSysTask& row)
 }
 
 // The rows of the message texts that name how many tasks were refused.
-std::wstring RefusedText(std::size_t refused, std::size_t total, const std::wstring& selected, const std::wstring& what,
-                         bool plural)
+std::wstring RefusedText(std::size_t refused, std::size_t total, const std::wstring& selected, const std::wstring& what)
 {
     if (refused == 1 && total == 1)
         return L"The " + selected + L"deploy task could not be " + what;
@@ -84,7 +83,6 @@ std::wstring RefusedText(std::size_t refused, std::size_t total, const std::wstr
         return L"1 of " + Unsigned(total) + L" " + selected + L"deploy tasks could not be " + what;
     if (refused == total)
         return L"None of the " + selected + L"deploy tasks could be " + what;
-    (void)plural;
     return Unsigned(refused) + L" of " + Unsigned(total) + L" " + selected + L"deploy tasks could not be " + what;
 }
 
@@ -438,7 +436,7 @@ void CVDeployTasksScheduledView::PauseOrContinueSelected(bool pause, int firstIn
     if (refused == 0)
         return;
     const std::wstring selected = n == list.GetSelectedCount() ? L"selected " : L"";
-    AfxMessageBox((RefusedText(refused, n, selected, pause ? L"paused." : L"continued.", false) +
+    AfxMessageBox((RefusedText(refused, n, selected, pause ? L"paused." : L"continued.") +
                    L"\nThe reason for it is that you are not logged in as an Administrator and are not the owner of "
                    L"the deploy task.")
                       .c_str(),
@@ -541,18 +539,9 @@ void CVDeployTasksScheduledView::DoDelete(int firstIndex)
     }
     if (refused == 0)
         return;
-    std::wstring text;
-    if (refused == 1 && s == 1)
-        text = L"The selected deploy task could not be deleted!";
-    else if (refused == 1)
-        text = L"1 of " + Int(static_cast<std::int64_t>(s)) + L" selected deploy tasks could not be deleted!";
-    else if (refused == s)
-        text = L"None of the selected deploy tasks could be deleted!";
-    else
-        text = Unsigned(refused) + L" of " + Int(static_cast<std::int64_t>(s)) +
-               L" selected deploy tasks could not be deleted!";
-    AfxMessageBox((text + L"\nThe reason for it is that you are not logged in as an Administrator and are not the "
-                          L"owner of this deploy task.")
+    AfxMessageBox((RefusedText(refused, s, L"selected ", L"deleted!") +
+                   L"\nThe reason for it is that you are not logged in as an Administrator and are not the "
+                   L"owner of this deploy task.")
                       .c_str(),
                   MB_OK);
     if (GetSafeHwnd())
