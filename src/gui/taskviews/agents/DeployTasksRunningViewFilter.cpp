@@ -164,10 +164,11 @@ void CVDeployTasksRunningViewFilter::DefineColumns()
 
 // ---- Rows ----
 
-CRowDeployAgent* CVDeployTasksRunningViewFilter::FindAgentRow(const std::wstring& name) const
+namespace {
+
+// The list's row as an agent's row; a row of another type is reported and answers null.
+CRowDeployAgent* AsAgentRow(CRowForVListCtrl* row)
 {
-    const CRowDeployAgent probe(ACE_INET_Addr(), std::wstring(), name, 0, 0);
-    CRowForVListCtrl* row = m_lcDeployAgents.FindMatchingRow(probe);
     if (row == nullptr)
         return nullptr;
     auto* agent = dynamic_cast<CRowDeployAgent*>(row);
@@ -176,15 +177,17 @@ CRowDeployAgent* CVDeployTasksRunningViewFilter::FindAgentRow(const std::wstring
     return agent;
 }
 
+} // namespace
+
+CRowDeployAgent* CVDeployTasksRunningViewFilter::FindAgentRow(const std::wstring& name) const
+{
+    const CRowDeployAgent probe(ACE_INET_Addr(), std::wstring(), name, 0, 0);
+    return AsAgentRow(m_lcDeployAgents.FindMatchingRow(probe));
+}
+
 CRowDeployAgent* CVDeployTasksRunningViewFilter::GetAgentRowAt(std::uint64_t index) const
 {
-    CRowForVListCtrl* row = m_lcDeployAgents.GetRowAt(index);
-    if (row == nullptr)
-        return nullptr;
-    auto* agent = dynamic_cast<CRowDeployAgent*>(row);
-    if (agent == nullptr)
-        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"A row of the deploy agents is of another type!", true);
-    return agent;
+    return AsAgentRow(m_lcDeployAgents.GetRowAt(index));
 }
 
 void CVDeployTasksRunningViewFilter::ColourName(CRowDeployAgent& row, bool red)
