@@ -17,7 +17,8 @@ namespace {
 class MarqueeOverlay : public QWidget
 {
 public:
-    MarqueeOverlay(QWidget* bar, std::function<void()> onTick) : QWidget(bar), m_onTick(std::move(onTick))
+    MarqueeOverlay(QWidget* bar, int blockAlpha, std::function<void()> onTick)
+        : QWidget(bar), m_onTick(std::move(onTick)), m_blockAlpha(blockAlpha)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
@@ -64,9 +65,10 @@ protected:
         const int width = this->width();
         const int left = width * m_offset / 100;
         const int blockWidth = std::max(1, width * m_blockSize / 100);
-        const QColor colour = palette().color(QPalette::Highlight);
+        QColor colour = palette().color(QPalette::Highlight);
+        colour.setAlpha(m_blockAlpha);
         painter.fillRect(left, 1, std::min(blockWidth, width - left), height() - 2, colour);
-        // The part of the block that runs past the right edge comes in from the left.
+        // The part of a wrapping block that runs past the right edge comes in from the left.
         if (left + blockWidth > width)
             painter.fillRect(0, 1, left + blockWidth - width, height() - 2, colour);
     }
@@ -74,6 +76,7 @@ protected:
 private:
     std::function<void()> m_onTick;
     QTimer m_timer;
+    int m_blockAlpha = 255;
     int m_blockSize = 10;
     int m_offset = 0;
 };
@@ -90,6 +93,11 @@ template <class F> void RunOnGuiThread(F&& fn)
 
 CXPStyleTextProgressCtrl::CXPStyleTextProgressCtrl() = default;
 
+CXPStyleTextProgressCtrl::CXPStyleTextProgressCtrl(int blockAlpha, bool wrapAround)
+    : m_blockAlpha(std::clamp(blockAlpha, 0, 255)), m_wrapAround(wrapAround)
+{
+}
+
 CXPStyleTextProgressCtrl::~CXPStyleTextProgressCtrl()
 {
     if (m_overlay)
@@ -100,7 +108,7 @@ QWidget* CXPStyleTextProgressCtrl::CreateWidget(const CREATESTRUCT& cs, QWidget*
 {
     QWidget* bar = CProgressCtrl::CreateWidget(cs, parentWidget);
     if (bar) {
-        m_overlay = new MarqueeOverlay(bar, [this] { Advance(); });
+        m_overlay = new MarqueeOverlay(bar, m_blockAlpha, [this] { StepMarquee(); });
         m_overlay->hide();
         ApplyMarquee();
     }
@@ -113,9 +121,20 @@ void CXPStyleTextProgressCtrl::ApplyMarquee()
         overlay->Set(m_marqueeOn, m_blockSize, m_offset, m_interval);
 }
 
-void CXPStyleTextProgressCtrl::Advance()
+void CXPStyleTextProgressCtrl::StepMarquee()
 {
-    m_offset = (m_offset + 1) % 100;
+    if (m_wrapAround) {
+        m_offset = (m_offset + 1) % 100;
+    } else {
+        const int last = 100 - m_blockSize;
+        if (last <= 0) {
+            m_offset = 0;
+        } else {
+            if ((m_direction > 0 && m_offset >= last) || (m_direction < 0 && m_offset <= 0))
+                m_direction = -m_direction;
+            m_offset = std::clamp(m_offset + m_direction, 0, last);
+        }
+    }
     ApplyMarquee();
 }
 
@@ -123,6 +142,8 @@ void CXPStyleTextProgressCtrl::SetMarqueeOptions(int nBlockSize)
 {
     RunOnGuiThread([&] {
         m_blockSize = std::clamp(nBlockSize, 1, 100);
+        if (!m_wrapAround)
+            m_offset = std::min(m_offset, 100 - m_blockSize);
         ApplyMarquee();
     });
 }
@@ -132,8 +153,21 @@ void CXPStyleTextProgressCtrl::SetMarquee(BOOL bOn, int nInterval)
     RunOnGuiThread([&] {
         m_marqueeOn = bOn != FALSE;
         m_interval = std::max(nInterval, 1);
-        if (!m_marqueeOn)
+        if (!m_marqueeOn) {
             m_offset = 0;
+            m_direction = 1;
+        }
+        ApplyMarquee();
+    });
+}
+
+void CXPStyleTextProgressCtrl::SetMarqueeWrapAround(bool wrapAround)
+{
+    RunOnGuiThread([&] {
+        m_wrapAround = wrapAround;
+        if (!m_wrapAround)
+            m_offset = std::min(m_offset, 100 - m_blockSize);
+        m_direction = 1;
         ApplyMarquee();
     });
 }

@@ -72,18 +72,7 @@ void DeployTaskTimes(std::int32_t iTriggerMode, std::int64_t i64PageStart, std::
 
 std::wstring DeployTaskDefaultName(std::int32_t iTriggerMode)
 {
-    switch (iTriggerMode) {
-    case CDBTask::eTriggerModeOnceImmediate:
-        return L"Once immediate";
-    case CDBTask::eTriggerModeOnce:
-        return L"Once";
-    case CDBTask::eTriggerModeRecurring:
-        return L"Recurring";
-    case CDBTask::eTriggerModeRecurringForever:
-        return L"Recurring forever";
-    default:
-        return std::wstring();
-    }
+    return CPropPageDeploySchedule::GetTriggerModeText(iTriggerMode);
 }
 
 void FinishDeployTaskSearchEntry(SDeployTaskSearchEntry& entry, bool bFreeText, std::uint32_t uiWhereMode)

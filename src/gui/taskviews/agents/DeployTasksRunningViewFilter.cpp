@@ -11,11 +11,11 @@
 #include "base/options/KezDbManagerOptions.h"
 #include "base/platform/win/Messages.h"
 #include "base/utilities/KezDebug.h"
-#include "base/utilities/RegistryAccess.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/platform/ui/ListViewDefs.h"
 #include "gui/platform/ui/MessageMap.h"
 #include "gui/preferences/PageControls.h"
+#include "gui/taskviews/ListLayout.h"
 #include "gui/taskviews/agents/ThreadForContactingLostDeployAgent.h"
 
 #include <arpa/inet.h>
@@ -34,12 +34,6 @@ constexpr const wchar_t* kMissing = L"N/A";
 const UINT g_msgHostResolved = CVHosts::GetMessageSentWhenResolved();
 
 using Row = CRowDeployAgent;
-
-// The list's key without its leading separator: the list joins the two with one.
-std::wstring ListKey()
-{
-    return std::wstring(CVDeployTasksRunningViewFilter::kListKey).substr(1);
-}
 
 using CFilterBase = CVViewWithMasterFrameBase<CVDeployTasksRunningFrame, CVDeployTasksRunningView>;
 
@@ -170,10 +164,11 @@ void CVDeployTasksRunningViewFilter::DefineColumns()
 
 // ---- Rows ----
 
-CRowDeployAgent* CVDeployTasksRunningViewFilter::FindAgentRow(const std::wstring& name) const
+namespace {
+
+// The list's row as an agent's row; a row of another type is reported and answers null.
+CRowDeployAgent* AsAgentRow(CRowForVListCtrl* row)
 {
-    const CRowDeployAgent probe(ACE_INET_Addr(), std::wstring(), name, 0, 0);
-    CRowForVListCtrl* row = m_lcDeployAgents.FindMatchingRow(probe);
     if (row == nullptr)
         return nullptr;
     auto* agent = dynamic_cast<CRowDeployAgent*>(row);
@@ -182,15 +177,17 @@ CRowDeployAgent* CVDeployTasksRunningViewFilter::FindAgentRow(const std::wstring
     return agent;
 }
 
+} // namespace
+
+CRowDeployAgent* CVDeployTasksRunningViewFilter::FindAgentRow(const std::wstring& name) const
+{
+    const CRowDeployAgent probe(ACE_INET_Addr(), std::wstring(), name, 0, 0);
+    return AsAgentRow(m_lcDeployAgents.FindMatchingRow(probe));
+}
+
 CRowDeployAgent* CVDeployTasksRunningViewFilter::GetAgentRowAt(std::uint64_t index) const
 {
-    CRowForVListCtrl* row = m_lcDeployAgents.GetRowAt(index);
-    if (row == nullptr)
-        return nullptr;
-    auto* agent = dynamic_cast<CRowDeployAgent*>(row);
-    if (agent == nullptr)
-        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"A row of the deploy agents is of another type!", true);
-    return agent;
+    return AsAgentRow(m_lcDeployAgents.GetRowAt(index));
 }
 
 void CVDeployTasksRunningViewFilter::ColourName(CRowDeployAgent& row, bool red)
@@ -446,27 +443,15 @@ LRESULT CVDeployTasksRunningViewFilter::OnHostResolved(WPARAM wParam, LPARAM)
 
 // ---- Layout ----
 
-std::wstring CVDeployTasksRunningViewFilter::ListSettingsKey(const std::wstring& section) const
-{
-    if (section.empty()) {
-        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"No layout section for the deploy agents list!", true);
-        return {};
-    }
-    return GetRegistryRootKeyPath() + L"\\" + section;
-}
-
+// The list's name goes without its leading separator: the list joins the two with one.
 void CVDeployTasksRunningViewFilter::LoadListSettings(const std::wstring& section)
 {
-    const std::wstring key = ListSettingsKey(section);
-    if (!key.empty())
-        m_lcDeployAgents.LoadSettingsFromRegistry(key, ListKey());
+    kez::taskviews::LoadListLayout(m_lcDeployAgents, section, kListKey + 1, KezDebug::eInvalidCaseValue);
 }
 
 void CVDeployTasksRunningViewFilter::SaveListSettings(const std::wstring& section)
 {
-    const std::wstring key = ListSettingsKey(section);
-    if (!key.empty())
-        m_lcDeployAgents.SaveSettingsToRegistry(key, ListKey());
+    kez::taskviews::SaveListLayout(m_lcDeployAgents, section, kListKey + 1, KezDebug::eInvalidCaseValue);
 }
 
 // ---- Cleaning and destroying ----

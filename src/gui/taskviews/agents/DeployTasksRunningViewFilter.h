@@ -174,7 +174,6 @@ private:
     void ForgetUserDataOf(const ACE_INET_Addr& address);
     void HandleAnswer(const CDeployAgentTCPCommunicationUserData& userData, std::uint32_t code, const void* answer);
     // The section's full key; empty (reported) for an empty section.
-    std::wstring ListSettingsKey(const std::wstring& section) const;
     void AddHostListener(const std::wstring& ip);
     void RemoveHostListener(const std::wstring& ip);
     int ShowMessage(const std::wstring& text, UINT type);

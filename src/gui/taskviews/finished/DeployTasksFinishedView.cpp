@@ -5,14 +5,12 @@
 #include "base/deploy/xml/DeployTaskJournalReader.h"
 #include "base/platform/kezdbi/VDBEngine.h"
 #include "base/platform/win/MessageBox.h"
-#include "base/serverdata/VQZServersData.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
 #include "base/servers/SessionPools.h"
 #include "base/servers/VAcquireExecuteSession.h"
 #include "base/servers/VExecuteSessions.h"
 #include "base/utilities/KezDebug.h"
-#include "base/utilities/RegistryAccess.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/controls/FMFCStatusBar.h"
 #include "gui/platform/ui/MenuTemplate.h"
@@ -20,6 +18,8 @@
 #include "gui/platform/ui/WinApp.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/tasks/PropSheetDeploy.h"
+#include "gui/taskviews/ListLayout.h"
+#include "gui/taskviews/TaskRights.h"
 #include "gui/taskviews/finished/DeployTasksFinishedViewDetails.h"
 #include "gui/taskviews/finished/DeployTasksFinishedViewFilter.h"
 #include "gui/taskviews/finished/RowJournalDeployTaskFinished.h"
@@ -43,7 +43,6 @@ using Thread = CVThreadSearchFinishedDeployTasks;
 using kez::ui::MenuItem;
 using kez::ui::MenuSeparator;
 
-constexpr int kAdministratorsGroup = 1;
 constexpr std::uint16_t kAllServers = 255;
 constexpr std::uint16_t kRowsPerCall = 10;
 constexpr std::uint32_t kStatementTimeoutMs = 30000;
@@ -78,21 +77,8 @@ CKezDbServer* ConnectedServer(std::uint16_t serverId)
     return CKezDbServers::Instance()->GetServer(serverId);
 }
 
-bool IsAdministrator(const CKezDbServer& server)
-{
-    return server.GetUser().GetGroupID() == kAdministratorsGroup;
-}
-
-// The rights rule of a task: an administrator of its server, or the user who owns it.
-bool MayChangeTask(std::uint16_t serverId, const CKezDbServer& server, const std::wstring& owner)
-{
-    if (IsAdministrator(server))
-        return true;
-    if (owner.empty())
-        return false;
-    const unsigned short ownerId = CVQZServersData::GetServerUserIdByName(serverId, owner);
-    return ownerId != 0 && static_cast<int>(ownerId) == server.GetUser().GetID();
-}
+using kez::taskviews::IsAdministrator;
+using kez::taskviews::MayChangeTask;
 
 CRowJournalDeployTaskFinished* FinishedRowAt(const CVListCtrl& list, std::uint64_t index)
 {
@@ -289,22 +275,12 @@ std::wstring CVDeployTasksFinishedView::FormatCountText(std::uint64_t count)
 
 void CVDeployTasksFinishedView::LoadListSettings(const std::wstring& key)
 {
-    if (key.empty()) {
-        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"No layout key", true);
-        return;
-    }
-    if (m_list.GetSafeHwnd())
-        m_list.LoadSettingsFromRegistry(GetRegistryRootKeyPath() + L"\\" + key, kListSettingsKey);
+    kez::taskviews::LoadListLayout(m_list, key, kListSettingsKey, KezDebug::eInvalidCaseValue);
 }
 
 void CVDeployTasksFinishedView::SaveListSettings(const std::wstring& key)
 {
-    if (key.empty()) {
-        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"No layout key", true);
-        return;
-    }
-    if (m_list.GetSafeHwnd())
-        m_list.SaveSettingsToRegistry(GetRegistryRootKeyPath() + L"\\" + key, kListSettingsKey);
+    kez::taskviews::SaveListLayout(m_list, key, kListSettingsKey, KezDebug::eInvalidCaseValue);
 }
 
 // ---- Search ----

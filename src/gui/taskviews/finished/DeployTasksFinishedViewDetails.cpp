@@ -10,7 +10,6 @@
 #include "base/servers/KezDbServers.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
-#include "base/utilities/RegistryAccess.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/actionlog/ActionLogWorkerCopyEtcRowFiles.h"
 #include "gui/explore/tree/ExploreViewServersAndFolders.h"
@@ -21,8 +20,11 @@
 #include "gui/shell/frame/ExploreFrame.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/tasks/PropSheetDeploy.h"
+#include "gui/taskviews/ListLayout.h"
+#include "gui/taskviews/TaskRights.h"
 #include "gui/taskviews/finished/DeployTasksFinishedView.h"
 #include "gui/taskviews/finished/RowDeployTaskFinishedError.h"
+#include "gui/taskviews/finished/RowJournalDeployTaskFinished.h"
 #include "gui/taskviews/frames/DeployTasksFinishedFrame.h"
 
 #include <QCursor>
@@ -40,7 +42,6 @@ using Outcome = CVDeployTasksFinishedViewDetails::EOutcome;
 using kez::ui::MenuItem;
 using kez::ui::MenuSeparator;
 
-constexpr int kAdministratorsGroup = 1;
 constexpr const wchar_t* kGroupErrors = L"Errors && Warnings";
 
 const kez::ui::CMenuTemplateRegistrar
@@ -232,22 +233,12 @@ void CVDeployTasksFinishedViewDetails::DeleteRowsAndPools()
 
 void CVDeployTasksFinishedViewDetails::LoadListSettings(const std::wstring& key)
 {
-    if (key.empty()) {
-        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"No layout key", true);
-        return;
-    }
-    if (m_list.GetSafeHwnd())
-        m_list.LoadSettingsFromRegistry(GetRegistryRootKeyPath() + L"\\" + key, kListSettingsKey);
+    kez::taskviews::LoadListLayout(m_list, key, kListSettingsKey, KezDebug::eInvalidCaseValue);
 }
 
 void CVDeployTasksFinishedViewDetails::SaveListSettings(const std::wstring& key)
 {
-    if (key.empty()) {
-        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"No layout key", true);
-        return;
-    }
-    if (m_list.GetSafeHwnd())
-        m_list.SaveSettingsToRegistry(GetRegistryRootKeyPath() + L"\\" + key, kListSettingsKey);
+    kez::taskviews::SaveListLayout(m_list, key, kListSettingsKey, KezDebug::eInvalidCaseValue);
 }
 
 void CVDeployTasksFinishedViewDetails::SetPaneCaption(const std::wstring& caption)
@@ -305,18 +296,10 @@ std::wstring CVDeployTasksFinishedViewDetails::FormatProcessedText(std::int32_t 
 
 std::wstring CVDeployTasksFinishedViewDetails::FormatStatusText(std::int32_t status)
 {
-    switch (status) {
-    case 1:
-        return L"Still running";
-    case 2:
-        return L"Finished successfully";
-    case 3:
-        return L"Finished with warnings";
-    case 4:
-        return L"Canceled by user";
-    default:
-        return L"Finished unexpectedly";
-    }
+    // The journal list's texts of the plain states; every other state without its code.
+    if (status >= 1 && status <= 4)
+        return ADTexterDataDeployTaskFinishedStatus::GetText(status);
+    return L"Finished unexpectedly";
 }
 
 void CVDeployTasksFinishedViewDetails::Set(const CUUID& entry, const SDeployTaskFinishedData& record,
@@ -630,14 +613,8 @@ void CVDeployTasksFinishedViewDetails::OnPbProperties()
     bool editable = false;
     std::uint16_t id = 0;
     if (!m_record.sourceServer.empty()) {
-        if (CKezDbServer* server = LoggedInServer(m_record.sourceServer, id)) {
-            if (server->GetUser().GetGroupID() == kAdministratorsGroup) {
-                editable = true;
-            } else if (!m_record.taskOwner.empty()) {
-                const unsigned short owner = CVQZServersData::GetServerUserIdByName(id, m_record.taskOwner);
-                editable = owner != 0 && static_cast<int>(owner) == server->GetUser().GetID();
-            }
-        }
+        if (CKezDbServer* server = LoggedInServer(m_record.sourceServer, id))
+            editable = kez::taskviews::MayChangeTask(id, *server, m_record.taskOwner);
     }
     CPropSheetDeploy::Display(this, 12, &id, m_record.taskId, true, editable, 0);
 }

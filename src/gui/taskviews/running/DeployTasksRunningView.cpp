@@ -7,9 +7,9 @@
 #include "base/deploy/protocol/DeployAgentRecords.h"
 #include "base/deploy/protocol/DeployAgentResults.h"
 #include "base/utilities/KezDebug.h"
-#include "base/utilities/RegistryAccess.h"
 #include "gui/controls/FMFCStatusBar.h"
 #include "gui/platform/ui/WaitCursor.h"
+#include "gui/taskviews/ListLayout.h"
 #include "gui/taskviews/frames/DeployTasksRunningFrame.h"
 #include "gui/taskviews/running/DeployTaskStates.h"
 #include "gui/taskviews/running/RowDeployTaskRunning.h"
@@ -190,22 +190,12 @@ void CVDeployTasksRunningView::OnDestroy()
 
 void CVDeployTasksRunningView::LoadListSettings(const std::wstring& key)
 {
-    if (key.empty()) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"No layout key", true);
-        return;
-    }
-    if (m_list.GetSafeHwnd())
-        m_list.LoadSettingsFromRegistry(GetRegistryRootKeyPath() + L"\\" + key, kListSettingsKey);
+    kez::taskviews::LoadListLayout(m_list, key, kListSettingsKey, KezDebug::eFailedPrecondition);
 }
 
 void CVDeployTasksRunningView::SaveListSettings(const std::wstring& key)
 {
-    if (key.empty()) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"No layout key", true);
-        return;
-    }
-    if (m_list.GetSafeHwnd())
-        m_list.SaveSettingsToRegistry(GetRegistryRootKeyPath() + L"\\" + key, kListSettingsKey);
+    kez::taskviews::SaveListLayout(m_list, key, kListSettingsKey, KezDebug::eFailedPrecondition);
 }
 
 // ---- Status ----

@@ -1,6 +1,7 @@
 // What a user does with a running deploy task (context menu, double click) and the view's
 // links to its frame, panes and the agent registry.
 
+#include "gui/taskviews/TaskRights.h"
 #include "gui/taskviews/running/DeployTasksRunningView.h"
 
 #include "base/abstractdata/DBTask.h"
@@ -9,7 +10,6 @@
 #include "base/deploy/connection/KezQZDeployAgents.h"
 #include "base/deploy/protocol/DeployAgentCommands.h"
 #include "base/platform/win/MessageBox.h"
-#include "base/serverdata/VQZServersData.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServerBase.h"
 #include "base/servers/KezDbServers.h"
@@ -31,7 +31,6 @@ namespace {
 
 using Row = CRowDeployTaskRunning;
 
-constexpr int kAdministratorsGroup = 1;
 constexpr int kStateSynchronizingTavikData = 36;
 constexpr int kTypeRealtime = 4;
 constexpr int kPauseReasonServersOffline = 3;
@@ -213,14 +212,7 @@ CVDeployTasksRunningView::GetControlRight(const CRowDeployTaskRunning& row) cons
     right.connected = server != nullptr;
     if (!server)
         return right;
-    const CVDBUser& user = server->GetUser();
-    if (user.GetGroupID() == kAdministratorsGroup) {
-        right.mayControl = true;
-        return right;
-    }
-    const unsigned short owner =
-        row.GetOwner().empty() ? 0 : CVQZServersData::GetServerUserIdByName(right.serverId, row.GetOwner());
-    right.mayControl = owner != 0 && static_cast<int>(owner) == user.GetID();
+    right.mayControl = kez::taskviews::MayChangeTask(right.serverId, *server, row.GetOwner());
     return right;
 }
 

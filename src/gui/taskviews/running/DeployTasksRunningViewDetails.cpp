@@ -545,13 +545,13 @@ void CVDeployTasksRunningViewDetails::SetProgressMode(CVTextProgressCtrl& bar, b
             bar.SetRangeUnsigned(0, 100);
             bar.SetBarText(L"Verifying/Deleting...");
             bar.SetMarqueeWrapAround(true);
-            bar.SetMarqueeBlockSize(20);
+            bar.SetMarqueeOptions(20);
             bar.SetMarquee(true, 30);
         } else if (m_state == 5 || m_state == 9) {
             bar.SetRangeUnsigned(0, 100);
             bar.SetBarText(L"Idle...");
             bar.SetMarqueeWrapAround(false);
-            bar.SetMarqueeBlockSize(10);
+            bar.SetMarqueeOptions(10);
             bar.SetMarquee(true, 50);
         } else {
             bar.SetRangeUnsigned(0, 0);

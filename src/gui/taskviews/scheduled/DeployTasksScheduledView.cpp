@@ -13,12 +13,12 @@
 #include "base/servers/KezDbServers.h"
 #include "base/servers/VAcquireExecuteSession.h"
 #include "base/utilities/KezDebug.h"
-#include "base/utilities/RegistryAccess.h"
 #include "base/utilities/StringUtilities.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/controls/CbServerBase.h"
 #include "gui/controls/FMFCStatusBar.h"
 #include "gui/platform/ui/WaitCursor.h"
+#include "gui/taskviews/ListLayout.h"
 #include "gui/taskviews/frames/DeployTasksScheduledFrame.h"
 #include "gui/taskviews/running/RowDeployTaskRunning.h"
 #include "gui/taskviews/scheduled/DeployTasksScheduledViewDetails.h"
@@ -227,18 +227,15 @@ CRowSysTaskScheduled* CVDeployTasksScheduledView::GetRowSysTaskScheduledAt(std::
     return task;
 }
 
+// An empty key is no error here.
 void CVDeployTasksScheduledView::LoadListSettings(const std::wstring& key)
 {
-    if (key.empty() || !m_lcDeployTasksScheduled.GetSafeHwnd())
-        return;
-    m_lcDeployTasksScheduled.LoadSettingsFromRegistry(GetRegistryRootKeyPath() + L"\\" + key, kListSettingsName);
+    kez::taskviews::LoadListLayout(m_lcDeployTasksScheduled, key, kListSettingsName, std::nullopt);
 }
 
 void CVDeployTasksScheduledView::SaveListSettings(const std::wstring& key)
 {
-    if (key.empty() || !m_lcDeployTasksScheduled.GetSafeHwnd())
-        return;
-    m_lcDeployTasksScheduled.SaveSettingsToRegistry(GetRegistryRootKeyPath() + L"\\" + key, kListSettingsName);
+    kez::taskviews::SaveListLayout(m_lcDeployTasksScheduled, key, kListSettingsName, std::nullopt);
 }
 
 // ---- Search ----

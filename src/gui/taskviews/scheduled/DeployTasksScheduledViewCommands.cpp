@@ -15,6 +15,7 @@
 #include "gui/platform/ui/MenuTemplate.h"
 #include "gui/platform/ui/WaitCursor.h"
 #include "gui/tasks/PropSheetDeploy.h"
+#include "gui/taskviews/TaskRights.h"
 #include "gui/taskviews/frames/DeployTasksRunningFrame.h"
 #include "gui/taskviews/frames/DeployTasksScheduledFrame.h"
 #include "gui/taskviews/running/DeployTasksRunningView.h"
@@ -74,8 +75,7 @@ std::int32_t PausedOf(const CRowSysTask& row)
 }
 
 // The rows of the message texts that name how many tasks were refused.
-std::wstring RefusedText(std::size_t refused, std::size_t total, const std::wstring& selected, const std::wstring& what,
-                         bool plural)
+std::wstring RefusedText(std::size_t refused, std::size_t total, const std::wstring& selected, const std::wstring& what)
 {
     if (refused == 1 && total == 1)
         return L"The " + selected + L"deploy task could not be " + what;
@@ -83,7 +83,6 @@ std::wstring RefusedText(std::size_t refused, std::size_t total, const std::wstr
         return L"1 of " + Unsigned(total) + L" " + selected + L"deploy tasks could not be " + what;
     if (refused == total)
         return L"None of the " + selected + L"deploy tasks could be " + what;
-    (void)plural;
     return Unsigned(refused) + L" of " + Unsigned(total) + L" " + selected + L"deploy tasks could not be " + what;
 }
 
@@ -217,9 +216,7 @@ bool CVDeployTasksScheduledView::PrepareContextMenu(CMenu& popup)
                    start->Get()->GetTime() <= static_cast<std::int64_t>(std::time(nullptr));
     }
     if (mayStart) {
-        const int group = server->GetUser().GetGroupID();
-        const int user = server->GetUser().GetID();
-        mayStart = group == 1 || (user != 0 && user == row->GetOwnerIDValue());
+        mayStart = kez::taskviews::MayChangeTask(*server, row->GetOwnerIDValue());
     }
     if (!mayStart)
         popup.EnableMenuItem(kCmdStartOrRestart, MF_BYCOMMAND | MF_GRAYED);
@@ -329,11 +326,10 @@ void CVDeployTasksScheduledView::DoPauseOrContinue(bool pause)
     if (CRowSysTaskScheduled::AreAllTasksOnSameServer(tasks, serverId, &serverName)) {
         const std::wstring server = serverName ? *serverName : std::wstring();
         CKezDbServer* connection = CKezDbServers::Instance()->GetServer(serverId);
-        if (!connection) {
-            std::wstring phrase;
-            if (oneHost && m == s)
-                phrase = L" " + state + L" on deploy agent '" + host + L"'";
-            const std::wstring reason = L"d,\nbecause the server '" + server + L"' is not available anymore!";
+        // "The deploy task ... cannot be paused, because ...", the phrase naming the state and
+        // the agent when there is one.
+        const auto refuse = [&](bool withPhrase, const std::wstring& reason) {
+            const std::wstring phrase = withPhrase ? L" " + state + L" on deploy agent '" + host + L"'" : L"";
             if (s == 1)
                 AfxMessageBox(
                     (L"The deploy task '" + firstName + L"'" + phrase + L" cannot be " + verb + reason).c_str(),
@@ -344,25 +340,16 @@ void CVDeployTasksScheduledView::DoPauseOrContinue(bool pause)
                                   .c_str(),
                               MB_ICONINFORMATION);
             focusBack();
+        };
+        if (!connection) {
+            refuse(oneHost && m == s, L"d,\nbecause the server '" + server + L"' is not available anymore!");
             return;
         }
-        const int group = connection->GetUser().GetGroupID();
         const auto user = static_cast<unsigned short>(connection->GetUser().GetID());
-        if (group != 1 && !CRowSysTask::HasAnyOfTheTasksTheOwner(tasks, user)) {
-            const std::wstring phrase = oneHost ? L" " + state + L" on deploy agent '" + host + L"'" : L"";
-            const std::wstring reason = L"d,\nbecause you are not logged in as an Administrator on server '" + server +
-                                        L"' and you are not the owner of " +
-                                        (s == 1 ? L"this deploy task!" : L"those deploy tasks!");
-            if (s == 1)
-                AfxMessageBox(
-                    (L"The deploy task '" + firstName + L"'" + phrase + L" cannot be " + verb + reason).c_str(),
-                    MB_ICONINFORMATION);
-            else
-                AfxMessageBox((L"The selected deploy tasks " + (phrase.empty() ? L"" : phrase.substr(1) + L" ") +
-                               L"cannot be " + verb + reason)
-                                  .c_str(),
-                              MB_ICONINFORMATION);
-            focusBack();
+        if (!kez::taskviews::IsAdministrator(*connection) && !CRowSysTask::HasAnyOfTheTasksTheOwner(tasks, user)) {
+            refuse(oneHost, L"d,\nbecause you are not logged in as an Administrator on server '" + server +
+                                L"' and you are not the owner of " +
+                                (s == 1 ? L"this deploy task!" : L"those deploy tasks!"));
             return;
         }
     }
@@ -422,7 +409,7 @@ void CVDeployTasksScheduledView::PauseOrContinueSelected(bool pause, int firstIn
             const AD<CUUID>* taskId = row->GetTaskID();
             if (!taskId || taskId->IsNull() || taskId->Get()->IsNull())
                 continue;
-            if (group != 1 && (row->GetOwnerIDValue() == 0 || row->GetOwnerIDValue() != user)) {
+            if (!kez::taskviews::MayChangeTask(group, user, row->GetOwnerIDValue())) {
                 ++refused;
                 continue;
             }
@@ -449,7 +436,7 @@ void CVDeployTasksScheduledView::PauseOrContinueSelected(bool pause, int firstIn
     if (refused == 0)
         return;
     const std::wstring selected = n == list.GetSelectedCount() ? L"selected " : L"";
-    AfxMessageBox((RefusedText(refused, n, selected, pause ? L"paused." : L"continued.", false) +
+    AfxMessageBox((RefusedText(refused, n, selected, pause ? L"paused." : L"continued.") +
                    L"\nThe reason for it is that you are not logged in as an Administrator and are not the owner of "
                    L"the deploy task.")
                       .c_str(),
@@ -521,7 +508,7 @@ void CVDeployTasksScheduledView::DoDelete(int firstIndex)
             const CUUID& rowId = row->GetRowUUID();
             if (rowId.IsNull())
                 continue;
-            if (group != 1 && (row->GetOwnerIDValue() == 0 || row->GetOwnerIDValue() != user)) {
+            if (!kez::taskviews::MayChangeTask(group, user, row->GetOwnerIDValue())) {
                 ++refused;
                 continue;
             }
@@ -552,18 +539,9 @@ void CVDeployTasksScheduledView::DoDelete(int firstIndex)
     }
     if (refused == 0)
         return;
-    std::wstring text;
-    if (refused == 1 && s == 1)
-        text = L"The selected deploy task could not be deleted!";
-    else if (refused == 1)
-        text = L"1 of " + Int(static_cast<std::int64_t>(s)) + L" selected deploy tasks could not be deleted!";
-    else if (refused == s)
-        text = L"None of the selected deploy tasks could be deleted!";
-    else
-        text = Unsigned(refused) + L" of " + Int(static_cast<std::int64_t>(s)) +
-               L" selected deploy tasks could not be deleted!";
-    AfxMessageBox((text + L"\nThe reason for it is that you are not logged in as an Administrator and are not the "
-                          L"owner of this deploy task.")
+    AfxMessageBox((RefusedText(refused, s, L"selected ", L"deleted!") +
+                   L"\nThe reason for it is that you are not logged in as an Administrator and are not the "
+                   L"owner of this deploy task.")
                       .c_str(),
                   MB_OK);
     if (GetSafeHwnd())
@@ -617,11 +595,8 @@ void CVDeployTasksScheduledView::DoShowProperties(int index)
     const std::uint16_t serverId = row->GetServerId();
     CKezDbServer* server = CKezDbServers::Instance()->GetServer(serverId);
     bool editable = false;
-    if (server && !IsRealtime(*row)) {
-        const int group = server->GetUser().GetGroupID();
-        const int user = server->GetUser().GetID();
-        editable = group == 1 || (row->GetOwnerIDValue() != 0 && row->GetOwnerIDValue() == user);
-    }
+    if (server && !IsRealtime(*row))
+        editable = kez::taskviews::MayChangeTask(*server, row->GetOwnerIDValue());
     const AD<CUUID>* taskId = row->GetTaskID();
     const CUUID task = taskId && !taskId->IsNull() ? *taskId->Get() : CUUID();
     CPropSheetDeploy::Display(this, 12, &serverId, task, true, editable, 0);

@@ -4,13 +4,13 @@
 #include "base/abstractdata/ADTimeVQZA.h"
 #include "base/abstractdata/DBTask.h"
 #include "base/platform/win/MessageBox.h"
-#include "base/serverdata/VQZServersData.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
 #include "base/utilities/KezDebug.h"
 #include "gui/platform/ui/WaitCursor.h"
 #include "gui/shell/panes/DockablePaneBase.h"
 #include "gui/tasks/PropSheetDeploy.h"
+#include "gui/taskviews/TaskRights.h"
 #include "gui/taskviews/frames/DeployTasksScheduledFrame.h"
 #include "gui/taskviews/scheduled/DeployTasksScheduledView.h"
 #include "gui/taskviews/scheduled/TaskIntervalTexter.h"
@@ -170,22 +170,6 @@ void CVDeployTasksScheduledViewDetails::SetPaneTitle(const std::wstring& title)
     }
 }
 
-const wchar_t* CVDeployTasksScheduledViewDetails::GetTriggerModeText(int mode)
-{
-    switch (mode) {
-    case CDBTask::eTriggerModeOnceImmediate:
-        return L"Once immediate";
-    case CDBTask::eTriggerModeOnce:
-        return L"Once";
-    case CDBTask::eTriggerModeRecurring:
-        return L"Recurring";
-    case CDBTask::eTriggerModeRecurringForever:
-        return L"Recurring forever";
-    default:
-        return L"";
-    }
-}
-
 void CVDeployTasksScheduledViewDetails::Init()
 {
     if (m_ShownUUID.IsNull())
@@ -216,7 +200,7 @@ void CVDeployTasksScheduledViewDetails::Set(const CUUID& uuid, const SScheduledT
     const int mode = CDBTask::GetTriggerMode(details.m_Start.GetTime(), details.m_End.GetTime());
     SetText(kIdInterval, kez::taskviews::FormatTaskInterval(details.m_iInterval));
     SetText(kIdStStart, L"Beginning with:");
-    SetText(kIdMode, GetTriggerModeText(mode));
+    SetText(kIdMode, CPropPageDeploySchedule::GetTriggerModeText(mode));
     switch (mode) {
     case CDBTask::eTriggerModeOnceImmediate:
     case CDBTask::eTriggerModeOnce:
@@ -266,12 +250,7 @@ void CVDeployTasksScheduledViewDetails::OnPbProperties()
     if (!parent)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The scheduled deploy tasks list is missing.", true);
     bool editable = false;
-    if (m_Details.m_uiDeployMode != 3) {
-        if (server->GetUser().GetGroupID() == 1)
-            editable = true;
-        else if (!m_Details.m_strOwner.empty())
-            editable = CVQZServersData::GetServerUserIdByName(serverId, m_Details.m_strOwner) ==
-                       static_cast<unsigned short>(server->GetUser().GetID());
-    }
+    if (m_Details.m_uiDeployMode != 3)
+        editable = kez::taskviews::MayChangeTask(serverId, *server, m_Details.m_strOwner);
     CPropSheetDeploy::Display(parent, 12, &serverId, m_Details.m_TaskUUID, true, editable, 0);
 }

@@ -80,9 +80,6 @@ public:
     std::wstring GetControlText(UINT id);
     bool IsPropertiesEnabled();
 
-    // The mode texts of CDBTask's trigger modes ("Once immediate", ...); empty for others.
-    static const wchar_t* GetTriggerModeText(int mode);
-
     // The properties button: opens the task's property sheet.
     void OnPbProperties();
 

@@ -14,6 +14,7 @@
 #include "gui/controls/FMFCStatusBar.h"
 #include "gui/shell/ShellAppFixture.h"
 #include "gui/shell/panes/FrameWndBase.h"
+#include "gui/taskviews/TaskViewsConnect.h"
 #include "gui/taskviews/finished/DeployTasksFinishedView.h"
 #include "gui/taskviews/finished/DeployTasksFinishedViewDetails.h"
 #include "gui/taskviews/finished/DeployTasksFinishedViewFilter.h"
@@ -158,17 +159,9 @@ protected:
     }
     CKezDbServer* Connect(const wchar_t* server, const wchar_t* login, const char* password, std::uint16_t& id)
     {
-        auto connection =
-            std::make_unique<CKezDbServer>(L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
-                                           static_cast<CKezDbI::eReceiveNotification>(0x43F), L"NULL", 15000, true);
         const std::wstring secret(password, password + std::char_traits<char>::length(password));
-        if (!connection->OpenServerAny(server, L"localhost", kez::test::kPort) || !connection->DoLogin(login, secret))
-            return nullptr;
-        const std::size_t before = frame.attached.size();
-        if (!app->AddToAvailableServers(connection.get(), false) || frame.attached.size() == before)
-            return nullptr;
-        id = frame.attached.back();
-        if (!KezServerData::AttachServer(*connection, id))
+        auto connection = ConnectAndAttach(*app, frame, server, login, secret, kConnectionNotifications, id);
+        if (!connection)
             return nullptr;
         connections.push_back(std::move(connection));
         attachedIds.push_back(id);

@@ -5,10 +5,8 @@
 
 #include "base/abstractdata/ADPolicies.h"
 #include "base/utilities/FormatUtilities.h"
-#include "gui/controls/KezDbManagerApp.h"
-#include "gui/platform/ui/DockablePane.h"
-#include "gui/platform/ui/FrameWndEx.h"
 #include "gui/taskviews/agents/RowDeployAgentRecords.h"
+#include "gui/taskviews/rdetails/RunningDetailsWindows.h"
 #include "gui/taskviews/running/DeployTaskStates.h"
 #include "support/MessageBoxResponder.h"
 #include "support/UiTestSupport.h"
@@ -62,38 +60,15 @@ std::wstring Percent(double value)
     return KezUtilities::FormatNumber(value, 2) + L"%";
 }
 
-class RunningDetailsTest : public ::testing::Test
+class RunningDetailsTest : public ::testing::Test, protected kez::taskviews::test::RunningDetailsWindows
 {
 protected:
     void SetUp() override
     {
-        app = std::make_unique<CKezDbManagerApp>();
-        main = new CFrameWndEx;
-        ASSERT_TRUE(main->Create(nullptr, L"Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 900)));
-        main->EnableDocking(CBRS_ALIGN_ANY);
-        app->m_pMainWnd = main;
-        ASSERT_TRUE(pane.Create(L"Details", main, CRect(0, 0, 500, 800), TRUE, 302, WS_CHILD | WS_VISIBLE | CBRS_RIGHT,
-                                AFX_CBRS_REGULAR_TABS, AFX_DEFAULT_DOCKING_PANE_STYLE));
-        ASSERT_TRUE(
-            holder.CreateEx(0, L"Frame", L"Frame within Wnd", WS_CHILD | WS_VISIBLE, RECT{0, 0, 500, 800}, &pane, 0));
-        view = new Details;
-        view->SetClock([this] { return now; });
-        ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 500, 800}, &holder, 1));
-        view->SendInitialUpdate();
+        now = kStart + 3605;
+        ASSERT_NO_FATAL_FAILURE(CreateWindows(true));
     }
-    void TearDown() override
-    {
-        if (view && view->GetSafeHwnd())
-            view->DestroyWindow();
-        if (holder.GetSafeHwnd())
-            holder.DestroyWindow();
-        if (pane.GetSafeHwnd())
-            pane.DestroyWindow();
-        app->m_pMainWnd = nullptr;
-        if (main->GetSafeHwnd())
-            main->DestroyWindow();
-        app.reset();
-    }
+    void TearDown() override { DestroyWindows(); }
 
     std::wstring Text(UINT id) const
     {
@@ -124,14 +99,6 @@ protected:
         view->Set(Task(state));
         view->OnAdvancedInfo(Report(std::move(entries)));
     }
-
-    std::unique_ptr<CKezDbManagerApp> app;
-    CFrameWndEx* main = nullptr;
-    CDockablePane pane;
-    // The frame the details view sits in inside its pane.
-    CWnd holder;
-    Details* view = nullptr;
-    std::int64_t now = kStart + 3605;
 };
 
 TEST_F(RunningDetailsTest, EmptyPane)

@@ -8,10 +8,8 @@
 
 #include "base/deploy/protocol/DeployAgentCommands.h"
 #include "base/utilities/FormatUtilities.h"
-#include "gui/controls/KezDbManagerApp.h"
-#include "gui/platform/ui/DockablePane.h"
-#include "gui/platform/ui/FrameWndEx.h"
 #include "gui/taskviews/agents/RowDeployAgentRecords.h"
+#include "gui/taskviews/rdetails/RunningDetailsWindows.h"
 #include "gui/taskviews/running/DeployTasksRunningViewDetails.h"
 #include "support/TestServerRoot.h"
 #include "support/Wait.h"
@@ -39,7 +37,7 @@ constexpr std::uint16_t kType = 48;
 constexpr std::size_t kFiles = 4;
 const std::wstring kAgentName = L"Agent1";
 
-class RunningDetailsAgentTest : public ::testing::Test
+class RunningDetailsAgentTest : public ::testing::Test, protected kez::taskviews::test::RunningDetailsWindows
 {
 protected:
     void SetUp() override
@@ -59,29 +57,10 @@ protected:
         kez::test::agent::WriteAgentSetup(m_agent.Folder(), {"Source"}, {"Source", "Target", "Second"}, kAdminPassword,
                                           kPort);
 
-        app = std::make_unique<CKezDbManagerApp>();
-        main = new CFrameWndEx;
-        ASSERT_TRUE(main->Create(nullptr, L"Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 900)));
-        main->EnableDocking(CBRS_ALIGN_ANY);
-        app->m_pMainWnd = main;
-        ASSERT_TRUE(holder.CreateEx(0, L"Frame", L"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 500, 800}, main, 0));
-        view = new Details;
-        view->SetClock([this] { return now; });
-        ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 500, 800}, &holder, 1));
-        view->SendInitialUpdate();
+        now = 1700000000;
+        ASSERT_NO_FATAL_FAILURE(CreateWindows(false));
     }
-    void TearDown() override
-    {
-        if (view && view->GetSafeHwnd())
-            view->DestroyWindow();
-        if (holder.GetSafeHwnd())
-            holder.DestroyWindow();
-        if (app)
-            app->m_pMainWnd = nullptr;
-        if (main && main->GetSafeHwnd())
-            main->DestroyWindow();
-        app.reset();
-    }
+    void TearDown() override { DestroyWindows(); }
 
     std::wstring Text(UINT id) const
     {
@@ -106,12 +85,6 @@ protected:
     AgentProcess m_agent;
     CKezDbI m_source;
     CUUID m_folder;
-
-    std::unique_ptr<CKezDbManagerApp> app;
-    CFrameWndEx* main = nullptr;
-    CWnd holder;
-    Details* view = nullptr;
-    std::int64_t now = 1700000000;
 };
 
 TEST_F(RunningDetailsAgentTest, ShowsTheProgressOfARealRunPerDestinationServer)

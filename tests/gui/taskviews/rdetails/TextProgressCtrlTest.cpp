@@ -81,7 +81,7 @@ TEST_F(TextProgressCtrlTest, TextInTheBar)
 TEST_F(TextProgressCtrlTest, MarqueeSettings)
 {
     EXPECT_FALSE(bar.GetMarquee());
-    bar.SetMarqueeBlockSize(20);
+    bar.SetMarqueeOptions(20);
     bar.SetMarqueeWrapAround(true);
     bar.SetMarquee(true, 30);
     EXPECT_TRUE(bar.GetMarquee());
@@ -91,9 +91,9 @@ TEST_F(TextProgressCtrlTest, MarqueeSettings)
 
     bar.SetMarquee(true, 0);
     EXPECT_EQ(bar.GetMarqueeInterval(), 1);
-    bar.SetMarqueeBlockSize(0);
+    bar.SetMarqueeOptions(0);
     EXPECT_EQ(bar.GetMarqueeBlockSize(), 1);
-    bar.SetMarqueeBlockSize(250);
+    bar.SetMarqueeOptions(250);
     EXPECT_EQ(bar.GetMarqueeBlockSize(), 100);
 
     // Switched off, the block goes back to the start.
@@ -105,7 +105,7 @@ TEST_F(TextProgressCtrlTest, MarqueeSettings)
 
 TEST_F(TextProgressCtrlTest, BlockWrapsAroundOrTurns)
 {
-    bar.SetMarqueeBlockSize(20);
+    bar.SetMarqueeOptions(20);
     bar.SetMarqueeWrapAround(true);
     bar.SetMarquee(true, 30);
     std::vector<int> offsets = Steps(101);
@@ -117,7 +117,7 @@ TEST_F(TextProgressCtrlTest, BlockWrapsAroundOrTurns)
     // Back and forth: a block of 10 percent turns at 90 and at 0.
     bar.SetMarquee(false, 100);
     bar.SetMarqueeWrapAround(false);
-    bar.SetMarqueeBlockSize(10);
+    bar.SetMarqueeOptions(10);
     bar.SetMarquee(true, 50);
     offsets = Steps(181);
     EXPECT_EQ(offsets[89], 90);
@@ -131,7 +131,7 @@ TEST_F(TextProgressCtrlTest, BlockWrapsAroundOrTurns)
     }
 
     // A block as wide as the bar stays put.
-    bar.SetMarqueeBlockSize(100);
+    bar.SetMarqueeOptions(100);
     EXPECT_EQ(Steps(3), (std::vector<int>{0, 0, 0}));
 }
 

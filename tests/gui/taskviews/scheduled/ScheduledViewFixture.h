@@ -11,6 +11,7 @@
 #include "base/servers/KezDbServers.h"
 #include "gui/controls/FMFCStatusBar.h"
 #include "gui/shell/ShellAppFixture.h"
+#include "gui/taskviews/TaskViewsConnect.h"
 #include "gui/taskviews/frames/DeployTasksScheduledFrame.h"
 #include "gui/taskviews/scheduled/DeployTasksScheduledView.h"
 #include "gui/taskviews/scheduled/DeployTasksScheduledViewDetails.h"
@@ -101,18 +102,9 @@ protected:
     CKezDbServer* Connect(const std::wstring& name, const std::wstring& user, const std::wstring& password,
                           std::uint16_t& id)
     {
-        auto connection = std::make_unique<CKezDbServer>(
-            L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
-            static_cast<CKezDbI::eReceiveNotification>(0x43F | CVDBConstants::eReceiveUpdateInDBEngine), L"NULL", 15000,
-            true);
-        if (!connection->OpenServerAny(name, L"localhost", kez::test::kPort) || !connection->DoLogin(user, password))
-            return nullptr;
-        const std::size_t before = frame.attached.size();
-        if (!app->AddToAvailableServers(connection.get(), false) || frame.attached.size() == before)
-            return nullptr;
-        id = frame.attached.back();
-        // The main frame's part: the server's data and its notifications.
-        if (!KezServerData::AttachServer(*connection, id))
+        auto connection = ConnectAndAttach(*app, frame, name, user, password,
+                                           kConnectionNotifications | CVDBConstants::eReceiveUpdateInDBEngine, id);
+        if (!connection)
             return nullptr;
         connections.push_back(std::move(connection));
         return connections.back().get();
