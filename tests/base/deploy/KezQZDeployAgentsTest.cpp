@@ -134,7 +134,9 @@ TEST(KezQZDeployAgentsTest, SearchFindsEachAgentOnceByUnicastAndBroadcast)
 
         // A request while a search runs waits for its result and, without force, gets the same.
         kez::test::TestWindow waiting;
+        check(!CKezQZDeployAgents::Instance()->IsRequestOpen(), "no request is open between searches");
         CKezQZDeployAgents::Instance()->GetAvailableDeployAgents(window.Handle(), true, false);
+        check(CKezQZDeployAgents::Instance()->IsRequestOpen(), "the running search's request is open");
         const SRequestResult served = Request(waiting, false, false);
         check(window.Target().WaitFor(1, CKezQZDeployAgents::g_stcuiMessageDeployAgentsRefreshed),
               "the running search posts to its own window");

@@ -276,6 +276,11 @@ void CKezQZDeployAgents::GetAvailableDeployAgents(HWND hwnd, bool force, bool po
     }
 }
 
+bool CKezQZDeployAgents::IsRequestOpen() const
+{
+    return WaitForSingleObject(m_hRequestGate, 0) == WAIT_TIMEOUT;
+}
+
 bool CKezQZDeployAgents::GetDeployAgent(const std::wstring& name, CKezQZDeployAgentInfo& info, DWORD& timeoutMs,
                                         bool* timedOut)
 {

@@ -87,6 +87,8 @@ public:
     // Starts a search, or serves the last complete one when force is false; the result goes
     // to hwnd. Waits while an earlier request is open.
     void GetAvailableDeployAgents(HWND hwnd, bool force, bool postEachAgent);
+    // An earlier request is still open: a new one would wait for its search to end.
+    bool IsRequestOpen() const;
     // Copies the record of the name (any case) once no request is open and a search has
     // completed, waiting up to timeoutMs for that; timedOut tells a time-out.
     bool GetDeployAgent(const std::wstring& name, CKezQZDeployAgentInfo& info, DWORD& timeoutMs,

@@ -175,8 +175,11 @@ void CVDeployTasksRunningFrame::SearchForRunningDeployAgents(bool clean)
 
 void CVDeployTasksRunningFrame::SearchWithoutWindow()
 {
-    // Nobody shows the agents: the registry searches again for whoever asks next.
-    CKezQZDeployAgents::Instance()->GetAvailableDeployAgents(nullptr, /*force=*/true, /*postEachAgent=*/false);
+    // Nobody shows the agents: the registry searches again for whoever asks next. A search
+    // still running serves that one too; asking again would wait for it on the UI thread.
+    CKezQZDeployAgents* registry = CKezQZDeployAgents::Instance();
+    if (!registry->IsRequestOpen())
+        registry->GetAvailableDeployAgents(nullptr, /*force=*/true, /*postEachAgent=*/false);
 }
 
 BOOL CVDeployTasksRunningFrame::PreTranslateMessage(MSG* pMsg)
