@@ -323,15 +323,18 @@ bool Report(const char* platform, const SFigures& console, const SFigures& bare)
 } // namespace
 
 // The login dialog's broadcast search waits "ReceiveUDPTimeout" for answers from the network
-// (500 ms by default), a wait the setting chooses and no work of the start-up: the runs' console
-// searches with a wait of none, as the login benchmark's does. Written into the runs' settings
-// once the first run has made them.
+// (500 ms by default), and the search for running deploy agents "UDPReceiveTimeoutInMSecs"
+// (100 ms): waits the settings choose and no work of the start-up. The runs' console searches
+// with waits of none, as the login benchmark's does. Written into the runs' settings once the
+// first run has made them.
 bool SetNoBroadcastWait(const std::filesystem::path& home)
 {
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
     setenv("KEZ_LOCAL_MACHINE_DIR", (home / "machine").c_str(), 1);
     CRegistryUtilityCU terminals(GetRegistryRootKeyPath() + L"\\options\\terminals\\general");
-    return terminals.WriteInt(L"ReceiveUDPTimeout", 0, false, false);
+    CRegistryUtilityCU agents(GetRegistryRootKeyPath() + L"\\options\\agents\\deploy");
+    return terminals.WriteInt(L"ReceiveUDPTimeout", 0, false, false) &&
+           agents.WriteInt(L"UDPReceiveTimeoutInMSecs", 0, false, false);
 }
 
 int main(int argc, char* argv[])
