@@ -70,6 +70,31 @@ std::wistream& KezAD::ADValueTraits<SServerInfo>::Read(std::wistream& is, AD<SSe
     return is;
 }
 
+// ---- CJournalRowNames ----
+
+const ADpMT<std::wstring>* CJournalRowNames::GetApplicationName(unsigned short serverId, const CUUID& application)
+{
+    const auto key = std::make_pair(serverId, application);
+    if (const auto found = m_mapApplications.find(key); found != m_mapApplications.end())
+        return found->second;
+    const ADpMT<std::wstring>* name =
+        CVQZServersData::GetpApplicationName(serverId, CVRowSysApplicationPrimaryKey(application));
+    m_mapApplications.emplace(key, name);
+    return name;
+}
+
+const ADpMT<std::wstring>* CJournalRowNames::GetAlertSubject(unsigned short serverId, const CUUID& application,
+                                                             short level)
+{
+    const auto key = std::make_tuple(serverId, application, level);
+    if (const auto found = m_mapAlerts.find(key); found != m_mapAlerts.end())
+        return found->second;
+    const ADpMT<std::wstring>* subject =
+        CVQZServersData::GetpAlertSubject(serverId, CVRowSysAlertPrimaryKey(application, level));
+    m_mapAlerts.emplace(key, subject);
+    return subject;
+}
+
 // ---- CJournalRow ----
 
 namespace {
@@ -122,7 +147,7 @@ CJournalRow::CJournalRow(const CUUID& row) : CRowUserTablesGeneric(row)
 
 CJournalRow::CJournalRow(const unsigned short& serverId, const std::wstring* serverName,
                          const std::vector<CVDBField>& fields, const CVDBResultInfo& resultInfo, bool translate,
-                         const bool& keyFromFields)
+                         const bool& keyFromFields, CJournalRowNames* names)
     : CRowUserTablesGeneric(keyFromFields && !fields.empty() ? fields.front().GetUUIDRow() : CUUID())
 {
     KEZ_FUNCTION_TRACE(L"CJournalRow::CJournalRow");
@@ -130,8 +155,8 @@ CJournalRow::CJournalRow(const unsigned short& serverId, const std::wstring* ser
     if (translate)
         TranslateData();
     SetServerInfo(SServerInfo{serverId, serverName});
-    AddApplicationName();
-    AddAlertSubject();
+    AddApplicationName(names);
+    AddAlertSubject(names);
 }
 
 CJournalRow::CJournalRow(const unsigned short& serverId, const std::wstring* serverName, const SVSysJournalData& data)
@@ -165,7 +190,7 @@ KezAD::ADBase* CJournalRow::AddAlertLevel(const short& alertLevel)
     return FindValue(eColAlertLevel);
 }
 
-KezAD::ADBase* CJournalRow::AddApplicationName()
+KezAD::ADBase* CJournalRow::AddApplicationName(CJournalRowNames* names)
 {
     const AD<CUUID>* application = KezAD::ADCast<CUUID>(FindValue(eColApplicationID));
     if (application == nullptr) {
@@ -176,13 +201,14 @@ KezAD::ADBase* CJournalRow::AddApplicationName()
     if (!HasColumn(eColApplicationName)) {
         const CUUID id = application->Get() ? *application->Get() : CUUID();
         const unsigned short serverId = GetServerIdOfColumn();
-        AddHolder(eColApplicationName,
-                  NameReference(CVQZServersData::GetpApplicationName(serverId, CVRowSysApplicationPrimaryKey(id))));
+        AddHolder(eColApplicationName, NameReference(names ? names->GetApplicationName(serverId, id)
+                                                           : CVQZServersData::GetpApplicationName(
+                                                                 serverId, CVRowSysApplicationPrimaryKey(id))));
     }
     return FindValue(eColApplicationName);
 }
 
-KezAD::ADBase* CJournalRow::AddAlertSubject()
+KezAD::ADBase* CJournalRow::AddAlertSubject(CJournalRowNames* names)
 {
     const AD<CUUID>* application = KezAD::ADCast<CUUID>(FindValue(eColApplicationID));
     if (application == nullptr) {
@@ -199,8 +225,9 @@ KezAD::ADBase* CJournalRow::AddAlertSubject()
         const CUUID id = application->Get() ? *application->Get() : CUUID();
         const short alertLevel = level->Get() ? *level->Get() : short{0};
         const unsigned short serverId = GetServerIdOfColumn();
-        AddHolder(eColAlertSubject,
-                  NameReference(CVQZServersData::GetpAlertSubject(serverId, CVRowSysAlertPrimaryKey(id, alertLevel))));
+        AddHolder(eColAlertSubject, NameReference(names ? names->GetAlertSubject(serverId, id, alertLevel)
+                                                        : CVQZServersData::GetpAlertSubject(
+                                                              serverId, CVRowSysAlertPrimaryKey(id, alertLevel))));
     }
     return FindValue(eColAlertSubject);
 }

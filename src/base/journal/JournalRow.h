@@ -15,7 +15,10 @@
 #include "base/utilities/VSysJournalData.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 class CKezDbI;
@@ -42,6 +45,20 @@ template <> struct KezAD::ADValueTraits<SServerInfo> : KezAD::ADValueTraitsBase<
     static std::wistream& Read(std::wistream& is, AD<SServerInfo>& holder);
 };
 
+// The application names and alert subjects of journal rows built one after another (a
+// search's result), each looked up in the server's caches once; a name not found stays null
+// for the later rows too. One thread uses it at a time.
+class CJournalRowNames
+{
+public:
+    const ADpMT<std::wstring>* GetApplicationName(unsigned short serverId, const CUUID& application);
+    const ADpMT<std::wstring>* GetAlertSubject(unsigned short serverId, const CUUID& application, short level);
+
+private:
+    std::map<std::pair<unsigned short, CUUID>, const ADpMT<std::wstring>*> m_mapApplications;
+    std::map<std::tuple<unsigned short, CUUID, short>, const ADpMT<std::wstring>*> m_mapAlerts;
+};
+
 // The plain record of one entry, as the journal's backup files carry it.
 using SVSysJournalData = VSysJournalData;
 
@@ -64,9 +81,10 @@ public:
     explicit CJournalRow(const CUUID& row);
     // From one result row of "sys_Journal"; the columns the query did not select stay absent.
     // With translate the payload becomes its display text; with keyFromFields the row UUID is
-    // the first field's.
+    // the first field's; names, when given, looks the names up.
     CJournalRow(const unsigned short& serverId, const std::wstring* serverName, const std::vector<CVDBField>& fields,
-                const CVDBResultInfo& resultInfo, bool translate, const bool& keyFromFields);
+                const CVDBResultInfo& resultInfo, bool translate, const bool& keyFromFields,
+                CJournalRowNames* names = nullptr);
     // From a plain record; the payload is kept as it is.
     CJournalRow(const unsigned short& serverId, const std::wstring* serverName, const SVSysJournalData& data);
     CJournalRow(const CJournalRow&) = default;
@@ -98,10 +116,11 @@ public:
     // Each adds its column only when the row lacks it and answers the row's value of it.
     KezAD::ADBase* AddApplicationID(const CUUID& applicationId);
     KezAD::ADBase* AddAlertLevel(const short& alertLevel);
-    // Requires column 2 (reported and nothing added otherwise).
-    KezAD::ADBase* AddApplicationName();
-    // Requires columns 2 and 4.
-    KezAD::ADBase* AddAlertSubject();
+    // Requires column 2 (reported and nothing added otherwise). The name is looked up through
+    // names when given, else in the server's cache.
+    KezAD::ADBase* AddApplicationName(CJournalRowNames* names = nullptr);
+    // Requires columns 2 and 4; names as above.
+    KezAD::ADBase* AddAlertSubject(CJournalRowNames* names = nullptr);
     KezAD::ADBase* SetServerInfo(const SServerInfo& server);
     // An empty text (null field, no string, empty display text) gives a null column.
     KezAD::ADBase* SetDataFromField(const CVDBFieldBase& field, bool translate);

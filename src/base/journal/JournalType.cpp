@@ -25,7 +25,12 @@ int ReadDecimal(const char* text)
 std::uint16_t GetJournalTypeFromXml(const std::wstring& data)
 {
     const CVXmlDocumentHolder holder(kez::utils::WideToUtf8(data), CVXmlDocumentHolder::eSourceText, false);
-    const std::vector<pugi::xml_node> applications = GetKezApplicationNodes(holder.GetDocument(), 1);
+    return GetJournalTypeFromXml(holder.GetDocument());
+}
+
+std::uint16_t GetJournalTypeFromXml(const pugi::xml_document& document)
+{
+    const std::vector<pugi::xml_node> applications = GetKezApplicationNodes(document, 1);
     if (applications.empty())
         return 0;
     const pugi::xml_node type = applications.front().child("JournalType");

@@ -18,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -140,6 +141,36 @@ TEST_F(JournalRowTest, ResultRowsCarryTheEntryAndTheCachedNames)
         << "a reference into the cache, not a copy";
     std::unique_ptr<CRow> clone(row.Clone());
     EXPECT_EQ(*clone, row);
+}
+
+TEST_F(JournalRowTest, RowsBuiltWithNamesReferToTheSameCachedNames)
+{
+    ASSERT_NO_FATAL_FAILURE(Write(Deploy(), 10, kSystem, DeployTaskPayload()));
+    ASSERT_NO_FATAL_FAILURE(Write(kOtherApplication, 20, CUUID(), L"plain text"));
+    ASSERT_NO_FATAL_FAILURE(Write(Deploy(), 10, kSystem, DeployTaskPayload()));
+    CVDBResultInfo info;
+    const CVDBResult rows = Select(kAllColumns, info);
+    ASSERT_EQ(rows.size(), 3u);
+    CJournalRowNames names;
+    std::vector<std::unique_ptr<CJournalRow>> built;
+    for (const CVDBRow& row : rows)
+        built.push_back(std::make_unique<CJournalRow>(m_id, &m_serverName, row, info, false, true, &names));
+    const auto reference = [](const CJournalRow& row, unsigned int column) {
+        const auto* holder = KezAD::ADCast<ADpMT<std::wstring>>(row.FindValue(column));
+        return holder ? holder->Get() : nullptr;
+    };
+    EXPECT_EQ(reference(*built[0], CJournalRow::eColApplicationName),
+              CVQZServersData::GetpApplicationName(m_id, CVRowSysApplicationPrimaryKey(Deploy())));
+    EXPECT_EQ(reference(*built[0], CJournalRow::eColAlertSubject),
+              CVQZServersData::GetpAlertSubject(m_id, CVRowSysAlertPrimaryKey(Deploy(), 10)));
+    for (const unsigned int column : {CJournalRow::eColApplicationName, CJournalRow::eColAlertSubject}) {
+        SCOPED_TRACE(column);
+        EXPECT_NE(reference(*built[0], column), nullptr);
+        EXPECT_EQ(reference(*built[2], column), reference(*built[0], column));
+        EXPECT_EQ(reference(*built[1], column), nullptr) << "not known: null for this row";
+    }
+    EXPECT_EQ(ValueText(built[2]->FindValue(CJournalRow::eColAlertSubject)), L"Task finished");
+    EXPECT_EQ(names.GetAlertSubject(m_id, kOtherApplication, 20), nullptr);
 }
 
 TEST_F(JournalRowTest, UnknownApplicationsAndLevelsGiveNullReferences)

@@ -85,6 +85,28 @@ CRowJournalDeployTaskFinished* FinishedRowAt(const CVListCtrl& list, std::uint64
     return dynamic_cast<CRowJournalDeployTaskFinished*>(list.GetRowAt(index));
 }
 
+// The batch's rows into the pools and the list, whose count grows at once (the search's end
+// sorts them); the rows the list refuses stay with the message.
+void AddFoundRows(CVListCtrl& list, SFinishedTaskStringPools& pools, Thread::SMessageRows& message)
+{
+    CVListCtrl::Rows rows;
+    for (Thread::SFoundRow& found : message.m_vecRows) {
+        found.m_pRow->AddPooledColumns(pools, found.m_Texts);
+        rows.push_back(found.m_pRow.get());
+    }
+    const std::uint64_t before = list.GetRowCount();
+    const bool all = list.AddRows(rows, /*updateCount=*/true, /*allowScroll=*/false, /*invalidateAll=*/false);
+    // The list appended the rows it took, in their order.
+    std::uint64_t next = before;
+    const std::uint64_t count = list.GetRowCount();
+    for (Thread::SFoundRow& found : message.m_vecRows) {
+        if (all || (next < count && list.GetRowAt(next) == found.m_pRow.get())) {
+            static_cast<void>(found.m_pRow.release());
+            ++next;
+        }
+    }
+}
+
 std::vector<int> SelectedIndices(const CVListCtrl& list, int from)
 {
     std::vector<int> indices;
@@ -342,7 +364,6 @@ void CVDeployTasksFinishedView::DoSearch()
     m_pSearchManager = new (std::nothrow) CVThreadManagerSearch(pool);
     if (!m_pSearchManager)
         return;
-    m_list.SetRedraw(FALSE);
     CKezDbServers* registry = CKezDbServers::Instance();
     for (std::uint16_t id : servers) {
         CKezDbServer* server = ConnectedServer(id);
@@ -369,7 +390,6 @@ void CVDeployTasksFinishedView::EndSearch()
 {
     m_list.SetItemCountEx(static_cast<int>(m_list.GetRowCount()), LVSICF_NOINVALIDATEALL);
     m_list.Sort(false);
-    m_list.SetRedraw(TRUE);
     m_list.Invalidate();
     m_list.SetNotifyDeleteKey(kNotifyDeleteKey);
     SetProgress(false, 0);
@@ -405,32 +425,28 @@ LRESULT CVDeployTasksFinishedView::OnMessageFromSearchThread(WPARAM wParam, LPAR
         SetProgress(true, static_cast<std::uint32_t>(m_iTotalRows));
         break;
     }
-    case Thread::eCodeRow: {
-        auto* message = dynamic_cast<Thread::SMessageAction*>(owned.get());
+    case Thread::eCodeRows: {
+        auto* message = dynamic_cast<Thread::SMessageRows*>(owned.get());
         if (!message) {
-            KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"Not a found row", true);
+            KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"Not found rows", true);
             break;
         }
         // Rows still queued from a server whose search was stopped (detached) are dropped.
         if (!m_pSearchManager || !m_pSearchManager->IsSearching(message->m_usServerId))
             break;
-        auto* row = new (std::nothrow) CRowJournalDeployTaskFinished(
-            message->m_usServerId, message->m_pServerName, message->m_Row, message->m_ResultInfo, m_pools.get());
-        if (!row) {
-            AfxMessageBox(L"Out of memory!", MB_OK);
-            break;
-        }
-        if (!m_list.AddRow(row, /*updateCount=*/false)) {
-            delete row;
-            break;
-        }
+        const std::size_t before = m_list.GetRowCount();
+        AddFoundRows(m_list, *m_pools, *message);
         const std::size_t count = m_list.GetRowCount();
-        if (count % 100 == 0) {
-            SetStatusText(0, std::to_wstring(count) + L" of " + std::to_wstring(static_cast<unsigned>(m_iTotalRows)) +
+        // Every 100 rows, as the count passes them.
+        if (count / 100 != before / 100) {
+            const std::size_t shown = count - count % 100;
+            SetStatusText(0, std::to_wstring(shown) + L" of " + std::to_wstring(static_cast<unsigned>(m_iTotalRows)) +
                                  L" finished deploy tasks");
             if (CFMFCStatusBar* bar = m_bProgressShown ? GetStatusBar() : nullptr)
-                bar->SetPaneProgress(1, static_cast<long>(count));
+                bar->SetPaneProgress(1, static_cast<long>(shown));
         }
+        if (message->m_bOutOfMemory)
+            AfxMessageBox(L"Out of memory!", MB_OK);
         break;
     }
     case Thread::eCodeSearchFinished: {

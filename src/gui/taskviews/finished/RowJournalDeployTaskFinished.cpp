@@ -5,10 +5,14 @@
 #include "base/journal/JournalType.h"
 #include "base/platform/kezdbi/VDBResultInfo.h"
 #include "base/platform/kezdbi/VDBRow.h"
+#include "base/utilities/TextConversion.h"
+#include "base/utilities/VXmlDocumentHolder.h"
 #include "gui/taskviews/finished/RowDeployTaskFinishedError.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -18,6 +22,17 @@ WText TextOf(const CRow& row, unsigned int columnId)
 {
     const AD<WText>* text = row.GetColumnHolder<WText>(columnId);
     return text && text->Get() ? *text->Get() : WText();
+}
+
+// The UTF-8 text of the row's "Data" field; null when the result lacks it or it is null.
+const char* DataFieldText(const CVDBRow& row, const CVDBResultInfo& resultInfo)
+{
+    const CUUID& data = CJournalRow::GetDescription().GetColumn(CJournalRow::eColData).m_uuidColumn;
+    for (std::size_t i = 0; i < resultInfo.size() && i < row.size(); ++i) {
+        if (resultInfo[i].GetUUID() == data)
+            return row[i].IsNull() ? nullptr : row[i].GetString();
+    }
+    return nullptr;
 }
 
 // The pooled copy of the text; an equal one already there is reused.
@@ -34,12 +49,35 @@ CRowJournalDeployTaskFinished::CRowJournalDeployTaskFinished(const unsigned shor
                                                              SFinishedTaskStringPools* pools)
     : CJournalRow(serverId, serverName, row, resultInfo, false, true)
 {
-    const AD<WText>* data = GetColumnHolder<WText>(eColData);
-    if (data == nullptr || data->Get() == nullptr)
+    SDeployTaskFinishedData summary;
+    if (!ReadTaskSummary(row, resultInfo, summary))
         return;
-    if (GetJournalTypeFromXml(*data->Get()) > 1)
+    AddTaskColumns(summary);
+    if (pools != nullptr) {
+        AddReference(eColHost, Pooled(pools->m_setHosts, summary.host));
+        AddReference(eColSourceServer, Pooled(pools->m_setSourceServers, summary.sourceServer));
+        AddReference(eColTaskOwner, Pooled(pools->m_setOwners, summary.taskOwner));
+    } else {
+        AddColumn(eColHost, std::move(summary.host));
+        AddColumn(eColSourceServer, std::move(summary.sourceServer));
+        AddColumn(eColTaskOwner, std::move(summary.taskOwner));
+    }
+}
+
+CRowJournalDeployTaskFinished::CRowJournalDeployTaskFinished(const unsigned short& serverId,
+                                                             const std::wstring* serverName, const CVDBRow& row,
+                                                             const CVDBResultInfo& resultInfo,
+                                                             SFinishedTaskPooledTexts& pooled, CJournalRowNames* names)
+    : CJournalRow(serverId, serverName, row, resultInfo, false, true, names)
+{
+    pooled = SFinishedTaskPooledTexts();
+    SDeployTaskFinishedData summary;
+    if (!ReadTaskSummary(row, resultInfo, summary))
         return;
-    AddTaskColumns(*data->Get(), pools);
+    AddTaskColumns(summary);
+    pooled.m_strHost = std::move(summary.host);
+    pooled.m_strSourceServer = std::move(summary.sourceServer);
+    pooled.m_strOwner = std::move(summary.taskOwner);
 }
 
 CRowJournalDeployTaskFinished::CRowJournalDeployTaskFinished(const CUUID& row) : CJournalRow(row) {}
@@ -51,22 +89,37 @@ CRow* CRowJournalDeployTaskFinished::CreateNew() const
     return new CRowJournalDeployTaskFinished(CUUID());
 }
 
-void CRowJournalDeployTaskFinished::AddTaskColumns(const std::wstring& data, SFinishedTaskStringPools* pools)
+bool CRowJournalDeployTaskFinished::ReadTaskSummary(const CVDBRow& row, const CVDBResultInfo& resultInfo,
+                                                    SDeployTaskFinishedData& summary) const
 {
-    SDeployTaskFinishedData summary;
-    ReadDeployTaskFinishedDataFromXml(data, summary);
-    AddColumn(eColTaskName, summary.taskName);
+    const AD<WText>* data = GetColumnHolder<WText>(eColData);
+    if (data == nullptr || data->Get() == nullptr)
+        return false;
+    // The column holds the field's text: the field's UTF-8 is parsed as it came, once.
+    const char* utf8 = DataFieldText(row, resultInfo);
+    const CVXmlDocumentHolder holder(utf8 ? std::string(utf8) : kez::utils::WideToUtf8(*data->Get()),
+                                     CVXmlDocumentHolder::eSourceText, false);
+    if (GetJournalTypeFromXml(holder.GetDocument()) > 1)
+        return false;
+    ReadFinishedData(holder.GetDocument(), summary);
+    return true;
+}
+
+void CRowJournalDeployTaskFinished::AddTaskColumns(SDeployTaskFinishedData& summary)
+{
+    AddColumn(eColTaskName, std::move(summary.taskName));
     AddColumn(eColTaskId, summary.taskId);
     AddColumn(eColTaskStatus, static_cast<int>(summary.taskStatus));
-    if (pools != nullptr) {
-        AddReference(eColHost, Pooled(pools->m_setHosts, summary.host));
-        AddReference(eColSourceServer, Pooled(pools->m_setSourceServers, summary.sourceServer));
-        AddReference(eColTaskOwner, Pooled(pools->m_setOwners, summary.taskOwner));
-    } else {
-        AddColumn(eColHost, summary.host);
-        AddColumn(eColSourceServer, summary.sourceServer);
-        AddColumn(eColTaskOwner, summary.taskOwner);
-    }
+}
+
+void CRowJournalDeployTaskFinished::AddPooledColumns(SFinishedTaskStringPools& pools,
+                                                     const SFinishedTaskPooledTexts& texts)
+{
+    if (!HasTaskColumns())
+        return;
+    AddReference(eColHost, Pooled(pools.m_setHosts, texts.m_strHost));
+    AddReference(eColSourceServer, Pooled(pools.m_setSourceServers, texts.m_strSourceServer));
+    AddReference(eColTaskOwner, Pooled(pools.m_setOwners, texts.m_strOwner));
 }
 
 std::wstring CRowJournalDeployTaskFinished::GetTaskName() const

@@ -2,7 +2,7 @@
 
 // The row of one finished deploy task: a journal entry of the deploy agents with the task's
 // columns read from its payload. Host, source server and owner refer to the view's string
-// pools when the row is built with them; the pools must outlive the row.
+// pools when the row is built with them or given them later; the pools must outlive the row.
 
 #include "base/abstractdata/ADPolicies.h"
 #include "base/deploy/xml/DeployTaskJournal.h"
@@ -21,6 +21,14 @@ struct SFinishedTaskStringPools
     std::set<std::wstring> m_setHosts;
     std::set<std::wstring> m_setSourceServers;
     std::set<std::wstring> m_setOwners;
+};
+
+// The texts of a row's pooled columns, read with its payload where the pools are not at hand.
+struct SFinishedTaskPooledTexts
+{
+    std::wstring m_strHost;
+    std::wstring m_strSourceServer;
+    std::wstring m_strOwner;
 };
 
 class CRowJournalDeployTaskFinished : public CJournalRow
@@ -44,6 +52,12 @@ public:
     // then the task columns when the payload is a deploy-task journal of type 0 or 1.
     CRowJournalDeployTaskFinished(const unsigned short& serverId, const std::wstring* serverName, const CVDBRow& row,
                                   const CVDBResultInfo& resultInfo, SFinishedTaskStringPools* pools);
+    // As above without the pooled columns (host, source server, owner): their texts go to
+    // pooled, and AddPooledColumns completes the row. Needs no pools, so any thread may build it;
+    // names, when given, looks the journal's names up.
+    CRowJournalDeployTaskFinished(const unsigned short& serverId, const std::wstring* serverName, const CVDBRow& row,
+                                  const CVDBResultInfo& resultInfo, SFinishedTaskPooledTexts& pooled,
+                                  CJournalRowNames* names = nullptr);
     CRowJournalDeployTaskFinished(const CRowJournalDeployTaskFinished&) = default;
     CRowJournalDeployTaskFinished& operator=(const CRowJournalDeployTaskFinished&) = default;
     ~CRowJournalDeployTaskFinished() override;
@@ -59,11 +73,18 @@ public:
     std::wstring GetTaskOwner() const;
     int GetTaskStatus() const;
     bool HasTaskColumns() const { return HasColumn(eColTaskStatus); }
+    // The pooled columns of a row built with SFinishedTaskPooledTexts, from those texts; nothing
+    // for a row without task columns.
+    void AddPooledColumns(SFinishedTaskStringPools& pools, const SFinishedTaskPooledTexts& texts);
 
 private:
     // The empty row of CreateNew.
     explicit CRowJournalDeployTaskFinished(const CUUID& row);
-    void AddTaskColumns(const std::wstring& data, SFinishedTaskStringPools* pools);
+    // The payload's summary, read from the result row's field; false when the payload is no
+    // deploy-task journal of type 0 or 1.
+    bool ReadTaskSummary(const CVDBRow& row, const CVDBResultInfo& resultInfo, SDeployTaskFinishedData& summary) const;
+    // The name, id and status columns; the summary's texts are moved from.
+    void AddTaskColumns(SDeployTaskFinishedData& summary);
 };
 
 // The text of the task status column: the outcome, with the reason's text where it has one.

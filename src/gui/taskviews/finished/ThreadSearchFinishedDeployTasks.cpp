@@ -110,8 +110,20 @@ DWORD CVThreadSearchFinishedDeployTasks::DoProcessing()
                                                rowsPerCall, CUserTablesUtilities::kStatementTimeoutMs, nullptr, nullptr,
                                                false, false);
     m_pEngine.reset();
+    if (!IsStopRequested(nullptr))
+        PostRows();
+    m_pBatch.reset();
     PostOwned(new (std::nothrow) SMessageSimple(m_usServerId), eCodeSearchFinished);
     return 0;
+}
+
+bool CVThreadSearchFinishedDeployTasks::PostRows()
+{
+    if (!m_pBatch || (m_pBatch->m_vecRows.empty() && !m_pBatch->m_bOutOfMemory))
+        return true;
+    m_tLastPost = std::chrono::steady_clock::now();
+    ++m_uiBatchesPosted;
+    return PostOwned(m_pBatch.release(), eCodeRows);
 }
 
 bool CVThreadSearchFinishedDeployTasks::OnRow(const CVDBRow* row, void* data)
@@ -125,18 +137,36 @@ bool CVThreadSearchFinishedDeployTasks::OnRow(const CVDBRow* row, void* data)
         return false;
     if (row == nullptr || row->GetEState() != CVDBRow::kStateValid)
         return true;
-    const CVDBResultInfo info = self->m_pEngine->GetDBResultInfo();
     if (self->m_bFirstRow) {
         self->m_bFirstRow = false;
-        auto* total = new (std::nothrow) SMessageTotalNumberOfRows(self->m_usServerId, info.GetNoOfDBRows());
+        // The result's columns are the same for every row.
+        self->m_ResultInfo = self->m_pEngine->GetDBResultInfo();
+        self->m_tLastPost = std::chrono::steady_clock::now();
+        auto* total =
+            new (std::nothrow) SMessageTotalNumberOfRows(self->m_usServerId, self->m_ResultInfo.GetNoOfDBRows());
         if (total == nullptr)
             return false;
         self->PostOwned(total, eCodeTotalNumberOfRows);
     }
-    auto* action = new (std::nothrow) SMessageAction(self->m_usServerId, self->m_pServerName, *row, info);
-    if (action == nullptr)
+    if (!self->m_pBatch) {
+        self->m_pBatch.reset(new (std::nothrow) SMessageRows(self->m_usServerId));
+        if (!self->m_pBatch)
+            return false;
+        self->m_pBatch->m_vecRows.reserve(self->m_uiBatchesPosted == 0 ? kFirstBatchRows : kBatchRows);
+    }
+    SFoundRow found;
+    found.m_pRow.reset(new (std::nothrow) CRowJournalDeployTaskFinished(
+        self->m_usServerId, self->m_pServerName, *row, self->m_ResultInfo, found.m_Texts, &self->m_Names));
+    if (!found.m_pRow) {
+        self->m_pBatch->m_bOutOfMemory = true;
         return false;
-    return self->PostOwned(action, eCodeRow);
+    }
+    std::vector<SFoundRow>& rows = self->m_pBatch->m_vecRows;
+    rows.push_back(std::move(found));
+    const std::size_t limit = self->m_uiBatchesPosted == 0 ? kFirstBatchRows : kBatchRows;
+    if (rows.size() < limit && std::chrono::steady_clock::now() - self->m_tLastPost < kBatchInterval)
+        return true;
+    return self->PostRows();
 }
 
 // ---- The manager ----

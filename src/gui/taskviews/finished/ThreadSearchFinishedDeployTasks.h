@@ -1,9 +1,9 @@
 #pragma once
 
 // The search of finished deploy tasks in a server's "sys_Journal": the statement built from the
-// filter's criteria, one worker thread per searched server that enumerates the result row by
-// row and posts each row to the view, its messages, and the manager that keeps the session
-// borrowed for each server's search.
+// filter's criteria, one worker thread per searched server that enumerates the result, builds
+// the rows and posts them to the view in batches, its messages, and the manager that keeps the
+// session borrowed for each server's search.
 
 #include "base/options/DynamicCastEnabler.h"
 #include "base/platform/dbcommon/TimeVQZA.h"
@@ -13,12 +13,16 @@
 #include "base/utilities/VThread.h"
 #include "base/utilities/VThreadManager.h"
 #include "base/utilities/VThreadStopper.h"
+#include "gui/taskviews/finished/RowJournalDeployTaskFinished.h"
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 class CKezDbServerBase;
 class CVDBEngine;
@@ -59,9 +63,15 @@ public:
     {
         eCodeSearchStarted = 1,
         eCodeTotalNumberOfRows = 2,
-        eCodeRow = 3,
+        eCodeRows = 3,
         eCodeSearchFinished = 4,
     };
+
+    // A batch goes out when it holds this many rows (the first one sooner, so that the first
+    // page shows early), or once kBatchInterval has passed since the last one went.
+    static constexpr std::size_t kFirstBatchRows = 64;
+    static constexpr std::size_t kBatchRows = 512;
+    static constexpr std::chrono::milliseconds kBatchInterval{50};
 
     // Message objects travel in wParam, the code in lParam; the receiver deletes them.
     struct SMessageSimple : public CDynamicCastEnabler
@@ -77,16 +87,19 @@ public:
         }
         std::uint32_t m_ulTotal;
     };
-    struct SMessageAction : public SMessageSimple
+    // One found row, built on the thread; its pooled columns wait for the view's pools.
+    struct SFoundRow
     {
-        SMessageAction(std::uint16_t serverId, const std::wstring* serverName, CVDBRow row, CVDBResultInfo resultInfo)
-            : SMessageSimple(serverId), m_pServerName(serverName), m_Row(std::move(row)),
-              m_ResultInfo(std::move(resultInfo))
-        {
-        }
-        const std::wstring* m_pServerName;
-        CVDBRow m_Row;
-        CVDBResultInfo m_ResultInfo;
+        std::unique_ptr<CRowJournalDeployTaskFinished> m_pRow;
+        SFinishedTaskPooledTexts m_Texts;
+    };
+    // Rows in the order of the result; the rows the receiver does not take are deleted with it.
+    struct SMessageRows : public SMessageSimple
+    {
+        explicit SMessageRows(std::uint16_t serverId) : SMessageSimple(serverId) {}
+        std::vector<SFoundRow> m_vecRows;
+        // The next row could not be built for want of memory: the search ended early.
+        bool m_bOutOfMemory = false;
     };
 
     // "CVThreadSearchFinishedDeployTasks::m_stcuiMessage", its wParam owned by the receiver.
@@ -97,11 +110,14 @@ public:
                                       std::uint16_t serverId, std::string statement, const std::wstring* serverName);
     ~CVThreadSearchFinishedDeployTasks() override;
 
-    // Posts 1, the total with the first valid row (2), each valid row (3) and 4; 1 without an
-    // engine (only 4 is posted).
+    // Posts 1, the total with the first valid row (2), the valid rows in batches (3) and 4; 1
+    // without an engine (only 4 is posted). Rows not yet posted when a stop comes are dropped.
     DWORD DoProcessing() override;
-    // The enumeration's callback; data is the thread. False ends the enumeration.
+    // The enumeration's callback; data is the thread. Builds the row into the batch and posts
+    // the batch when it is due. False ends the enumeration.
     static bool OnRow(const CVDBRow* row, void* data);
+    // Posts the rows gathered so far (nothing when there are none and memory did not run out).
+    bool PostRows();
 
     std::uint16_t GetServerId() const { return m_usServerId; }
     const std::string& GetStatement() const { return m_strStatement; }
@@ -115,6 +131,12 @@ private:
     std::string m_strStatement;
     const std::wstring* m_pServerName;
     bool m_bFirstRow = true;
+    CVDBResultInfo m_ResultInfo;
+    // The names every row refers to, looked up once per search.
+    CJournalRowNames m_Names;
+    std::unique_ptr<SMessageRows> m_pBatch;
+    std::size_t m_uiBatchesPosted = 0;
+    std::chrono::steady_clock::time_point m_tLastPost;
 };
 
 // One search thread and one borrowed session per searched server. The sessions are kept and

@@ -10,6 +10,9 @@
 #include "gui/taskviews/finished/RowDeployTaskFinishedError.h"
 #include "gui/taskviews/finished/ThreadSearchFinishedDeployTasks.h"
 
+#include <QAbstractItemModel>
+#include <QTableView>
+
 #include <chrono>
 #include <ctime>
 #include <initializer_list>
@@ -89,6 +92,60 @@ TEST_F(FinishedViewsTest, SearchListsTheDeployTaskEntriesOfOneOrAllServers)
 
     ASSERT_TRUE(Search(serverId));
     EXPECT_EQ(list.GetColumnWidthById(CVDeployTasksFinishedView::eColSourceServer), 0);
+}
+
+// The rows show batch by batch while the search runs, with the count every 100 rows; its end
+// sorts them newest first.
+TEST_F(FinishedViewsTest, RowsShowWhileTheSearchRunsAndAreSortedAtItsEnd)
+{
+    CKezDbServer* studio = Connect(L"Administrator", kez::test::kAdminPassword);
+    ASSERT_NE(studio, nullptr);
+    const std::size_t entries = 250;
+    for (std::size_t i = 0; i < entries; ++i)
+        WriteEntry(*studio, {L"Task " + std::to_wstring(i), L"anna", 2, kFirst + static_cast<std::int64_t>(i) * 60});
+    CreateWindows();
+    CVListCtrl& list = links.view->GetList();
+    QAbstractItemModel* model = list.View() ? list.View()->model() : nullptr;
+    ASSERT_NE(model, nullptr);
+    struct SSeen
+    {
+        bool running;
+        int count;
+        std::wstring status;
+    };
+    std::vector<SSeen> seen;
+    const QMetaObject::Connection inserted =
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int, int) {
+            seen.push_back({links.view->IsSearchRunning(), list.GetItemCount(), PaneText(0)});
+        });
+    const bool searched = Search(serverId);
+    QObject::disconnect(inserted);
+    ASSERT_TRUE(searched);
+
+    ASSERT_GE(seen.size(), 2u) << "the rows come in batches";
+    EXPECT_TRUE(seen.front().running) << "the first rows show before the search ends";
+    EXPECT_GT(seen.front().count, 0);
+    EXPECT_LE(seen.front().count, static_cast<int>(CVThreadSearchFinishedDeployTasks::kFirstBatchRows));
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(seen[i].running);
+        EXPECT_GT(seen[i].count, seen[i - 1].count) << "the count grows with each batch";
+        // The status text the batch before left.
+        const int before = seen[i - 1].count;
+        if (before >= 100) {
+            EXPECT_EQ(seen[i].status, std::to_wstring(before - before % 100) + L" of 250 finished deploy tasks");
+        }
+    }
+    EXPECT_EQ(seen.back().count, static_cast<int>(entries));
+    EXPECT_EQ(list.GetItemCount(), static_cast<int>(entries));
+    EXPECT_EQ(PaneText(0), L"250 finished deploy tasks");
+    ASSERT_EQ(list.GetRowCount(), entries);
+    for (std::uint64_t i = 0; i < entries; ++i) {
+        const auto* task = dynamic_cast<const CRowJournalDeployTaskFinished*>(list.GetRowAt(i));
+        ASSERT_NE(task, nullptr);
+        EXPECT_EQ(task->GetTaskName(), L"Task " + std::to_wstring(entries - 1 - i)) << "newest first";
+        EXPECT_EQ(task->GetHost(), L"agent-host");
+    }
 }
 
 TEST_F(FinishedViewsTest, TheFilterSelectsByOutcomeTextAndDate)

@@ -63,8 +63,10 @@ protected:
         ASSERT_TRUE(WriteSysJournalEntry(m_server.get(), entry, error)) << error.GetText();
     }
 
-    // One row per entry, oldest first.
-    std::vector<std::unique_ptr<CRowJournalDeployTaskFinished>> Rows(SFinishedTaskStringPools* pools)
+    // One row per entry, oldest first; with pooledLater the row is built without the pools and
+    // then given them, as a search thread and its view build it.
+    std::vector<std::unique_ptr<CRowJournalDeployTaskFinished>> Rows(SFinishedTaskStringPools* pools,
+                                                                     bool pooledLater = false)
     {
         CVDBResultInfo info;
         const CVDBResult result = Run("SELECT [sys_Journal].[Date], [sys_Journal].[ApplicationID], "
@@ -72,8 +74,15 @@ protected:
                                       "FROM [sys_Journal]",
                                       &info);
         std::vector<std::unique_ptr<CRowJournalDeployTaskFinished>> rows;
-        for (const CVDBRow& row : result)
-            rows.push_back(std::make_unique<CRowJournalDeployTaskFinished>(m_id, &m_serverName, row, info, pools));
+        for (const CVDBRow& row : result) {
+            if (!pooledLater) {
+                rows.push_back(std::make_unique<CRowJournalDeployTaskFinished>(m_id, &m_serverName, row, info, pools));
+                continue;
+            }
+            SFinishedTaskPooledTexts texts;
+            rows.push_back(std::make_unique<CRowJournalDeployTaskFinished>(m_id, &m_serverName, row, info, texts));
+            rows.back()->AddPooledColumns(*pools, texts);
+        }
         return rows;
     }
 
@@ -114,27 +123,32 @@ TEST_F(FinishedRowsTest, TaskColumnsComeFromDeployTaskEntriesOfTypeZeroAndOne)
     for (const auto& c : cases)
         ASSERT_NO_FATAL_FAILURE(Write(c.data));
 
-    SFinishedTaskStringPools pools;
-    const auto rows = Rows(&pools);
-    ASSERT_EQ(rows.size(), std::size(cases));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const auto& c = cases[i];
-        const CRowJournalDeployTaskFinished& row = *rows[i];
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(row.GetServerId(), m_id);
-        EXPECT_EQ(row.GetColumn<short>(CJournalRow::eColAlertLevel), SSysJournalEntry::kAlertLevelSuccess);
-        ASSERT_NE(row.GetData(), nullptr);
-        EXPECT_EQ(*row.GetData(), c.data) << "the payload is kept untranslated";
-        EXPECT_EQ(row.HasTaskColumns(), c.taskColumns);
-        for (const unsigned int column : {9u, 10u, 11u, 12u, 13u, 14u})
-            EXPECT_EQ(row.HasColumn(column), c.taskColumns) << column;
-        if (!c.taskColumns)
-            continue;
-        EXPECT_EQ(row.GetTaskName(), c.taskName);
-        EXPECT_FALSE(row.FindValue(CRowJournalDeployTaskFinished::eColTaskId)->IsNull());
-        EXPECT_EQ(row.GetTaskId().IsNull(), c.nullTaskId);
-        EXPECT_EQ(row.GetTaskStatus(), c.status);
-        EXPECT_EQ(row.GetHost(), c.taskName.empty() ? L"" : L"agent-1");
+    for (const bool pooledLater : {false, true}) {
+        SCOPED_TRACE(pooledLater ? "pooled later" : "pooled when built");
+        SFinishedTaskStringPools pools;
+        const auto rows = Rows(&pools, pooledLater);
+        ASSERT_EQ(rows.size(), std::size(cases));
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto& c = cases[i];
+            const CRowJournalDeployTaskFinished& row = *rows[i];
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(row.GetServerId(), m_id);
+            EXPECT_EQ(row.GetColumn<short>(CJournalRow::eColAlertLevel), SSysJournalEntry::kAlertLevelSuccess);
+            ASSERT_NE(row.GetData(), nullptr);
+            EXPECT_EQ(*row.GetData(), c.data) << "the payload is kept untranslated";
+            EXPECT_EQ(row.HasTaskColumns(), c.taskColumns);
+            for (const unsigned int column : {9u, 10u, 11u, 12u, 13u, 14u})
+                EXPECT_EQ(row.HasColumn(column), c.taskColumns) << column;
+            if (!c.taskColumns)
+                continue;
+            EXPECT_EQ(row.GetTaskName(), c.taskName);
+            EXPECT_FALSE(row.FindValue(CRowJournalDeployTaskFinished::eColTaskId)->IsNull());
+            EXPECT_EQ(row.GetTaskId().IsNull(), c.nullTaskId);
+            EXPECT_EQ(row.GetTaskStatus(), c.status);
+            EXPECT_EQ(row.GetHost(), c.taskName.empty() ? L"" : L"agent-1");
+            EXPECT_EQ(row.GetTaskOwner(), c.taskName.empty() ? L"" : L"Administrator");
+            EXPECT_EQ(row.GetSourceServer(), c.taskName.empty() ? L"" : L"Studio");
+        }
     }
 }
 
@@ -156,6 +170,10 @@ TEST_F(FinishedRowsTest, RepeatedNamesArePooledOnce)
     EXPECT_EQ(host(*rows[0]), host(*rows[1])) << "one copy of a repeated host";
     EXPECT_NE(host(*rows[0]), host(*rows[2]));
     EXPECT_EQ(host(*rows[0]), &*pools->m_setHosts.find(L"agent-1"));
+    const auto later = Rows(pools.get(), true);
+    ASSERT_EQ(later.size(), 3u);
+    EXPECT_EQ(host(*later[2]), host(*rows[2])) << "rows pooled later share the texts too";
+    EXPECT_EQ(pools->m_setHosts.size(), 2u);
 
     std::unique_ptr<CRow> clone(rows[0]->Clone());
     ASSERT_NE(dynamic_cast<CRowJournalDeployTaskFinished*>(clone.get()), nullptr);

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,8 +74,19 @@ struct SReceived
 {
     std::vector<LPARAM> codes;
     std::vector<std::uint32_t> totals;
+    std::vector<std::size_t> batches;
     std::vector<std::wstring> taskNames;
     std::vector<std::uint16_t> servers;
+
+    // The codes with each run of row batches as one.
+    std::vector<LPARAM> Phases() const
+    {
+        std::vector<LPARAM> phases = codes;
+        phases.erase(std::unique(phases.begin(), phases.end(),
+                                 [](LPARAM a, LPARAM b) { return a == Thread::eCodeRows && b == Thread::eCodeRows; }),
+                     phases.end());
+        return phases;
+    }
 };
 
 class SearchFinishedDeployTasksTest : public kez::test::serverdata::ServerCachesFixture
@@ -104,10 +116,13 @@ protected:
         m_received.servers.push_back(message->m_usServerId);
         if (const auto* total = dynamic_cast<const Thread::SMessageTotalNumberOfRows*>(message.get()))
             m_received.totals.push_back(total->m_ulTotal);
-        if (const auto* action = dynamic_cast<const Thread::SMessageAction*>(message.get())) {
-            m_rows.push_back(std::make_unique<CRowJournalDeployTaskFinished>(
-                action->m_usServerId, action->m_pServerName, action->m_Row, action->m_ResultInfo, &m_strings));
-            m_received.taskNames.push_back(m_rows.back()->GetTaskName());
+        if (auto* batch = dynamic_cast<Thread::SMessageRows*>(message.get())) {
+            m_received.batches.push_back(batch->m_vecRows.size());
+            for (Thread::SFoundRow& found : batch->m_vecRows) {
+                found.m_pRow->AddPooledColumns(m_strings, found.m_Texts);
+                m_received.taskNames.push_back(found.m_pRow->GetTaskName());
+                m_rows.push_back(std::move(found.m_pRow));
+            }
         }
         if (msg.lParam == Thread::eCodeSearchFinished && m_manager->IsSearching(message->m_usServerId)) {
             EXPECT_TRUE(m_manager->OnSearchFinished(message->m_usServerId));
@@ -205,11 +220,12 @@ TEST_F(SearchFinishedDeployTasksTest, FiltersSelectTheEntries)
         EXPECT_EQ(names, c.names);
 
         std::vector<LPARAM> expected{Thread::eCodeSearchStarted};
-        if (!c.names.empty())
+        if (!c.names.empty()) {
             expected.push_back(Thread::eCodeTotalNumberOfRows);
-        expected.insert(expected.end(), c.names.size(), Thread::eCodeRow);
+            expected.push_back(Thread::eCodeRows);
+        }
         expected.push_back(Thread::eCodeSearchFinished);
-        EXPECT_EQ(received.codes, expected);
+        EXPECT_EQ(received.Phases(), expected);
         if (!c.names.empty()) {
             EXPECT_EQ(received.totals, std::vector<std::uint32_t>{static_cast<std::uint32_t>(c.names.size())});
         }
@@ -221,6 +237,29 @@ TEST_F(SearchFinishedDeployTasksTest, FiltersSelectTheEntries)
     ASSERT_FALSE(m_rows.empty());
     EXPECT_EQ(m_rows.front()->GetServerId(), m_id);
     EXPECT_EQ(m_strings.m_setHosts.size(), 1u) << "every row's host in one pooled string";
+    EXPECT_EQ(m_rows.front()->GetHost(), L"agent-1");
+}
+
+TEST_F(SearchFinishedDeployTasksTest, RowsComeInBatchesTheFirstOneSmall)
+{
+    const CUUID& deploy = kez::taskviews::GetDeployAgentsApplicationId();
+    const std::size_t entries = Thread::kFirstBatchRows * 3;
+    for (std::size_t i = 0; i < entries; ++i)
+        ASSERT_NO_FATAL_FAILURE(Write(deploy, 10, 1000 + static_cast<std::int64_t>(i), L"Task " + std::to_wstring(i)));
+    const SReceived received = Search(Make(Criteria::eOutcomeOnlySuccessful));
+    EXPECT_EQ(received.Phases(), (std::vector<LPARAM>{Thread::eCodeSearchStarted, Thread::eCodeTotalNumberOfRows,
+                                                      Thread::eCodeRows, Thread::eCodeSearchFinished}));
+    EXPECT_EQ(received.totals, std::vector<std::uint32_t>{static_cast<std::uint32_t>(entries)});
+    ASSERT_GE(received.batches.size(), 2u);
+    EXPECT_LE(received.batches.front(), Thread::kFirstBatchRows) << "the first rows go out early";
+    for (const std::size_t size : received.batches) {
+        EXPECT_GT(size, 0u);
+        EXPECT_LE(size, Thread::kBatchRows);
+    }
+    EXPECT_EQ(received.taskNames.size(), entries) << "no row lost or repeated between batches";
+    const std::set<std::wstring> names(received.taskNames.begin(), received.taskNames.end());
+    EXPECT_EQ(names.size(), entries);
+    EXPECT_EQ(m_strings.m_setHosts.size(), 1u);
 }
 
 TEST_F(SearchFinishedDeployTasksTest, AFullQueueLosesNoRow)
@@ -228,6 +267,7 @@ TEST_F(SearchFinishedDeployTasksTest, AFullQueueLosesNoRow)
     const CUUID& deploy = kez::taskviews::GetDeployAgentsApplicationId();
     for (int i = 0; i < 6; ++i)
         ASSERT_NO_FATAL_FAILURE(Write(deploy, 10, 1000 + i, L"Task " + std::to_wstring(i)));
+    // The start and the total fill the queue: the rows wait until it has room.
     m_target->SetPendingLimit(2);
     const SReceived received = Search(Make(Criteria::eOutcomeOnlySuccessful));
     EXPECT_EQ(received.taskNames.size(), 6u);
@@ -276,15 +316,20 @@ TEST_F(SearchFinishedDeployTasksTest, RowsAreSkippedWhenNotValidAndTheEnumeratio
         EXPECT_EQ(m_target->PendingCount(), 0u) << "a row in another state is not posted";
         EXPECT_TRUE(Thread::OnRow(&valid, &thread));
         EXPECT_TRUE(Thread::OnRow(&valid, &thread));
+        // The rows wait for their batch to fill or its time to pass; the end posts the rest.
+        EXPECT_TRUE(thread.PostRows());
+        const std::size_t pending = m_target->PendingCount();
+        EXPECT_TRUE(thread.PostRows());
+        EXPECT_EQ(m_target->PendingCount(), pending) << "nothing more to post";
         thread.RequestStop();
         EXPECT_FALSE(Thread::OnRow(&valid, &thread)) << "a stop ends the enumeration";
         EXPECT_FALSE(Thread::OnRow(&valid, nullptr));
     }
     m_manager = std::make_unique<CVThreadManagerSearchFinishedDeployTasks>(&m_pools->m_execute);
     m_target->DeliverAll();
-    EXPECT_EQ(m_received.codes,
-              (std::vector<LPARAM>{Thread::eCodeTotalNumberOfRows, Thread::eCodeRow, Thread::eCodeRow}))
+    EXPECT_EQ(m_received.Phases(), (std::vector<LPARAM>{Thread::eCodeTotalNumberOfRows, Thread::eCodeRows}))
         << "the total once, with the first valid row";
+    EXPECT_EQ(m_received.taskNames.size(), 2u);
     m_pools->m_execute.Release(&session);
 }
 
