@@ -212,6 +212,8 @@ void CVDeployTasksFinishedViewFilter::OnSize(UINT nType, int cx, int cy)
 
 void CVDeployTasksFinishedViewFilter::OnDestroy()
 {
+    // The main view may be gone before the pane: its servers are let go without telling it.
+    m_bDestroying = true;
     DetachAllServers();
     for (CWnd* edit : {static_cast<CWnd*>(&m_edDataLike), static_cast<CWnd*>(&m_edDataNotLike)}) {
         if (GetDropTarget(edit))
@@ -382,7 +384,7 @@ void CVDeployTasksFinishedViewFilter::OnAfterChangingServer()
 
 bool CVDeployTasksFinishedViewFilter::OnPreDetachServer(CKezDbServer* server)
 {
-    if (m_usServerId == 0)
+    if (m_usServerId == 0 || m_bDestroying)
         return true;
     const std::uint16_t id = CKezDbServerList::FindServerId(server);
     if (m_usServerId != kAllServers && m_usServerId != id)

@@ -131,6 +131,7 @@ private:
     void UpdateDataLabels();
 
     std::uint16_t m_usServerId = 0;
+    bool m_bDestroying = false;
     CLabel m_stServer;
     CCbServer m_cbServer;
     CLabel m_stDate;

@@ -66,6 +66,7 @@ LRESULT CVDeployTasksToolBarWithServers::OnAttachServerMessage(WPARAM wParam, LP
 
 void CVDeployTasksToolBarWithServers::OnDestroy()
 {
+    m_bDestroying = true;
     DetachAllServers();
     CFMFCToolBarNonFloatable::OnDestroy();
 }
@@ -107,6 +108,8 @@ bool CVDeployTasksFinishedToolBar::OnPreDetachServer(CKezDbServer* server)
 {
     if (!server)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
+    if (IsDestroying())
+        return true;
     CVDeployTasksFinishedFrame* frame = CVDeployTasksFinishedFrame::GetOfApp();
     if (CVDeployTasksFinishedView* view = frame ? frame->GetViewMain() : nullptr) {
         const std::uint16_t shown = GetCurrentServer();
@@ -142,6 +145,8 @@ bool CVDeployTasksScheduledToolBar::OnPreDetachServer(CKezDbServer* server)
 {
     if (!server)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
+    if (IsDestroying())
+        return true;
     CVDeployTasksScheduledFrame* frame = CVDeployTasksScheduledFrame::GetOfApp();
     if (CVDeployTasksScheduledView* view = frame ? frame->GetViewMain() : nullptr) {
         const std::uint16_t shown = GetCurrentServer();

@@ -32,11 +32,15 @@ protected:
     void OnAfterChangingServer() override {}
     LRESULT OnAttachServerMessage(WPARAM wParam, LPARAM lParam);
     void OnDestroy();
+    // While the bar goes its servers are let go without telling the main view, which may be
+    // gone before it.
+    bool IsDestroying() const { return m_bDestroying; }
 
     DECLARE_MESSAGE_MAP()
 
 private:
     UINT m_comboId;
+    bool m_bDestroying = false;
 };
 
 class CVDeployTasksFinishedToolBar : public CVDeployTasksToolBarWithServers
