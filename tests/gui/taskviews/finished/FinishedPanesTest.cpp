@@ -347,23 +347,28 @@ TEST_F(FinishedFilterPaneTest, StartsWithoutCriteriaAndHighlightsTheOnesInUse)
     EXPECT_GT(from, 0);
     EXPECT_EQ(until - from, 3600);
 
+    // The outcome radios: each one clicked in turn, the others cleared.
     const struct
     {
-        CRadioButton& radio;
-        void (Filter::*click)();
+        int radio;
         int status;
         COLORREF color;
     } outcomes[] = {
-        {pane->GetRbOnlyNotSuccessfully(), &Filter::OnBnClickedRbOnlyNotSuccessfully, 20, Filter::kInUseColor},
-        {pane->GetRbOnlySuccessfully(), &Filter::OnBnClickedRbOnlySuccessfully, 10, Filter::kInUseColor},
-        {pane->GetRbBoth(), &Filter::OnBnClickedRbBoth, 0, Filter::kDefaultColor},
+        {0, 20, Filter::kInUseColor},
+        {1, 10, Filter::kInUseColor},
+        {2, 0, Filter::kDefaultColor},
     };
+    CRadioButton* radios[] = {&pane->GetRbOnlyNotSuccessfully(), &pane->GetRbOnlySuccessfully(), &pane->GetRbBoth()};
     for (const auto& o : outcomes) {
         SCOPED_TRACE(o.status);
-        for (CRadioButton* radio :
-             {&pane->GetRbOnlyNotSuccessfully(), &pane->GetRbOnlySuccessfully(), &pane->GetRbBoth()})
-            radio->SetCheck(radio == &o.radio ? BST_CHECKED : BST_UNCHECKED);
-        (pane->*o.click)();
+        for (int i = 0; i < 3; ++i)
+            radios[i]->SetCheck(i == o.radio ? BST_CHECKED : BST_UNCHECKED);
+        if (o.radio == 0)
+            pane->OnBnClickedRbOnlyNotSuccessfully();
+        else if (o.radio == 1)
+            pane->OnBnClickedRbOnlySuccessfully();
+        else
+            pane->OnBnClickedRbBoth();
         EXPECT_EQ(pane->GetStatusFilter(), o.status);
         EXPECT_EQ(Color(Filter::kIdStStatus), o.color);
     }
