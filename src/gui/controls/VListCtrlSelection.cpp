@@ -525,8 +525,8 @@ bool CVListCtrl::RedrawCell(std::uint64_t index, std::int32_t columnId, bool upd
         return false;
     const QPoint topLeft = ViewportFromClient(QPoint(rect.left, rect.top));
     const QRect area(topLeft, QSize(rect.right - rect.left, rect.bottom - rect.top));
-    // Asked again so the cell shows the row's current value.
-    RedrawItems(static_cast<int>(index), static_cast<int>(index));
+    // The cell's text is asked for when it paints: only its area is repainted (a change of the
+    // whole row would repaint the whole viewport).
     if (updateNow)
         viewport->repaint(area);
     else

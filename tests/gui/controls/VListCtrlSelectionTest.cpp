@@ -3,6 +3,7 @@
 #include "gui/platform/ui/SystemParameters.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QScrollBar>
 
 using namespace kez::controls::test;
@@ -551,6 +552,38 @@ TEST_F(VListSelectionTest, VisibleRangeAndIndices)
     list.HideColumn(kColSize);
     EXPECT_FALSE(list.RedrawCell(1, kColSize, true));
     EXPECT_FALSE(list.RedrawItem(3, false));
+}
+
+// The regions the viewport is asked to paint.
+class CPaintRecorder : public QObject
+{
+public:
+    QRegion painted;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST_F(VListSelectionTest, RedrawingACellRepaintsOnlyThatCell)
+{
+    Fill({{L"a", 1u}, {L"b", 2u}, {L"c", 3u}});
+    QWidget* viewport = list.View()->viewport();
+    QTest::qWait(50);
+    CPaintRecorder recorder;
+    viewport->installEventFilter(&recorder);
+    ASSERT_TRUE(static_cast<CTestRow*>(list.GetRowAt(1))->SetColumn<unsigned int>(kColSize, 7u));
+    ASSERT_TRUE(list.RedrawCell(1, kColSize, false));
+    QApplication::processEvents();
+    viewport->removeEventFilter(&recorder);
+
+    const QModelIndex cell = list.View()->model()->index(1, static_cast<int>(list.GetColumnIndexById(kColSize)));
+    const QRect area = list.View()->visualRect(cell);
+    EXPECT_FALSE(recorder.painted.isEmpty());
+    EXPECT_TRUE(area.contains(recorder.painted.boundingRect())) << "painted beyond the cell";
 }
 
 } // namespace
