@@ -12,8 +12,8 @@ namespace {
 class CDeployAgentProperties : public kez::shell::IDeployAgentProperties
 {
 public:
-    // The running agent's properties come through the running-agents pane of the frame,
-    // which cannot ask the agent yet.
+    // The running agent's properties come through the agents pane of the running deploy-task
+    // window, whose installer chains over this one; without that window nobody asks the agent.
     void DisplayRunningAgentProperties(CWnd*) override
     {
         AfxMessageBox(L"The properties of the running deploy agent are not available.", MB_OK | MB_ICONINFORMATION);
