@@ -422,14 +422,7 @@ bool MeasureFinished(kez::bench::CBenchConsole& console, const std::string& pass
 
 int main(int argc, char** argv)
 {
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--smoke") == 0)
-            g_smoke = true;
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
+    g_smoke = kez::bench::TakeFlag(argc, argv, "--smoke");
     if (g_smoke) {
         g_agents = 2;
         g_runsPerAgent = 2;

@@ -289,14 +289,7 @@ bool Measure(kez::bench::CBenchConsoleServer& server, std::uint16_t rendererPort
 
 int main(int argc, char** argv)
 {
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--smoke") == 0)
-            g_smoke = true;
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
+    g_smoke = kez::bench::TakeFlag(argc, argv, "--smoke");
     using kez::bench::SSizeOption;
     kez::bench::ReadSizeOptions(argc, argv,
                                 {SSizeOption{"--objects=", "KEZ_BENCH_RESAVE", [](std::size_t n) { g_objects = n; }},

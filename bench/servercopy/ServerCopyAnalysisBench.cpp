@@ -588,14 +588,7 @@ void ReportFigures(const SFigures& f)
 
 int main(int argc, char** argv)
 {
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--smoke") == 0)
-            g_smoke = true;
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
+    g_smoke = kez::bench::TakeFlag(argc, argv, "--smoke");
     using kez::bench::SSizeOption;
     kez::bench::ReadSizeOptions(
         argc, argv,

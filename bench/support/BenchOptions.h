@@ -28,6 +28,22 @@ inline bool ReadSize(const char* text, std::size_t& value)
     return true;
 }
 
+// Takes every "flag" argument out of argv, keeping the others in order; true when there was
+// one.
+inline bool TakeFlag(int& argc, char** argv, const char* flag)
+{
+    bool found = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], flag) == 0)
+            found = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return found;
+}
+
 // Takes the options out of argv, keeping every other argument (for Google Benchmark) in
 // order; a value that does not read leaves its setting alone.
 inline void ReadSizeOptions(int& argc, char** argv, std::initializer_list<SSizeOption> options)
