@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,9 +31,11 @@ constexpr const char* kServer = "Leased";
 // A short period with a long expiry: a busy machine delaying a renewal does not move the lease.
 const std::vector<std::string> kShortLease = {"--task-lease", "50", "--task-lease-expiry", "3000"};
 
+// The engine's clock: time() reads the coarse clock, which can lag a second boundary.
 std::int64_t Now()
 {
-    return static_cast<std::int64_t>(std::time(nullptr));
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 TEST(ServeTaskLease, ServeTakesTheTaskLeaseFromAConsole)

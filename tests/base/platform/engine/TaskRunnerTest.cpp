@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,7 +111,12 @@ class TaskRunnerTest : public kez::test::EngineFixture
 protected:
     TaskRunnerTest() : EngineFixture("Tasks") {}
 
-    static std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+    // The engine's clock: time() reads the coarse clock, which can lag a second boundary.
+    static std::int64_t Now()
+    {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    }
 
     // The shutdown task, once at `at`.
     void WriteShutdownTask(std::int64_t at, const std::string& command, bool paused)
