@@ -101,11 +101,15 @@ TEST_F(ServiceConnectionTest, AClientThatReadsNoEventsIsCutOffAlone)
                 ++heard;
     });
     // More than the connection and its socket buffer, so that writes to the slow client wait.
+    // Each message waits until the reader has it: a reader starved by a busy machine would
+    // otherwise fill its own queue and be cut off too.
     constexpr int kMessages = 400;
     const std::string text(64 * 1024, 'x');
     CVDBConstants::DBERROR error;
-    for (int i = 0; i < kMessages; ++i)
+    for (int i = 0; i < kMessages; ++i) {
         ASSERT_TRUE(m_embedded->SendGroupMessage(m_admin, text, -1, error)) << error.GetText();
+        ASSERT_TRUE(kez::test::WaitUntil([&] { return heard.load() > i; }, std::chrono::seconds(20))) << i;
+    }
 
     EXPECT_TRUE(kez::test::WaitUntil([&] { return !JaneOnline(); }, std::chrono::seconds(20)));
     EXPECT_TRUE(kez::test::WaitUntil([&] { return heard.load() == kMessages; }, std::chrono::seconds(20)));
