@@ -465,15 +465,21 @@ TEST_F(QzAgentTaskTest, RunsDueTasksAtOnceAndStampsEachEventItSends)
         ReadAnswer<CVecOfRunningTasks>(commands.Ask(BuildCommandGetRunningTasks()), 406, eParamVecOfRunningTasks);
     ASSERT_TRUE(listed.has_value());
     std::map<std::uint32_t, CUUID> listedRuns;
-    for (const SRunningTask& task : *listed)
+    for (const SRunningTask& task : *listed) {
         listedRuns[task.threadId] = task.taskUUID;
+        // The task's owner, and copying once its objects are known.
+        EXPECT_EQ(task.owner, L"Administrator");
+        EXPECT_EQ(task.taskState, 2);
+    }
     EXPECT_EQ(listedRuns, runs);
     const auto positions = ReadAnswer<CVecOfTaskPositionBase>(
         commands.Ask(BuildCommandGetAllRunningTasksCurrentPosition()), 409, eParamVecOfTaskPositionBase);
     ASSERT_TRUE(positions.has_value());
     std::set<std::uint32_t> positioned;
-    for (const STaskPositionBase& position : *positions)
+    for (const STaskPositionBase& position : *positions) {
         positioned.insert(position.threadId);
+        EXPECT_EQ(position.taskState, 2);
+    }
     EXPECT_EQ(positioned.size(), 3u);
     for (const auto& [threadId, uuid] : runs) {
         EXPECT_EQ(positioned.count(threadId), 1u);

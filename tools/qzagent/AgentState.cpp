@@ -202,6 +202,7 @@ void CAgentState::DeployStarted(std::uint32_t threadId, std::int64_t total)
         if (task == m_tasks.end())
             return;
         task->totalAmount = total;
+        task->taskState = kTaskStateCopying;
     }
     Emit({Line(eAgentEventTaskDeployStarted, TaskDeployStartedText({threadId, total, 0}))});
 }

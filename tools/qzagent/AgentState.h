@@ -63,13 +63,17 @@ public:
 
     // ---- The tasks the agent runs ----
 
+    // The task states a run reports: preparing until its objects are known, then copying.
+    static constexpr std::int32_t kTaskStatePreparing = 1;
+    static constexpr std::int32_t kTaskStateCopying = 2;
+
     // Sends event lines to every console that receives events; the server installs it while it
     // serves. Without one, events go nowhere.
     using EventSink = std::function<void(const std::vector<std::string>& events)>;
     void SetEventSink(EventSink sink);
     // Lists a running task under a thread id of its own (returned) and tells the consoles (600).
     std::uint32_t BeginRunningTask(SRunningTask task);
-    // The objects are known: the total, told to the consoles (601).
+    // The objects are known: the total, told to the consoles (601); the run is copying.
     void DeployStarted(std::uint32_t threadId, std::int64_t total);
     // The run's targets, each to receive objects copies, and one copy more to the target of
     // that index: the per-server progress of the advanced information (412: the server name,

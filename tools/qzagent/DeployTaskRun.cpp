@@ -359,6 +359,12 @@ bool CollectDeployObjects(const CKezDbI& source, const CVXMLDeployTaskCommand& c
     return true;
 }
 
+std::wstring TaskOwnerName(const CKezDbI& source, const CDBTask& task)
+{
+    const CVDBUser owner = CVDBUserTable(&source).Get(task.OwnerID);
+    return owner.GetID() > 0 ? FromUtf8(owner.GetName()) : std::wstring();
+}
+
 SDeployTaskRunResult RunDeployTask(const CKezDbI& source, const CDBTask& task, const CVXMLDeployTaskCommand& command,
                                    const std::wstring& sourceText, const std::wstring& host,
                                    const SDeployTaskRunHooks& hooks)
@@ -370,8 +376,7 @@ SDeployTaskRunResult RunDeployTask(const CKezDbI& source, const CDBTask& task, c
     summary.host = host;
     summary.sourceServer = sourceText;
     summary.startTime = Now();
-    if (const CVDBUser owner = CVDBUserTable(&source).Get(task.OwnerID); owner.GetID() > 0)
-        summary.taskOwner = FromUtf8(owner.GetName());
+    summary.taskOwner = TaskOwnerName(source, task);
     const auto finish = [&](std::int32_t status, const std::wstring& text) {
         summary.taskStatus = status;
         summary.endTime = Now();

@@ -82,6 +82,9 @@ bool CollectDeployObjects(const CKezDbI& source, const CVXMLDeployTaskCommand& c
                           std::vector<SDeployObject>& objects, std::int32_t& reason, std::wstring& problem,
                           std::vector<std::wstring>& notes);
 
+// The name of the task's owner on the source, empty when the source has no such user.
+std::wstring TaskOwnerName(const CKezDbI& source, const CDBTask& task);
+
 // "server@HOST" for a journal.
 std::wstring ServerText(const SDeployTaskServerInfo& server);
 

@@ -354,8 +354,9 @@ void CDeployTaskScheduler::RunTask(SActiveRun& run, const SDeployAgentServer& se
         m_log.Line("tasks: " + id + " not run: " + ToUtf8(result.summary.text));
     } else {
         SRunningTask running(0, task.Name, task.TaskID, CUUID(), served.namingServiceHost, served.serverName,
-                             static_cast<std::uint64_t>(Now()), false, 0, 0, false, FromUtf8(m_state.Name()), 0, 0,
-                             TaskTypeOf(command), 1, 0, 0, eDeployAgentNotPaused, CUUID(), L"", L"", 0);
+                             static_cast<std::uint64_t>(Now()), false, 0, 0, false, TaskOwnerName(session, task), 0, 0,
+                             TaskTypeOf(command), CAgentState::kTaskStatePreparing, 0, 0, eDeployAgentNotPaused,
+                             CUUID(), L"", L"", 0);
         const std::uint32_t threadId = m_state.BeginRunningTask(running);
         m_log.Line("tasks: " + id + " \"" + ToUtf8(task.Name) + "\" started as " + std::to_string(threadId));
         {
