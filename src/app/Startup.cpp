@@ -39,6 +39,7 @@
 #include "gui/explore/list/ExploreLayoutState.h"
 #include "gui/explore/search/ExploreSearch.h"
 #include "gui/explore/tree/VCheckServerHealthThread.h"
+#include "gui/journalwin/alerts/AlertsWindowInstaller.h"
 #include "gui/login/LoginApp.h"
 #include "gui/platform/keychain/UserKeyStoreChooser.h"
 #include "gui/platform/ui/QtMessageBoxPresenter.h"
@@ -174,6 +175,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
         [] { kez::shell::GetDeployAgentSearch().SearchForRunningDeployAgents(false); });
     kez::users::AddUserAdministrationWindows(g_featureWindows);
     kez::sessions::AddSessionWindows(g_featureWindows);
+    kez::alerts::AddAlertsWindow(g_featureWindows);
     kez::shell::SetFeatureWindows(&g_featureWindows);
     CKezDbManagerShellApp::SetHasNoManagedWindows(&CVWindowsManager::HasNoManagedWindows);
     // Archive jobs: the icons' jobs go through the access door, and the main frame's end drops

@@ -241,6 +241,8 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
              // Terminals, active sessions, shutdown.
              return windows.IsAvailable(33019) && windows.IsAvailable(33011) && windows.IsAvailable(33020);
          }},
+        // The alerts window of the server menu.
+        {"alerts window", [] { return kez::shell::GetFeatureWindows().IsAvailable(33141); }},
         {"archive icon jobs",
          [] { return dynamic_cast<CArchiveIconJobs*>(CVArchiveIconProvider::GetArchiveIconJobs().get()) != nullptr; }},
         {"archive job messages",
