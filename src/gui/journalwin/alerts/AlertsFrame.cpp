@@ -8,6 +8,7 @@
 #include "base/utilities/KezDebug.h"
 #include "gui/controls/CbServerInToolBar.h"
 #include "gui/controls/KezDbManagerApp.h"
+#include "gui/journalwin/alerts/AlertsExchange.h"
 #include "gui/journalwin/alerts/AlertsIds.h"
 #include "gui/journalwin/alerts/AlertsRights.h"
 #include "gui/platform/ui/Accelerators.h"
@@ -251,10 +252,12 @@ BOOL CAlertsFrame::GetToolbarButtonToolTipText(CMFCToolBarButton* pButton, std::
         strTTText = L"Configure one or more Alerts\tF4";
         return TRUE;
     case kIdPbImport:
-        strTTText = L"Import Alerts from a file\tF6";
+        strTTText = GetAlertsExchange() ? L"Import Alerts from a file\tF6"
+                                        : L"Import Alerts from a file (Sorry, not available in this version!)";
         return TRUE;
     case kIdPbExport:
-        strTTText = L"Export selected Alerts to a file\tF7";
+        strTTText = GetAlertsExchange() ? L"Export selected Alerts to a file\tF7"
+                                        : L"Export selected Alerts to a file (Sorry, not available in this version!)";
         return TRUE;
     default:
         return FALSE;

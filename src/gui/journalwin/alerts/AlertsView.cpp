@@ -501,6 +501,11 @@ CMenu* CAlertsView::PrepareContextMenu(CMenu& menu)
         SetItem(*popup, kIdCmdImport, nullptr, CanImport());
     }
     SetItem(*popup, kIdCmdExport, nullptr, CanExport());
+    // Without an exchange neither file command can run, whatever the rights.
+    if (!GetAlertsExchange()) {
+        SetItem(*popup, kIdCmdImport, L"&Import... (Sorry, not available in this version!)\tF6", false);
+        SetItem(*popup, kIdCmdExport, L"&Export selected... (Sorry, not available in this version!)\tF7", false);
+    }
     if (GetSelectedCount() == 1)
         popup->SetDefaultItem(kIdCmdConfigure);
     return popup;

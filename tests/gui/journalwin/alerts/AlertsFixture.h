@@ -33,7 +33,7 @@
 
 namespace kez::alerts::test {
 
-inline constexpr const char* kDeployApp = "{49DEE533-C6FB-4837-9841B0BF403E0C89}";
+inline constexpr const char* kDeployApp = "{7C3E2A19-5B4D-4F61-9E2A8B7C6D5E4F30}";
 inline constexpr const char* kArchiveApp = "{5A1C0F22-7D3B-4E55-8A61C2D9E0B7F413}";
 
 // An alert as the server stores it; null columns are empty optionals.

@@ -1,5 +1,6 @@
 #include "AlertsFixture.h"
 #include "gui/journalwin/alerts/AlertsEdit.h"
+#include "gui/journalwin/alerts/AlertsExchange.h"
 #include "gui/journalwin/alerts/AlertsIds.h"
 #include "gui/journalwin/alerts/AlertsWindowInstaller.h"
 #include "gui/platform/ui/Menu.h"
@@ -113,6 +114,26 @@ TEST_F(AlertsWindowTest, TheCommandsFollowTheSelection)
     CMenu* popup = view->PrepareContextMenu(menu);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->GetMenuState(kIdCmdConfigure, MF_BYCOMMAND) & MF_GRAYED, 0u);
+}
+
+TEST_F(AlertsWindowTest, WithoutAnExchangeTheFileCommandsSayTheyAreNotAvailable)
+{
+    IAlertsExchange* installed = SetAlertsExchange(nullptr);
+    Select({deployFailed});
+    EXPECT_FALSE(view->CanExport());
+    EXPECT_FALSE(view->CanImport());
+    EXPECT_FALSE(view->DoExport());
+    EXPECT_FALSE(view->DoImport());
+    CMenu menu;
+    CMenu* popup = view->PrepareContextMenu(menu);
+    ASSERT_NE(popup, nullptr);
+    for (UINT id : {kIdCmdImport, kIdCmdExport}) {
+        std::wstring text;
+        popup->GetMenuString(id, text, MF_BYCOMMAND);
+        EXPECT_NE(text.find(L"not available"), std::wstring::npos) << kez::utils::WideToNarrow(text);
+        EXPECT_NE(popup->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    }
+    SetAlertsExchange(installed);
 }
 
 TEST_F(AlertsWindowTest, TheMenuCommandOpensTheWindowThroughTheFeatureTable)
