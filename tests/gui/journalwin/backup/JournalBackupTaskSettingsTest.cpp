@@ -241,6 +241,31 @@ TEST_F(JournalBackupTaskSettingsTest, APlainUsersWriteIsRefusedWithTheServersRea
     EXPECT_EQ(Read(*connection).times, before.times);
 }
 
+TEST_F(JournalBackupTaskSettingsTest, AFailedStatementDoesNotStopTheOthers)
+{
+    const Settings::SRow before = Read(*connection);
+    std::vector<std::string> statements;
+    ASSERT_TRUE(Settings::BuildSetStatements(before, {before.times.start, 1209600}, 1781524800, statements));
+    statements.insert(statements.begin(), "RQL SET {00000000-0000-0000-0000000000000001}.{" +
+                                              before.row.ToString(CUUID::uuidFmt) + "} = 1");
+    CVDBConstants::DBERROR error;
+    EXPECT_EQ(Settings::ExecuteStatements(*connection, statements, error), 1u);
+    EXPECT_FALSE(CKezDbServerBase::GetErrorString(error, true, false).empty());
+    EXPECT_EQ(Read(*connection).times.interval, 1209600);
+}
+
+TEST_F(JournalBackupTaskSettingsTest, AFailedReadIsShown)
+{
+    ASSERT_TRUE(paul->Logout());
+    ScriptedSettings settings(paul.get(), IDOK, {1, 86400});
+    settings.Run();
+    EXPECT_EQ(settings.dialogs, 0);
+    ASSERT_EQ(boxes.Count(), 1u);
+    const std::wstring heading = L"Sorry,\nthe journal backup task could not be read from server '" +
+                                 CKezDbServerBase::GetDisplayName(paul.get()) + L"'.\n\n";
+    EXPECT_EQ(boxes.Last().text.rfind(heading, 0), 0u) << kez::utils::WideToUtf8(boxes.Last().text);
+}
+
 TEST_F(JournalBackupTaskSettingsTest, AMissingTaskIsShownAndNothingIsWritten)
 {
     CVDBConstants::DBERROR error;
