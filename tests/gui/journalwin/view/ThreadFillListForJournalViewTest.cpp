@@ -5,6 +5,7 @@
 #include "base/platform/win/Kernel.h"
 #include "base/platform/win/MessageRegistry.h"
 #include "base/utilities/RecordingErrorReportUi.h"
+#include "support/RecordingWindowTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -269,6 +270,64 @@ TEST_F(FillThreadTest, RunsOnItsOwnThreadAndStopsMidSearch)
     EXPECT_EQ(received.messages.front(), Thread::m_stcuiStartFillList);
     EXPECT_EQ(received.startRows.front(), 2010u);
     EXPECT_EQ(received.messages.back(), Thread::m_stcuiEndFillList);
+}
+
+TEST_F(FillThreadTest, PostsToTheViewAndWaitsOutAFullQueue)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteBulk(200));
+    std::vector<UINT> messages;
+    std::vector<std::unique_ptr<CJournalRow>> rows;
+    auto target = std::make_shared<kez::test::RecordingWindowTarget>([&](const MSG& msg) -> LRESULT {
+        messages.push_back(msg.message);
+        if (msg.message == Thread::m_stcuiAddEntriesToList) {
+            std::unique_ptr<Thread::CVMessageAddEntriesToList> batch(
+                reinterpret_cast<Thread::CVMessageAddEntriesToList*>(msg.wParam));
+            for (CJournalRow* row : batch->m_deqEntries)
+                rows.emplace_back(row);
+            batch->m_deqEntries.clear();
+        }
+        return 0;
+    });
+    target->SetPendingLimit(1);
+    HWND view = kez::win::CreateWindowHandle(target);
+    {
+        Thread thread(view, serverId, serverName, false, false, {});
+        ASSERT_TRUE(thread.Start(nullptr));
+        // The start message fills the queue; the first batch waits until it is taken.
+        EXPECT_TRUE(kez::ui::test::RunLoopUntil(
+            [&] {
+                for (const auto& call : target->Calls()) {
+                    if (call.error == ERROR_NOT_ENOUGH_QUOTA)
+                        return true;
+                }
+                return false;
+            },
+            15000));
+        EXPECT_TRUE(kez::ui::test::RunLoopUntil(
+            [&] {
+                target->DeliverAll();
+                return !thread.IsRunning();
+            },
+            15000));
+    }
+    target->DeliverAll();
+    EXPECT_EQ(rows.size(), 210u);
+    ASSERT_GE(messages.size(), 3u);
+    EXPECT_EQ(messages.front(), Thread::m_stcuiStartFillList);
+    EXPECT_EQ(messages.back(), Thread::m_stcuiEndFillList);
+
+    // Batches still queued when the view goes are deleted with their rows.
+    target->SetPendingLimit(0);
+    {
+        Thread thread(view, serverId, serverName, true, false, {});
+        EXPECT_EQ(thread.DoProcessing(), 0u);
+    }
+    EXPECT_GE(target->PendingCount(), 3u);
+    EXPECT_TRUE(kez::win::DestroyWindowHandle(view));
+
+    // A view that is gone ends the search at its first row.
+    Thread orphan(view, serverId, serverName, false, false, {});
+    EXPECT_EQ(orphan.DoProcessing(), 0u);
 }
 
 TEST_F(FillThreadTest, StopBeforeTheFirstRowPostsOnlyTheEnd)
