@@ -164,9 +164,11 @@ void CVThreadFillListForJournalView::WaitForThreadEnd()
 bool CVThreadFillListForJournalView::PostToView(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // A full queue is waited out: the view drains it on its own thread. A view that is gone,
-    // or a stop, ends the retries (the view that stops the search may not be draining).
+    // or a stop, ends the retries (the view that stops the search may not be draining),
+    // except for the end message: the view waits for it, and a stopping view drains again
+    // once its wait for this thread times out.
     while (!PostMessageW(m_hView, message, wParam, lParam)) {
-        if (GetLastError() != ERROR_NOT_ENOUGH_QUOTA || IsStopRequested(nullptr))
+        if (GetLastError() != ERROR_NOT_ENOUGH_QUOTA || (message != m_stcuiEndFillList && IsStopRequested(nullptr)))
             return false;
         Sleep(50);
     }

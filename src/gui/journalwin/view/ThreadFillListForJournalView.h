@@ -139,8 +139,9 @@ public:
     void WaitForThreadEnd() override;
 
 protected:
-    // Posts to the view; false when the view is gone or the thread was stopped while the
-    // view's queue was full. Overridden by tests to watch the stream.
+    // Posts to the view; false when the view is gone or, for all but the end message, the
+    // thread was stopped while the view's queue was full. Overridden by tests to watch the
+    // stream.
     virtual bool PostToView(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:

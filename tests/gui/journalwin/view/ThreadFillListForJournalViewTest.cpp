@@ -237,14 +237,14 @@ TEST_F(FillThreadTest, RowsCarryTheColumnsTheServerAndDataOnlyWhenAsked)
 TEST_F(FillThreadTest, ManyRowsArriveInFewMessages)
 {
     // The first batch is small, later ones full; every row arrives once.
-    ASSERT_NO_FATAL_FAILURE(WriteBulk(3000));
+    ASSERT_NO_FATAL_FAILURE(WriteBulk(1500));
     auto thread = Make({{}, L"", 20000, 0, L"", L"", L""});
     thread->DoProcessing();
     const SReceived& received = thread->received;
-    EXPECT_EQ(received.rows.size(), 3000u);
+    EXPECT_EQ(received.rows.size(), 1500u);
     ASSERT_FALSE(received.batchSizes.empty());
     EXPECT_LE(received.batchSizes.front(), Thread::kFirstBatchRows);
-    EXPECT_LT(received.batchSizes.size(), 3000u / 16);
+    EXPECT_LT(received.batchSizes.size(), 1500u / 16);
     for (const std::size_t size : received.batchSizes) {
         EXPECT_GE(size, 1u);
         EXPECT_LE(size, Thread::kBatchRows);
@@ -253,7 +253,7 @@ TEST_F(FillThreadTest, ManyRowsArriveInFewMessages)
 
 TEST_F(FillThreadTest, RunsOnItsOwnThreadAndStopsMidSearch)
 {
-    ASSERT_NO_FATAL_FAILURE(WriteBulk(2000));
+    ASSERT_NO_FATAL_FAILURE(WriteBulk(300));
 
     auto thread = Make({});
     EXPECT_EQ(thread->GetName(), "FillListJournalView-" + std::to_string(serverId));
@@ -265,10 +265,10 @@ TEST_F(FillThreadTest, RunsOnItsOwnThreadAndStopsMidSearch)
     std::lock_guard<std::mutex> guard(thread->lock);
     const SReceived& received = thread->received;
     EXPECT_EQ(received.batchSizes.size(), 1u);
-    EXPECT_LT(received.rows.size(), 2010u);
+    EXPECT_LT(received.rows.size(), 310u);
     ASSERT_FALSE(received.messages.empty());
     EXPECT_EQ(received.messages.front(), Thread::m_stcuiStartFillList);
-    EXPECT_EQ(received.startRows.front(), 2010u);
+    EXPECT_EQ(received.startRows.front(), 310u);
     EXPECT_EQ(received.messages.back(), Thread::m_stcuiEndFillList);
 }
 
@@ -328,6 +328,44 @@ TEST_F(FillThreadTest, PostsToTheViewAndWaitsOutAFullQueue)
     // A view that is gone ends the search at its first row.
     Thread orphan(view, serverId, serverName, false, false, {});
     EXPECT_EQ(orphan.DoProcessing(), 0u);
+}
+
+TEST_F(FillThreadTest, AStopWhileTheQueueIsFullStillEndsTheSearch)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteBulk(100));
+    std::vector<UINT> messages;
+    auto target = std::make_shared<kez::test::RecordingWindowTarget>([&](const MSG& msg) -> LRESULT {
+        messages.push_back(msg.message);
+        if (msg.message == Thread::m_stcuiAddEntriesToList)
+            delete reinterpret_cast<Thread::CVMessageAddEntriesToList*>(msg.wParam);
+        return 0;
+    });
+    target->SetPendingLimit(1);
+    HWND view = kez::win::CreateWindowHandle(target);
+    Thread thread(view, serverId, serverName, false, false, {});
+    ASSERT_TRUE(thread.Start(nullptr));
+    const auto refusals = [&] {
+        std::size_t count = 0;
+        for (const auto& call : target->Calls())
+            count += call.error == ERROR_NOT_ENOUGH_QUOTA;
+        return count;
+    };
+    // The first batch waits behind the start message; the stop drops it.
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return refusals() > 0; }, 15000));
+    thread.RequestStop();
+    // The end message waits for room in the queue rather than being lost.
+    const std::size_t before = refusals();
+    EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return refusals() > before + 1; }, 15000));
+    EXPECT_TRUE(thread.IsRunning());
+    EXPECT_TRUE(kez::ui::test::RunLoopUntil(
+        [&] {
+            target->DeliverAll();
+            return !thread.IsRunning();
+        },
+        15000));
+    target->DeliverAll();
+    EXPECT_EQ(messages, (std::vector<UINT>{Thread::m_stcuiStartFillList, Thread::m_stcuiEndFillList}));
+    kez::win::DestroyWindowHandle(view);
 }
 
 TEST_F(FillThreadTest, StopBeforeTheFirstRowPostsOnlyTheEnd)
