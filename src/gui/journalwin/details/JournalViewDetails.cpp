@@ -38,6 +38,13 @@ CVQZServerData* ServerDataOf(std::uint16_t serverId)
     return data && data->GetIndex() == serverId ? data : nullptr;
 }
 
+// A cache's text; empty for none.
+std::wstring TextOrEmpty(const ADpMT<std::wstring>* text)
+{
+    const std::wstring* value = text ? text->Get() : nullptr;
+    return value ? *value : std::wstring();
+}
+
 // The connected server of the id; null for 0, 255 and unknown ids.
 CKezDbServer* ConnectedServer(std::uint16_t serverId)
 {
@@ -331,10 +338,11 @@ void CVJournalViewDetails::DisplayRow(const CJournalRow& row)
 
     if (m_usServerId != 0) {
         SetText(m_edServer, server->m_pServerName ? *server->m_pServerName : std::wstring());
-        SetText(m_edApplication, CVQZServersData::GetApplicationName(m_usServerId, m_uuidAlertApplication));
+        SetText(m_edApplication, TextOrEmpty(CVQZServersData::GetpApplicationName(
+                                     m_usServerId, CVRowSysApplicationPrimaryKey(m_uuidAlertApplication))));
         const CVRowSysAlertPrimaryKey key(m_uuidAlertApplication, m_sAlertLevel);
-        SetText(m_reSubject, CVQZServersData::GetAlertSubject(m_usServerId, key));
-        SetText(m_reDescription, CVQZServersData::GetAlertDescription(m_usServerId, key));
+        SetText(m_reSubject, TextOrEmpty(CVQZServersData::GetpAlertSubject(m_usServerId, key)));
+        SetText(m_reDescription, TextOrEmpty(CVQZServersData::GetpAlertDescription(m_usServerId, key)));
     } else {
         SetText(m_edServer, L"");
         SetText(m_edApplication, L"");

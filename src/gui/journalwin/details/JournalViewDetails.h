@@ -37,7 +37,6 @@ public:
     static constexpr int kTemplateHeight = 152;
     static constexpr const wchar_t* kPaneCaption = L"Journal properties";
     static constexpr const wchar_t* kDetailsNotAvailable = L"<Details are not available!>";
-    static constexpr UINT kDetailsTextLimit = 0x13FFFF;
 
     enum EControlId : UINT
     {

@@ -109,11 +109,11 @@ TEST_F(JournalDetailsTest, ShowsTheFieldsAndDataOfARow)
     // The same row again asks nothing; the other one clears what it lacks.
     pane->DisplayRow(*rows[0]);
     EXPECT_EQ(pane->asked.size(), 1u);
-    // An application and alert the caches lack show as their keys.
+    // An application and alert the caches lack show nothing.
     pane->DisplayRow(*rows[1]);
-    const std::wstring unknown = kez::utils::NarrowToWide(CUUID(kUnknownApplication).ToString(CUUID::uuidFmt), true);
-    EXPECT_EQ(Text(Details::kIdApplication), L"<" + unknown + L">");
-    EXPECT_EQ(Text(Details::kIdSubject), L"<" + unknown + L"/3>");
+    EXPECT_EQ(Text(Details::kIdApplication), L"");
+    EXPECT_EQ(Text(Details::kIdSubject), L"");
+    EXPECT_EQ(Text(Details::kIdDescription), L"");
     EXPECT_EQ(Text(Details::kIdSystemID), L"");
     EXPECT_EQ(Text(Details::kIdDetails), L"<other/>");
     EXPECT_FALSE(pane->IsPropertiesEnabled());
