@@ -160,6 +160,34 @@ TEST_F(JournalDetailsTest, FollowsTheCachesWhileShown)
                Text(Details::kIdDescription) == L"Nothing copied.";
     })) << kez::utils::WideToNarrow(Text(Details::kIdApplication), true);
 
+    // Only the shown entry's application and alert are wanted.
+    const CUUID deployment(kDeployment);
+    const CUUID other(kUnknownApplication);
+    const struct
+    {
+        std::uint16_t server;
+        CUUID application;
+        short level;
+        bool wanted;
+        bool nameWanted;
+    } keys[] = {
+        {serverId, deployment, 7, true, true},
+        {serverId, deployment, 8, false, true},
+        {serverId, other, 7, false, false},
+        {static_cast<std::uint16_t>(serverId + 1), deployment, 7, false, false},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(testing::Message() << k.server << " " << k.level);
+        const CVRowSysAlertPrimaryKey alert(k.application, k.level);
+        EXPECT_EQ(pane->WantsSubjectChange(k.server, alert), k.wanted);
+        EXPECT_EQ(pane->WantsDescriptionChange(k.server, alert), k.wanted);
+        EXPECT_EQ(pane->WantsNameChange(k.server, CVRowSysApplicationPrimaryKey(k.application)), k.nameWanted);
+        pane->OnSubjectChanged(k.server, alert, L"changed");
+    }
+    EXPECT_EQ(Text(Details::kIdSubject), L"changed");
+    pane->OnSubjectChanged(serverId, {deployment, 8}, L"not this one");
+    EXPECT_EQ(Text(Details::kIdSubject), L"changed");
+
     // A pane that left the caches hears nothing more.
     EXPECT_TRUE(pane->DetachFromServerCaches(serverId));
     EXPECT_FALSE(pane->DetachFromServerCaches(serverId));
