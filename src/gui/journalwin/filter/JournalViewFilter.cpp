@@ -4,7 +4,7 @@
 #include "base/platform/kezdbi/VDBEngine.h"
 #include "base/platform/kezdbi/VDBResult.h"
 #include "base/platform/win/MessageBox.h"
-#include "base/serverdata/ServerReceivers.h"
+#include "base/serverdata/VQZServerData.h"
 #include "base/serverdata/VQZServersData.h"
 #include "base/servers/KezDbServerBase.h"
 #include "base/servers/KezDbServers.h"
@@ -375,12 +375,14 @@ void CVJournalViewFilter::RemoveSupportAllServers(std::uint16_t selectId)
 
 bool CVJournalViewFilter::AddCacheReceivers(std::uint16_t serverId)
 {
-    if (serverId == 0 || serverId == kAllServers)
+    CVQZServersData* registry = KezServerData::GetServersData();
+    if (serverId == 0 || serverId == kAllServers || !registry)
         return false;
-    auto* receiver = static_cast<CVQZServerDataAlertsUpdateReceiver*>(this);
-    if (!KezServerData::AddReceiver(KezServerData::EReceiverSet::UpdateInDBEngine, &serverId, receiver, true, nullptr,
-                                    true))
-        return false;
+    if (m_setReceiverServers.count(serverId))
+        return true;
+    CVQZServerData* data = registry->GetServerData(serverId);
+    data->m_Alerts.AddReceiver(static_cast<CVQZServerDataAlertsUpdateReceiver*>(this), true);
+    data->m_Applications.AddReceiver(static_cast<CVQZServerDataApplicationsUpdateReceiver*>(this), true);
     m_setReceiverServers.insert(serverId);
     return true;
 }
@@ -389,8 +391,12 @@ void CVJournalViewFilter::RemoveCacheReceivers(std::uint16_t serverId)
 {
     if (m_setReceiverServers.erase(serverId) == 0)
         return;
-    auto* receiver = static_cast<CVQZServerDataAlertsUpdateReceiver*>(this);
-    KezServerData::RemoveReceiver(KezServerData::EReceiverSet::UpdateInDBEngine, &serverId, receiver, nullptr);
+    CVQZServersData* registry = KezServerData::GetServersData();
+    if (!registry)
+        return;
+    CVQZServerData* data = registry->GetServerData(serverId);
+    data->m_Alerts.RemoveReceiver(static_cast<CVQZServerDataAlertsUpdateReceiver*>(this));
+    data->m_Applications.RemoveReceiver(static_cast<CVQZServerDataApplicationsUpdateReceiver*>(this));
 }
 
 bool CVJournalViewFilter::WantsSubjectChange(const std::uint16_t& serverId, const CVRowSysAlertPrimaryKey&)
