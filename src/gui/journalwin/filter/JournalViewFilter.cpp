@@ -486,6 +486,7 @@ void CVJournalViewFilter::OnAfterChangingServer()
         return;
     m_usServerId = id;
     m_pServer = CKezDbServers::Instance()->GetServer(id);
+    m_pLoadedServer = m_pServer;
     AddCacheReceivers(id);
 
     const std::wstring application = WindowText(m_cbApplication);
@@ -507,17 +508,22 @@ void CVJournalViewFilter::OnAfterChangingServer()
 
 void CVJournalViewFilter::OnPostRemoveServerFromCb(CKezDbServer* server)
 {
-    // The loaded server left: its connection and alerts are no longer to be used.
-    if (server && server == m_pServer)
+    // The server whose applications and alerts are loaded left, and no other took its place:
+    // neither its connection nor its alerts are to be offered any more.
+    if (server && server == m_pLoadedServer)
         UnloadServer();
 }
 
 void CVJournalViewFilter::UnloadServer()
 {
-    m_usServerId = 0;
-    m_pServer = nullptr;
+    if (m_pServer == m_pLoadedServer) {
+        m_usServerId = 0;
+        m_pServer = nullptr;
+    }
+    m_pLoadedServer = nullptr;
     if (m_lcAlerts.GetSafeHwnd())
         m_lcAlerts.DeleteAllRows();
+    m_setRememberedSelection.clear();
     DeleteAlertRows();
     FreeApplicationItems();
     if (m_cbApplication.GetSafeHwnd()) {

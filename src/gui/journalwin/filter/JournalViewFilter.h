@@ -197,11 +197,15 @@ private:
     void FreeApplicationItems();
     // Fills the alert rows and the map from application name to id (first id kept).
     void getApplication(std::map<std::wstring, CUUID>& applications);
-    // Forgets the loaded server, its applications and alerts.
+    // Forgets the loaded server, its applications and alerts, and the chosen server when it
+    // is the loaded one.
     void UnloadServer();
 
     std::uint16_t m_usServerId = 0;
     CKezDbServer* m_pServer = nullptr;
+    // The server whose applications and alerts are loaded; it stays while the all-servers
+    // entry or no server is chosen.
+    CKezDbServer* m_pLoadedServer = nullptr;
     CStatic m_stServer;
     CCbServer m_cbServer;
     CLabel m_stApplication;

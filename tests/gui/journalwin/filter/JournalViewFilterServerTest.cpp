@@ -292,3 +292,24 @@ TEST_F(JournalFilterServerTest, ANewSubjectReachesTheListedAlert)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(JournalFilterServerTest, DetachingTheLoadedServerForgetsItsConnectionAndAlerts)
+{
+    TickAlerts(true);
+    ChooseApplication(L"any");
+    Select({L"1 900"});
+    ASSERT_NE(pane->GetServer(), nullptr);
+    ASSERT_TRUE(pane->DetachServer(serverId, true));
+    EXPECT_EQ(pane->GetServer(), nullptr);
+    EXPECT_EQ(pane->GetServerId(), 0);
+    EXPECT_TRUE(pane->GetAlertRows().empty());
+    EXPECT_EQ(pane->GetAlertsList().GetRowCount(), 0u);
+    EXPECT_FALSE(pane->GetApplicationCombo().IsWindowEnabled());
+    std::vector<SAlertKey> keys;
+    EXPECT_FALSE(pane->GetVectorOfAlertKeys(keys));
+    EXPECT_TRUE(pane->GetApplicationIdText().empty());
+}
+
+} // namespace
