@@ -11,6 +11,7 @@
 #include "base/platform/kezdbi/VDBEngine.h"
 #include "base/platform/kezdbi/VDBResult.h"
 #include "base/serverdata/ServerAttachment.h"
+#include "base/serverdata/VQZServersData.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
 #include "base/utilities/TextConversion.h"
@@ -310,6 +311,79 @@ TEST_F(JournalFilterServerTest, DetachingTheLoadedServerForgetsItsConnectionAndA
     std::vector<SAlertKey> keys;
     EXPECT_FALSE(pane->GetVectorOfAlertKeys(keys));
     EXPECT_TRUE(pane->GetApplicationIdText().empty());
+}
+
+} // namespace
+
+namespace {
+
+class CRecordingHost : public IVJournalFilterHost
+{
+public:
+    bool canSearch = true;
+    std::vector<unsigned int> commands;
+
+    bool CanSearch() override { return canSearch; }
+    bool HasFillThread() override { return false; }
+    bool IsFeedMode() override { return false; }
+    void StartSearch() override {}
+    void OnViewCommand(unsigned int command) override { commands.push_back(command); }
+    CCbServerBase* GetToolBarServerCombo() override { return nullptr; }
+};
+
+class CHostedFilter : public Filter
+{
+public:
+    CRecordingHost* host = nullptr;
+
+protected:
+    IVJournalFilterHost* GetHost() override { return host; }
+};
+
+TEST_F(JournalFilterServerTest, ChoosingAServerLoadsItAndTogglesTheSearch)
+{
+    for (const bool canSearch : {true, false}) {
+        SCOPED_TRACE(canSearch);
+        CRecordingHost recorder;
+        recorder.canSearch = canSearch;
+        auto* other = new CHostedFilter;
+        other->host = &recorder;
+        ASSERT_TRUE(other->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 320, 700}, &host, 2));
+        other->SendInitialUpdate();
+        ASSERT_TRUE(other->AttachServer(serverId, false));
+        CCbServer& combo = other->GetServerCombo();
+        int index = -1;
+        for (int i = 0; i < combo.GetCount(); ++i) {
+            if (combo.GetServerOfItem(i) == serverId)
+                index = i;
+        }
+        ASSERT_GE(index, 0);
+        // The only server was taken at once; as if the user came from another one.
+        other->SetToNewServer(0);
+        combo.SetCurSel(index);
+        other->OnSelchangeCbServer();
+        EXPECT_EQ(other->GetServerId(), serverId);
+        EXPECT_EQ(other->GetApplicationCombo().GetCount(), 4);
+        EXPECT_EQ(recorder.commands,
+                  canSearch ? std::vector<unsigned int>{IVJournalFilterHost::kCmdSearch} : std::vector<unsigned int>{});
+        other->DestroyWindow();
+    }
+}
+
+TEST_F(JournalFilterServerTest, ADestroyedPaneHearsNoMoreOfTheCaches)
+{
+    ChooseApplication(L"Render");
+    EXPECT_EQ(pane->GetCacheReceiverServers(), std::set<std::uint16_t>{serverId});
+    pane->DestroyWindow();
+    pane = nullptr;
+    Run("UPDATE [sys_Alert] SET Subject = 'Render stopped' WHERE Level = 800 AND ApplicationID = " +
+        kRender.ToFullString());
+    Run("UPDATE [sys_Application] SET Name = 'Rendering' WHERE ApplicationID = " + kRender.ToFullString());
+    // Both changes pass through the caches the pane was registered with.
+    EXPECT_TRUE(IdleUntil([this] {
+        return CVQZServersData::GetApplicationName(serverId, kRender) == L"Rendering" &&
+               CVQZServersData::GetAlertSubject(serverId, CVRowSysAlertPrimaryKey(kRender, 800)) == L"Render stopped";
+    }));
 }
 
 } // namespace
