@@ -15,6 +15,7 @@
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/platform/ui/CmdUI.h"
 #include "gui/shell/ShellAppFixture.h"
 #include "support/TestServerRoot.h"
 #include "support/UiTestSupport.h"
@@ -321,11 +322,13 @@ class CRecordingHost : public IVJournalFilterHost
 {
 public:
     bool canSearch = true;
+    bool fillThread = false;
+    bool feedMode = false;
     std::vector<unsigned int> commands;
 
     bool CanSearch() override { return canSearch; }
-    bool HasFillThread() override { return false; }
-    bool IsFeedMode() override { return false; }
+    bool HasFillThread() override { return fillThread; }
+    bool IsFeedMode() override { return feedMode; }
     void StartSearch() override {}
     void OnViewCommand(unsigned int command) override { commands.push_back(command); }
     CCbServerBase* GetToolBarServerCombo() override { return nullptr; }
@@ -384,6 +387,42 @@ TEST_F(JournalFilterServerTest, ADestroyedPaneHearsNoMoreOfTheCaches)
         return CVQZServersData::GetApplicationName(serverId, kRender) == L"Rendering" &&
                CVQZServersData::GetAlertSubject(serverId, CVRowSysAlertPrimaryKey(kRender, 800)) == L"Render stopped";
     }));
+}
+
+class CRecordingCmdUI : public CCmdUI
+{
+public:
+    std::optional<bool> enabled;
+    void Enable(BOOL bOn) override { enabled = bOn != FALSE; }
+};
+
+TEST_F(JournalFilterServerTest, TheServerComboRestsWhileTheViewSearchesOrFollowsTheFeed)
+{
+    CRecordingHost recorder;
+    auto* other = new CHostedFilter;
+    other->host = &recorder;
+    ASSERT_TRUE(other->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 320, 700}, &host, 2));
+    other->SendInitialUpdate();
+    ASSERT_TRUE(other->AttachServer(serverId, false));
+    // A single server is offered for choosing only while none is selected.
+    other->GetServerCombo().SetCurSel(-1);
+    const bool enableable = CCbServerBase::IsEnableable(&other->GetServerCombo());
+    ASSERT_TRUE(enableable);
+    const struct
+    {
+        bool feedMode;
+        bool fillThread;
+        bool enabled;
+    } cases[] = {{false, false, enableable}, {true, false, false}, {false, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.feedMode << c.fillThread);
+        recorder.feedMode = c.feedMode;
+        recorder.fillThread = c.fillThread;
+        CRecordingCmdUI update;
+        other->OnUpdateCbServer(&update);
+        EXPECT_EQ(update.enabled, std::optional<bool>(c.enabled));
+    }
+    other->DestroyWindow();
 }
 
 } // namespace
