@@ -425,4 +425,34 @@ TEST_F(JournalFilterServerTest, TheServerComboRestsWhileTheViewSearchesOrFollows
     other->DestroyWindow();
 }
 
+TEST_F(JournalFilterServerTest, TheAllServersEntryLeavesTheLoadedServerAsItIs)
+{
+    std::string failure;
+    ASSERT_TRUE(kez::test::TestServerRoot::CreateServer("Annex", failure)) << failure;
+    auto annex =
+        std::make_unique<CKezDbServer>(L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
+                                       static_cast<CKezDbI::eReceiveNotification>(0x43F), L"NULL", 15000, true);
+    ASSERT_TRUE(annex->OpenServerAny(L"Annex", L"localhost", kez::test::kPort));
+    ASSERT_TRUE(annex->DoLogin(L"Administrator", L"admin secret"));
+    ASSERT_TRUE(app->AddToAvailableServers(annex.get(), false));
+    const std::uint16_t annexId = frame.attached.back();
+    ASSERT_TRUE(pane->AttachServer(annexId, false));
+
+    ChooseApplication(L"Render");
+    pane->AddSupportAllServers();
+    CCbServer& combo = pane->GetServerCombo();
+    ASSERT_GE(combo.GetCurSel(), 0);
+    EXPECT_EQ(combo.GetServerOfItem(combo.GetCurSel()), CCbServerBase::kAllServers);
+    EXPECT_EQ(pane->GetServerId(), serverId);
+    EXPECT_EQ(pane->GetApplicationIdText(), kez::utils::Utf8ToWide(kRender.ToString()));
+    EXPECT_EQ(pane->GetAlertsList().GetRowCount(), 2u);
+
+    pane->RemoveSupportAllServers(serverId);
+    ASSERT_GE(combo.GetCurSel(), 0);
+    EXPECT_EQ(combo.GetServerOfItem(combo.GetCurSel()), serverId);
+
+    pane->DetachServer(annexId, false);
+    CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(annex.get()));
+}
+
 } // namespace
