@@ -618,7 +618,8 @@ void CVJournalViewFilter::OnSelchangeCbApplication()
         if (!chosen || row->GetApplicationID() == *chosen)
             m_lcAlerts.AddRow(static_cast<CRowSysAlert*>(row->Clone()), false);
     }
-    const std::uint32_t width = chosen ? kApplicationColumnWidth : 0;
+    // One application's rows all carry its name; with "any" the column tells them apart.
+    const std::uint32_t width = chosen ? 0 : kApplicationColumnWidth;
     if (SVListCtrlColumn* column = m_lcAlerts.GetColumn(kColApplication))
         column->m_uiWidth = width;
     if (m_lcAlerts.IsColumnDisplayed(kColApplication))

@@ -209,10 +209,10 @@ TEST_F(JournalFilterServerTest, ListsEveryApplicationOnceWithItsAlerts)
         int applicationWidth;
         COLORREF label;
     } cases[] = {
-        {L"any", L"", {L"1 800", L"1 900", L"2 900", L"3 0", L"4 0"}, 0, Filter::kDefaultColor},
+        {L"any", L"", {L"1 800", L"1 900", L"2 900", L"3 0", L"4 0"}, 80, Filter::kDefaultColor},
         // The name met first with alerts keeps its application.
-        {L"Render", kez::utils::Utf8ToWide(kRender.ToString()), {L"1 800", L"1 900"}, 80, Filter::kInUseColor},
-        {L"Backup", kez::utils::Utf8ToWide(kBackup.ToString()), {L"3 0"}, 80, Filter::kInUseColor},
+        {L"Render", kez::utils::Utf8ToWide(kRender.ToString()), {L"1 800", L"1 900"}, 0, Filter::kInUseColor},
+        {L"Backup", kez::utils::Utf8ToWide(kBackup.ToString()), {L"3 0"}, 0, Filter::kInUseColor},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.application)));
