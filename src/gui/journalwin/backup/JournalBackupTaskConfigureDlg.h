@@ -8,10 +8,6 @@
 #include "gui/platform/ui/Dialog.h"
 #include "gui/platform/ui/Static.h"
 
-// The picker's member holds these.
-#include <QCheckBox>
-#include <QDateTimeEdit>
-
 #include <cstdint>
 #include <string>
 
