@@ -98,7 +98,7 @@ bool ReadFileCapped(const std::filesystem::path& path, std::size_t maxBytes, std
     return true;
 }
 
-int WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes, SExchangeFailure& failure)
+int CheckReplaceable(const std::filesystem::path& path, SExchangeFailure& failure)
 {
     struct stat info = {};
     if (::stat(path.c_str(), &info) == 0) {
@@ -113,6 +113,13 @@ int WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes
             return -2;
         }
     }
+    return 0;
+}
+
+int WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes, SExchangeFailure& failure)
+{
+    if (const int check = CheckReplaceable(path, failure); check != 0)
+        return check;
     errno = 0;
     if (!kez::win::SafeFile::WriteFile(path, bytes)) {
         const int error = errno != 0 ? errno : EIO;
@@ -143,8 +150,16 @@ bool ParseXmlText(std::string_view text, std::size_t maxBytes, std::size_t maxNo
         content.remove_prefix(1);
     while (!content.empty() && IsBlank(content.back()))
         content.remove_suffix(1);
-    if (content.empty() || content.front() != '<' || content.back() != '>') {
-        failure.Set(EExchangeError::eNotXml, content.empty() ? L"it is empty" : L"it holds text outside its markup");
+    if (content.empty()) {
+        failure.Set(EExchangeError::eNotXml, L"it is empty");
+        return false;
+    }
+    if (content.front() != '<') {
+        failure.Set(EExchangeError::eNotXml, L"it holds text before its markup (no XML file)");
+        return false;
+    }
+    if (content.back() != '>') {
+        failure.Set(EExchangeError::eNotXml, L"it is cut short or holds text after its markup");
         return false;
     }
     const auto markers =
@@ -264,6 +279,36 @@ bool IsValidUtf8(std::string_view text)
 std::string UuidText(const CUUID& uuid)
 {
     return uuid.ToString(CUUID::uuidFmt);
+}
+
+void AppendEscaped(std::string& out, std::string_view text)
+{
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const char* escape = nullptr;
+        char numeric[8];
+        if (c == '&')
+            escape = "&amp;";
+        else if (c == '<')
+            escape = "&lt;";
+        else if (c == '>')
+            escape = "&gt;";
+        else if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            numeric[0] = '&';
+            numeric[1] = '#';
+            const auto [end, error] = std::to_chars(numeric + 2, numeric + 5, static_cast<unsigned int>(c));
+            *end = ';';
+            end[1] = '\0';
+            escape = numeric;
+        } else {
+            continue;
+        }
+        out.append(text.data() + plain, i - plain);
+        out += escape;
+        plain = i + 1;
+    }
+    out.append(text.data() + plain, text.size() - plain);
 }
 
 std::wstring EntryPrefix(std::size_t index)

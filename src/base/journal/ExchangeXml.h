@@ -69,6 +69,10 @@ struct SExchangeFailure
 bool ReadFileCapped(const std::filesystem::path& path, std::size_t maxBytes, std::string& bytes,
                     SExchangeFailure& failure);
 
+// Whether path may be replaced by a new file: 0 (also when there is none); -2 it is read-only
+// or no regular file (failure says which).
+int CheckReplaceable(const std::filesystem::path& path, SExchangeFailure& failure);
+
 // Writes bytes as the new content of path: beside it first, then renamed over it, so path is
 // either its old or the complete new file. 0 written; -2 path exists and is read-only or no
 // regular file; -3 writing failed (errno's text in failure).
@@ -103,6 +107,10 @@ bool IsValidUtf8(std::string_view text);
 
 // The UUID text written into the exchange files.
 std::string UuidText(const CUUID& uuid);
+
+// Appends text escaped as element text: "&amp;", "&lt;", "&gt;", and "&#N;" for control
+// characters other than tab, LF and CR.
+void AppendEscaped(std::string& out, std::string_view text);
 
 // "entry 3: " and the like, for failure texts.
 std::wstring EntryPrefix(std::size_t index);

@@ -1,11 +1,16 @@
 #include "base/journal/JournalExchangeFile.h"
 
+#include "base/platform/win/Clock.h"
+#include "base/platform/win/SafeFile.h"
 #include "base/utilities/TextConversion.h"
-#include "base/utilities/VJournalBackupXmlFile.h"
 
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <sys/stat.h>
 
 using kez::journal::EExchangeError;
 
@@ -40,6 +45,21 @@ std::size_t EscapedSize(const std::string& text)
     return size;
 }
 
+constexpr std::size_t kChunkBytes = 1024 * 1024;
+
+void AppendNumber(std::string& out, std::int64_t value)
+{
+    char text[24];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    out.append(text, end);
+}
+
+std::int64_t NowSeconds()
+{
+    const auto since = kez::win::CurrentClock().SystemNow().time_since_epoch();
+    return std::chrono::floor<std::chrono::seconds>(since).count();
+}
+
 std::wstring Wide(const char* text)
 {
     return kez::utils::Utf8ToWide(text);
@@ -62,25 +82,67 @@ int CJournalExchangeFile::Save(const std::wstring& path, const std::string& serv
     }
     if (!CheckRecords(server, host, records))
         return -1;
-    CVJournalBackupXmlFile file;
-    errno = 0;
-    const int result = file.Write(path, server, host, records, CVJournalBackupXmlFile::OverwriteExisting);
-    switch (result) {
-    case 0:
-        return 0;
-    case -2:
-        m_failure.Set(EExchangeError::eCannotWrite, L"the file is read-only");
-        return -2;
-    case -3:
+    const std::filesystem::path target(kez::utils::WideToUtf8(path));
+    struct stat info = {};
+    if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
         m_failure.Set(EExchangeError::eCannotWrite, L"the target is no file that could be replaced");
         return -3;
-    default: {
-        const int error = errno != 0 ? errno : EIO;
+    }
+    if (kez::journal::CheckReplaceable(target, m_failure) != 0)
+        return -2;
+
+    // Streamed into the file beside the target in pieces of about kChunkBytes.
+    kez::win::SafeFile file;
+    std::string chunk;
+    chunk.reserve(kChunkBytes + kEntryMarkupBytes + 64);
+    const auto flush = [&](bool always) {
+        if (!always && chunk.size() < kChunkBytes)
+            return true;
+        const bool written = file.Write(chunk);
+        chunk.clear();
+        return written;
+    };
+    const auto writeFailed = [&]() {
+        const int error = file.Error() != 0 ? file.Error() : (errno != 0 ? errno : EIO);
+        file.Discard();
         m_failure.Set(EExchangeError::eCannotWrite,
                       L"the file could not be written: " + kez::utils::Utf8ToWide(std::strerror(error)));
         return -4;
+    };
+    errno = 0;
+    if (!file.Open(target))
+        return writeFailed();
+
+    chunk += "<?xml version=\"1.0\"?>\n<!-- Kez QZ Manager journal backup -->\n<NKEZXML version=\"1\">\n"
+             "\t<KEZApplication main=\"KezDb\" func=\"KezDbJournalBackup\" version=\"1\">\n"
+             "\t\t<ApplicationData info=\"1\" version=\"1\">\n\t\t\t<Date>";
+    AppendNumber(chunk, static_cast<std::int64_t>(NowSeconds()));
+    chunk += "</Date>\n\t\t\t<Server>";
+    kez::journal::AppendEscaped(chunk, server);
+    chunk += "</Server>\n\t\t\t<NamingService>";
+    kez::journal::AppendEscaped(chunk, host);
+    chunk += "</NamingService>\n\t\t\t<Amount>";
+    AppendNumber(chunk, static_cast<std::int64_t>(records.size()));
+    chunk += "</Amount>\n\t\t</ApplicationData>\n";
+    for (const SVSysJournalData& record : records) {
+        chunk += "\t\t<ApplicationData info=\"2\" version=\"1\">\n\t\t\t<Date>";
+        AppendNumber(chunk, static_cast<std::int64_t>(record.Date.sec()));
+        chunk += "</Date>\n\t\t\t<ApplicationID>";
+        chunk += kez::journal::UuidText(record.ApplicationID);
+        chunk += "</ApplicationID>\n\t\t\t<SystemID>";
+        chunk += kez::journal::UuidText(record.SystemID);
+        chunk += "</SystemID>\n\t\t\t<AlertLevel>";
+        AppendNumber(chunk, record.AlertLevel);
+        chunk += "</AlertLevel>\n\t\t\t<Data>";
+        kez::journal::AppendEscaped(chunk, record.Data);
+        chunk += "</Data>\n\t\t</ApplicationData>\n";
+        if (!flush(false))
+            return writeFailed();
     }
-    }
+    chunk += "\t</KEZApplication>\n</NKEZXML>\n";
+    if (!flush(true) || !file.Commit())
+        return writeFailed();
+    return 0;
 }
 
 std::vector<SVSysJournalData> CJournalExchangeFile::RecordsOfRows(const std::vector<CJournalRow*>& rows,
@@ -118,18 +180,18 @@ bool CJournalExchangeFile::CheckRecords(const std::string& server, const std::st
     std::size_t printed = kFileMarkupBytes + EscapedSize(server) + EscapedSize(host);
     for (std::size_t i = 0; i < records.size(); ++i) {
         const SVSysJournalData& record = records[i];
-        const std::wstring prefix = kez::journal::EntryPrefix(i + 1);
+        const auto prefix = [i] { return kez::journal::EntryPrefix(i + 1); };
         if (record.Date.sec() < 0 || record.Date.sec() > Limits::maxDate) {
-            m_failure.Set(EExchangeError::eNotExportable, prefix + L"its date lies outside the years 1970 to 9999");
+            m_failure.Set(EExchangeError::eNotExportable, prefix() + L"its date lies outside the years 1970 to 9999");
             return false;
         }
         if (record.Data.size() > Limits::maxDataBytes) {
             m_failure.Set(EExchangeError::eNotExportable,
-                          prefix + L"its data is longer than " + std::to_wstring(Limits::maxDataBytes) + L" bytes");
+                          prefix() + L"its data is longer than " + std::to_wstring(Limits::maxDataBytes) + L" bytes");
             return false;
         }
         if (record.Data.find('\0') != std::string::npos || !kez::journal::IsValidUtf8(record.Data)) {
-            m_failure.Set(EExchangeError::eNotExportable, prefix + L"its data is no text that a file can hold");
+            m_failure.Set(EExchangeError::eNotExportable, prefix() + L"its data is no text that a file can hold");
             return false;
         }
         printed += kEntryMarkupBytes + EscapedSize(record.Data);
@@ -267,9 +329,8 @@ bool CJournalExchangeFile::ReadSection(pugi::xml_node application, std::size_t s
 
 bool CJournalExchangeFile::ReadEntry(pugi::xml_node element, SVSysJournalData& entry)
 {
-    const std::wstring prefix = kez::journal::EntryPrefix(m_entries.size());
     const auto fail = [&](EExchangeError error, const char* name, const wchar_t* what) {
-        m_failure.Set(error, prefix + L"'" + Wide(name) + L"' " + what);
+        m_failure.Set(error, kez::journal::EntryPrefix(m_entries.size()) + L"'" + Wide(name) + L"' " + what);
         return false;
     };
     const auto required = [&](const char* name, std::string& text) {

@@ -1,9 +1,9 @@
 #pragma once
 
 // The journal exchange file: journal entries exported from the journal window and imported
-// back into it. It is the journal backup file (VJournalBackupXmlFile.h), written by that
-// class; its header carries the server and the host (the naming service) of the exporting
-// view.
+// back into it. Its layout is the journal backup file's (VJournalBackupXmlFile.h); its header
+// carries the server and the host (the naming service) of the exporting view. Save streams
+// the file out without building a document.
 //
 // Loading is strict, since the file comes from wherever the user picked it: the file, its
 // nodes, entries and texts are capped (Limits), and a file that is damaged anywhere loads no

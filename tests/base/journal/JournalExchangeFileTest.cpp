@@ -1,7 +1,9 @@
 #include "base/journal/JournalExchangeFile.h"
 
 #include "base/journal/JournalRow.h"
+#include "base/platform/win/SafeFile.h"
 #include "base/utilities/TextConversion.h"
+#include "base/utilities/VJournalBackupXmlFile.h"
 
 #include "support/TestEnvironment.h"
 
@@ -127,6 +129,23 @@ TEST_F(JournalExchangeFileTest, SavedRecordsLoadBackWithTheirHeader)
                      },
                      &seen));
     EXPECT_EQ((std::vector<std::string>{records[0].Data, records[1].Data}), seen);
+}
+
+// The server's backup reader takes the exported file as one of its own.
+TEST_F(JournalExchangeFileTest, BackupReaderReadsTheSavedFile)
+{
+    const std::vector<SVSysJournalData> records = {Record(1'767'225'600, kApplication, kSystem, 4, "a < b & c"),
+                                                   Record(1'767'225'601, kApplication, CUUID(), -2, "")};
+    const fs::path path = m_dir / "backup.xml";
+    CJournalExchangeFile out;
+    ASSERT_EQ(0, out.Save(Wide(path), "alpha", "ns", records));
+    CVJournalBackupXmlFile backup;
+    EXPECT_EQ(2, backup.OpenForRead(Wide(path)));
+    EXPECT_EQ("alpha", backup.GetServer());
+    EXPECT_EQ("ns", backup.GetNamingService());
+    std::vector<SVSysJournalData> read;
+    ASSERT_EQ(0, backup.ReadAll(Wide(path), read));
+    ExpectSameRecords(records, read);
 }
 
 TEST_F(JournalExchangeFileTest, RowsGoOutAndComeBackAsRows)
@@ -393,6 +412,20 @@ TEST_F(JournalExchangeFileTest, FailedWritesKeepTheOldFile)
     EXPECT_EQ(-4, file.Save(Wide(m_dir / "no" / "such" / "folder.xml"), "s", "h", records));
     EXPECT_EQ(EExchangeError::eCannotWrite, file.GetFailure().error);
     EXPECT_FALSE(file.GetFailure().text.empty());
+
+    // A write that breaks off midway leaves the old file and nothing beside it.
+    const fs::path broken = m_dir / "broken.xml";
+    WriteBytes(broken, "old");
+    const std::vector<SVSysJournalData> many(5000, Record(1, kApplication, kSystem, 1, std::string(300, 'd')));
+    kez::win::SafeFile::SetFaultPlan(kez::win::SafeFile::FaultPlan{1024 * 1024 + 10, false, ENOSPC});
+    EXPECT_EQ(-4, file.Save(Wide(broken), "s", "h", many));
+    kez::win::SafeFile::SetFaultPlan(std::nullopt);
+    EXPECT_EQ(EExchangeError::eCannotWrite, file.GetFailure().error);
+    EXPECT_EQ("old", ReadBytes(broken));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& item : fs::directory_iterator(m_dir))
+        ++files;
+    EXPECT_EQ(3u, files); // readonly.xml, folder.xml, broken.xml
 
     // The replaced file is whole: nothing of the old one is left in it.
     const fs::path replaced = m_dir / "replaced.xml";
