@@ -185,6 +185,48 @@ TEST_F(JournalExchangeFileTest, HandWrittenFileLoads)
     EXPECT_EQ(-1, file.GetEntries()[1].AlertLevel);
 }
 
+struct SVariant
+{
+    const char* name;
+    std::string what;
+    std::string with;
+};
+
+class JournalExchangeVariantTest : public JournalExchangeFileTest, public ::testing::WithParamInterface<SVariant>
+{
+};
+
+// Files as other writers or editors may leave them load all the same.
+TEST_P(JournalExchangeVariantTest, Loads)
+{
+    std::string text = ValidFile();
+    const SVariant& variant = GetParam();
+    ASSERT_NE(std::string::npos, text.find(variant.what));
+    for (std::size_t at = text.find(variant.what); at != std::string::npos;
+         at = text.find(variant.what, at + variant.with.size()))
+        text.replace(at, variant.what.size(), variant.with);
+    const fs::path path = m_dir / "variant.xml";
+    WriteBytes(path, text);
+    CJournalExchangeFile file;
+    ASSERT_EQ(2, file.Load(Wide(path))) << file.GetFailure().text;
+    EXPECT_EQ("alpha", file.GetServerText());
+    EXPECT_EQ("first", file.GetEntries()[0].Data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JournalExchangeVariantTest,
+    ::testing::Values(SVariant{"ByteOrderMark", "<?xml", "\xEF\xBB\xBF<?xml"}, SVariant{"CrLfLineEnds", "\n", "\r\n"},
+                      SVariant{"HexVersion", "<NKEZXML version=\"1\">", "<NKEZXML version=\"0x1\">"},
+                      SVariant{"CommentsBesideRoot", "<NKEZXML", "<!-- saved -->\n<?pi x?>\n<NKEZXML"},
+                      SVariant{"NoDeclaration", "<?xml version=\"1.0\"?>", ""},
+                      SVariant{"SystemIDLeftOut", "<SystemID>" + kez::journal::UuidText(kSystem) + "</SystemID>", ""},
+                      SVariant{"SystemIDEmpty", "<SystemID>" + kez::journal::UuidText(kSystem) + "</SystemID>",
+                               "<SystemID/>"},
+                      SVariant{"OtherSectionDataSkipped", "\t</KEZApplication>",
+                               "\t\t<ApplicationData info=\"7\"><X/></ApplicationData>\n\t</KEZApplication>"},
+                      SVariant{"CDataText", "<Data>first</Data>", "<Data><![CDATA[first]]></Data>"}),
+    [](const ::testing::TestParamInfo<SVariant>& info) { return info.param.name; });
+
 TEST_F(JournalExchangeFileTest, SectionsOfRepeatedSavesAllLoad)
 {
     std::string text = ValidFile();
