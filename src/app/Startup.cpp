@@ -39,6 +39,7 @@
 #include "gui/explore/list/ExploreLayoutState.h"
 #include "gui/explore/search/ExploreSearch.h"
 #include "gui/explore/tree/VCheckServerHealthThread.h"
+#include "gui/journalwin/alerts/AlertsFileExchange.h"
 #include "gui/journalwin/alerts/AlertsWindowInstaller.h"
 #include "gui/login/LoginApp.h"
 #include "gui/platform/keychain/UserKeyStoreChooser.h"
@@ -176,6 +177,8 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::users::AddUserAdministrationWindows(g_featureWindows);
     kez::sessions::AddSessionWindows(g_featureWindows);
     kez::alerts::AddAlertsWindow(g_featureWindows);
+    // The alerts window's Export and Import commands go through the alerts files.
+    kez::alerts::InstallAlertsFileExchange();
     kez::shell::SetFeatureWindows(&g_featureWindows);
     CKezDbManagerShellApp::SetHasNoManagedWindows(&CVWindowsManager::HasNoManagedWindows);
     // Archive jobs: the icons' jobs go through the access door, and the main frame's end drops
@@ -214,6 +217,7 @@ void RemoveSeams()
     NVArchivesNewArchive::SetEmptyArchiveFrameOpener(nullptr);
     kez::archiveswindow::RemoveArchivesWindow();
     kez::taskviews::RemoveDeployTaskViews();
+    kez::alerts::RemoveAlertsFileExchange();
     kez::shell::SetArchiveJobMessages(nullptr);
     CVArchiveIconProvider::SetArchiveIconJobs(nullptr);
     kez::shell::GetStartupLogin().DestroyLoginDialog();

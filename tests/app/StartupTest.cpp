@@ -45,6 +45,7 @@
 #include "gui/explore/ExploreWindows.h"
 #include "gui/explore/ServerTextColorsOfExplorer.h"
 #include "gui/explore/search/ExploreSearch.h"
+#include "gui/journalwin/alerts/AlertsFileExchange.h"
 #include "gui/login/DlgLogin.h"
 #include "gui/login/LoginApp.h"
 #include "gui/platform/keychain/UserKeyStoreChooser.h"
@@ -243,6 +244,7 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
          }},
         // The alerts window of the server menu.
         {"alerts window", [] { return kez::shell::GetFeatureWindows().IsAvailable(33141); }},
+        {"alerts files", [] { return kez::alerts::GetAlertsExchange() == kez::alerts::GetAlertsFileExchange(); }},
         {"archive icon jobs",
          [] { return dynamic_cast<CArchiveIconJobs*>(CVArchiveIconProvider::GetArchiveIconJobs().get()) != nullptr; }},
         {"archive job messages",
