@@ -26,6 +26,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 namespace kez::alerts {
 
@@ -72,14 +73,33 @@ std::string SetTextStatement(unsigned column, const CUUID& row, const std::strin
     return CAlertsEdit::BuildSetTextStatement(ColumnUUID(column), row, kez::utils::Utf8ToWide(utf8));
 }
 
-// One statement on the session; its failure only ends up in the session's last error.
-void RunStatement(CKezDbServerBase& session, const std::string& statement)
+// One statement on the session; false and the server's reason when it failed or found no
+// row to change.
+bool RunStatement(CKezDbServerBase& session, const std::string& statement, std::wstring& failure)
 {
     CVDBEngine engine(&session);
-    if (engine.ExecuteRQLStatement(statement.c_str()) >= 0 && engine.Proceed()) {
+    bool ok = engine.ExecuteRQLStatement(statement.c_str()) >= 0;
+    if (ok && engine.Proceed()) {
         CVDBResult result;
-        engine.GetDBResult(result, 10, 30000, nullptr, nullptr, false, false);
+        ok = engine.GetDBResult(result, 10, 30000, nullptr, nullptr, false, false) >= 0;
     }
+    if (!ok)
+        failure = CKezDbServerBase::GetErrorStringFromLastDBERROR(&session, true);
+    return ok;
+}
+
+// The server's reasons for the statements it refused, once each; nothing without any.
+void ShowRefusals(const std::vector<std::wstring>& failures)
+{
+    if (failures.empty())
+        return;
+    std::wstring text = L"Sorry,\nnot all of the Alerts could be imported:\n";
+    std::set<std::wstring> shown;
+    for (const std::wstring& failure : failures) {
+        if (shown.insert(failure).second)
+            text += L"\n" + failure;
+    }
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 std::wstring FileMessage(const wchar_t* head, const std::wstring& path, const wchar_t* tail)
@@ -353,14 +373,15 @@ bool CAlertsFileExchange::Import(CAlertsView& view)
         view.DoSearch();
     UINT answer = CDlgAskExtended::eNo;
     bool cancelled = false;
+    std::vector<std::wstring> failures;
     for (const SAlertXmlEntry& entry : content.alerts) {
         const CRowSysAlert* listedRow = view.GetpRowSysAlertByUniqueKey(entry.applicationId, entry.level);
         if (!listedRow) {
             const std::string statement = InsertStatement(entry);
             if (statement.empty())
                 KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
-            else
-                RunStatement(*session, statement);
+            else if (std::wstring failure; !RunStatement(*session, statement, failure))
+                failures.push_back(failure);
             continue;
         }
         // A copy: the list may drop the row while the question is open.
@@ -379,9 +400,12 @@ bool CAlertsFileExchange::Import(CAlertsView& view)
         }
         if (answer != CDlgAskExtended::eYes && answer != CDlgAskExtended::eYesToAll)
             continue;
-        for (const std::string& statement : OverwriteStatements(row, entry))
-            RunStatement(*session, statement);
+        for (const std::string& statement : OverwriteStatements(row, entry)) {
+            if (std::wstring failure; !RunStatement(*session, statement, failure))
+                failures.push_back(failure);
+        }
     }
+    ShowRefusals(failures);
     if (cancelled)
         return false;
     if (switched && view.SelectApplicationByNameInToolBar(previous))

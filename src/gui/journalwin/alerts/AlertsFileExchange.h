@@ -3,7 +3,8 @@
 // The alerts exchange over alerts files: Export writes the view's selected alerts into a file
 // the user chooses; Import reads such a file and inserts its alerts into the view's server,
 // or, after a question, overwrites the fields of a listed alert of the same application and
-// level that differ. The last file used is remembered for the current user.
+// level that differ; the server's reasons for what it refused are shown at the end. The last
+// file used is remembered for the current user.
 
 #include "gui/journalwin/alerts/AlertsExchange.h"
 

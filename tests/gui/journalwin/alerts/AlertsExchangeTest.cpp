@@ -177,6 +177,27 @@ TEST_F(AlertsExchangeTest, TheAnswersDecideWhichListedAlertsAreOverwritten)
     }
 }
 
+TEST_F(AlertsExchangeTest, WhatTheServerRefusesDuringAnImportIsShownWithItsReason)
+{
+    Select({archiveFull});
+    view->OnContextMenuCommands(kIdCmdExport);
+    Rql("RQL SET {FABE68A4-B008-4451-9AACD19685DE9047}.{" + archiveFull.ToString() + "} = 'Renamed'");
+    ASSERT_TRUE(Until([&] { return Row(archiveFull) && Row(archiveFull)->GetSubject() == L"Renamed"; }));
+    // The alert goes while the question is open, so that its overwrite finds no row.
+    exchange.SetOverwriteQuestion([&](CWnd*, const std::wstring&) {
+        Rql("DELETE FROM [sys_Alert] WHERE [Level] = 100");
+        return static_cast<UINT>(CDlgAskExtended::eYes);
+    });
+    boxes.Clear();
+    EXPECT_TRUE(view->DoImport());
+    ASSERT_EQ(boxes.Count(), 1u);
+    const std::wstring head = L"Sorry,\nnot all of the Alerts could be imported:\n\n";
+    const std::wstring text = boxes.Last().text;
+    ASSERT_EQ(text.substr(0, head.size()), head);
+    EXPECT_GT(text.size(), head.size());
+    EXPECT_FALSE(StoredAt(kArchiveApp, 100).has_value());
+}
+
 TEST_F(AlertsExchangeTest, AFileThatIsNoAlertsFileIsRefused)
 {
     struct Case
