@@ -12,6 +12,25 @@
 namespace kez::alerts::test {
 namespace {
 
+TEST(AlertsMinutesTextTest, ShowsWeeksDaysHoursAndMinutes)
+{
+    struct Case
+    {
+        long minutes;
+        std::wstring text;
+    };
+    const ADTexterDataAsWeeksDaysHoursMinutes texter;
+    for (const Case& c : std::vector<Case>{
+             {1510, L"1 day + 1 hour + 10 minutes"},
+             {1500, L"1 day + 1 hour"},
+             {10080, L"1 week"},
+             {-3, L"0 minutes"},
+         }) {
+        std::wstring out;
+        EXPECT_EQ(texter.GetText(out, c.minutes), c.text) << c.minutes;
+    }
+}
+
 class AlertsWindowTest : public AlertsFixture
 {
 protected:
