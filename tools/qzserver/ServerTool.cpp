@@ -712,7 +712,8 @@ int ServerTool::Journal(const std::vector<std::string>& words)
         entry.text = v[4].IsNull() ? "" : v[4].AsText();
         lines.push_back(std::move(entry));
     }
-    // Newest first; entries of one second in the order read.
+    // Newest first; of the entries of one second, the one read last (the one added last) first.
+    std::reverse(lines.begin(), lines.end());
     std::stable_sort(lines.begin(), lines.end(), [](const SLine& a, const SLine& b) { return a.date > b.date; });
     if (limit != 0 && lines.size() > limit)
         lines.resize(limit);
