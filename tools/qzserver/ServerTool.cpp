@@ -9,6 +9,7 @@
 
 #include "base/platform/dbcommon/TimeVQZA.h"
 #include "base/platform/engine/core/EmbeddedServerEngine.h"
+#include "base/platform/engine/core/EngineJournal.h"
 #include "base/platform/engine/core/NamingDirectory.h"
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/ServerConnector.h"
@@ -677,7 +678,10 @@ int ServerTool::Journal(const std::vector<std::string>& words)
                             "[sys_Application]",
                             applications, error))
         return Failure("cannot read the applications", error);
-    std::map<std::string, std::string> names;
+    // The engine's and the deploy agents' names unless the server names them itself.
+    std::map<std::string, std::string> names{
+        {CUUID(engine::EngineJournal::kServerApplicationId).ToString(), engine::EngineJournal::kServerApplicationName},
+        {CUUID(engine::EngineJournal::kDeployApplicationId).ToString(), engine::EngineJournal::kDeployApplicationName}};
     for (const auto& row : applications.rows) {
         if (row.values.size() == 2 && !row.values[0].IsNull())
             names[row.values[0].AsUuid().ToString()] = row.values[1].IsNull() ? "" : row.values[1].AsText();

@@ -106,39 +106,4 @@ bool EngineJournal::SessionText(ITransaction& transaction, const EngineSql& sql,
                        });
 }
 
-bool EngineJournal::HasApplications(ITransaction& transaction, const EngineSql& sql, bool& present, StoreError& error)
-{
-    const Dialect& d = sql.GetDialect();
-    std::int64_t count = 0;
-    bool found = false;
-    if (!sql.ReadInt(transaction,
-                     "SELECT COUNT(*) FROM " + Quoted(d, kApplicationTable) + " WHERE " + Quoted(d, "ApplicationID") +
-                         " IN (?1, ?2)",
-                     {StoreValue::Uuid(CUUID(kServerApplicationId)), StoreValue::Uuid(CUUID(kDeployApplicationId))},
-                     count, found, error))
-        return false;
-    present = count >= 2;
-    return true;
-}
-
-bool EngineJournal::AddApplications(ITransaction& transaction, const EngineSql& sql, StoreError& error)
-{
-    const Dialect& d = sql.GetDialect();
-    const std::string table = Quoted(d, kApplicationTable);
-    const std::string id = Quoted(d, "ApplicationID");
-    const std::string insert = "INSERT INTO " + table + " (" + Quoted(d, Catalogue::kRowUuidColumn) + ", " + id + ", " +
-                               Quoted(d, "Name") + ") SELECT ?1, ?2, ?3 WHERE NOT EXISTS (SELECT 1 FROM " + table +
-                               " WHERE " + id + " = ?2)";
-    for (const auto& [application, name] : {std::pair{kServerApplicationId, kServerApplicationName},
-                                            std::pair{kDeployApplicationId, kDeployApplicationName}}) {
-        const CUUID row = NewRowUuid();
-        if (row.IsNull())
-            return error.Set(EStoreCode::error, "no UUID could be made for an application");
-        if (!sql.Run(transaction, insert,
-                     {StoreValue::Uuid(row), StoreValue::Uuid(CUUID(application)), StoreValue::Text(name)}, error))
-            return false;
-    }
-    return true;
-}
-
 } // namespace kez::engine

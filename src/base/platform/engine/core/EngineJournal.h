@@ -21,7 +21,8 @@ public:
     static constexpr const char* kJournalTable = "sys_Journal";
     static constexpr const char* kJournalTableId = "1499A210-8D61-439F-8F58892F7A8B4127";
     static constexpr const char* kApplicationTable = "sys_Application";
-    // The server's own application: its tasks and the engine's entries.
+    // The server's own application: its tasks and the engine's entries. The names are those a
+    // listing shows where "sys_Application" names neither.
     static constexpr const char* kServerApplicationId = "6B9908E9-BE7B-46C8-99ECC3A6748CB2D4";
     static constexpr const char* kServerApplicationName = "Quozen Server";
     // The application of the deploy agents' entries and tasks.
@@ -64,11 +65,6 @@ public:
     // that is gone, "session N" alone.
     static bool SessionText(ITransaction& transaction, const EngineSql& sql, std::int64_t session, std::string& text,
                             StoreError& error);
-
-    // The applications "sys_Application" names for the engine's and the deploy agents'
-    // entries, where missing.
-    static bool AddApplications(ITransaction& transaction, const EngineSql& sql, StoreError& error);
-    static bool HasApplications(ITransaction& transaction, const EngineSql& sql, bool& present, StoreError& error);
 };
 
 } // namespace kez::engine

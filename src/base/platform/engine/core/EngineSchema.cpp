@@ -193,8 +193,7 @@ bool EngineSchema::CreateStandardContent(ITransaction& transaction, const Engine
                      {StoreValue::Int64(type.id), StoreValue::Text(type.name)}, error))
             return false;
     }
-    return InsertJournalBackupTask(transaction, sql, ownerId, createdSeconds, error) &&
-           EngineJournal::AddApplications(transaction, sql, error);
+    return InsertJournalBackupTask(transaction, sql, ownerId, createdSeconds, error);
 }
 
 bool EngineSchema::InsertJournalBackupTask(ITransaction& transaction, const EngineSql& sql, int ownerId,
@@ -230,32 +229,28 @@ bool EngineSchema::AddJournalBackupTask(IRelationalStore& store, const EngineSql
     // task the runner runs; a row edited since keeps what it holds.
     const std::string legacy = " AND " + q("ApplicationID") + " = ?2 AND " + q("Command") + " = ''";
     const std::vector<StoreValue> parameters{StoreValue::Uuid(CUUID(kJournalBackupTaskId)), StoreValue::Uuid(CUUID())};
-    const auto needed = [&](ITransaction& transaction, bool& missing, bool& old, bool& applications) {
+    const auto needed = [&](ITransaction& transaction, bool& missing, bool& old) {
         std::int64_t rows = 0;
         std::int64_t oldRows = 0;
         bool found = false;
-        bool present = false;
         if (!sql.ReadInt(transaction, count, {parameters[0]}, rows, found, error) ||
-            !sql.ReadInt(transaction, count + legacy, parameters, oldRows, found, error) ||
-            !EngineJournal::HasApplications(transaction, sql, present, error))
+            !sql.ReadInt(transaction, count + legacy, parameters, oldRows, found, error))
             return false;
         missing = rows == 0;
         old = oldRows != 0;
-        applications = !present;
         return true;
     };
     bool missing = false;
     bool old = false;
-    bool applications = false;
     {
         std::unique_ptr<ITransaction> reading = store.Begin(ETransactionKind::read, error);
-        if (!reading || !needed(*reading, missing, old, applications))
+        if (!reading || !needed(*reading, missing, old))
             return false;
     }
-    if (!missing && !old && !applications)
+    if (!missing && !old)
         return true;
     std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::write, error);
-    if (!transaction || !needed(*transaction, missing, old, applications))
+    if (!transaction || !needed(*transaction, missing, old))
         return false;
     if (missing && !InsertJournalBackupTask(*transaction, sql, ownerId, CTimeVQZA::Now().GetTime(), error))
         return false;
@@ -265,8 +260,6 @@ bool EngineSchema::AddJournalBackupTask(IRelationalStore& store, const EngineSql
                         {parameters[0], parameters[1], StoreValue::Uuid(CUUID(EngineJournal::kServerApplicationId)),
                          StoreValue::Text(JournalBackup::DefaultCommand())},
                         error))
-        return false;
-    if (applications && !EngineJournal::AddApplications(*transaction, sql, error))
         return false;
     return transaction->Commit(error);
 }
