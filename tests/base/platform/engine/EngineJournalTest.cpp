@@ -9,6 +9,7 @@
 #include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/RqlResult.h"
+#include "base/platform/engineapi/SessionLimits.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,15 @@ TEST_F(EngineJournalTest, EachEventLeavesItsEntries)
              EXPECT_TRUE(Engine().DisconnectSession(m_admin, jane, error)) << TestServerRoot::Describe(error);
          },
          {{800, "The session of user 'jane' was ended by 'Administrator' \\(" + session + "\\)\\."}}},
+        {"no new sessions allowed",
+         [&] {
+             DBERROR error;
+             ASSERT_TRUE(Engine().SetSessionLimit(m_admin, 1, error)) << TestServerRoot::Describe(error);
+             FailedLogin("jane", kUserPassword);
+             ASSERT_TRUE(Engine().SetSessionLimit(m_admin, SessionLimits::kSystemDefault, error))
+                 << TestServerRoot::Describe(error);
+         },
+         {{800, "Login of user 'jane' refused: no new sessions allowed \\(" + session + "\\)\\."}}},
         {"inactive user",
          [&] {
              DBERROR error;
