@@ -9,6 +9,7 @@
 #include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/RqlResult.h"
+#include "base/platform/engineapi/SessionLimits.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,15 @@ TEST_F(EngineJournalTest, EachEventLeavesItsEntries)
              EXPECT_TRUE(Engine().DisconnectSession(m_admin, jane, error)) << TestServerRoot::Describe(error);
          },
          {{800, "The session of user 'jane' was ended by 'Administrator' \\(" + session + "\\)\\."}}},
+        {"no new sessions allowed",
+         [&] {
+             DBERROR error;
+             ASSERT_TRUE(Engine().SetSessionLimit(m_admin, 1, error)) << TestServerRoot::Describe(error);
+             FailedLogin("jane", kUserPassword);
+             ASSERT_TRUE(Engine().SetSessionLimit(m_admin, SessionLimits::kSystemDefault, error))
+                 << TestServerRoot::Describe(error);
+         },
+         {{800, "Login of user 'jane' refused: no new sessions allowed \\(" + session + "\\)\\."}}},
         {"inactive user",
          [&] {
              DBERROR error;
@@ -536,6 +546,76 @@ TEST_F(JournalBackupTaskTest, ARunThatCannotWriteJournalsWhy)
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
     const std::vector<SEntry> entries = Entries();
     EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const SEntry& e) { return e.text == "kept"; }));
+}
+
+// A server an earlier engine made holds the backup task without application and command, which
+// no runner ran; opening it makes that row the runnable task, keeps a row changed since and
+// adds a missing one.
+TEST(JournalBackupTaskUpgrade, OpeningAServerMakesTheTaskRunnable)
+{
+    TestServerRoot root("upgrade");
+    const std::string task = EngineSchema::kJournalBackupTaskId;
+    const CUUID server(EngineJournal::kServerApplicationId);
+    struct SCase
+    {
+        const char* name;
+        const char* statement; // the change behind the engine's back; ?1 the task, ?2 a null UUID
+        CUUID application;
+        std::string command;
+    };
+    const SCase cases[] = {
+        {"a row of an earlier engine",
+         "UPDATE \"sys_Scheduler_Task\" SET \"ApplicationID\" = ?2, \"Command\" = '' WHERE \"TaskID\" = ?1", server,
+         JournalBackup::DefaultCommand()},
+        {"a row changed since",
+         "UPDATE \"sys_Scheduler_Task\" SET \"ApplicationID\" = ?2, \"Command\" = 'mine' WHERE \"TaskID\" = ?1",
+         CUUID(), "mine"},
+        {"no row", "DELETE FROM \"sys_Scheduler_Task\" WHERE \"TaskID\" = ?1 AND ?2 IS NOT NULL", server,
+         JournalBackup::DefaultCommand()},
+    };
+    int index = 0;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "Older" + std::to_string(++index);
+        std::string failure;
+        ASSERT_TRUE(TestServerRoot::CreateServer(name, failure)) << failure;
+        {
+            SqliteStore store;
+            StoreError storeError;
+            ASSERT_TRUE(store.Open((root.ServerFolder(name) / NamingService::kDatabaseFile).string(),
+                                   EOpenMode::openExisting, storeError))
+                << storeError.message;
+            auto transaction = store.Begin(ETransactionKind::write, storeError);
+            ASSERT_TRUE(transaction);
+            std::int64_t changed = 0;
+            ASSERT_TRUE(EngineSql(store.GetDialect())
+                            .Run(*transaction, c.statement,
+                                 {StoreValue::Uuid(CUUID(task.c_str())), StoreValue::Uuid(CUUID())}, storeError,
+                                 &changed))
+                << storeError.message;
+            EXPECT_EQ(changed, 1);
+            ASSERT_TRUE(transaction->Commit(storeError)) << storeError.message;
+        }
+        std::shared_ptr<IServerEngine> engine;
+        DBERROR error;
+        ASSERT_TRUE(kez::rpc::EngineConnector::Connect("LOCALHOST", name, TestServerRoot::kPort, engine, error))
+            << TestServerRoot::Describe(error);
+        SessionId session = 0;
+        ASSERT_TRUE(engine->OpenSession({}, session, error)) << TestServerRoot::Describe(error);
+        UserRecord user;
+        ASSERT_TRUE(engine->Login(session, "Administrator", TestServerRoot::kAdminPassword, user, error))
+            << TestServerRoot::Describe(error);
+        RqlResult result;
+        ASSERT_TRUE(engine->ExecuteRql(session,
+                                       "SELECT [sys_Scheduler_Task].[ApplicationID], [sys_Scheduler_Task].[Command] "
+                                       "FROM [sys_Scheduler_Task] WHERE TaskID = {" +
+                                           task + "}",
+                                       result, error))
+            << TestServerRoot::Describe(error);
+        ASSERT_EQ(result.rows.size(), 1u);
+        EXPECT_EQ(result.rows[0].values[0].AsUuid(), c.application);
+        EXPECT_EQ(result.rows[0].values[1].AsText(), c.command);
+    }
 }
 
 } // namespace
