@@ -34,6 +34,9 @@ protected:
 class JournalDetailsTest : public kez::journalwin::test::JournalServerTest
 {
 protected:
+    // The date of the first of the two entries; searches end before the server's own entries.
+    static constexpr std::int64_t kFirst = 1700000000;
+
     void SetUp() override
     {
         JournalServerTest::SetUp();
@@ -41,8 +44,8 @@ protected:
             return;
         ASSERT_NO_FATAL_FAILURE(AddApplicationAndAlert("Deployment", 7, "Copy failed", "A file was not copied."));
         object = CUUID("5E1A00AA-0000-4000-8000-0000000000AA");
-        ASSERT_NO_FATAL_FAILURE(WriteEntry(1700000000, kDeployment, 7, object, L"<copy file='a.scn'/>"));
-        ASSERT_NO_FATAL_FAILURE(WriteEntry(1700000100, kUnknownApplication, 3, CUUID(), L"<other/>"));
+        ASSERT_NO_FATAL_FAILURE(WriteEntry(kFirst, kDeployment, 7, object, L"<copy file='a.scn'/>"));
+        ASSERT_NO_FATAL_FAILURE(WriteEntry(kFirst + 100, kUnknownApplication, 3, CUUID(), L"<other/>"));
 
         ASSERT_TRUE(frameWnd.CreateEx(0, L"Frame", L"Frame", WS_VISIBLE, RECT{0, 0, 400, 400}, nullptr, 0));
         pane = new TestDetails;
@@ -68,7 +71,7 @@ protected:
     std::vector<std::unique_ptr<CJournalRow>> Search(bool readData)
     {
         kez::journalwin::test::RecordingThread thread(frameWnd.GetSafeHwnd(), serverId, serverName, readData, false,
-                                                      {});
+                                                      {{}, L"", kFirst, kFirst + 100, L"", L"", L""});
         thread.DoProcessing();
         auto rows = std::move(thread.received.rows);
         std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {

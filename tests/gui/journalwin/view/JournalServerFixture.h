@@ -79,6 +79,9 @@ class JournalServerTest : public kez::test::ShellAppTest
 protected:
     static constexpr const char* kDeployment = "5E1A0001-0000-4000-8000000000000001";
     static constexpr const char* kUnknownApplication = "5E1A0002-0000-4000-8000000000000002";
+    // The tests' entries are dated in the first days of 1970; the server's own entries (its
+    // logins) are dated now and stay out of searches that end here.
+    static constexpr std::int64_t kFixtureUntil = 1000000;
 
     void SetUp() override
     {

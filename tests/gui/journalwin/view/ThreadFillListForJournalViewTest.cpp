@@ -133,6 +133,8 @@ protected:
     std::unique_ptr<RecordingThread> Make(SJournalSearchCriteria criteria, bool readData = false,
                                           bool detailsShown = false)
     {
+        if (criteria.m_llUntil == 0)
+            criteria.m_llUntil = kFixtureUntil;
         return std::make_unique<RecordingThread>(window.GetSafeHwnd(), serverId, serverName, readData, detailsShown,
                                                  std::move(criteria));
     }
@@ -291,7 +293,7 @@ TEST_F(FillThreadTest, PostsToTheViewAndWaitsOutAFullQueue)
     target->SetPendingLimit(1);
     HWND view = kez::win::CreateWindowHandle(target);
     {
-        Thread thread(view, serverId, serverName, false, false, {});
+        Thread thread(view, serverId, serverName, false, false, {{}, L"", 0, kFixtureUntil, L"", L"", L""});
         ASSERT_TRUE(thread.Start(nullptr));
         // The start message fills the queue; the first batch waits until it is taken.
         EXPECT_TRUE(kez::ui::test::RunLoopUntil(
