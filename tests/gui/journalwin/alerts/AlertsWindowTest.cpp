@@ -225,5 +225,28 @@ TEST_F(AlertsWindowOfPaulTest, TheEditorSavesNothingAndSaysWhy)
     EXPECT_EQ(Stored(deployFailed), before);
 }
 
+TEST_F(AlertsWindowOfPaulTest, TheServerRefusesAnEditAndTheEditorShowsItsReason)
+{
+    // The console takes paul for an administrator; the server knows better.
+    connection->GetUser().SetGroup(kAdministratorsGroup);
+    Select({deployFailed});
+    ASSERT_TRUE(view->CanConfigure());
+    const SStoredAlert before = Stored(deployFailed);
+    CAlertsEdit dialog(view, {Row(deployFailed)}, nullptr);
+    QTimer::singleShot(0, [&] {
+        static_cast<CEdit*>(dialog.GetDlgItem(CAlertsEdit::IDC_ED_SUBJECT))->SetWindowText(L"Paul's subject");
+        boxes.Clear();
+        dialog.OnOK();
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_FALSE(dialog.AllWritten());
+    ASSERT_EQ(boxes.Count(), 1u);
+    const std::wstring head = L"Sorry,\nnot all of your changes could be saved:\n\n";
+    const std::wstring text = boxes.Last().text;
+    ASSERT_EQ(text.substr(0, head.size()), head);
+    EXPECT_GT(text.size(), head.size());
+    EXPECT_EQ(Stored(deployFailed), before);
+}
+
 } // namespace
 } // namespace kez::alerts::test
