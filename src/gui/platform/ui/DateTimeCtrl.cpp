@@ -117,6 +117,16 @@ std::optional<QString> LiteralOnly(const std::wstring& format)
 
 } // namespace
 
+QDateTimeEdit* CDateTimeCtrl::Editor() const
+{
+    return m_edit.data();
+}
+
+QCheckBox* CDateTimeCtrl::NoneBox() const
+{
+    return m_none.data();
+}
+
 CDateTimeCtrl::~CDateTimeCtrl()
 {
     if (m_hWnd)

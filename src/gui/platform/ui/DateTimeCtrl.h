@@ -57,8 +57,8 @@ public:
     // text instead of the time (which the keys still step). Null restores the style's format.
     BOOL SetFormat(LPCWSTR pszFormat);
 
-    QDateTimeEdit* Editor() const { return m_edit.data(); }
-    QCheckBox* NoneBox() const { return m_none.data(); }
+    QDateTimeEdit* Editor() const;
+    QCheckBox* NoneBox() const;
 
 protected:
     QWidget* CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget) override;

@@ -45,13 +45,13 @@ protected:
         ServerWorkerFixture::TearDown();
     }
 
-    // "work" with count files, exported whole from the top.
-    void WriteArchive(int count)
+    // "work" with count more files, from number first on, exported whole from the top.
+    void WriteArchive(int count, int first = 0)
     {
         CVArchiveDB db{CKezDbI()};
         ASSERT_TRUE(db.OpenServerAny("Studio", "LOCALHOST", kez::test::kPort)) << db.GetLastErrorStr();
         ASSERT_TRUE(db.Login("Administrator", kez::test::kAdminPassword)) << db.GetLastErrorStr();
-        for (int i = 0; i < count; ++i)
+        for (int i = first; i < first + count; ++i)
             AddFile("file" + std::to_string(i) + ".ma");
         ASSERT_TRUE(db.SetRoot("/"));
         CVDBArchive archive(&db);
@@ -143,10 +143,12 @@ TEST_F(VFrameArchiveImportTest, ClosingWhileRunningAsksAndGoesOnOrStops)
         int answer;
         bool pausedBefore;
     };
+    // Enough files that an import outlasts the window's start on a loaded machine.
+    ASSERT_NO_FATAL_FAILURE(WriteArchive(400, 40));
     const SCase cases[] = {
+        {"yes stops it and the window closes", IDYES, false},
         {"no lets it go on", IDNO, false},
         {"no keeps a paused import paused", IDNO, true},
-        {"yes stops it and the window closes", IDYES, false},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,6 +161,7 @@ TEST_F(VFrameArchiveImportTest, ClosingWhileRunningAsksAndGoesOnOrStops)
             ASSERT_TRUE(frame->PauseThread());
             ASSERT_TRUE(RunLoopUntil([&] { return Text(view->GetImportButton()) == L"Continue"; }, 20000));
         }
+        ASSERT_TRUE(frame->IsThreadRunning()) << "the import ended before it could be cancelled";
         boxes.QueueAnswer(c.answer);
         view->OnBnClickedPbCancel();
         ASSERT_GE(boxes.Count(), 1u);
