@@ -474,4 +474,27 @@ TEST_F(JournalWindowTest, TheDrainTakesSmallBatchesAndALoggedOutServerTakesItsQu
     EXPECT_TRUE(Reports().GetReports().empty());
 }
 
+TEST_F(JournalWindowTest, TheListLayoutKeepsTheServerColumnsVisibilityOfTheMode)
+{
+    CVListCtrl& list = view->GetList();
+    const auto indexOf = [&list](std::int32_t id) { return static_cast<int>(list.GetColumnIndexById(id)); };
+    list.SetColumnWidth(indexOf(CVJournalView::eColDate), 150);
+    window->SaveListLayout(L"layouts\\journal-test");
+    // Saving shows no hidden column.
+    EXPECT_EQ(list.GetColumnWidthById(CVJournalView::eColServer), 0);
+    list.SetColumnWidth(indexOf(CVJournalView::eColDate), 90);
+    window->LoadListLayout(L"layouts\\journal-test");
+    EXPECT_EQ(list.GetColumnWidthById(CVJournalView::eColDate), 150);
+    EXPECT_EQ(list.GetColumnWidthById(CVJournalView::eColServer), 0);
+    // The feed mode shows the server column, with the layout's width.
+    window->DoToggleBetweenNormalAndRSSFeedMode();
+    EXPECT_EQ(list.GetColumnWidthById(CVJournalView::eColServer), CVJournalView::kServerColumnWidth);
+    window->LoadListLayout(L"layouts\\journal-test");
+    EXPECT_EQ(list.GetColumnWidthById(CVJournalView::eColServer), CVJournalView::kServerColumnWidth);
+    // An empty key does nothing.
+    list.SetColumnWidth(indexOf(CVJournalView::eColDate), 70);
+    window->LoadListLayout(L"");
+    EXPECT_EQ(list.GetColumnWidthById(CVJournalView::eColDate), 70);
+}
+
 } // namespace
