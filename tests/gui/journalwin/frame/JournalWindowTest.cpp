@@ -497,4 +497,43 @@ TEST_F(JournalWindowTest, TheListLayoutKeepsTheServerColumnsVisibilityOfTheMode)
     EXPECT_EQ(list.GetColumnWidthById(CVJournalView::eColDate), 70);
 }
 
+TEST_F(JournalWindowTest, ExportingAThousandEntriesWithoutDataAsksFirst)
+{
+    for (int i = 0; i < 1000; ++i)
+        WriteEntry(kDay + i, kDeployment, 1, CUUID(), L"<e/>");
+    SearchToEnd();
+    ASSERT_EQ(view->GetList().GetRowCount(), 1000u);
+    ASSERT_FALSE(view->IsDataRead());
+    SelectAll();
+    const auto exported = TempFile("thousand");
+    int dialogs = 0;
+    CVJournalView::SetFileChooser([&](bool, const std::wstring&, const std::wstring&) {
+        ++dialogs;
+        return exported.wstring();
+    });
+
+    // Closing the box exports nothing.
+    boxes.QueueAnswer(IDCANCEL);
+    EXPECT_FALSE(view->DoExport());
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text.rfind(L"You have selected 1,000 entries for export.\n", 0), 0u) << boxes.Last().text;
+    EXPECT_EQ(boxes.Last().buttonTexts[IDYES], L"C&ontinue");
+    EXPECT_EQ(boxes.Last().buttonTexts[IDNO], L"&Optimize");
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_FALSE(view->IsExportRunning());
+
+    // Optimize searches again with the Data; the export afterwards asks nothing.
+    boxes.QueueAnswer(IDNO);
+    EXPECT_FALSE(view->DoExport());
+    EXPECT_TRUE(window->IsOptimizeForExport());
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return !view->IsSearchRunning(); }, 15000));
+    EXPECT_TRUE(view->IsDataRead());
+    ASSERT_EQ(view->GetList().GetRowCount(), 1000u);
+    SelectAll();
+    EXPECT_TRUE(view->DoExport());
+    EXPECT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(std::filesystem::exists(exported));
+}
+
 } // namespace
