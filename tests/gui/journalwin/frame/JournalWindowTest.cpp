@@ -429,6 +429,15 @@ TEST_F(JournalWindowTest, FeedShowsEntriesOfAnotherConnectionNewestOnTopThroughT
     EXPECT_TRUE(list.GetRowAt(6)->HasColor(CJournalRow::eColAlertLevel, background, &red));
     EXPECT_TRUE(list.GetRowAt(7)->HasColor(CJournalRow::eColAlertSubject, background, &yellow));
     EXPECT_FALSE(list.GetRowAt(0)->HasColor(CJournalRow::eColAlertLevel, background));
+    // The selection followed the newest row; once the user picks another it stays there.
+    EXPECT_EQ(list.GetSelectedCount(), 1u);
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 0);
+    list.SelectRowAt(3, true, false);
+    const CRowForVListCtrl* picked = list.GetRowAt(3);
+    WriteByWriter(900, L"<e/>");
+    ASSERT_TRUE(FeedUntil([&] { return list.GetRowCount() == 9; }));
+    EXPECT_EQ(list.GetSelectedCount(), 1u);
+    EXPECT_EQ(list.GetRowAt(static_cast<std::uint64_t>(list.GetNextItem(-1, LVNI_SELECTED))), picked);
 
     // Back in the normal mode entries are not queued.
     window->DoToggleBetweenNormalAndRSSFeedMode();
