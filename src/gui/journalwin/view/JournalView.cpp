@@ -426,10 +426,17 @@ LRESULT CVJournalView::OnAddEntriesToList(WPARAM wParam, LPARAM lParam)
         delete message;
         return 0;
     }
-    if (lParam == CVThreadFillListForJournalView::kFromFeed)
-        AddLiveRows(message->m_deqEntries);
-    else
+    // Rows refer to their server's caches: rows of a server that logged out after they were
+    // posted go with the message (its rows are deleted with it), as do live rows that reach
+    // the normal mode.
+    const CJournalRow* first = message->m_deqEntries.front();
+    const bool connected = first && CKezDbServers::Instance()->GetServer(first->GetServerId()) != nullptr;
+    if (lParam == CVThreadFillListForJournalView::kFromFeed) {
+        if (IsFeedMode())
+            AddLiveRows(message->m_deqEntries);
+    } else if (connected) {
         AddSearchRows(message->m_deqEntries);
+    }
     delete message;
     return 0;
 }

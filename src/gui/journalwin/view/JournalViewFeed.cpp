@@ -162,6 +162,10 @@ void CVJournalView::AddLiveRows(std::deque<CJournalRow*>& rows)
                 row->RemoveColor(column, kBackgroundColor);
         }
         const std::uint16_t serverId = row->GetServerId();
+        if (!CKezDbServers::Instance()->GetServer(serverId)) {
+            delete row;
+            continue;
+        }
         auto color = serverColors.find(serverId);
         if (color == serverColors.end())
             color = serverColors.emplace(serverId, CVExploreViewServersAndFolders::GetServerTextColor(serverId)).first;

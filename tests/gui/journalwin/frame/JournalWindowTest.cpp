@@ -545,4 +545,28 @@ TEST_F(JournalWindowTest, ExportingAThousandEntriesWithoutDataAsksFirst)
     EXPECT_TRUE(std::filesystem::exists(exported));
 }
 
+TEST_F(JournalWindowTest, RowsOfAServerThatLeftAreDroppedWhenTheirMessageArrives)
+{
+    using Message = CVThreadFillListForJournalView::CVMessageAddEntriesToList;
+    const auto post = [&](std::uint16_t rowServer, LPARAM source) {
+        auto* message = new Message;
+        SVSysJournalData record;
+        record.ApplicationID = CUUID(kDeployment);
+        record.AlertLevel = 900;
+        message->m_deqEntries.push_back(new CJournalRow(rowServer, serverName, record));
+        view->SendMessage(CVThreadFillListForJournalView::m_stcuiAddEntriesToList,
+                          reinterpret_cast<WPARAM>(static_cast<CDynamicCastEnabler*>(message)), source);
+        return view->GetList().GetRowCount();
+    };
+    constexpr std::uint16_t kGone = 77;
+    window->DoToggleBetweenNormalAndRSSFeedMode();
+    EXPECT_EQ(post(kGone, CVThreadFillListForJournalView::kFromFeed), 0u);
+    EXPECT_EQ(post(serverId, CVThreadFillListForJournalView::kFromFeed), 1u);
+    // Live rows that reach the normal mode are not listed either.
+    window->DoToggleBetweenNormalAndRSSFeedMode();
+    EXPECT_EQ(post(serverId, CVThreadFillListForJournalView::kFromFeed), 0u);
+    EXPECT_EQ(post(kGone, CVThreadFillListForJournalView::kFromSearch), 0u);
+    EXPECT_TRUE(Reports().GetReports().empty());
+}
+
 } // namespace
