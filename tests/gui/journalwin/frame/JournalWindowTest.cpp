@@ -569,4 +569,47 @@ TEST_F(JournalWindowTest, RowsOfAServerThatLeftAreDroppedWhenTheirMessageArrives
     EXPECT_TRUE(Reports().GetReports().empty());
 }
 
+TEST_F(JournalWindowTest, TheFeedModeLeavesOnlyTheModeSwitchAndTheBarsEnabled)
+{
+    CVJournalFrameInner* inner = window->GetFrameInner();
+    ASSERT_NE(inner, nullptr);
+    using Handler = void (CVJournalFrameInner::*)(CCmdUI*);
+    struct SCase
+    {
+        UINT id;
+        Handler handler;
+        bool normal;
+        bool feed;
+    };
+    const SCase cases[] = {
+        {kIdSearch, &CVJournalFrameInner::OnUpdateSearch, true, false},
+        {kIdOptimizeForExport, &CVJournalFrameInner::OnUpdateOptimize, true, false},
+        {kIdImport, &CVJournalFrameInner::OnUpdateImport, true, false},
+        {kIdExport, &CVJournalFrameInner::OnUpdateExport, false, false},
+        {kIdBackupTask, &CVJournalFrameInner::OnUpdateBackupTask, true, false},
+        {kIdFeedMode, &CVJournalFrameInner::OnUpdateFeedMode, true, true},
+    };
+    const auto enabled = [&](const SCase& c) {
+        CCmdUI ui;
+        ui.m_nID = c.id;
+        (inner->*c.handler)(&ui);
+        return ui.m_bEnabled != FALSE;
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(enabled(c), c.normal) << c.id;
+    window->DoToggleBetweenNormalAndRSSFeedMode();
+    for (const SCase& c : cases)
+        EXPECT_EQ(enabled(c), c.feed) << c.id;
+    std::wstring tip;
+    CMFCToolBarButton button;
+    button.m_nID = kIdFeedMode;
+    EXPECT_TRUE(inner->GetToolbarButtonToolTipText(&button, tip));
+    EXPECT_EQ(tip, L"Switch to normal mode");
+    button.m_nID = kIdSearch;
+    EXPECT_TRUE(inner->GetToolbarButtonToolTipText(&button, tip));
+    EXPECT_EQ(tip, L"Search for journal entries with the filter settings applied\tF5");
+    button.m_nID = kIdCbServer;
+    EXPECT_FALSE(inner->GetToolbarButtonToolTipText(&button, tip));
+}
+
 } // namespace
