@@ -612,4 +612,22 @@ TEST_F(JournalWindowTest, TheFeedModeLeavesOnlyTheModeSwitchAndTheBarsEnabled)
     EXPECT_FALSE(inner->GetToolbarButtonToolTipText(&button, tip));
 }
 
+TEST_F(JournalWindowTest, ACancelledSearchSaysItStopped)
+{
+    for (int i = 0; i < 150; ++i)
+        WriteEntry(kDay + i, kDeployment, 1, CUUID(), L"<e/>");
+    view->StartSearch();
+    ASSERT_TRUE(view->IsSearchRunning());
+    // The search button cancels a running search.
+    window->GetFrameInner()->OnCommandStartOrCancelSearch();
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return !view->IsSearchRunning(); }, 15000));
+    const std::wstring counted = view->GetStatusText(0);
+    const std::wstring server = view->GetStatusText(1);
+    EXPECT_NE(counted.find(L" journal entr"), std::wstring::npos) << counted;
+    EXPECT_NE(counted.find(L" read in"), std::wstring::npos) << counted;
+    ASSERT_GE(server.size(), 18u);
+    EXPECT_EQ(server.substr(server.size() - 18), L" (Search stopped!)") << server;
+    EXPECT_EQ(view->GetFillThread(), nullptr);
+}
+
 } // namespace
