@@ -729,7 +729,8 @@ std::vector<int> CVJournalView::SelectedIndices() const
 std::size_t CVJournalView::DoDelete()
 {
     const std::vector<int> selected = SelectedIndices();
-    if (selected.empty())
+    // Only an administrator's connection deletes journal entries, whichever way it is asked.
+    if (selected.empty() || !IsAdministrator())
         return 0;
     CWaitCursor wait;
     CVAcquireWorkerSession acquire(L"CVJournalView::DoDelete", m_usServerId, nullptr,

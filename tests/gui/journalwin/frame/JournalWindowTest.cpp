@@ -5,6 +5,7 @@
 
 #include "base/abstractdata/VListCtrlColorInfo.h"
 #include "base/journal/JournalRow.h"
+#include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/kezdbi/KezDbI.h"
 #include "base/serverdata/VQZServersData.h"
 #include "base/utilities/RecordingErrorReportUi.h"
@@ -32,6 +33,11 @@ namespace {
 
 constexpr std::int64_t kDay = 1'700'000'000;
 
+std::wstring W(const char* text)
+{
+    return kez::utils::Utf8ToWide(text);
+}
+
 class JournalWindowTest : public kez::journalwin::test::JournalServerTest
 {
 protected:
@@ -40,6 +46,12 @@ protected:
         JournalServerTest::SetUp();
         if (HasFatalFailure())
             return;
+        MakeWindow();
+    }
+
+    // The window, with the test's server chosen in its filter pane and shown.
+    void MakeWindow()
+    {
         window = new CVJournalFrame;
         ASSERT_TRUE(window->Create(nullptr, L"Journal", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1200, 800), nullptr, nullptr,
                                    0, nullptr));
@@ -628,6 +640,51 @@ TEST_F(JournalWindowTest, ACancelledSearchSaysItStopped)
     ASSERT_GE(server.size(), 18u);
     EXPECT_EQ(server.substr(server.size() - 18), L" (Search stopped!)") << server;
     EXPECT_EQ(view->GetFillThread(), nullptr);
+}
+
+TEST_F(JournalWindowTest, APlainUserDeletesNothing)
+{
+    static constexpr const char* kPaulPassword = "Paul-Passw0rd!";
+    std::shared_ptr<kez::engine::IServerEngine> engine;
+    CVDBConstants::DBERROR error;
+    ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", "Ledger", kez::test::kPort, engine, error));
+    kez::engine::SessionOpenRequest request;
+    request.appName = "journal window test";
+    kez::engine::SessionId admin = 0;
+    kez::engine::UserRecord record;
+    ASSERT_TRUE(engine->OpenSession(request, admin, error) &&
+                engine->Login(admin, "Administrator", kez::test::kAdminPassword, record, error))
+        << error.GetText();
+    unsigned artists = 0;
+    ASSERT_TRUE(engine->AddGroup(admin, {0, "Artists", 0, true}, artists, error)) << error.GetText();
+    int paulId = 0;
+    ASSERT_TRUE(engine->AddUser(admin, {0, "paul", "Paul Miller", 0, static_cast<int>(artists), {}, true},
+                                kPaulPassword, paulId, error))
+        << error.GetText();
+    engine->CloseSession(admin, true);
+    WriteThree();
+
+    // The console logs in as paul instead.
+    window->DestroyWindow();
+    Disconnect();
+    connection = kez::taskviews::test::ConnectAndAttach(*app, frame, L"Ledger", L"paul", W(kPaulPassword),
+                                                        kez::taskviews::test::kConnectionNotifications, serverId);
+    ASSERT_NE(connection, nullptr);
+    MakeWindow();
+    SearchToEnd();
+    ASSERT_EQ(view->GetList().GetRowCount(), 3u);
+    SelectAll();
+    EXPECT_FALSE(view->IsAdministrator());
+    EXPECT_TRUE(view->CanExportOrDelete());
+    EXPECT_FALSE(view->CanDelete());
+    EXPECT_EQ(view->GetList().GetNotifyDeleteKey(), 0u);
+    view->OnPopupLcJournalEntries(CVJournalView::kCmdDelete);
+    view->OnPopupLcJournalEntries(CVJournalView::kCmdExportAndDelete);
+    EXPECT_EQ(boxes.Count(), 0u);
+    // Past the view's rule the server refuses: nothing leaves the list or the table.
+    EXPECT_EQ(view->DoDelete(), 0u);
+    EXPECT_EQ(view->GetList().GetRowCount(), 3u);
+    EXPECT_EQ(CountOnServer(), 3u);
 }
 
 } // namespace
