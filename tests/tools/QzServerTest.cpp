@@ -254,7 +254,12 @@ TEST_F(QzServerTest, BadArgumentsExitTwoWithMessage)
         {{"user", "add", "Demo", "jane", "--group", "a", "--group", "b"}, "given twice"},
         {{"user", "add", "Demo", ""}, "user name is empty"},
         {{"servers", "Demo"}, "too many arguments"},
-        {{"synth", "Demo"}, "--files N is needed"},
+        {{"synth", "Demo"}, "--files N or --journal N is needed"},
+        {{"synth", "Demo", "--journal", "0"}, "--journal must be a number"},
+        {{"synth", "Demo", "--journal", "100000001"}, "--journal must be a number"},
+        {{"journal", "Demo", "--limit", "0"}, "--limit must be a number"},
+        {{"journal", "Demo", "--limit", "x"}, "--limit must be a number"},
+        {{"journal"}, "missing argument"},
         {{"synth", "Demo", "--files", "0"}, "--files must be a number"},
         {{"synth", "Demo", "--files", "x"}, "--files must be a number"},
         {{"synth", "Demo", "--files", "10", "--per-folder", "-1"}, "--per-folder must be a number"},
@@ -577,8 +582,8 @@ TEST_F(QzServerTest, HelpDescribesCommandsAndExitsZero)
         const SRun run = Run(arguments);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_TRUE(Contains(run.out, "Usage: qzserver")) << run.out;
-        for (const char* command :
-             {"create", "user add", "group add", "ls", "servers", "demo", "synth", "import", "check", "serve", "cert"})
+        for (const char* command : {"create", "user add", "group add", "ls", "servers", "demo", "synth", "journal",
+                                    "import", "check", "serve", "cert"})
             EXPECT_TRUE(Contains(run.out, std::string("\n  ") + command)) << command;
         EXPECT_TRUE(Contains(run.out, "standard input")) << run.out;
     }
@@ -905,6 +910,37 @@ TEST_F(QzServerTest, SynthAddsFilesInFoldersOfTheGivenSize)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(Contains(run.err, "already has \"Synthetic\"")) << run.err;
     run = Run({"synth", "Demo", "--files", "10"}, "wrong password\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "password is wrong")) << run.err;
+}
+
+TEST_F(QzServerTest, SynthMakesJournalEntriesThatJournalListsNewestFirst)
+{
+    CreateDemo();
+    const std::string admin = std::string(kAdminPassword) + "\n";
+    SRun run = Run({"synth", "Demo", "--journal", "2500"}, admin);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "Created 2500 journal entries in ")) << run.out;
+
+    run = Run({"journal", "Demo", "--limit", "3"}, admin);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> lines;
+    std::istringstream out(run.out);
+    for (std::string line; std::getline(out, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u) << run.out;
+    // The newest entry is the listing's own login.
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  Quozen Server  0  -  User )"
+                                                      R"('Administrator' logged in \(session \d+, 'qzserver' from )"
+                                                      R"('127\.0\.0\.1'\)\.)")))
+        << lines[0];
+    std::smatch total;
+    ASSERT_TRUE(std::regex_match(lines[3], total, std::regex(R"(3 entries of (\d+)\.)"))) << lines[3];
+    // The synthetic entries, and the logins and session ends of the runs.
+    EXPECT_GE(std::stoul(total[1]), 2503u);
+    EXPECT_LE(std::stoul(total[1]), 2510u);
+
+    run = Run({"journal", "Demo"}, "wrong password\n");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(Contains(run.err, "password is wrong")) << run.err;
 }

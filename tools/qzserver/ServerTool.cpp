@@ -4,9 +4,12 @@
 #include "LocalImport.h"
 #include "NewPasswordFile.h"
 #include "Printable.h"
+#include "SyntheticJournal.h"
 #include "SyntheticTree.h"
 
+#include "base/platform/dbcommon/TimeVQZA.h"
 #include "base/platform/engine/core/EmbeddedServerEngine.h"
+#include "base/platform/engine/core/EngineJournal.h"
 #include "base/platform/engine/core/NamingDirectory.h"
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/ServerConnector.h"
@@ -14,6 +17,7 @@
 #include "base/platform/engineapi/NameRules.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <iomanip>
 #include <map>
@@ -39,6 +43,8 @@ const CommandLine::SOption kUsersPasswordFile{"users-password-file", true};
 const CommandLine::SOption kFiles{"files", true};
 const CommandLine::SOption kPerFolder{"per-folder", true};
 const CommandLine::SOption kProject{"project", true};
+const CommandLine::SOption kJournal{"journal", true};
+const CommandLine::SOption kLimit{"limit", true};
 const CommandLine::SOption kInto{"into", true};
 const CommandLine::SOption kNewPasswordFile{"new-password-file", true};
 const CommandLine::SOption kRedo{"redo", false};
@@ -123,10 +129,14 @@ void ServerTool::PrintHelp(std::ostream& out)
            "      (never an existing one) readable by you alone. A demo whose filling did not\n"
            "      finish (it was stopped or failed) is refused; --redo removes it and makes it\n"
            "      again.\n"
-           "  synth <server> --files N [--per-folder K] [--project NAME]\n"
+           "  synth <server> [--files N [--per-folder K] [--project NAME]] [--journal M]\n"
            "        [--admin-password-file FILE] [--naming HOST] [--port N]\n"
            "      Adds a generated project (default \"Synthetic\") of N files in folders of K files\n"
-           "      (default 10000; 0 puts all into one folder), for benchmarks. Asks the\n"
+           "      (default 10000; 0 puts all into one folder), and M generated journal entries of\n"
+           "      the last 30 days, for tests and benchmarks. Asks the Administrator's password.\n"
+           "  journal <server> [--limit N] [--admin-password-file FILE] [--naming HOST] [--port N]\n"
+           "      Lists the server's journal entries, newest first (the newest N with --limit):\n"
+           "      date (UTC), application, alert level, system id and text. Asks the\n"
            "      Administrator's password.\n"
            "  import <server> <local folder> [--into PATH] [--admin-password-file FILE]\n"
            "         [--naming HOST] [--port N]\n"
@@ -259,6 +269,8 @@ int ServerTool::Run(const std::vector<std::string>& arguments)
         return Demo(rest);
     if (command == "synth")
         return Synth(rest);
+    if (command == "journal")
+        return Journal(rest);
     if (command == "import")
         return Import(rest);
     if (command == "check")
@@ -571,17 +583,23 @@ int ServerTool::Synth(const std::vector<std::string>& words)
     CommandLine line;
     int exitCode = kExitOk;
     STarget target;
-    if (!ParseTarget("synth", words, {kNaming, kPort, kAdminPasswordFile, kFiles, kPerFolder, kProject}, 1, line,
-                     target, exitCode))
+    if (!ParseTarget("synth", words, {kNaming, kPort, kAdminPasswordFile, kFiles, kPerFolder, kProject, kJournal}, 1,
+                     line, target, exitCode))
         return exitCode;
     constexpr unsigned long kMaxFiles = 100000000ul;
+    constexpr unsigned long kMaxEntries = 100000000ul;
     unsigned long files = 0;
+    unsigned long entries = 0;
     const auto filesText = line.Option(kFiles.name);
-    if (!filesText)
-        return Usage("synth", "--files N is needed");
-    if (!CommandLine::ParseUnsigned(*filesText, kMaxFiles, files) || files == 0)
+    const auto journalText = line.Option(kJournal.name);
+    if (!filesText && !journalText)
+        return Usage("synth", "--files N or --journal N is needed");
+    if (filesText && (!CommandLine::ParseUnsigned(*filesText, kMaxFiles, files) || files == 0))
         return Usage("synth", "--files must be a number from 1 to " + std::to_string(kMaxFiles) + ", not \"" +
                                   *filesText + "\"");
+    if (journalText && (!CommandLine::ParseUnsigned(*journalText, kMaxEntries, entries) || entries == 0))
+        return Usage("synth", "--journal must be a number from 1 to " + std::to_string(kMaxEntries) + ", not \"" +
+                                  *journalText + "\"");
     unsigned long perFolder = 10000;
     if (const auto text = line.Option(kPerFolder.name);
         text && !CommandLine::ParseUnsigned(*text, kMaxFiles, perFolder))
@@ -598,21 +616,122 @@ int ServerTool::Synth(const std::vector<std::string>& words)
         return kExitFailure;
 
     // A progress line per tenth of the work.
-    std::uint64_t nextReport = files / 10;
-    const auto progress = [&](std::uint64_t done, std::uint64_t total) {
-        if (done >= nextReport && done < total) {
-            m_out << "  " << done << " of " << total << " files\n" << std::flush;
-            nextReport = done + std::max<std::uint64_t>(total / 10, 1);
-        }
+    std::uint64_t nextReport = 0;
+    const auto progress = [&](const char* what) {
+        return [this, &nextReport, what](std::uint64_t done, std::uint64_t total) {
+            if (done >= nextReport && done < total) {
+                m_out << "  " << done << " of " << total << " " << what << "\n" << std::flush;
+                nextReport = done + std::max<std::uint64_t>(total / 10, 1);
+            }
+        };
     };
-    SyntheticTree::SResult result;
     DBERROR error;
-    if (!SyntheticTree::Build(*engine, session, project, files, perFolder, progress, result, error))
-        return Failure("synth stopped after " + std::to_string(result.files) + " files", error);
-    const double rate = result.seconds > 0 ? static_cast<double>(result.files) / result.seconds : 0;
-    m_out << "Created " << result.files << " files in " << result.folders << " folders of \"" << Printable(project)
-          << "\" in " << std::fixed << std::setprecision(2) << result.seconds << " s (" << std::setprecision(0) << rate
-          << " files/s).\n";
+    if (files != 0) {
+        nextReport = files / 10;
+        SyntheticTree::SResult result;
+        if (!SyntheticTree::Build(*engine, session, project, files, perFolder, progress("files"), result, error))
+            return Failure("synth stopped after " + std::to_string(result.files) + " files", error);
+        const double rate = result.seconds > 0 ? static_cast<double>(result.files) / result.seconds : 0;
+        m_out << "Created " << result.files << " files in " << result.folders << " folders of \"" << Printable(project)
+              << "\" in " << std::fixed << std::setprecision(2) << result.seconds << " s (" << std::setprecision(0)
+              << rate << " files/s).\n";
+    }
+    if (entries != 0) {
+        // The server is local: the connector opens every server in this process.
+        auto* embedded = dynamic_cast<engine::EmbeddedServerEngine*>(engine.get());
+        if (embedded == nullptr)
+            return Failure("synth --journal needs a server of this computer");
+        nextReport = entries / 10;
+        SyntheticJournal::SResult result;
+        if (!SyntheticJournal::Build(*embedded, session, entries, CTimeVQZA::Now().GetTime(), progress("entries"),
+                                     result, error))
+            return Failure("synth stopped after " + std::to_string(result.entries) + " journal entries", error);
+        const double rate = result.seconds > 0 ? static_cast<double>(result.entries) / result.seconds : 0;
+        m_out << "Created " << result.entries << " journal entries in " << std::fixed << std::setprecision(2)
+              << result.seconds << " s (" << std::setprecision(0) << rate << " entries/s).\n";
+    }
+    return kExitOk;
+}
+
+int ServerTool::Journal(const std::vector<std::string>& words)
+{
+    CommandLine line;
+    int exitCode = kExitOk;
+    STarget target;
+    if (!ParseTarget("journal", words, {kNaming, kPort, kAdminPasswordFile, kLimit}, 1, line, target, exitCode))
+        return exitCode;
+    unsigned long limit = 0;
+    if (const auto text = line.Option(kLimit.name);
+        text && (!CommandLine::ParseUnsigned(*text, 100000000ul, limit) || limit == 0))
+        return Usage("journal", "--limit must be a number from 1 to 100000000, not \"" + *text + "\"");
+
+    std::shared_ptr<IServerEngine> engine;
+    SessionId session = 0;
+    SessionGuard guard(engine, session);
+    if (!OpenAsAdministrator(line, target, engine, session))
+        return kExitFailure;
+
+    DBERROR error;
+    engine::RqlResult applications;
+    if (!engine->ExecuteRql(session,
+                            "SELECT [sys_Application].[ApplicationID], [sys_Application].[Name] FROM "
+                            "[sys_Application]",
+                            applications, error))
+        return Failure("cannot read the applications", error);
+    // The engine's and the deploy agents' names unless the server names them itself.
+    std::map<std::string, std::string> names{
+        {CUUID(engine::EngineJournal::kServerApplicationId).ToString(), engine::EngineJournal::kServerApplicationName},
+        {CUUID(engine::EngineJournal::kDeployApplicationId).ToString(), engine::EngineJournal::kDeployApplicationName}};
+    for (const auto& row : applications.rows) {
+        if (row.values.size() == 2 && !row.values[0].IsNull())
+            names[row.values[0].AsUuid().ToString()] = row.values[1].IsNull() ? "" : row.values[1].AsText();
+    }
+    engine::RqlResult rows;
+    if (!engine->ExecuteRql(session,
+                            "SELECT [sys_Journal].[Date], [sys_Journal].[ApplicationID], [sys_Journal].[AlertLevel], "
+                            "[sys_Journal].[SystemID], [sys_Journal].[Data] FROM [sys_Journal]",
+                            rows, error))
+        return Failure("cannot read the journal", error);
+    struct SLine
+    {
+        std::int64_t date = 0;
+        std::string application;
+        std::int64_t level = 0;
+        std::string system;
+        std::string text;
+    };
+    std::vector<SLine> lines;
+    lines.reserve(rows.rows.size());
+    for (const auto& row : rows.rows) {
+        if (row.values.size() != 5)
+            continue;
+        const auto& v = row.values;
+        SLine entry;
+        entry.date = v[0].IsNull() ? 0 : v[0].AsTime().GetTime();
+        const std::string application = v[1].IsNull() ? "" : v[1].AsUuid().ToString();
+        const auto name = names.find(application);
+        entry.application = name != names.end() && !name->second.empty() ? name->second : application;
+        entry.level = v[2].IsNull() ? 0 : v[2].AsInt64();
+        entry.system = v[3].IsNull() || v[3].AsUuid().IsNull() ? "-" : v[3].AsUuid().ToString();
+        entry.text = v[4].IsNull() ? "" : v[4].AsText();
+        lines.push_back(std::move(entry));
+    }
+    // Newest first; of the entries of one second, the one read last (the one added last) first.
+    std::reverse(lines.begin(), lines.end());
+    std::stable_sort(lines.begin(), lines.end(), [](const SLine& a, const SLine& b) { return a.date > b.date; });
+    if (limit != 0 && lines.size() > limit)
+        lines.resize(limit);
+    for (const SLine& entry : lines) {
+        const auto seconds = static_cast<std::time_t>(entry.date);
+        std::tm utc{};
+        gmtime_r(&seconds, &utc);
+        m_out << std::put_time(&utc, "%Y-%m-%d %H:%M:%S") << "  " << Printable(entry.application) << "  " << entry.level
+              << "  " << entry.system << "  " << Printable(entry.text) << "\n";
+    }
+    m_out << lines.size() << (lines.size() == 1 ? " entry" : " entries");
+    if (lines.size() < rows.rows.size())
+        m_out << " of " << rows.rows.size();
+    m_out << ".\n";
     return kExitOk;
 }
 

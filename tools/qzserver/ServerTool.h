@@ -56,6 +56,8 @@ private:
     bool ClearUnfinishedDemo(const STarget& target, bool redo, int& exitCode);
     int Synth(const std::vector<std::string>& words);
     int Import(const std::vector<std::string>& words);
+    // The journal's entries, newest first.
+    int Journal(const std::vector<std::string>& words);
     int Check(const std::vector<std::string>& words);
     int Remove(const std::vector<std::string>& words);
     int Delete(const std::vector<std::string>& words);

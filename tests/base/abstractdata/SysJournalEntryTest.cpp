@@ -16,6 +16,13 @@ namespace {
 class SysJournalEntryTest : public kez::test::UserTableServerFixture
 {
 protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(UserTableServerFixture::SetUp());
+        // The server journals the fixture's own login; the cases see their entries alone.
+        ASSERT_NE(Run("DELETE FROM [sys_Journal]"), -1) << m_admin.GetLastErrorStr();
+    }
+
     CVDBResult Entries()
     {
         CVDBResult rows;

@@ -52,6 +52,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(ServerCachesFixture::SetUp());
+        // The server journals the fixture's own login; the cases see their entries alone.
+        Run("DELETE FROM [sys_Journal]");
         Insert(CRowSysApplication(),
                {{KezDbDB::eDataTypeUUID, CRowSysApplication::eColApplicationID, Uuid(Deploy())},
                 {KezDbDB::eDataTypeText, CRowSysApplication::eColName, Text("Deploy agents")}},

@@ -4,6 +4,7 @@
 #include "base/platform/engine/core/Rights.h"
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/engineapi/EngineError.h"
+#include "base/platform/engineapi/RqlResult.h"
 #include "base/platform/kezrpc/EngineConnector.h"
 #include "support/TestEnvironment.h"
 #include "support/TestServerRoot.h"
@@ -1108,6 +1109,18 @@ TEST_F(EngineProcessTest, SessionOfADeadProcessOfThisHostIsDroppedAtOnce)
     EXPECT_FALSE(FindSession(watcher, childSession));
     EXPECT_TRUE(sink.WaitFor({1, Notification::kUserChanged, Notification::kLoggedOut}));
     Engine().Unsubscribe(watcher);
+
+    // The end is journaled with the sweep that found it.
+    RqlResult journal;
+    DBERROR error;
+    ASSERT_TRUE(Engine().ExecuteRql(
+        watcher, "SELECT [sys_Journal].[AlertLevel], [sys_Journal].[Data] FROM [sys_Journal]", journal, error))
+        << Describe(error);
+    const std::string ended = "The session of user 'Administrator' ended: its program stopped answering (session " +
+                              std::to_string(childSession) + ").";
+    EXPECT_TRUE(std::any_of(journal.rows.begin(), journal.rows.end(), [&](const auto& row) {
+        return row.values[0].AsInt64() == 800 && row.values[1].AsText() == ended;
+    })) << ended;
 }
 
 TEST_F(EngineProcessTest, SessionOfAnotherHostLastsUntilItsHeartbeatExpires)

@@ -21,7 +21,8 @@ const CUUID kStudioValueColumn("24ECDF9B-0B55-4880-9A2528C829776B8E");
 constexpr std::uint32_t kUpdateMask = CKezDbI::eReceiveUpdateInDBEngine | CKezDbI::eReceiveUpdateInDBEngineEx;
 
 // What a session heard, in order, as texts: "13", "14", "15" for row changes, "kw" for a
-// keyword change (logins and logouts are left out). Kept outside the session so it outlives it.
+// keyword change (logins and logouts, and the journal entries the server writes for them, are
+// left out). Kept outside the session so it outlives it.
 struct SHeard
 {
     std::mutex mutex;
@@ -54,6 +55,9 @@ public:
 protected:
     void OnUpdateInDBEngine(const SUpdateInDBEngine& update) override
     {
+        static const CUUID journal("1499A210-8D61-439F-8F58892F7A8B4127");
+        if (update.first == journal)
+            return;
         {
             std::lock_guard lock(m_heard->mutex);
             m_heard->events.push_back(std::to_string(update.kind));

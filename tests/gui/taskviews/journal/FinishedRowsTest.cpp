@@ -63,15 +63,17 @@ protected:
         ASSERT_TRUE(WriteSysJournalEntry(m_server.get(), entry, error)) << error.GetText();
     }
 
-    // One row per entry, oldest first; with pooledLater the row is built without the pools and
-    // then given them, as a search thread and its view build it.
+    // One row per deploy agents' entry (the server journals logins too), oldest first; with
+    // pooledLater the row is built without the pools and then given them, as a search thread
+    // and its view build it.
     std::vector<std::unique_ptr<CRowJournalDeployTaskFinished>> Rows(SFinishedTaskStringPools* pools,
                                                                      bool pooledLater = false)
     {
         CVDBResultInfo info;
         const CVDBResult result = Run("SELECT [sys_Journal].[Date], [sys_Journal].[ApplicationID], "
                                       "[sys_Journal].[AlertLevel], [sys_Journal].[SystemID], [sys_Journal].[Data] "
-                                      "FROM [sys_Journal]",
+                                      "FROM [sys_Journal] WHERE [sys_Journal].[ApplicationID] = " +
+                                          kez::taskviews::GetDeployAgentsApplicationId().ToFullString(),
                                       &info);
         std::vector<std::unique_ptr<CRowJournalDeployTaskFinished>> rows;
         for (const CVDBRow& row : result) {

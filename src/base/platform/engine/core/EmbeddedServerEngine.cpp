@@ -4,6 +4,7 @@
 #include "base/platform/engine/core/EngineSchema.h"
 #include "base/platform/engine/core/FilePool.h"
 #include "base/platform/engine/core/HexCodec.h"
+#include "base/platform/engine/core/JournalBackup.h"
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/PasswordHash.h"
 #include "base/platform/engineapi/EngineError.h"
@@ -141,7 +142,8 @@ bool EmbeddedServerEngine::Load(DBERROR& error)
             return EngineError::Fail(error, EngineError::errCantOpenRead, "the server has no database");
         return StoreFailure(storeError, error);
     }
-    if (!m_catalogue.Open(m_store, storeError) || !EngineSchema::Upgrade(m_store, m_sql, path, storeError))
+    if (!m_catalogue.Open(m_store, storeError) || !EngineSchema::Upgrade(m_store, m_sql, path, storeError) ||
+        !EngineSchema::AddJournalBackupTask(m_store, m_sql, kAdministratorId, storeError))
         return StoreFailure(storeError, error);
     {
         std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::read, storeError);
@@ -305,8 +307,23 @@ void EmbeddedServerEngine::CloseSession(SessionId session, bool endOnServer)
         m_sessions.Forget(session);
 }
 
+void EmbeddedServerEngine::JournalRefusedLogin(SessionId session, const std::string& name, const char* reason)
+{
+    // A refusal whose entry cannot be written is refused all the same.
+    DBERROR ignored;
+    Write(session, ignored, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR&) {
+        std::string sessionText;
+        return EngineJournal::SessionText(transaction, m_sql, session, sessionText, storeError) &&
+               EngineJournal::Append(transaction, m_sql, notes, EngineJournal::kWarning, CUUID(),
+                                     "Login of user " + EngineJournal::Quote(name) + " refused: " + reason + " (" +
+                                         sessionText + ").",
+                                     storeError);
+    });
+}
+
 bool EmbeddedServerEngine::LoginAs(
-    SessionId session, const std::function<bool(ITransaction&, std::optional<UserRecord>&, StoreError&)>& lookup,
+    SessionId session, const std::string& requested,
+    const std::function<bool(ITransaction&, std::optional<UserRecord>&, StoreError&)>& lookup,
     const std::string& password, UserRecord& user, DBERROR& error)
 {
     const auto local = m_sessions.Local(session);
@@ -315,9 +332,14 @@ bool EmbeddedServerEngine::LoginAs(
     if (local->userId != 0)
         return EngineError::Fail(error, EngineError::errAlreadyLoggedIn, "Attempt to login twice");
     m_sessions.Touch(session);
-    const auto wrongPassword = [&error] {
-        return EngineError::Fail(error, EngineError::errCantLogin, "failed to login to server: wrong password",
-                                 EngineError::LoginWrongPassword());
+    // Who tried, for the journal: the name given, else the user found.
+    std::string tried = requested;
+    const auto refuse = [&](const char* reason, const char* text, const DBERROR::Detail& detail) {
+        JournalRefusedLogin(session, tried, reason);
+        return EngineError::Fail(error, EngineError::errCantLogin, text, detail);
+    };
+    const auto wrongPassword = [&] {
+        return refuse("wrong password", "failed to login to server: wrong password", EngineError::LoginWrongPassword());
     };
     if (PasswordHash::IsStoredForm(password))
         return wrongPassword();
@@ -335,16 +357,17 @@ bool EmbeddedServerEngine::LoginAs(
             return StoreFailure(storeError, error);
     }
     if (!found || !secrets)
-        return EngineError::Fail(error, EngineError::errCantLogin, "failed to login to server: unknown user",
-                                 EngineError::LoginUnknownUser());
+        return refuse("unknown user", "failed to login to server: unknown user", EngineError::LoginUnknownUser());
+    tried = found->name;
     PasswordHash hash;
     if (!PasswordHash::Parse(secrets->hash, hash) || !hash.Verify(password))
         return wrongPassword();
     if (!found->active || !group || !group->active)
-        return EngineError::Fail(error, EngineError::errCantLogin, "failed to login to server: the user is not active",
-                                 EngineError::LoginNotActive());
+        return refuse("the user is not active", "failed to login to server: the user is not active",
+                      EngineError::LoginNotActive());
 
     const int userId = found->id;
+    bool limited = false;
     if (!Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
             std::int64_t limit = EngineSchema::kDefaultSessionLimit;
             bool present = false;
@@ -366,10 +389,15 @@ bool EmbeddedServerEngine::LoginAs(
                 refused = appName != kDeployAgentApplication;
             }
             // A limit only gates new logins: sessions beyond it stay.
-            if (refused)
+            if (refused) {
+                limited = true;
                 return EngineError::Fail(failure, EngineError::errCantLogin,
                                          "failed to login to server: no new sessions allowed",
                                          EngineError::LoginSessionLimit());
+            }
+            std::string sessionText;
+            if (!EngineJournal::SessionText(transaction, m_sql, session, sessionText, storeError))
+                return false;
             bool rowFound = false;
             if (!m_sessions.WriteLogin(transaction, session, userId, CTimeVQZA::Now(), rowFound, storeError))
                 return false;
@@ -377,9 +405,15 @@ bool EmbeddedServerEngine::LoginAs(
                 return EngineError::Fail(failure, EngineError::errSessionNotActive, "session not active");
             notes.push_back(
                 Notification::Changed(Notification::kUserChanged, userId, Notification::kLoggedIn, session));
-            return true;
-        }))
+            return EngineJournal::Append(transaction, m_sql, notes, EngineJournal::kInformation, CUUID(),
+                                         "User " + EngineJournal::Quote(tried) + " logged in (" + sessionText + ").",
+                                         storeError);
+        })) {
+        // The refusal is journaled in a transaction of its own: the login's is rolled back.
+        if (limited)
+            JournalRefusedLogin(session, tried, "no new sessions allowed");
         return false;
+    }
     m_sessions.SetLocalUser(session, userId);
     user = *found;
     return true;
@@ -389,7 +423,7 @@ bool EmbeddedServerEngine::Login(SessionId session, const std::string& userName,
                                  UserRecord& user, DBERROR& error)
 {
     return LoginAs(
-        session,
+        session, userName,
         [&](ITransaction& transaction, std::optional<UserRecord>& found, StoreError& storeError) {
             return m_directory.ReadUserByName(transaction, userName, found, storeError);
         },
@@ -400,7 +434,7 @@ bool EmbeddedServerEngine::Login(SessionId session, int userId, const std::strin
                                  DBERROR& error)
 {
     return LoginAs(
-        session,
+        session, "#" + std::to_string(userId),
         [&](ITransaction& transaction, std::optional<UserRecord>& found, StoreError& storeError) {
             return m_directory.ReadUser(transaction, userId, found, storeError);
         },
@@ -417,13 +451,18 @@ bool EmbeddedServerEngine::Logout(SessionId session, DBERROR& error)
     const int userId = local->userId;
     if (!Write(session, error, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR& failure) {
             bool found = false;
-            if (!m_sessions.WriteLogin(transaction, session, 0, 0, found, storeError))
+            std::string userText;
+            std::string sessionText;
+            if (!EngineJournal::UserText(transaction, m_sql, userId, userText, storeError) ||
+                !EngineJournal::SessionText(transaction, m_sql, session, sessionText, storeError) ||
+                !m_sessions.WriteLogin(transaction, session, 0, 0, found, storeError))
                 return false;
             if (!found)
                 return EngineError::Fail(failure, EngineError::errSessionNotActive, "session not active");
             notes.push_back(
                 Notification::Changed(Notification::kUserChanged, userId, Notification::kLoggedOut, session));
-            return true;
+            return EngineJournal::Append(transaction, m_sql, notes, EngineJournal::kInformation, CUUID(),
+                                         "User " + userText + " logged out (" + sessionText + ").", storeError);
         }))
         return false;
     m_sessions.SetLocalUser(session, 0);
@@ -499,19 +538,29 @@ bool EmbeddedServerEngine::ListSessions(SessionId session, std::vector<SessionRe
 bool EmbeddedServerEngine::DisconnectSession(SessionId session, SessionId target, DBERROR& error)
 {
     if (!AuthorizedWrite(session, EOperation::disconnectSession, error,
-                         [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError,
-                             DBERROR& failure) {
+                         [&](ITransaction& transaction, const Rights::Caller& caller, Notes& notes,
+                             StoreError& storeError, DBERROR& failure) {
                              int userId = 0;
                              bool found = false;
-                             if (!m_sessions.RemoveRow(transaction, target, userId, found, storeError))
+                             std::string sessionText;
+                             if (!EngineJournal::SessionText(transaction, m_sql, target, sessionText, storeError) ||
+                                 !m_sessions.RemoveRow(transaction, target, userId, found, storeError))
                                  return false;
                              if (!found)
                                  return EngineError::Fail(failure, EngineError::errInvalidArgument,
                                                           "there is no session " + std::to_string(target));
-                             if (userId != 0)
-                                 notes.push_back(Notification::Changed(Notification::kUserChanged, userId,
-                                                                       Notification::kLoggedOut, session));
-                             return true;
+                             if (userId == 0)
+                                 return true;
+                             notes.push_back(Notification::Changed(Notification::kUserChanged, userId,
+                                                                   Notification::kLoggedOut, session));
+                             std::string userText;
+                             std::string byText;
+                             return EngineJournal::UserText(transaction, m_sql, userId, userText, storeError) &&
+                                    EngineJournal::UserText(transaction, m_sql, caller.userId, byText, storeError) &&
+                                    EngineJournal::Append(transaction, m_sql, notes, EngineJournal::kWarning, CUUID(),
+                                                          "The session of user " + userText + " was ended by " +
+                                                              byText + " (" + sessionText + ").",
+                                                          storeError);
                          }))
         return false;
     // A session of this process learns it at once; one of another process at its next heartbeat.
@@ -796,9 +845,17 @@ bool EmbeddedServerEngine::PostCommandAnswer(SessionId answering, const Notifica
 
 bool EmbeddedServerEngine::Shutdown(SessionId session, DBERROR& error)
 {
-    return AuthorizedWrite(session, EOperation::shutdown, error,
-                           [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError,
-                               DBERROR&) { return AppendShutdown(transaction, notes, session, storeError); });
+    return AuthorizedWrite(
+        session, EOperation::shutdown, error,
+        [&](ITransaction& transaction, const Rights::Caller& caller, Notes& notes, StoreError& storeError, DBERROR&) {
+            std::string userText;
+            return AppendShutdown(transaction, notes, session, storeError) &&
+                   EngineJournal::UserText(transaction, m_sql, caller.userId, userText, storeError) &&
+                   EngineJournal::Append(transaction, m_sql, notes, EngineJournal::kWarning, CUUID(),
+                                         "The server was shut down by user " + userText + " (session " +
+                                             std::to_string(session) + ").",
+                                         storeError);
+        });
 }
 
 bool EmbeddedServerEngine::AppendShutdown(ITransaction& transaction, Notes& notes, SessionId origin,
@@ -847,11 +904,44 @@ void EmbeddedServerEngine::AddTaskHandlers()
         notes.push_back(std::move(warning));
         return true;
     };
-    shutdown.run = [this](ITransaction& transaction, Notes& notes, const TaskRunner::STask&, StoreError& storeError) {
-        return AppendShutdown(transaction, notes, 0, storeError);
+    shutdown.run = [this](ITransaction& transaction, Notes& notes, const TaskRunner::STask& task,
+                          StoreError& storeError) {
+        return AppendShutdown(transaction, notes, 0, storeError) &&
+               EngineJournal::Append(transaction, m_sql, notes, EngineJournal::kWarning, task.id,
+                                     "The server was shut down by its shutdown task.", storeError);
     };
     m_tasks.AddHandler(CUUID(TaskRunner::kShutdownTaskId), std::move(shutdown));
-    // Further system tasks (the journal backup, clean-ups) get their handlers here.
+
+    TaskRunner::SHandler backup;
+    backup.run = [this](ITransaction& transaction, Notes& notes, const TaskRunner::STask& task,
+                        StoreError& storeError) {
+        JournalBackup::SServer server;
+        server.folder = m_folder;
+        server.name = m_serverName;
+        server.namingService = m_folder.parent_path().filename().string();
+        return JournalBackup::Run(transaction, m_sql, notes, server, task.id, task.command, CTimeVQZA::Now().GetTime(),
+                                  storeError);
+    };
+    m_tasks.AddHandler(CUUID(EngineSchema::kJournalBackupTaskId), std::move(backup));
+    // Further system tasks (clean-ups) get their handlers here.
+}
+
+bool EmbeddedServerEngine::AppendJournalEntries(SessionId session, const std::vector<EngineJournal::SEntry>& entries,
+                                                DBERROR& error)
+{
+    return Write(session, error, [&](ITransaction& transaction, Notes&, StoreError& storeError, DBERROR& failure) {
+        Rights::Caller caller;
+        if (!ResolveCaller(transaction, session, caller, storeError, failure))
+            return false;
+        if (!caller.loggedIn || caller.groupId != static_cast<int>(GroupRecord::kAdministrators))
+            return EngineError::Fail(failure, EngineError::errAccessDenied,
+                                     "only administrators add journal entries in bulk");
+        for (const EngineJournal::SEntry& entry : entries) {
+            if (!EngineJournal::Insert(transaction, m_sql, entry, nullptr, storeError))
+                return false;
+        }
+        return true;
+    });
 }
 
 void EmbeddedServerEngine::EndSessionsForShutdown(const Notification& shutdown)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/platform/engine/core/Directory.h"
+#include "base/platform/engine/core/EngineJournal.h"
 #include "base/platform/engine/core/EngineSettings.h"
 #include "base/platform/engine/core/EngineSql.h"
 #include "base/platform/engine/core/FilePool.h"
@@ -53,6 +54,11 @@ public:
     const std::filesystem::path& GetFolder() const noexcept { return m_folder; }
     const Catalogue& GetCatalogue() const noexcept { return m_catalogue; }
     const std::string& GetHostName() const noexcept { return m_sessions.HostName(); }
+
+    // Appends the entries to the journal as they are, in one transaction, for tests and
+    // benchmarks of a large journal; for administrators only. Without row notifications: a
+    // console sees them at its next read.
+    bool AppendJournalEntries(SessionId session, const std::vector<EngineJournal::SEntry>& entries, DBERROR& error);
 
     const std::string& GetServerName() const override { return m_serverName; }
     std::uint16_t GetPort() const override { return m_port; }
@@ -277,9 +283,14 @@ private:
     bool Read(SessionId session, DBERROR& error, const ReadBody& body);
     // Read, with body run only when the session is logged in.
     bool ReadLoggedIn(SessionId session, DBERROR& error, const ReadBody& body);
-    bool LoginAs(SessionId session,
+    // requested: the user as the caller named it, for the journal.
+    bool LoginAs(SessionId session, const std::string& requested,
                  const std::function<bool(ITransaction&, std::optional<UserRecord>&, StoreError&)>& lookup,
                  const std::string& password, UserRecord& user, DBERROR& error);
+    // CheckIntegrity's reading.
+    bool ReadIntegrityFaults(SessionId session, std::vector<std::string>& faults, DBERROR& error);
+    // A refused login's entry, in a transaction of its own.
+    void JournalRefusedLogin(SessionId session, const std::string& name, const char* reason);
     // The check hash and the sealed copy of a new password for user id.
     bool MakeSecrets(int id, const std::string& password, Directory::SUserSecrets& secrets, DBERROR& error) const;
     // Opens a user's sealed password copy; false when it was altered or sealed under another key.

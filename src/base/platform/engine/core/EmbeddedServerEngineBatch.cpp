@@ -347,6 +347,23 @@ bool EmbeddedServerEngine::DeleteItems(SessionId session, const std::vector<CUUI
 bool EmbeddedServerEngine::CheckIntegrity(SessionId session, std::vector<std::string>& faults, DBERROR& error)
 {
     faults.clear();
+    if (!ReadIntegrityFaults(session, faults, error))
+        return false;
+    if (faults.empty())
+        return true;
+    // The check reads in a transaction of its own, so writers wait for no check; its faults are
+    // journaled after it. An entry that cannot be written leaves the faults reported all the same.
+    DBERROR ignored;
+    Write(session, ignored, [&](ITransaction& transaction, Notes& notes, StoreError& storeError, DBERROR&) {
+        std::string text = "The integrity check found " + std::to_string(faults.size()) +
+                           (faults.size() == 1 ? " fault" : " faults") + "; the first: " + faults.front() + ".";
+        return EngineJournal::Append(transaction, m_sql, notes, EngineJournal::kError, CUUID(), text, storeError);
+    });
+    return true;
+}
+
+bool EmbeddedServerEngine::ReadIntegrityFaults(SessionId session, std::vector<std::string>& faults, DBERROR& error)
+{
     return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
         Rights::Caller caller;
         if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))

@@ -1,7 +1,9 @@
 #include "base/platform/engine/core/EngineSchema.h"
 
 #include "base/platform/dbcommon/DataTypes.h"
+#include "base/platform/engine/core/EngineJournal.h"
 #include "base/platform/engine/core/FilePool.h"
+#include "base/platform/engine/core/JournalBackup.h"
 #include "base/platform/engine/store/Catalogue.h"
 #include "base/platform/engineapi/ObjectRecord.h"
 #include "base/platform/win/Text.h"
@@ -191,12 +193,18 @@ bool EngineSchema::CreateStandardContent(ITransaction& transaction, const Engine
                      {StoreValue::Int64(type.id), StoreValue::Text(type.name)}, error))
             return false;
     }
+    return InsertJournalBackupTask(transaction, sql, ownerId, createdSeconds, error);
+}
+
+bool EngineSchema::InsertJournalBackupTask(ITransaction& transaction, const EngineSql& sql, int ownerId,
+                                           std::int64_t createdSeconds, StoreError& error)
+{
     constexpr std::int64_t kDay = 86400;
     const std::int64_t firstRun = (createdSeconds / kDay + 1) * kDay;
     const Dialect& d = sql.GetDialect();
     const auto q = [&d](std::string_view name) { return d.QuoteIdentifier(name); };
-    // The row UUID of a task is its TaskID. No end time: the task recurs for ever. The command
-    // stays empty: this engine stores the task and runs only the shutdown task.
+    // The row UUID of a task is its TaskID. No end time: the task recurs for ever. It is a task
+    // of the server's application, which the engine's task runner runs.
     const std::string insert = "INSERT INTO " + q("sys_Scheduler_Task") + " (" + q(Catalogue::kRowUuidColumn) + ", " +
                                q("TaskID") + ", " + q("StartDateTime") + ", " + q("EndDateTime") + ", " +
                                q("Interval") + ", " + q("CreationDate") + ", " + q("ModificationDate") + ", " +
@@ -206,9 +214,54 @@ bool EngineSchema::CreateStandardContent(ITransaction& transaction, const Engine
     return sql.Run(transaction, insert,
                    {StoreValue::Uuid(CUUID(kJournalBackupTaskId)), StoreValue::Time(CTimeVQZA(firstRun)),
                     StoreValue::Int64(kJournalBackupInterval), StoreValue::Time(CTimeVQZA(createdSeconds)),
-                    StoreValue::Int64(ownerId), StoreValue::Uuid(CUUID()), StoreValue::Text(""),
-                    StoreValue::Text(kJournalBackupTaskName), StoreValue::Text("")},
+                    StoreValue::Int64(ownerId), StoreValue::Uuid(CUUID(EngineJournal::kServerApplicationId)),
+                    StoreValue::Text("localhost"), StoreValue::Text(kJournalBackupTaskName),
+                    StoreValue::Text(JournalBackup::DefaultCommand())},
                    error);
+}
+
+bool EngineSchema::AddJournalBackupTask(IRelationalStore& store, const EngineSql& sql, int ownerId, StoreError& error)
+{
+    const Dialect& d = sql.GetDialect();
+    const auto q = [&d](std::string_view name) { return d.QuoteIdentifier(name); };
+    const std::string count = "SELECT COUNT(*) FROM " + q("sys_Scheduler_Task") + " WHERE " + q("TaskID") + " = ?1";
+    // A row that an earlier engine made, for no application and without a command, becomes the
+    // task the runner runs; a row edited since keeps what it holds.
+    const std::string legacy = " AND " + q("ApplicationID") + " = ?2 AND " + q("Command") + " = ''";
+    const std::vector<StoreValue> parameters{StoreValue::Uuid(CUUID(kJournalBackupTaskId)), StoreValue::Uuid(CUUID())};
+    const auto needed = [&](ITransaction& transaction, bool& missing, bool& old) {
+        std::int64_t rows = 0;
+        std::int64_t oldRows = 0;
+        bool found = false;
+        if (!sql.ReadInt(transaction, count, {parameters[0]}, rows, found, error) ||
+            !sql.ReadInt(transaction, count + legacy, parameters, oldRows, found, error))
+            return false;
+        missing = rows == 0;
+        old = oldRows != 0;
+        return true;
+    };
+    bool missing = false;
+    bool old = false;
+    {
+        std::unique_ptr<ITransaction> reading = store.Begin(ETransactionKind::read, error);
+        if (!reading || !needed(*reading, missing, old))
+            return false;
+    }
+    if (!missing && !old)
+        return true;
+    std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::write, error);
+    if (!transaction || !needed(*transaction, missing, old))
+        return false;
+    if (missing && !InsertJournalBackupTask(*transaction, sql, ownerId, CTimeVQZA::Now().GetTime(), error))
+        return false;
+    if (old && !sql.Run(*transaction,
+                        "UPDATE " + q("sys_Scheduler_Task") + " SET " + q("ApplicationID") + " = ?3, " + q("Host") +
+                            " = 'localhost', " + q("Command") + " = ?4 WHERE " + q("TaskID") + " = ?1" + legacy,
+                        {parameters[0], parameters[1], StoreValue::Uuid(CUUID(EngineJournal::kServerApplicationId)),
+                         StoreValue::Text(JournalBackup::DefaultCommand())},
+                        error))
+        return false;
+    return transaction->Commit(error);
 }
 
 bool EngineSchema::RecomputeNameKeys(ITransaction& transaction, const EngineSql& sql, const std::string& location,

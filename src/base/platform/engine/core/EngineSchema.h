@@ -84,10 +84,18 @@ public:
     static bool Create(ITransaction& transaction, const EngineSql& sql, const std::string& serverName,
                        std::uint16_t port, std::int64_t createdMs, StoreError& error);
     // What a new server holds beside its tables: the standard object types and the journal
-    // backup task, owned by ownerId, first due at the midnight (UTC) after createdSeconds.
-    // Runs after Create and after the catalogue made "sys_Scheduler_Task".
+    // backup task (InsertJournalBackupTask). Runs after Create and after the catalogue made
+    // "sys_Scheduler_Task".
     static bool CreateStandardContent(ITransaction& transaction, const EngineSql& sql, int ownerId,
                                       std::int64_t createdSeconds, StoreError& error);
+    // The journal backup task of the server's application with the default command
+    // (JournalBackup), owned by ownerId, first due at the midnight (UTC) after createdSeconds.
+    static bool InsertJournalBackupTask(ITransaction& transaction, const EngineSql& sql, int ownerId,
+                                        std::int64_t createdSeconds, StoreError& error);
+    // For a server made before: the journal backup task when its row is missing, or the task of
+    // a row an earlier engine made (no application, no command), in one write transaction when
+    // either is needed.
+    static bool AddJournalBackupTask(IRelationalStore& store, const EngineSql& sql, int ownerId, StoreError& error);
     // The tables of content units, version tags, history and pictures (part of Create).
     static bool CreateContentTables(ITransaction& transaction, const EngineSql& sql, StoreError& error);
     // The tables of the earlier contents of files (part of Create). Duplicate searches read the

@@ -15,8 +15,11 @@ bool RqlSessionRights::MayWrite(const SRowWrite& write)
         return false;
     if (m_caller.groupId == static_cast<int>(GroupRecord::kAdministrators))
         return true;
-    if (write.table->name == kSchedulerTaskTable)
+    if (write.table->name == kSchedulerTaskTable || write.table->name == kAlertTable)
         return false;
+    // Entries are added by every application; only administrators take them away.
+    if (write.table->name == kJournalTable)
+        return write.kind != EWrite::remove;
     if (write.table->name != kUserSettingsTable)
         return true;
     // An update must keep the row the caller's: both the stored and the new values count.

@@ -7,14 +7,17 @@ namespace kez::engine {
 
 // The rights of a logged-in session over the user tables. Reads are open. Administrators may
 // write every row. Another user may write no row of "sys_Scheduler_Task" (the server and the
-// deploy agents run those tasks with rights of their own), only the rows of "kez_UserSettings"
-// that belong to that user (UserID), none of which may be handed to somebody else, and every
-// row of the other tables.
+// deploy agents run those tasks with rights of their own) nor of "sys_Alert", may add and change
+// rows of "sys_Journal" but not delete them, only the rows of "kez_UserSettings" that
+// belong to that user (UserID), none of which may be handed to somebody else, and every row of
+// the other tables.
 class RqlSessionRights final : public IRqlRights
 {
 public:
     static constexpr const char* kUserSettingsTable = "kez_UserSettings";
     static constexpr const char* kSchedulerTaskTable = "sys_Scheduler_Task";
+    static constexpr const char* kAlertTable = "sys_Alert";
+    static constexpr const char* kJournalTable = "sys_Journal";
     static constexpr const char* kUserIdColumn = "UserID";
 
     explicit RqlSessionRights(const Rights::Caller& caller) noexcept : m_caller(caller) {}

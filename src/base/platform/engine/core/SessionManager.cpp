@@ -1,6 +1,7 @@
 #include "base/platform/engine/core/SessionManager.h"
 
 #include "base/platform/dbcommon/TimeVQZA.h"
+#include "base/platform/engine/core/EngineJournal.h"
 #include "base/platform/engine/core/EngineThread.h"
 #include "base/platform/engine/core/ProcessIdentity.h"
 
@@ -137,12 +138,18 @@ bool SessionManager::Close(SessionId session, StoreError& error)
             return false;
         int userId = 0;
         bool found = false;
-        if (!RemoveRow(*transaction, session, userId, found, error))
+        std::string sessionText;
+        if (!EngineJournal::SessionText(*transaction, m_sql, session, sessionText, error) ||
+            !RemoveRow(*transaction, session, userId, found, error))
             return false;
         if (userId != 0) {
-            Notification logout =
-                Notification::Changed(Notification::kUserChanged, userId, Notification::kLoggedOut, session);
-            if (!m_log.Append(*transaction, logout, NowMs(), error))
+            std::vector<Notification> notes{
+                Notification::Changed(Notification::kUserChanged, userId, Notification::kLoggedOut, session)};
+            std::string userText;
+            if (!EngineJournal::UserText(*transaction, m_sql, userId, userText, error) ||
+                !EngineJournal::Append(*transaction, m_sql, notes, EngineJournal::kInformation, CUUID(),
+                                       "The session of user " + userText + " ended (" + sessionText + ").", error) ||
+                !m_log.AppendAll(*transaction, notes, NowMs(), error))
                 return false;
             notified = true;
         }
@@ -326,9 +333,16 @@ bool SessionManager::Sweep(ITransaction& transaction, bool& notified, StoreError
         if (!m_sql.Run(transaction, "DELETE FROM engine_sessions WHERE id = ?1", {StoreValue::Int64(row.id)}, error))
             return false;
         if (row.userId != 0) {
-            Notification logout =
-                Notification::Changed(Notification::kUserChanged, row.userId, Notification::kLoggedOut, 0);
-            if (!m_log.Append(transaction, logout, nowMs, error))
+            std::vector<Notification> notes{
+                Notification::Changed(Notification::kUserChanged, row.userId, Notification::kLoggedOut, 0)};
+            std::string userText;
+            if (!EngineJournal::UserText(transaction, m_sql, row.userId, userText, error) ||
+                !EngineJournal::Append(transaction, m_sql, notes, EngineJournal::kWarning, CUUID(),
+                                       "The session of user " + userText +
+                                           " ended: its program stopped answering (session " + std::to_string(row.id) +
+                                           ").",
+                                       error) ||
+                !m_log.AppendAll(transaction, notes, nowMs, error))
                 return false;
             notified = true;
         }
