@@ -39,6 +39,7 @@
 #include "gui/explore/list/ExploreLayoutState.h"
 #include "gui/explore/search/ExploreSearch.h"
 #include "gui/explore/tree/VCheckServerHealthThread.h"
+#include "gui/journalwin/frame/JournalWindowInstaller.h"
 #include "gui/login/LoginApp.h"
 #include "gui/platform/keychain/UserKeyStoreChooser.h"
 #include "gui/platform/ui/QtMessageBoxPresenter.h"
@@ -196,6 +197,9 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::archiveprops::InstallArchiveProperties();
     kez::archiveprops::InstallArchiveFileProperties();
     kez::taskviews::InstallDeployTaskViews();
+    // The main frame's journal pane holds the journal window, whose live feed the
+    // application's idle processing drains.
+    kez::journalwin::InstallJournalWindow();
 }
 
 void RemoveSeams()
@@ -212,6 +216,7 @@ void RemoveSeams()
     NVArchivesNewArchive::SetEmptyArchiveFrameOpener(nullptr);
     kez::archiveswindow::RemoveArchivesWindow();
     kez::taskviews::RemoveDeployTaskViews();
+    kez::journalwin::RemoveJournalWindow();
     kez::shell::SetArchiveJobMessages(nullptr);
     CVArchiveIconProvider::SetArchiveIconJobs(nullptr);
     kez::shell::GetStartupLogin().DestroyLoginDialog();
