@@ -41,6 +41,7 @@
 #include "gui/explore/tree/VCheckServerHealthThread.h"
 #include "gui/journalwin/alerts/AlertsFileExchange.h"
 #include "gui/journalwin/alerts/AlertsWindowInstaller.h"
+#include "gui/journalwin/frame/JournalWindowInstaller.h"
 #include "gui/login/LoginApp.h"
 #include "gui/platform/keychain/UserKeyStoreChooser.h"
 #include "gui/platform/ui/QtMessageBoxPresenter.h"
@@ -201,6 +202,9 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::archiveprops::InstallArchiveProperties();
     kez::archiveprops::InstallArchiveFileProperties();
     kez::taskviews::InstallDeployTaskViews();
+    // The main frame's journal pane holds the journal window, whose live feed the
+    // application's idle processing drains.
+    kez::journalwin::InstallJournalWindow();
 }
 
 void RemoveSeams()
@@ -218,6 +222,7 @@ void RemoveSeams()
     kez::archiveswindow::RemoveArchivesWindow();
     kez::taskviews::RemoveDeployTaskViews();
     kez::alerts::RemoveAlertsFileExchange();
+    kez::journalwin::RemoveJournalWindow();
     kez::shell::SetArchiveJobMessages(nullptr);
     CVArchiveIconProvider::SetArchiveIconJobs(nullptr);
     kez::shell::GetStartupLogin().DestroyLoginDialog();

@@ -16,6 +16,7 @@
 #include "gui/shell/frame/ManagedWindowCommands.h"
 #include "gui/shell/seams/ArchivesWindowSeam.h"
 #include "gui/shell/seams/FeatureWindows.h"
+#include "gui/shell/seams/JournalWindowSeam.h"
 #include "gui/shell/seams/ShellSeams.h"
 #include "gui/shell/startup/ImportPreCheck.h"
 #include "gui/shell/startup/RunningProcesses.h"
@@ -486,6 +487,11 @@ void CMainFrame::UpdatePaneActivity()
         if (CVMainPaneFrame* frame = GetPaneFrame(id))
             frame->OnPaneVisibility(pane->IsVisible() != FALSE);
     }
+    // The journal window follows its pane's visibility on every idle update.
+    if (m_pJournalPane && m_pJournalPane->GetSafeHwnd()) {
+        if (CWnd* journal = m_pJournalPane->GetJournalFrame())
+            kez::shell::GetJournalWindow().UpdateActivation(journal, m_pJournalPane->IsVisible() != FALSE);
+    }
     // The deploy-task windows follow their panes' visibility on every idle update; a pane that
     // came to show another way than through showing it gets its window here.
     for (CVDeployTasksDockablePaneBase* pane : GetDeployTaskPanes()) {
@@ -520,8 +526,10 @@ LRESULT CMainFrame::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam)
 
 bool CMainFrame::ProcessJournalOnIdle(LONG idleCount)
 {
-    CVMainPaneFrame* journal = GetPaneFrame(IDP_MAIN_JOURNAL);
-    return journal ? journal->ProcessOnIdle(idleCount) : false;
+    if (CWnd* journal = m_pJournalPane ? m_pJournalPane->GetJournalFrame() : nullptr)
+        return kez::shell::GetJournalWindow().ProcessOnIdle(journal, idleCount);
+    CVMainPaneFrame* notice = GetPaneFrame(IDP_MAIN_JOURNAL);
+    return notice ? notice->ProcessOnIdle(idleCount) : false;
 }
 
 void CMainFrame::ApplyLook(bool dockedTabColors)

@@ -1,6 +1,7 @@
 #include "gui/shell/frame/MainFramePanes.h"
 
 #include "gui/shell/seams/ArchivesWindowSeam.h"
+#include "gui/shell/seams/JournalWindowSeam.h"
 
 namespace kez::shell {
 
@@ -70,6 +71,21 @@ void CVArchivesDockablePane::OnBeforeShow()
     if (!GetInnerWindow() && m_onFirstShow)
         m_onFirstShow();
     CVDockablePaneWithDockableChilds<CVFrameWndExBase>::OnBeforeShow();
+}
+
+CWnd* CVJournalDockablePane::GetJournalFrame() const
+{
+    CWnd* frame = GetSafeHwnd() ? GetInnerWindow() : nullptr;
+    if (!frame || !frame->GetSafeHwnd() || dynamic_cast<CVMainPaneFrame*>(frame))
+        return nullptr;
+    return frame;
+}
+
+CVFrameManagerBase* CVJournalDockablePane::CreateFrameManager()
+{
+    if (CVFrameManagerBase* manager = kez::shell::GetJournalWindow().NewFrameManager())
+        return manager;
+    return new (std::nothrow) CVFrameManager<CVMainPaneFrame>;
 }
 
 CWnd* CVDeployTasksDockablePaneBase::GetDeployTaskFrame() const

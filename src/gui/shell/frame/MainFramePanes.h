@@ -85,10 +85,18 @@ private:
     bool m_bDeferred = false;
 };
 
-class CVJournalDockablePane : public CVDockablePaneWithDockableChilds<CVMainPaneFrame>
+// The journal pane holds the journal window the journal window's seam makes, else the notice
+// frame; either is made with the pane.
+class CVJournalDockablePane : public CVDockablePaneWithDockableChilds<CVFrameWndExBase>
 {
 public:
     ~CVJournalDockablePane() override = default;
+
+    // The journal window in the pane; null for the notice frame or before it is made.
+    CWnd* GetJournalFrame() const;
+
+protected:
+    CVFrameManagerBase* CreateFrameManager() override;
 };
 
 // A deploy-task pane holds the deploy-task window the deploy-task windows' seam makes, else

@@ -15,6 +15,7 @@
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/ServerLogoutTexts.h"
 #include "gui/shell/seams/FeatureWindows.h"
+#include "gui/shell/seams/JournalWindowSeam.h"
 #include "gui/shell/seams/ServerWorkSeams.h"
 #include "gui/shell/seams/ShellSeams.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
@@ -100,6 +101,9 @@ void CMainFrame::AttachServer(unsigned short* serverId, CKezDbServer* server, bo
     m_properties.AttachServerToPropertySheets(*serverId);
     AttachServerToExplorer(*serverId);
     AttachServerToDeployTaskWindows(*serverId);
+    // The journal window's combos gain the server; in its feed mode its receivers follow.
+    if (CWnd* journal = m_pJournalPane ? m_pJournalPane->GetJournalFrame() : nullptr)
+        GetJournalWindow().AttachServer(journal, *serverId);
 
     for (const SManagedAttach& window : kAttachOrder)
         CVWindowsManager::NotifyServerAttached(&window.windowId, serverId, window.flag);
@@ -145,6 +149,8 @@ void CMainFrame::DetachServer(CKezDbServer* server, bool tellLoginDialog, bool n
         m_properties.DetachServerFromPropertySheets(id);
         DetachServerFromExplorer(id);
         DetachServerFromDeployTaskWindows(id);
+        if (CWnd* journal = m_pJournalPane ? m_pJournalPane->GetJournalFrame() : nullptr)
+            GetJournalWindow().DetachServer(journal, id);
     }
     for (unsigned windowId : kDetachOrder)
         CVWindowsManager::NotifyServerDetached(&windowId, &id, true);

@@ -18,6 +18,7 @@
 #include "gui/shell/seams/ArchivesWindowSeam.h"
 #include "gui/shell/seams/DeployTaskWindowsSeam.h"
 #include "gui/shell/seams/FeatureWindows.h"
+#include "gui/shell/seams/JournalWindowSeam.h"
 #include "gui/shell/seams/ShellSeams.h"
 
 #include <QWidget>
@@ -206,6 +207,11 @@ void CMainFrame::SavePaneState(EStateWindow window, bool force)
         archives.SaveListLayout(frame, key);
         if (CFrameWnd* inner = archives.GetInnerFrame(frame); inner && inner->GetSafeHwnd())
             app->SaveState((section + kSubSection).c_str(), inner);
+    } else if (window == EStateWindow::eJournal) {
+        IJournalWindow& journal = GetJournalWindow();
+        journal.SaveListLayout(frame, key);
+        if (CFrameWnd* inner = journal.GetInnerFrame(frame); inner && inner->GetSafeHwnd())
+            app->SaveState((section + kSubSection).c_str(), inner);
     } else if (IsDeployTaskStateWindow(window)) {
         IDeployTaskWindows& deployTasks = GetDeployTaskWindows();
         deployTasks.SaveListLayout(frame, key);
@@ -276,12 +282,17 @@ bool CMainFrame::LoadPaneState(EStateWindow window, const std::wstring& layoutKe
     // A deploy-task window the seam made, with its lists' columns.
     const bool deployTaskWindow = IsDeployTaskStateWindow(window) && !dynamic_cast<CVMainPaneFrame*>(frame);
     IDeployTaskWindows& deployTasks = GetDeployTaskWindows();
+    // The journal window the seam made, with its list's columns.
+    const bool journalWindow = window == EStateWindow::eJournal && !dynamic_cast<CVMainPaneFrame*>(frame);
+    IJournalWindow& journal = GetJournalWindow();
     if (auto* paneFrame = dynamic_cast<CVMainPaneFrame*>(frame))
         inner = paneFrame->GetInnerFrame();
     else if (archivesWindow)
         inner = archives.GetInnerFrame(frame);
     else if (deployTaskWindow)
         inner = deployTasks.GetInnerFrame(frame);
+    else if (journalWindow)
+        inner = journal.GetInnerFrame(frame);
     const auto load = [&]() {
         if (window == EStateWindow::eExplore)
             GetExploreLayoutState().LoadListSettings(m_pExploreFrame, keyInUse);
@@ -289,6 +300,8 @@ bool CMainFrame::LoadPaneState(EStateWindow window, const std::wstring& layoutKe
             archives.LoadListLayout(frame, keyInUse);
         if (deployTaskWindow)
             deployTasks.LoadListLayout(frame, keyInUse);
+        if (journalWindow)
+            journal.LoadListLayout(frame, keyInUse);
         if (inner && inner->GetSafeHwnd())
             app->LoadState((section + kSubSection).c_str(), inner);
         if (window == EStateWindow::eExplore)
