@@ -837,6 +837,7 @@ TEST_F(QzServerTest, DemoMakesAServerOfProjectsUsersAndThousandsOfFiles)
     SRun run = Run({"demo", "Demo"}, std::string(kAdminPassword) + "\n" + kUserPassword + "\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(Contains(run.out, "Created demo server \"Demo\"")) << run.out;
+    EXPECT_TRUE(Contains(run.out, " files, 2000 journal entries.\n")) << run.out;
 
     run = Run({"ls", "Demo"});
     ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -1,6 +1,11 @@
 #include "DemoServer.h"
 
 #include "FileTypes.h"
+#include "SyntheticJournal.h"
+
+#include "base/platform/dbcommon/TimeVQZA.h"
+#include "base/platform/engine/core/EmbeddedServerEngine.h"
+#include "base/platform/engineapi/RqlResult.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -146,7 +151,64 @@ public:
         return SharedFonts();
     }
 
+    // The applications that write the journal, an alert for each level they use, and a month
+    // of their entries, as a server holds that has run a while.
+    bool Journal()
+    {
+        using J = engine::EngineJournal;
+        const struct
+        {
+            const char* id;
+            const char* name;
+        } applications[] = {{J::kServerApplicationId, J::kServerApplicationName},
+                            {J::kDeployApplicationId, J::kDeployApplicationName}};
+        for (const auto& application : applications) {
+            if (!Step(std::string("registering the application \"") + application.name + "\"") ||
+                !Rql(std::string("INSERT [ApplicationID],Name INTO [sys_Application] VALUES ({") + application.id +
+                     "},'" + application.name + "')"))
+                return false;
+        }
+        const struct
+        {
+            const char* application;
+            int level;
+            const char* subject;
+            const char* description;
+        } alerts[] = {
+            {J::kServerApplicationId, J::kInformation, "Server event", "A login, a logout or a journal backup."},
+            {J::kServerApplicationId, J::kWarning, "Server warning", "A refused login or a session that was ended."},
+            {J::kServerApplicationId, J::kError, "Server error", "An integrity fault or a failed journal backup."},
+            {J::kDeployApplicationId, 10, "Deploy task finished", "A deploy task copied its files."},
+            {J::kDeployApplicationId, 20, "Deploy task failed", "A deploy task could not copy its files."},
+        };
+        for (const auto& alert : alerts) {
+            if (!Step(std::string("adding the alert \"") + alert.subject + "\"") ||
+                !Rql(std::string("INSERT [ApplicationID],Level,Subject,Description INTO [sys_Alert] VALUES ({") +
+                     alert.application + "}," + std::to_string(alert.level) + ",'" + alert.subject + "','" +
+                     alert.description + "')"))
+                return false;
+        }
+        auto* embedded = dynamic_cast<engine::EmbeddedServerEngine*>(&m_engine);
+        if (embedded == nullptr)
+            return true;
+        SyntheticJournal::SResult result;
+        if (!Step("adding journal entries") ||
+            !SyntheticJournal::Build(*embedded, m_session, kJournalEntries, CTimeVQZA::Now().GetTime(), {}, result,
+                                     m_error))
+            return false;
+        m_summary.journalEntries = result.entries;
+        return true;
+    }
+
 private:
+    static constexpr std::uint64_t kJournalEntries = 2000;
+
+    bool Rql(const std::string& statement)
+    {
+        engine::RqlResult result;
+        return m_engine.ExecuteRql(m_session, statement, result, m_error);
+    }
+
     bool Step(const std::string& what)
     {
         m_step = what;
@@ -475,7 +537,7 @@ bool DemoServer::Fill(engine::IServerEngine& engine, engine::SessionId session, 
 {
     summary = {};
     Builder builder(engine, session, summary, step, error);
-    return builder.Directory(passwordFor) && builder.Projects();
+    return builder.Directory(passwordFor) && builder.Projects() && builder.Journal();
 }
 
 } // namespace kez::qzserver

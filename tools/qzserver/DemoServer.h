@@ -27,6 +27,7 @@ public:
         int keywords = 0;
         int containers = 0;
         std::uint64_t files = 0;
+        std::uint64_t journalEntries = 0;
     };
 
     // The password a demo user gets, by user name.

@@ -572,7 +572,8 @@ int ServerTool::Demo(const std::vector<std::string>& words)
     m_out << "Created demo server \"" << Printable(target.server) << "\" on "
           << Printable(engine::NamingService::FolderName(target.namingService)) << ", port " << target.port << ": "
           << summary.groups << " groups, " << summary.users << " users, " << summary.keywords << " keywords, "
-          << summary.containers << " folders and projects, " << summary.files << " files.\n";
+          << summary.containers << " folders and projects, " << summary.files << " files, " << summary.journalEntries
+          << " journal entries.\n";
     if (passwordFile)
         m_out << "The passwords are in \"" << Printable(passwordFile->Path()) << "\".\n";
     return kExitOk;
