@@ -149,6 +149,13 @@ public:
                                  bool invalidateAll = false, bool selectNewRow = false, bool deselectOthers = false);
     // True only when every row was inserted; refused rows stay with the caller.
     bool AddRows(const Rows& rows, bool updateCount = true, bool allowScroll = true, bool invalidateAll = false);
+    // Inserts the row where sorting the rows again would put it: between the fixed top and
+    // bottom rows, after the rows that tie with it under the sort keys (before the fixed
+    // bottom rows without keys). Rows out of order (a key's value changed since the last sort)
+    // are sorted again with it. The selection stays with its rows and nobody is told of it;
+    // the visible rows from the new one on are redrawn. Null when the row was not inserted
+    // (the caller keeps it).
+    CRowForVListCtrl* InsertRowSorted(CRowForVListCtrl* row, std::int64_t* outIndex = nullptr);
     // Replaces the rows without deleting the previous ones.
     void SetRows(const Rows& rows, bool redraw = true, bool stopDrawing = true);
 
@@ -257,6 +264,17 @@ public:
     // ordering, so any thread may sort rows that it alone holds.
     static bool SortRowsByKeys(std::vector<CRowForVListCtrl*>& rows, const std::vector<SVListCtrlResolvedSortKey>& keys,
                                bool keysOnly);
+    // Whether a comes before b under the keys, as SortRowsByKeys orders them.
+    static bool IsRowBefore(const CRowForVListCtrl& a, const CRowForVListCtrl& b,
+                            const std::vector<SVListCtrlResolvedSortKey>& keys);
+    // The rows between the fixed top and bottom ones: [first, end).
+    void GetSortedRange(std::uint64_t& first, std::uint64_t& end) const;
+    // Whether the rows between the fixed ones are in order under the keys.
+    bool AreRowsInOrder(const std::vector<SVListCtrlResolvedSortKey>& keys) const;
+    // The first index in [first, end) whose row the row comes before, end when none: the
+    // rows there must be in order under the keys.
+    std::uint64_t FindUpperBound(const CRowForVListCtrl& row, const std::vector<SVListCtrlResolvedSortKey>& keys,
+                                 std::uint64_t first, std::uint64_t end) const;
     // Changes whenever rows enter, leave or move in the row store.
     std::uint64_t GetRowsStamp() const { return m_ui64RowsStamp; }
     void UpdateHeaderSortMarks();

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
+#include <set>
 #include <unordered_map>
 
 namespace {
@@ -118,6 +120,61 @@ CRowForVListCtrl* CVListCtrl::InsertRow(CRowForVListCtrl* row, bool updateCount,
     if (row->IsChecked() && m_uiCheckedCount < m_dequeRows.size()) {
         ++m_uiCheckedCount;
         NotifyCheckCountChanged(index);
+    }
+    return row;
+}
+
+CRowForVListCtrl* CVListCtrl::InsertRowSorted(CRowForVListCtrl* row, std::int64_t* outIndex)
+{
+    if (outIndex)
+        *outIndex = -1;
+    if (!row || !EnterKey(row))
+        return nullptr;
+    const std::vector<SVListCtrlResolvedSortKey> keys = ResolveSortKeys();
+    const bool inOrder = keys.empty() || AreRowsInOrder(keys);
+    std::uint64_t first = 0;
+    std::uint64_t end = 0;
+    GetSortedRange(first, end);
+    const std::uint64_t index = inOrder && !keys.empty() ? FindUpperBound(*row, keys, first, end) : end;
+
+    const auto insert = [this, row, index] {
+        const std::lock_guard<std::recursive_mutex> lock(m_RowLock);
+        m_dequeRows.insert(m_dequeRows.begin() + static_cast<std::ptrdiff_t>(index), row);
+        ++m_ui64RowsStamp;
+    };
+    // The window moves the selection and focus of the items behind the new one.
+    const bool itemsFollowRows = static_cast<std::size_t>(std::max(GetItemCount(), 0)) == m_dequeRows.size();
+    if (itemsFollowRows && InsertItemRange(static_cast<int>(index), 1, insert)) {
+        if (m_bFitColumnsPending && m_bFitDue)
+            QueueColumnFits();
+    } else {
+        // Rows beyond the item count have no items: the selection stays by row as sorting keeps it.
+        std::set<const CRowForVListCtrl*> selection;
+        RememberSelection(selection);
+        insert();
+        SetItemCountFromRows(false, false);
+        RestoreSelection(selection);
+    }
+    if (m_i64SelectionMark >= 0 && static_cast<std::uint64_t>(m_i64SelectionMark) >= index)
+        ++m_i64SelectionMark;
+    if (m_iDropHighlight >= 0 && static_cast<std::uint64_t>(m_iDropHighlight) >= index)
+        ++m_iDropHighlight;
+
+    std::uint64_t at = index;
+    if (!inOrder) {
+        Sort(false);
+        FindRowIndexByPointer(row, at);
+    } else if (std::uint64_t visibleFirst = 0, visibleLast = 0;
+               GetVisibleRange(visibleFirst, visibleLast) && index <= visibleLast) {
+        // The rows on the page from the new one on show other rows now.
+        RedrawItems(static_cast<int>(std::max(index, visibleFirst)), static_cast<int>(visibleLast));
+    }
+    if (outIndex)
+        *outIndex = static_cast<std::int64_t>(at);
+
+    if (row->IsChecked() && m_uiCheckedCount < m_dequeRows.size()) {
+        ++m_uiCheckedCount;
+        NotifyCheckCountChanged(at);
     }
     return row;
 }

@@ -179,6 +179,58 @@ bool CVListCtrl::SortRowsByKeys(std::vector<CRowForVListCtrl*>& rows,
     return true;
 }
 
+bool CVListCtrl::IsRowBefore(const CRowForVListCtrl& a, const CRowForVListCtrl& b,
+                             const std::vector<SVListCtrlResolvedSortKey>& keys)
+{
+    for (const SVListCtrlResolvedSortKey& key : keys) {
+        const KezAD::ADBase* va = a.FindValue(key.columnId);
+        const KezAD::ADBase* vb = b.FindValue(key.columnId);
+        if (va && vb) {
+            if (KezAD::IsLess(va, vb, *key.lesser, *key.nullLesser))
+                return key.ascending;
+            if (KezAD::IsLess(vb, va, *key.lesser, *key.nullLesser))
+                return !key.ascending;
+        } else if (va) {
+            return !key.ascending;
+        } else if (vb) {
+            return key.ascending;
+        }
+    }
+    return false;
+}
+
+void CVListCtrl::GetSortedRange(std::uint64_t& first, std::uint64_t& end) const
+{
+    const std::uint64_t count = m_dequeRows.size();
+    first = std::min(m_ui64FixedTopRows, count);
+    end = count - std::min(m_ui64FixedBottomRows, count - first);
+}
+
+bool CVListCtrl::AreRowsInOrder(const std::vector<SVListCtrlResolvedSortKey>& keys) const
+{
+    std::uint64_t first = 0;
+    std::uint64_t end = 0;
+    GetSortedRange(first, end);
+    for (std::uint64_t i = first; i + 1 < end; ++i) {
+        const CRowForVListCtrl* a = m_dequeRows[i];
+        const CRowForVListCtrl* b = m_dequeRows[i + 1];
+        if (!a || !b || IsRowBefore(*b, *a, keys))
+            return false;
+    }
+    return true;
+}
+
+std::uint64_t CVListCtrl::FindUpperBound(const CRowForVListCtrl& row,
+                                         const std::vector<SVListCtrlResolvedSortKey>& keys, std::uint64_t first,
+                                         std::uint64_t end) const
+{
+    const auto begin = m_dequeRows.begin();
+    const auto found = std::upper_bound(
+        begin + static_cast<std::ptrdiff_t>(first), begin + static_cast<std::ptrdiff_t>(end), &row,
+        [&keys](const CRowForVListCtrl* a, const CRowForVListCtrl* b) { return IsRowBefore(*a, *b, keys); });
+    return static_cast<std::uint64_t>(found - begin);
+}
+
 bool CVListCtrl::Sort(bool waitCursor)
 {
     const std::uint64_t rowCount = m_dequeRows.size();

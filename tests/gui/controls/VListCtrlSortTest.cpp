@@ -109,6 +109,228 @@ TEST_F(VListSortTest, FixedRowsStayAndShortListsAreNotSorted)
     }
 }
 
+// A row inserted by InsertRowSorted: the listed rows, the keys and fixed rows, the row, then
+// the rows and the new row's index, and whether the rows were sorted again.
+struct SInsertCase
+{
+    const char* label;
+    std::vector<SRowSpec> rows;
+    KeyList keys;
+    std::uint64_t top;
+    std::uint64_t bottom;
+    SRowSpec inserted;
+    std::vector<std::wstring> expected;
+    std::int64_t index;
+    bool sorted;
+};
+
+TEST_F(VListSortTest, AnInsertedRowTakesThePlaceSortingAgainGivesIt)
+{
+    const auto names = [](std::initializer_list<const wchar_t*> texts) {
+        std::vector<SRowSpec> specs;
+        for (const wchar_t* text : texts)
+            specs.push_back({text, std::nullopt});
+        return specs;
+    };
+    const std::vector<SInsertCase> cases = {
+        {"ascending, in the middle",
+         names({L"a", L"c", L"e"}),
+         {{kName, true}},
+         0,
+         0,
+         {L"d", std::nullopt},
+         {L"a", L"c", L"d", L"e"},
+         2,
+         false},
+        {"ascending, first",
+         names({L"a", L"c"}),
+         {{kName, true}},
+         0,
+         0,
+         {L"0", std::nullopt},
+         {L"0", L"a", L"c"},
+         0,
+         false},
+        {"ascending, last",
+         names({L"a", L"c"}),
+         {{kName, true}},
+         0,
+         0,
+         {L"z", std::nullopt},
+         {L"a", L"c", L"z"},
+         2,
+         false},
+        {"descending",
+         names({L"e", L"c", L"a"}),
+         {{kName, false}},
+         0,
+         0,
+         {L"b", std::nullopt},
+         {L"e", L"c", L"b", L"a"},
+         2,
+         false},
+        {"into an empty list", {}, {{kName, true}}, 0, 0, {L"x", std::nullopt}, {L"x"}, 0, false},
+        {"equal keys: after the rows it ties with",
+         {{L"x", 2u}, {L"y", 2u}, {L"z", 3u}},
+         {{kSize, true}},
+         0,
+         0,
+         {L"w", 2u},
+         {L"x", L"y", L"w", L"z"},
+         2,
+         false},
+        {"equal keys descending",
+         {{L"z", 3u}, {L"x", 2u}, {L"y", 2u}},
+         {{kSize, false}},
+         0,
+         0,
+         {L"w", 2u},
+         {L"z", L"x", L"y", L"w"},
+         3,
+         false},
+        {"a row lacking the key's column comes first ascending",
+         {{L"a", 5u}, {L"b", 7u}},
+         {{kSize, true}},
+         0,
+         0,
+         {L"c", std::nullopt},
+         {L"c", L"a", L"b"},
+         0,
+         false},
+        {"the second key decides a tie of the first",
+         {{L"b", 1u}, {L"d", 1u}, {L"a", 2u}},
+         {{kSize, true}, {kName, true}},
+         0,
+         0,
+         {L"c", 1u},
+         {L"b", L"c", L"d", L"a"},
+         1,
+         false},
+        {"between the fixed rows",
+         names({L"z", L"b", L"d", L"a"}),
+         {{kName, true}},
+         1,
+         1,
+         {L"c", std::nullopt},
+         {L"z", L"b", L"c", L"d", L"a"},
+         2,
+         false},
+        {"before every sorted row, after the fixed top one",
+         names({L"z", L"b", L"d", L"a"}),
+         {{kName, true}},
+         1,
+         1,
+         {L"0", std::nullopt},
+         {L"z", L"0", L"b", L"d", L"a"},
+         1,
+         false},
+        {"after every sorted row, before the fixed bottom one",
+         names({L"z", L"b", L"d", L"a"}),
+         {{kName, true}},
+         1,
+         1,
+         {L"zz", std::nullopt},
+         {L"z", L"b", L"d", L"zz", L"a"},
+         3,
+         false},
+        {"only fixed rows",
+         names({L"z", L"a"}),
+         {{kName, true}},
+         1,
+         1,
+         {L"m", std::nullopt},
+         {L"z", L"m", L"a"},
+         1,
+         false},
+        {"no keys: before the fixed bottom rows",
+         names({L"b", L"a"}),
+         {},
+         0,
+         1,
+         {L"c", std::nullopt},
+         {L"b", L"c", L"a"},
+         1,
+         false},
+        {"no keys: last", names({L"b", L"a"}), {}, 0, 0, {L"c", std::nullopt}, {L"b", L"a", L"c"}, 2, false},
+        {"rows out of order are sorted again with it",
+         names({L"c", L"a", L"b"}),
+         {{kName, true}},
+         0,
+         0,
+         {L"d", std::nullopt},
+         {L"a", L"b", L"c", L"d"},
+         3,
+         true},
+    };
+    for (const SInsertCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        list.DeleteAllRows();
+        list.ClearSortKeys();
+        Fill(c.rows);
+        list.SetFixedTopRows(c.top);
+        list.SetFixedBottomRows(c.bottom);
+        for (const auto& [id, ascending] : c.keys)
+            list.SortByColumn(id, false, true, false, ascending);
+        auto* row = new CTestRow(c.inserted.name);
+        if (c.inserted.size)
+            row->AddColumn<unsigned int>(kSize, c.inserted.size->value_or(0));
+        std::int64_t index = -1;
+        ASSERT_EQ(list.InsertRowSorted(row, &index), row);
+        EXPECT_EQ(c.expected, RowNames());
+        EXPECT_EQ(c.index, index);
+        EXPECT_EQ(list.GetRowAt(static_cast<std::uint64_t>(index)), row);
+        EXPECT_EQ(static_cast<int>(c.expected.size()), list.GetItemCount());
+        EXPECT_EQ(c.sorted ? 1u : 0u, SortsSeen());
+        parent.notifications.clear();
+    }
+    list.SetFixedTopRows(0);
+    list.SetFixedBottomRows(0);
+}
+
+TEST_F(VListSortTest, AnInsertedRowLeavesTheSelectionAndFocusWithTheirRows)
+{
+    FillNames({L"a", L"c", L"e", L"g"});
+    list.SortByColumn(kName, false, false, false, true);
+    Select({1, 3});
+    list.SetItemState(2, LVIS_FOCUSED, LVIS_FOCUSED);
+    parent.notifications.clear();
+    const std::uint64_t stamp = list.GetRowsStamp();
+
+    std::int64_t index = -1;
+    auto* row = new CTestRow(L"b", true);
+    ASSERT_EQ(list.InsertRowSorted(row, &index), row);
+    EXPECT_EQ(1, index);
+    EXPECT_EQ((std::vector<std::wstring>{L"a", L"b", L"c", L"e", L"g"}), RowNames());
+    EXPECT_EQ((std::vector<std::wstring>{L"c", L"g"}), SelectedNames());
+    EXPECT_EQ(3, list.GetNextItem(-1, LVNI_FOCUSED));
+    EXPECT_NE(stamp, list.GetRowsStamp());
+    // Nobody hears of the selection; the check count is told.
+    EXPECT_TRUE(parent.WithCode(LVN_ITEMCHANGED).empty());
+    EXPECT_EQ(1u, parent.WithCode(kCodeCheckCount).size());
+    EXPECT_EQ(1u, list.GetCheckedCount());
+    EXPECT_EQ(0u, SortsSeen());
+
+    // A second row of a listed key is refused and stays with the caller.
+    CTestRow again(L"c");
+    EXPECT_EQ(nullptr, list.InsertRowSorted(&again, &index));
+    EXPECT_EQ(-1, index);
+    EXPECT_EQ(nullptr, list.InsertRowSorted(nullptr));
+    EXPECT_EQ(5u, list.GetRowCount());
+    EXPECT_EQ((std::vector<std::wstring>{L"c", L"g"}), SelectedNames());
+}
+
+// Rows out of order are sorted again with the new one, the selection staying with its rows.
+TEST_F(VListSortTest, AnInsertedRowIntoRowsOutOfOrderKeepsTheSelectionByRow)
+{
+    FillNames({L"d", L"b", L"a"});
+    list.SortByColumn(kName, false, false, false, true);
+    Select({0, 2});
+    ASSERT_NE(nullptr, list.InsertRowSorted(new CTestRow(L"c")));
+    EXPECT_EQ((std::vector<std::wstring>{L"a", L"b", L"c", L"d"}), RowNames());
+    EXPECT_EQ((std::vector<std::wstring>{L"a", L"d"}), SelectedNames());
+    EXPECT_EQ(1u, SortsSeen());
+}
+
 TEST_F(VListSortTest, NoKeysSortNothing)
 {
     FillNames({L"b", L"a"});

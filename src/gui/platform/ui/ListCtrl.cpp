@@ -266,6 +266,28 @@ BOOL CListCtrl::DeleteItemRange(int nFirst, int nLast, const std::function<void(
     return TRUE;
 }
 
+BOOL CListCtrl::InsertItemRange(int nFirst, int nCount, const std::function<void()>& ownerInserts)
+{
+    if (!m_model || nFirst < 0 || nCount <= 0 || nFirst > GetItemCount())
+        return FALSE;
+    m_bulkChange = true;
+    m_model->InsertItems(nFirst, nCount, ownerInserts);
+    // New items inside a selected run are not part of it.
+    QItemSelectionModel* selection = m_view->selectionModel();
+    const int columns = m_model->ColumnCount();
+    for (int row = nFirst; columns > 0 && row < nFirst + nCount; ++row)
+        if (selection->isRowSelected(row, QModelIndex()))
+            selection->select(m_model->index(row, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    m_bulkChange = false;
+    std::set<int> lit;
+    for (const int row : m_dropHilited)
+        lit.insert(lit.end(), row < nFirst ? row : row + nCount);
+    m_dropHilited.swap(lit);
+    const QModelIndex current = selection->currentIndex();
+    m_focusRow = current.isValid() ? current.row() : -1;
+    return TRUE;
+}
+
 int CListCtrl::InsertColumn(int nCol, const LVCOLUMN* pColumn)
 {
     if (!m_model || !pColumn || nCol < 0)

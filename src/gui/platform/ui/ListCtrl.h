@@ -67,6 +67,11 @@ public:
     // nothing is told, as for items a smaller count drops. ownerRemoves, when given, takes
     // the items out of the owner's rows at the moment the view expects them to go.
     BOOL DeleteItemRange(int nFirst, int nLast, const std::function<void()>& ownerRemoves = {});
+    // Inserts nCount items before nFirst (0 to the item count), as LVM_INSERTITEM does item by
+    // item: the items behind move down with their selection, focus and drop highlight, the new
+    // ones are not selected, and nothing is told. ownerInserts, when given, puts the items into
+    // the owner's rows at the moment the view expects them to come.
+    BOOL InsertItemRange(int nFirst, int nCount, const std::function<void()>& ownerInserts = {});
 
     // nCol beyond the end appends; answers the new column's index, -1 when nCol < 0.
     int InsertColumn(int nCol, const LVCOLUMN* pColumn);

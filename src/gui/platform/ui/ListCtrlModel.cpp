@@ -51,6 +51,18 @@ void ListCtrlModel::RemoveItems(int first, int last, const std::function<void()>
     endRemoveRows();
 }
 
+void ListCtrlModel::InsertItems(int first, int count, const std::function<void()>& ownerInserts)
+{
+    first = std::clamp(first, 0, m_itemCount);
+    if (count <= 0)
+        return;
+    beginInsertRows(QModelIndex(), first, first + count - 1);
+    if (ownerInserts)
+        ownerInserts();
+    m_itemCount += count;
+    endInsertRows();
+}
+
 int ListCtrlModel::InsertColumn(int index, Column column)
 {
     index = std::clamp(index, 0, ColumnCount());

@@ -46,6 +46,10 @@ public:
     // ownerRemoves, when given, takes the rows out of the owner's store while the views
     // expect them to go.
     void RemoveItems(int first, int last, const std::function<void()>& ownerRemoves = {});
+    // Inserts count rows before first; the views move the selection of the rows behind them.
+    // ownerInserts, when given, puts the rows into the owner's store while the views expect
+    // them to come.
+    void InsertItems(int first, int count, const std::function<void()>& ownerInserts = {});
 
     int ColumnCount() const { return static_cast<int>(m_columns.size()); }
     // Clamps the index to the end; answers the index used.

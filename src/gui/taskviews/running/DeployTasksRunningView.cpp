@@ -234,29 +234,37 @@ void CVDeployTasksRunningView::AddTask(const CRowDeployAgent::SRunningTaskEx& ta
         difference = 0;
     std::unique_ptr<CRowDeployTaskRunning> row = kez::taskviews::MakeRunningTaskRow(task, difference);
     // One row per agent and TID: a second report of a listed task is dropped.
-    if (!m_list.AddRow(row.get()))
+    if (!m_list.InsertRowSorted(row.get()))
         return;
     row.release();
-    std::set<std::wstring> selected;
-    m_list.GetSelectedRowKeys(&selected, false);
-    m_list.Sort(false);
-    m_list.SelectRowsByKey(selected, true, true);
-    SetStatusText();
+    if (!m_bHoldStatusText)
+        SetStatusText();
 }
 
 void CVDeployTasksRunningView::RemoveTask(const TaskId& task, bool bulk)
 {
-    std::set<std::wstring> selected;
-    if (!bulk)
-        m_list.GetSelectedRowKeys(&selected, false);
     CRowDeployTaskRunning* row = FindTask(task);
     if (!row)
         return;
-    if (!m_list.DeleteRowByPointer(row, !bulk))
+    if (bulk) {
+        m_list.DeleteRowByPointer(row, false);
         return;
-    if (bulk)
+    }
+    std::uint64_t index = 0;
+    if (!m_list.FindRowIndexByPointer(row, index))
         return;
-    m_list.SelectRowsByKey(selected, true, true);
+    const bool selected = (m_list.GetItemState(static_cast<int>(index), LVIS_SELECTED) & LVIS_SELECTED) != 0;
+    if (!selected && m_list.GetRowCount() > 1) {
+        // The rows behind move up with their selection; nobody hears of it.
+        m_list.DeleteRowsAt({index}, /*redraw=*/false, /*stopDrawing=*/false);
+    } else {
+        // The selection shrinks: the others are selected again, which the details pane follows.
+        std::set<std::wstring> keys;
+        m_list.GetSelectedRowKeys(&keys, false);
+        if (!m_list.DeleteRowAt(index))
+            return;
+        m_list.SelectRowsByKey(keys, true, true);
+    }
     SetStatusText();
 }
 
@@ -607,8 +615,13 @@ LRESULT CVDeployTasksRunningView::OnGetRunningTasks(WPARAM wParam, LPARAM lParam
         return 0;
     if (thread->IsRunning())
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Polling thread runs already", true);
+    const std::size_t before = m_list.GetRowCount();
+    m_bHoldStatusText = true;
     for (const SRunningTask& task : *tasks)
         AddTask(CRowDeployAgent::SRunningTaskEx(task, thread->GetAgentName()));
+    m_bHoldStatusText = false;
+    if (m_list.GetRowCount() != before)
+        SetStatusText();
     tasks.reset();
     CDeployAgentTCPCommunication::Instance()->GetManager().SetAnswersInterestedIn(
         thread->GetAgentAddress(), GetSafeHwnd(), GetCodesWhilePolling());

@@ -190,6 +190,8 @@ private:
     void ShowMessage(const std::wstring& text, UINT type);
 
     CVListCtrl m_list;
+    // While an agent's list of running tasks is added, the count is shown once at its end.
+    bool m_bHoldStatusText = false;
     std::map<std::wstring, CVThreadGetActualInfoForRunningTasks*> m_mapThreads;
     // Every thread made, also the stopped ones: messages posted before a listener went may
     // still name them, so they go with the view.

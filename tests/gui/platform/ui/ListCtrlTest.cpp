@@ -422,6 +422,52 @@ TEST_F(ListCtrlTest, DeletedItemRangesTakeTheirStatesAlongAndTellNothing)
     }
 }
 
+TEST_F(ListCtrlTest, InsertedItemRangesMoveTheStatesBehindAndTellNothing)
+{
+    constexpr int kItems = 20;
+    struct Case
+    {
+        const char* name;
+        int first, count;
+        BOOL result;
+        std::vector<int> selected; // afterwards
+        int focused;
+        int lit;
+    };
+    // Before each case: 2, 7, 8 and 15 selected, 15 focused, 12 drop-highlighted.
+    const std::vector<Case> cases = {
+        {"in front of every state", 0, 2, TRUE, {4, 9, 10, 17}, 17, 14},
+        // The new item is not selected with the run it splits.
+        {"inside a selected run", 8, 1, TRUE, {2, 7, 9, 16}, 16, 13},
+        {"at the focused item", 15, 1, TRUE, {2, 7, 8, 16}, 16, 12},
+        {"at the end", 20, 3, TRUE, {2, 7, 8, 15}, 15, 12},
+        {"beyond the items", 21, 1, FALSE, {2, 7, 8, 15}, 15, 12},
+        {"no items", 3, 0, FALSE, {2, 7, 8, 15}, 15, 12},
+        {"in front of the first", -1, 1, FALSE, {2, 7, 8, 15}, 15, 12},
+    };
+    AddColumns(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.SetItemCountEx(kItems);
+        list.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED | LVIS_DROPHILITED);
+        for (int item : {2, 7, 8, 15})
+            list.SetItemState(item, LVIS_SELECTED, LVIS_SELECTED);
+        list.SetItemState(15, LVIS_FOCUSED, LVIS_FOCUSED);
+        list.SetItemState(12, LVIS_DROPHILITED, LVIS_DROPHILITED);
+        parent.changes.clear();
+        int ownerInserted = -1;
+        EXPECT_EQ(list.InsertItemRange(c.first, c.count, [&] { ownerInserted = list.GetItemCount(); }), c.result);
+        // The owner's rows come while the window still counts the items before.
+        EXPECT_EQ(ownerInserted, c.result ? kItems : -1);
+        EXPECT_EQ(list.GetItemCount(), c.result ? kItems + c.count : kItems);
+        EXPECT_EQ(SelectedByGetNextItem(), c.selected);
+        EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), c.focused);
+        EXPECT_EQ(list.GetItemState(c.lit, LVIS_DROPHILITED), static_cast<UINT>(LVIS_DROPHILITED));
+        EXPECT_TRUE(parent.changes.empty());
+        list.SetItemCountEx(0);
+    }
+}
+
 TEST_F(ListCtrlTest, GetNextItemSearchesAfterTheStart)
 {
     AddColumns(1);

@@ -271,6 +271,28 @@ TEST_F(RunningViewTest, RowsFollowEventsAndKeepTheSelection)
     EXPECT_EQ(RowAt(2)->GetName(), L"charlie");
     EXPECT_EQ(RowAt(1)->GetStarted().GetTime(), 1700000000);
 
+    // A row coming in front leaves the selection and the details pane with their task.
+    Select(1);
+    const int clears = links.clears;
+    view->AddTask(Task(L"A", 7, L"able"));
+    view->AddTask(Task(L"C", 1, L"delta"));
+    ASSERT_EQ(RowCount(), 5u);
+    EXPECT_EQ(RowAt(0)->GetName(), L"able");
+    EXPECT_EQ(RowAt(4)->GetName(), L"delta");
+    std::set<std::wstring> selectedKeys;
+    view->GetList().GetSelectedRowKeys(&selectedKeys, false);
+    EXPECT_EQ(selectedKeys, std::set<std::wstring>{kez::taskviews::RunningTaskKeyText(L"A", 1)});
+    EXPECT_EQ(links.shownTid, 1u);
+    EXPECT_EQ(links.shownAgent, L"A");
+    EXPECT_EQ(links.clears, clears);
+    view->RemoveTask({L"A", 7}, false);
+    view->RemoveTask({L"C", 1}, false);
+    selectedKeys.clear();
+    view->GetList().GetSelectedRowKeys(&selectedKeys, false);
+    EXPECT_EQ(selectedKeys, std::set<std::wstring>{kez::taskviews::RunningTaskKeyText(L"A", 1)});
+    EXPECT_EQ(links.clears, clears);
+    EXPECT_EQ(RowAt(1)->GetName(), L"bravo");
+
     Select(2);
     view->SetTaskPaused({L"A", 1}, 3);
     EXPECT_EQ(RowAt(1)->GetPaused(), 3);
