@@ -327,9 +327,23 @@ CPane::~CPane() = default;
 
 void CPane::SetMinSize(const CSize& size)
 {
+    const CSize before = m_sizeMin;
     m_sizeMin = size;
-    if (QWidget* widget = GetDockingWidget())
-        widget->setMinimumSize(std::max<int>(size.cx, 0), std::max<int>(size.cy, 0));
+    QWidget* widget = GetDockingWidget();
+    if (!widget)
+        return;
+    widget->setMinimumSize(std::max<int>(size.cx, 0), std::max<int>(size.cy, 0));
+    // A docked pane keeps the size its old minimum gave it: the main window's layout would
+    // otherwise shrink it to the new minimum, below what its content was made for.
+    auto* dock = qobject_cast<QDockWidget*>(widget);
+    auto* mainWindow = dock ? qobject_cast<QMainWindow*>(dock->parentWidget()) : nullptr;
+    if (!mainWindow || dock->isFloating())
+        return;
+    const Qt::DockWidgetArea area = mainWindow->dockWidgetArea(dock);
+    if ((area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea) && size.cx < before.cx)
+        mainWindow->resizeDocks({dock}, {std::max<int>(static_cast<int>(before.cx), dock->width())}, Qt::Horizontal);
+    else if ((area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea) && size.cy < before.cy)
+        mainWindow->resizeDocks({dock}, {std::max<int>(static_cast<int>(before.cy), dock->height())}, Qt::Vertical);
 }
 
 BOOL CPane::FloatPane(CRect rectFloat, AFX_DOCK_METHOD dockMethod, bool bShow)
