@@ -94,9 +94,9 @@ bool CVJournalViewDetails::CreateControls()
         int cx;
     };
     const SLabel labels[] = {
-        {L"Server:", kIdStServer, SS_LEFT, 4, 6, 40},    {L"Application:", kIdStApplication, SS_LEFT, 4, 20, 40},
-        {L"Date:", kIdStDate, SS_RIGHT, 118, 20, 22},    {L"UUID:", kIdStSystemID, SS_LEFT, 4, 34, 40},
-        {L"Subject:", kIdStSubject, SS_LEFT, 4, 48, 40}, {L"Description:", kIdStDescription, SS_LEFT, 4, 62, 40},
+        {L"Server:", kIdStServer, SS_LEFT, 4, 6, 52},    {L"Application:", kIdStApplication, SS_LEFT, 4, 20, 52},
+        {L"Date:", kIdStDate, SS_RIGHT, 104, 20, 26},    {L"UUID:", kIdStSystemID, SS_LEFT, 4, 34, 52},
+        {L"Subject:", kIdStSubject, SS_LEFT, 4, 48, 52}, {L"Description:", kIdStDescription, SS_LEFT, 4, 62, 52},
         {L"Details:", kIdStDetails, SS_LEFT, 4, 90, 40},
     };
     bool ok = true;
@@ -107,10 +107,10 @@ bool CVJournalViewDetails::CreateControls()
              ok;
     }
     const DWORD edit = WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_READONLY;
-    ok = CreatePageControl(m_edServer, form, L"Edit", L"", edit, kIdServer, 46, 4, 160, 12) && ok;
-    ok = CreatePageControl(m_edApplication, form, L"Edit", L"", edit, kIdApplication, 46, 18, 70, 12) && ok;
-    ok = CreatePageControl(m_edDate, form, L"Edit", L"", edit | ES_RIGHT, kIdDate, 142, 18, 64, 12) && ok;
-    ok = CreatePageControl(m_edSystemID, form, L"Edit", L"", edit, kIdSystemID, 46, 32, 146, 12) && ok;
+    ok = CreatePageControl(m_edServer, form, L"Edit", L"", edit, kIdServer, 58, 4, 148, 12) && ok;
+    ok = CreatePageControl(m_edApplication, form, L"Edit", L"", edit, kIdApplication, 58, 18, 46, 12) && ok;
+    ok = CreatePageControl(m_edDate, form, L"Edit", L"", edit | ES_RIGHT, kIdDate, 132, 18, 74, 12) && ok;
+    ok = CreatePageControl(m_edSystemID, form, L"Edit", L"", edit, kIdSystemID, 58, 32, 134, 12) && ok;
     ok = CreatePageControl(m_pbSystemID, form, L"Button", L"P", WS_TABSTOP | WS_DISABLED, kIdPbSystemID, 194, 32, 12,
                            12) &&
          ok;
@@ -119,8 +119,8 @@ bool CVJournalViewDetails::CreateControls()
         return control.Create(nullptr, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_READONLY | style, rect, &form,
                               id) != FALSE;
     };
-    ok = richEdit(m_reSubject, ES_AUTOHSCROLL, kIdSubject, 46, 46, 160, 12) && ok;
-    ok = richEdit(m_reDescription, ES_MULTILINE | WS_VSCROLL, kIdDescription, 46, 60, 160, 26) && ok;
+    ok = richEdit(m_reSubject, ES_AUTOHSCROLL, kIdSubject, 58, 46, 148, 12) && ok;
+    ok = richEdit(m_reDescription, ES_MULTILINE | WS_VSCROLL, kIdDescription, 58, 60, 148, 26) && ok;
     ok = richEdit(m_reDetails, ES_MULTILINE | WS_VSCROLL | WS_HSCROLL | WS_BORDER, kIdDetails, 4, 100, 202, 48) && ok;
     return ok;
 }
