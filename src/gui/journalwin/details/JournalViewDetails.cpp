@@ -95,7 +95,7 @@ bool CVJournalViewDetails::CreateControls()
     };
     const SLabel labels[] = {
         {L"Server:", kIdStServer, SS_LEFT, 4, 6, 52},    {L"Application:", kIdStApplication, SS_LEFT, 4, 20, 52},
-        {L"Date:", kIdStDate, SS_RIGHT, 104, 20, 26},    {L"UUID:", kIdStSystemID, SS_LEFT, 4, 34, 52},
+        {L"Date:", kIdStDate, SS_RIGHT, 128, 20, 26},    {L"UUID:", kIdStSystemID, SS_LEFT, 4, 34, 52},
         {L"Subject:", kIdStSubject, SS_LEFT, 4, 48, 52}, {L"Description:", kIdStDescription, SS_LEFT, 4, 62, 52},
         {L"Details:", kIdStDetails, SS_LEFT, 4, 90, 40},
     };
@@ -107,11 +107,11 @@ bool CVJournalViewDetails::CreateControls()
              ok;
     }
     const DWORD edit = WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_READONLY;
-    ok = CreatePageControl(m_edServer, form, L"Edit", L"", edit, kIdServer, 58, 4, 148, 12) && ok;
-    ok = CreatePageControl(m_edApplication, form, L"Edit", L"", edit, kIdApplication, 58, 18, 46, 12) && ok;
-    ok = CreatePageControl(m_edDate, form, L"Edit", L"", edit | ES_RIGHT, kIdDate, 132, 18, 74, 12) && ok;
-    ok = CreatePageControl(m_edSystemID, form, L"Edit", L"", edit, kIdSystemID, 58, 32, 134, 12) && ok;
-    ok = CreatePageControl(m_pbSystemID, form, L"Button", L"P", WS_TABSTOP | WS_DISABLED, kIdPbSystemID, 194, 32, 12,
+    ok = CreatePageControl(m_edServer, form, L"Edit", L"", edit, kIdServer, 58, 4, 178, 12) && ok;
+    ok = CreatePageControl(m_edApplication, form, L"Edit", L"", edit, kIdApplication, 58, 18, 70, 12) && ok;
+    ok = CreatePageControl(m_edDate, form, L"Edit", L"", edit | ES_RIGHT, kIdDate, 156, 18, 80, 12) && ok;
+    ok = CreatePageControl(m_edSystemID, form, L"Edit", L"", edit, kIdSystemID, 58, 32, 164, 12) && ok;
+    ok = CreatePageControl(m_pbSystemID, form, L"Button", L"P", WS_TABSTOP | WS_DISABLED, kIdPbSystemID, 224, 32, 12,
                            12) &&
          ok;
     const auto richEdit = [&](CRichEditCtrl& control, DWORD style, UINT id, int x, int y, int cx, int cy) {
@@ -119,9 +119,9 @@ bool CVJournalViewDetails::CreateControls()
         return control.Create(nullptr, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_READONLY | style, rect, &form,
                               id) != FALSE;
     };
-    ok = richEdit(m_reSubject, ES_AUTOHSCROLL, kIdSubject, 58, 46, 148, 12) && ok;
-    ok = richEdit(m_reDescription, ES_MULTILINE | WS_VSCROLL, kIdDescription, 58, 60, 148, 26) && ok;
-    ok = richEdit(m_reDetails, ES_MULTILINE | WS_VSCROLL | WS_HSCROLL | WS_BORDER, kIdDetails, 4, 100, 202, 48) && ok;
+    ok = richEdit(m_reSubject, ES_AUTOHSCROLL, kIdSubject, 58, 46, 178, 12) && ok;
+    ok = richEdit(m_reDescription, ES_MULTILINE | WS_VSCROLL, kIdDescription, 58, 60, 178, 26) && ok;
+    ok = richEdit(m_reDetails, ES_MULTILINE | WS_VSCROLL | WS_HSCROLL | WS_BORDER, kIdDetails, 4, 100, 232, 48) && ok;
     return ok;
 }
 

@@ -33,7 +33,7 @@ class CVJournalViewDetails : public CVViewWithMasterFrameBase<CVJournalFrame, CV
 
 public:
     static constexpr UINT kTemplateId = 501;
-    static constexpr int kTemplateWidth = 210;
+    static constexpr int kTemplateWidth = 240;
     static constexpr int kTemplateHeight = 152;
     static constexpr const wchar_t* kPaneCaption = L"Journal properties";
     static constexpr const wchar_t* kDetailsNotAvailable = L"<Details are not available!>";
