@@ -13,7 +13,7 @@
 #include "gui/platform/ui/CmdUI.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/ToolBarButton.h"
-#include "gui/users/AdminFrameState.h"
+#include "gui/shell/frame/AdminFrameState.h"
 #include "gui/users/ResourceTextFormat.h"
 
 #include <vector>
@@ -78,7 +78,7 @@ void CGroupsFrame::Display(CWnd* pParent)
         return;
     }
     CGroupsView* view = frame->GetViewTyped();
-    kez::users::RestoreAdminFrameState(*frame, kLayoutKey, rect, [view](const std::wstring& path) {
+    kez::shell::RestoreAdminFrameState(*frame, kLayoutKey, rect, [view](const std::wstring& path) {
         if (view)
             view->LoadStateOfListControl(path);
     });
@@ -125,7 +125,7 @@ void CGroupsFrame::OnClose()
     CGroupsView* view = GetViewTyped();
     if (view)
         view->DoClean();
-    kez::users::SaveAdminFrameStateAndDestroy(*this, kLayoutKey, [view](const std::wstring& path) {
+    kez::shell::SaveAdminFrameStateAndDestroy(*this, kLayoutKey, [view](const std::wstring& path) {
         if (view)
             view->SaveStateOfListControl(path);
     });

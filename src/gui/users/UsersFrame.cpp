@@ -10,7 +10,7 @@
 #include "gui/platform/ui/CmdUI.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/ToolBarButton.h"
-#include "gui/users/AdminFrameState.h"
+#include "gui/shell/frame/AdminFrameState.h"
 
 using namespace kez::users;
 
@@ -98,7 +98,7 @@ CUsersFrame* CUsersFrame::showUserList(CWnd* parent, std::uint16_t groupId, std:
         }
         // A saved layout wins over the computed place.
         CUsersView* view = frame->GetViewTyped();
-        kez::users::RestoreAdminFrameState(*frame, kLayoutKey, rect, [view](const std::wstring& path) {
+        kez::shell::RestoreAdminFrameState(*frame, kLayoutKey, rect, [view](const std::wstring& path) {
             if (view)
                 view->LoadStateOfListControl(path);
         });
@@ -211,7 +211,7 @@ void CUsersFrame::OnClose()
     m_bLive = false;
     if (view)
         view->DoClean();
-    kez::users::SaveAdminFrameStateAndDestroy(*this, kLayoutKey, [view](const std::wstring& path) {
+    kez::shell::SaveAdminFrameStateAndDestroy(*this, kLayoutKey, [view](const std::wstring& path) {
         if (view)
             view->SaveStateOfListControl(path);
     });

@@ -16,7 +16,7 @@
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/ToolBarButton.h"
 #include "gui/platform/ui/WinAppEx.h"
-#include "gui/shell/panes/StandardListViewBase.h"
+#include "gui/shell/frame/AdminFrameState.h"
 
 using namespace kez::alerts;
 
@@ -29,50 +29,6 @@ constexpr WPARAM kVkF7 = 0x76;
 bool NoModifiers()
 {
     return ::GetKeyState(VK_CONTROL) >= 0 && ::GetKeyState(VK_MENU) >= 0 && ::GetKeyState(VK_SHIFT) >= 0;
-}
-
-// Switches the state store and both placement switches on for its lifetime and puts them,
-// and the registry base, back afterwards, so that the main frame's own state stays where it
-// was.
-class CStateStoreOn
-{
-public:
-    explicit CStateStoreOn(CWinAppEx& app)
-        : m_app(app), m_kezApp(dynamic_cast<CKezDbManagerApp*>(&app)), m_saveState(app.m_bSaveState),
-          m_base(app.GetRegistryBase())
-    {
-        m_app.m_bSaveState = TRUE;
-        if (m_kezApp) {
-            m_load = m_kezApp->IsLoadWindowPlacement();
-            m_store = m_kezApp->IsStoreWindowPlacement();
-            m_kezApp->SetLoadWindowPlacement(true);
-            m_kezApp->SetStoreWindowPlacement(true);
-        }
-    }
-    ~CStateStoreOn()
-    {
-        m_app.SetRegistryBase(m_base.c_str());
-        m_app.m_bSaveState = m_saveState;
-        if (m_kezApp) {
-            m_kezApp->SetLoadWindowPlacement(m_load);
-            m_kezApp->SetStoreWindowPlacement(m_store);
-        }
-    }
-    CStateStoreOn(const CStateStoreOn&) = delete;
-    CStateStoreOn& operator=(const CStateStoreOn&) = delete;
-
-private:
-    CWinAppEx& m_app;
-    CKezDbManagerApp* m_kezApp;
-    BOOL m_saveState;
-    std::wstring m_base;
-    bool m_load = false;
-    bool m_store = false;
-};
-
-std::wstring ListSettingsPath()
-{
-    return kez::shell::ListSettingsKey(CAlertsFrame::kLayoutKey);
 }
 
 } // namespace
@@ -120,18 +76,11 @@ void CAlertsFrame::Display(CWnd* pParent)
         delete frame;
         return;
     }
-    bool restored = false;
-    if (app->IsStateExists(kLayoutKey)) {
-        if (CAlertsView* view = frame->GetViewTyped())
-            view->LoadStateOfListControl(ListSettingsPath());
-        CStateStoreOn on(*app);
-        restored = app->LoadState(kLayoutKey, frame) != FALSE;
-        frame->ShowWindow(SW_HIDE);
-        frame->RecalcLayout();
-    }
-    if (!restored)
-        frame->SetWindowPos(nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                            SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    CAlertsView* view = frame->GetViewTyped();
+    kez::shell::RestoreAdminFrameState(*frame, kLayoutKey, rect, [view](const std::wstring& path) {
+        if (view)
+            view->LoadStateOfListControl(path);
+    });
     frame->ShowWindow(SW_SHOW);
 }
 
@@ -175,14 +124,10 @@ void CAlertsFrame::OnClose()
     CAlertsView* view = GetViewTyped();
     if (view)
         view->DoClean();
-    if (CWinAppEx* app = AfxGetAppEx()) {
-        CStateStoreOn on(*app);
-        app->SetRegistryBase(kLayoutKey);
+    kez::shell::SaveAdminFrameStateAndDestroy(*this, kLayoutKey, [view](const std::wstring& path) {
         if (view)
-            view->SaveStateOfListControl(ListSettingsPath());
-        app->SaveState(kLayoutKey, this);
-    }
-    DestroyWindow();
+            view->SaveStateOfListControl(path);
+    });
 }
 
 CVAlertsToolBar* CAlertsFrame::GetAlertsToolBar() const

@@ -1,6 +1,6 @@
 #pragma once
 
-// The placement and layout state of the administration windows (users, groups): a new
+// The placement and layout state of the administration windows (users, groups, alerts): a new
 // frame opens offset from its parent or where it was closed, and its state is saved when
 // it closes, whatever the application's save-state switch says.
 
@@ -12,7 +12,7 @@
 class CFrameWnd;
 class CWnd;
 
-namespace kez::users {
+namespace kez::shell {
 
 // "<root path>\<layout key>": where a window keeps its list control's settings; empty for
 // an empty key or one that would leave the root.
@@ -29,4 +29,4 @@ bool RestoreAdminFrameState(CFrameWnd& frame, const std::wstring& layoutKey, con
 void SaveAdminFrameStateAndDestroy(CFrameWnd& frame, const std::wstring& layoutKey,
                                    const std::function<void(const std::wstring&)>& saveList);
 
-} // namespace kez::users
+} // namespace kez::shell

@@ -1,10 +1,10 @@
-#include "gui/users/AdminFrameState.h"
+#include "gui/shell/frame/AdminFrameState.h"
 
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/platform/ui/FrameWnd.h"
 #include "gui/shell/panes/StandardListViewBase.h"
 
-namespace kez::users {
+namespace kez::shell {
 
 namespace {
 
@@ -86,4 +86,4 @@ void SaveAdminFrameStateAndDestroy(CFrameWnd& frame, const std::wstring& layoutK
     frame.DestroyWindow();
 }
 
-} // namespace kez::users
+} // namespace kez::shell
