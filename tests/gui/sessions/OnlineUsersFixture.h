@@ -14,7 +14,7 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/platform/ui/StatusBarCtrl.h"
 #include "gui/platform/ui/Wnd.h"
-#include "gui/shell/ShellAppFixture.h"
+#include "gui/shell/StudioServerFixture.h"
 #include "support/TestServerRoot.h"
 #include "support/UiTestSupport.h"
 
@@ -41,36 +41,16 @@ inline std::wstring Wide(const char* text)
 
 // An embedded server "Studio" with the Administrator and a plain user "paul"; the console logs
 // in as consoleUser. Engine sessions opened on the engine appear as other programs' sessions.
-class OnlineUsersTest : public kez::test::ShellAppTest
+class OnlineUsersTest : public kez::test::StudioServerTest
 {
 protected:
+    OnlineUsersTest() : StudioServerTest("sessions test") {}
+
     void SetUp() override
     {
-        ShellAppTest::SetUp();
-        CVDBConstants::DBERROR error;
-        ASSERT_TRUE(kez::engine::ServerConnector::CreateServer(
-            {"LOCALHOST", "Studio", kez::test::kPort, kez::test::kAdminPassword}, error))
-            << error.GetText();
-        ASSERT_TRUE(Start());
-        ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", "Studio", kez::test::kPort, engine, error));
-        ASSERT_TRUE(Login("Administrator", kez::test::kAdminPassword, admin));
-        unsigned artists = 0;
-        ASSERT_TRUE(engine->AddGroup(admin, {0, "Artists", 0, true}, artists, error)) << error.GetText();
-        int paul = 0;
-        ASSERT_TRUE(engine->AddUser(admin, {0, "paul", "Paul Miller", 0, static_cast<int>(artists), {}, true},
-                                    kPaulPassword, paul, error))
-            << error.GetText();
-        connection = std::make_unique<CKezDbServer>(
-            L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
-            static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000, true);
-        ASSERT_TRUE(connection->OpenServerAny(L"Studio", L"localhost", kez::test::kPort))
-            << connection->GetLastErrorStr();
-        const char* password = consoleUser == "Administrator" ? kez::test::kAdminPassword : kPaulPassword;
-        ASSERT_TRUE(connection->DoLogin(Wide(consoleUser.c_str()), Wide(password)));
-        ASSERT_TRUE(app->AddToAvailableServers(connection.get(), false));
-        ASSERT_FALSE(frame.attached.empty());
-        serverId = frame.attached.front();
-        ASSERT_TRUE(KezServerData::AttachServer(*connection, serverId));
+        ASSERT_NO_FATAL_FAILURE(StartStudio());
+        ASSERT_NO_FATAL_FAILURE(AddPaul());
+        ASSERT_NO_FATAL_FAILURE(AttachConsole());
     }
 
     void TearDown() override
@@ -79,24 +59,7 @@ protected:
             open->DestroyWindow();
         EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 0u)
             << kez::utils::WideToUtf8(KezDebug::GetRecordingErrorReportUi().GetLastReport().report.message);
-        if (engine && admin)
-            engine->CloseSession(admin, true);
-        engine.reset();
-        if (connection) {
-            KezServerData::DetachServer(*connection, serverId);
-            CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
-        }
-        ShellAppTest::TearDown();
-        connection.reset();
-    }
-
-    bool Login(const char* user, const char* password, kez::engine::SessionId& session)
-    {
-        CVDBConstants::DBERROR error;
-        kez::engine::SessionOpenRequest request;
-        request.appName = "sessions test";
-        kez::engine::UserRecord record;
-        return engine->OpenSession(request, session, error) && engine->Login(session, user, password, record, error);
+        StudioServerTest::TearDown();
     }
 
     // Runs the modal dialog of type T that action opens: inside, look sees it and ends it.
@@ -143,11 +106,6 @@ protected:
         return rows;
     }
 
-    std::string consoleUser = "Administrator";
-    std::unique_ptr<CKezDbServer> connection;
-    std::uint16_t serverId = 0;
-    std::shared_ptr<kez::engine::IServerEngine> engine;
-    kez::engine::SessionId admin = 0;
     kez::test::TestServerRoot root{"naming"};
 };
 

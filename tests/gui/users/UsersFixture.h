@@ -12,7 +12,7 @@
 #include "base/serverdata/ServerAttachment.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
-#include "gui/shell/ShellAppFixture.h"
+#include "gui/shell/StudioServerFixture.h"
 #include "support/TestServerRoot.h"
 #include "support/UiTestSupport.h"
 
@@ -24,68 +24,20 @@
 
 namespace kez::users::test {
 
-class UsersFixture : public kez::test::ShellAppTest
+class UsersFixture : public kez::test::StudioServerTest
 {
 protected:
-    static constexpr std::uint32_t kLoginMask = 0x43F;
+    UsersFixture() : StudioServerTest("users test") {}
+
     static constexpr std::uint16_t kTypeScene = 48;
-    static constexpr const char* kPaulPassword = "Paul-Passw0rd!";
 
     void SetUp() override
     {
-        ShellAppTest::SetUp();
-        CVDBConstants::DBERROR error;
-        ASSERT_TRUE(kez::engine::ServerConnector::CreateServer(
-            {"LOCALHOST", "Studio", kez::test::kPort, kez::test::kAdminPassword}, error))
-            << error.GetText();
-        ASSERT_TRUE(Start());
-
-        ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", "Studio", kez::test::kPort, engine, error));
-        ASSERT_TRUE(Login("Administrator", kez::test::kAdminPassword, admin));
-        ASSERT_TRUE(engine->AddGroup(admin, {0, "Artists", 0, true}, artistsId, error)) << error.GetText();
-        ASSERT_TRUE(engine->AddUser(admin, {0, "paul", "Paul Miller", 0, static_cast<int>(artistsId), {}, true},
-                                    kPaulPassword, paulId, error))
-            << error.GetText();
+        ASSERT_NO_FATAL_FAILURE(StartStudio());
+        ASSERT_NO_FATAL_FAILURE(AddPaul());
         folder = AddContainer(CUUID(), "work", 1);
 
-        connection = std::make_unique<CKezDbServer>(
-            L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
-            static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000, true);
-        ASSERT_TRUE(connection->OpenServerAny(L"Studio", L"localhost", kez::test::kPort))
-            << connection->GetLastErrorStr();
-        const char* password = consoleUser == "Administrator" ? kez::test::kAdminPassword : kPaulPassword;
-        ASSERT_TRUE(connection->DoLogin(Wide(consoleUser.c_str()), Wide(password)));
-        ASSERT_TRUE(app->AddToAvailableServers(connection.get(), false));
-        ASSERT_FALSE(frame.attached.empty());
-        serverId = frame.attached.front();
-        ASSERT_TRUE(KezServerData::AttachServer(*connection, serverId));
-    }
-
-    void TearDown() override
-    {
-        if (engine && admin)
-            engine->CloseSession(admin, true);
-        engine.reset();
-        if (connection) {
-            KezServerData::DetachServer(*connection, serverId);
-            CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
-        }
-        ShellAppTest::TearDown();
-        connection.reset();
-    }
-
-    static std::wstring Wide(const char* text)
-    {
-        return std::wstring(text, text + std::char_traits<char>::length(text));
-    }
-
-    bool Login(const char* user, const char* password, kez::engine::SessionId& session)
-    {
-        CVDBConstants::DBERROR error;
-        kez::engine::SessionOpenRequest request;
-        request.appName = "users test";
-        kez::engine::UserRecord record;
-        return engine->OpenSession(request, session, error) && engine->Login(session, user, password, record, error);
+        ASSERT_NO_FATAL_FAILURE(AttachConsole());
     }
 
     CUUID AddContainer(const CUUID& parent, const std::string& name, std::uint16_t type)
@@ -124,13 +76,6 @@ protected:
         return std::make_unique<CRowFiles>(serverId, uuid, name, type, size, false);
     }
 
-    std::string consoleUser = "Administrator";
-    std::unique_ptr<CKezDbServer> connection;
-    std::uint16_t serverId = 0;
-    std::shared_ptr<kez::engine::IServerEngine> engine;
-    kez::engine::SessionId admin = 0;
-    unsigned artistsId = 0;
-    int paulId = 0;
     CUUID folder;
     kez::test::TestServerRoot root{"naming"};
 };

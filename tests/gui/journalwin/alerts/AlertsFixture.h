@@ -18,7 +18,7 @@
 #include "gui/journalwin/alerts/AlertsView.h"
 #include "gui/platform/ui/ListViewDefs.h"
 #include "gui/platform/ui/StatusBar.h"
-#include "gui/shell/ShellAppFixture.h"
+#include "gui/shell/StudioServerFixture.h"
 #include "support/TestServerRoot.h"
 #include "support/UiTestSupport.h"
 
@@ -54,28 +54,15 @@ inline std::ostream& operator<<(std::ostream& out, const SStoredAlert& alert)
     return out;
 }
 
-class AlertsFixture : public kez::test::ShellAppTest
+class AlertsFixture : public kez::test::StudioServerTest
 {
 protected:
-    static constexpr std::uint32_t kLoginMask = 0x43F;
-    static constexpr const char* kPaulPassword = "Paul-Passw0rd!";
+    AlertsFixture() : StudioServerTest("alerts test") {}
 
     void SetUp() override
     {
-        ShellAppTest::SetUp();
-        CVDBConstants::DBERROR error;
-        ASSERT_TRUE(kez::engine::ServerConnector::CreateServer(
-            {"LOCALHOST", "Studio", kez::test::kPort, kez::test::kAdminPassword}, error))
-            << error.GetText();
-        ASSERT_TRUE(Start());
-        ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", "Studio", kez::test::kPort, engine, error));
-        ASSERT_TRUE(Login("Administrator", kez::test::kAdminPassword, admin));
-        unsigned artists = 0;
-        ASSERT_TRUE(engine->AddGroup(admin, {0, "Artists", 0, true}, artists, error)) << error.GetText();
-        int paul = 0;
-        ASSERT_TRUE(engine->AddUser(admin, {0, "paul", "Paul Miller", 0, static_cast<int>(artists), {}, true},
-                                    kPaulPassword, paul, error))
-            << error.GetText();
+        ASSERT_NO_FATAL_FAILURE(StartStudio());
+        ASSERT_NO_FATAL_FAILURE(AddPaul());
         Rql(std::string("INSERT [ApplicationID],Name INTO [sys_Application] VALUES (") + kDeployApp + ",'Deploy')");
         Rql(std::string("INSERT [ApplicationID],Name INTO [sys_Application] VALUES (") + kArchiveApp + ",'Archive')");
         deployFailed = AddAlert(kDeployApp, 850, "Deploy failed", "A deploy task failed", "30", "'ops@kez.invalid'");
@@ -83,17 +70,7 @@ protected:
         archiveFull = AddAlert(kArchiveApp, 100, "Archive full", "An archive is full", "60",
                                "'ops@kez.invalid store@kez.invalid'");
 
-        connection = std::make_unique<CKezDbServer>(
-            L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
-            static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000, true);
-        ASSERT_TRUE(connection->OpenServerAny(L"Studio", L"localhost", kez::test::kPort))
-            << connection->GetLastErrorStr();
-        const char* password = consoleUser == "Administrator" ? kez::test::kAdminPassword : kPaulPassword;
-        ASSERT_TRUE(connection->DoLogin(Wide(consoleUser), Wide(password)));
-        ASSERT_TRUE(app->AddToAvailableServers(connection.get(), false));
-        ASSERT_FALSE(frame.attached.empty());
-        serverId = frame.attached.front();
-        ASSERT_TRUE(KezServerData::AttachServer(*connection, serverId));
+        ASSERT_NO_FATAL_FAILURE(AttachConsole());
 
         CAlertsFrame::Display(nullptr);
         window = CAlertsFrame::FindOpen();
@@ -110,26 +87,7 @@ protected:
     {
         if (CAlertsFrame* open = CAlertsFrame::FindOpen())
             open->DestroyWindow();
-        if (engine && admin)
-            engine->CloseSession(admin, true);
-        engine.reset();
-        if (connection) {
-            KezServerData::DetachServer(*connection, serverId);
-            CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
-        }
-        ShellAppTest::TearDown();
-        connection.reset();
-    }
-
-    static std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
-    bool Login(const char* user, const char* password, kez::engine::SessionId& session)
-    {
-        CVDBConstants::DBERROR error;
-        kez::engine::SessionOpenRequest request;
-        request.appName = "alerts test";
-        kez::engine::UserRecord record;
-        return engine->OpenSession(request, session, error) && engine->Login(session, user, password, record, error);
+        StudioServerTest::TearDown();
     }
 
     kez::engine::RqlResult Rql(const std::string& statement)
@@ -216,11 +174,6 @@ protected:
         });
     }
 
-    std::string consoleUser = "Administrator";
-    std::shared_ptr<kez::engine::IServerEngine> engine;
-    kez::engine::SessionId admin = 0;
-    std::unique_ptr<CKezDbServer> connection;
-    std::uint16_t serverId = 0;
     CAlertsFrame* window = nullptr;
     CAlertsView* view = nullptr;
     CUUID deployFailed;

@@ -8,7 +8,7 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/journalwin/backup/JournalBackupTaskConfigureDlg.h"
 #include "gui/platform/ui/Wnd.h"
-#include "gui/shell/ShellAppFixture.h"
+#include "gui/shell/StudioServerFixture.h"
 #include "support/TestServerRoot.h"
 
 #include <QApplication>
@@ -27,14 +27,6 @@
 namespace {
 
 using Settings = CJournalBackupTaskSettings;
-
-constexpr std::uint32_t kLoginMask = 0x43F;
-constexpr const char* kPaulPassword = "Paul-Passw0rd!";
-
-std::wstring Wide(const char* text)
-{
-    return std::wstring(text, text + std::char_traits<char>::length(text));
-}
 
 // The settings with the dialog replaced: it answers `answer` after setting the times.
 class ScriptedSettings : public Settings
@@ -63,37 +55,16 @@ private:
 
 // A new embedded server "Studio" with a plain user "paul"; the console's connection is the
 // Administrator's, a second one paul's.
-class JournalBackupTaskSettingsTest : public kez::test::ShellAppTest
+class JournalBackupTaskSettingsTest : public kez::test::StudioServerTest
 {
 protected:
+    JournalBackupTaskSettingsTest() : StudioServerTest("journal backup test") {}
+
     void SetUp() override
     {
-        ShellAppTest::SetUp();
-        CVDBConstants::DBERROR error;
-        ASSERT_TRUE(kez::engine::ServerConnector::CreateServer(
-            {"LOCALHOST", "Studio", kez::test::kPort, kez::test::kAdminPassword}, error))
-            << error.GetText();
-        ASSERT_TRUE(Start());
-        ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", "Studio", kez::test::kPort, engine, error));
-        kez::engine::SessionOpenRequest request;
-        request.appName = "journal backup test";
-        kez::engine::UserRecord record;
-        ASSERT_TRUE(engine->OpenSession(request, admin, error) &&
-                    engine->Login(admin, "Administrator", kez::test::kAdminPassword, record, error))
-            << error.GetText();
-        unsigned artists = 0;
-        ASSERT_TRUE(engine->AddGroup(admin, {0, "Artists", 0, true}, artists, error)) << error.GetText();
-        int paulId = 0;
-        ASSERT_TRUE(engine->AddUser(admin, {0, "paul", "Paul Miller", 0, static_cast<int>(artists), {}, true},
-                                    kPaulPassword, paulId, error))
-            << error.GetText();
-
-        connection = Connect("Administrator", kez::test::kAdminPassword);
-        ASSERT_TRUE(connection);
-        ASSERT_TRUE(app->AddToAvailableServers(connection.get(), false));
-        ASSERT_FALSE(frame.attached.empty());
-        serverId = frame.attached.front();
-        ASSERT_TRUE(KezServerData::AttachServer(*connection, serverId));
+        ASSERT_NO_FATAL_FAILURE(StartStudio());
+        ASSERT_NO_FATAL_FAILURE(AddPaul());
+        ASSERT_NO_FATAL_FAILURE(AttachConsole());
         paul = Connect("paul", kPaulPassword);
         ASSERT_TRUE(paul);
     }
@@ -101,16 +72,8 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(Reports().GetReportCount(), 0u) << kez::utils::WideToUtf8(Reports().GetLastReport().report.message);
-        if (engine && admin)
-            engine->CloseSession(admin, true);
-        engine.reset();
         paul.reset();
-        if (connection) {
-            KezServerData::DetachServer(*connection, serverId);
-            CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
-        }
-        ShellAppTest::TearDown();
-        connection.reset();
+        StudioServerTest::TearDown();
     }
 
     static KezDebug::CRecordingErrorReportUi& Reports() { return KezDebug::GetRecordingErrorReportUi(); }
@@ -141,11 +104,7 @@ protected:
 
     std::wstring Name() const { return CKezDbServerBase::GetDisplayName(connection.get()); }
 
-    std::unique_ptr<CKezDbServer> connection;
     std::unique_ptr<CKezDbServer> paul;
-    std::uint16_t serverId = 0;
-    std::shared_ptr<kez::engine::IServerEngine> engine;
-    kez::engine::SessionId admin = 0;
     kez::test::TestServerRoot root{"naming"};
 };
 
