@@ -14,7 +14,9 @@
 // started again as the feed writer) writes 10,000 entries (--feed=N) at 1,000 a second
 // (--rate=N) through the client library. Each entry's delay from the moment before its write
 // until the list holds it (median, target 100 ms), the entries never listed, and the longest
-// stall of the GUI thread meanwhile (target 100 ms).
+// stall of the GUI thread meanwhile (target 100 ms). --writer-in-process writes them from a
+// thread of this program instead. Standard error traces the view's queue and the listed
+// entries each second, and the time of the idle passes.
 //
 // --smoke runs 20,000 entries, one search and 300 feed entries and fails only when a
 // measurement does not complete.
@@ -59,6 +61,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -80,6 +83,8 @@ std::size_t g_searches = 3;
 std::size_t g_feed = 10000;
 std::size_t g_rate = 1000;
 bool g_smoke = false;
+// The feed written by a thread of this process instead of another process.
+bool g_writerInProcess = false;
 bool g_missed = false;
 
 // Answers every message box with its default button and counts it: no box may come up.
@@ -107,15 +112,37 @@ public:
     CConsoleIdle(CWinApp& app, CMainFrame& frame) : m_app(app), m_frame(frame) {}
     BOOL OnIdle(LONG count) override
     {
+        const auto start = Clock::now();
         const bool more = m_app.OnIdle(count) != FALSE;
+        const auto middle = Clock::now();
         const bool feed = m_frame.ProcessJournalOnIdle(count);
+        SPass& pass = count == 0 ? m_first : m_later;
+        ++pass.calls;
+        pass.app += middle - start;
+        pass.journal += Clock::now() - middle;
         return more || feed ? TRUE : FALSE;
     }
+
+    // The idle calls with count 0 (the update-UI pass among them) and the later ones, with the
+    // time in the application's part and in the journal window's.
+    struct SPass
+    {
+        std::size_t calls = 0;
+        Clock::duration app{};
+        Clock::duration journal{};
+    };
+    void Reset() { m_first = m_later = {}; }
+    const SPass& First() const { return m_first; }
+    const SPass& Later() const { return m_later; }
 
 private:
     CWinApp& m_app;
     CMainFrame& m_frame;
+    SPass m_first;
+    SPass m_later;
 };
+
+CConsoleIdle* g_idle = nullptr;
 
 double Since(Clock::time_point start)
 {
@@ -391,7 +418,7 @@ void ClearFilter(CVJournalViewFilter& filter)
 }
 
 bool MeasureFeed(CVJournalFrame& window, std::uint16_t serverId, const std::string& serverName,
-                 const std::filesystem::path& home, SFeedFigures& f)
+                 const std::string& password, const std::filesystem::path& home, SFeedFigures& f)
 {
     ClearFilter(*window.GetViewFilter());
     window.DoToggleBetweenNormalAndRSSFeedMode();
@@ -408,24 +435,47 @@ bool MeasureFeed(CVJournalFrame& window, std::uint16_t serverId, const std::stri
         return false;
     }
     const std::string stampFile = (home / "feed-stamps.txt").string();
+    std::error_code ignored;
+    std::filesystem::remove(stampFile, ignored);
     kez::test::PeerProcess writer;
+    std::unique_ptr<CKezDbServer> writerHere;
+    std::thread writerThread;
+    std::size_t writtenHere = 0;
+    double secondsHere = 0;
     std::string line;
-    if (!writer.Start({"/proc/self/exe", "--feed-writer", serverName, std::to_string(kPort), std::to_string(g_feed),
-                       std::to_string(g_rate), stampFile}) ||
-        !writer.ReadLine(line, 60s) || line != "ready") {
+    if (g_writerInProcess) {
+        writerHere = jw::OpenFeedWriter(serverName, kPort, password);
+        if (!writerHere)
+            return false;
+    } else if (!writer.Start({"/proc/self/exe", "--feed-writer", serverName, std::to_string(kPort),
+                              std::to_string(g_feed), std::to_string(g_rate), stampFile}) ||
+               !writer.ReadLine(line, 60s) || line != "ready") {
         std::fprintf(stderr, "the feed writer did not start\n");
         return false;
     }
     kez::bench::CStallWatch stalls;
     stalls.Start();
-    writer.WriteLine("go");
+    if (g_idle)
+        g_idle->Reset();
+    if (writerHere)
+        writerThread =
+            std::thread([&] { secondsHere = jw::WriteFeed(*writerHere, g_feed, g_rate, stampFile, writtenHere); });
+    else
+        writer.WriteLine("go");
     // The writer puts its stamp file in place when it is through.
     const double budget = static_cast<double>(g_feed) / static_cast<double>(g_rate) * 3 + 30;
     auto nextLook = Clock::now();
     bool through = false;
+    const auto feedStart = Clock::now();
+    auto nextTrace = feedStart + 1s;
     kez::bench::WaitFor(
         [&] {
             watch.Look();
+            if (Clock::now() >= nextTrace) {
+                nextTrace += 1s;
+                std::fprintf(stderr, "feed %.0f s: %zu queued in the view, %zu listed\n", Since(feedStart),
+                             view.GetPendingRows().size(), watch.Count());
+            }
             if (Clock::now() >= nextLook) {
                 nextLook = Clock::now() + 50ms;
                 std::error_code ignored;
@@ -435,8 +485,12 @@ bool MeasureFeed(CVJournalFrame& window, std::uint16_t serverId, const std::stri
         },
         budget, 5);
     std::optional<std::string> done;
-    if (through && writer.ReadLine(line, 10s) && line.starts_with("done "))
+    if (writerThread.joinable()) {
+        writerThread.join();
+        done = "done " + std::to_string(writtenHere) + " " + std::to_string(secondsHere);
+    } else if (through && writer.ReadLine(line, 10s) && line.starts_with("done ")) {
         done = line;
+    }
     // The last entries on their way into the list.
     const auto end = Clock::now();
     kez::bench::WaitFor(
@@ -447,7 +501,18 @@ bool MeasureFeed(CVJournalFrame& window, std::uint16_t serverId, const std::stri
         3, 5);
     f.stall = stalls.Split();
     stalls.Stop();
-    writer.Wait();
+    if (g_idle) {
+        const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+        const CConsoleIdle::SPass& first = g_idle->First();
+        const CConsoleIdle::SPass& later = g_idle->Later();
+        std::fprintf(stderr,
+                     "idle over %.1f s: %zu first calls (application %.0f ms, journal %.0f ms), %zu later calls "
+                     "(application %.0f ms, journal %.0f ms)\n",
+                     Since(feedStart), first.calls, ms(first.app), ms(first.journal), later.calls, ms(later.app),
+                     ms(later.journal));
+    }
+    if (!g_writerInProcess)
+        writer.Wait();
     if (!done) {
         std::fprintf(stderr, "the feed writer did not finish\n");
         return false;
@@ -510,10 +575,11 @@ bool Measure(kez::bench::CBenchConsole& console, const std::filesystem::path& ho
     std::fflush(stdout);
 
     SFeedFigures feed;
-    if (!MeasureFeed(*window, server.Id(), name, home, feed))
+    if (!MeasureFeed(*window, server.Id(), name, password, home, feed))
         return false;
-    std::printf("\nfeed: %zu entries written by another process at %zu a second (%zu written in %.2f s):\n", g_feed,
-                g_rate, feed.written, feed.writeSeconds);
+    std::printf("\nfeed: %zu entries written by %s at %zu a second (%zu written in %.2f s):\n", g_feed,
+                g_writerInProcess ? "a thread of the console" : "another process", g_rate, feed.written,
+                feed.writeSeconds);
     std::printf("  %-50s %10zu\n", "entries never listed", feed.notSeen);
     Report("feed: median delay from the write until listed", feed.median, "ms", 1e3, kTargetFeedMedian, nullptr);
     Show("feed: 90th percentile delay", feed.p90, "ms", 1e3);
@@ -540,6 +606,7 @@ int main(int argc, char** argv)
                                  kez::bench::BenchCachePassword(KEZ_BENCH_CACHE_DIR), count, rate, argv[6]);
     }
     g_smoke = kez::bench::TakeFlag(argc, argv, "--smoke");
+    g_writerInProcess = kez::bench::TakeFlag(argc, argv, "--writer-in-process");
     if (g_smoke) {
         g_entries = 20000;
         g_searches = 1;
@@ -571,6 +638,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         if (console.Start()) {
             CConsoleIdle idleThread(console.App(), *console.MainFrame());
+            g_idle = &idleThread;
             kez::ui::IdleDriver idle(&idleThread);
             ok = Measure(console, home, password);
         }

@@ -169,12 +169,9 @@ inline CUUID FeedSystemId(std::uint32_t n)
     return CUUID(n, 0xFEED, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 7});
 }
 
-// The feed writer's process: logs in to the server, answers "ready", waits for a line on its
-// input, writes `count` entries at `rate` a second through the client library (entry n due at
-// n / rate seconds after the start), then writes "n moment" lines (the monotonic microsecond
-// before each write) to the stamp file, put in place whole, and answers "done <written> <seconds>".
-inline int RunFeedWriter(const std::string& name, std::uint16_t port, const std::string& password, std::size_t count,
-                         std::size_t rate, const std::string& stampFile)
+// The feed writer's connection: the administrator's, with no notifications of its own.
+inline std::unique_ptr<CKezDbServer> OpenFeedWriter(const std::string& name, std::uint16_t port,
+                                                    const std::string& password)
 {
     auto writer =
         std::make_unique<CKezDbServer>(L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
@@ -182,12 +179,17 @@ inline int RunFeedWriter(const std::string& name, std::uint16_t port, const std:
     if (!writer->OpenServerAny(utils::FromUtf8(name), L"LOCALHOST", port) ||
         !writer->DoLogin(L"Administrator", utils::FromUtf8(password))) {
         std::fprintf(stderr, "feed writer: no login on %s\n", name.c_str());
-        return 1;
+        return nullptr;
     }
-    std::cout << "ready" << std::endl;
-    std::string go;
-    if (!std::getline(std::cin, go))
-        return 1;
+    return writer;
+}
+
+// Writes `count` entries at `rate` a second (entry n due at n / rate seconds after the start),
+// then "n moment" lines (the monotonic microsecond before each write) to the stamp file, put
+// in place whole; the seconds the writes took.
+inline double WriteFeed(CKezDbServer& writer, std::size_t count, std::size_t rate, const std::string& stampFile,
+                        std::size_t& written)
+{
     std::vector<std::int64_t> stamps;
     stamps.reserve(count);
     const auto start = std::chrono::steady_clock::now();
@@ -202,14 +204,13 @@ inline int RunFeedWriter(const std::string& name, std::uint16_t port, const std:
         entry.systemId = FeedSystemId(static_cast<std::uint32_t>(n));
         entry.data = L"Feed entry " + std::to_wstring(n) + L" written by the feed writer.";
         stamps.push_back(MonotonicMicroseconds());
-        if (!WriteSysJournalEntry(writer.get(), entry, error)) {
+        if (!WriteSysJournalEntry(&writer, entry, error)) {
             std::fprintf(stderr, "feed writer: entry %zu: %s\n", n, error.GetText().c_str());
             stamps.pop_back();
             break;
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // Complete or not at all.
     const std::string part = stampFile + ".part";
     {
         std::ofstream out(part, std::ios::trunc);
@@ -217,8 +218,26 @@ inline int RunFeedWriter(const std::string& name, std::uint16_t port, const std:
             out << n << ' ' << stamps[n] << '\n';
     }
     std::rename(part.c_str(), stampFile.c_str());
-    std::cout << "done " << stamps.size() << ' ' << seconds << std::endl;
-    return stamps.size() == count ? 0 : 1;
+    written = stamps.size();
+    return seconds;
+}
+
+// The feed writer's process: logs in, answers "ready", waits for a line on its input, writes
+// the entries and answers "done <written> <seconds>".
+inline int RunFeedWriter(const std::string& name, std::uint16_t port, const std::string& password, std::size_t count,
+                         std::size_t rate, const std::string& stampFile)
+{
+    std::unique_ptr<CKezDbServer> writer = OpenFeedWriter(name, port, password);
+    if (!writer)
+        return 1;
+    std::cout << "ready" << std::endl;
+    std::string go;
+    if (!std::getline(std::cin, go))
+        return 1;
+    std::size_t written = 0;
+    const double seconds = WriteFeed(*writer, count, rate, stampFile, written);
+    std::cout << "done " << written << ' ' << seconds << std::endl;
+    return written == count ? 0 : 1;
 }
 
 // The stamps the writer kept, by entry number.
