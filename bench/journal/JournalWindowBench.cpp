@@ -162,6 +162,13 @@ void Show(const char* figure, double value, const char* unit, double scale)
     std::printf("  %-50s %10.1f %s\n", figure, value * scale, unit);
 }
 
+double ThreadCpuSeconds()
+{
+    timespec used{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+}
+
 void Serve(double seconds)
 {
     const auto start = Clock::now();
@@ -457,6 +464,7 @@ bool MeasureFeed(CVJournalFrame& window, std::uint16_t serverId, const std::stri
     stalls.Start();
     if (g_idle)
         g_idle->Reset();
+    const double cpuBefore = ThreadCpuSeconds();
     if (writerHere)
         writerThread =
             std::thread([&] { secondsHere = jw::WriteFeed(*writerHere, g_feed, g_rate, stampFile, writtenHere); });
@@ -506,10 +514,10 @@ bool MeasureFeed(CVJournalFrame& window, std::uint16_t serverId, const std::stri
         const CConsoleIdle::SPass& first = g_idle->First();
         const CConsoleIdle::SPass& later = g_idle->Later();
         std::fprintf(stderr,
-                     "idle over %.1f s: %zu first calls (application %.0f ms, journal %.0f ms), %zu later calls "
-                     "(application %.0f ms, journal %.0f ms)\n",
-                     Since(feedStart), first.calls, ms(first.app), ms(first.journal), later.calls, ms(later.app),
-                     ms(later.journal));
+                     "GUI thread over %.1f s: %.0f ms of CPU; idle: %zu first calls (application %.0f ms, journal "
+                     "%.0f ms), %zu later calls (application %.0f ms, journal %.0f ms)\n",
+                     Since(feedStart), (ThreadCpuSeconds() - cpuBefore) * 1e3, first.calls, ms(first.app),
+                     ms(first.journal), later.calls, ms(later.app), ms(later.journal));
     }
     if (!g_writerInProcess)
         writer.Wait();
