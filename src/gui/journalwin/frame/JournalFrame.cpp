@@ -16,6 +16,7 @@
 #include "gui/shell/panes/PaneTemplates.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
 
+#include <chrono>
 #include <set>
 
 IMPLEMENT_DYNCREATE(CVJournalFrame, "CVJournalFrame", CFrameWndEx)
@@ -446,7 +447,19 @@ void CVJournalFrame::OnServerDetached(std::uint16_t serverId)
 bool CVJournalFrame::ProcessOnIdle(long idleCount)
 {
     CVJournalView* view = m_bActive ? GetViewMain() : nullptr;
-    return view && view->OnIdleDrainPendingRows(idleCount);
+    if (!view)
+        return false;
+    // The queued entries go to the list together, in the drain's batches, at most once per
+    // interval: a repaint of the list and of the details pane for every few entries would
+    // leave the GUI thread too little time to take the servers' notifications.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_tLastDrain < kez::journalwin::kFeedDrainInterval)
+        return !view->GetPendingRows().empty();
+    m_tLastDrain = now;
+    bool more = view->OnIdleDrainPendingRows(idleCount);
+    for (int pass = 1; more && pass < kez::journalwin::kFeedDrainPasses; ++pass)
+        more = view->OnIdleDrainPendingRows(idleCount);
+    return more;
 }
 
 void CVJournalFrame::LoadListLayout(const std::wstring& key)

@@ -14,6 +14,7 @@
 #include "gui/shell/panes/FrameWndExStandard.h"
 #include "gui/shell/panes/PanesManager.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ inline constexpr UINT kIconDetailsPane = 462;
 inline constexpr int kServerComboWidth = 274;
 inline constexpr int kActivatedPaneMinWidth = 180;
 inline constexpr int kActivatedPaneMinHeight = 80;
+// The feed's queued entries go to the list at most this often, in at most this many batches.
+inline constexpr std::chrono::milliseconds kFeedDrainInterval{40};
+inline constexpr int kFeedDrainPasses = 100;
 
 } // namespace kez::journalwin
 
@@ -175,6 +179,7 @@ private:
     bool m_bActive = false;
     bool m_bFeedMode = false;
     std::vector<std::uint16_t> m_vecAttached;
+    std::chrono::steady_clock::time_point m_tLastDrain{};
 };
 
 class CVJournalFrameInner

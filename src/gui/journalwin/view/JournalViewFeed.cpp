@@ -21,6 +21,7 @@
 #include <cctype>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -139,6 +140,13 @@ void CVJournalView::AddLiveRows(std::deque<CJournalRow*>& rows)
     list.SetRedraw(FALSE);
     // The server colours of the auto-login list, once per server and batch.
     std::map<std::uint16_t, COLORREF> serverColors;
+    // The selection follows the newest row while it is on the newest row. It is set once per
+    // batch: moved with every row, it would redisplay the details pane (reading the row's Data
+    // from the server) for each one.
+    const std::size_t countBefore = list.GetRowCount();
+    const bool follow = countBefore == 0 || (list.GetSelectedCount() == 1 && list.GetNextItem(-1, LVNI_SELECTED) == 0);
+    std::set<const CRowForVListCtrl*> kept;
+    bool cleared = false;
     while (!rows.empty()) {
         CJournalRow* row = rows.front();
         rows.pop_front();
@@ -183,15 +191,22 @@ void CVJournalView::AddLiveRows(std::deque<CJournalRow*>& rows)
             }
         }
 
-        // The selection follows the newest row while it is on the newest row.
-        const std::size_t count = list.GetRowCount();
-        const bool follow = count == 0 || (list.GetSelectedCount() == 1 && list.GetNextItem(-1, LVNI_SELECTED) == 0);
-        if (!list.InsertRow(row, /*updateCount=*/follow, false, false, /*append=*/false, /*position=*/0, nullptr,
-                            /*selectNewRow=*/follow, /*deselectOthers=*/follow))
+        // The window's selection is by index: it is taken off before the first row slides
+        // under it and put back after the batch.
+        if (!cleared) {
+            list.DeselectAllRows(follow ? nullptr : &kept);
+            cleared = true;
+        }
+        if (!list.InsertRow(row, /*updateCount=*/false, false, false, /*append=*/false, /*position=*/0, nullptr,
+                            /*selectNewRow=*/true, /*deselectOthers=*/true))
             delete row;
     }
     SetStatusText(0, FormatEntriesText(list.GetRowCount()));
     list.SetItemCountEx(static_cast<int>(list.GetRowCount()), LVSICF_NOINVALIDATEALL);
+    if (cleared && follow && list.GetRowCount() > 0)
+        list.SelectRowAt(0, true, false);
+    else if (cleared && !kept.empty())
+        list.SelectRows(kept, true);
     list.SetRedraw(TRUE);
     list.Invalidate();
 }

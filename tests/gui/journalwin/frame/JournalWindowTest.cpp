@@ -23,9 +23,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace kez::journalwin;
@@ -512,6 +514,58 @@ TEST_F(JournalWindowTest, TheDrainTakesSmallBatchesAndALoggedOutServerTakesItsQu
     EXPECT_EQ(view->GetStatusText(0), L"");
     EXPECT_TRUE(window->GetAttachedServers().empty());
     EXPECT_FALSE(view->OnIdleDrainPendingRows(0));
+    EXPECT_TRUE(Reports().GetReports().empty());
+}
+
+TEST_F(JournalWindowTest, TheFrameDrainsTheQueueTogetherAtMostOncePerInterval)
+{
+    OpenWriter();
+    window->DoToggleBetweenNormalAndRSSFeedMode();
+    // Writes the entries (levels from first on) and runs the notifications until they are
+    // queued, then for settleMs more (the writer's login entry may come late).
+    const auto queue = [&](int first, int entries, int settleMs) {
+        for (int i = 0; i < entries; ++i)
+            WriteByWriter(static_cast<std::int16_t>(first + i), L"<x/>");
+        const auto notifications = [&] {
+            for (LONG count = 0; count < 16 && app->OnIdle(count); ++count) {
+            }
+        };
+        const bool queued = kez::ui::test::RunLoopUntil(
+            [&] {
+                notifications();
+                return view->GetPendingRows().size() >= static_cast<std::size_t>(entries);
+            },
+            15000);
+        kez::ui::test::RunLoopUntil(
+            [&] {
+                notifications();
+                return false;
+            },
+            settleMs);
+        return queued;
+    };
+    const auto listedAfter = [&](std::size_t rows) {
+        return kez::ui::test::RunLoopUntil([&] { return view->GetList().GetRowCount() >= rows; }, 5000);
+    };
+    ASSERT_TRUE(queue(0, 150, 100)) << view->GetPendingRows().size();
+    // Every queued entry goes at once, in the drain's batches of twelve.
+    const std::size_t first = view->GetPendingRows().size();
+    window->ProcessOnIdle(0);
+    const auto drained = std::chrono::steady_clock::now();
+    EXPECT_TRUE(view->GetPendingRows().empty());
+    ASSERT_TRUE(listedAfter(150)) << first << " " << view->GetList().GetRowCount();
+    const std::size_t listed = view->GetList().GetRowCount();
+    // Within the interval the next entries wait, and the frame asks to be called again.
+    ASSERT_TRUE(queue(150, 5, 0));
+    const std::size_t second = view->GetPendingRows().size();
+    if (std::chrono::steady_clock::now() - drained < kFeedDrainInterval) {
+        EXPECT_TRUE(window->ProcessOnIdle(0));
+        EXPECT_EQ(view->GetPendingRows().size(), second);
+    }
+    std::this_thread::sleep_for(kFeedDrainInterval);
+    window->ProcessOnIdle(0);
+    EXPECT_TRUE(view->GetPendingRows().empty());
+    ASSERT_TRUE(listedAfter(listed + 5)) << second << " " << view->GetList().GetRowCount();
     EXPECT_TRUE(Reports().GetReports().empty());
 }
 
