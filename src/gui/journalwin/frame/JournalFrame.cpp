@@ -11,6 +11,7 @@
 #include "gui/journalwin/view/JournalView.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/Dialog.h"
+#include "gui/platform/ui/IdleDriver.h"
 #include "gui/platform/ui/ToolBarTemplate.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/panes/PaneTemplates.h"
@@ -71,6 +72,17 @@ CVJournalFrame* FrameOfBar(CWnd* bar)
             return inner->GetOuterFrame();
     }
     return nullptr;
+}
+
+// The timer that ends a drain interval: idle processing runs again for the queued entries.
+constexpr UINT_PTR kDrainWakeTimer = 1;
+
+void WakeIdleForDrain(HWND hwnd, UINT, UINT_PTR id, DWORD)
+{
+    if (CWnd* window = CWnd::FromHandlePermanent(hwnd))
+        window->KillTimer(id);
+    if (kez::ui::IdleDriver* idle = kez::ui::IdleDriver::Current())
+        idle->Restart();
 }
 
 void PostAttach(CWnd* window, std::uint16_t serverId)
@@ -452,9 +464,17 @@ bool CVJournalFrame::ProcessOnIdle(long idleCount)
     // The queued entries go to the list together, in the drain's batches, at most once per
     // interval: a repaint of the list and of the details pane for every few entries would
     // leave the GUI thread too little time to take the servers' notifications.
+    // Within the interval the frame asks for no more idle time, which would only spin the
+    // GUI thread: a timer wakes the idle processing when the interval is over.
     const auto now = std::chrono::steady_clock::now();
-    if (now - m_tLastDrain < kez::journalwin::kFeedDrainInterval)
-        return !view->GetPendingRows().empty();
+    if (const auto waited = now - m_tLastDrain; waited < kez::journalwin::kFeedDrainInterval) {
+        if (!view->GetPendingRows().empty() && GetSafeHwnd()) {
+            const auto rest =
+                std::chrono::ceil<std::chrono::milliseconds>(kez::journalwin::kFeedDrainInterval - waited);
+            SetTimer(kDrainWakeTimer, static_cast<UINT>(std::max<std::int64_t>(rest.count(), 1)), &WakeIdleForDrain);
+        }
+        return false;
+    }
     m_tLastDrain = now;
     bool more = view->OnIdleDrainPendingRows(idleCount);
     for (int pass = 1; more && pass < kez::journalwin::kFeedDrainPasses; ++pass)

@@ -555,11 +555,12 @@ TEST_F(JournalWindowTest, TheFrameDrainsTheQueueTogetherAtMostOncePerInterval)
     EXPECT_TRUE(view->GetPendingRows().empty());
     ASSERT_TRUE(listedAfter(150)) << first << " " << view->GetList().GetRowCount();
     const std::size_t listed = view->GetList().GetRowCount();
-    // Within the interval the next entries wait, and the frame asks to be called again.
+    // Within the interval the next entries wait and the frame asks for no more idle time (a
+    // timer wakes the idle processing when the interval is over).
     ASSERT_TRUE(queue(150, 5, 0));
     const std::size_t second = view->GetPendingRows().size();
     if (std::chrono::steady_clock::now() - drained < kFeedDrainInterval) {
-        EXPECT_TRUE(window->ProcessOnIdle(0));
+        EXPECT_FALSE(window->ProcessOnIdle(0));
         EXPECT_EQ(view->GetPendingRows().size(), second);
     }
     std::this_thread::sleep_for(kFeedDrainInterval);
