@@ -14,7 +14,7 @@
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/RegistryAccess.h"
 #include "gui/controls/CbServerBase.h"
-#include "gui/controls/ContextMenuPoint.h"
+#include "gui/controls/ContextMenu.h"
 #include "gui/controls/FMFCStatusBar.h"
 #include "gui/journalwin/backup/JournalBackupTaskSettings.h"
 #include "gui/journalwin/details/JournalViewDetails.h"
@@ -600,15 +600,7 @@ void CVJournalView::OnContextMenu(CWnd* pWnd, CPoint point)
 {
     if (!ContextMenuPointInControl(m_lcJournalEntries, pWnd, point))
         return;
-    CMenu menu;
-    if (!menu.LoadMenu(kMenuResource))
-        return;
-    CMenu* popup = menu.GetSubMenu(0);
-    if (!popup)
-        return;
-    PrepareContextMenu(*popup);
-    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
-    menu.DestroyMenu();
+    TrackContextMenu(*this, kMenuResource, point, [this](CMenu& popup) { PrepareContextMenu(popup); });
 }
 
 void CVJournalView::PrepareContextMenu(CMenu& popup)

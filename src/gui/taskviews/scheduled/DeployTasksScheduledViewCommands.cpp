@@ -10,7 +10,7 @@
 #include "base/servers/KezDbServers.h"
 #include "base/servers/VAcquireExecuteSession.h"
 #include "base/utilities/TextConversion.h"
-#include "gui/controls/ContextMenuPoint.h"
+#include "gui/controls/ContextMenu.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/MenuTemplate.h"
 #include "gui/platform/ui/WaitCursor.h"

@@ -1,6 +1,7 @@
-#include "gui/controls/ContextMenuPoint.h"
+#include "gui/controls/ContextMenu.h"
 
 #include "gui/platform/ui/CursorPos.h"
+#include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/Wnd.h"
 
 bool ContextMenuPointInControl(const CWnd& control, const CWnd* pWnd, CPoint& point)
@@ -15,4 +16,17 @@ bool ContextMenuPointInControl(const CWnd& control, const CWnd* pWnd, CPoint& po
             return false;
     }
     return true;
+}
+
+void TrackContextMenu(CWnd& owner, UINT menuResource, CPoint point, const std::function<void(CMenu&)>& prepare)
+{
+    CMenu menu;
+    if (!menu.LoadMenu(menuResource))
+        return;
+    CMenu* popup = menu.GetSubMenu(0);
+    if (!popup)
+        return;
+    prepare(*popup);
+    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, &owner);
+    menu.DestroyMenu();
 }
