@@ -1,6 +1,7 @@
 #include "base/journal/ExchangeXml.h"
 
 #include "base/platform/win/SafeFile.h"
+#include "base/utilities/FileDescriptor.h"
 #include "base/utilities/TextConversion.h"
 #include "base/utilities/VXmlDocumentHolder.h"
 
@@ -15,24 +16,6 @@
 namespace kez::journal {
 
 namespace {
-
-class CFileDescriptor
-{
-public:
-    explicit CFileDescriptor(int fd) : m_fd(fd) {}
-    ~CFileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    CFileDescriptor(const CFileDescriptor&) = delete;
-    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
-
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 std::wstring ErrorText(int error)
 {

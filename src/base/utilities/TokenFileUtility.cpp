@@ -1,6 +1,7 @@
 #include "base/utilities/TokenFileUtility.h"
 
 #include "base/platform/win/SafeFile.h"
+#include "base/utilities/FileDescriptor.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
 #include "base/utilities/TokenFileToken.h"
@@ -53,23 +54,6 @@ std::string ToTextMode(const std::string& text)
     }
     return bytes;
 }
-
-class CFileDescriptor
-{
-public:
-    explicit CFileDescriptor(int fd) : m_fd(fd) {}
-    ~CFileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    CFileDescriptor(const CFileDescriptor&) = delete;
-    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "base/utilities/VXmlDocumentHolder.h"
 
+#include "base/utilities/FileDescriptor.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -11,25 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Closes a descriptor on every path out.
-class CFileDescriptor
-{
-public:
-    explicit CFileDescriptor(int fd) : m_fd(fd) {}
-    ~CFileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    CFileDescriptor(const CFileDescriptor&) = delete;
-    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
-
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // Calls visit for every "KEZApplication" of the request, in document order, until it returns
 // false.

@@ -10,7 +10,8 @@
 namespace kez::test {
 
 // A shown main frame of 1200 x 800 with error reports recorded, not echoed; TearDown destroys
-// it if it still exists.
+// it if it still exists. BeforeFrame runs once the reports are muted, before the frame is
+// made; AfterFrame once it is destroyed, before the reports are echoed again.
 class MainFrameFixture : public ::testing::Test
 {
 protected:
@@ -21,6 +22,7 @@ protected:
         ASSERT_TRUE(kez::shell::IsMainMenuRegistered());
         KezDebug::GetRecordingErrorReportUi().Reset();
         KezDebug::GetRecordingErrorReportUi().SetEcho(false);
+        BeforeFrame();
         frame = new CMainFrame;
         ASSERT_TRUE(frame->LoadMainFrame(IDR_MAINFRAME, kMainFrameStyle));
         frame->MoveWindow(0, 0, 1200, 800);
@@ -31,8 +33,12 @@ protected:
     {
         if (::IsWindow(hFrame))
             frame->DestroyWindow();
+        AfterFrame();
         KezDebug::GetRecordingErrorReportUi().SetEcho(true);
     }
+
+    virtual void BeforeFrame() {}
+    virtual void AfterFrame() {}
 
     CMainFrame* frame = nullptr;
     HWND hFrame = nullptr;

@@ -10,10 +10,10 @@
 #include "base/servers/KezDbServers.h"
 #include "base/servers/VAcquireExecuteSession.h"
 #include "base/utilities/KezDebug.h"
-#include "base/utilities/LocaleInfo.h"
 #include "base/utilities/TextConversion.h"
 #include "base/utilities/TextValidators.h"
 #include "gui/controls/DragAndDropOptimize.h"
+#include "gui/explore/search/FilterPaneControls.h"
 #include "gui/explore/search/SearchCriteria.h"
 #include "gui/journalwin/filter/JournalFilterHost.h"
 #include "gui/platform/ui/Accelerators.h"
@@ -27,7 +27,6 @@
 #include <QDateTimeEdit>
 
 #include <algorithm>
-#include <ctime>
 
 IMPLEMENT_DYNCREATE(CVJournalViewFilter, "CVJournalViewFilter", CView)
 
@@ -35,44 +34,10 @@ namespace {
 
 using FilterBase = CVViewWithMasterFrameBase<CVJournalFrame, CVJournalView>;
 
-constexpr std::int64_t kLatestTime = 0x7FFFFFFF;
 constexpr DWORD kTab = WS_TABSTOP;
 constexpr DWORD kDropList = CBS_DROPDOWNLIST | WS_VSCROLL | kTab;
 
-SYSTEMTIME SystemTimeOf(std::int64_t seconds)
-{
-    const auto time = static_cast<std::time_t>(seconds);
-    std::tm parts{};
-    localtime_r(&time, &parts);
-    SYSTEMTIME result{};
-    result.wYear = static_cast<WORD>(parts.tm_year + 1900);
-    result.wMonth = static_cast<WORD>(parts.tm_mon + 1);
-    result.wDay = static_cast<WORD>(parts.tm_mday);
-    result.wDayOfWeek = static_cast<WORD>(parts.tm_wday);
-    result.wHour = static_cast<WORD>(parts.tm_hour);
-    result.wMinute = static_cast<WORD>(parts.tm_min);
-    result.wSecond = static_cast<WORD>(parts.tm_sec);
-    return result;
-}
-
-// The locale's short date, a blank and its time without the seconds.
-std::wstring PickerFormat()
-{
-    std::wstring time = CLocaleInfo::GetTimeFormat();
-    for (const std::wstring seconds : {L"':'ss", L":ss"}) {
-        for (std::size_t at = time.find(seconds); at != std::wstring::npos; at = time.find(seconds))
-            time.erase(at, seconds.size());
-    }
-    return CLocaleInfo::Instance()->GetShortDatePattern() + L" " + time;
-}
-
-std::wstring WindowText(const CWnd& control)
-{
-    std::wstring text;
-    if (control.GetSafeHwnd())
-        control.GetWindowText(text);
-    return text;
-}
+using kez::search::WindowText;
 
 // The key of an alert row in the remembered selection: application and level, which tell
 // every alert and every application's pseudo row apart (the pseudo rows share the null row
@@ -135,33 +100,7 @@ int CVJournalViewFilter::OnCreate(LPCREATESTRUCT lpCreateStruct)
                       L"drop-target!",
                       MB_OK);
 
-    const SYSTEMTIME earliest = SystemTimeOf(0);
-    const SYSTEMTIME latest = SystemTimeOf(kLatestTime);
-    const std::wstring format = PickerFormat();
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&now, &parts);
-    parts.tm_min = 0;
-    parts.tm_sec = 0;
-    const auto hour = static_cast<std::int64_t>(std::mktime(&parts));
-    for (CDateTimeCtrl* picker : {&m_dpDateFrom, &m_dpDateTo}) {
-        picker->SetRange(&earliest, &latest);
-        picker->SetFormat(format.c_str());
-    }
-    const SYSTEMTIME from = SystemTimeOf(hour);
-    const SYSTEMTIME to = SystemTimeOf(hour + 3600);
-    m_dpDateFrom.SetTime(&from);
-    m_dpDateTo.SetTime(&to);
-
-    m_cbDate.ResetContent();
-    const struct
-    {
-        const wchar_t* text;
-        EDateMode mode;
-    } modes[] = {{L"anytime", eDateAnytime}, {L"from", eDateFrom}, {L"until", eDateUntil}, {L"between", eDateBetween}};
-    for (const auto& mode : modes)
-        m_cbDate.SetItemData(m_cbDate.AddString(mode.text), mode.mode);
-    m_cbDate.SetCurSel(0);
+    kez::search::InitDateFilterControls(m_cbDate, m_dpDateFrom, m_dpDateTo);
     OnSelchangeCbDate();
 
     m_stLikeAnd.SetTextColor(kInUseColor, FALSE);
@@ -775,9 +714,7 @@ void CVJournalViewFilter::OnSelchangeCbDate()
     if (mode == eDateBetween) {
         kez::search::SetDateTimeCtrlRangeMinimum(m_dpDateFrom, m_dpDateTo);
     } else {
-        const SYSTEMTIME earliest = SystemTimeOf(0);
-        const SYSTEMTIME latest = SystemTimeOf(kLatestTime);
-        m_dpDateFrom.SetRange(&earliest, &latest);
+        kez::search::SetFullPickerRange(m_dpDateFrom);
     }
     Highlight(m_stDate, mode != eDateAnytime ? kInUseColor : kDefaultColor);
 }

@@ -14,6 +14,7 @@
 #include "gui/platform/ui/IdleDriver.h"
 #include "gui/platform/ui/ToolBarTemplate.h"
 #include "gui/shell/frame/MainFrame.h"
+#include "gui/shell/panes/PaneFrameSupport.h"
 #include "gui/shell/panes/PaneTemplates.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
 
@@ -34,35 +35,12 @@ const kez::ui::CToolBarTemplateRegistrar g_toolBar(kToolBarResource,
                                                      kez::shell::kIdToggleFilterPane, kez::shell::kIdToggleDetailsPane,
                                                      0, kez::shell::kIdToggleToolBar, kez::shell::kIdToggleStatusBar}});
 
-template <class View> CSize FormSizeInPixels()
-{
-    const RECT rect = DialogUnitsToPixels(0, 0, View::kTemplateWidth, View::kTemplateHeight);
-    return {rect.right - rect.left, rect.bottom - rect.top};
-}
-
-template <class View> View* ViewOfPane(CVDockablePaneBase* pane)
-{
-    auto* typed = dynamic_cast<CVDockablePane<CVFrameWnd<View>>*>(pane);
-    CVFrameWnd<View>* frame = typed && typed->GetSafeHwnd() ? typed->GetInnerFrame() : nullptr;
-    View* view = frame && frame->GetSafeHwnd() ? frame->GetViewTyped() : nullptr;
-    return view && view->GetSafeHwnd() ? view : nullptr;
-}
-
 constexpr WPARAM kKeyF5 = 0x74;
 constexpr WPARAM kKeyF6 = 0x75;
 constexpr WPARAM kKeyF7 = 0x76;
 constexpr WPARAM kKeyF8 = 0x77;
 
-bool IsPlainKeyDown(const MSG* pMsg, WPARAM& key)
-{
-    key = 0;
-    if (!pMsg || pMsg->message != WM_KEYDOWN)
-        return false;
-    if (::GetKeyState(VK_MENU) < 0 || ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_SHIFT) < 0)
-        return false;
-    key = pMsg->wParam;
-    return true;
-}
+using kez::shell::IsPlainKeyDown;
 
 // The journal window a bar sits in; null outside one.
 CVJournalFrame* FrameOfBar(CWnd* bar)
@@ -102,10 +80,11 @@ bool CVJournalDockablePanesManager::DoCreateDockablePanes(CFrameWndEx* frame)
     if (!frame)
         return false;
     if (!CreateFormPane<CVJournalViewFilter>(frame, kez::shell::kStandardFilterPaneKey, L"Journal filter",
-                                             kIdPaneFilter, FormSizeInPixels<CVJournalViewFilter>(), kIconFilterPane))
+                                             kIdPaneFilter, kez::shell::GetFormSizeInPixels<CVJournalViewFilter>(),
+                                             kIconFilterPane))
         return false;
     return CreateFormPane<CVJournalViewDetails>(frame, kez::shell::kStandardDetailsPaneKey, L"Journal properties",
-                                                kIdPaneDetails, FormSizeInPixels<CVJournalViewDetails>(),
+                                                kIdPaneDetails, kez::shell::GetFormSizeInPixels<CVJournalViewDetails>(),
                                                 kIconDetailsPane) != nullptr;
 }
 
@@ -258,13 +237,15 @@ CVJournalFrame* CVJournalFrame::GetOfApp()
 CVJournalViewFilter* CVJournalFrame::GetViewFilter()
 {
     CVDockablePanesManagerBase* panes = GetPanesManager();
-    return panes ? ViewOfPane<CVJournalViewFilter>(panes->GetPane(kez::shell::kStandardFilterPaneKey)) : nullptr;
+    return panes ? kez::shell::GetViewOfPane<CVJournalViewFilter>(panes->GetPane(kez::shell::kStandardFilterPaneKey))
+                 : nullptr;
 }
 
 CVJournalViewDetails* CVJournalFrame::GetViewDetails()
 {
     CVDockablePanesManagerBase* panes = GetPanesManager();
-    return panes ? ViewOfPane<CVJournalViewDetails>(panes->GetPane(kez::shell::kStandardDetailsPaneKey)) : nullptr;
+    return panes ? kez::shell::GetViewOfPane<CVJournalViewDetails>(panes->GetPane(kez::shell::kStandardDetailsPaneKey))
+                 : nullptr;
 }
 
 CVJournalFrameInner* CVJournalFrame::GetFrameInner()

@@ -14,13 +14,13 @@
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/RegistryAccess.h"
 #include "gui/controls/CbServerBase.h"
+#include "gui/controls/ContextMenu.h"
 #include "gui/controls/FMFCStatusBar.h"
 #include "gui/journalwin/backup/JournalBackupTaskSettings.h"
 #include "gui/journalwin/details/JournalViewDetails.h"
 #include "gui/journalwin/filter/JournalViewFilter.h"
 #include "gui/journalwin/frame/JournalFrame.h"
 #include "gui/journalwin/view/ThreadFillListForJournalView.h"
-#include "gui/platform/ui/CursorPos.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/MenuTemplate.h"
 #include "gui/platform/ui/WaitCursor.h"
@@ -598,25 +598,9 @@ void CVJournalView::OnDblclkLcJournalEntries(NMHDR* pNMHDR, LRESULT* pResult)
 
 void CVJournalView::OnContextMenu(CWnd* pWnd, CPoint point)
 {
-    CVListCtrl& list = m_lcJournalEntries;
-    if (!list.GetSafeHwnd() || !pWnd || pWnd->GetSafeHwnd() != list.GetSafeHwnd())
+    if (!ContextMenuPointInControl(m_lcJournalEntries, pWnd, point))
         return;
-    if (point.x == -1 && point.y == -1) {
-        ::GetCursorPos(&point);
-        RECT bounds{};
-        list.GetWindowRect(&bounds);
-        if (point.x < bounds.left || point.x >= bounds.right || point.y < bounds.top || point.y >= bounds.bottom)
-            return;
-    }
-    CMenu menu;
-    if (!menu.LoadMenu(kMenuResource))
-        return;
-    CMenu* popup = menu.GetSubMenu(0);
-    if (!popup)
-        return;
-    PrepareContextMenu(*popup);
-    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
-    menu.DestroyMenu();
+    TrackContextMenu(*this, kMenuResource, point, [this](CMenu& popup) { PrepareContextMenu(popup); });
 }
 
 void CVJournalView::PrepareContextMenu(CMenu& popup)

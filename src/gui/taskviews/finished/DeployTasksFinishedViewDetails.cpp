@@ -12,6 +12,7 @@
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/actionlog/ActionLogWorkerCopyEtcRowFiles.h"
+#include "gui/controls/ContextMenu.h"
 #include "gui/explore/tree/ExploreViewServersAndFolders.h"
 #include "gui/platform/ui/MenuTemplate.h"
 #include "gui/platform/ui/WaitCursor.h"
@@ -26,8 +27,6 @@
 #include "gui/taskviews/finished/RowDeployTaskFinishedError.h"
 #include "gui/taskviews/finished/RowJournalDeployTaskFinished.h"
 #include "gui/taskviews/frames/DeployTasksFinishedFrame.h"
-
-#include <QCursor>
 
 #include <algorithm>
 #include <memory>
@@ -346,26 +345,9 @@ void CVDeployTasksFinishedViewDetails::Set(const CUUID& entry, const SDeployTask
 
 void CVDeployTasksFinishedViewDetails::OnContextMenu(CWnd* pWnd, CPoint point)
 {
-    if (!pWnd || pWnd->GetSafeHwnd() != m_list.GetSafeHwnd())
+    if (!ContextMenuPointInControl(m_list, pWnd, point))
         return;
-    if (point.x == -1 && point.y == -1) {
-        const QPoint cursor = QCursor::pos();
-        RECT bounds{};
-        m_list.GetWindowRect(&bounds);
-        if (cursor.x() < bounds.left || cursor.x() >= bounds.right || cursor.y() < bounds.top ||
-            cursor.y() >= bounds.bottom)
-            return;
-        point = CPoint(cursor.x(), cursor.y());
-    }
-    CMenu menu;
-    if (!menu.LoadMenu(kMenuResource))
-        return;
-    CMenu* popup = menu.GetSubMenu(0);
-    if (!popup)
-        return;
-    PrepareContextMenu(*popup);
-    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
-    menu.DestroyMenu();
+    TrackContextMenu(*this, kMenuResource, point, [this](CMenu& popup) { PrepareContextMenu(popup); });
 }
 
 void CVDeployTasksFinishedViewDetails::PrepareContextMenu(CMenu& popup)

@@ -14,15 +14,4 @@ void SetActivatedPaneMinSizes(CVDockablePanesManagerBase* panes)
     }
 }
 
-bool IsPlainKeyDown(const MSG* pMsg, WPARAM& key)
-{
-    key = 0;
-    if (!pMsg || pMsg->message != WM_KEYDOWN)
-        return false;
-    if (::GetKeyState(VK_MENU) < 0 || ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_SHIFT) < 0)
-        return false;
-    key = pMsg->wParam;
-    return true;
-}
-
 } // namespace kez::taskviews

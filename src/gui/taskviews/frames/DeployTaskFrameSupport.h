@@ -5,38 +5,20 @@
 
 #include "gui/platform/ui/Dialog.h"
 #include "gui/shell/panes/DockablePanesManagerStandard.h"
+#include "gui/shell/panes/PaneFrameSupport.h"
 #include "gui/shell/panes/PaneTemplates.h"
 #include "gui/taskviews/frames/DeployTaskFrameIds.h"
 
 namespace kez::taskviews {
 
-// The size in pixels of a pane view's form, from its template's size in dialog units.
-template <class View> CSize GetFormSizeInPixels()
-{
-    if constexpr (requires { View::kTemplateWidth + View::kTemplateHeight; }) {
-        const RECT rect = DialogUnitsToPixels(0, 0, View::kTemplateWidth, View::kTemplateHeight);
-        return {rect.right - rect.left, rect.bottom - rect.top};
-    } else {
-        return {280, 320};
-    }
-}
-
-// The view of the pane's small frame; null as soon as a link is missing (the pane or frame
-// without a window included).
-template <class View> View* GetViewOfPane(CVDockablePaneBase* pane)
-{
-    auto* typed = dynamic_cast<CVDockablePane<CVFrameWnd<View>>*>(pane);
-    CVFrameWnd<View>* frame = typed && typed->GetSafeHwnd() ? typed->GetInnerFrame() : nullptr;
-    View* view = frame && frame->GetSafeHwnd() ? frame->GetViewTyped() : nullptr;
-    return view && view->GetSafeHwnd() ? view : nullptr;
-}
+using kez::shell::GetFormSizeInPixels;
+using kez::shell::GetViewOfPane;
 
 // Both panes of a window that was shown: each that has a window gets 180 x 80 as its
 // minimum size.
 void SetActivatedPaneMinSizes(CVDockablePanesManagerBase* panes);
 
-// A key-down message with none of Alt, Ctrl and Shift held; key is its virtual key.
-bool IsPlainKeyDown(const MSG* pMsg, WPARAM& key);
+using kez::shell::IsPlainKeyDown;
 
 // The Pause key.
 inline constexpr WPARAM kKeyPause = 0x13;

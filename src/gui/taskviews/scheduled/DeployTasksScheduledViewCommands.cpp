@@ -10,7 +10,7 @@
 #include "base/servers/KezDbServers.h"
 #include "base/servers/VAcquireExecuteSession.h"
 #include "base/utilities/TextConversion.h"
-#include "gui/platform/ui/CursorPos.h"
+#include "gui/controls/ContextMenu.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/MenuTemplate.h"
 #include "gui/platform/ui/WaitCursor.h"
@@ -108,16 +108,8 @@ CVDeployTasksRunningView* CVDeployTasksScheduledView::GetRunningView()
 
 void CVDeployTasksScheduledView::OnContextMenu(CWnd* pWnd, CPoint point)
 {
-    CVListCtrl& list = m_lcDeployTasksScheduled;
-    if (!list.GetSafeHwnd() || !pWnd || pWnd->GetSafeHwnd() != list.GetSafeHwnd())
+    if (!ContextMenuPointInControl(m_lcDeployTasksScheduled, pWnd, point))
         return;
-    if (point.x == -1 && point.y == -1) {
-        ::GetCursorPos(&point);
-        RECT bounds{};
-        list.GetWindowRect(&bounds);
-        if (point.x < bounds.left || point.x >= bounds.right || point.y < bounds.top || point.y >= bounds.bottom)
-            return;
-    }
     CMenu menu;
     if (!menu.LoadMenu(kMenuResource))
         return;

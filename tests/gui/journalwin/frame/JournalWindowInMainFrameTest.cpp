@@ -4,6 +4,7 @@
 #include "gui/journalwin/frame/JournalWindowInstaller.h"
 #include "gui/journalwin/view/JournalView.h"
 #include "gui/platform/ui/WinAppEx.h"
+#include "gui/shell/MainFrameFixture.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/MainMenu.h"
 #include "gui/shell/seams/JournalWindowSeam.h"
@@ -14,38 +15,32 @@
 namespace {
 
 // A main frame of the application with the journal window installed, or without it.
-class JournalWindowInMainFrameTest : public ::testing::Test
+// The frame is made by Make, not before the test.
+class JournalWindowInMainFrameTest : public kez::test::MainFrameFixture
 {
 protected:
-    static constexpr DWORD kMainFrameStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE;
-
+    void SetUp() override {}
     void Make(bool installed)
     {
-        ASSERT_TRUE(kez::shell::IsMainMenuRegistered());
-        KezDebug::GetRecordingErrorReportUi().Reset();
-        KezDebug::GetRecordingErrorReportUi().SetEcho(false);
-        if (installed)
-            kez::journalwin::InstallJournalWindow();
-        frame = new CMainFrame;
-        ASSERT_TRUE(frame->LoadMainFrame(IDR_MAINFRAME, kMainFrameStyle));
-        frame->MoveWindow(0, 0, 1200, 800);
-        frame->ShowWindow(SW_SHOW);
-        hFrame = frame->GetSafeHwnd();
+        install = installed;
+        MainFrameFixture::SetUp();
         app.m_pMainWnd = frame;
     }
     void TearDown() override
     {
         app.m_pMainWnd = nullptr;
-        if (::IsWindow(hFrame))
-            frame->DestroyWindow();
-        kez::journalwin::RemoveJournalWindow();
-        KezDebug::GetRecordingErrorReportUi().SetEcho(true);
+        MainFrameFixture::TearDown();
     }
+    void BeforeFrame() override
+    {
+        if (install)
+            kez::journalwin::InstallJournalWindow();
+    }
+    void AfterFrame() override { kez::journalwin::RemoveJournalWindow(); }
 
     CWinAppEx app;
     kez::test::MessageBoxResponder boxes;
-    CMainFrame* frame = nullptr;
-    HWND hFrame = nullptr;
+    bool install = false;
 };
 
 TEST_F(JournalWindowInMainFrameTest, WithoutTheWindowThePaneKeepsItsNotice)

@@ -2,6 +2,7 @@
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "gui/controls/KezDbServerList.h"
 #include "gui/platform/ui/WinAppEx.h"
+#include "gui/shell/MainFrameFixture.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/MainMenu.h"
 #include "gui/shell/seams/ShellSeams.h"
@@ -38,33 +39,28 @@ public:
 };
 
 // A main frame of the application with the deploy-task views installed.
-class DeployTaskWindowsInMainFrameTest : public ::testing::Test
+class DeployTaskWindowsInMainFrameTest : public kez::test::MainFrameFixture
 {
 protected:
-    static constexpr DWORD kMainFrameStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE;
-
     void SetUp() override
     {
-        ASSERT_TRUE(kez::shell::IsMainMenuRegistered());
-        KezDebug::GetRecordingErrorReportUi().Reset();
-        KezDebug::GetRecordingErrorReportUi().SetEcho(false);
-        previousProperties = kez::shell::SetDeployAgentProperties(&properties);
-        kez::taskviews::InstallDeployTaskViews();
-        frame = new CMainFrame;
-        ASSERT_TRUE(frame->LoadMainFrame(IDR_MAINFRAME, kMainFrameStyle));
-        frame->MoveWindow(0, 0, 1200, 800);
-        frame->ShowWindow(SW_SHOW);
-        hFrame = frame->GetSafeHwnd();
+        MainFrameFixture::SetUp();
         app.m_pMainWnd = frame;
     }
     void TearDown() override
     {
         app.m_pMainWnd = nullptr;
-        if (::IsWindow(hFrame))
-            frame->DestroyWindow();
+        MainFrameFixture::TearDown();
+    }
+    void BeforeFrame() override
+    {
+        previousProperties = kez::shell::SetDeployAgentProperties(&properties);
+        kez::taskviews::InstallDeployTaskViews();
+    }
+    void AfterFrame() override
+    {
         kez::taskviews::RemoveDeployTaskViews();
         kez::shell::SetDeployAgentProperties(previousProperties);
-        KezDebug::GetRecordingErrorReportUi().SetEcho(true);
     }
 
     void ShowAll()
@@ -77,8 +73,6 @@ protected:
     kez::test::MessageBoxResponder boxes;
     CRecordingProperties properties;
     kez::shell::IDeployAgentProperties* previousProperties = nullptr;
-    CMainFrame* frame = nullptr;
-    HWND hFrame = nullptr;
 };
 
 TEST_F(DeployTaskWindowsInMainFrameTest, EachPaneMakesItsWindowWhenFirstShownAndTheWindowsFindThemselves)
