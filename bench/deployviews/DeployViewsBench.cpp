@@ -29,6 +29,7 @@
 
 #include "support/BenchConsole.h"
 #include "support/BenchConsoleServer.h"
+#include "support/BenchCountedBoxes.h"
 #include "support/BenchGuiMeters.h"
 #include "support/BenchHome.h"
 #include "support/BenchMedian.h"
@@ -81,21 +82,7 @@ std::size_t g_searches = 3;
 bool g_smoke = false;
 bool g_missed = false;
 
-// Answers every message box with its default button and counts it: no box may come up.
-class CCountedBoxes : public kez::win::IMessageBoxPresenter
-{
-public:
-    int Present(const kez::win::MessageBoxRequest& request) override
-    {
-        ++m_count;
-        std::fprintf(stderr, "a message box came up: %s\n", kez::utils::WideToUtf8(request.text).c_str());
-        return kez::win::DefaultMessageBoxAnswer(request.type);
-    }
-    int Count() const { return m_count; }
-
-private:
-    std::atomic<int> m_count{0};
-};
+using kez::bench::CCountedBoxes;
 
 double Since(Clock::time_point start)
 {

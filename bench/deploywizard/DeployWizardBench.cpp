@@ -21,6 +21,7 @@
 
 #include "support/BenchConsole.h"
 #include "support/BenchConsoleServer.h"
+#include "support/BenchCountedBoxes.h"
 #include "support/BenchHome.h"
 #include "support/BenchMedian.h"
 #include "support/BenchOptions.h"
@@ -89,21 +90,7 @@ double Since(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Answers every message box with its default button and counts it: no box may come up.
-class CCountedBoxes : public kez::win::IMessageBoxPresenter
-{
-public:
-    int Present(const kez::win::MessageBoxRequest& request) override
-    {
-        ++m_count;
-        std::fprintf(stderr, "a message box came up: %s\n", kez::utils::WideToUtf8(request.text).c_str());
-        return kez::win::DefaultMessageBoxAnswer(request.type);
-    }
-    int Count() const { return m_count; }
-
-private:
-    std::atomic<int> m_count{0};
-};
+using kez::bench::CCountedBoxes;
 
 SDeployTaskServerInfo ServerInfo(const std::string& name)
 {

@@ -25,6 +25,7 @@
 
 #include "support/BenchConsole.h"
 #include "support/BenchConsoleServer.h"
+#include "support/BenchCountedBoxes.h"
 #include "support/BenchGuiMeters.h"
 #include "support/BenchHome.h"
 #include "support/BenchMedian.h"
@@ -87,21 +88,7 @@ bool g_smoke = false;
 bool g_writerInProcess = false;
 bool g_missed = false;
 
-// Answers every message box with its default button and counts it: no box may come up.
-class CCountedBoxes : public kez::win::IMessageBoxPresenter
-{
-public:
-    int Present(const kez::win::MessageBoxRequest& request) override
-    {
-        ++m_count;
-        std::fprintf(stderr, "a message box came up: %s\n", kez::utils::WideToUtf8(request.text).c_str());
-        return kez::win::DefaultMessageBoxAnswer(request.type);
-    }
-    int Count() const { return m_count; }
-
-private:
-    std::atomic<int> m_count{0};
-};
+using kez::bench::CCountedBoxes;
 
 // The application's idle processing as the console runs it: the application's own (the
 // servers' notifications among it), then the journal window's feed. The benchmark's
