@@ -6,7 +6,6 @@
 #include "gui/platform/ui/StringTable.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -50,6 +49,61 @@ private:
 
 // The room around a pane's text.
 constexpr int kPaneMargin = 6;
+constexpr int kPaneIconSize = 16;
+
+// A pane: its icon, text and progress bar placed by hand rather than by a layout, and a size
+// that its text does not change, as a pane's width is its record's. So a new text repaints
+// the pane alone: no layout of the bar or of the windows around it runs again.
+class StatusPaneBox : public QFrame
+{
+public:
+    StatusPaneBox()
+    {
+        setObjectName(QStringLiteral("kezStatusPane"));
+        // Opaque, so that the windows beneath a pane are not painted with it.
+        setAutoFillBackground(true);
+        icon = new QLabel(this);
+        icon->hide();
+        label = new QLabel(this);
+        label->setTextFormat(Qt::PlainText);
+        progress = new QProgressBar(this);
+        progress->hide();
+    }
+
+    QSize sizeHint() const override
+    {
+        int height = fontMetrics().height();
+        if (icon->isVisibleTo(this))
+            height = std::max(height, kPaneIconSize);
+        if (progress->isVisibleTo(this))
+            height = std::max(height, progress->sizeHint().height());
+        return {minimumWidth(), height + 2 * frameWidth()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // Places the parts in the pane; call after showing or hiding one.
+    void Arrange()
+    {
+        QRect room = contentsRect().adjusted(2, 0, -2, 0);
+        if (icon->isVisibleTo(this)) {
+            icon->setGeometry(room.left(), room.top(), kPaneIconSize, room.height());
+            room.setLeft(room.left() + kPaneIconSize + 2);
+        }
+        label->setGeometry(room);
+        progress->setGeometry(room);
+    }
+
+    QLabel* icon = nullptr;
+    QLabel* label = nullptr;
+    QProgressBar* progress = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QFrame::resizeEvent(event);
+        Arrange();
+    }
+};
 
 } // namespace
 
@@ -186,7 +240,9 @@ BOOL CMFCStatusBar::SetPaneText(int nIndex, LPCWSTR lpszNewText, BOOL)
     const std::wstring text = lpszNewText ? lpszNewText : L"";
     if (pane.strText != text) {
         pane.strText = text;
-        SyncPane(nIndex);
+        // Only the label changes: its frame, icon and width stay as they are.
+        if (pane.label && (pane.nStyle & SBPS_DISABLED) == 0)
+            pane.label->setText(QString::fromStdWString(pane.strText));
     }
     return TRUE;
 }
@@ -300,20 +356,10 @@ void CMFCStatusBar::RebuildWidgets()
     }
     for (size_t i = 0; i < m_panes.size(); ++i) {
         Pane& pane = m_panes[i];
-        auto* box = new QFrame;
-        box->setObjectName(QStringLiteral("kezStatusPane"));
-        auto* layout = new QHBoxLayout(box);
-        layout->setContentsMargins(2, 0, 2, 0);
-        layout->setSpacing(2);
-        pane.icon = new QLabel(box);
-        pane.icon->hide();
-        layout->addWidget(pane.icon);
-        pane.label = new QLabel(box);
-        pane.label->setTextFormat(Qt::PlainText);
-        layout->addWidget(pane.label, 1);
-        pane.progress = new QProgressBar(box);
-        pane.progress->hide();
-        layout->addWidget(pane.progress, 1);
+        auto* box = new StatusPaneBox;
+        pane.icon = box->icon;
+        pane.label = box->label;
+        pane.progress = box->progress;
         pane.box = box;
         pane.appliedStretch = -1;
         m_bar->addPermanentWidget(box, 0);
@@ -326,7 +372,7 @@ void CMFCStatusBar::SyncPane(int nIndex)
     if (!Valid(nIndex) || !m_bar)
         return;
     Pane& pane = m_panes[static_cast<size_t>(nIndex)];
-    auto* box = qobject_cast<QFrame*>(pane.box.data());
+    auto* box = dynamic_cast<StatusPaneBox*>(pane.box.data());
     if (!box || !pane.label)
         return;
     const bool stretch = (pane.nStyle & SBPS_STRETCH) != 0;
@@ -360,5 +406,7 @@ void CMFCStatusBar::SyncPane(int nIndex)
         m_bar->removeWidget(box);
         m_bar->insertPermanentWidget(nIndex, box, pane.appliedStretch);
     }
+    box->Arrange();
+    box->updateGeometry();
     box->show();
 }

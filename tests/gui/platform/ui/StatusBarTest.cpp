@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
 #include <vector>
 
 using kez::ui::test::RunLoopUntil;
@@ -156,6 +158,53 @@ TEST_F(StatusBarTest, UpdatePassSetsTextsAndLeavesPanesWithoutHandler)
     EXPECT_EQ(LabelText(1), L"File links");
 }
 
+TEST_F(StatusBarTest, ANewTextMovesNoPaneAndALongOneIsCut)
+{
+    const UINT indicators[] = {ID_SEPARATOR, ID_SEPARATOR, ID_SEPARATOR};
+    ASSERT_TRUE(bar.SetIndicators(indicators, 3));
+    bar.SetPaneInfo(0, ID_SEPARATOR, SBPS_STRETCH, 100);
+    bar.SetPaneInfo(1, ID_SEPARATOR, 0, 120);
+    bar.SetPaneInfo(2, ID_SEPARATOR, 0, 80);
+    bar.SetPaneText(0, L"2 running deploy tasks");
+    using Box = std::tuple<LONG, LONG, LONG, LONG>;
+    const auto rects = [&] {
+        std::vector<Box> all;
+        for (int i = 0; i < 3; ++i) {
+            CRect rect;
+            bar.GetItemRect(i, &rect);
+            all.emplace_back(rect.left, rect.top, rect.right, rect.bottom);
+        }
+        return all;
+    };
+    // Laid out: the last pane ends at the bar's end.
+    ASSERT_TRUE(RunLoopUntil([&] { return std::get<2>(rects()[2]) == 1000; }));
+    const std::vector<Box> before = rects();
+
+    struct SCase
+    {
+        int pane;
+        const wchar_t* text;
+    };
+    const SCase cases[] = {
+        {0, L"1 running deploy task"},
+        {0, L"1,000,000 running deploy tasks and far more text than the stretching pane has room for at all"},
+        {1, L"a text much longer than the hundred and twenty pixels of its pane"},
+        {2, L""},
+    };
+    for (const SCase& c : cases) {
+        ASSERT_TRUE(bar.SetPaneText(c.pane, c.text));
+        RunLoopUntil([] { return false; }, 50);
+        EXPECT_EQ(LabelText(c.pane), c.text);
+        const std::vector<Box> after = rects();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(after[static_cast<size_t>(i)], before[static_cast<size_t>(i)])
+                << "pane " << i << " after " << c.pane;
+        const QLabel* label = bar.GetPaneLabel(c.pane);
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(label->geometry().right(), label->parentWidget()->contentsRect().right()) << "the text is cut";
+    }
+}
+
 TEST_F(StatusBarTest, ProgressBarsAndIconsSitInTheirPanes)
 {
     const UINT indicators[] = {ID_SEPARATOR, ID_SEPARATOR};
@@ -181,6 +230,12 @@ TEST_F(StatusBarTest, ProgressBarsAndIconsSitInTheirPanes)
     const HICON icon = LoadIcon(IDI_APPLICATION);
     bar.SetPaneIcon(0, icon);
     EXPECT_EQ(bar.GetPaneIcon(0), icon);
+    const QLabel* label = bar.GetPaneLabel(0);
+    const auto parts = label->parentWidget()->findChildren<QLabel*>();
+    const auto iconLabel = std::find_if(parts.begin(), parts.end(), [&](const QLabel* part) { return part != label; });
+    ASSERT_NE(iconLabel, parts.end());
+    EXPECT_FALSE((*iconLabel)->isHidden());
+    EXPECT_GT(label->geometry().left(), (*iconLabel)->geometry().right()) << "the text follows the icon";
     bar.SetPaneIcon(0, nullptr);
     EXPECT_EQ(bar.GetPaneIcon(0), nullptr);
     EXPECT_FALSE(bar.DoesAllowDynInsertBefore());
