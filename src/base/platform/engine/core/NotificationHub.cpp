@@ -311,25 +311,29 @@ bool NotificationHub::ReadNew(std::vector<Notification>& entries, bool& more, bo
         return true;
     std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::read, error);
     const std::int64_t cursor = m_cursor.load();
-    if (!transaction || !m_log.ReadAfter(*transaction, cursor, entries, more, error))
+    // Most commits of other processes write no notification: the log's end tells it without
+    // reading the log.
+    std::int64_t last = cursor;
+    if (!transaction || !m_log.LastSequence(*transaction, last, error))
+        return false;
+    if (last <= cursor) {
+        more = false;
+        m_dataVersion = version;
+        return true;
+    }
+    if (!m_log.ReadAfter(*transaction, cursor, entries, more, error))
         return false;
     // Sequence numbers have no holes: a first entry past the next one, or entries written that
     // are no longer there, mean the log was pruned beyond this reader.
-    std::int64_t last = cursor;
-    if (entries.empty() && !m_log.LastSequence(*transaction, last, error))
-        return false;
-    if ((!entries.empty() && entries.front().sequence != cursor + 1) || (entries.empty() && last > cursor)) {
+    if (entries.empty() || entries.front().sequence != cursor + 1) {
         behind = true;
-        if (!m_log.LastSequence(*transaction, last, error))
-            return false;
         entries.clear();
         more = false;
         m_cursor = last;
         m_dataVersion = version;
         return true;
     }
-    if (!entries.empty())
-        m_cursor = entries.back().sequence;
+    m_cursor = entries.back().sequence;
     m_dataVersion = version;
     return true;
 }
