@@ -216,7 +216,9 @@ bool MeasureRunningView(kez::bench::CBenchConsole& console, CAgentFleet& fleet, 
     Serve(1);
     fleet.TakeEvents();
     watch.TakeSeen();
-    kez::bench::CStallWatch stalls;
+    // 20 ms ticks: fine enough for the 100 ms target, and few enough wakes to leave the
+    // console's CPU share its own.
+    kez::bench::CStallWatch stalls(20);
     const std::int64_t cpuBefore = ProcessCpuMicroseconds() - fleet.HelperCpuMicroseconds() - watch.CpuMicroseconds();
     const auto start = Clock::now();
     stalls.Start();
@@ -235,7 +237,8 @@ bool MeasureRunningView(kez::bench::CBenchConsole& console, CAgentFleet& fleet, 
             }
             return Since(start) >= static_cast<double>(g_seconds);
         },
-        static_cast<double>(g_seconds) + 1, 5);
+        // The loop is woken for the samples only: the measured console's loop has no such timer.
+        static_cast<double>(g_seconds) + 1, 100);
     f.meanRuns = samples > 0 ? static_cast<double>(sum) / static_cast<double>(samples) : 0;
     f.stall = stalls.Split();
     stalls.Stop();

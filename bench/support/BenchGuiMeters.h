@@ -20,13 +20,15 @@ inline std::size_t HeapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-// The longest gap between two ticks of a 5 ms timer of the GUI thread, split at a mark.
+// The longest gap between two ticks of a timer of the GUI thread, split at a mark.
 class CStallWatch
 {
 public:
-    CStallWatch()
+    // A tick every intervalMs: the resolution of the stalls measured, and a wake of the loop
+    // that the measured program would not have.
+    explicit CStallWatch(int intervalMs = 5)
     {
-        m_timer.setInterval(5);
+        m_timer.setInterval(intervalMs);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
     }
     void Start()
