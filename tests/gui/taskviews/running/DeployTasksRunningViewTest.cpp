@@ -51,8 +51,8 @@ protected:
 
 TEST_F(RunningViewTest, ListsATaskFromStartThroughProgressToItsEnd)
 {
-    // Slow enough for the one-second polling to see the copy go on.
-    ASSERT_NO_FATAL_FAILURE(StartAndWatch(1500));
+    // Slow enough for the one-second polling to see the copy go on, even on a loaded machine.
+    ASSERT_NO_FATAL_FAILURE(StartAndWatch(2500));
     EXPECT_EQ(links.pollingStatus, (std::vector<std::tuple<std::wstring, bool, bool>>{{L"Agent1", true, false}}));
     // A second watch of the agent changes nothing.
     EXPECT_FALSE(view->InitiatePollingOfOneDeployAgent(nullptr, Address(), L"Agent1"));
@@ -74,16 +74,20 @@ TEST_F(RunningViewTest, ListsATaskFromStartThroughProgressToItsEnd)
     EXPECT_FALSE(view->GetThreadIdOfRunningTask(CUUID(), none));
     EXPECT_EQ(none, 0u);
 
-    // The range of event 601, the positions of the polling.
-    ASSERT_TRUE(RunUntil([&] { return RowAt(0) && RowAt(0)->GetTotal() == 2 && RowAt(0)->GetActual() >= 1; }));
+    // The range of event 601.
+    ASSERT_TRUE(RunUntil([&] { return RowAt(0) && RowAt(0)->GetTotal() == 2; }));
 
-    // Selected, the task goes to the details pane, which then gets its advanced information.
+    // Selected while the copy has its objects ahead, the task goes to the details pane, which
+    // then gets its advanced information.
     Select(0);
     EXPECT_EQ(links.shownAgent, L"Agent1");
     EXPECT_EQ(links.shownTid, tid);
     EXPECT_EQ(view->FindPollingThread(L"Agent1")->GetTaskForAdvancedInfo(), tid);
     ASSERT_TRUE(RunUntil([&] { return !links.advancedInfos.empty(); }));
     EXPECT_EQ(links.advancedInfos.front(), tid);
+
+    // The positions of the polling.
+    ASSERT_TRUE(RunUntil([&] { return RowAt(0) && RowAt(0)->GetActual() >= 1; }));
 
     // Event 602 ends the row; the journal has the finished task.
     ASSERT_TRUE(RunUntil([&] { return RowCount() == 0; }));
