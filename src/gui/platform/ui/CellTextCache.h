@@ -2,7 +2,6 @@
 
 #include <QCache>
 #include <QFont>
-#include <QSizeF>
 #include <QStaticText>
 #include <QString>
 
@@ -27,15 +26,9 @@ public:
     qsizetype Size() const { return m_entries.count(); }
 
 private:
-    struct SEntry
-    {
-        QStaticText text;
-        QSizeF size;
-    };
-
     const QString& FontKey(const QFont& font);
 
-    QCache<QString, SEntry> m_entries;
+    QCache<QString, QStaticText> m_entries;
     QFont m_font;
     QString m_fontKey;
     bool m_fontKnown = false;
