@@ -3,6 +3,7 @@
 #include "base/archives/VQZMArchive.h"
 #include "base/options/KezDbManagerOptions.h"
 #include "base/platform/win/Text.h"
+#include "support/FileDialogTestSupport.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -321,31 +322,15 @@ TEST_F(ArchivesViewFilterAddTest, ChangedWatchedFoldersOfThePreferencesApply)
     EXPECT_EQ(ChildTexts(FolderItem(added)), Texts{L"x"});
 }
 
-// Runs the action on the modal file dialog once it is up.
-void WhenDialogShown(std::function<void(QFileDialog&)> action)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            dialog && dialog->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-            action(*dialog);
-        }
-    });
-    poll->start();
-}
-
 TEST_F(ArchivesViewFilterAddTest, WatchingAFolderChosenInTheDialog)
 {
     const fs::path folder = Folder("chosen");
     WriteArchive(folder / "c.kza");
     Create();
     const auto choose = [&] {
-        WhenDialogShown([&](QFileDialog& dialog) {
+        kez::ui::test::WhenModalShown<QFileDialog>([&](QFileDialog& dialog) {
             dialog.setDirectory(QString::fromStdString(dir.string()));
-            dialog.selectFile(QStringLiteral("chosen"));
+            kez::ui::test::TypeFileName(dialog, QStringLiteral("chosen"));
             static_cast<QDialog&>(dialog).accept();
         });
         Peer::AddWatchedFolderWithDialog(*view);
@@ -372,11 +357,11 @@ TEST_F(ArchivesViewFilterAddTest, AddingArchivesChosenInTheFileDialog)
 
     QString shownIn;
     QString title;
-    WhenDialogShown([&](QFileDialog& dialog) {
+    kez::ui::test::WhenModalShown<QFileDialog>([&](QFileDialog& dialog) {
         shownIn = dialog.directory().absolutePath();
         title = dialog.windowTitle();
         dialog.setDirectory(QString::fromStdString(folder.string()));
-        dialog.selectFile(QStringLiteral("\"a.kza\" \"b.kza\" \"c.KZA\""));
+        kez::ui::test::TypeFileName(dialog, QStringLiteral("\"a.kza\" \"b.kza\" \"c.KZA\""));
         static_cast<QDialog&>(dialog).accept();
     });
     view->AddArchivesWithDialog(nullptr);

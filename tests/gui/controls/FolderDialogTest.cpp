@@ -1,5 +1,6 @@
 #include "gui/controls/FolderDialog.h"
 #include "gui/controls/VFileDialog.h"
+#include "support/FileDialogTestSupport.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestSupport.h"
 
@@ -19,22 +20,6 @@
 #include <vector>
 
 namespace {
-
-// Runs the action on the modal file dialog once it is up.
-void WhenShown(std::function<void(QFileDialog&)> action)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            dialog && dialog->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-            action(*dialog);
-        }
-    });
-    poll->start();
-}
 
 class FolderDialogTest : public ::testing::Test
 {
@@ -100,14 +85,14 @@ TEST_F(FolderDialogTest, RunChoosesAFolder)
         QFileDialog::FileMode mode = QFileDialog::AnyFile;
         bool dirsOnly = false;
         QStringList filters;
-        WhenShown([&](QFileDialog& shown) {
+        kez::ui::test::WhenModalShown<QFileDialog>([&](QFileDialog& shown) {
             title = shown.windowTitle();
             directory = shown.directory().absolutePath();
             mode = shown.fileMode();
             dirsOnly = shown.testOption(QFileDialog::ShowDirsOnly);
             filters = shown.nameFilters();
             if (c.accept) {
-                shown.selectFile(QStringLiteral("sub"));
+                kez::ui::test::TypeFileName(shown, QStringLiteral("sub"));
                 static_cast<QDialog&>(shown).accept();
             } else {
                 shown.reject();
@@ -159,7 +144,7 @@ TEST_F(FolderDialogTest, SelectedPathsOfAMultiSelection)
     EXPECT_EQ(0, CVFileDialog::GetSelectedPaths(&dialog, paths)) << "before a run";
     const std::wstring initial = dir.wstring();
     dialog.m_ofn.lpstrInitialDir = initial.c_str();
-    WhenShown([&](QFileDialog& shown) {
+    kez::ui::test::WhenModalShown<QFileDialog>([&](QFileDialog& shown) {
         auto* edit = shown.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(nullptr, edit);
         edit->setText(QStringLiteral("\"b.kza\" \"a.kza\""));

@@ -6,6 +6,7 @@
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "base/utilities/RegistryAccess.h"
 #include "gui/preferences/ApplicationFolders.h"
+#include "support/FileDialogTestSupport.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestSupport.h"
 
@@ -73,8 +74,7 @@ void AnswerFileDialog(SFileDialogSeen& seen, std::optional<fs::path> choice)
         if (choice) {
             // Typed as the user types a whole path: selectFile would take a file of the same
             // name in the shown folder, and the dialog's own check races its folder listing.
-            if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                edit->setText(QString::fromStdWString(choice->wstring()));
+            kez::ui::test::TypeFileName(*dialog, QString::fromStdWString(choice->wstring()));
             dialog->QDialog::accept();
         } else {
             dialog->reject();

@@ -7,6 +7,7 @@
 #include "base/platform/win/SafeFile.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/TextConversion.h"
+#include "support/FileDialogTestSupport.h"
 #include "support/MessageBoxResponder.h"
 
 #include <gtest/gtest.h>
@@ -28,21 +29,6 @@ namespace kez::properties::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-void WhenFileDialogShown(std::function<void(QFileDialog&)> action)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            dialog && dialog->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-            action(*dialog);
-        }
-    });
-    poll->start();
-}
 
 kez::engine::NewUnit Unit(std::vector<std::uint8_t> bytes, std::vector<std::string> attributes, bool tokens)
 {
@@ -230,8 +216,8 @@ TEST_F(DlgPropPageContentTest, ExportReadsEveryUnitFirstAndWritesTheTree)
     ASSERT_NE(page, nullptr);
     const fs::path target = fs::temp_directory_path() / ("content-export-" + std::to_string(::getpid()) + ".txt");
     fs::remove(target);
-    WhenFileDialogShown([&](QFileDialog& dialog) {
-        dialog.selectFile(QString::fromStdString(target.string()));
+    kez::ui::test::WhenModalShown<QFileDialog>([&](QFileDialog& dialog) {
+        kez::ui::test::TypeFileName(dialog, QString::fromStdString(target.string()));
         static_cast<QDialog&>(dialog).accept();
     });
     page->OnExport();
@@ -251,8 +237,8 @@ TEST_F(DlgPropPageContentTest, AFailedWriteSaysWhyAndLeavesNoFile)
     const fs::path target = fs::temp_directory_path() / ("content-full-" + std::to_string(::getpid()) + ".xml");
     fs::remove(target);
     kez::win::SafeFile::SetFaultPlan(kez::win::SafeFile::FaultPlan{40, false, ENOSPC});
-    WhenFileDialogShown([&](QFileDialog& dialog) {
-        dialog.selectFile(QString::fromStdString(target.string()));
+    kez::ui::test::WhenModalShown<QFileDialog>([&](QFileDialog& dialog) {
+        kez::ui::test::TypeFileName(dialog, QString::fromStdString(target.string()));
         static_cast<QDialog&>(dialog).accept();
     });
     page->OnExport();

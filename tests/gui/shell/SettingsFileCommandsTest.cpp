@@ -10,6 +10,7 @@
 #include "base/utilities/TextConversion.h"
 #include "base/utilities/VRegistryExportImport.h"
 #include "gui/shell/frame/MainFrameServices.h"
+#include "support/FileDialogTestSupport.h"
 #include "support/MessageBoxResponder.h"
 #include "support/TestEnvironment.h"
 
@@ -48,22 +49,6 @@ public:
 private:
     IManagerProfileShell* m_previous = nullptr;
 };
-
-// Runs the action on the file dialog once it is up.
-void WhenFileDialogShown(std::function<void(QFileDialog&)> action)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            dialog && dialog->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-            action(*dialog);
-        }
-    });
-    poll->start();
-}
 
 void SetText(const std::wstring& subKey, const wchar_t* name, const std::wstring& text)
 {
@@ -109,8 +94,8 @@ protected:
     // Exports the current settings through the command into file.
     void Export(const fs::path& file)
     {
-        WhenFileDialogShown([file](QFileDialog& shown) {
-            shown.selectFile(QString::fromStdString(file.string()));
+        kez::ui::test::WhenModalShown<QFileDialog>([file](QFileDialog& shown) {
+            kez::ui::test::TypeFileName(shown, QString::fromStdString(file.string()));
             static_cast<QDialog&>(shown).accept();
         });
         kez::shell::ExportSettingsToFile(nullptr);
@@ -120,8 +105,8 @@ protected:
     // Imports file through the command; answers queued in boxes.
     void Import(const fs::path& file)
     {
-        WhenFileDialogShown([file](QFileDialog& shown) {
-            shown.selectFile(QString::fromStdString(file.string()));
+        kez::ui::test::WhenModalShown<QFileDialog>([file](QFileDialog& shown) {
+            kez::ui::test::TypeFileName(shown, QString::fromStdString(file.string()));
             static_cast<QDialog&>(shown).accept();
         });
         kez::shell::ImportSettingsFromFile(nullptr);
@@ -150,11 +135,11 @@ TEST_F(SettingsFileCommandsTest, ExportProposesTheDefaultNameAndWritesTheFile)
     QString title;
     QString proposed;
     bool confirmsOverwrite = false;
-    WhenFileDialogShown([&](QFileDialog& shown) {
+    kez::ui::test::WhenModalShown<QFileDialog>([&](QFileDialog& shown) {
         title = shown.windowTitle();
         proposed = shown.selectedFiles().value(0);
         confirmsOverwrite = !shown.testOption(QFileDialog::DontConfirmOverwrite);
-        shown.selectFile(QString::fromStdString(file.string()));
+        kez::ui::test::TypeFileName(shown, QString::fromStdString(file.string()));
         static_cast<QDialog&>(shown).accept();
     });
     const fs::path cwd = fs::current_path();
@@ -195,7 +180,7 @@ TEST_F(SettingsFileCommandsTest, ExportProposesTheDocumentsOrHomeFolderNeverTheW
         if (c.documentsExists)
             fs::create_directories(home / "Documents");
         QString proposed;
-        WhenFileDialogShown([&](QFileDialog& shown) {
+        kez::ui::test::WhenModalShown<QFileDialog>([&](QFileDialog& shown) {
             proposed = shown.selectedFiles().value(0);
             static_cast<QDialog&>(shown).reject();
         });
@@ -212,11 +197,11 @@ TEST_F(SettingsFileCommandsTest, ExportProposesTheDocumentsOrHomeFolderNeverTheW
 
 TEST_F(SettingsFileCommandsTest, CancelledDialogsChangeNothing)
 {
-    WhenFileDialogShown([](QFileDialog& shown) { static_cast<QDialog&>(shown).reject(); });
+    kez::ui::test::WhenModalShown<QFileDialog>([](QFileDialog& shown) { static_cast<QDialog&>(shown).reject(); });
     kez::shell::ExportSettingsToFile(nullptr);
     EXPECT_TRUE(fs::is_empty(dir));
 
-    WhenFileDialogShown([](QFileDialog& shown) { static_cast<QDialog&>(shown).reject(); });
+    kez::ui::test::WhenModalShown<QFileDialog>([](QFileDialog& shown) { static_cast<QDialog&>(shown).reject(); });
     kez::shell::ImportSettingsFromFile(nullptr);
     EXPECT_FALSE(fs::exists(pendingFile));
     EXPECT_EQ(boxes.Count(), 0u);

@@ -1,6 +1,7 @@
 #include "support/UiTestSupport.h"
 
 #include "gui/platform/ui/CommonDialogs.h"
+#include "support/FileDialogTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -20,21 +21,6 @@
 #include <vector>
 
 namespace {
-
-// Runs the action on the first modal dialog of type T once it is up.
-template <class T> void WhenShown(std::function<void(T&)> action)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-            action(*dialog);
-        }
-    });
-    poll->start();
-}
 
 std::wstring Wide(const std::filesystem::path& path)
 {
@@ -95,13 +81,13 @@ TEST_F(FileDialogTest, OpenOneFileThroughTheDialog)
     QString selectedFilter;
     QString directory;
     bool native = true;
-    WhenShown<QFileDialog>([&](QFileDialog& shown) {
+    kez::ui::test::WhenModalShown<QFileDialog>([&](QFileDialog& shown) {
         title = shown.windowTitle();
         filters = shown.nameFilters();
         selectedFilter = shown.selectedNameFilter();
         directory = shown.directory().absolutePath();
         native = !shown.testOption(QFileDialog::DontUseNativeDialog);
-        shown.selectFile(QStringLiteral("a.txt"));
+        kez::ui::test::TypeFileName(shown, QStringLiteral("a.txt"));
         static_cast<QDialog&>(shown).accept();
     });
     ASSERT_EQ(IDOK, dialog.DoModal());
@@ -131,7 +117,7 @@ TEST_F(FileDialogTest, MultiSelectResultsWalkInOrder)
     const std::wstring initial = Wide(dir);
     dialog.m_ofn.lpstrInitialDir = initial.c_str();
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
-    WhenShown<QFileDialog>([&](QFileDialog& shown) {
+    kez::ui::test::WhenModalShown<QFileDialog>([&](QFileDialog& shown) {
         mode = shown.fileMode();
         auto* edit = shown.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(nullptr, edit);
@@ -169,9 +155,9 @@ TEST_F(FileDialogTest, SaveAddsTheDefaultExtensionAndCancelLeavesNoResult)
     const std::wstring initial = Wide(dir);
     save.m_ofn.lpstrInitialDir = initial.c_str();
     bool confirms = true;
-    WhenShown<QFileDialog>([&](QFileDialog& shown) {
+    kez::ui::test::WhenModalShown<QFileDialog>([&](QFileDialog& shown) {
         confirms = !shown.testOption(QFileDialog::DontConfirmOverwrite);
-        shown.selectFile(QStringLiteral("report"));
+        kez::ui::test::TypeFileName(shown, QStringLiteral("report"));
         static_cast<QDialog&>(shown).accept();
     });
     ASSERT_EQ(IDOK, save.DoModal());
@@ -180,7 +166,7 @@ TEST_F(FileDialogTest, SaveAddsTheDefaultExtensionAndCancelLeavesNoResult)
 
     CFileDialog open(TRUE, nullptr, (dir / "b.log").wstring().c_str(), OFN_FILEMUSTEXIST);
     QString startDirectory;
-    WhenShown<QFileDialog>([&](QFileDialog& shown) {
+    kez::ui::test::WhenModalShown<QFileDialog>([&](QFileDialog& shown) {
         startDirectory = shown.directory().absolutePath();
         shown.reject();
     });
@@ -218,7 +204,7 @@ TEST(CommonDialogsTest, ColorDialogKeepsTheChosenColour)
         SCOPED_TRACE(c.name);
         CMFCColorDialog dialog(initial);
         QColor shownInitial;
-        WhenShown<QColorDialog>([&](QColorDialog& shown) {
+        kez::ui::test::WhenModalShown<QColorDialog>([&](QColorDialog& shown) {
             shownInitial = shown.currentColor();
             shown.setCurrentColor(QColor(0x00, 0x80, 0xFF));
             if (c.accept)
