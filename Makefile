@@ -38,10 +38,8 @@ test-nogui: deps
 	cmake --build --preset nogui -j $(JOBS)
 	ctest --preset nogui
 
-test-asan: deps
-	cmake --preset asan
-	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan
+# The debug build carries ASan and UBSan, so its suite is the sanitizers' suite.
+test-asan: test
 
 # The suite of the optimised build that `make bench` makes.
 test-release: deps
