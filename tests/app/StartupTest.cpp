@@ -62,7 +62,9 @@
 #include "gui/shell/frame/MainFrameForApp.h"
 #include "gui/shell/layouts/LayoutManager.h"
 #include "gui/shell/layouts/LayoutManagerAccess.h"
+#include "gui/shell/seams/DeployTaskWindowsSeam.h"
 #include "gui/shell/seams/FeatureWindows.h"
+#include "gui/shell/seams/JournalWindowSeam.h"
 #include "gui/shell/seams/ShellSeams.h"
 #include "gui/shell/startup/AbortHook.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
@@ -116,6 +118,15 @@ protected:
     std::optional<kez::test::MessageBoxResponder> boxes;
     bool exited = false;
 };
+
+// Whether the seam holds something other than its default: setting null puts the default in
+// and answers what was there, setting that back answers the default.
+template <class T> bool ReplacesItsDefault(T* (*set)(T*))
+{
+    T* installed = set(nullptr);
+    T* fallback = set(installed);
+    return installed != fallback;
+}
 
 TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
 {
@@ -272,6 +283,10 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
              return dynamic_cast<kez::archiveswindow::CWatchedFoldersOfWindow*>(
                         &kez::preferences::GetWatchedFoldersReceiver()) != nullptr;
          }},
+        {"deploy-task windows", [] { return ReplacesItsDefault(&kez::shell::SetDeployTaskWindows); }},
+        {"deploy agent search", [] { return ReplacesItsDefault(&kez::shell::SetDeployAgentSearch); }},
+        {"deploy agent properties", [] { return ReplacesItsDefault(&kez::shell::SetDeployAgentProperties); }},
+        {"journal window", [] { return ReplacesItsDefault(&kez::shell::SetJournalWindow); }},
         {"main window of the servers",
          [=] {
              return CKezDbServers::GetMainWindow() &&
@@ -299,9 +314,9 @@ TEST_F(StartupTest, ArchiveTemplateFollowsTheLocale)
 
 TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
 {
-    // Filled by the 2.x import, the chat frame (failover lines), the managed-window registry,
-    // the deploy-task views (the agent search) and the windows whose work keeps a server from
-    // a logout (imports, add-on assignments) when they come; until then their defaults are
+    // Filled by the 2.x import, the chat frame (failover lines), the managed-window registry
+    // and the windows whose work keeps a server from a logout (imports, add-on assignments)
+    // when they come; until then their defaults are
     // the sound behaviour, so start-up leaves them alone.
     // The login dialog made at start-up lends its auto-login list to the option sets.
     EXPECT_NE(CAutoLoginServersAccess::GetInstalled(), nullptr);
