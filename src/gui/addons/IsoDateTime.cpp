@@ -29,7 +29,12 @@ bool FieldsInRange(unsigned year, unsigned month, unsigned day, unsigned hour, u
 bool ParseIsoDateTime(const std::string& text, SYSTEMTIME& local)
 {
     local = SYSTEMTIME{};
-    unsigned short year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    unsigned short year = 0;
+    unsigned short month = 0;
+    unsigned short day = 0;
+    unsigned short hour = 0;
+    unsigned short minute = 0;
+    unsigned short second = 0;
     if (std::sscanf(text.c_str(), "%4hu-%2hu-%2huT%2hu:%2hu:%2huZ", &year, &month, &day, &hour, &minute, &second) != 6)
         return false;
     if (!FieldsInRange(year, month, day, hour, minute, second))
@@ -58,7 +63,7 @@ bool FormatIsoDateTime(const SYSTEMTIME& local, std::wstring& text)
     const std::optional<std::int64_t> time = KezUtilities::TimeOfLocalSystemTime(local);
     if (!time)
         return false;
-    const std::time_t seconds = static_cast<std::time_t>(*time);
+    const auto seconds = static_cast<std::time_t>(*time);
     std::tm utc{};
     if (!gmtime_r(&seconds, &utc) || utc.tm_year + 1900 < 0 || utc.tm_year + 1900 > 9999)
         return false;

@@ -60,9 +60,9 @@ const std::wstring& CUserTablesAutoFormEdit::GetEncodeText()
     return text;
 }
 
-CUserTablesAutoFormEdit::CUserTablesAutoFormEdit(const std::wstring& columnName, std::wstring& value, bool editable,
+CUserTablesAutoFormEdit::CUserTablesAutoFormEdit(std::wstring columnName, std::wstring& value, bool editable,
                                                  CWnd* parent)
-    : CResizableDialog(IDD, parent), m_strColumnName(columnName), m_bEditable(editable), m_pValue(value),
+    : CResizableDialog(IDD, parent), m_strColumnName(std::move(columnName)), m_bEditable(editable), m_pValue(value),
       m_strValue(value)
 {
     m_strCaption = L"Dialog";
@@ -116,7 +116,7 @@ BOOL CUserTablesAutoFormEdit::OnInitDialog()
     KEZ_FUNCTION_TRACE(L"CUserTablesAutoFormEdit::OnInitDialog");
     CResizableDialog::OnInitDialog();
     CreateControls();
-    if (CKezDbManagerApp* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
+    if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
         app->ApplyMainFrameIcons(this);
     const std::wstring caption =
         m_bEditable ? L"Edit value of '" + m_strColumnName + L"'" : L"Value of '" + m_strColumnName + L"' (read only!)";

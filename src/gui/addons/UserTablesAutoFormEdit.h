@@ -23,7 +23,7 @@ public:
     static const std::wstring& GetEncodeText();
 
     // value stays the caller's and must outlive the dialog.
-    CUserTablesAutoFormEdit(const std::wstring& columnName, std::wstring& value, bool editable, CWnd* parent);
+    CUserTablesAutoFormEdit(std::wstring columnName, std::wstring& value, bool editable, CWnd* parent);
     ~CUserTablesAutoFormEdit() override;
 
     BOOL OnInitDialog() override;

@@ -71,9 +71,13 @@ SFTNControlInfo Control(UINT kind, const RECT& rect, const std::wstring& text, D
 
 const std::wstring& StageSuffix(EVStage stage)
 {
-    static const std::wstring retired = L" (retired!)", draft = L" (DRAFT!(\?\?\?))", imported = L" (imported!)",
-                              copied = L" (copied!)", archive = L" (imported from archive!)", published,
-                              unknown = L" (UNKNOWN STAGE!(\?\?\?))";
+    static const std::wstring retired = L" (retired!)";
+    static const std::wstring draft = L" (DRAFT!(\?\?\?))";
+    static const std::wstring imported = L" (imported!)";
+    static const std::wstring copied = L" (copied!)";
+    static const std::wstring archive = L" (imported from archive!)";
+    static const std::wstring published;
+    static const std::wstring unknown = L" (UNKNOWN STAGE!(\?\?\?))";
     switch (stage) {
     case eStageRetired:
         return retired;

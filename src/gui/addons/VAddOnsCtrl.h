@@ -9,6 +9,7 @@
 #include "gui/platform/ui/FontCtrl.h"
 #include "gui/platform/ui/Static.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -131,7 +132,7 @@ public:
 
     // Reads an XML or Visio file as UTF-8 text, at most kMaxXMLFileBytes; false after telling
     // the user, content unchanged.
-    static constexpr std::size_t kMaxXMLFileBytes = 16u * 1024u * 1024u;
+    static constexpr std::size_t kMaxXMLFileBytes = std::size_t{16} * 1024 * 1024;
     static bool ReadXMLFile(const std::wstring& path, std::wstring& content);
     // Replaces the file as a whole with the content as UTF-8; false after telling the user.
     static bool WriteXMLFile(const std::wstring& path, const std::wstring& content);

@@ -22,6 +22,7 @@
 #include "gui/platform/ui/DateTimeCtrl.h"
 #include "gui/platform/ui/WindowDefs.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -35,7 +36,7 @@ constexpr UINT kButtonClicked = 0;
 int CheckOf(CWnd* control)
 {
     auto* check = dynamic_cast<CCheckButton*>(control);
-    return check ? check->GetCheck() : BST_UNCHECKED;
+    return check ? check->GetCheck() : static_cast<int>(BST_UNCHECKED);
 }
 
 // A UUID field whose entry button shows the object's properties.
@@ -368,18 +369,12 @@ bool CVAddOnsCtrl::MarkAssignedTemplatesModified()
 
 bool CVAddOnsCtrl::HasCheckedEntry() const
 {
-    for (const auto& [id, state] : m_templates)
-        if (IsTemplateChecked(state))
-            return true;
-    return false;
+    return std::ranges::any_of(m_templates, [this](const auto& pair) { return IsTemplateChecked(pair.second); });
 }
 
 bool CVAddOnsCtrl::IsAnyTemplateExpanded() const
 {
-    for (const auto& [id, state] : m_templates)
-        if (IsItemExpanded(state.row))
-            return true;
-    return false;
+    return std::ranges::any_of(m_templates, [this](const auto& pair) { return IsItemExpanded(pair.second.row); });
 }
 
 // ---- Results ----
@@ -449,7 +444,9 @@ bool CVAddOnsCtrl::GetChangedAddons(std::set<CVQZAddon>& addons, std::set<CUUID>
             }
             if (!valid)
                 continue;
-            std::string xml, title, extension;
+            std::string xml;
+            std::string title;
+            std::string extension;
             if (GetXMLValue(controls.value, xml, title, extension)) {
                 CVQZAddonEntry* value = data.GetSubEntry(i);
                 value->SetSubEntryValueByID(CVQZAddonTokens::GetFileTitleID(), title);
@@ -662,7 +659,9 @@ bool CVAddOnsCtrl::ChooseXMLFileToLoad(std::wstring& path, std::wstring& title, 
 
 void CVAddOnsCtrl::LoadXMLFile(SEntryControls& controls, CEditXML& edit)
 {
-    std::wstring path, title, extension;
+    std::wstring path;
+    std::wstring title;
+    std::wstring extension;
     if (!ChooseXMLFileToLoad(path, title, extension))
         return;
     CPersistentWaitCursor wait;

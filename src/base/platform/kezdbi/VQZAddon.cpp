@@ -49,8 +49,8 @@ CVQZAddonData::CVQZAddonData(const CVQZTemplateData& data)
     }
 }
 
-CVQZAddon::CVQZAddon(const CUUID& objectId, const CVQZTemplateValues& values, const CVQZAddonData& data)
-    : m_objectId(objectId), m_values(values), m_data(data)
+CVQZAddon::CVQZAddon(const CUUID& objectId, CVQZTemplateValues values, CVQZAddonData data)
+    : m_objectId(objectId), m_values(std::move(values)), m_data(std::move(data))
 {
 }
 

@@ -68,7 +68,7 @@ class CVQZAddon
 {
 public:
     CVQZAddon() = default;
-    CVQZAddon(const CUUID& objectId, const CVQZTemplateValues& values, const CVQZAddonData& data);
+    CVQZAddon(const CUUID& objectId, CVQZTemplateValues values, CVQZAddonData data);
     // A probe for look-ups in ordered sets.
     CVQZAddon(const CUUID& objectId, const CUUID& templateId);
 

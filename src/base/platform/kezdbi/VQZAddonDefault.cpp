@@ -18,7 +18,7 @@ std::string InterpretDefault(const CVQZTemplateEntryBase& entry, const std::stri
     case eDefaultCurrentUser:
         return userName;
     case eDefaultCurrentDateTime: {
-        const std::time_t time = static_cast<std::time_t>(now);
+        const auto time = static_cast<std::time_t>(now);
         std::tm utc{};
         if (!gmtime_r(&time, &utc) || utc.tm_year + 1900 < 0 || utc.tm_year + 1900 > 9999)
             return {};
