@@ -16,12 +16,12 @@ std::wstring CVAssignedAddOnsView::GetAddOnErrorText(const std::wstring& prefix,
         code == NVQZAddons::eErrorDBError ? CKezDbServerBase::GetErrorString(error, true, false) : std::wstring();
 
     std::wstring message;
-    const auto append = [&message](const std::wstring& piece) {
-        if (piece.empty())
+    const auto append = [&message](const std::wstring& text) {
+        if (text.empty())
             return;
         if (!message.empty())
             message += L"\n\n";
-        message += piece;
+        message += text;
     };
     append(prefix);
     if (!addOnText.empty())
