@@ -1,7 +1,7 @@
 // Template XML comes from server rows that any console or import may have written: every byte
 // sequence must be refused with a code or read, never crash. What is read must survive being
 // written and read again unchanged, in both layouts.
-#include "base/platform/kezdbi/VQZAddonXML.h"
+#include "base/platform/dbcommon/VQZAddonXML.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "base/platform/kezdbi/VQZAddons.h"
 
-#include "base/platform/kezdbi/VQZAddonXML.h"
+#include "base/platform/dbcommon/VQZAddonXML.h"
 
 namespace NVQZAddons {
 

@@ -1,4 +1,4 @@
-#include "base/platform/kezdbi/VQZAddonXML.h"
+#include "base/platform/dbcommon/VQZAddonXML.h"
 
 #include <pugixml.hpp>
 
