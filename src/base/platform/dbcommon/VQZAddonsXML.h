@@ -33,9 +33,9 @@ class CVQZAddonsXML
 {
 public:
     static constexpr int formatVersion = 1;
-    static constexpr std::size_t maxXmlSize = 4 * 1024 * 1024;
+    static constexpr std::size_t maxXmlSize = std::size_t{4} << 20;
 
-    static NVQZAddons::EVErrorCode GetAddons(std::set<CVQZAddon>& target, const std::string& xml);
+    static NVQZAddons::EVErrorCode GetAddons(std::set<CVQZAddon>& target, const std::string& text);
     // A text holding a NUL character or an add-on of a null template gives eErrorXMLCreationFailed.
-    static NVQZAddons::EVErrorCode GetAddonsXML(const std::set<CVQZAddon>& source, std::string& xml, bool readable);
+    static NVQZAddons::EVErrorCode GetAddonsXML(const std::set<CVQZAddon>& source, std::string& text, bool readable);
 };

@@ -82,12 +82,13 @@ EVErrorCode GetAddons(const CKezDbI* session, const CUUID& objectId, std::set<CV
     if (const EVErrorCode code = CVQZAddonsXML::GetAddons(read, xml); code != eErrorSuccess)
         return code;
     for (const CVQZAddon& addon : read) {
-        const auto owner = templates != nullptr ? templates->find(CVQZTemplate(addon.GetTemplateID()))
-                                                : std::set<CVQZTemplate>::iterator();
-        if (templates != nullptr && owner != templates->end())
-            addons.insert(Interpret(addon, *owner));
-        else
-            addons.insert(addon);
+        const CVQZTemplate* owner = nullptr;
+        if (templates != nullptr) {
+            const auto found = templates->find(CVQZTemplate(addon.GetTemplateID()));
+            if (found != templates->end())
+                owner = &*found;
+        }
+        addons.insert(owner != nullptr ? Interpret(addon, *owner) : addon);
     }
     return addons.empty() ? eErrorNotFound : eErrorSuccess;
 }

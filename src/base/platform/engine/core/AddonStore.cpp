@@ -13,14 +13,16 @@ const char* const kTemplateColumns[] = {"Name",       "SortID",     "StageID", "
 
 StoreValue OptionalUuid(const CUUID& id)
 {
-    return id.IsNull() ? StoreValue::Null() : StoreValue::Uuid(id);
+    if (id.IsNull())
+        return StoreValue::Null();
+    return StoreValue::Uuid(id);
 }
 
 CUUID NewRowUuid()
 {
     UUID fresh{};
     if (UuidCreate(&fresh) != RPC_S_OK)
-        return CUUID();
+        return {};
     return CUUID(fresh);
 }
 } // namespace

@@ -315,7 +315,7 @@ bool EmbeddedServerEngine::UpdateAddonGroups(SessionId session, const std::vecto
                     return Refuse(failure, eErrorExists);
             }
             for (auto& [id, group] : byId) {
-                if (!group.GetParentID().IsNull() && byId.count(group.GetParentID()) == 0)
+                if (!group.GetParentID().IsNull() && !byId.contains(group.GetParentID()))
                     group.SetParentID(CUUID());
             }
             // Every chain of parents must end at a top group.
