@@ -1,11 +1,14 @@
-// Template XML comes from server rows that any console or import may have written: every byte
-// sequence must be refused with a code or read, never crash. What is read must survive being
-// written and read again unchanged, in both layouts.
-#include "base/platform/kezdbi/VQZAddonXML.h"
+// Template XML and add-on documents come from server rows, from clients of a server and from
+// servers: every byte sequence must be refused with a code or read, never crash. What is read
+// must survive being written and read again unchanged, in both layouts. Each input is read as
+// both kinds of document.
+#include "base/platform/dbcommon/VQZAddonXML.h"
+#include "base/platform/dbcommon/VQZAddonsXML.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 namespace {
@@ -16,11 +19,32 @@ void Check(bool condition)
     if (!condition)
         std::abort();
 }
+
+void CheckAddons(const std::string& text)
+{
+    const std::set<CVQZAddon> before = {
+        CVQZAddon(CUUID("A0000000-0000-4000-8000000000000001"), CUUID("A0000000-0000-4000-8000000000000002"))};
+    std::set<CVQZAddon> read = before;
+    if (CVQZAddonsXML::GetAddons(read, text) != eErrorSuccess) {
+        Check(read == before);
+        return;
+    }
+    for (const bool readable : {false, true}) {
+        std::string xml;
+        Check(CVQZAddonsXML::GetAddonsXML(read, xml, readable) == eErrorSuccess);
+        std::set<CVQZAddon> again;
+        Check(CVQZAddonsXML::GetAddons(again, xml) == eErrorSuccess);
+        Check(again == read);
+        std::string rewritten;
+        Check(CVQZAddonsXML::GetAddonsXML(again, rewritten, readable) == eErrorSuccess && rewritten == xml);
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
+    CheckAddons(text);
 
     CVQZTemplate read;
     if (CVQZAddonXML::GetTemplate(read, text, true, false, nullptr) != eErrorSuccess) {

@@ -7,7 +7,7 @@
 #include "base/abstractdata/ADNumbers.h"
 #include "base/abstractdata/ADUUID.h"
 #include "base/abstractdata/RowSysAddOnTemplateGroup.h"
-#include "base/platform/kezdbi/VQZTemplateGroup.h"
+#include "base/platform/dbcommon/VQZTemplateGroup.h"
 #include "base/serverdata/VQZServerDataAddOnTemplateGroupsUpdateReceiver.h"
 #include "base/serverdata/VQZServerDataBaseForDBEngine.h"
 #include "base/serverdata/VQZStringPool.h"

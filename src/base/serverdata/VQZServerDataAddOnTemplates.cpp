@@ -1,8 +1,8 @@
 #include "base/serverdata/VQZServerDataAddOnTemplates.h"
 
 #include "base/abstractdata/UserTablesUtilities.h"
+#include "base/platform/dbcommon/VQZAddonXML.h"
 #include "base/platform/kezdbi/VDBField.h"
-#include "base/platform/kezdbi/VQZAddonXML.h"
 #include "base/serverdata/AddOnTemplateColumns.h"
 
 #include <new>

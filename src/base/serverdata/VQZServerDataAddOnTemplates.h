@@ -8,7 +8,7 @@
 #include "base/abstractdata/ADTimeVQZA.h"
 #include "base/abstractdata/ADUUID.h"
 #include "base/abstractdata/RowSysAddOnTemplate.h"
-#include "base/platform/kezdbi/VQZTemplate.h"
+#include "base/platform/dbcommon/VQZTemplate.h"
 #include "base/serverdata/VQZServerDataAddOnTemplatesUpdateReceiver.h"
 #include "base/serverdata/VQZServerDataBaseForDBEngine.h"
 #include "base/serverdata/VQZStringPool.h"

@@ -22,6 +22,9 @@ public:
     static constexpr int errFileLockedByOther = 55;
     // A call this server does not offer.
     static constexpr int errNotSupported = 56;
+    // An add-on call refused for a reason of the add-on model; detail 2 is the add-on error code
+    // (NVQZAddons::EVErrorCode), see AddonRefused.
+    static constexpr int errAddonRefused = 57;
 
     static constexpr int errInvalidPosition = -32766;
     static constexpr int errInvalidArgument = -32765;
@@ -96,6 +99,9 @@ public:
     static constexpr int errChecksumInvalid = -32670;
     static Detail NoReadRight() { return {7, 2, 3, 0}; }
     static Detail NoSoundVersion() { return {7, 5, 2, 0}; }
+
+    // The detail of errAddonRefused.
+    static Detail AddonRefused(std::int16_t addonCode) { return {9, addonCode, 0, 0}; }
 
     // Fills error and returns false, so a failing path reads "return EngineError::Fail(...)".
     static bool Fail(DBERROR& error, int code, std::string text, const Detail& detail = {});

@@ -3,6 +3,7 @@
 #include "base/platform/dbcommon/CRC64.h"
 #include "base/platform/dbcommon/DBVersion.h"
 #include "base/platform/dbcommon/VDBConstants.h"
+#include "base/platform/dbcommon/VQZTemplateGroup.h"
 #include "base/platform/engineapi/CatalogueTable.h"
 #include "base/platform/engineapi/ContentUnits.h"
 #include "base/platform/engineapi/ContentWriteOptions.h"
@@ -410,6 +411,37 @@ public:
     // Administrators only: a CRC-64 over an ordered walk of what request (EServerChecksum) covers,
     // by paths and content, never by UUID, so two servers of the same content answer the same.
     virtual bool GetServerChecksum(SessionId session, int request, CCRC64& checksum, DBERROR& error) = 0;
+
+    // Add-ons: templates (the XML of CVQZAddonXML), their groups and the add-ons of objects (the
+    // XML of CVQZAddonsXML). Reading is open to every logged-in session; templates and groups
+    // change for administrators only, an object's add-ons with the write bit on the object. Each
+    // write is one transaction whose row notifications (13 to 15) are those of the three tables,
+    // as RQL writes give them. A refusal for a reason of the add-on model fails with
+    // errAddonRefused and the add-on error code as detail 2 (EngineError::AddonRefused).
+    //
+    // The object's add-ons as one document, in template order; none is an empty document.
+    virtual bool GetAddons(SessionId session, const CUUID& object, std::string& addonsXml, DBERROR& error) = 0;
+    // The object's add-ons become exactly those of the document, or stay as they were. Each names
+    // the object (or no object), a template that is not a draft, and only entries of that
+    // template, which are kept in the template's order.
+    virtual bool UpdateAddons(SessionId session, const CUUID& object, const std::string& addonsXml, DBERROR& error) = 0;
+    // Adds the template; a null id gets a new one. The name must be free, the group one of the
+    // server's or none. The server sets the time and user of the change; stored receives the
+    // template as kept.
+    virtual bool AddAddonTemplate(SessionId session, const std::string& templateXml, std::string& stored,
+                                  DBERROR& error) = 0;
+    // Replaces the template of that id. One that is no draft stays no draft and keeps its entries
+    // (ids and data types, in order), which the add-ons of objects pair with by position.
+    virtual bool UpdateAddonTemplate(SessionId session, const std::string& templateXml, DBERROR& error) = 0;
+    // A published template is retired first; one that objects still carry is refused with
+    // eErrorCantDeleteTemplateHasAssignedSystemObjects.
+    virtual bool RemoveAddonTemplate(SessionId session, const CUUID& id, DBERROR& error) = 0;
+    // The server's groups become exactly these. A parent that is not among them makes a group a
+    // top group; the templates of a group that goes become ungrouped.
+    virtual bool UpdateAddonGroups(SessionId session, const std::vector<CVQZTemplateGroup>& groups, DBERROR& error) = 0;
+    // How many objects carry an add-on of the template and, with objects, which (UUID order).
+    virtual bool GetAddonAssignments(SessionId session, const CUUID& templateId, std::uint32_t& count,
+                                     std::vector<CUUID>* objects, DBERROR& error) = 0;
 };
 
 } // namespace kez::engine

@@ -1,14 +1,4 @@
 #pragma once
 
-#include "base/platform/kezdbi/VQZTemplateDataT.h"
-#include "base/platform/kezdbi/VQZTemplateEntry.h"
-
-// The entries of an add-on template, in order: an entry whose sub-entries are the template's
-// entries. Add-on values pair with these entries by position.
-class CVQZTemplateData : public CVQZTemplateDataT<CVQZTemplateEntry>
-{
-public:
-    CVQZTemplateData() = default;
-    // Data over an entry's own fields (its sub-entries are not taken over).
-    explicit CVQZTemplateData(const CVQZTemplateEntryBase& own);
-};
+// The add-on model is shared with the engine and lives in dbcommon.
+#include "base/platform/dbcommon/VQZTemplateData.h"

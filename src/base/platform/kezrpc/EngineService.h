@@ -260,6 +260,19 @@ public:
     grpc::Status GetServerChecksum(grpc::ServerContext* context, const Int32Request* request,
                                    ChecksumReply* reply) override;
 
+    // Add-ons (EngineServiceAddons.cpp).
+    grpc::Status GetAddons(grpc::ServerContext* context, const ObjectRequest* request, TextReply* reply) override;
+    grpc::Status UpdateAddons(grpc::ServerContext* context, const AddonsRequest* request, ResultReply* reply) override;
+    grpc::Status AddAddonTemplate(grpc::ServerContext* context, const TextRequest* request, TextReply* reply) override;
+    grpc::Status UpdateAddonTemplate(grpc::ServerContext* context, const TextRequest* request,
+                                     ResultReply* reply) override;
+    grpc::Status RemoveAddonTemplate(grpc::ServerContext* context, const ObjectRequest* request,
+                                     ResultReply* reply) override;
+    grpc::Status UpdateAddonGroups(grpc::ServerContext* context, const AddonGroupsRequest* request,
+                                   ResultReply* reply) override;
+    grpc::Status GetAddonAssignments(grpc::ServerContext* context, const AddonAssignmentsRequest* request,
+                                     AddonAssignmentsReply* reply) override;
+
 private:
     struct SLink;
     struct SSession;

@@ -227,6 +227,17 @@ public:
     bool GetObjectTotals(SessionId session, int type, engine::ObjectTotalsRecord& totals, DBERROR& error) override;
     bool GetServerChecksum(SessionId session, int request, CCRC64& checksum, DBERROR& error) override;
 
+    // Add-ons (RemoteServerEngineAddons.cpp).
+    bool GetAddons(SessionId session, const CUUID& object, std::string& addonsXml, DBERROR& error) override;
+    bool UpdateAddons(SessionId session, const CUUID& object, const std::string& addonsXml, DBERROR& error) override;
+    bool AddAddonTemplate(SessionId session, const std::string& templateXml, std::string& stored,
+                          DBERROR& error) override;
+    bool UpdateAddonTemplate(SessionId session, const std::string& templateXml, DBERROR& error) override;
+    bool RemoveAddonTemplate(SessionId session, const CUUID& id, DBERROR& error) override;
+    bool UpdateAddonGroups(SessionId session, const std::vector<CVQZTemplateGroup>& groups, DBERROR& error) override;
+    bool GetAddonAssignments(SessionId session, const CUUID& templateId, std::uint32_t& count,
+                             std::vector<CUUID>* objects, DBERROR& error) override;
+
 private:
     RemoteServerEngine(std::shared_ptr<RemoteChannel> channel, std::string name, std::uint16_t port, DBVERSION version,
                        int type);

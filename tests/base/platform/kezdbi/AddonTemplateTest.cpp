@@ -1,9 +1,9 @@
-#include "base/platform/kezdbi/VQZAddonEnums.h"
-#include "base/platform/kezdbi/VQZAddonTokens.h"
-#include "base/platform/kezdbi/VQZAddonXML.h"
+#include "base/platform/dbcommon/VQZAddonEnums.h"
+#include "base/platform/dbcommon/VQZAddonTokens.h"
+#include "base/platform/dbcommon/VQZAddonXML.h"
+#include "base/platform/dbcommon/VQZTemplate.h"
+#include "base/platform/dbcommon/VQZTemplateGroup.h"
 #include "base/platform/kezdbi/VQZAddons.h"
-#include "base/platform/kezdbi/VQZTemplate.h"
-#include "base/platform/kezdbi/VQZTemplateGroup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/platform/dbcommon/VQZTemplate.h"
 #include "base/platform/engine/core/Directory.h"
 #include "base/platform/engine/core/EngineJournal.h"
 #include "base/platform/engine/core/EngineSettings.h"
@@ -227,6 +228,17 @@ public:
     bool GetObjectTotals(SessionId session, int type, ObjectTotalsRecord& totals, DBERROR& error) override;
     bool GetServerChecksum(SessionId session, int request, CCRC64& checksum, DBERROR& error) override;
 
+    // Add-ons (EmbeddedServerEngineAddons.cpp).
+    bool GetAddons(SessionId session, const CUUID& object, std::string& addonsXml, DBERROR& error) override;
+    bool UpdateAddons(SessionId session, const CUUID& object, const std::string& addonsXml, DBERROR& error) override;
+    bool AddAddonTemplate(SessionId session, const std::string& templateXml, std::string& stored,
+                          DBERROR& error) override;
+    bool UpdateAddonTemplate(SessionId session, const std::string& templateXml, DBERROR& error) override;
+    bool RemoveAddonTemplate(SessionId session, const CUUID& id, DBERROR& error) override;
+    bool UpdateAddonGroups(SessionId session, const std::vector<CVQZTemplateGroup>& groups, DBERROR& error) override;
+    bool GetAddonAssignments(SessionId session, const CUUID& templateId, std::uint32_t& count,
+                             std::vector<CUUID>* objects, DBERROR& error) override;
+
 private:
     // AddContainer, with the UUID kept unless it is null.
     bool MakeContainer(SessionId session, const CUUID& parent, const std::string& name, std::uint16_t type,
@@ -354,6 +366,13 @@ private:
     using AttributeBody = std::function<bool(ITransaction&, bool container, int& kind, StoreError&, DBERROR&)>;
     bool WriteAttribute(SessionId session, const CUUID& uuid, std::uint32_t change, const AttributeBody& body,
                         DBERROR& error);
+
+    // A template write of an administrator: the template read from templateXml (code: what reading
+    // it answered), then body.
+    using TemplateBody =
+        std::function<bool(ITransaction&, const Rights::Caller&, CVQZTemplate&, Notes&, StoreError&, DBERROR&)>;
+    bool WriteAddonTemplate(SessionId session, const std::string& templateXml, DBERROR& error,
+                            const TemplateBody& body);
 
     static bool StoreFailure(const StoreError& storeError, DBERROR& error);
     // What a user's sealed password is bound to.

@@ -120,7 +120,8 @@ bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const
         if (!sql.Run(transaction, statement, {}, error))
             return false;
     }
-    if (!CreateContentTables(transaction, sql, error) || !CreateVersionTables(transaction, sql, error))
+    if (!CreateContentTables(transaction, sql, error) || !CreateVersionTables(transaction, sql, error) ||
+        !CreateAddonTables(transaction, sql, error))
         return false;
     return sql.Run(transaction,
                    "INSERT INTO engine_server (id, schema_version, name, port, created, session_limit, next_session, "
@@ -389,7 +390,8 @@ bool EngineSchema::Upgrade(IRelationalStore& store, const EngineSql& sql, const 
         if (!reading || !versionIn(*reading, version))
             return false;
     }
-    if (version != 0 && (!AddLaterColumns(store, sql, error) || !AddVersionTables(store, sql, error)))
+    if (version != 0 && (!AddLaterColumns(store, sql, error) || !AddVersionTables(store, sql, error) ||
+                         !AddAddonTables(store, sql, error)))
         return false;
     const auto upgradable = [](std::int64_t v) { return v >= kNarrowFoldVersion && v <= kNoStoredCountsVersion; };
     if (!upgradable(version))

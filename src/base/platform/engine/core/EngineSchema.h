@@ -29,6 +29,7 @@ namespace kez::engine {
 //   engine_version_tags, engine_history, engine_pictures   version tag, history, icon and preview
 //   engine_content_versions, engine_version_units, engine_version_unit_attributes,
 //   engine_version_chunks   the earlier contents kept of each file (ContentVersions)
+//   engine_addon_values  the template and values of each add-on of an object (AddonStore)
 // Column types and table text of the engine's tables in one dialect.
 struct SchemaText
 {
@@ -105,6 +106,10 @@ public:
     // Runs create in a write transaction of its own unless the table probe is there already.
     static bool AddTablesOnce(IRelationalStore& store, const EngineSql& sql, std::string_view probe,
                               const std::function<bool(ITransaction&)>& create, StoreError& error);
+    // The table of add-on values (part of Create).
+    static bool CreateAddonTables(ITransaction& transaction, const EngineSql& sql, StoreError& error);
+    // CreateAddonTables for a server made before it, whatever its version; Upgrade runs it.
+    static bool AddAddonTables(IRelationalStore& store, const EngineSql& sql, StoreError& error);
     // CreateVersionTables for a server made before them, whatever its version; Upgrade runs it.
     static bool AddVersionTables(IRelationalStore& store, const EngineSql& sql, StoreError& error);
     // Brings a server of kSingleUnitVersion to kVersion: the tables of CreateContentTables,

@@ -136,6 +136,28 @@ bool EngineSchema::AddTablesOnce(IRelationalStore& store, const EngineSql& sql, 
     return create(*transaction) && transaction->Commit(error);
 }
 
+bool EngineSchema::CreateAddonTables(ITransaction& transaction, const EngineSql& sql, StoreError& error)
+{
+    const SchemaText schema(sql.GetDialect());
+    const auto col = &SchemaText::Column;
+    // row: the row UUID of the add-on's "sys_AddOn" row.
+    return sql.Run(transaction,
+                   schema.Table("engine_addon_values",
+                                col("row", schema.uuid) + " PRIMARY KEY, " + col("object", schema.uuid) + ", " +
+                                    col("template", schema.uuid) + ", " + col("data", schema.text)),
+                   {}, error) &&
+           sql.Run(transaction, "CREATE INDEX engine_addon_values_object ON engine_addon_values (object)", {}, error) &&
+           sql.Run(transaction, "CREATE INDEX engine_addon_values_template ON engine_addon_values (template)", {},
+                   error);
+}
+
+bool EngineSchema::AddAddonTables(IRelationalStore& store, const EngineSql& sql, StoreError& error)
+{
+    return AddTablesOnce(
+        store, sql, "engine_addon_values",
+        [&](ITransaction& transaction) { return CreateAddonTables(transaction, sql, error); }, error);
+}
+
 bool EngineSchema::AddVersionTables(IRelationalStore& store, const EngineSql& sql, StoreError& error)
 {
     return AddTablesOnce(

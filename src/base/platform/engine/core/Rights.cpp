@@ -23,6 +23,7 @@ bool Rights::IsAllowed(EOperation operation, const Caller& caller) noexcept
     case EOperation::readCredential:
     case EOperation::setDiskLimit:
     case EOperation::serverChecksum:
+    case EOperation::writeAddonTemplate:
         return caller.loggedIn && caller.groupId == static_cast<int>(GroupRecord::kAdministrators);
     }
     return false;

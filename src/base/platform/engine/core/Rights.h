@@ -21,6 +21,7 @@ namespace kez::engine {
 //   readCredential       no              no     yes     a user's password read back
 //   setDiskLimit         no              no     yes
 //   serverChecksum       no              no     yes     a checksum over the whole file pool
+//   writeAddonTemplate   no              no     yes     add-on templates and their groups
 class Rights
 {
 public:
@@ -39,6 +40,7 @@ public:
         readCredential,
         setDiskLimit,
         serverChecksum,
+        writeAddonTemplate,
     };
 
     struct Caller

@@ -15,7 +15,9 @@ bool RqlSessionRights::MayWrite(const SRowWrite& write)
         return false;
     if (m_caller.groupId == static_cast<int>(GroupRecord::kAdministrators))
         return true;
-    if (write.table->name == kSchedulerTaskTable || write.table->name == kAlertTable)
+    if (write.table->name == kSchedulerTaskTable || write.table->name == kAlertTable ||
+        write.table->name == kAddonTemplateTable || write.table->name == kAddonGroupTable ||
+        write.table->name == kAddonTable)
         return false;
     // Entries are added by every application; only administrators take them away.
     if (write.table->name == kJournalTable)

@@ -9,8 +9,9 @@ namespace kez::engine {
 // write every row. Another user may write no row of "sys_Scheduler_Task" (the server and the
 // deploy agents run those tasks with rights of their own) nor of "sys_Alert", may add and change
 // rows of "sys_Journal" but not delete them, only the rows of "kez_UserSettings" that
-// belong to that user (UserID), none of which may be handed to somebody else, and every row of
-// the other tables.
+// belong to that user (UserID), none of which may be handed to somebody else, no row of the
+// add-on tables (the add-on calls check templates and values, and rights on the objects), and
+// every row of the other tables.
 class RqlSessionRights final : public IRqlRights
 {
 public:
@@ -18,6 +19,9 @@ public:
     static constexpr const char* kSchedulerTaskTable = "sys_Scheduler_Task";
     static constexpr const char* kAlertTable = "sys_Alert";
     static constexpr const char* kJournalTable = "sys_Journal";
+    static constexpr const char* kAddonTemplateTable = "sys_AddOn_Template";
+    static constexpr const char* kAddonGroupTable = "sys_AddOn_Template_GroupInfo";
+    static constexpr const char* kAddonTable = "sys_AddOn";
     static constexpr const char* kUserIdColumn = "UserID";
 
     explicit RqlSessionRights(const Rights::Caller& caller) noexcept : m_caller(caller) {}

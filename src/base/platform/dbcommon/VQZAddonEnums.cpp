@@ -1,4 +1,4 @@
-#include "base/platform/kezdbi/VQZAddonEnums.h"
+#include "base/platform/dbcommon/VQZAddonEnums.h"
 
 namespace NVQZAddons {
 

@@ -1,6 +1,6 @@
-#include "base/platform/kezdbi/VQZTemplateEntry.h"
+#include "base/platform/dbcommon/VQZTemplateEntry.h"
 
-#include "base/platform/kezdbi/VQZAddonTokens.h"
+#include "base/platform/dbcommon/VQZAddonTokens.h"
 
 CVQZTemplateEntry::CVQZTemplateEntry(const CVQZTemplateEntryBase& own) : CVQZTemplateDataT<CVQZTemplateEntryBase>(own)
 {

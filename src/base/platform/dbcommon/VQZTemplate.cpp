@@ -1,4 +1,4 @@
-#include "base/platform/kezdbi/VQZTemplate.h"
+#include "base/platform/dbcommon/VQZTemplate.h"
 
 CVQZTemplate::CVQZTemplate(const CUUID& id) : m_values(id) {}
 

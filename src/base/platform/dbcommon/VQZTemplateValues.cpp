@@ -1,3 +1,3 @@
-#include "base/platform/kezdbi/VQZTemplateValues.h"
+#include "base/platform/dbcommon/VQZTemplateValues.h"
 
 CVQZTemplateValues::CVQZTemplateValues(const CUUID& id) : m_id(id) {}

@@ -1,4 +1,4 @@
-#include "base/platform/kezdbi/VQZAddonTokens.h"
+#include "base/platform/dbcommon/VQZAddonTokens.h"
 
 const std::string& CVQZAddonTokens::GetTokenCurrentUser()
 {

@@ -1,3 +1,3 @@
-#include "base/platform/kezdbi/VQZTemplateData.h"
+#include "base/platform/dbcommon/VQZTemplateData.h"
 
 CVQZTemplateData::CVQZTemplateData(const CVQZTemplateEntryBase& own) : CVQZTemplateDataT<CVQZTemplateEntry>(own) {}

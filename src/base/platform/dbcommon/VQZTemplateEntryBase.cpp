@@ -1,6 +1,6 @@
-#include "base/platform/kezdbi/VQZTemplateEntryBase.h"
+#include "base/platform/dbcommon/VQZTemplateEntryBase.h"
 
-#include "base/platform/kezdbi/VQZAddonTokens.h"
+#include "base/platform/dbcommon/VQZAddonTokens.h"
 
 CVQZTemplateEntryBase::CVQZTemplateEntryBase(std::string name, NVQZAddons::EVDataType type, bool nullable,
                                              std::string comment, std::string defaultValue)

@@ -1,4 +1,6 @@
-#include "base/platform/kezdbi/VQZAddonXML.h"
+#include "base/platform/dbcommon/VQZAddonXML.h"
+
+#include "base/platform/dbcommon/VQZXmlText.h"
 
 #include <pugixml.hpp>
 
@@ -64,12 +66,8 @@ public:
 
     EVErrorCode Read(const pugi::xml_node& root, CVQZTemplateValues& values, CVQZTemplateData& data)
     {
-        const pugi::xml_attribute version = root.attribute("version");
-        int number = 0;
-        if (!version || !ParseNumber(version.value(), number) || number < 1)
-            return eErrorXMLInvalidVersion;
-        if (number > CVQZAddonXML::formatVersion)
-            return eErrorXMLIncompatibleReadVersion;
+        if (const EVErrorCode code = xml::CheckVersion(root, CVQZAddonXML::formatVersion); code != eErrorSuccess)
+            return code;
 
         CUUID id;
         if (!ReadUUID(root, "id", id))
@@ -172,21 +170,9 @@ private:
         return eErrorSuccess;
     }
 
-    // Each reader answers true and keeps the value as it is when the attribute is missing.
     static bool ReadUUID(const pugi::xml_node& node, const char* name, CUUID& value)
     {
-        const pugi::xml_attribute attribute = node.attribute(name);
-        if (!attribute)
-            return true;
-        const std::string_view text = attribute.value();
-        // Braced only: the one form the writer produces.
-        if (text.size() < 2 || text.front() != '{' || text.back() != '}')
-            return false;
-        CUUID parsed;
-        if (!parsed.initFromString(attribute.value()))
-            return false;
-        value = parsed;
-        return true;
+        return xml::ReadUUID(node, name, value);
     }
 
     template <class T> static bool ReadNumber(const pugi::xml_node& node, const char* name, T& value)
@@ -197,14 +183,7 @@ private:
 
     static bool ReadFlag(const pugi::xml_node& node, const char* name, bool& value)
     {
-        const pugi::xml_attribute attribute = node.attribute(name);
-        if (!attribute)
-            return true;
-        const std::string_view text = attribute.value();
-        if (text != "0" && text != "1")
-            return false;
-        value = text == "1";
-        return true;
+        return xml::ReadFlag(node, name, value);
     }
 
     static bool ReadTime(const pugi::xml_node& node, const char* name, CTimeVQZA& value)
@@ -216,10 +195,7 @@ private:
     const CVQZTemplate* m_reference;
 };
 
-bool HasNul(const std::string& text)
-{
-    return text.find('\0') != std::string::npos;
-}
+using xml::HasNul;
 
 bool WriteEntry(pugi::xml_node node, const CVQZTemplateEntryBase& entry)
 {
@@ -238,44 +214,15 @@ bool WriteEntry(pugi::xml_node node, const CVQZTemplateEntryBase& entry)
     return true;
 }
 
-class CStringWriter : public pugi::xml_writer
-{
-public:
-    explicit CStringWriter(std::string& out) : m_out(out) {}
-    void write(const void* data, size_t size) override { m_out.append(static_cast<const char*>(data), size); }
-
-private:
-    std::string& m_out;
-};
 } // namespace
 
 EVErrorCode CVQZAddonXML::GetTemplate(CVQZTemplate& target, const std::string& xml, bool allValues, bool entriesOnly,
                                       const CVQZTemplate* reference)
 {
-    if (xml.empty())
-        return eErrorXMLDataEmpty;
-    if (xml.size() > maxXmlSize)
-        return eErrorInvalidXML;
-
     pugi::xml_document document;
-    // parse_doctype keeps a declaration as a node, so that it can be refused; the parser itself
-    // never expands entities beyond the five predefined ones and character references.
-    const pugi::xml_parse_result parsed =
-        document.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_doctype, pugi::encoding_utf8);
-    if (!parsed)
-        return eErrorInvalidXML;
     pugi::xml_node root;
-    for (const pugi::xml_node node : document.children()) {
-        if (node.type() == pugi::node_doctype)
-            return eErrorInvalidXML;
-        if (node.type() == pugi::node_element) {
-            if (root)
-                return eErrorInvalidXML;
-            root = node;
-        }
-    }
-    if (!root || std::string_view(root.name()) != rootName)
-        return eErrorInvalidXML;
+    if (const EVErrorCode code = xml::Load(xml, maxXmlSize, rootName, document, root); code != eErrorSuccess)
+        return code;
 
     CVQZTemplateValues values;
     CVQZTemplateData data;
@@ -334,11 +281,7 @@ EVErrorCode CVQZAddonXML::GetTemplateXML(const CVQZTemplate& source, std::string
         }
     }
 
-    std::string text;
-    CStringWriter writer(text);
-    const unsigned int flags = readable ? pugi::format_indent : pugi::format_raw;
-    document.save(writer, "  ", flags, pugi::encoding_utf8);
-    xml = std::move(text);
+    xml = xml::Save(document, readable);
     return eErrorSuccess;
 }
 
