@@ -10,6 +10,7 @@
 #include "base/platform/net/UdpSearch.h"
 #include "base/platform/win/MessageBox.h"
 #include "base/platform/win/MessageBoxPresenter.h"
+#include "support/Wait.h"
 #include "tools/OwnNetwork.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +135,9 @@ TEST(KezQZDeployAgentsTest, SearchFindsEachAgentOnceByUnicastAndBroadcast)
 
         // A request while a search runs waits for its result and, without force, gets the same.
         kez::test::TestWindow waiting;
-        check(!CKezQZDeployAgents::Instance()->IsRequestOpen(), "no request is open between searches");
+        // The result is posted before the request closes: the closing follows at once.
+        check(kez::test::WaitUntil([] { return !CKezQZDeployAgents::Instance()->IsRequestOpen(); }),
+              "no request is open between searches");
         CKezQZDeployAgents::Instance()->GetAvailableDeployAgents(window.Handle(), true, false);
         check(CKezQZDeployAgents::Instance()->IsRequestOpen(), "the running search's request is open");
         const SRequestResult served = Request(waiting, false, false);
