@@ -97,6 +97,8 @@ public:
     // The copy every control writes into; the caller reads it after IDOK.
     const CVQZTemplateEntry* GetEditedEntry() const { return m_pEditedEntry.get(); }
     EAddOnDlgMode GetMode() const { return m_eMode; }
+    const std::set<std::wstring>& GetOtherNames() const { return m_setOtherNames; }
+    const std::wstring& GetTemplateName() const { return m_strTemplateName; }
 
     CVListCtrl& GetProposalsList() { return m_lcProposals; }
     // The value controls of the data type: the proposal edit and the default control.
