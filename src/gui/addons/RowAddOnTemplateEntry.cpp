@@ -3,12 +3,13 @@
 #include "base/utilities/TextConversion.h"
 
 #include <cstdint>
+#include <utility>
 
 CRowAddOnTemplateEntry::CRowAddOnTemplateEntry(const std::wstring& name, NVQZAddons::EVDataType dataType,
                                                const std::wstring& defaultText, bool mandatory,
                                                const std::wstring& tooltip, NVQZAddons::EVDataEntryType entryType,
-                                               bool restricted, const CVQZTemplateEntry& entry)
-    : m_entry(entry)
+                                               bool restricted, CVQZTemplateEntry entry)
+    : m_entry(std::move(entry))
 {
     ReserveColumns(7);
     AddColumn<std::wstring>(eColName, name);

@@ -30,7 +30,7 @@ public:
 
     CRowAddOnTemplateEntry(const std::wstring& name, NVQZAddons::EVDataType dataType, const std::wstring& defaultText,
                            bool mandatory, const std::wstring& tooltip, NVQZAddons::EVDataEntryType entryType,
-                           bool restricted, const CVQZTemplateEntry& entry);
+                           bool restricted, CVQZTemplateEntry entry);
     // The row of a library entry: its texts widened from UTF-8, the default uninterpreted.
     explicit CRowAddOnTemplateEntry(const CVQZTemplateEntry& entry);
     // Copies take the values, the colours and the entry of the other row.

@@ -43,6 +43,11 @@ std::wstring FromUtf8(const std::string& text)
     return kez::utils::Utf8ToWide(text);
 }
 
+int CheckState(bool checked)
+{
+    return checked ? static_cast<int>(BST_CHECKED) : static_cast<int>(BST_UNCHECKED);
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CVAddOnsDlg, CResizableDialog)
@@ -238,8 +243,8 @@ BOOL CVAddOnsDlg::OnInitDialog()
     if (name.empty())
         OnEnChangeEdName();
     const CVQZTemplateValues& values = m_pWorkingCopy->GetValues();
-    m_chkAllowDDC.SetCheck(values.GetTransferByDDC() ? BST_CHECKED : BST_UNCHECKED);
-    m_chkAllowArchiving.SetCheck(values.GetTransferByArchive() ? BST_CHECKED : BST_UNCHECKED);
+    m_chkAllowDDC.SetCheck(CheckState(values.GetTransferByDDC()));
+    m_chkAllowArchiving.SetCheck(CheckState(values.GetTransferByArchive()));
     FillGroups();
     ApplyMode();
 
@@ -283,7 +288,7 @@ bool CVAddOnsDlg::IsModifyStage() const
 
 bool CVAddOnsDlg::IsNameTaken() const
 {
-    return m_setOtherNames.count(FromUtf8(m_pWorkingCopy->GetName())) != 0;
+    return m_setOtherNames.contains(FromUtf8(m_pWorkingCopy->GetName()));
 }
 
 void CVAddOnsDlg::ShowError()

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -52,6 +53,11 @@ std::wstring FromUtf8(const std::string& text)
 bool IsChecked(const CCheckButton& box)
 {
     return box.GetCheck() == BST_CHECKED;
+}
+
+int CheckState(bool checked)
+{
+    return checked ? static_cast<int>(BST_CHECKED) : static_cast<int>(BST_UNCHECKED);
 }
 
 } // namespace
@@ -142,9 +148,9 @@ std::optional<SYSTEMTIME> CVAddOnsDlgField::ParseIsoToLocal(const std::string& t
 
 // ---- Construction ----
 
-CVAddOnsDlgField::CVAddOnsDlgField(EAddOnDlgMode mode, const std::wstring& templateName, const CVQZTemplateEntry& entry,
+CVAddOnsDlgField::CVAddOnsDlgField(EAddOnDlgMode mode, std::wstring templateName, const CVQZTemplateEntry& entry,
                                    const std::set<std::wstring>* otherNames, CWnd* parent)
-    : CResizableDialog(IDD, parent), m_eMode(mode), m_strTemplateName(templateName), m_pGivenEntry(&entry),
+    : CResizableDialog(IDD, parent), m_eMode(mode), m_strTemplateName(std::move(templateName)), m_pGivenEntry(&entry),
       m_pEditedEntry(std::make_unique<CVQZTemplateEntry>(entry))
 {
     if (otherNames)
@@ -306,7 +312,7 @@ BOOL CVAddOnsDlgField::OnInitDialog()
             InsertProposalRow(FromUtf8(proposal.GetName()), proposal.GetID(), true, 0);
     }
 
-    m_chkMandatory.SetCheck(m_pEditedEntry->GetIsMandatory() ? BST_CHECKED : BST_UNCHECKED);
+    m_chkMandatory.SetCheck(CheckState(m_pEditedEntry->GetIsMandatory()));
     const std::wstring name = FromUtf8(m_pEditedEntry->GetName());
     m_edName.SetWindowText(name.c_str());
     if (name.empty())
@@ -372,7 +378,7 @@ void CVAddOnsDlgField::OnEnChangeEdName()
     caption += L"of add-on '" + m_strTemplateName + L"'";
     SetWindowText(caption.c_str());
 
-    if (m_setOtherNames.count(text) != 0) {
+    if (m_setOtherNames.contains(text)) {
         m_stError.SetWindowText((GetTextError() + L"Duplicate add-on entry name!").c_str());
         m_stError.ShowWindow(SW_SHOW);
         m_pbOK.EnableWindow(FALSE);
@@ -409,7 +415,7 @@ void CVAddOnsDlgField::UpdateOkButton()
     for (std::size_t i = 0; !changed && i < edited.SizeOfSubEntries(); ++i)
         changed = edited.GetSubEntry(i)->GetName() != given.GetSubEntry(i)->GetName();
     // A name another entry has is never confirmed, whatever else changes.
-    const bool taken = m_setOtherNames.count(FromUtf8(edited.GetName())) != 0;
+    const bool taken = m_setOtherNames.contains(FromUtf8(edited.GetName()));
     m_pbOK.EnableWindow(!edited.GetName().empty() && !taken && changed ? TRUE : FALSE);
 }
 
@@ -534,7 +540,7 @@ bool CVAddOnsDlgField::IsProposalEditable() const
 
 void CVAddOnsDlgField::SetRestrict(bool restricted)
 {
-    m_chkRestrict.SetCheck(restricted ? BST_CHECKED : BST_UNCHECKED);
+    m_chkRestrict.SetCheck(CheckState(restricted));
     m_pEditedEntry->SetEntryRestricted(restricted);
 }
 
@@ -542,7 +548,7 @@ void CVAddOnsDlgField::EnDisableProposalStuff()
 {
     const bool allUsers = m_pEditedEntry->GetEntrySource() == eEntrySourceAllUsers;
     const bool restrictable = allUsers || HasProposals();
-    m_chkRestrict.SetCheck(restrictable && m_pEditedEntry->GetIsRestricted() ? BST_CHECKED : BST_UNCHECKED);
+    m_chkRestrict.SetCheck(CheckState(restrictable && m_pEditedEntry->GetIsRestricted()));
     m_chkRestrict.EnableWindow(
         restrictable && m_eMode != eAddOnDlgModeView && IsProposalType(m_pEditedEntry->GetType()) ? TRUE : FALSE);
 
@@ -895,7 +901,7 @@ void CVAddOnsDlgField::RebuildSubEntries()
         return;
     for (std::size_t i = 0; i < m_lcProposals.GetRowCount(); ++i) {
         CRowForVListCtrl* row = m_lcProposals.GetRowAt(i);
-        const std::wstring& text = row->GetColumn<std::wstring>(kColProposal);
+        const auto& text = row->GetColumn<std::wstring>(kColProposal);
         if (text.empty())
             break;
         CVQZTemplateEntryBase proposal(ToUtf8(text), type, false, "", "");
@@ -946,7 +952,7 @@ int CVAddOnsDlgField::RefillCbDefaultValue(bool fromStoredDefault)
     RebuildSubEntries();
     if (IsProposalType(type)) {
         for (std::size_t i = 0; i < m_lcProposals.GetRowCount(); ++i) {
-            const std::wstring& text = m_lcProposals.GetRowAt(i)->GetColumn<std::wstring>(kColProposal);
+            const auto& text = m_lcProposals.GetRowAt(i)->GetColumn<std::wstring>(kColProposal);
             if (text.empty())
                 break;
             m_cbDefaultValue.AddString(text.c_str());

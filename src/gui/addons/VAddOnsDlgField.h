@@ -86,7 +86,7 @@ public:
     static const std::string& GetMarkerUserDefined();
 
     // otherNames: the names of the template's other entries, null for none; copied.
-    CVAddOnsDlgField(EAddOnDlgMode mode, const std::wstring& templateName, const CVQZTemplateEntry& entry,
+    CVAddOnsDlgField(EAddOnDlgMode mode, std::wstring templateName, const CVQZTemplateEntry& entry,
                      const std::set<std::wstring>* otherNames, CWnd* parent);
     ~CVAddOnsDlgField() override;
     CVAddOnsDlgField(const CVAddOnsDlgField&) = delete;

@@ -101,7 +101,7 @@ void CVAddOnsGroupDlg::OnEnChangeEdName()
         title += L" '" + text + L"'";
     SetWindowText(title.c_str());
 
-    if (m_setExistingNames.count(text) != 0) {
+    if (m_setExistingNames.contains(text)) {
         m_stError.SetWindowText(L"ERROR: Duplicate add-on group name!");
         m_stError.ShowWindow(SW_SHOW);
     } else {
@@ -114,7 +114,7 @@ void CVAddOnsGroupDlg::UpdateOKButton()
     KEZ_FUNCTION_TRACE(L"CVAddOnsGroupDlg::UpdateOKButton");
     const std::wstring name = kez::utils::Utf8ToWide(m_pEditedGroup->GetName());
     const bool changed = !m_pGivenGroup || !(*m_pEditedGroup == *m_pGivenGroup);
-    m_pbOK.EnableWindow(m_setExistingNames.count(name) == 0 && !name.empty() && changed ? TRUE : FALSE);
+    m_pbOK.EnableWindow(!m_setExistingNames.contains(name) && !name.empty() && changed ? TRUE : FALSE);
 }
 
 void CVAddOnsGroupDlg::OnBnClickedPbOK()
