@@ -4,6 +4,9 @@
 #include "gui/platform/ui/Gdi.h"
 #include "gui/platform/ui/Wnd.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -114,8 +117,9 @@ private:
     void NotifyParent(WORD code);
     void TrimUserInsertion(int position, int added);
 
-    QLineEdit* m_line = nullptr;
-    QPlainTextEdit* m_plain = nullptr;
+    // Guarded: the widget goes with its window, which may be destroyed before this object.
+    QPointer<QLineEdit> m_line;
+    QPointer<QPlainTextEdit> m_plain;
     // Shared with the line edit's validator, which may be asked after this object is
     // gone (the widget is deleted later, and loses focus first).
     std::shared_ptr<SEditLimits> m_limits = std::make_shared<SEditLimits>();
