@@ -2,6 +2,7 @@
 #include "FilePoolFixture.h"
 #include "base/platform/kezdbi/VQZAddonDefault.h"
 #include "base/platform/kezdbi/VQZAddonTokens.h"
+#include "base/platform/kezdbi/VQZTemplateData.h"
 
 #include <gtest/gtest.h>
 
