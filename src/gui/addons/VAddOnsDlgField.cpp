@@ -9,6 +9,7 @@
 #include "base/utilities/LocaleInfo.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/addons/ADTexterDataAddOnEntryDefaultValue.h"
+#include "gui/addons/IsoDateTime.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/TypedEditText.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
@@ -127,23 +128,6 @@ const std::string& CVAddOnsDlgField::GetMarkerUserDefined()
 {
     static const std::string marker = "<$@user defined$%>";
     return marker;
-}
-
-std::optional<std::string> CVAddOnsDlgField::FormatIsoFromLocal(const SYSTEMTIME& local)
-{
-    const std::optional<std::int64_t> time = KezUtilities::TimeOfLocalSystemTime(local);
-    std::string text;
-    if (!time || !CVQZAddonXML::FormatDateTime(CTimeVQZA(*time), text))
-        return std::nullopt;
-    return text;
-}
-
-std::optional<SYSTEMTIME> CVAddOnsDlgField::ParseIsoToLocal(const std::string& text)
-{
-    CTimeVQZA time;
-    if (!CVQZAddonXML::ParseDateTime(text, time))
-        return std::nullopt;
-    return KezUtilities::LocalSystemTime(time.GetTime());
 }
 
 // ---- Construction ----
@@ -1011,9 +995,9 @@ void CVAddOnsDlgField::ShowDefaultControl(bool show, bool focus)
 void CVAddOnsDlgField::SetDefaultControlValue(const std::wstring& stored)
 {
     if (m_pEditedEntry->GetType() == eDataTypeDate) {
-        const std::optional<SYSTEMTIME> local = stored.empty() ? std::nullopt : ParseIsoToLocal(ToUtf8(stored));
-        if (local)
-            m_pDpDefault->SetTime(&*local);
+        SYSTEMTIME local{};
+        if (!stored.empty() && ParseIsoDateTime(ToUtf8(stored), local))
+            m_pDpDefault->SetTime(&local);
         return;
     }
     GetDefaultControlOfType()->SetWindowTextW(stored.c_str());
@@ -1025,7 +1009,10 @@ std::optional<std::string> CVAddOnsDlgField::UserDefaultValue() const
         SYSTEMTIME local{};
         if (m_pDpDefault->GetTime(&local) != GDT_VALID)
             return std::nullopt;
-        return FormatIsoFromLocal(local);
+        std::wstring text;
+        if (!FormatIsoDateTime(local, text))
+            return std::nullopt;
+        return ToUtf8(text);
     }
     std::wstring text;
     GetDefaultControlOfType()->GetWindowText(text);

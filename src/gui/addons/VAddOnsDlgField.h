@@ -113,10 +113,6 @@ public:
     // The text of a proposals row; empty, reported, when the row cannot be read.
     std::wstring GetProposalText(int index) const;
 
-    // The ISO UTC text of a local time ("%04hu-%02hu-%02huT%02hu:%02hu:%02huZ") and back.
-    static std::optional<std::string> FormatIsoFromLocal(const SYSTEMTIME& local);
-    static std::optional<SYSTEMTIME> ParseIsoToLocal(const std::string& text);
-
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:

@@ -557,9 +557,6 @@ TEST_F(VAddOnsDlgFieldTest, DateDefaultIsStoredAsUtcText)
     EXPECT_EQ(shown.wHour, 11);
     EXPECT_EQ(shown.wDay, 1);
     EXPECT_FALSE(OkEnabled());
-
-    EXPECT_EQ(Dlg::FormatIsoFromLocal(SYSTEMTIME{2024, 7, 0, 1, 11, 0, 0, 0}).value_or(""), "2024-07-01T09:00:00Z");
-    EXPECT_FALSE(Dlg::ParseIsoToLocal("2024-02-30T10:00:00Z").has_value());
 }
 
 TEST_F(VAddOnsDlgFieldTest, ModesLimitWhatCanBeChanged)
