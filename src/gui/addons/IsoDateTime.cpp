@@ -1,8 +1,10 @@
 #include "gui/addons/IsoDateTime.h"
 
-#include "base/platform/kezdbi/VQZAddonXML.h"
 #include "base/utilities/FormatUtilities.h"
 
+#include <cstdio>
+#include <ctime>
+#include <cwchar>
 #include <optional>
 
 namespace {
@@ -27,10 +29,25 @@ bool FieldsInRange(unsigned year, unsigned month, unsigned day, unsigned hour, u
 bool ParseIsoDateTime(const std::string& text, SYSTEMTIME& local)
 {
     local = SYSTEMTIME{};
-    CTimeVQZA time;
-    if (!CVQZAddonXML::ParseDateTime(text, time))
+    unsigned short year = 0;
+    unsigned short month = 0;
+    unsigned short day = 0;
+    unsigned short hour = 0;
+    unsigned short minute = 0;
+    unsigned short second = 0;
+    if (std::sscanf(text.c_str(), "%4hu-%2hu-%2huT%2hu:%2hu:%2huZ", &year, &month, &day, &hour, &minute, &second) != 6)
         return false;
-    const std::optional<SYSTEMTIME> converted = KezUtilities::LocalSystemTime(time.GetTime());
+    if (!FieldsInRange(year, month, day, hour, minute, second))
+        return false;
+    std::tm utc{};
+    utc.tm_year = year - 1900;
+    utc.tm_mon = month - 1;
+    utc.tm_mday = day;
+    utc.tm_hour = hour;
+    utc.tm_min = minute;
+    utc.tm_sec = second;
+    const std::time_t time = timegm(&utc);
+    const std::optional<SYSTEMTIME> converted = KezUtilities::LocalSystemTime(static_cast<std::int64_t>(time));
     if (!converted)
         return false;
     local = *converted;
@@ -44,9 +61,15 @@ bool FormatIsoDateTime(const SYSTEMTIME& local, std::wstring& text)
     if (!FieldsInRange(local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond))
         return false;
     const std::optional<std::int64_t> time = KezUtilities::TimeOfLocalSystemTime(local);
-    std::string utf8;
-    if (!time || !CVQZAddonXML::FormatDateTime(CTimeVQZA(*time), utf8))
+    if (!time)
         return false;
-    text.assign(utf8.begin(), utf8.end());
+    const auto seconds = static_cast<std::time_t>(*time);
+    std::tm utc{};
+    if (!gmtime_r(&seconds, &utc) || utc.tm_year + 1900 < 0 || utc.tm_year + 1900 > 9999)
+        return false;
+    wchar_t buffer[32];
+    std::swprintf(buffer, std::size(buffer), L"%04d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    text = buffer;
     return true;
 }
