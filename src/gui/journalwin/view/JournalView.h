@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace kez::journal {
+struct SExchangeFailure;
+}
+
 class CCmdUI;
 class CFMFCStatusBar;
 class CJournalRow;
@@ -214,6 +218,7 @@ protected:
     // The paths of the file dialogs (or the file chooser); empty when the user cancelled.
     std::wstring AskExportPath(const std::wstring& defaultName);
     std::wstring AskImportPath(const std::wstring& remembered, const std::wstring& folder);
+    static void ShowExchangeFailure(const wchar_t* head, const kez::journal::SExchangeFailure& failure);
     // The question before an export that reads every entry's Data: IDYES goes on, IDNO
     // optimises, anything else stops.
     int AskSlowExport(std::size_t count);

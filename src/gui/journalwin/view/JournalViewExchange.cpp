@@ -220,7 +220,16 @@ bool CVJournalView::DoExport()
     SetStatusText(0, remembered);
     HideProgress();
     CancelExport();
+    if (saved < 0)
+        ShowExchangeFailure(L"Sorry, the export failed!", file.GetFailure());
     return saved >= 0;
+}
+
+// A file that could not be read or written is no silent cancel: the user learns why.
+void CVJournalView::ShowExchangeFailure(const wchar_t* head, const kez::journal::SExchangeFailure& failure)
+{
+    const std::wstring text = std::wstring(head) + L"\n\nReason:\n" + failure.text;
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 bool CVJournalView::DoImport()
@@ -252,6 +261,7 @@ bool CVJournalView::DoImport()
     const int count = file.Load(path);
     if (count < 0) {
         CancelImport();
+        ShowExchangeFailure(L"Sorry, the import failed!", file.GetFailure());
         return false;
     }
     m_strServerName = kez::utils::Utf8ToWide(file.GetServerText());

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -380,6 +381,36 @@ TEST_F(JournalWindowTest, ExportedEntriesComeBackThroughImportAndTheFilter)
     CVJournalView::SetFileChooser([](bool, const std::wstring&, const std::wstring&) { return std::wstring(); });
     EXPECT_FALSE(view->DoImport());
     EXPECT_FALSE(view->IsImportRunning());
+}
+
+// A file that cannot be read or written ends its command with the reason, and an import
+// of it leaves the list as it was.
+TEST_F(JournalWindowTest, AFailedImportOrExportSaysWhy)
+{
+    WriteThree();
+    SearchToEnd();
+    const auto damaged = TempFile("damaged");
+    {
+        std::ofstream out(damaged, std::ios::binary);
+        out << "<KezDbJournal><Application";
+    }
+    std::filesystem::path chosen = damaged;
+    CVJournalView::SetFileChooser([&](bool, const std::wstring&, const std::wstring&) { return chosen.wstring(); });
+    EXPECT_FALSE(view->DoImport());
+    EXPECT_FALSE(view->IsImportRunning());
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text.rfind(L"Sorry, the import failed!\n\nReason:\n", 0), 0u) << boxes.Last().text;
+    EXPECT_GT(boxes.Last().text.size(), std::wstring(L"Sorry, the import failed!\n\nReason:\n").size());
+    EXPECT_EQ(view->GetList().GetRowCount(), 3u);
+    EXPECT_FALSE(view->IsFromFile());
+
+    SelectAll();
+    chosen = TempFile("missing-folder") / "export.xml";
+    EXPECT_FALSE(view->DoExport());
+    EXPECT_FALSE(view->IsExportRunning());
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Last().text.rfind(L"Sorry, the export failed!\n\nReason:\n", 0), 0u) << boxes.Last().text;
+    EXPECT_FALSE(std::filesystem::exists(chosen));
 }
 
 TEST_F(JournalWindowTest, ModeSwitchesShowTheServerColumnAndMoveTheReceivers)
