@@ -413,8 +413,15 @@ void CVDeployTasksRunningView::PauseOrContinue(const CRowDeployTaskRunning& row,
         // Someone else changed the flag meanwhile: it stays as it is.
         if ((stored.Paused != 0) == paused) {
             stored.Paused = paused ? 0 : 1;
-            if (!stored.Update(session.GetSession()))
+            // The server takes task writes from administrators only: its refusal is shown.
+            if (!stored.Update(session.GetSession())) {
+                ShowMessage(L"Sorry,\nthe deploy task '" + name + L"' could not be " +
+                                (paused ? L"continued" : L"paused") +
+                                L".\n\nThe server refused the change with error\n" +
+                                CKezDbServerBase::GetErrorString(stored.Error, false, false) + L"!",
+                            MB_ICONINFORMATION);
                 return;
+            }
         }
     }
     if (AgentFollowsStoredPauseFlag(agent))

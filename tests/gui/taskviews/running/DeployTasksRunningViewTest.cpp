@@ -511,6 +511,44 @@ TEST_F(RunningViewRightsTest, OnlyAdministratorsAndTheOwnerControlATask)
     }
 }
 
+// The owner may ask for a pause, but the server takes task writes from administrators only:
+// its refusal is shown, and nothing is sent to the agent.
+TEST_F(RunningViewRightsTest, APauseTheServerRefusesIsShown)
+{
+    CKezDbServer admin(L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
+                       static_cast<CKezDbI::eReceiveNotification>(0), L"NULL", 15000, true);
+    ASSERT_TRUE(admin.OpenServerAny(L"Studio", L"localhost", kez::test::kPort));
+    const std::string password = kez::test::kAdminPassword;
+    ASSERT_TRUE(admin.DoLogin(L"Administrator", std::wstring(password.begin(), password.end())));
+    CVXMLDeployTaskCommand command;
+    command.SourceServer = kez::test::agent::LocalServer("Studio", kez::test::kPort);
+    command.DestinationServers.emplace_back(kez::test::agent::LocalServer("Target", kez::test::kPort), CUUID(),
+                                            L"/deploy/in", true);
+    command.DeployListFiles = {{1, runFolder}};
+    CDBTask stored;
+    stored.Name = L"T";
+    CVDBConstants::DBERROR error;
+    ASSERT_TRUE(kez::test::agent::WriteDeployTask(admin, command, L"Agent9", stored, error)) << error.GetText();
+
+    CRowDeployAgent::SRunningTaskEx task = Task(L"Agent9", 1, L"T");
+    task.taskUUID = stored.TaskID;
+    task.sourceServerBeforeAt = L"Studio";
+    task.owner = L"artist";
+    view->AddTask(task);
+    Select(0);
+    kez::test::MessageBoxResponder boxes(IDYES);
+    view->ExecuteCommand(CVDeployTasksRunningView::kCmdPauseOrContinue);
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Last().text.rfind(L"Sorry,\nthe deploy task 'T' could not be paused.\n\nThe server refused the "
+                                      L"change with error\n",
+                                      0),
+              0u)
+        << boxes.Last().text;
+    CDBTask::CPaused flag(stored.TaskID);
+    ASSERT_TRUE(flag.Read(&admin));
+    EXPECT_EQ(flag.StoredRow.at(0).GetShort(), 0);
+}
+
 } // namespace
 
 namespace {
