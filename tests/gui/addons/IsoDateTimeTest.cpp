@@ -1,5 +1,6 @@
 #include "gui/addons/IsoDateTime.h"
 
+#include "support/SystemTimes.h"
 #include "support/TimeZoneFixture.h"
 
 #include <gtest/gtest.h>
@@ -7,18 +8,6 @@
 #include <string>
 
 namespace {
-
-SYSTEMTIME Local(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second)
-{
-    SYSTEMTIME time{};
-    time.wYear = year;
-    time.wMonth = month;
-    time.wDay = day;
-    time.wHour = hour;
-    time.wMinute = minute;
-    time.wSecond = second;
-    return time;
-}
 
 bool Same(const SYSTEMTIME& a, const SYSTEMTIME& b)
 {
@@ -46,13 +35,13 @@ TEST_F(IsoDateTimeTest, StoredUtcTextsReadAsLocalTime)
         SYSTEMTIME local;
     };
     const Case cases[] = {
-        {"2020-02-29T13:05:00Z", true, Local(2020, 2, 29, 14, 5, 0)},  // winter: UTC+1
-        {"2021-07-01T22:30:15Z", true, Local(2021, 7, 2, 0, 30, 15)},  // summer: UTC+2, next day
-        {"2021-03-28T00:59:59Z", true, Local(2021, 3, 28, 1, 59, 59)}, // just before the change
-        {"2021-03-28T01:00:00Z", true, Local(2021, 3, 28, 3, 0, 0)},   // just after it
-        {"1970-01-01T00:00:00Z", true, Local(1970, 1, 1, 1, 0, 0)},
-        {"2020-2-9T3:5:7Z", true, Local(2020, 2, 9, 4, 5, 7)},       // the widths are maxima
-        {"2020-02-29T13:05:00", true, Local(2020, 2, 29, 14, 5, 0)}, // the Z is not read
+        {"2020-02-29T13:05:00Z", true, kez::test::MakeSystemTime(2020, 2, 29, 14, 5, 0)},  // winter: UTC+1
+        {"2021-07-01T22:30:15Z", true, kez::test::MakeSystemTime(2021, 7, 2, 0, 30, 15)},  // summer: UTC+2, next day
+        {"2021-03-28T00:59:59Z", true, kez::test::MakeSystemTime(2021, 3, 28, 1, 59, 59)}, // just before the change
+        {"2021-03-28T01:00:00Z", true, kez::test::MakeSystemTime(2021, 3, 28, 3, 0, 0)},   // just after it
+        {"1970-01-01T00:00:00Z", true, kez::test::MakeSystemTime(1970, 1, 1, 1, 0, 0)},
+        {"2020-2-9T3:5:7Z", true, kez::test::MakeSystemTime(2020, 2, 9, 4, 5, 7)},       // the widths are maxima
+        {"2020-02-29T13:05:00", true, kez::test::MakeSystemTime(2020, 2, 29, 14, 5, 0)}, // the Z is not read
         {"", false, {}},
         {"2020-02-29", false, {}},
         {"2020-02-29T13:05Z", false, {}},
@@ -65,7 +54,7 @@ TEST_F(IsoDateTimeTest, StoredUtcTextsReadAsLocalTime)
         {"2020-00-10T00:00:00Z", false, {}},
     };
     for (const Case& c : cases) {
-        SYSTEMTIME local = Local(1, 1, 1, 1, 1, 1);
+        SYSTEMTIME local = kez::test::MakeSystemTime(1, 1, 1, 1, 1, 1);
         EXPECT_EQ(ParseIsoDateTime(c.text, local), c.ok) << c.text;
         EXPECT_TRUE(Same(local, c.local)) << c.text << ": " << local.wYear << "-" << local.wMonth << "-" << local.wDay
                                           << " " << local.wHour << ":" << local.wMinute << ":" << local.wSecond;
@@ -81,12 +70,12 @@ TEST_F(IsoDateTimeTest, LocalTimesAreStoredAsUtcTexts)
         const wchar_t* text;
     };
     const Case cases[] = {
-        {Local(2020, 2, 29, 14, 5, 0), true, L"2020-02-29T13:05:00Z"},
-        {Local(2021, 7, 2, 0, 30, 15), true, L"2021-07-01T22:30:15Z"},
-        {Local(2021, 10, 31, 12, 0, 0), true, L"2021-10-31T11:00:00Z"},
-        {Local(2020, 2, 30, 0, 0, 0), false, L"unchanged"},
-        {Local(2020, 1, 1, 25, 0, 0), false, L"unchanged"},
-        {Local(0, 0, 0, 0, 0, 0), false, L"unchanged"},
+        {kez::test::MakeSystemTime(2020, 2, 29, 14, 5, 0), true, L"2020-02-29T13:05:00Z"},
+        {kez::test::MakeSystemTime(2021, 7, 2, 0, 30, 15), true, L"2021-07-01T22:30:15Z"},
+        {kez::test::MakeSystemTime(2021, 10, 31, 12, 0, 0), true, L"2021-10-31T11:00:00Z"},
+        {kez::test::MakeSystemTime(2020, 2, 30, 0, 0, 0), false, L"unchanged"},
+        {kez::test::MakeSystemTime(2020, 1, 1, 25, 0, 0), false, L"unchanged"},
+        {kez::test::MakeSystemTime(0, 0, 0, 0, 0, 0), false, L"unchanged"},
     };
     for (const Case& c : cases) {
         std::wstring text = L"unchanged";

@@ -6,6 +6,7 @@
 #include "gui/platform/ui/Edit.h"
 #include "gui/platform/ui/SpinButtonCtrl.h"
 #include "gui/platform/ui/Static.h"
+#include "support/SystemTimes.h"
 #include "support/TimeZoneFixture.h"
 
 #include <QCheckBox>
@@ -21,18 +22,6 @@
 namespace {
 
 using namespace kez::search;
-
-SYSTEMTIME Date(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0, WORD second = 0)
-{
-    SYSTEMTIME time{};
-    time.wYear = year;
-    time.wMonth = month;
-    time.wDay = day;
-    time.wHour = hour;
-    time.wMinute = minute;
-    time.wSecond = second;
-    return time;
-}
 
 bool SameMoment(const SYSTEMTIME& a, const SYSTEMTIME& b)
 {
@@ -199,8 +188,8 @@ TEST_F(SearchCriteriaTest, DateRangesFromTheControls)
         bool keepHours, keepMinutes, keepSeconds;
         std::int64_t from, until;
     };
-    const SYSTEMTIME march10 = Date(2024, 3, 10, 14, 30, 15);
-    const SYSTEMTIME before1970 = Date(1960, 5, 1, 8);
+    const SYSTEMTIME march10 = kez::test::MakeSystemTime(2024, 3, 10, 14, 30, 15);
+    const SYSTEMTIME before1970 = kez::test::MakeSystemTime(1960, 5, 1, 8);
     const Case cases[] = {
         {"anytime", "UTC0", 0, march10, march10, false, false, false, 0, 0},
         {"from, whole day", "UTC0", 1, march10, {}, false, false, false, kMarch10, 0},
@@ -212,10 +201,19 @@ TEST_F(SearchCriteriaTest, DateRangesFromTheControls)
         {"until, minutes kept", "UTC0", 2, march10, {}, true, true, false, 0, kMarch10 + 14 * 3600 + 30 * 60},
         {"until, not a time", "UTC0", 2, before1970, {}, false, false, false, 0, 86400},
         {"until, not a time, hours kept", "UTC0", 2, before1970, {}, true, false, false, 0, 1},
-        {"until, short day", kCentralEurope, 2, Date(2024, 3, 31, 12), {}, false, false, false, 0, kApril1Cest},
+        {"until, short day",
+         kCentralEurope,
+         2,
+         kez::test::MakeSystemTime(2024, 3, 31, 12),
+         {},
+         false,
+         false,
+         false,
+         0,
+         kApril1Cest},
         {"between, one day", "UTC0", 3, march10, march10, false, false, false, kMarch10, kMarch11},
-        {"between, short day", kCentralEurope, 3, Date(2024, 3, 31), Date(2024, 3, 31), false, false, false,
-         kMarch31Cet, kApril1Cest},
+        {"between, short day", kCentralEurope, 3, kez::test::MakeSystemTime(2024, 3, 31),
+         kez::test::MakeSystemTime(2024, 3, 31), false, false, false, kMarch31Cet, kApril1Cest},
         {"between, no second date", "UTC0", 3, march10, std::nullopt, false, false, false, 0, 0},
         {"between, no first date", "UTC0", 3, std::nullopt, march10, false, false, false, 0, kMarch11},
         {"between, second not a time", "UTC0", 3, march10, before1970, false, false, false, kMarch10, 86400},
@@ -251,7 +249,7 @@ TEST_F(SearchCriteriaTest, DateRangeChecksAreReportedAndTheReadingGoesOn)
         {"seconds without minutes", 1, true, false, true, 1710028800 + 14 * 3600 + 15, KezDebug::eFailedPrecondition},
         {"unknown mode", 7, false, false, false, 0, KezDebug::eInvalidCaseValue},
     };
-    Pick(first, Date(2024, 3, 10, 14, 30, 15));
+    Pick(first, kez::test::MakeSystemTime(2024, 3, 10, 14, 30, 15));
     mode.SetItemData(mode.AddString(L"unknown"), 7);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,18 +317,19 @@ TEST_F(SearchCriteriaTest, DateRowRangesAndUnknownModes)
 {
     SetTimeZone(kCentralEurope);
     SYSTEMTIME low{}, high{};
-    const SYSTEMTIME narrowLow = Date(2024, 1, 1), narrowHigh = Date(2024, 12, 31);
+    const SYSTEMTIME narrowLow = kez::test::MakeSystemTime(2024, 1, 1),
+                     narrowHigh = kez::test::MakeSystemTime(2024, 12, 31);
     ASSERT_TRUE(first.SetRange(&narrowLow, &narrowHigh));
     EnableDateFilterControls(1, first, andLabel, second, true, kRowHeight, true, nullptr);
     ASSERT_EQ(first.GetRange(&low, &high), GDTR_MIN | GDTR_MAX);
-    EXPECT_TRUE(SameMoment(low, Date(1970, 1, 1, 1))) << low.wYear << "-" << low.wHour;
-    EXPECT_TRUE(SameMoment(high, Date(2038, 1, 19, 4, 14, 7))) << high.wYear << "-" << high.wHour;
+    EXPECT_TRUE(SameMoment(low, kez::test::MakeSystemTime(1970, 1, 1, 1))) << low.wYear << "-" << low.wHour;
+    EXPECT_TRUE(SameMoment(high, kez::test::MakeSystemTime(2038, 1, 19, 4, 14, 7))) << high.wYear << "-" << high.wHour;
 
-    Pick(first, Date(2024, 3, 10, 9));
+    Pick(first, kez::test::MakeSystemTime(2024, 3, 10, 9));
     EXPECT_EQ(EnableDateFilterControls(3, first, andLabel, second, true, kRowHeight, true, nullptr), kRowHeight);
     ASSERT_EQ(second.GetRange(&low, &high), GDTR_MIN | GDTR_MAX);
-    EXPECT_TRUE(SameMoment(low, Date(2024, 3, 10, 9)));
-    EXPECT_TRUE(SameMoment(high, Date(2038, 1, 19, 4, 14, 7)));
+    EXPECT_TRUE(SameMoment(low, kez::test::MakeSystemTime(2024, 3, 10, 9)));
+    EXPECT_TRUE(SameMoment(high, kez::test::MakeSystemTime(2038, 1, 19, 4, 14, 7)));
 
     label.SetTextColor(RGB(1, 2, 3));
     first.EnableWindow(FALSE);
@@ -342,8 +341,10 @@ TEST_F(SearchCriteriaTest, DateRowRangesAndUnknownModes)
 
 TEST_F(SearchCriteriaTest, PickerRangeBoundsFollowTheSource)
 {
-    const SYSTEMTIME day = Date(2024, 3, 10, 9), low = Date(2020, 1, 1), high = Date(2030, 1, 1);
-    const SYSTEMTIME latestTime = Date(2038, 1, 19, 3, 14, 7), earliestTime = Date(1970, 1, 1);
+    const SYSTEMTIME day = kez::test::MakeSystemTime(2024, 3, 10, 9), low = kez::test::MakeSystemTime(2020, 1, 1),
+                     high = kez::test::MakeSystemTime(2030, 1, 1);
+    const SYSTEMTIME latestTime = kez::test::MakeSystemTime(2038, 1, 19, 3, 14, 7),
+                     earliestTime = kez::test::MakeSystemTime(1970, 1, 1);
     struct Case
     {
         const char* name;

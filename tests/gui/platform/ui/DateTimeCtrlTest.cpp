@@ -1,5 +1,6 @@
 #include "gui/platform/ui/DateTimeCtrl.h"
 #include "gui/platform/ui/MessageMap.h"
+#include "support/SystemTimes.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -29,17 +30,6 @@ BEGIN_MESSAGE_MAP(CPickerParent, CWnd)
 ON_MESSAGE(WM_NOTIFY, &CPickerParent::OnNotify)
 END_MESSAGE_MAP()
 
-SYSTEMTIME Time(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0)
-{
-    SYSTEMTIME time{};
-    time.wYear = year;
-    time.wMonth = month;
-    time.wDay = day;
-    time.wHour = hour;
-    time.wMinute = minute;
-    return time;
-}
-
 class DateTimeCtrlTest : public ::testing::Test
 {
 protected:
@@ -61,7 +51,8 @@ protected:
 
 TEST_F(DateTimeCtrlTest, SetTimeAcceptsAndRefusesAsThePlatformDoes)
 {
-    const SYSTEMTIME low = Time(2020, 1, 1), high = Time(2030, 12, 31, 23, 59);
+    const SYSTEMTIME low = kez::test::MakeSystemTime(2020, 1, 1),
+                     high = kez::test::MakeSystemTime(2030, 12, 31, 23, 59);
     ASSERT_TRUE(plain.SetRange(&low, &high));
     struct Case
     {
@@ -69,10 +60,14 @@ TEST_F(DateTimeCtrlTest, SetTimeAcceptsAndRefusesAsThePlatformDoes)
         BOOL accepted;
     };
     const Case cases[] = {
-        {Time(2024, 2, 29, 13, 45), TRUE},   {Time(2023, 2, 29), FALSE}, {Time(2024, 13, 1), FALSE},
-        {Time(2019, 12, 31, 23, 59), FALSE}, {Time(2031, 1, 1), FALSE},  {Time(2020, 1, 1), TRUE},
+        {kez::test::MakeSystemTime(2024, 2, 29, 13, 45), TRUE},
+        {kez::test::MakeSystemTime(2023, 2, 29), FALSE},
+        {kez::test::MakeSystemTime(2024, 13, 1), FALSE},
+        {kez::test::MakeSystemTime(2019, 12, 31, 23, 59), FALSE},
+        {kez::test::MakeSystemTime(2031, 1, 1), FALSE},
+        {kez::test::MakeSystemTime(2020, 1, 1), TRUE},
     };
-    SYSTEMTIME last = Time(2000, 1, 1);
+    SYSTEMTIME last = kez::test::MakeSystemTime(2000, 1, 1);
     for (const Case& c : cases) {
         EXPECT_EQ(plain.SetTime(&c.time), c.accepted) << c.time.wYear << "-" << c.time.wMonth << "-" << c.time.wDay;
         if (c.accepted)
@@ -97,7 +92,7 @@ TEST_F(DateTimeCtrlTest, SetTimeAcceptsAndRefusesAsThePlatformDoes)
 
 TEST_F(DateTimeCtrlTest, TheUsersChangesReachTheParent)
 {
-    const SYSTEMTIME day = Time(2025, 6, 15, 8, 30);
+    const SYSTEMTIME day = kez::test::MakeSystemTime(2025, 6, 15, 8, 30);
     ASSERT_TRUE(picker.SetTime(&day));
     parent.changes.clear();
     // The check box clears the value.
@@ -131,7 +126,8 @@ TEST_F(DateTimeCtrlTest, TheUsersChangesReachTheParent)
 // One picker's time bounds the other's range; the other bound stays as the target had it.
 TEST_F(DateTimeCtrlTest, OnePickersTimeBoundsTheOthersRange)
 {
-    const SYSTEMTIME low = Time(2020, 1, 1), high = Time(2030, 12, 31), day = Time(2025, 6, 15, 8, 30);
+    const SYSTEMTIME low = kez::test::MakeSystemTime(2020, 1, 1), high = kez::test::MakeSystemTime(2030, 12, 31),
+                     day = kez::test::MakeSystemTime(2025, 6, 15, 8, 30);
     struct Case
     {
         const char* name;
@@ -179,7 +175,8 @@ TEST_F(DateTimeCtrlTest, OnePickersTimeBoundsTheOthersRange)
 // past the target's other bound is refused.
 TEST_F(DateTimeCtrlTest, ANewBoundMovesTheTargetsTimeIntoTheRange)
 {
-    const SYSTEMTIME early = Time(2021, 3, 1, 9, 0), later = Time(2026, 4, 2, 10, 15);
+    const SYSTEMTIME early = kez::test::MakeSystemTime(2021, 3, 1, 9, 0),
+                     later = kez::test::MakeSystemTime(2026, 4, 2, 10, 15);
     ASSERT_TRUE(plain.SetTime(&early));
     ASSERT_TRUE(picker.SetTime(&later));
     parent.changes.clear();
@@ -193,7 +190,7 @@ TEST_F(DateTimeCtrlTest, ANewBoundMovesTheTargetsTimeIntoTheRange)
     EXPECT_EQ(parent.changes.back().nmhdr.idFrom, 10u);
     EXPECT_FALSE(plain.SetTime(&early));
 
-    const SYSTEMTIME high = Time(2027, 1, 1), past = Time(2028, 1, 1);
+    const SYSTEMTIME high = kez::test::MakeSystemTime(2027, 1, 1), past = kez::test::MakeSystemTime(2028, 1, 1);
     ASSERT_TRUE(plain.SetRange(&later, &high));
     ASSERT_TRUE(picker.SetTime(&past));
     EXPECT_FALSE(kez::ui::SetDateTimeCtrlRangeMinimum(picker, plain));
@@ -205,7 +202,7 @@ TEST_F(DateTimeCtrlTest, ANewBoundMovesTheTargetsTimeIntoTheRange)
 // A format without fields shows its text; the time stays and comes back with a real format.
 TEST_F(DateTimeCtrlTest, AFormatOfTextOnlyShowsThatText)
 {
-    const SYSTEMTIME day = Time(2025, 6, 15, 8, 30);
+    const SYSTEMTIME day = kez::test::MakeSystemTime(2025, 6, 15, 8, 30);
     ASSERT_TRUE(plain.SetTime(&day));
     ASSERT_TRUE(plain.SetFormat(L"'irrelevant'"));
     EXPECT_EQ(plain.Editor()->text(), QStringLiteral("irrelevant"));
