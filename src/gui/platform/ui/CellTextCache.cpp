@@ -29,8 +29,10 @@ void CellTextCache::Draw(QPainter& painter, const QFont& font, const QRect& room
     key += text;
     // The cache may drop what it is given at once, so the layout drawn is a shared copy.
     QStaticText laidOut;
-    if (const QStaticText* cached = m_entries.object(key)) {
-        laidOut = *cached;
+    QSizeF size;
+    if (const SEntry* entry = m_entries.object(key)) {
+        laidOut = entry->text;
+        size = entry->size;
     } else {
         // One line: line breaks and tabs are spaces, as for a single-line label.
         QString line = text;
@@ -41,9 +43,9 @@ void CellTextCache::Draw(QPainter& painter, const QFont& font, const QRect& room
         laidOut.setTextFormat(Qt::PlainText);
         laidOut.setText(QFontMetrics(font).elidedText(line, Qt::ElideRight, room.width()));
         laidOut.prepare(QTransform(), font);
-        m_entries.insert(key, new QStaticText(laidOut));
+        size = laidOut.size();
+        m_entries.insert(key, new SEntry{laidOut, size});
     }
-    const QSizeF size = laidOut.size();
     qreal x = room.left();
     if (alignment & Qt::AlignRight)
         x = room.right() + 1 - size.width();

@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QFont>
+#include <QSizeF>
 #include <QStaticText>
 #include <QString>
 
@@ -26,9 +27,15 @@ public:
     qsizetype Size() const { return m_entries.count(); }
 
 private:
+    struct SEntry
+    {
+        QStaticText text;
+        QSizeF size;
+    };
+
     const QString& FontKey(const QFont& font);
 
-    QCache<QString, QStaticText> m_entries;
+    QCache<QString, SEntry> m_entries;
     QFont m_font;
     QString m_fontKey;
     bool m_fontKnown = false;
