@@ -5,6 +5,7 @@
 #include "gui/platform/ui/ListCtrl.h"
 #include "gui/platform/ui/ListCtrlModel.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
 #include <QTableView>
@@ -152,9 +153,12 @@ void ListCtrlDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         if (const CFont* selectedFont = dc.GetCurrentFont(); selectedFont && selectedFont->IsCreated())
             font = selectedFont->ToQFont();
     }
+    painter->setFont(font);
     painter->setPen(ToQColor(Resolve(text, paletteText)));
     const Qt::Alignment alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) | Qt::AlignVCenter;
-    m_texts.Draw(*painter, font, layout.label.adjusted(0, 0, -2, 0), alignment, cell.text);
+    const QRect label = layout.label.adjusted(0, 0, -2, 0);
+    const QString shown = QFontMetrics(font).elidedText(cell.text, Qt::ElideRight, std::max(label.width(), 0));
+    painter->drawText(label, static_cast<int>(alignment | Qt::TextSingleLine), shown);
     painter->restore();
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "gui/platform/ui/CellTextCache.h"
 #include "gui/platform/ui/ListViewDefs.h"
 
 #include <QStyledItemDelegate>
@@ -36,7 +35,6 @@ private:
     mutable LRESULT m_passResult = CDRF_DODEFAULT;
     mutable int m_itemRow = -1;
     mutable ItemStage m_item;
-    mutable CellTextCache m_texts;
 };
 
 } // namespace kez::ui
