@@ -174,7 +174,7 @@ private:
 CEdit::~CEdit()
 {
     if (m_keyFilter)
-        m_keyFilter->Detach();
+        static_cast<kez::ui::EditKeyFilter*>(m_keyFilter.data())->Detach();
     if (QWidget* widget = m_line ? static_cast<QWidget*>(m_line) : static_cast<QWidget*>(m_plain))
         QObject::disconnect(widget, nullptr, nullptr, nullptr);
 }
@@ -224,7 +224,7 @@ void CEdit::OnAttachWidget(QWidget* widget)
 void CEdit::HookWidget()
 {
     if (m_keyFilter) {
-        m_keyFilter->Detach();
+        static_cast<kez::ui::EditKeyFilter*>(m_keyFilter.data())->Detach();
         m_keyFilter = nullptr;
     }
     QWidget* widget = m_line ? static_cast<QWidget*>(m_line) : static_cast<QWidget*>(m_plain);

@@ -128,5 +128,6 @@ private:
     UINT m_offering = 0;
     bool m_offerReachedDefault = false;
     bool m_offeredWithControl = false;
-    kez::ui::EditKeyFilter* m_keyFilter = nullptr;
+    // The widget owns its filter: guarded, as the widget may go first.
+    QPointer<QObject> m_keyFilter;
 };
