@@ -152,7 +152,7 @@ protected:
             texts.push_back(dialog->GetProposalText(static_cast<int>(i)));
         return texts;
     }
-    void SelectProposals(std::initializer_list<int> rows)
+    void SelectProposals(const std::vector<int>& rows)
     {
         CVListCtrl& list = dialog->GetProposalsList();
         list.DeselectAllRows();
@@ -284,7 +284,7 @@ TEST_F(VAddOnsDlgFieldTest, ProposalGoesAfterTheOneSelectedRow)
 {
     struct Case
     {
-        std::initializer_list<int> selected;
+        std::vector<int> selected;
         Texts order;
     };
     for (const Case& c : std::vector<Case>{

@@ -118,7 +118,7 @@ protected:
     std::wstring Error() const { return Visible(Dlg::IDC_ST_ERROR) ? Text(Dlg::IDC_ST_ERROR) : std::wstring(); }
     void Click(int id) { dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); }
     CVListCtrl& List() { return dialog->GetEntryList(); }
-    void SelectRows(std::initializer_list<int> rows)
+    void SelectRows(const std::vector<int>& rows)
     {
         List().DeselectAllRows();
         for (int row : rows)
@@ -367,7 +367,7 @@ TEST_F(VAddOnsDlgTest, RemovingSelectsTheRowAfterTheRemovedOnes)
 {
     struct Case
     {
-        std::initializer_list<int> removed;
+        std::vector<int> removed;
         Names left;
         std::vector<int> selected;
     };
