@@ -13,6 +13,7 @@
 #include "gui/shell/startup/StartupLogin.h"
 #include "support/MessageBoxResponder.h"
 #include "support/TestServerRoot.h"
+#include "support/Wait.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -123,10 +124,12 @@ TEST_F(LoginStateTest, LoginItemIsEnabledExactlyWhileTheDialogIsHidden)
 
 TEST_F(LoginStateTest, EventsLogTellsEachLoginAndLogoutOnce)
 {
+    // Only a failing case waits this long: the events come through the notification poll.
+    const int kWaitMs = static_cast<int>(kez::test::kWaitLimit.count());
     RecordingConnectionShell rows;
     ASSERT_NO_FATAL_FAILURE(kez::test::LogInThroughTheDialog(L"Studio", L"Administrator", password, kez::test::kPort));
     ASSERT_EQ(CKezDbServers::Instance()->GetNumberOfServers(false, false, false), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rows.Count(L"user logged-in") > 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows.Count(L"user logged-in") > 0; }, kWaitMs));
     // Late duplicates would come within the notification poll.
     QTest::qWait(1500);
     EXPECT_EQ(rows.Count(L"user logged-in"), 1);
@@ -134,7 +137,7 @@ TEST_F(LoginStateTest, EventsLogTellsEachLoginAndLogoutOnce)
     ASSERT_NE(id, 0);
     ASSERT_TRUE(app->GetMainFrame()->LogOffServer(&id, false, false));
     // The logout comes through the notification poll too, later on a busy machine.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rows.Count(L"user logged-out") > 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows.Count(L"user logged-out") > 0; }, kWaitMs));
     QTest::qWait(1500);
     EXPECT_EQ(rows.Count(L"user logged-out"), 1);
     EXPECT_EQ(rows.Count(L"user logged-in"), 1);
