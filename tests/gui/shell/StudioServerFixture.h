@@ -77,8 +77,9 @@ protected:
             KezServerData::DetachServer(*connection, serverId);
             CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
         }
-        ShellAppTest::TearDown();
+        // Closed before the application's data goes: its notifications would reach it.
         connection.reset();
+        ShellAppTest::TearDown();
     }
 
     bool Login(const char* user, const char* password, kez::engine::SessionId& session)
