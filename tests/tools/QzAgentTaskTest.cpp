@@ -602,7 +602,9 @@ TEST_F(QzAgentTaskTest, CommandsActOnTheRunTheyName)
     ASSERT_TRUE(restarted.has_value());
     EXPECT_EQ(restarted->entry.summary.taskStatus, 2) << kez::utils::ToUtf8(restarted->entry.summary.text);
     EXPECT_EQ(restarted->entry.summary.filesProcessed, 7);
-    EXPECT_EQ(Files("Target", "/deployed/second").size(), 7u);
+    // The last object's write may be seen a moment after the journal entry.
+    EXPECT_TRUE(kez::test::WaitUntil([&] { return Files("Target", "/deployed/second").size() == 7u; }))
+        << Files("Target", "/deployed/second").size();
     EXPECT_EQ(m_agent.Stop(), 0);
 }
 
