@@ -1,9 +1,9 @@
 #include "gui/addons/ADTexterDataAddOnEntryDefaultValue.h"
 
 #include "base/abstractdata/TextWithUShort.h"
-#include "base/platform/kezdbi/VQZAddonEnums.h"
-#include "base/platform/kezdbi/VQZAddonTokens.h"
-#include "base/platform/kezdbi/VQZAddonXML.h"
+#include "base/platform/dbcommon/VQZAddonEnums.h"
+#include "base/platform/dbcommon/VQZAddonTokens.h"
+#include "base/platform/dbcommon/VQZAddonXML.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/TextConversion.h"
 

@@ -1,6 +1,6 @@
 #include "gui/addons/ADTexterDataEntryDataType.h"
 
-#include "base/platform/kezdbi/VQZAddonEnums.h"
+#include "base/platform/dbcommon/VQZAddonEnums.h"
 
 const wchar_t* ADTexterDataEntryDataType::GetTypeText(unsigned char type)
 {

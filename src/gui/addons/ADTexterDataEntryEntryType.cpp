@@ -1,6 +1,6 @@
 #include "gui/addons/ADTexterDataEntryEntryType.h"
 
-#include "base/platform/kezdbi/VQZAddonEnums.h"
+#include "base/platform/dbcommon/VQZAddonEnums.h"
 
 const wchar_t* ADTexterDataEntryEntryType::GetEntryTypeText(unsigned char entryType)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/platform/kezdbi/VQZAddonEnums.h"
+#include "base/platform/dbcommon/VQZAddonEnums.h"
 
 #include <cstdint>
 

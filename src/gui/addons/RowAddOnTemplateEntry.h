@@ -9,8 +9,8 @@
 #include "base/abstractdata/ADNumbers.h"
 #include "base/abstractdata/ADTextWithUShort.h"
 #include "base/abstractdata/RowForVListCtrl.h"
-#include "base/platform/kezdbi/VQZAddonEnums.h"
-#include "base/platform/kezdbi/VQZTemplateEntry.h"
+#include "base/platform/dbcommon/VQZAddonEnums.h"
+#include "base/platform/dbcommon/VQZTemplateEntry.h"
 
 #include <string>
 

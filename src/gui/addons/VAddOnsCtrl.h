@@ -1,9 +1,9 @@
 #pragma once
 
 #include "base/platform/dbcommon/UUID.h"
-#include "base/platform/kezdbi/VQZAddon.h"
-#include "base/platform/kezdbi/VQZTemplate.h"
-#include "base/platform/kezdbi/VQZTemplateGroup.h"
+#include "base/platform/dbcommon/VQZAddon.h"
+#include "base/platform/dbcommon/VQZTemplate.h"
+#include "base/platform/dbcommon/VQZTemplateGroup.h"
 #include "gui/controls/VFlexTreeCtrlEx.h"
 #include "gui/platform/ui/ColorCtrl.h"
 #include "gui/platform/ui/FontCtrl.h"

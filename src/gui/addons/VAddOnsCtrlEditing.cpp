@@ -3,7 +3,7 @@
 #include "gui/addons/VAddOnsCtrl.h"
 
 #include "base/journal/ExchangeXml.h"
-#include "base/platform/kezdbi/VQZAddonTokens.h"
+#include "base/platform/dbcommon/VQZAddonTokens.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/addons/EditXML.h"

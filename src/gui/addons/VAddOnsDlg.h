@@ -12,8 +12,8 @@
 // draft can be changed in full; a retired, imported, copied or archived one in everything
 // but the entry list's members and order; a published one only in group, info and defaults.
 
-#include "base/platform/kezdbi/VQZTemplate.h"
-#include "base/platform/kezdbi/VQZTemplateGroup.h"
+#include "base/platform/dbcommon/VQZTemplate.h"
+#include "base/platform/dbcommon/VQZTemplateGroup.h"
 #include "gui/addons/AddOnDlgMode.h"
 #include "gui/controls/VListCtrl.h"
 #include "gui/platform/ui/Button.h"

@@ -1,8 +1,8 @@
 #include "gui/addons/VAddOnsDlgField.h"
 
 #include "base/abstractdata/ADUUID.h"
-#include "base/platform/kezdbi/VQZAddonTokens.h"
-#include "base/platform/kezdbi/VQZAddonXML.h"
+#include "base/platform/dbcommon/VQZAddonTokens.h"
+#include "base/platform/dbcommon/VQZAddonXML.h"
 #include "base/platform/win/MessageBox.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"

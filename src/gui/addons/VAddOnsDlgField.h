@@ -12,7 +12,7 @@
 // text may exist once only (also when renamed in place), and a user defined Number or UUID
 // default must read as one.
 
-#include "base/platform/kezdbi/VQZTemplateEntry.h"
+#include "base/platform/dbcommon/VQZTemplateEntry.h"
 #include "gui/addons/AddOnDlgMode.h"
 #include "gui/controls/EditTyped.h"
 #include "gui/controls/EditUUIDDropable.h"

@@ -6,7 +6,7 @@
 // or unchanged name (without error). The caller reads the copy after IDOK and stores it; the
 // dialog talks to no server.
 
-#include "base/platform/kezdbi/VQZTemplateGroup.h"
+#include "base/platform/dbcommon/VQZTemplateGroup.h"
 #include "gui/platform/ui/Button.h"
 #include "gui/platform/ui/ColorCtrl.h"
 #include "gui/platform/ui/Edit.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/platform/dbcommon/VDBConstants.h"
-#include "base/platform/kezdbi/VQZAddonEnums.h"
+#include "base/platform/dbcommon/VQZAddonEnums.h"
 
 #include <string>
 

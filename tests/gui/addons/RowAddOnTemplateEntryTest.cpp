@@ -2,7 +2,7 @@
 
 #include "base/abstractdata/ADPolicies.h"
 #include "base/abstractdata/VListCtrlColor.h"
-#include "base/platform/kezdbi/VQZAddonTokens.h"
+#include "base/platform/dbcommon/VQZAddonTokens.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/addons/ADTexterDataAddOnEntryDefaultValue.h"
 #include "gui/addons/ADTexterDataEntryDataType.h"

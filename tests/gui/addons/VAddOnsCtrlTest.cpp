@@ -1,6 +1,6 @@
 #include "gui/addons/VAddOnsCtrl.h"
 
-#include "base/platform/kezdbi/VQZAddonTokens.h"
+#include "base/platform/dbcommon/VQZAddonTokens.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/addons/EditXML.h"
 #include "gui/addons/IsoDateTime.h"

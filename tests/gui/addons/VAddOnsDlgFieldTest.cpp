@@ -1,6 +1,6 @@
 #include "gui/addons/VAddOnsDlgField.h"
 
-#include "base/platform/kezdbi/VQZAddonTokens.h"
+#include "base/platform/dbcommon/VQZAddonTokens.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/controls/TestKezDbManagerApp.h"
 #include "gui/platform/ui/ComboBoxDefs.h"

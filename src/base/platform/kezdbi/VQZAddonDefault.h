@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/platform/dbcommon/UUID.h"
-#include "base/platform/kezdbi/VQZTemplateEntryBase.h"
+#include "base/platform/dbcommon/VQZTemplateEntryBase.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "base/platform/dbcommon/UUID.h"
-#include "base/platform/kezdbi/VQZAddonEnums.h"
-#include "base/platform/kezdbi/VQZTemplate.h"
-#include "base/platform/kezdbi/VQZTemplateGroup.h"
+#include "base/platform/dbcommon/VQZAddonEnums.h"
+#include "base/platform/dbcommon/VQZTemplate.h"
+#include "base/platform/dbcommon/VQZTemplateGroup.h"
 
 #include <set>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "base/platform/kezdbi/VQZAddon.h"
+#include "base/platform/dbcommon/VQZAddon.h"
 #include "FilePoolFixture.h"
+#include "base/platform/dbcommon/VQZAddonTokens.h"
+#include "base/platform/dbcommon/VQZTemplateData.h"
 #include "base/platform/kezdbi/VQZAddonDefault.h"
-#include "base/platform/kezdbi/VQZAddonTokens.h"
-#include "base/platform/kezdbi/VQZTemplateData.h"
 
 #include <gtest/gtest.h>
 
