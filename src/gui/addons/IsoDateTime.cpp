@@ -1,10 +1,10 @@
 #include "gui/addons/IsoDateTime.h"
 
+#include "base/platform/dbcommon/VQZAddonXML.h"
 #include "base/utilities/FormatUtilities.h"
 
 #include <cstdio>
 #include <ctime>
-#include <cwchar>
 #include <optional>
 
 namespace {
@@ -63,13 +63,9 @@ bool FormatIsoDateTime(const SYSTEMTIME& local, std::wstring& text)
     const std::optional<std::int64_t> time = KezUtilities::TimeOfLocalSystemTime(local);
     if (!time)
         return false;
-    const auto seconds = static_cast<std::time_t>(*time);
-    std::tm utc{};
-    if (!gmtime_r(&seconds, &utc) || utc.tm_year + 1900 < 0 || utc.tm_year + 1900 > 9999)
+    std::string utf8;
+    if (!CVQZAddonXML::FormatDateTime(CTimeVQZA(*time), utf8))
         return false;
-    wchar_t buffer[32];
-    std::swprintf(buffer, std::size(buffer), L"%04d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
-    text = buffer;
+    text.assign(utf8.begin(), utf8.end());
     return true;
 }
