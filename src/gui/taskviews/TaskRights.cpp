@@ -2,6 +2,7 @@
 
 #include "base/serverdata/VQZServersData.h"
 #include "base/servers/KezDbServer.h"
+#include "base/servers/KezDbServerBase.h"
 
 namespace kez::taskviews {
 
@@ -26,6 +27,13 @@ bool MayChangeTask(std::uint16_t serverId, const CKezDbServer& server, const std
         return true;
     const int ownerId = owner.empty() ? 0 : CVQZServersData::GetServerUserIdByName(serverId, owner);
     return MayChangeTask(server, ownerId);
+}
+
+std::wstring PauseRefusedText(const std::wstring& name, bool pause, const CVDBConstants::DBERROR& error)
+{
+    return L"Sorry,\nthe deploy task '" + name + L"' could not be " + (pause ? L"paused" : L"continued") +
+           L".\n\nThe server refused the change with error\n" + CKezDbServerBase::GetErrorString(error, false, false) +
+           L"!";
 }
 
 } // namespace kez::taskviews

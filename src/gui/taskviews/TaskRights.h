@@ -3,6 +3,8 @@
 // Who may change a deploy task: an administrator of the task's server, or the user who owns
 // the task.
 
+#include "base/platform/dbcommon/VDBConstants.h"
+
 #include <cstdint>
 #include <string>
 
@@ -22,5 +24,9 @@ bool MayChangeTask(int groupId, int userId, int ownerId);
 bool MayChangeTask(const CKezDbServer& server, int ownerId);
 // The same with the owner's user name (empty: none), looked up on the server serverId.
 bool MayChangeTask(std::uint16_t serverId, const CKezDbServer& server, const std::wstring& owner);
+
+// The message of a pause or continue of the task named name that the server refused with error
+// (it takes task writes from administrators only).
+std::wstring PauseRefusedText(const std::wstring& name, bool pause, const CVDBConstants::DBERROR& error);
 
 } // namespace kez::taskviews

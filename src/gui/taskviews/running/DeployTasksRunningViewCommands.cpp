@@ -415,11 +415,7 @@ void CVDeployTasksRunningView::PauseOrContinue(const CRowDeployTaskRunning& row,
             stored.Paused = paused ? 0 : 1;
             // The server takes task writes from administrators only: its refusal is shown.
             if (!stored.Update(session.GetSession())) {
-                ShowMessage(L"Sorry,\nthe deploy task '" + name + L"' could not be " +
-                                (paused ? L"continued" : L"paused") +
-                                L".\n\nThe server refused the change with error\n" +
-                                CKezDbServerBase::GetErrorString(stored.Error, false, false) + L"!",
-                            MB_ICONINFORMATION);
+                ShowMessage(kez::taskviews::PauseRefusedText(name, !paused, stored.Error), MB_ICONINFORMATION);
                 return;
             }
         }

@@ -418,10 +418,7 @@ void CVDeployTasksScheduledView::PauseOrContinueSelected(bool pause, int firstIn
                 stored.Paused = pause ? 1 : 0;
             // The server takes task writes from administrators only: its refusal is shown.
             if (!stored.Update(session))
-                AfxMessageBox((L"Sorry,\nthe deploy task '" + row->GetNameText() + L"' could not be " +
-                               (pause ? L"paused" : L"continued") + L".\n\nThe server refused the change with error\n" +
-                               CKezDbServerBase::GetErrorString(stored.Error, false, false) + L"!")
-                                  .c_str(),
+                AfxMessageBox(kez::taskviews::PauseRefusedText(row->GetNameText(), pause, stored.Error).c_str(),
                               MB_ICONINFORMATION);
         }
     }
