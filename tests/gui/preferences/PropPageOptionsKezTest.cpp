@@ -57,30 +57,22 @@ struct SFileDialogSeen
 
 void AnswerFileDialog(SFileDialogSeen& seen, std::optional<fs::path> choice)
 {
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, &seen, choice] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
+    kez::ui::test::WhenModalShown<QFileDialog>([&seen, choice](QFileDialog& dialog) {
         seen.shown = true;
-        seen.title = dialog->windowTitle().toStdWString();
-        seen.folder = dialog->directory().absolutePath().toStdWString();
-        seen.filters = dialog->nameFilters();
-        seen.suffix = dialog->defaultSuffix();
-        seen.mode = dialog->fileMode();
+        seen.title = dialog.windowTitle().toStdWString();
+        seen.folder = dialog.directory().absolutePath().toStdWString();
+        seen.filters = dialog.nameFilters();
+        seen.suffix = dialog.defaultSuffix();
+        seen.mode = dialog.fileMode();
         if (choice) {
             // Typed as the user types a whole path: selectFile would take a file of the same
             // name in the shown folder, and the dialog's own check races its folder listing.
-            kez::ui::test::TypeFileName(*dialog, QString::fromStdWString(choice->wstring()));
-            dialog->QDialog::accept();
+            kez::ui::test::TypeFileName(dialog, QString::fromStdWString(choice->wstring()));
+            dialog.QDialog::accept();
         } else {
-            dialog->reject();
+            dialog.reject();
         }
     });
-    poll->start();
 }
 
 void Install(const wchar_t* path)
