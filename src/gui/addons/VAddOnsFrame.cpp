@@ -170,10 +170,9 @@ CVAddOnsFrame* CVAddOnsFrameInner::GetpAddOnsFrame()
     return m_pAddOnsFrame;
 }
 
-CVAddOnsToolBar* CVAddOnsFrameInner::GetAddOnsToolBar() const
+CVAddOnsToolBar* CVAddOnsFrameInner::GetAddOnsToolBar()
 {
-    auto* manager = dynamic_cast<CVAddOnsDockablePanesManagerToolBarAndStatusBar*>(GetPanesManager());
-    CVAddOnsToolBar* toolBar = manager ? manager->GetToolBar() : nullptr;
+    auto* toolBar = dynamic_cast<CVAddOnsToolBar*>(GetToolBar());
     return toolBar && toolBar->GetSafeHwnd() ? toolBar : nullptr;
 }
 
@@ -200,7 +199,7 @@ BOOL CVAddOnsFrameInner::GetToolbarButtonToolTipText(CMFCToolBarButton* pButton,
     }
 }
 
-bool CVAddOnsFrameInner::IsButtonChecked(UINT id) const
+bool CVAddOnsFrameInner::IsButtonChecked(UINT id)
 {
     CVAddOnsToolBar* toolBar = GetAddOnsToolBar();
     return toolBar && toolBar->IsButtonChecked(id);

@@ -93,7 +93,7 @@ public:
 
     // The outer frame, looked up once and kept.
     CVAddOnsFrame* GetpAddOnsFrame();
-    CVAddOnsToolBar* GetAddOnsToolBar() const;
+    CVAddOnsToolBar* GetAddOnsToolBar();
 
     // True with the tip of the server combo and the three pane switches; false for others.
     BOOL GetToolbarButtonToolTipText(CMFCToolBarButton* pButton, std::wstring& strTTText) override;
@@ -112,7 +112,7 @@ protected:
 
 private:
     CVAddOnsFrame* FindAddOnsFrame();
-    bool IsButtonChecked(UINT id) const;
+    bool IsButtonChecked(UINT id);
     static void SetCheckIfChanged(CCmdUI* pCmdUI, bool current, bool wanted);
 
     CVAddOnsFrame* m_pAddOnsFrame = nullptr;

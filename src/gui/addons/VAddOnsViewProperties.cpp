@@ -20,9 +20,20 @@ SVListCtrlColumn MakeColumn(int id, const wchar_t* title, std::uint32_t width)
 {
     const SVListCtrlColumnADInfo text(KezAD::GetPlainTexter(), KezAD::GetGlobalDefaultNullTexter(), L"N/A");
     const SVListCtrlColumnNullInfo order(KezAD::GetPlainLesser(), KezAD::GetGlobalDefaultNullLesser());
-    return SVListCtrlColumn(id, title, width, SVListCtrlColumn::kAlignLeft, /*removable=*/false, text, order,
-                            /*ownTextColor=*/false, 0, /*ownBackgroundColor=*/false, 0,
-                            /*shadeAsSortColumn=*/false, /*shadeAlternateRows=*/false, /*sortable=*/true);
+    return {id,
+            title,
+            width,
+            SVListCtrlColumn::kAlignLeft,
+            /*removable=*/false,
+            text,
+            order,
+            /*ownTextColor=*/false,
+            0,
+            /*ownBackgroundColor=*/false,
+            0,
+            /*shadeAsSortColumn=*/false,
+            /*shadeAlternateRows=*/false,
+            /*sortable=*/true};
 }
 
 RECT WindowRectIn(const CWnd& parent, const CWnd& child)
