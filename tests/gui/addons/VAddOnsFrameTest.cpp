@@ -347,8 +347,12 @@ TEST_F(VAddOnsFrameTest, OpensAtTheDefaultRectangleThenWhereItWasClosed)
     window->SetWindowPos(nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     const QSize closed = widget->size();
     ASSERT_NE(closed, QSize(800, 600));
+    // The close stores under the window's key and leaves the application's registry base as it
+    // was, so later state saves of other windows keep their own keys.
+    const std::wstring base = app->GetRegistryBase();
     window->OnClose();
     EXPECT_EQ(CVAddOnsFrame::FindOpen(), nullptr);
+    EXPECT_EQ(std::wstring(app->GetRegistryBase()), base);
     EXPECT_TRUE(app->IsStateExists(CVAddOnsFrame::kLayoutKey));
 
     CVAddOnsFrame::Display(nullptr);
