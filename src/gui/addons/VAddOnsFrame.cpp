@@ -1,5 +1,8 @@
 #include "gui/addons/VAddOnsFrame.h"
 
+#include "gui/addons/VAddOnsProperties.h"
+#include "gui/addons/VAddOnsPropertiesField.h"
+
 #include "base/utilities/KezDebug.h"
 #include "gui/controls/CbServerInToolBar.h"
 #include "gui/controls/KezDbManagerApp.h"
@@ -15,6 +18,7 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 
 using namespace kez::addons;
 
@@ -456,4 +460,44 @@ bool CVAddOnsFrame::OnServerDetached(const unsigned short* serverHandle, bool fl
     if (!toolBar || !serverHandle)
         return false;
     return toolBar->DetachServer(*serverHandle, flag);
+}
+
+void CVAddOnsFrame::UpdateProperties(const CVQZTemplate* addOnTemplate, const CVQZTemplateEntry* entry, bool keepEntry,
+                                     bool keepTemplate)
+{
+    CVAddOnsViewProperties* view = GetViewProperties();
+    if (!view)
+        return;
+    CVAddOnsToolBar* toolBar = GetpToolBar();
+    const std::uint16_t serverId = toolBar ? toolBar->GetCurrentServer() : 0;
+    std::optional<CVAddOnsProperties> templateProperties;
+    if (addOnTemplate && !keepTemplate) {
+        templateProperties.emplace();
+        kez::addons::FillTemplateProperties(&*templateProperties, *addOnTemplate, serverId);
+    }
+    std::optional<CVAddOnsPropertiesField> entryProperties;
+    if (entry && !keepEntry) {
+        entryProperties.emplace();
+        kez::addons::FillEntryProperties(&*entryProperties, *entry);
+    }
+    view->Update(templateProperties ? &*templateProperties : nullptr, entryProperties ? &*entryProperties : nullptr,
+                 &keepEntry, &keepTemplate);
+}
+
+bool CVAddOnsFrame::IsXMLReadable()
+{
+    CVAddOnsViewXML* view = GetViewXML();
+    return !view || view->IsReadable();
+}
+
+void CVAddOnsFrame::ShowXML(const std::wstring& xml)
+{
+    if (CVAddOnsViewXML* view = GetViewXML())
+        view->SetText(xml);
+}
+
+void CVAddOnsFrame::BuildMainView(const CVQZTemplate* addOnTemplate, std::uint16_t serverId)
+{
+    if (CVAddOnsView* view = GetViewMain())
+        view->Build(addOnTemplate, &serverId);
 }

@@ -18,6 +18,7 @@
 #include <string>
 
 class CVQZTemplate;
+class CVQZTemplateEntry;
 
 namespace kez::addons {
 
@@ -153,6 +154,16 @@ public:
     CVAddOnsViewProperties* GetViewProperties() const;
     CVAddOnsViewXML* GetViewXML() const;
     CVAddOnsView* GetViewMain();
+
+    // What the template tree tells the panes and the central view. The property lists of the
+    // template and the entry are made here (null for none; keep leaves that half as it is);
+    // the modifying user's name comes from the server the toolbar shows.
+    void UpdateProperties(const CVQZTemplate* addOnTemplate, const CVQZTemplateEntry* entry, bool keepEntry,
+                          bool keepTemplate);
+    // Whether the "XML" pane asks for the readable layout; true without the pane.
+    bool IsXMLReadable();
+    void ShowXML(const std::wstring& xml);
+    void BuildMainView(const CVQZTemplate* addOnTemplate, std::uint16_t serverId);
 
     // IVWindowManaged
     bool OnServerAttached(const HWND* windowHandleLocation, const unsigned short* serverHandle, bool flag) override;

@@ -57,6 +57,11 @@ void CVAddOnsViewXML::ShowTemplate(const CVQZTemplate* addOnTemplate)
         NVQZAddons::GetTemplateXML(*addOnTemplate, xml, IsReadable());
         text = kez::utils::NarrowToWide(xml);
     }
+    SetText(text);
+}
+
+void CVAddOnsViewXML::SetText(const std::wstring& text)
+{
     if (m_reXML.GetSafeHwnd())
         m_reXML.SetWindowText(text.c_str());
 }

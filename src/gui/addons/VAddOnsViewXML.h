@@ -36,6 +36,8 @@ public:
     bool IsReadable() const;
     // Shows the template's XML in the chosen layout; null empties the text.
     void ShowTemplate(const CVQZTemplate* addOnTemplate);
+    // Replaces the whole text.
+    void SetText(const std::wstring& text);
     std::wstring GetText() const;
 
     // The box changed: the template tree renders the content again.

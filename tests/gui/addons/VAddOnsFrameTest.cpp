@@ -298,6 +298,37 @@ TEST_F(VAddOnsFrameTest, XmlPaneShowsReadableOrPlainLayout)
     EXPECT_EQ(InfoView()->xmlRequests, 3);
 }
 
+TEST_F(VAddOnsFrameTest, TreeSelectionReachesThePanesAndThePreview)
+{
+    const CVQZTemplate shot = Shot();
+    const CVQZTemplateEntry& take = shot.GetTemplateData().GetSubEntries().front();
+    const CVQZTemplateEntry& lens = shot.GetTemplateData().GetSubEntries().back();
+    CVAddOnsViewProperties& pane = Properties();
+
+    window->UpdateProperties(&shot, &take, false, false);
+    EXPECT_EQ(Text(pane.GetTemplateBox()), L"Add-on 'Shot'");
+    EXPECT_EQ(Text(pane.GetEntryBox()), L"Field 'Take'");
+    EXPECT_EQ(pane.GetTemplateList().GetRowCount(), 10U);
+    // Another entry of the same template: the template half stays.
+    window->UpdateProperties(nullptr, &lens, false, true);
+    EXPECT_EQ(Text(pane.GetTemplateBox()), L"Add-on 'Shot'");
+    EXPECT_EQ(Text(pane.GetEntryBox()), L"Field 'Lens'");
+    window->UpdateProperties(nullptr, nullptr, false, false);
+    EXPECT_EQ(Text(pane.GetTemplateBox()), L"No add-on properties to display!");
+    EXPECT_EQ(Text(pane.GetEntryBox()), L"No field properties to display!");
+
+    EXPECT_TRUE(window->IsXMLReadable());
+    window->GetViewXML()->GetReadableBox().SetCheck(BST_UNCHECKED);
+    EXPECT_FALSE(window->IsXMLReadable());
+    window->ShowXML(L"<Template/>");
+    EXPECT_EQ(window->GetViewXML()->GetText(), L"<Template/>");
+
+    window->BuildMainView(&shot, serverId);
+    EXPECT_EQ(Text(window->GetViewMain()->GetName()), L"Shot");
+    window->BuildMainView(nullptr, serverId);
+    EXPECT_EQ(Text(window->GetViewMain()->GetName()), L"");
+}
+
 TEST_F(VAddOnsFrameTest, CentralViewPreviewsTheTemplate)
 {
     CVAddOnsView* view = window->GetViewMain();
