@@ -92,6 +92,24 @@ TEST_F(VAddOnsFrameTest, OpensOnceWithItsPanesAndShowsTheCurrentServer)
     EXPECT_EQ(CVWindowsManager::GetManagedWindows().count(CVAddOnsFrame::kWindowId), 1U);
 }
 
+TEST_F(VAddOnsFrameTest, WithoutATreeTheAddOnsPaneStaysEmpty)
+{
+    window->DestroyWindow();
+    const AddOnsInfoViewFactory factory = SetAddOnsInfoViewFactory(nullptr);
+    CVAddOnsFrame::Display(nullptr);
+    window = CVAddOnsFrame::FindOpen();
+    SetAddOnsInfoViewFactory(factory);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->GetpPaneAddOns(), nullptr);
+    EXPECT_EQ(window->GetInfoViewWnd(), nullptr);
+    EXPECT_EQ(window->GetInfoView(), nullptr);
+    // The server combo and the XML box have no tree to tell.
+    window->GetpFrameInner()->OnSelchangeCbServer();
+    window->GetpToolBar()->OnAfterChangingServer();
+    window->GetViewXML()->OnBnClickedCbShowAsBetterHumanReadable();
+    EXPECT_EQ(window->GetpToolBar()->GetCurrentServer(), serverId);
+}
+
 TEST_F(VAddOnsFrameTest, ServerComboFollowsSelectionAndLogout)
 {
     CVAddOnsToolBar* toolBar = window->GetpToolBar();
