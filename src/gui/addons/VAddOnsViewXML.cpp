@@ -31,7 +31,14 @@ int CVAddOnsViewXML::OnCreate(LPCREATESTRUCT lpCreateStruct)
     bool ok = kez::preferences::CreatePageControl(m_cbShowAsBetterHumanReadable, *this, L"Button",
                                                   L"Show more human readable version", WS_TABSTOP,
                                                   kIdCbShowAsBetterHumanReadable, 6, 6, 148, 10);
-    const RECT rect = ::DialogUnitsToPixels(0, 18, 209, 58);
+    // The find bar takes the top of the text's place; the text keeps the rest.
+    RECT rect = ::DialogUnitsToPixels(0, 18, 209, 58);
+    SIZE bar{};
+    CVTextSearchCtrl::GetSizeMin(bar);
+    ok = m_findBar.Create(WS_CHILD | WS_VISIBLE, RECT{rect.left, rect.top, rect.right, rect.top + bar.cy}, this,
+                          kIdFindBar) != FALSE &&
+         ok;
+    rect.top += bar.cy;
     ok = m_reXML.Create(nullptr, L"", kRichEditStyle, rect, this, kIdReXML) != FALSE && ok;
     return ok ? 0 : -1;
 }
@@ -40,6 +47,7 @@ void CVAddOnsViewXML::OnInitialUpdate()
 {
     CVViewWithMasterFrameBase::OnInitialUpdate();
     AddAnchor(kIdCbShowAsBetterHumanReadable, TOP_LEFT, TOP_LEFT);
+    AddAnchor(kIdFindBar, TOP_LEFT, TOP_RIGHT);
     AddAnchor(kIdReXML, TOP_LEFT, BOTTOM_RIGHT);
     m_cbShowAsBetterHumanReadable.SetCheck(BST_CHECKED);
 }
@@ -62,8 +70,11 @@ void CVAddOnsViewXML::ShowTemplate(const CVQZTemplate* addOnTemplate)
 
 void CVAddOnsViewXML::SetText(const std::wstring& text)
 {
-    if (m_reXML.GetSafeHwnd())
-        m_reXML.SetWindowText(text.c_str());
+    if (!m_reXML.GetSafeHwnd())
+        return;
+    m_reXML.SetWindowText(text.c_str());
+    if (m_findBar.GetSafeHwnd())
+        m_findBar.CallSearch();
 }
 
 std::wstring CVAddOnsViewXML::GetText() const

@@ -2,8 +2,11 @@
 
 // The "XML" pane of the add-ons window: the XML text of the selected template, in the client
 // library's more readable layout while "Show more human readable version" is checked and in
-// its plain layout otherwise. The box starts checked in every new window.
+// its plain layout otherwise. The box starts checked in every new window. A find bar above the
+// text searches it; new content is searched again for the bar's text.
 
+#include "gui/controls/VRichEditCtrlTextSearchAdapter.h"
+#include "gui/controls/VTextSearchCtrl.h"
 #include "gui/platform/ui/CheckButton.h"
 #include "gui/platform/ui/RichEditCtrl.h"
 #include "gui/shell/panes/ViewWithFrameBase.h"
@@ -25,6 +28,7 @@ public:
     {
         kIdReXML = 2846,
         kIdCbShowAsBetterHumanReadable = 2847,
+        kIdFindBar = 2848,
     };
 
     CVAddOnsViewXML();
@@ -45,6 +49,8 @@ public:
 
     CCheckButton& GetReadableBox() { return m_cbShowAsBetterHumanReadable; }
     CRichEditCtrl& GetRichEdit() { return m_reXML; }
+    CVTextSearchCtrl& GetFindBar() { return m_findBar; }
+    const CVRichEditCtrlTextSearchAdapter& GetSearchAdapter() const { return m_searchAdapter; }
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -54,4 +60,6 @@ protected:
 private:
     CCheckButton m_cbShowAsBetterHumanReadable;
     CRichEditCtrl m_reXML;
+    CVRichEditCtrlTextSearchAdapter m_searchAdapter{m_reXML};
+    CVTextSearchCtrl m_findBar{&m_searchAdapter};
 };

@@ -316,6 +316,27 @@ TEST_F(VAddOnsFrameTest, XmlPaneShowsReadableOrPlainLayout)
     EXPECT_EQ(InfoView()->xmlRequests, 3);
 }
 
+TEST_F(VAddOnsFrameTest, XmlPaneFindBarFollowsTheContent)
+{
+    CVAddOnsViewXML* xml = window->GetViewXML();
+    ASSERT_NE(xml, nullptr);
+    ASSERT_NE(xml->GetFindBar().GetSafeHwnd(), nullptr);
+    const CVQZTemplate shot = Shot();
+    xml->ShowTemplate(&shot);
+    xml->GetFindBar().InitiateSearch(L"Lens", 0, 0);
+    EXPECT_EQ(xml->GetSearchAdapter().GetResults().size(), 1U);
+
+    // New content is searched again for the same text: no marks left from the old one.
+    CVQZTemplate other = shot;
+    other.GetTemplateData() = CVQZTemplateData();
+    xml->ShowTemplate(&other);
+    EXPECT_TRUE(xml->GetSearchAdapter().GetResults().empty());
+    xml->ShowTemplate(&shot);
+    EXPECT_EQ(xml->GetSearchAdapter().GetResults().size(), 1U);
+    xml->ShowTemplate(nullptr);
+    EXPECT_TRUE(xml->GetSearchAdapter().GetResults().empty());
+}
+
 TEST_F(VAddOnsFrameTest, TreeSelectionReachesThePanesAndThePreview)
 {
     const CVQZTemplate shot = Shot();
