@@ -2,6 +2,7 @@
 
 #include "gui/addons/VAddOnsProperties.h"
 #include "gui/addons/VAddOnsPropertiesField.h"
+#include "gui/addons/VAddOnsViewInfoInWindow.h"
 
 #include "base/utilities/KezDebug.h"
 #include "gui/controls/CbServerInToolBar.h"
@@ -30,7 +31,7 @@ constexpr DWORD kPaneBaseStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CL
 constexpr DWORD kDefaultDockingPaneStyle = 0x0F;
 constexpr int kPaneMinimum = 200;
 
-AddOnsInfoViewFactory g_infoViewFactory = nullptr;
+AddOnsInfoViewFactory g_infoViewFactory = &kez::addons::CreateTemplateTreeView;
 
 struct SPaneSettings
 {
@@ -365,6 +366,8 @@ int CVAddOnsFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         app->ApplyMainFrameIcons(this);
     if (QMainWindow* widget = GetMainWindowWidget())
         widget->setMinimumSize(kMinimumWidth, kMinimumHeight);
+    if (auto* tree = dynamic_cast<CVAddOnsViewInfo*>(GetInfoViewWnd()))
+        tree->SetHost(this);
     if (CVAddOnsView* view = GetViewMain())
         view->SetFocus();
     return 0;

@@ -3,11 +3,13 @@
 // The add-ons window "Administer add-ons" (managed window 720, at most one): an outer frame
 // with the dockable panes "Add-ons" (1), "Properties" (2) and "XML" (3) around an inner frame
 // whose toolbar holds the server combo and the three pane switches and whose view previews
-// the selected template. The "Add-ons" pane hosts the template tree, made by the installed
-// info-view factory; without one the pane stays empty. UI thread only.
+// the selected template. The "Add-ons" pane hosts the view the info-view factory makes, by
+// default the template tree, which reports its selection to the window; without a factory
+// the pane stays empty. UI thread only.
 
 #include "gui/addons/VAddOnsToolBar.h"
 #include "gui/addons/VAddOnsView.h"
+#include "gui/addons/VAddOnsViewInfo.h"
 #include "gui/addons/VAddOnsViewProperties.h"
 #include "gui/addons/VAddOnsViewXML.h"
 #include "gui/controls/WindowsManager.h"
@@ -42,7 +44,8 @@ public:
 // update) and answers it; null when it cannot be made. The view should implement
 // IAddOnsInfoView.
 using AddOnsInfoViewFactory = CWnd* (*)(CFrameWnd* frame);
-// Installs the factory (null removes it) and answers the previous one.
+// Installs the factory (null removes it) and answers the previous one. The default makes the
+// template tree.
 AddOnsInfoViewFactory SetAddOnsInfoViewFactory(AddOnsInfoViewFactory factory);
 AddOnsInfoViewFactory GetAddOnsInfoViewFactory();
 
@@ -122,7 +125,8 @@ private:
 class CVAddOnsFrame
     : public CVFrameWndExWithInnerStuff<CVAddOnsView, CVAddOnsDockablePanesManager,
                                         CVAddOnsDockablePanesManagerToolBarAndStatusBar, CVAddOnsFrameInner>,
-      public IVWindowManaged
+      public IVWindowManaged,
+      public IAddOnsInfoViewHost
 {
 public:
     static constexpr unsigned kWindowId = IDW_MANAGED_ADDONS;
@@ -159,11 +163,11 @@ public:
     // template and the entry are made here (null for none; keep leaves that half as it is);
     // the modifying user's name comes from the server the toolbar shows.
     void UpdateProperties(const CVQZTemplate* addOnTemplate, const CVQZTemplateEntry* entry, bool keepEntry,
-                          bool keepTemplate);
+                          bool keepTemplate) override;
     // Whether the "XML" pane asks for the readable layout; true without the pane.
-    bool IsXMLReadable();
-    void ShowXML(const std::wstring& xml);
-    void BuildMainView(const CVQZTemplate* addOnTemplate, std::uint16_t serverId);
+    bool IsXMLReadable() override;
+    void ShowXML(const std::wstring& xml) override;
+    void BuildMainView(const CVQZTemplate* addOnTemplate, std::uint16_t serverId) override;
 
     // IVWindowManaged
     bool OnServerAttached(const HWND* windowHandleLocation, const unsigned short* serverHandle, bool flag) override;
