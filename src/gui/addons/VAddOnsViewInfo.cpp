@@ -8,6 +8,7 @@
 #include "base/serverdata/VQZServersData.h"
 #include "base/servers/KezDbServers.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/addons/VAddOnsInfoViewDropTarget.h"
 #include "gui/platform/ui/Accelerators.h"
 #include "gui/platform/ui/ListViewDefs.h"
 #include "gui/platform/ui/Resources.h"
@@ -94,6 +95,8 @@ ON_NOTIFY(TVN_DELETEITEM, CVAddOnsViewInfo::IDC_TC_ADDONS, &CVAddOnsViewInfo::On
 ON_NOTIFY(NM_DBLCLK, CVAddOnsViewInfo::IDC_TC_ADDONS, &CVAddOnsViewInfo::OnNMDblclk)
 ON_NOTIFY(TVN_BEGINLABELEDIT, CVAddOnsViewInfo::IDC_TC_ADDONS, &CVAddOnsViewInfo::OnTvnBeginlabeledit)
 ON_NOTIFY(TVN_ENDLABELEDIT, CVAddOnsViewInfo::IDC_TC_ADDONS, &CVAddOnsViewInfo::OnTvnEndlabeledit)
+ON_NOTIFY(TVN_BEGINDRAG, CVAddOnsViewInfo::IDC_TC_ADDONS, &CVAddOnsViewInfo::OnTvnBegindrag)
+ON_NOTIFY(TVN_BEGINRDRAG, CVAddOnsViewInfo::IDC_TC_ADDONS, &CVAddOnsViewInfo::OnTvnBegindrag)
 ON_COMMAND_RANGE(CVAddOnsViewInfo::ID_CREATE_ADDON, CVAddOnsViewInfo::ID_PROPERTIES, &CVAddOnsViewInfo::OnCommandRange)
 ON_REGISTERED_MESSAGE(CLabelEdit::m_stcuiMessageIdEditLabel, &CVAddOnsViewInfo::OnEditLabel)
 ON_REGISTERED_MESSAGE(CVQZServerDataAddOnTemplatesUpdateReceiverWin::m_stcuiMessageId,
@@ -287,6 +290,8 @@ void CVAddOnsViewInfo::OnInitialUpdate()
     }
     m_tree.SetImageList(&m_images, TVSIL_NORMAL);
     FillFilterCombos();
+    if (!GetDropTarget(&m_tree))
+        RegisterDropTarget(&m_tree, CVAddOnsInfoViewDropTargetTcInfo());
     m_pbCreateAddOn.EnableWindow(FALSE);
     m_pbCreateAddOnGroup.EnableWindow(FALSE);
 }
@@ -295,6 +300,8 @@ void CVAddOnsViewInfo::OnDestroy()
 {
     m_bClosing = true;
     m_mapCommandBitmaps.clear();
+    if (GetDropTarget(&m_tree))
+        RevokeDropTarget(&m_tree);
     SetServer(0);
     m_tree.SetRedraw(FALSE);
     m_bDeletingAll = true;

@@ -199,6 +199,10 @@ public:
     HTREEITEM FindGroupItem(const CUUID& groupId) const;
     const std::set<CVQZTemplateGroup>& GetAllGroups() const { return m_setAllGroups; }
     const std::set<CVQZTemplate>& GetAllTemplates() const { return m_setAllTemplates; }
+    // The drag of an item: the row as the tree puts it on a drag (false, nothing made, when
+    // the item cannot be dragged) and the drag itself.
+    bool BuildDragRow(HTREEITEM item, std::unique_ptr<CRow>& row) const;
+    bool StartDrag(HTREEITEM item);
 
     // The selection record's kind and objects (null for none).
     std::uint32_t GetSelectedKind() const { return m_selection.kind; }
@@ -254,6 +258,7 @@ protected:
     void OnNMDblclk(NMHDR* pNMHDR, LRESULT* pResult);
     void OnTvnBeginlabeledit(NMHDR* pNMHDR, LRESULT* pResult);
     void OnTvnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnTvnBegindrag(NMHDR* pNMHDR, LRESULT* pResult);
     LRESULT OnEditLabel(WPARAM wParam, LPARAM lParam);
     LRESULT OnAddOnTemplatesChanged(WPARAM wParam, LPARAM lParam);
     LRESULT OnAddOnTemplateGroupsChanged(WPARAM wParam, LPARAM lParam);
