@@ -49,8 +49,7 @@ constexpr UINT kIconXMLPane = 462;
 // Makes the pane's window with the settings, its icon, docking on every side and the minimum
 // size, and keeps it under its key; null (nothing kept) when any step fails.
 template <class Pane>
-Pane* CreateAddOnsPane(CVDockablePanesManagerBase& manager, CFrameWndEx& frame, const SPaneSettings& settings,
-                       bool (*add)(CVDockablePanesManagerBase&, unsigned, CVDockablePaneBase*))
+Pane* CreateAddOnsPane(CVDockablePanesManagerBase& manager, CFrameWndEx& frame, const SPaneSettings& settings)
 {
     auto pane = std::unique_ptr<Pane>(new (std::nothrow) Pane);
     if (!pane)
@@ -62,7 +61,7 @@ Pane* CreateAddOnsPane(CVDockablePanesManagerBase& manager, CFrameWndEx& frame, 
     pane->SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     pane->EnableDocking(CBRS_ALIGN_ANY);
     pane->SetMinSize(CSize(kPaneMinimum, kPaneMinimum));
-    if (!add(manager, settings.key, pane.get())) {
+    if (!manager.AddPane(settings.key, pane.get())) {
         pane->DestroyWindow();
         return nullptr;
     }
@@ -109,15 +108,6 @@ BOOL CVAddOnsInfoViewFrame::OnCreateClient(LPCREATESTRUCT /*lpcs*/, CCreateConte
 
 // ---- CVAddOnsDockablePanesManager ----
 
-namespace {
-
-bool AddToManager(CVDockablePanesManagerBase& manager, unsigned key, CVDockablePaneBase* pane)
-{
-    return manager.AddPane(key, pane);
-}
-
-} // namespace
-
 CVAddOnsDockablePanesManager::~CVAddOnsDockablePanesManager() = default;
 
 bool CVAddOnsDockablePanesManager::DoCreateDockablePanes(CFrameWndEx* frame)
@@ -125,18 +115,17 @@ bool CVAddOnsDockablePanesManager::DoCreateDockablePanes(CFrameWndEx* frame)
     if (!frame)
         return false;
     auto* properties = CreateAddOnsPane<CVAddOnsPaneProperties>(
-        *this, *frame, {kPaneProperties, L"Properties", 503, CSize(200, 538), CBRS_LEFT, kIconLeftPanes},
-        &AddToManager);
+        *this, *frame, {kPaneProperties, L"Properties", 503, CSize(200, 538), CBRS_LEFT, kIconLeftPanes});
     if (!properties)
         return false;
     auto* addOns = CreateAddOnsPane<CVAddOnsPaneAddOns>(
-        *this, *frame, {kPaneAddOns, L"Add-ons", 502, CSize(200, 600), CBRS_LEFT, kIconLeftPanes}, &AddToManager);
+        *this, *frame, {kPaneAddOns, L"Add-ons", 502, CSize(200, 600), CBRS_LEFT, kIconLeftPanes});
     if (!addOns)
         return false;
     frame->DockPane(addOns);
     properties->DockToWindow(addOns, CBRS_ALIGN_BOTTOM);
-    auto* xml = CreateAddOnsPane<CVAddOnsPaneXML>(
-        *this, *frame, {kPaneXML, L"XML", 504, CSize(600, 336), CBRS_BOTTOM, kIconXMLPane}, &AddToManager);
+    auto* xml = CreateAddOnsPane<CVAddOnsPaneXML>(*this, *frame,
+                                                  {kPaneXML, L"XML", 504, CSize(600, 336), CBRS_BOTTOM, kIconXMLPane});
     if (!xml)
         return false;
     frame->DockPane(xml);
