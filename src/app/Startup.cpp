@@ -23,6 +23,7 @@
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
+#include "gui/addons/AddOnsWindowInstaller.h"
 #include "gui/archiveprops/PropSheetArchiveFile.h"
 #include "gui/archiveprops/PropSheetArchiveSeam.h"
 #include "gui/archiveswindow/ArchivesNewArchive.h"
@@ -178,6 +179,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::users::AddUserAdministrationWindows(g_featureWindows);
     kez::sessions::AddSessionWindows(g_featureWindows);
     kez::alerts::AddAlertsWindow(g_featureWindows);
+    kez::addons::AddAddOnsWindow(g_featureWindows);
     // The alerts window's Export and Import commands go through the alerts files.
     kez::alerts::InstallAlertsFileExchange();
     kez::shell::SetFeatureWindows(&g_featureWindows);

@@ -255,6 +255,7 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
          }},
         // The alerts window of the server menu.
         {"alerts window", [] { return kez::shell::GetFeatureWindows().IsAvailable(33141); }},
+        {"add-ons window", [] { return kez::shell::GetFeatureWindows().IsAvailable(33071); }},
         {"alerts files", [] { return kez::alerts::GetAlertsExchange() == kez::alerts::GetAlertsFileExchange(); }},
         {"archive icon jobs",
          [] { return dynamic_cast<CArchiveIconJobs*>(CVArchiveIconProvider::GetArchiveIconJobs().get()) != nullptr; }},
@@ -321,8 +322,6 @@ TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
     // The login dialog made at start-up lends its auto-login list to the option sets.
     EXPECT_NE(CAutoLoginServersAccess::GetInstalled(), nullptr);
     EXPECT_FALSE(kez::shell::GetChatLines().HasChatWindow());
-    // The feature windows of the main menu wait for theirs: the add-ons command.
-    EXPECT_FALSE(kez::shell::GetFeatureWindows().IsAvailable(33071));
     // The Add-Ons page's frame waits for the add-ons windows.
     std::unique_ptr<kez::properties::IAssignedAddOnsFrame> addOns = kez::properties::CreateAssignedAddOnsFrame();
     EXPECT_EQ(addOns->GetWindow(), nullptr);

@@ -21,6 +21,13 @@ CVAcquireExecuteSessionBase::~CVAcquireExecuteSessionBase()
         m_pPool->Release(&m_pSession);
 }
 
+void CVAcquireExecuteSessionBase::Release()
+{
+    if (m_pSession != nullptr && m_pPool != nullptr)
+        m_pPool->Release(&m_pSession);
+    m_pSession = nullptr;
+}
+
 bool CVAcquireExecuteSessionBase::Acquire(const std::wstring& module, std::uint16_t serverId,
                                           IVExecuteSessionThread* holder, const std::wstring& serverGoneText,
                                           const std::wstring& noSessionText, bool clearState, CKezDbServer** server)

@@ -42,6 +42,9 @@ public:
     bool AcquireSilently(std::uint16_t serverId, const std::wstring& module, IVExecuteSessionThread* holder,
                          bool clearState, CKezDbServer** server);
 
+    // Gives a held session back to its pool at once; nothing when none is held.
+    void Release();
+
     CKezDbServerBase* GetSession() const noexcept { return m_pSession; }
     std::uint32_t GetState() const noexcept { return m_nState; }
     // The library's error of a failed connect or login.
