@@ -106,7 +106,7 @@ bool CSearchAddOnsCtrl::CheckEntriesWithValues()
     // The typed texts of the templates not checked yet; showing them as values checks them.
     std::set<CVQZAddon> typed;
     for (const CVQZTemplate& shown : m_editor.GetShownTemplates()) {
-        const CCheckButton* check = dynamic_cast<const CCheckButton*>(m_editor.GetTemplateCheck(shown.GetID()));
+        const auto* check = dynamic_cast<const CCheckButton*>(m_editor.GetTemplateCheck(shown.GetID()));
         if (check == nullptr || check->GetCheck() == BST_CHECKED)
             continue;
         CVQZAddonData data(shown.GetTemplateData());

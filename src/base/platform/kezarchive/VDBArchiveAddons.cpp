@@ -99,7 +99,7 @@ bool CVDBArchive::ExportState::ReadAddonTemplates(CVDBArchive& archive)
         nextId = std::max(nextId, templ->GetID() + 1);
     }
     for (const CVQZTemplate& known : addonTemplates) {
-        if (held.count(known.GetID()) != 0)
+        if (held.contains(known.GetID()))
             continue;
         kez::kza::AddonTemplateRecord record;
         record.id = nextId++;
@@ -127,7 +127,7 @@ bool CVDBArchive::ExportState::AddonsXml(CVDBArchive& archive, const CUUID& uuid
     if (code != NVQZAddons::eErrorSuccess)
         return archive.Fail(eErrServer, "The add-ons of an object cannot be read: " + AddonErrorText(code, error));
     std::erase_if(addons, [this](const CVQZAddon& addon) {
-        return addonTemplates.count(CVQZTemplate(addon.GetTemplateID())) == 0;
+        return !addonTemplates.contains(CVQZTemplate(addon.GetTemplateID()));
     });
     if (!addons.empty() && !CAAddonsAssignedXML::Write(addons, addonTemplates, xml))
         return archive.Fail(eErrInvalid, "The add-ons of an object cannot be recorded");
@@ -140,7 +140,7 @@ bool CVDBArchive::ImportState::CheckAddons(CVDBArchive& archive, const CAFileNam
         return true;
     const CAFileHeader* header = entry->GetHeader();
     const CUUID uuid = header != nullptr ? header->GetUuid() : entry->GetUuid();
-    if (addons.count(uuid) != 0)
+    if (addons.contains(uuid))
         return true;
     const std::string* xml = nullptr;
     if (header != nullptr)
@@ -176,7 +176,7 @@ bool CVDBArchive::ImportState::ImportAddonTemplates(CVDBArchive& archive)
                 CVQZAddonXML::GetTemplate(read, templ->XML(), true, false, nullptr) != NVQZAddons::eErrorSuccess ||
                 read.GetID().IsNull() || read.GetName().empty())
                 return archive.Fail(eErrInvalid, "The archive holds a damaged add-on template");
-            if (archivedTemplates.count(read.GetID()) != 0)
+            if (archivedTemplates.contains(read.GetID()))
                 return archive.Fail(eErrInvalid,
                                     "The archive holds the add-on template '" + read.GetName() + "' twice");
             const CUUID id = read.GetID();
@@ -194,7 +194,7 @@ bool CVDBArchive::ImportState::ImportAddonTemplates(CVDBArchive& archive)
     for (const auto& [object, set] : addons)
         for (const CVQZAddon& addon : set) {
             const CUUID& id = addon.GetTemplateID();
-            if (archivedTemplates.count(id) == 0 && serverTemplates.count(CVQZTemplate(id)) == 0)
+            if (!archivedTemplates.contains(id) && !serverTemplates.contains(CVQZTemplate(id)))
                 return archive.Fail(eErrInvalid, "The archive holds add-ons of the template '" +
                                                      addon.GetTemplateValues().GetName() +
                                                      "', which neither the archive nor the server holds");

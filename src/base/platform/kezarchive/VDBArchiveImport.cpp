@@ -286,7 +286,7 @@ CUUID CVDBArchive::ImportState::EnsureFolder(CVDBArchive& archive, CAPathName* p
         }
         ++count;
         if (!ApplyAddons(archive, path->GetUuid(), uuid, false))
-            return CUUID();
+            return {};
         const std::uint32_t mode = archive.m_importMode;
         if ((mode & eImportRights) != 0)
             db.SetAccessRights(uuid, path->GetRights() & 0x333u);

@@ -314,6 +314,51 @@ TEST_F(VDBArchiveAddonsTest, DamagedAddonDataIsRefusedBeforeAnythingIsStored)
     }
 }
 
+TEST_F(VDBArchiveAddonsTest, ATemplateTheServerRefusesLeavesNoTemplateOfTheImportBehind)
+{
+    kez::test::ArchiveFixture fixture;
+    auto model = fixture.Model();
+    model.addonTemplates.clear();
+    // Two templates of one name: the server takes the first and refuses the second.
+    for (const char* id : {"7E000000-0000-4000-8000000000000001", "7E000000-0000-4000-8000000000000002"}) {
+        CVQZTemplate archived = MakeTemplate("Twin", true);
+        archived.GetValues().SetID(CUUID(id));
+        std::string xml;
+        ASSERT_EQ(GetTemplateXML(archived, xml, false), eErrorSuccess);
+        model.addonTemplates.push_back({static_cast<std::uint32_t>(model.addonTemplates.size() + 1), xml, 0});
+    }
+    CVDBArchive archive(m_target.get());
+    ASSERT_TRUE(archive.LoadModel(model));
+    const std::string path = Path("twins.kza");
+    ASSERT_TRUE(archive.Save(path.c_str()));
+    std::string error;
+    EXPECT_EQ(Import(path, true, &error), -1);
+    EXPECT_NE(error.find("'Twin'"), std::string::npos) << error;
+    EXPECT_TRUE(TemplatesOf(*m_target).empty());
+    EXPECT_TRUE(m_target->GetUuidFast("/data/Alpha", 3).IsNull());
+}
+
+TEST_F(VDBArchiveAddonsTest, AUserWhoMayNotAddTemplatesIsRefusedBeforeAnythingIsStored)
+{
+    ASSERT_NO_FATAL_FAILURE(Export(Path()));
+    std::shared_ptr<engine::IServerEngine> server;
+    engine::SessionId session = 0;
+    ASSERT_TRUE(m_target->GetEngineSession(server, session));
+    CVDBConstants::DBERROR dbError;
+    int id = 0;
+    ASSERT_TRUE(server->AddUser(session, {0, "jane", "Jane Doe", 0, 2, {}, true}, "jane's secret", id, dbError))
+        << dbError.GetText();
+    m_target = std::make_unique<CVArchiveDB>(CKezDbI());
+    ASSERT_TRUE(m_target->OpenServerAny(kTarget, "LOCALHOST", TestServerRoot::kPort));
+    ASSERT_TRUE(m_target->Login("jane", "jane's secret")) << m_target->GetLastErrorStr();
+
+    std::string error;
+    EXPECT_EQ(Import(Path(), true, &error), -1);
+    EXPECT_NE(error.find("'Rating'"), std::string::npos) << error;
+    EXPECT_TRUE(m_target->GetUuidFast("/data/src", 3).IsNull());
+    EXPECT_TRUE(TemplatesOf(*m_target).empty());
+}
+
 TEST_F(VDBArchiveAddonsTest, AnOlderArchiveWithoutAddonsImports)
 {
     // Add-on texts and a template of an older writer, which this one does not know.
