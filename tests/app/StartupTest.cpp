@@ -31,6 +31,7 @@
 #include "base/utilities/UserKeyStore.h"
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
+#include "gui/addons/SearchAddOnsCtrl.h"
 #include "gui/archiveprops/PropSheetArchiveFile.h"
 #include "gui/archiveprops/PropSheetArchiveSeam.h"
 #include "gui/archiveswindow/ArchivesFrame.h"
@@ -168,6 +169,11 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
          [] { return dynamic_cast<kez::shell::CLookApplierOfApp*>(&kez::preferences::GetLookApplier()) != nullptr; }},
         {"explore search",
          [] { return dynamic_cast<kez::explore::CExploreSearch*>(&kez::shell::GetExploreSearch()) != nullptr; }},
+        {"search form's add-ons control",
+         [] {
+             return dynamic_cast<kez::addons::CSearchAddOnsCtrl*>(kez::search::CreateSearchAddOnsCtrl().get()) !=
+                    nullptr;
+         }},
         {"main frame factory", [] { return static_cast<bool>(kez::shell::GetMainFrameFactory()); }},
         {"named layouts",
          [] { return kez::shell::IsLayoutManagerAccessInstalled() && kez::shell::GetLayoutManager() != nullptr; }},
