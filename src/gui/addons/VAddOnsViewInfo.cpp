@@ -1408,11 +1408,6 @@ void CVAddOnsViewInfo::RepositionGroupItem(HTREEITEM item, const CVQZTemplateGro
     }
 }
 
-void CVAddOnsViewInfo::DeleteTemplateItem(HTREEITEM item)
-{
-    m_tree.DeleteItem(item);
-}
-
 // ---- Keys ----
 
 BOOL CVAddOnsViewInfo::PreTranslateMessage(MSG* pMsg)

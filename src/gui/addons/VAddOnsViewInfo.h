@@ -314,7 +314,6 @@ private:
     void ForgetSubtree(HTREEITEM item);
     void ReselectAfterMove(HTREEITEM newTemplateOrGroup, bool onTemplate, const std::string* entryName,
                            HTREEITEM fallback);
-    void DeleteTemplateItem(HTREEITEM item);
     void NarrowInPlace(bool typeFilter, std::uint32_t value);
 
     void HandleTemplateChange(const CVQZServerDataAddOnTemplatesUpdateReceiverWin::SMessageBase& message);
@@ -342,7 +341,6 @@ private:
     void DoRemove();
     void DoPublish();
     void DoProperties();
-    void ShowKeyContextMenu();
     void FocusTree();
     void RestartLabelEdit(HTREEITEM item);
     bool EndLabelEdit(HTREEITEM item, const std::wstring* text);
