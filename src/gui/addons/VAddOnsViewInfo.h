@@ -312,8 +312,7 @@ private:
     HTREEITEM MoveItem(HTREEITEM item, HTREEITEM parent, HTREEITEM insertAfter);
     void RecordSubtree(HTREEITEM item);
     void ForgetSubtree(HTREEITEM item);
-    void ReselectAfterMove(HTREEITEM newTemplateOrGroup, bool onTemplate, const std::string* entryName,
-                           HTREEITEM fallback);
+    void ReselectAfterMove(HTREEITEM newItem, bool onTemplate, const std::string* entryName, HTREEITEM fallback);
     void NarrowInPlace(bool typeFilter, std::uint32_t value);
 
     void HandleTemplateChange(const CVQZServerDataAddOnTemplatesUpdateReceiverWin::SMessageBase& message);

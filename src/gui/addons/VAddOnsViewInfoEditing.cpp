@@ -846,9 +846,9 @@ bool CVAddOnsViewInfo::EndLabelEdit(HTREEITEM item, const std::wstring* text)
         return false;
     }
     const std::string newName = ToLibraryText(*text);
-    const bool taken = kind == eKindGroup   ? GroupNames(nullptr).count(*text) != 0
+    const bool taken = kind == eKindGroup   ? GroupNames(nullptr).contains(*text)
                        : kind == eKindEntry ? templ->ExistsSubEntryName(newName)
-                                            : TemplateNames(nullptr).count(*text) != 0;
+                                            : TemplateNames(nullptr).contains(*text);
     if (taken) {
         m_tree.SetItemText(item, text->c_str());
         ShowMessage(kind == eKindGroup   ? L"An add on group with this name does already exist!"
