@@ -169,6 +169,8 @@ public:
     // (the record is then empty).
     bool FillContext(HTREEITEM item);
     void ClearContext();
+    // Forgets what of the context record goes with a deleted item or its data.
+    void ForgetContextData(HTREEITEM item, const void* data);
     std::uint32_t GetContextKind() const { return m_context.kind; }
     // Fills an empty popup with the context menu's items for the context record.
     void PrepareContextMenu(CMenu& popup);

@@ -59,6 +59,15 @@ void CVAddOnsViewInfo::ClearContext()
     m_context = SContext();
 }
 
+void CVAddOnsViewInfo::ForgetContextData(HTREEITEM item, const void* data)
+{
+    if (m_context.caretItem == item)
+        m_context.caretItem = nullptr;
+    if (m_context.item == item ||
+        (data && (m_context.group == data || m_context.templ == data || m_context.entry == data)))
+        ClearContext();
+}
+
 bool CVAddOnsViewInfo::FillContext(HTREEITEM item)
 {
     ClearContext();
