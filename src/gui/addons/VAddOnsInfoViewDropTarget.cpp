@@ -313,8 +313,7 @@ DROPEFFECT CVAddOnsInfoViewDropTargetTcInfo::DropTemplate(CTreeCtrl& tree, CVAdd
                                                           const SHovered& target, HTREEITEM draggedItem,
                                                           const CVQZTemplate& dragged, CPoint point)
 {
-    // The tree's data may change under the selection: work on a copy from here on.
-    const CVQZTemplate moving(dragged);
+    const CVQZTemplate& moving = dragged;
     const CUUID targetGroupId = target.group->GetID();
     const CUUID targetTemplateId =
         target.templ && target.kind == EKind::eKindTemplate ? target.templ->GetID() : CUUID();
@@ -376,7 +375,7 @@ DROPEFFECT CVAddOnsInfoViewDropTargetTcInfo::DropGroup(CTreeCtrl& tree, CVAddOns
                                                        HTREEITEM draggedItem, const CVQZTemplateGroup& dragged,
                                                        CPoint point)
 {
-    const CVQZTemplateGroup moving(dragged);
+    const CVQZTemplateGroup& moving = dragged;
     const CVQZTemplateGroup targetGroup(*target.group);
     const bool after = LiesAbove(tree, draggedItem, point, false);
     tree.SelectItem(view.FindGroupItem(moving.GetID()));

@@ -851,6 +851,8 @@ void CVAddOnsViewInfo::OnTvnDeleteitem(NMHDR* pNMHDR, LRESULT* pResult)
     int selectedImage = -1;
     if (!item || !m_tree.GetItemImage(item, image, selectedImage))
         return;
+    // The context record of the next command must not keep pointers to freed data.
+    ForgetContextData(item, reinterpret_cast<const void*>(data));
     if (image == eImageGroup) {
         auto* group = reinterpret_cast<CVQZTemplateGroup*>(data);
         if (m_selection.kind == eKindGroup && m_selection.groupItem == item)
@@ -1108,6 +1110,8 @@ void CVAddOnsViewInfo::HandleTemplateChange(const TemplatesReceiver::SMessageBas
     const bool wasSelected = previous && m_selection.templ == previous;
     if (wasSelected)
         m_selection.templ = stored;
+    if (m_context.templ == previous)
+        m_context.templ = stored;
     delete previous;
 
     switch (kind) {
@@ -1354,6 +1358,8 @@ void CVAddOnsViewInfo::HandleGroupChange(const GroupsReceiver::SMessageBase& mes
     m_tree.SetItemData(item, reinterpret_cast<DWORD_PTR>(stored));
     if (m_selection.group == previous)
         m_selection.group = stored;
+    if (m_context.group == previous)
+        m_context.group = stored;
     delete previous;
     RepositionGroupItem(item, *stored);
     if (HTREEITEM now = FindGroupItem(id)) {
@@ -1406,11 +1412,6 @@ void CVAddOnsViewInfo::RepositionGroupItem(HTREEITEM item, const CVQZTemplateGro
     } else {
         m_tree.SelectItem(moved);
     }
-}
-
-void CVAddOnsViewInfo::DeleteTemplateItem(HTREEITEM item)
-{
-    m_tree.DeleteItem(item);
 }
 
 // ---- Keys ----

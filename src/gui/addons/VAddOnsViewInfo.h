@@ -169,6 +169,8 @@ public:
     // (the record is then empty).
     bool FillContext(HTREEITEM item);
     void ClearContext();
+    // Forgets what of the context record goes with a deleted item or its data.
+    void ForgetContextData(HTREEITEM item, const void* data);
     std::uint32_t GetContextKind() const { return m_context.kind; }
     // Fills an empty popup with the context menu's items for the context record.
     void PrepareContextMenu(CMenu& popup);
@@ -312,9 +314,7 @@ private:
     HTREEITEM MoveItem(HTREEITEM item, HTREEITEM parent, HTREEITEM insertAfter);
     void RecordSubtree(HTREEITEM item);
     void ForgetSubtree(HTREEITEM item);
-    void ReselectAfterMove(HTREEITEM newTemplateOrGroup, bool onTemplate, const std::string* entryName,
-                           HTREEITEM fallback);
-    void DeleteTemplateItem(HTREEITEM item);
+    void ReselectAfterMove(HTREEITEM newItem, bool onTemplate, const std::string* entryName, HTREEITEM fallback);
     void NarrowInPlace(bool typeFilter, std::uint32_t value);
 
     void HandleTemplateChange(const CVQZServerDataAddOnTemplatesUpdateReceiverWin::SMessageBase& message);
@@ -342,7 +342,6 @@ private:
     void DoRemove();
     void DoPublish();
     void DoProperties();
-    void ShowKeyContextMenu();
     void FocusTree();
     void RestartLabelEdit(HTREEITEM item);
     bool EndLabelEdit(HTREEITEM item, const std::wstring* text);

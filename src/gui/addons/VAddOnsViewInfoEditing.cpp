@@ -59,6 +59,15 @@ void CVAddOnsViewInfo::ClearContext()
     m_context = SContext();
 }
 
+void CVAddOnsViewInfo::ForgetContextData(HTREEITEM item, const void* data)
+{
+    if (m_context.caretItem == item)
+        m_context.caretItem = nullptr;
+    if (m_context.item == item ||
+        (data && (m_context.group == data || m_context.templ == data || m_context.entry == data)))
+        ClearContext();
+}
+
 bool CVAddOnsViewInfo::FillContext(HTREEITEM item)
 {
     ClearContext();
@@ -846,9 +855,9 @@ bool CVAddOnsViewInfo::EndLabelEdit(HTREEITEM item, const std::wstring* text)
         return false;
     }
     const std::string newName = ToLibraryText(*text);
-    const bool taken = kind == eKindGroup   ? GroupNames(nullptr).count(*text) != 0
+    const bool taken = kind == eKindGroup   ? GroupNames(nullptr).contains(*text)
                        : kind == eKindEntry ? templ->ExistsSubEntryName(newName)
-                                            : TemplateNames(nullptr).count(*text) != 0;
+                                            : TemplateNames(nullptr).contains(*text);
     if (taken) {
         m_tree.SetItemText(item, text->c_str());
         ShowMessage(kind == eKindGroup   ? L"An add on group with this name does already exist!"

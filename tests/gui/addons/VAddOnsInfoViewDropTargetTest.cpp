@@ -130,6 +130,11 @@ struct SOver
     const wchar_t* mark;
 };
 
+void PrintTo(const SOver& over, std::ostream* out)
+{
+    *out << over.name;
+}
+
 class DragOverTest : public DropFixture, public ::testing::WithParamInterface<SOver>
 {
 };

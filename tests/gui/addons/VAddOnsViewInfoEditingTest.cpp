@@ -6,6 +6,7 @@
 #include "base/platform/dbcommon/VQZAddonData.h"
 
 #include <QLineEdit>
+#include <QTest>
 #include <QTreeView>
 
 namespace kez::addons::test {
@@ -70,6 +71,11 @@ struct SOperation
     // The messages the view showed, in order.
     std::vector<std::wstring> messages;
 };
+
+void PrintTo(const SOperation& operation, std::ostream* out)
+{
+    *out << operation.name;
+}
 
 std::function<bool(CVQZTemplate&)> NameTemplate(const std::string& name)
 {
@@ -497,6 +503,50 @@ TEST_F(VAddOnsViewInfoEditingTest, RenamingInTheTreeTakesOnlyEnter)
     // Published templates and "<ungrouped>" cannot be renamed.
     EXPECT_FALSE(view->EditLabel(Find(L"Kez pub")));
     EXPECT_FALSE(view->EditLabel(Find(L"<ungrouped>")));
+}
+
+TEST_F(VAddOnsViewInfoEditingTest, KeysOfTheTree)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeServer());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    QTreeView* widget = Tree().GetView();
+    ASSERT_NE(widget, nullptr);
+    // Through the window, so that the application's modifier state follows the keys.
+    const auto press = [widget](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        widget->window()->activateWindow();
+        widget->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(widget->window()->windowHandle(), key, modifiers);
+    };
+    press(Qt::Key_Shift);
+    if (CWnd::GetFocus() != &Tree())
+        GTEST_SKIP() << "no keyboard focus on this platform";
+
+    // Delete: nothing on a published template, nothing special with Ctrl, a question on a draft.
+    Tree().SelectItem(Find(L"Kez pub"));
+    press(Qt::Key_Delete);
+    Tree().SelectItem(Find(L"Loose"));
+    press(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(view->messages.empty());
+    view->answers.push_back(IDYES);
+    press(Qt::Key_Delete);
+    EXPECT_EQ(view->messages, std::vector<std::wstring>{L"Do you really want to remove the add-on 'Loose'?"});
+    EXPECT_TRUE(WaitFor([&] { return !Cached("Loose") && !Find(L"Loose"); }));
+
+    // Ctrl+2 creates a group, Ctrl+1 an add-on (both cancelled here).
+    press(Qt::Key_2, Qt::ControlModifier);
+    press(Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(view->takenNames.size(), 2u);
+
+    // F2 and Ctrl+R rename the caret item.
+    Tree().SelectItem(Find(L"Draft one"));
+    press(Qt::Key_F2);
+    EXPECT_TRUE(Tree().IsEditing());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(Tree().IsEditing());
+    press(Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(Tree().IsEditing());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(Tree().IsEditing());
 }
 
 TEST_F(VAddOnsViewInfoEditingTest, CreatingWhilePublishedAreShownSwitchesToDrafts)
