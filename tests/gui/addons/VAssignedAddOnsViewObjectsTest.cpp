@@ -193,8 +193,11 @@ TEST_F(VAssignedAddOnsViewObjectsTest, RemovingSelectedOrAllObjects)
     EXPECT_EQ(Mapped(), Listed());
     EXPECT_EQ(list.GetSelectedCount(), 1u) << "the first row is selected";
     EXPECT_EQ(view->GetStatusText(), L"2 objects / 1 selected");
-    EXPECT_EQ(view->GetTemplateAssignment(clipTemplate.GetID(), nullptr), CVAssignedAddOnsInterface::eAssignedToSome)
-        << "the merged add-ons keep the removed objects until the view empties";
+    // The removed objects take their add-ons along: the two left still carry the template.
+    const std::vector<CVAssignedAddOn*>* merged = nullptr;
+    EXPECT_EQ(view->GetTemplateAssignment(clipTemplate.GetID(), &merged), CVAssignedAddOnsInterface::eAssignedToAll);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->size(), 2u);
 
     view->RemoveObjects(false);
     EXPECT_EQ(list.GetRowCount(), 0u);
