@@ -141,7 +141,7 @@ void CVAssignedAddOnsView::AddObjects(std::vector<CRowFiles*>& rows, CWnd* capti
         }
         const CUUID uuid(row->GetUUID());
         // Rows of another server than the first one's do not belong to this fill.
-        if (row->GetServerIndex() != m_usServerId || m_mapObjects.count(uuid) != 0 || !taken.insert(uuid).second) {
+        if (row->GetServerIndex() != m_usServerId || m_mapObjects.contains(uuid) || !taken.insert(uuid).second) {
             delete row;
             rows.pop_back();
             continue;
@@ -234,7 +234,7 @@ LRESULT CVAssignedAddOnsView::OnEndFillList(WPARAM wParam, LPARAM lParam)
     KEZ_FUNCTION_TRACE(L"CVAssignedAddOnsView::OnEndFillList");
     if (!m_pThreadAddObjects || lParam != m_lFillId)
         return 0;
-    const DWORD result = static_cast<DWORD>(wParam);
+    const auto result = static_cast<DWORD>(wParam);
     m_lcObjects.SetItemCountEx(static_cast<int>(m_lcObjects.GetRowCount()), LVSICF_NOINVALIDATEALL);
     if (m_lcObjects.GetRowCount() > 0 && m_lcObjects.GetSelectedCount() == 0)
         m_lcObjects.SelectRowAt(0, true, true);
@@ -486,7 +486,7 @@ void CVAssignedAddOnsView::ClearServer(std::uint16_t serverId)
 
 void CVAssignedAddOnsView::RemoveObject(std::uint16_t serverId, const CUUID& uuid)
 {
-    if (serverId != m_usServerId || m_mapObjects.count(uuid) == 0)
+    if (serverId != m_usServerId || !m_mapObjects.contains(uuid))
         return;
     // The assignment reads the objects while it runs; its end leaves the stale object, which
     // the server then no longer knows and which the next assignment skips.
