@@ -7,12 +7,16 @@
 #include "gui/addons/VAssignedAddOnsView.h"
 #include "gui/addons/VThreadAddObjects.h"
 #include "gui/addons/VThreadApplyAddonAssignment.h"
+#include "gui/controls/ClipboardObjects.h"
 #include "gui/platform/ui/CheckButton.h"
+#include "gui/platform/ui/Ole.h"
+#include "gui/shell/startup/ServerDirectoryOfServers.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 
@@ -492,6 +496,66 @@ TEST_F(VAssignedAddOnsTwoServersTest, ObjectsOfAnotherServerEmptyTheViewFirst)
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(text, L"Add-ons '" + *name + L"'");
     caption.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+// The objects as the explorer puts them on a drag.
+std::unique_ptr<QMimeData> OfferFiles(const std::wstring& source, const std::vector<CRowFiles*>& rows)
+{
+    ClipboardUtility::CClipboardKezFiles object(source, ClipboardUtility::kOperationNone, false);
+    for (const CRowFiles* row : rows)
+        object.AddRow(*row);
+    object.PrepareHeader();
+    const std::vector<std::uint8_t> bytes = ClipboardUtility::WriteToBytes(object);
+    auto data = std::make_unique<QMimeData>();
+    data->setData(MimeTypeOfFormat(object.GetClipboardFormat()),
+                  QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    return data;
+}
+
+TEST_F(VAssignedAddOnsViewObjectsTest, DroppedObjectsAreLinkedAndRead)
+{
+    // Server names and ids as the program resolves them.
+    kez::shell::CServerDirectoryOfServers directory;
+    KezAD::SetServerDirectory(&directory);
+    struct SRestore
+    {
+        ~SRestore() { KezAD::SetServerDirectory(nullptr); }
+    } restore;
+    const std::vector<CUUID> objects = AddFiles(3);
+    std::vector<CRowFiles*> rows = Rows(objects);
+    const std::wstring source = CKezDbServerBase::GetDisplayName(connection.get());
+    const std::unique_ptr<QMimeData> offered = OfferFiles(source, rows);
+    const std::unique_ptr<QMimeData> nothing = OfferFiles(source, {});
+    const std::unique_ptr<QMimeData> elsewhere = OfferFiles(L"Nowhere", rows);
+    DeleteRows(rows);
+    CVListCtrl& list = view->GetObjectList();
+    auto* target = dynamic_cast<View::CKezDropTargetLcObjects*>(view->GetDropTarget(&list));
+    ASSERT_NE(target, nullptr);
+    const auto over = [&](const QMimeData* data) {
+        COleDataObject object(data);
+        target->ResetCache();
+        return target->OnDragOver(&list, &object, 0, CPoint(5, 5));
+    };
+    EXPECT_EQ(over(offered.get()), DROPEFFECT_LINK);
+    EXPECT_EQ(over(nothing.get()), DROPEFFECT_NONE);
+    EXPECT_EQ(over(elsewhere.get()), DROPEFFECT_NONE) << "a server that is not connected";
+
+    view->GetEditView()->GetLockEditing().SetCheck(BST_CHECKED);
+    EXPECT_EQ(over(offered.get()), DROPEFFECT_NONE) << "refused while editing is locked";
+    view->GetEditView()->GetLockEditing().SetCheck(BST_UNCHECKED);
+
+    COleDataObject object(offered.get());
+    target->ResetCache();
+    EXPECT_EQ(target->OnDropEx(&list, &object, DROPEFFECT_LINK, DROPEFFECT_LINK, CPoint(5, 5)), DROPEFFECT_LINK);
+    EXPECT_TRUE(view->IsFillRunning());
+    EXPECT_EQ(over(offered.get()), DROPEFFECT_NONE) << "refused while a fill runs";
+    ASSERT_TRUE(WaitFill());
+    EXPECT_EQ(Listed(), (std::set<CUUID>(objects.begin(), objects.end())));
+    EXPECT_EQ(view->GetServerId(), serverId);
 }
 
 } // namespace
