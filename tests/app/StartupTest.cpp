@@ -32,6 +32,7 @@
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
 #include "gui/addons/AddOnAssignments.h"
+#include "gui/addons/SearchAddOnsCtrl.h"
 #include "gui/archiveprops/PropSheetArchiveFile.h"
 #include "gui/archiveprops/PropSheetArchiveSeam.h"
 #include "gui/archiveswindow/ArchivesFrame.h"
@@ -169,6 +170,11 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
          [] { return dynamic_cast<kez::shell::CLookApplierOfApp*>(&kez::preferences::GetLookApplier()) != nullptr; }},
         {"explore search",
          [] { return dynamic_cast<kez::explore::CExploreSearch*>(&kez::shell::GetExploreSearch()) != nullptr; }},
+        {"search form's add-ons control",
+         [] {
+             return dynamic_cast<kez::addons::CSearchAddOnsCtrl*>(kez::search::CreateSearchAddOnsCtrl().get()) !=
+                    nullptr;
+         }},
         {"main frame factory", [] { return static_cast<bool>(kez::shell::GetMainFrameFactory()); }},
         {"named layouts",
          [] { return kez::shell::IsLayoutManagerAccessInstalled() && kez::shell::GetLayoutManager() != nullptr; }},
@@ -256,6 +262,7 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
          }},
         // The alerts window of the server menu.
         {"alerts window", [] { return kez::shell::GetFeatureWindows().IsAvailable(33141); }},
+        {"add-ons window", [] { return kez::shell::GetFeatureWindows().IsAvailable(33071); }},
         {"alerts files", [] { return kez::alerts::GetAlertsExchange() == kez::alerts::GetAlertsFileExchange(); }},
         {"archive icon jobs",
          [] { return dynamic_cast<CArchiveIconJobs*>(CVArchiveIconProvider::GetArchiveIconJobs().get()) != nullptr; }},
@@ -324,8 +331,6 @@ TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
     // The login dialog made at start-up lends its auto-login list to the option sets.
     EXPECT_NE(CAutoLoginServersAccess::GetInstalled(), nullptr);
     EXPECT_FALSE(kez::shell::GetChatLines().HasChatWindow());
-    // The feature windows of the main menu wait for theirs: the add-ons command.
-    EXPECT_FALSE(kez::shell::GetFeatureWindows().IsAvailable(33071));
     // The Add-Ons page's frame waits for the add-ons windows.
     std::unique_ptr<kez::properties::IAssignedAddOnsFrame> addOns = kez::properties::CreateAssignedAddOnsFrame();
     EXPECT_EQ(addOns->GetWindow(), nullptr);
