@@ -23,6 +23,7 @@
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
+#include "gui/addons/AddOnAssignments.h"
 #include "gui/archiveprops/PropSheetArchiveFile.h"
 #include "gui/archiveprops/PropSheetArchiveSeam.h"
 #include "gui/archiveswindow/ArchivesNewArchive.h"
@@ -205,6 +206,8 @@ void InstallSeams(CKezDbManagerShellApp& app)
     // The main frame's journal pane holds the journal window, whose live feed the
     // application's idle processing drains.
     kez::journalwin::InstallJournalWindow();
+    // The main frame's close and logout ask the assigned add-ons views about their threads.
+    kez::addons::InstallAddOnAssignments();
 }
 
 void RemoveSeams()
@@ -223,6 +226,7 @@ void RemoveSeams()
     kez::taskviews::RemoveDeployTaskViews();
     kez::alerts::RemoveAlertsFileExchange();
     kez::journalwin::RemoveJournalWindow();
+    kez::addons::RemoveAddOnAssignments();
     kez::shell::SetArchiveJobMessages(nullptr);
     CVArchiveIconProvider::SetArchiveIconJobs(nullptr);
     kez::shell::GetStartupLogin().DestroyLoginDialog();

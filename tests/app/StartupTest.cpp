@@ -31,6 +31,7 @@
 #include "base/utilities/UserKeyStore.h"
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
+#include "gui/addons/AddOnAssignments.h"
 #include "gui/archiveprops/PropSheetArchiveFile.h"
 #include "gui/archiveprops/PropSheetArchiveSeam.h"
 #include "gui/archiveswindow/ArchivesFrame.h"
@@ -287,6 +288,8 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
         {"deploy agent search", [] { return ReplacesItsDefault(&kez::shell::SetDeployAgentSearch); }},
         {"deploy agent properties", [] { return ReplacesItsDefault(&kez::shell::SetDeployAgentProperties); }},
         {"journal window", [] { return ReplacesItsDefault(&kez::shell::SetJournalWindow); }},
+        {"add-on assignments",
+         [] { return dynamic_cast<kez::addons::CAddOnAssignments*>(&kez::shell::GetAddOnAssignments()) != nullptr; }},
         {"main window of the servers",
          [=] {
              return CKezDbServers::GetMainWindow() &&

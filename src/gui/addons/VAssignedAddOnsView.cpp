@@ -3,6 +3,7 @@
 #include "base/servers/KezDbServerBase.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/addons/AddOnAssignments.h"
 #include "gui/addons/VAssignedAddOnsDisplayTypeEditView.h"
 #include "gui/addons/VAssignedAddOnsFrame.h"
 #include "gui/addons/VThreadAddObjects.h"
@@ -101,6 +102,7 @@ CVAssignedAddOnsView::CVAssignedAddOnsView()
 
 CVAssignedAddOnsView::~CVAssignedAddOnsView()
 {
+    kez::addons::CAddOnAssignments::Unregister(this);
     // A fill still running posts to a window that is gone; it is stopped and waited for.
     if (m_pThreadAddObjects) {
         m_pThreadAddObjects->RequestStop();
@@ -218,6 +220,7 @@ void CVAssignedAddOnsView::OnInitialUpdate()
         AddAnchor(&m_tabDisplayTypes, TOP_LEFT, BOTTOM_RIGHT);
     }
     CreateDisplayTypes();
+    kez::addons::CAddOnAssignments::Register(this);
     m_tabDisplayTypes.SetCurSel(0);
     SwitchDisplayType(eDisplayTypeText);
 }
@@ -230,6 +233,7 @@ void CVAssignedAddOnsView::OnDestroy()
         StopAddObjectsThread(true);
     }
     m_bDestroying = true;
+    kez::addons::CAddOnAssignments::Unregister(this);
     if (HasObjectList())
         RevokeDropTarget(&m_lcObjects);
     DestroyDisplayTypes();

@@ -278,6 +278,8 @@ private:
     bool m_bRemoving = false;
     bool m_bDestroying = false;
     bool m_bStopAsked = false;
+    // The id of the running fill's messages; messages of an earlier fill are dropped.
+    LPARAM m_lFillId = 0;
     std::uint32_t m_uiObjectsToAdd = 0;
     std::uint32_t m_uiObjectsAdded = 0;
     CBitmap m_bmpIcon;

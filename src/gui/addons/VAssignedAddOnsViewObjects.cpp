@@ -170,12 +170,10 @@ void CVAssignedAddOnsView::AddObjects(std::vector<CRowFiles*>& rows, CWnd* capti
     m_pbCancel.ShowWindow(SW_SHOW);
     m_pbCancel.EnableWindow(TRUE);
     EnableDisplayTypes(false);
+    thread->SetFillId(++m_lFillId);
     m_pThreadAddObjects = thread.release();
-    if (!m_pThreadAddObjects->Start(nullptr)) {
-        delete m_pThreadAddObjects;
-        m_pThreadAddObjects = nullptr;
-        OnEndFillList(CVThreadAddObjects::eResultOutOfMemory, 0);
-    }
+    if (!m_pThreadAddObjects->Start(nullptr))
+        OnEndFillList(CVThreadAddObjects::eResultOutOfMemory, m_lFillId);
 }
 
 void CVAssignedAddOnsView::AddObjectRow(const CRowFiles& row, bool updateCount)
@@ -193,7 +191,7 @@ void CVAssignedAddOnsView::AddObjectRow(const CRowFiles& row, bool updateCount)
         delete listed;
 }
 
-LRESULT CVAssignedAddOnsView::OnAddEntriesToList(WPARAM wParam, LPARAM)
+LRESULT CVAssignedAddOnsView::OnAddEntriesToList(WPARAM wParam, LPARAM lParam)
 {
     std::unique_ptr<CDynamicCastEnabler> owned(reinterpret_cast<CDynamicCastEnabler*>(wParam));
     auto* message = dynamic_cast<CVThreadAddObjects::CVMessageAddEntriesToList*>(owned.get());
@@ -201,6 +199,9 @@ LRESULT CVAssignedAddOnsView::OnAddEntriesToList(WPARAM wParam, LPARAM)
         KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
         return 0;
     }
+    // A batch of a fill that was stopped and ended already (the view emptied since).
+    if (!m_pThreadAddObjects || lParam != m_lFillId)
+        return 0;
     while (!message->m_deqEntries.empty()) {
         std::unique_ptr<CVThreadAddObjects::SEntry> entry(message->m_deqEntries.front());
         message->m_deqEntries.pop_front();
@@ -227,9 +228,11 @@ LRESULT CVAssignedAddOnsView::OnAddEntriesToList(WPARAM wParam, LPARAM)
     return 0;
 }
 
-LRESULT CVAssignedAddOnsView::OnEndFillList(WPARAM wParam, LPARAM)
+LRESULT CVAssignedAddOnsView::OnEndFillList(WPARAM wParam, LPARAM lParam)
 {
     KEZ_FUNCTION_TRACE(L"CVAssignedAddOnsView::OnEndFillList");
+    if (!m_pThreadAddObjects || lParam != m_lFillId)
+        return 0;
     const DWORD result = static_cast<DWORD>(wParam);
     m_lcObjects.SetItemCountEx(static_cast<int>(m_lcObjects.GetRowCount()), LVSICF_NOINVALIDATEALL);
     if (m_lcObjects.GetRowCount() > 0 && m_lcObjects.GetSelectedCount() == 0)
@@ -239,11 +242,10 @@ LRESULT CVAssignedAddOnsView::OnEndFillList(WPARAM wParam, LPARAM)
     LayoutStatusLine(false);
     ShowFinalStatusText(result);
     m_lcObjects.Invalidate();
-    if (m_pThreadAddObjects) {
+    if (m_pThreadAddObjects->GetThreadHandle())
         WaitForSingleObject(m_pThreadAddObjects->GetThreadHandle(), INFINITE);
-        delete m_pThreadAddObjects;
-        m_pThreadAddObjects = nullptr;
-    }
+    delete m_pThreadAddObjects;
+    m_pThreadAddObjects = nullptr;
     m_uiObjectsToAdd = 0;
     m_uiObjectsAdded = 0;
     m_bStopAsked = false;
@@ -455,7 +457,7 @@ void CVAssignedAddOnsView::ClearServer(std::uint16_t serverId)
         m_bStopAsked = false;
         StopAddObjectsThread(true);
         // The end message is still queued: the fill's end is handled here, now.
-        OnEndFillList(CVThreadAddObjects::eResultCanceled, 0);
+        OnEndFillList(CVThreadAddObjects::eResultCanceled, m_lFillId);
     }
     m_pDisplayTypeEditView->DoStopThread(false, true);
     m_pDisplayTypeEditView->Init();

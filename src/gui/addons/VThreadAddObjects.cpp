@@ -170,7 +170,7 @@ bool CVThreadAddObjects::PostBatch(std::unique_ptr<CVMessageAddEntriesToList>& b
     if (!batch || batch->m_deqEntries.empty())
         return true;
     // A post that fails leaves the message with the sender, which deletes it.
-    if (!PostToView(m_stcuiAddEntriesToList, reinterpret_cast<WPARAM>(batch.get()), 0))
+    if (!PostToView(m_stcuiAddEntriesToList, reinterpret_cast<WPARAM>(batch.get()), m_lFillId))
         return false;
     batch.release();
     return true;
@@ -181,6 +181,7 @@ DWORD CVThreadAddObjects::ReadObjects()
     CVAcquireExecuteSession acquirer;
     std::unique_ptr<CVMessageAddEntriesToList> batch;
     DWORD result = eResultDone;
+    std::size_t read = 0;
     try {
         while (!m_deqObjects.empty()) {
             if (IsStopRequested(nullptr)) {
@@ -203,6 +204,7 @@ DWORD CVThreadAddObjects::ReadObjects()
                 batch = std::make_unique<CVMessageAddEntriesToList>();
             batch->m_deqEntries.push_back(entry.get());
             entry.release();
+            OnObjectRead(++read);
             if (batch->m_deqEntries.size() >= m_uiBatchSize && !PostBatch(batch)) {
                 // The view is gone: nobody reads further batches.
                 result = eResultCanceled;
@@ -223,6 +225,6 @@ DWORD CVThreadAddObjects::DoProcessing()
 {
     KEZ_FUNCTION_TRACE(L"CVThreadAddObjects::DoProcessing");
     const DWORD result = ReadObjects();
-    PostToView(m_stcuiEndFillList, result, 0);
+    PostToView(m_stcuiEndFillList, result, m_lFillId);
     return result;
 }

@@ -65,9 +65,9 @@ public:
         std::deque<SEntry*> m_deqEntries;
     };
 
-    // wParam a CVMessageAddEntriesToList the receiver owns.
+    // wParam a CVMessageAddEntriesToList the receiver owns; lParam the fill's id.
     static const UINT m_stcuiAddEntriesToList;
-    // wParam the result code; the thread's last message.
+    // wParam the result code, lParam the fill's id; the thread's last message.
     static const UINT m_stcuiEndFillList;
 
     // Reads the object's add-ons into addons and, converted, into result (emptied first). Borrows
@@ -99,12 +99,17 @@ public:
     void QueueObject(std::unique_ptr<CRowFiles> row) { m_deqObjects.push_back(std::move(row)); }
     std::size_t GetQueuedCount() const { return m_deqObjects.size(); }
     std::uint16_t GetServerId() const { return m_usServerId; }
+    // The id the messages carry, so that the view tells a stopped fill's late messages apart.
+    void SetFillId(LPARAM id) { m_lFillId = id; }
+    LPARAM GetFillId() const { return m_lFillId; }
 
     DWORD DoProcessing() override;
 
 protected:
     // Posts to the view; a full queue is waited out, a view that is gone ends the tries.
     virtual bool PostToView(UINT message, WPARAM wParam, LPARAM lParam);
+    // Called after each object is read (read counts them); tests stop the thread here.
+    virtual void OnObjectRead(std::size_t /*read*/) {}
 
 private:
     DWORD ReadObjects();
@@ -116,4 +121,5 @@ private:
     std::set<CVQZTemplate> m_setTemplates;
     std::uint32_t m_uiBatchSize;
     std::deque<std::unique_ptr<CRowFiles>> m_deqObjects;
+    LPARAM m_lFillId = 0;
 };

@@ -302,6 +302,7 @@ TEST_F(KezDbISessionTest, SupportsAnswersOnlyForFeaturesThatAreBuilt)
     const std::vector<SCase> cases = {
         {CKezDbI::eFeatureDeployTaskTarget, true, true},
         {CKezDbI::eFeatureEnhancedLogging, true, true},
+        {CKezDbI::eFeatureAddons, true, true},
         {CKezDbI::eFeatureFreeTextSearch, true, true},
         {CKezDbI::eFeatureMultiTypeSearch, true, true},
         {CKezDbI::eFeatureOriginalFileChecksum, true, true},

@@ -1,0 +1,334 @@
+#include "AssignedAddOnsFixture.h"
+#include "base/servers/KezDbServer.h"
+#include "base/servers/KezDbServers.h"
+#include "gui/addons/AddOnAssignments.h"
+#include "gui/addons/VAssignedAddOnsDisplayTypeEditView.h"
+#include "gui/addons/VAssignedAddOnsFrame.h"
+#include "gui/addons/VAssignedAddOnsView.h"
+#include "gui/addons/VThreadAddObjects.h"
+#include "gui/addons/VThreadApplyAddonAssignment.h"
+#include "gui/platform/ui/CheckButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QPointer>
+#include <QPushButton>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using kez::addons::test::AssignedAddOnsFixture;
+using View = CVAssignedAddOnsView;
+
+// Shown by its own style, whether or not the test's frame is on screen.
+bool Shown(const CWnd& control)
+{
+    return (control.GetStyle() & WS_VISIBLE) != 0;
+}
+
+class VAssignedAddOnsViewObjectsTest : public AssignedAddOnsFixture
+{
+protected:
+    void SetUp() override
+    {
+        AssignedAddOnsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        frame = new CVAssignedAddOnsFrame(true, false, true);
+        ASSERT_TRUE(
+            frame->Create(nullptr, L"Frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 700), nullptr, nullptr, 0, nullptr));
+        frameHwnd = frame->GetSafeHwnd();
+        view = frame->GetViewTyped();
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->GetEditView(), nullptr);
+    }
+    void TearDown() override
+    {
+        if (frameHwnd && ::IsWindow(frameHwnd))
+            frame->DestroyWindow();
+        AssignedAddOnsFixture::TearDown();
+    }
+
+    // Adds the objects and waits for the fill's end; false when it did not end.
+    bool Fill(const std::vector<CUUID>& objects, std::uint16_t server = 0)
+    {
+        std::vector<CRowFiles*> rows = Rows(objects, server);
+        view->AddObjects(rows, nullptr);
+        DeleteRows(rows);
+        return WaitFill();
+    }
+    bool WaitFill()
+    {
+        return kez::ui::test::RunLoopUntil([this] { return !view->IsFillRunning(); }, 20000);
+    }
+    std::set<CUUID> Listed()
+    {
+        std::set<CUUID> listed;
+        for (const CRowForVListCtrl* row : view->GetObjectList().GetRows())
+            if (const auto* file = dynamic_cast<const CRowFiles*>(row))
+                listed.emplace(file->GetUUID());
+        return listed;
+    }
+    std::set<CUUID> Mapped()
+    {
+        std::set<CUUID> mapped;
+        for (const auto& [object, templates] : view->GetObjects())
+            mapped.insert(object);
+        return mapped;
+    }
+
+    CVAssignedAddOnsFrame* frame = nullptr;
+    HWND frameHwnd = nullptr;
+    View* view = nullptr;
+};
+
+TEST_F(VAssignedAddOnsViewObjectsTest, FinalStatusTexts)
+{
+    struct Case
+    {
+        std::uint64_t count;
+        std::uint64_t selected;
+        bool server;
+        DWORD result;
+        const wchar_t* text;
+    };
+    const std::vector<Case> cases{
+        {1, 1, true, 0, L"1 object / 1 selected"},
+        {0, 0, true, 0, L"0 objects"},
+        {100, 0, true, 1, L"100 objects (Canceled!)"},
+        {3, 1, true, 2, L"3 objects (Failed to acquire session!)"},
+        {3, 1, true, 3, L"3 objects (Out of memory!)"},
+        {3, 1, true, 9, L"3 objects (Unknown errror!)"},
+        {0, 0, false, 1, L"0 objects"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(View::FormatFinalStatus(c.count, c.selected, c.server, c.result), c.text);
+    for (std::size_t listed : {5, 10, 20, 50, 100})
+        EXPECT_TRUE(View::IsItemCountRefreshPoint(listed)) << listed;
+    for (std::size_t listed : {1, 6, 99, 101, 200})
+        EXPECT_FALSE(View::IsItemCountRefreshPoint(listed)) << listed;
+}
+
+TEST_F(VAssignedAddOnsViewObjectsTest, AFillListsObjectsMergesAddOnsAndShowsTheEditTab)
+{
+    const std::vector<CUUID> objects = AddFiles(250);
+    ASSERT_NO_FATAL_FAILURE(Write(objects[0], {MakeAddon(objects[0], clipTemplate, "a")}));
+    ASSERT_NO_FATAL_FAILURE(Write(objects[1], {MakeAddon(objects[1], noteTemplate, "n")}));
+
+    std::vector<CRowFiles*> rows = Rows(objects);
+    view->AddObjects(rows, nullptr);
+    EXPECT_TRUE(rows.empty()) << "the rows are consumed";
+    ASSERT_TRUE(view->IsFillRunning());
+    EXPECT_EQ(view->GetProgressText(), L"0 of 250");
+    EXPECT_TRUE(Shown(view->GetCancelButton()));
+    EXPECT_FALSE(view->GetTabs().IsWindowEnabled());
+    ASSERT_TRUE(WaitFill());
+
+    EXPECT_EQ(view->GetObjectList().GetRowCount(), 250u);
+    EXPECT_EQ(view->GetNumberOfObjects(), 250u);
+    EXPECT_EQ(view->GetServerId(), serverId);
+    EXPECT_EQ(view->GetStatusText(), L"250 objects / 1 selected");
+    EXPECT_FALSE(Shown(view->GetCancelButton()));
+    EXPECT_TRUE(view->GetTabs().IsWindowEnabled());
+    EXPECT_EQ(view->GetCurrentDisplayType(), View::eDisplayTypeEdit);
+    EXPECT_EQ(view->GetObjects().at(objects[0]), std::set<CUUID>{clipTemplate.GetID()});
+    EXPECT_TRUE(view->GetObjects().at(objects[2]).empty());
+    EXPECT_EQ(view->GetTemplateAssignment(clipTemplate.GetID(), nullptr), CVAssignedAddOnsInterface::eAssignedToSome);
+    EXPECT_TRUE(view->GetEditView()->IsDisplayed());
+    EXPECT_NE(view->GetEditView()->GetEditor().FindTemplate(clipTemplate.GetID()), nullptr);
+}
+
+TEST_F(VAssignedAddOnsViewObjectsTest, ObjectsAlreadyListedAndDuplicatesAreSkipped)
+{
+    const std::vector<CUUID> objects = AddFiles(3);
+    ASSERT_TRUE(Fill({objects[0], objects[1]}));
+    std::vector<CRowFiles*> rows = Rows({objects[0], objects[2], objects[1], objects[2]});
+    view->AddObjects(rows, nullptr);
+    ASSERT_TRUE(view->IsFillRunning());
+    EXPECT_EQ(view->GetProgressText(), L"0 of 1");
+    ASSERT_TRUE(WaitFill());
+    EXPECT_EQ(Listed(), (std::set<CUUID>(objects.begin(), objects.end())));
+    EXPECT_EQ(Mapped(), Listed());
+
+    // Nothing new: no fill starts and the status stays.
+    const std::wstring status = view->GetStatusText();
+    std::vector<CRowFiles*> again = Rows(objects);
+    view->AddObjects(again, nullptr);
+    EXPECT_FALSE(view->IsFillRunning());
+    EXPECT_TRUE(again.empty());
+    EXPECT_EQ(view->GetStatusText(), status);
+}
+
+TEST_F(VAssignedAddOnsViewObjectsTest, ObjectsOfAServerThatCannotBeUsedAreRefused)
+{
+    const std::vector<CUUID> objects = AddFiles(1);
+    std::vector<CRowFiles*> rows = Rows(objects, 200);
+    view->AddObjects(rows, nullptr);
+    EXPECT_FALSE(view->IsFillRunning());
+    EXPECT_EQ(rows.size(), 1u) << "refused rows stay with the caller";
+    EXPECT_EQ(view->GetServerId(), 0u);
+    DeleteRows(rows);
+}
+
+TEST_F(VAssignedAddOnsViewObjectsTest, RemovingSelectedOrAllObjects)
+{
+    const std::vector<CUUID> objects = AddFiles(4);
+    for (const CUUID& object : objects)
+        ASSERT_NO_FATAL_FAILURE(Write(object, {MakeAddon(object, clipTemplate, "a")}));
+    ASSERT_TRUE(Fill(objects));
+    CVListCtrl& list = view->GetObjectList();
+    list.DeselectAllRows();
+    ASSERT_TRUE(list.SelectRowAt(1, true, false));
+    ASSERT_TRUE(list.SelectRowAt(3, false, false));
+    const CUUID first(dynamic_cast<const CRowFiles*>(list.GetRowAt(0))->GetUUID());
+    const CUUID third(dynamic_cast<const CRowFiles*>(list.GetRowAt(2))->GetUUID());
+
+    view->RemoveObjects(true);
+    EXPECT_EQ(Listed(), (std::set<CUUID>{first, third}));
+    EXPECT_EQ(Mapped(), Listed());
+    EXPECT_EQ(list.GetSelectedCount(), 1u) << "the first row is selected";
+    EXPECT_EQ(view->GetStatusText(), L"2 objects / 1 selected");
+    EXPECT_EQ(view->GetTemplateAssignment(clipTemplate.GetID(), nullptr), CVAssignedAddOnsInterface::eAssignedToSome)
+        << "the merged add-ons keep the removed objects until the view empties";
+
+    view->RemoveObjects(false);
+    EXPECT_EQ(list.GetRowCount(), 0u);
+    EXPECT_TRUE(view->GetObjects().empty());
+    EXPECT_TRUE(view->GetAssignedAddOns().IsEmpty());
+    EXPECT_EQ(view->GetStatusText(), L"0 objects");
+    EXPECT_FALSE(view->GetEditView()->IsDisplayed() &&
+                 view->GetEditView()->GetEditor().FindTemplate(clipTemplate.GetID()) != nullptr);
+}
+
+TEST_F(VAssignedAddOnsViewObjectsTest, LockedEditingRefusesAddingAndRemoving)
+{
+    const std::vector<CUUID> objects = AddFiles(2);
+    ASSERT_TRUE(Fill({objects[0]}));
+    view->GetEditView()->GetLockEditing().SetCheck(BST_CHECKED);
+    EXPECT_TRUE(view->IsEditBusy());
+    EXPECT_FALSE(view->CanRemoveAll());
+    std::vector<CRowFiles*> rows = Rows({objects[1]});
+    view->AddObjects(rows, nullptr);
+    EXPECT_FALSE(view->IsFillRunning());
+    DeleteRows(rows);
+    view->RemoveObjects(false);
+    EXPECT_EQ(view->GetObjectList().GetRowCount(), 1u);
+}
+
+TEST_F(VAssignedAddOnsViewObjectsTest, ClearServerAndRemoveObject)
+{
+    const std::vector<CUUID> objects = AddFiles(3);
+    ASSERT_TRUE(Fill(objects));
+    view->RemoveObject(serverId + 1, objects[0]);
+    EXPECT_EQ(view->GetNumberOfObjects(), 3u) << "another server's object";
+    view->RemoveObject(serverId, objects[0]);
+    EXPECT_EQ(Listed(), (std::set<CUUID>{objects[1], objects[2]}));
+    EXPECT_EQ(Mapped(), Listed());
+
+    view->ClearServer(serverId + 1);
+    EXPECT_EQ(view->GetNumberOfObjects(), 2u);
+    view->ClearServer(serverId);
+    EXPECT_EQ(view->GetNumberOfObjects(), 0u);
+    EXPECT_EQ(view->GetObjectList().GetRowCount(), 0u);
+    EXPECT_EQ(view->GetServerId(), 0u);
+}
+
+TEST_F(VAssignedAddOnsViewObjectsTest, ClearServerDuringAFillStopsItAndEmptiesTheView)
+{
+    const std::vector<CUUID> objects = AddFiles(600);
+    std::vector<CRowFiles*> rows = Rows(objects);
+    view->AddObjects(rows, nullptr);
+    ASSERT_TRUE(view->IsFillRunning());
+    view->ClearServer(serverId);
+    EXPECT_FALSE(view->IsFillRunning());
+    EXPECT_EQ(view->GetNumberOfObjects(), 0u);
+    // Batches still queued from the stopped fill belong to no fill and are dropped.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->GetObjectList().GetRowCount(), view->GetNumberOfObjects());
+}
+
+TEST_F(VAssignedAddOnsViewObjectsTest, ApplyThroughTheEditDisplayTypeWritesEveryObject)
+{
+    const std::vector<CUUID> objects = AddFiles(120);
+    ASSERT_TRUE(Fill(objects));
+    CVAssignedAddOnsDisplayTypeEditView* edit = view->GetEditView();
+    ASSERT_TRUE(edit->IsDisplayed());
+    EXPECT_FALSE(edit->GetApplyButton().IsWindowEnabled());
+
+    // Ticking the note template for all objects is a change: Apply and Discard come alive.
+    auto* check = dynamic_cast<CCheckButton*>(edit->GetEditor().GetTemplateCheck(noteTemplate.GetID()));
+    ASSERT_NE(check, nullptr);
+    check->CheckBox()->click();
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([edit] { return edit->GetApplyButton().IsWindowEnabled(); }));
+    EXPECT_TRUE(view->IsEditBusy());
+
+    edit->DoStartThread();
+    ASSERT_TRUE(edit->IsApplying());
+    std::wstring text;
+    edit->GetApplyButton().GetWindowText(text);
+    EXPECT_EQ(text, L"Cancel");
+    EXPECT_FALSE(Shown(edit->GetLockEditing()));
+    int lower = 0;
+    int upper = 0;
+    edit->GetProgress().GetRange(lower, upper);
+    EXPECT_EQ(upper, 120);
+    // While it runs the view refuses changes of its objects, and the shell sees it.
+    EXPECT_FALSE(view->CanRemoveAll());
+    kez::addons::CAddOnAssignments shell;
+    EXPECT_TRUE(shell.IsAssigningOnServer(serverId));
+    EXPECT_TRUE(shell.IsAssigningOnServer(kez::addons::CAddOnAssignments::kAnyServer));
+    EXPECT_FALSE(shell.IsAssigningOnServer(serverId + 1));
+
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([edit] { return !edit->IsApplying(); }, 20000));
+    edit->GetApplyButton().GetWindowText(text);
+    EXPECT_EQ(text, L"Apply");
+    EXPECT_FALSE(edit->GetApplyButton().IsWindowEnabled());
+    EXPECT_EQ(edit->GetProgress().GetPos(), 120);
+    EXPECT_EQ(boxes.Count(), 0u) << "a finished assignment shows no message";
+    for (const CUUID& object : objects)
+        ASSERT_EQ(TitleOf(object, noteTemplate), "") << "every object carries the note now";
+}
+
+TEST_F(VAssignedAddOnsViewObjectsTest, TheShellSeesAndStopsAFillWhileClosing)
+{
+    kez::addons::CAddOnAssignments shell;
+    EXPECT_FALSE(shell.IsFillRunning());
+    const std::vector<CUUID> objects = AddFiles(600);
+    std::vector<CRowFiles*> rows = Rows(objects);
+    view->AddObjects(rows, nullptr);
+    ASSERT_TRUE(view->IsFillRunning());
+    EXPECT_TRUE(shell.IsFillRunning());
+    EXPECT_FALSE(shell.IsAssigningOnServer(kez::addons::CAddOnAssignments::kAnyServer));
+    shell.StopFill();
+    EXPECT_TRUE(view->IsClosing());
+    ASSERT_TRUE(WaitFill());
+    EXPECT_FALSE(shell.IsFillRunning());
+    EXPECT_EQ(view->GetObjectList().GetRowCount(), view->GetNumberOfObjects());
+    EXPECT_LE(view->GetNumberOfObjects(), 600u);
+}
+
+TEST_F(VAssignedAddOnsViewObjectsTest, CancelAnsweredNoLetsTheAssignmentRun)
+{
+    const std::vector<CUUID> objects = AddFiles(2);
+    ASSERT_TRUE(Fill(objects));
+    CVAssignedAddOnsDisplayTypeEditView* edit = view->GetEditView();
+    auto* check = dynamic_cast<CCheckButton*>(edit->GetEditor().GetTemplateCheck(noteTemplate.GetID()));
+    ASSERT_NE(check, nullptr);
+    check->CheckBox()->click();
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([edit] { return edit->GetApplyButton().IsWindowEnabled(); }));
+    edit->DoStartThread();
+    ASSERT_TRUE(edit->IsApplying());
+    boxes.QueueAnswer(IDNO);
+    edit->DoStopThread(true, false);
+    EXPECT_EQ(boxes.Last().text, CVAssignedAddOnsDisplayTypeEditView::kCancelQuestion);
+    EXPECT_TRUE(edit->GetApplyButton().IsWindowEnabled());
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([edit] { return !edit->IsApplying(); }, 20000));
+    EXPECT_EQ(TitleOf(objects[1], noteTemplate), "");
+}
+
+} // namespace
