@@ -176,6 +176,7 @@ public:
     std::int32_t GetCurrentDisplayType() const { return m_iCurrentDisplayType; }
     CVAssignedAddOnsDisplayTypeEditView* GetEditView() const { return m_pDisplayTypeEditView; }
     const CUUID& GetCurrentObject() const { return m_uuidCurrentObject; }
+    const std::set<CVQZAddon>& GetCurrentAddOns() const { return m_setCurrentAddOns; }
 
     // The status line: "<n> object(s)" and, outside a fill with objects listed, " / <m> selected".
     void UpdateStatusText(bool duringFill = false);
