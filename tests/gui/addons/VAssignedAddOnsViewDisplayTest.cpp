@@ -1,8 +1,10 @@
 #include "AssignedAddOnsFixture.h"
+#include "gui/addons/AssignedAddOnsSeams.h"
 #include "gui/addons/VAssignedAddOnsDisplayTypeEditView.h"
 #include "gui/addons/VAssignedAddOnsDisplayTypeTextView.h"
 #include "gui/addons/VAssignedAddOnsDisplayTypeXMLView.h"
 #include "gui/addons/VAssignedAddOnsFrame.h"
+#include "gui/addons/VAssignedAddOnsPaneView.h"
 #include "gui/addons/VAssignedAddOnsView.h"
 
 #include <gtest/gtest.h>
@@ -204,6 +206,82 @@ TEST_F(VAssignedAddOnsViewDisplayTest, TwoSelectedRowsShowNothing)
     EXPECT_EQ(view->GetHeaderUUID(), L"");
     view->SwitchDisplayType(View::eDisplayTypeXML);
     EXPECT_EQ(Xml(), L"");
+}
+
+TEST_F(VAssignedAddOnsViewDisplayTest, AHiddenPaneKeepsTheLastObjectPendingUntilItShows)
+{
+    auto* pane = new CVAssignedAddOnsPaneView;
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, nullptr, WS_VISIBLE, RECT{0, 0, 800, 700}, nullptr, 0));
+    ASSERT_TRUE(pane->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 800, 700}, &parent, 1));
+    pane->SendInitialUpdate();
+    View* paneView = pane->GetAddOnsView();
+    ASSERT_NE(paneView, nullptr);
+    ASSERT_TRUE(pane->GetAddOnsFrame()->HasObjectList());
+    EXPECT_FALSE(pane->GetAddOnsFrame()->IsShowAtOnce());
+
+    paneView->ShowObject(*rows[1], L"", nullptr);
+    paneView->ShowObject(*rows[0], L"", nullptr);
+    ASSERT_NE(paneView->GetPendingObject(), nullptr);
+    EXPECT_EQ(CUUID(paneView->GetPendingObject()->GetUUID()), objects[0]);
+    EXPECT_TRUE(paneView->GetObjects().empty());
+
+    pane->OnPaneShown(true);
+    EXPECT_EQ(paneView->GetPendingObject(), nullptr);
+    EXPECT_EQ(paneView->GetCurrentObject(), objects[0]);
+    EXPECT_EQ(paneView->GetTextView()->GetText(), ClipAndNoteText(L"c0", L"n0"));
+
+    pane->OnPaneShown(false);
+    paneView->ShowObject(*rows[1], L"", nullptr);
+    EXPECT_EQ(paneView->GetCurrentObject(), objects[0]);
+    ASSERT_NE(paneView->GetPendingObject(), nullptr);
+    parent.DestroyWindow();
+}
+
+TEST_F(VAssignedAddOnsViewDisplayTest, ThePropertiesPagesShowOneObjectOrAReadyTextThroughTheirSeam)
+{
+    kez::addons::InstallAssignedAddOnsSeams();
+    CWnd page;
+    ASSERT_TRUE(page.CreateEx(0, nullptr, nullptr, WS_VISIBLE, RECT{0, 0, 700, 600}, nullptr, 0));
+
+    // The object properties' page: no object list, the object shown at once.
+    std::unique_ptr<kez::properties::IAssignedAddOnsFrame> objectPage = kez::properties::CreateAssignedAddOnsFrame();
+    ASSERT_TRUE(objectPage->Create(page, 7, RECT{0, 0, 600, 500}));
+    ASSERT_NE(objectPage->GetWindow(), nullptr);
+    std::wstring name;
+    objectPage->GetWindow()->GetWindowText(name);
+    EXPECT_EQ(name, L"AssignedAddOns-Control");
+    auto* pageFrame = dynamic_cast<kez::addons::CAssignedAddOnsPageFrame*>(objectPage.get());
+    ASSERT_NE(pageFrame, nullptr);
+    View* pageView = pageFrame->GetView();
+    ASSERT_NE(pageView, nullptr);
+    EXPECT_FALSE(pageView->GetObjectList().IsWindowVisible());
+    EXPECT_EQ(pageView->GetTabs().GetItemCount(), 3);
+    objectPage->ShowAddOnsOfObject(*rows[0], L"");
+    EXPECT_EQ(pageView->GetTextView()->GetText(), ClipAndNoteText(L"c0", L"n0"));
+
+    // The archive-file page: the Text display type only, with the text it gives.
+    std::unique_ptr<kez::properties::IAssignedAddOnsFrame> archivePage = kez::properties::CreateAssignedAddOnsFrame();
+    archivePage->SetTextOnly(true);
+    ASSERT_TRUE(archivePage->Create(page, 8, RECT{}));
+    View* archiveView = dynamic_cast<kez::addons::CAssignedAddOnsPageFrame*>(archivePage.get())->GetView();
+    ASSERT_NE(archiveView, nullptr);
+    EXPECT_EQ(archiveView->GetTabs().GetItemCount(), 1);
+    EXPECT_EQ(archiveView->GetEditView(), nullptr);
+    archivePage->ShowText(L"Clips\n\tTitle\tc0", L"c0");
+    EXPECT_EQ(archiveView->GetTextView()->GetText(), L"Clips\n\tTitle\tc0");
+    EXPECT_EQ(archiveView->GetTextView()->GetSearchAdapter().GetResults().size(), 1u);
+
+    // ShowText does nothing while another display type is current.
+    pageView->SwitchDisplayType(View::eDisplayTypeXML);
+    objectPage->ShowText(L"ignored", L"");
+    pageView->SwitchDisplayType(View::eDisplayTypeText);
+    EXPECT_EQ(pageView->GetTextView()->GetText(), ClipAndNoteText(L"c0", L"n0"));
+
+    objectPage.reset();
+    archivePage.reset();
+    page.DestroyWindow();
+    kez::addons::RemoveAssignedAddOnsSeams();
 }
 
 } // namespace
