@@ -61,7 +61,7 @@ int CVAssignedAddOnsDisplayTypeTextView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 void CVAssignedAddOnsDisplayTypeTextView::OnInitialUpdate()
 {
-    CResizableFormView::OnInitialUpdate();
+    CVAssignedAddOnsDisplayTypeSearchableView::OnInitialUpdate();
     AnchorSearchAndText();
 }
 

@@ -22,7 +22,7 @@ int CVAssignedAddOnsDisplayTypeXMLView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 void CVAssignedAddOnsDisplayTypeXMLView::OnInitialUpdate()
 {
-    CResizableFormView::OnInitialUpdate();
+    CVAssignedAddOnsDisplayTypeSearchableView::OnInitialUpdate();
     AnchorSearchAndText();
 }
 
