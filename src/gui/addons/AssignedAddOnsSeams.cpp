@@ -24,8 +24,8 @@ CVAssignedAddOnsView* CAssignedAddOnsExplorePane::GetPaneView(CVExploreFrame* fr
 
 void CAssignedAddOnsExplorePane::ShowAddOnsOfRow(CVExploreFrame* frame, const CRowFiles& row, const std::wstring& text)
 {
-    if (CVAssignedAddOnsView* view = GetPaneView(frame))
-        view->ShowObject(row, text, CVExploreFrame::GetAssignedAddOnsPane(frame));
+    if (CVAssignedAddOnsDockablePane* pane = CVExploreFrame::GetAssignedAddOnsPane(frame))
+        pane->ShowObject(row, text);
 }
 
 void CAssignedAddOnsExplorePane::RemoveObject(CVExploreFrame* frame, unsigned short serverId, const CUUID& uuid)

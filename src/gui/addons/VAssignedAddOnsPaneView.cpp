@@ -57,3 +57,9 @@ void CVAssignedAddOnsPaneView::OnPaneShown(bool shown)
     if (CVAssignedAddOnsView* view = GetAddOnsView(); view && shown)
         view->ShowPendingObject();
 }
+
+void CVAssignedAddOnsPaneView::ShowObject(const CRowFiles& row, const std::wstring& search, CWnd* caption)
+{
+    if (CVAssignedAddOnsView* view = GetAddOnsView())
+        view->ShowObject(row, search, caption);
+}

@@ -25,6 +25,7 @@ public:
 
     // Turns the frame's show-at-once flag on or off; on, the pending object is shown.
     void OnPaneShown(bool shown) override;
+    void ShowObject(const CRowFiles& row, const std::wstring& search, CWnd* caption) override;
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -220,8 +220,8 @@ TEST_F(VAssignedAddOnsViewDisplayTest, AHiddenPaneKeepsTheLastObjectPendingUntil
     ASSERT_TRUE(pane->GetAddOnsFrame()->HasObjectList());
     EXPECT_FALSE(pane->GetAddOnsFrame()->IsShowAtOnce());
 
-    paneView->ShowObject(*rows[1], L"", nullptr);
-    paneView->ShowObject(*rows[0], L"", nullptr);
+    pane->ShowObject(*rows[1], L"", nullptr);
+    pane->ShowObject(*rows[0], L"", nullptr);
     ASSERT_NE(paneView->GetPendingObject(), nullptr);
     EXPECT_EQ(CUUID(paneView->GetPendingObject()->GetUUID()), objects[0]);
     EXPECT_TRUE(paneView->GetObjects().empty());
@@ -232,7 +232,7 @@ TEST_F(VAssignedAddOnsViewDisplayTest, AHiddenPaneKeepsTheLastObjectPendingUntil
     EXPECT_EQ(paneView->GetTextView()->GetText(), ClipAndNoteText(L"c0", L"n0"));
 
     pane->OnPaneShown(false);
-    paneView->ShowObject(*rows[1], L"", nullptr);
+    pane->ShowObject(*rows[1], L"", nullptr);
     EXPECT_EQ(paneView->GetCurrentObject(), objects[0]);
     ASSERT_NE(paneView->GetPendingObject(), nullptr);
     parent.DestroyWindow();

@@ -15,6 +15,8 @@
 
 using kez::shell::EExploreView;
 
+class CRowFiles;
+
 // The explore frame's panes by key, and the key base of the per-server result panes.
 constexpr unsigned IDP_EXPLORE_SERVERS_AND_FOLDERS = 1;
 constexpr unsigned IDP_EXPLORE_SEARCH = 2;
@@ -181,6 +183,8 @@ public:
     // The pane became visible (it shows objects at once from now on and catches up on the one
     // selected meanwhile) or hidden (selections are only remembered).
     virtual void OnPaneShown(bool shown) = 0;
+    // The explorer's single selection; caption gets the server's name when the server changes.
+    virtual void ShowObject(const CRowFiles& row, const std::wstring& search, CWnd* caption) = 0;
 };
 } // namespace kez::shell
 
@@ -204,6 +208,12 @@ public:
             view->OnPaneShown(visible);
     }
     bool IsMarkedShown() const { return m_bShown; }
+    // Shows the object in the pane's view now, or keeps it pending while the pane is hidden.
+    void ShowObject(const CRowFiles& row, const std::wstring& search)
+    {
+        if (kez::shell::IAssignedAddOnsPaneView* view = GetPaneView())
+            view->ShowObject(row, search, this);
+    }
     // The view in the pane's frame; null while there is none.
     kez::shell::IAssignedAddOnsPaneView* GetPaneView() const
     {
