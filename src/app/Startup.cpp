@@ -24,7 +24,9 @@
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
 #include "gui/addons/AddOnAssignments.h"
+#include "gui/addons/AddOnsWindowInstaller.h"
 #include "gui/addons/AssignedAddOnsSeams.h"
+#include "gui/addons/SearchAddOnsCtrl.h"
 #include "gui/archiveprops/PropSheetArchiveFile.h"
 #include "gui/archiveprops/PropSheetArchiveSeam.h"
 #include "gui/archiveswindow/ArchivesNewArchive.h"
@@ -158,6 +160,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::explore::InstallServerTextColors();
     kez::shell::InstallLookApplier(app);
     kez::explore::InstallExploreSearch();
+    kez::addons::InstallSearchAddOnsCtrl();
     kez::explore::SetTreeHealthThreads(&g_healthThreads);
     kez::shell::InstallManagedWindowCommands();
     kez::shell::InstallMainFrameFactory();
@@ -180,6 +183,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::users::AddUserAdministrationWindows(g_featureWindows);
     kez::sessions::AddSessionWindows(g_featureWindows);
     kez::alerts::AddAlertsWindow(g_featureWindows);
+    kez::addons::AddAddOnsWindow(g_featureWindows);
     // The alerts window's Export and Import commands go through the alerts files.
     kez::alerts::InstallAlertsFileExchange();
     kez::shell::SetFeatureWindows(&g_featureWindows);
@@ -219,6 +223,7 @@ void RemoveSeams()
     // use (a job still running then would crash in them).
     if (CVArchivesInterface* archives = CVArchivesInterface::PeekInstance())
         archives->Shutdown();
+    kez::search::SetSearchAddOnsCtrlFactory(nullptr);
     kez::shell::SetArchivePasswords(nullptr);
     kez::shell::SetArchiveTransfers(nullptr);
     kez::shell::SetArchiveObjectSelector(nullptr);

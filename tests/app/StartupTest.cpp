@@ -33,6 +33,7 @@
 #include "gui/actionlog/ActionLogWork.h"
 #include "gui/addons/AddOnAssignments.h"
 #include "gui/addons/AssignedAddOnsSeams.h"
+#include "gui/addons/SearchAddOnsCtrl.h"
 #include "gui/addons/VAssignedAddOnsPaneView.h"
 #include "gui/archiveprops/PropSheetArchiveFile.h"
 #include "gui/archiveprops/PropSheetArchiveSeam.h"
@@ -172,6 +173,11 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
          [] { return dynamic_cast<kez::shell::CLookApplierOfApp*>(&kez::preferences::GetLookApplier()) != nullptr; }},
         {"explore search",
          [] { return dynamic_cast<kez::explore::CExploreSearch*>(&kez::shell::GetExploreSearch()) != nullptr; }},
+        {"search form's add-ons control",
+         [] {
+             return dynamic_cast<kez::addons::CSearchAddOnsCtrl*>(kez::search::CreateSearchAddOnsCtrl().get()) !=
+                    nullptr;
+         }},
         {"main frame factory", [] { return static_cast<bool>(kez::shell::GetMainFrameFactory()); }},
         {"named layouts",
          [] { return kez::shell::IsLayoutManagerAccessInstalled() && kez::shell::GetLayoutManager() != nullptr; }},
@@ -259,6 +265,7 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
          }},
         // The alerts window of the server menu.
         {"alerts window", [] { return kez::shell::GetFeatureWindows().IsAvailable(33141); }},
+        {"add-ons window", [] { return kez::shell::GetFeatureWindows().IsAvailable(33071); }},
         {"alerts files", [] { return kez::alerts::GetAlertsExchange() == kez::alerts::GetAlertsFileExchange(); }},
         {"archive icon jobs",
          [] { return dynamic_cast<CArchiveIconJobs*>(CVArchiveIconProvider::GetArchiveIconJobs().get()) != nullptr; }},
@@ -339,8 +346,6 @@ TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
     // The login dialog made at start-up lends its auto-login list to the option sets.
     EXPECT_NE(CAutoLoginServersAccess::GetInstalled(), nullptr);
     EXPECT_FALSE(kez::shell::GetChatLines().HasChatWindow());
-    // The feature windows of the main menu wait for theirs: the add-ons command.
-    EXPECT_FALSE(kez::shell::GetFeatureWindows().IsAvailable(33071));
     // The server pages' windows wait for the monitor windows and the server comparisons.
     EXPECT_FALSE(kez::properties::GetServerPageWindows().IsMonitorDetailsAvailable());
     EXPECT_FALSE(kez::sessions::GetMonitorDetailsWindows().IsAvailable());

@@ -1,15 +1,19 @@
 // Archives come from anywhere: every file must load cleanly or answer an error, never crash,
-// loop or allocate without bound. Each input is tried as it is and once more with its file size
-// and every checksum made right, so that mutations reach the decoding behind the checksums.
-// Protected inputs are tried with the corpus's password.
+// loop or allocate without bound, and so must the add-ons it holds. Each input is tried as it is and once more with its
+// file size and every checksum made right, so that mutations reach the decoding behind the checksums. Protected inputs
+// are tried with the corpus's password.
 #include "KzaFuzzFile.h"
 
+#include "base/platform/dbcommon/VQZAddonXML.h"
+#include "base/platform/kezarchive/AAddonsAssignedXML.h"
 #include "base/platform/kezarchive/KzaCodec.h"
 #include "base/platform/kezarchive/KzaFile.h"
 #include "base/platform/kezarchive/KzaFormat.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -29,6 +33,17 @@ void Load(const uint8_t* data, size_t size)
     ArchiveModel model;
     if (!file.ReadModel(model, true) && !file.ReadModel(model, false))
         return;
+    // The add-ons an import reads: every object's and every template's.
+    std::set<CVQZAddon> addons;
+    std::string error;
+    for (const PathNameRecord& path : model.paths)
+        CAAddonsAssignedXML::Read(path.addonsXml, path.uuid, addons, error);
+    for (const FileHeaderRecord& header : model.files)
+        CAAddonsAssignedXML::Read(header.addonsXml, header.uuid, addons, error);
+    for (const AddonTemplateRecord& addon : model.addonTemplates) {
+        CVQZTemplate read;
+        CVQZAddonXML::GetTemplate(read, addon.xml, true, false, nullptr);
+    }
     std::vector<std::uint8_t> chunk;
     for (const FileHeaderRecord& header : model.files)
         for (const UnitRecord& unit : header.units)

@@ -837,7 +837,8 @@ TEST_F(QzServerTest, DemoMakesAServerOfProjectsUsersAndThousandsOfFiles)
     SRun run = Run({"demo", "Demo"}, std::string(kAdminPassword) + "\n" + kUserPassword + "\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(Contains(run.out, "Created demo server \"Demo\"")) << run.out;
-    EXPECT_TRUE(Contains(run.out, " files, 2000 journal entries.\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, " files, 2000 journal entries, 4 add-on templates, ")) << run.out;
+    EXPECT_FALSE(Contains(run.out, " templates, 0 add-ons")) << run.out;
 
     run = Run({"ls", "Demo"});
     ASSERT_EQ(run.exitCode, 0) << run.err;

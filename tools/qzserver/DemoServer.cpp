@@ -1,5 +1,6 @@
 #include "DemoServer.h"
 
+#include "DemoAddons.h"
 #include "FileTypes.h"
 #include "SyntheticJournal.h"
 
@@ -142,6 +143,7 @@ public:
                 return false;
             const engine::SessionId administrator = m_session;
             m_session = owner;
+            m_project = kProjects[p].name;
             const bool filled = ProjectContent(project, random);
             m_session = administrator;
             m_engine.CloseSession(owner, true);
@@ -197,6 +199,16 @@ public:
                                      m_error))
             return false;
         m_summary.journalEntries = result.entries;
+        return true;
+    }
+
+    bool AddOns()
+    {
+        DemoAddons::SSummary made;
+        if (!DemoAddons::Fill(m_engine, m_session, m_shots, m_clips, made, m_step, m_error))
+            return false;
+        m_summary.addonTemplates = made.templates;
+        m_summary.addons = made.addons;
         return true;
     }
 
@@ -324,8 +336,11 @@ private:
                                                            : std::vector<const char*>{"draft"});
                 }
             }
-            if (!Files(folder, files, keywords))
+            std::vector<CUUID> ids;
+            if (!Files(folder, files, keywords, &ids))
                 return false;
+            // The last compositing version of each shot carries its breakdown.
+            m_shots.push_back({ids[ids.size() - 1], m_project, shot * 10, versions});
         }
         return true;
     }
@@ -419,14 +434,14 @@ private:
         if (!Container(project, "Video", 1, video))
             return false;
         return Leaf(video, "Dailies", ".mov", {"dailies_day01", "dailies_day02", "dailies_day03", "dailies_day04"},
-                    random, 2, {"review"}) &&
-               Leaf(video, "Edits", ".mp4", {"edit_rough", "edit_fine", "edit_online"}, random, 3, {"final"});
+                    random, 2, {"review"}, &m_clips) &&
+               Leaf(video, "Edits", ".mp4", {"edit_rough", "edit_fine", "edit_online"}, random, 3, {"final"}, &m_clips);
     }
 
     // A folder of stems in numbered versions; the last version of each carries lastKeywords.
     bool Leaf(const CUUID& parent, const std::string& name, const char* extension,
               const std::vector<const char*>& stems, Sequence& random, int versions,
-              const std::vector<const char*>& lastKeywords)
+              const std::vector<const char*>& lastKeywords, std::vector<DemoAddons::SClip>* clips = nullptr)
     {
         CUUID folder;
         if (!Container(parent, name, 1, folder))
@@ -440,7 +455,12 @@ private:
                 keywords.push_back(version == versions ? lastKeywords : std::vector<const char*>{});
             }
         }
-        return Files(folder, files, keywords);
+        std::vector<CUUID> ids;
+        if (!Files(folder, files, keywords, &ids))
+            return false;
+        for (std::size_t i = 0; clips != nullptr && i < ids.size(); ++i)
+            clips->push_back({ids[i], m_project, files[i].name});
+        return true;
     }
 
     bool SharedFonts()
@@ -461,6 +481,9 @@ private:
     engine::IServerEngine& m_engine;
     engine::SessionId m_session;
     DemoServer::PasswordFor m_passwordFor;
+    std::string m_project;
+    std::vector<DemoAddons::SShot> m_shots;
+    std::vector<DemoAddons::SClip> m_clips;
     std::map<std::string, int> m_userIds;
     DemoServer::SSummary& m_summary;
     std::string& m_step;
@@ -537,7 +560,7 @@ bool DemoServer::Fill(engine::IServerEngine& engine, engine::SessionId session, 
 {
     summary = {};
     Builder builder(engine, session, summary, step, error);
-    return builder.Directory(passwordFor) && builder.Projects() && builder.Journal();
+    return builder.Directory(passwordFor) && builder.Projects() && builder.Journal() && builder.AddOns();
 }
 
 } // namespace kez::qzserver

@@ -14,9 +14,9 @@ namespace kez::qzserver {
 
 // Fills a new server with what an operator would recognise: groups and users, keywords, three
 // production projects with folders of scenes, images, geometries, fonts, materials, audio and
-// video clips (some thousands of files), and shared fonts in "/data". Each project and all in it
-// belongs to a demo user, so that the user's group writes it. The same server name gives the
-// same content.
+// video clips (some thousands of files), shared fonts in "/data", and add-on templates with
+// values on the shots and clips. Each project and all in it belongs to a demo user, so that the
+// user's group writes it. The same server name gives the same content.
 class DemoServer
 {
 public:
@@ -28,6 +28,8 @@ public:
         int containers = 0;
         std::uint64_t files = 0;
         std::uint64_t journalEntries = 0;
+        int addonTemplates = 0;
+        int addons = 0;
     };
 
     // The password a demo user gets, by user name.

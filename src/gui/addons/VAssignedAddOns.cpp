@@ -2,6 +2,8 @@
 
 #include "base/utilities/KezDebug.h"
 
+#include <algorithm>
+
 CVAssignedAddOns::~CVAssignedAddOns()
 {
     Clear();
@@ -17,6 +19,22 @@ bool CVAssignedAddOns::Add(const CUUID& templateId, CVAssignedAddOn* addOn)
     if (!addOns.empty() && addOns.front()->GetEntryCount() != addOn->GetEntryCount())
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
     addOns.push_back(addOn);
+    return true;
+}
+
+bool CVAssignedAddOns::Remove(const CUUID& templateId, const CVAssignedAddOn* addOn)
+{
+    const auto found = m_addOns.find(templateId);
+    if (found == m_addOns.end())
+        return false;
+    std::vector<CVAssignedAddOn*>& addOns = found->second;
+    const auto position = std::find(addOns.begin(), addOns.end(), addOn);
+    if (position == addOns.end())
+        return false;
+    delete *position;
+    addOns.erase(position);
+    if (addOns.empty())
+        m_addOns.erase(found);
     return true;
 }
 

@@ -20,6 +20,9 @@ public:
     // whose entry count differs from the template's first one is reported as a failed assertion
     // and stored all the same. True when stored.
     bool Add(const CUUID& templateId, CVAssignedAddOn* addOn);
+    // Deletes the add-on stored under the template (an object that leaves the view); false
+    // when it is not there.
+    bool Remove(const CUUID& templateId, const CVAssignedAddOn* addOn);
     void Clear();
 
     // Null when no object carries the template.

@@ -44,7 +44,7 @@ public:
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override
     {
-        cs.style &= ~WS_BORDER;
+        cs.style = static_cast<LONG>(static_cast<DWORD>(cs.style) & ~static_cast<DWORD>(WS_BORDER));
         return CVViewWithFrameSimpleBase<Frame>::PreCreateWindow(cs);
     }
 };

@@ -90,7 +90,7 @@ int CVAssignedAddOnsDisplayTypeEditView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 void CVAssignedAddOnsDisplayTypeEditView::OnInitialUpdate()
 {
-    CResizableFormView::OnInitialUpdate();
+    CVResizableFormViewWithNoScrollbars::OnInitialUpdate();
     CRect client;
     GetClientRect(&client);
     const int left = kMargin;

@@ -122,8 +122,8 @@ int CVAssignedAddOnsView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     const int valueLeft = kMargin + kIconSize + kMargin + kLabelWidth;
     const int statusTop = kListTop + kListHeight + kMargin;
     const int tabTop = statusTop + kStatusHeight + kMargin;
-    const DWORD child = WS_CHILD | WS_VISIBLE;
-    const auto label = [this, child](CStatic& control, const wchar_t* text, RECT rect, UINT id) {
+    constexpr DWORD child = WS_CHILD | WS_VISIBLE;
+    const auto label = [this](CStatic& control, const wchar_t* text, RECT rect, UINT id) {
         return control.Create(L"Static", text, child, rect, this, id) != FALSE;
     };
     const int labelLeft = kMargin + kIconSize + kMargin;
@@ -172,7 +172,7 @@ bool CVAssignedAddOnsView::IsTextOnly()
 
 void CVAssignedAddOnsView::OnInitialUpdate()
 {
-    CResizableFormView::OnInitialUpdate();
+    CVResizableFormViewWithNoScrollbars::OnInitialUpdate();
     m_stStatus.SetWindowTextW(L"");
     m_stName.SetWindowTextW(L"");
     m_stType.SetWindowTextW(L"");
@@ -180,10 +180,16 @@ void CVAssignedAddOnsView::OnInitialUpdate()
     m_pbProgress.ShowWindow(SW_HIDE);
     m_pbCancel.ShowWindow(SW_HIDE);
 
-    if (!m_ilTabs.IsCreated())
-        m_ilTabs.Create(16, 16, ILC_COLOR32 | ILC_MASK, 3, 0);
-    if (!m_ilObjects.IsCreated())
-        m_ilObjects.Create(64, 64, ILC_COLOR32 | ILC_MASK, 9, 0);
+    // Plain images until the icons are drawn: the generic object, folder and project first.
+    if (!m_ilTabs.IsCreated() && m_ilTabs.Create(16, 16, ILC_COLOR32 | ILC_MASK, 3, 0))
+        for (const COLORREF colour : {RGB(96, 96, 96), RGB(233, 131, 0), RGB(0, 96, 192)})
+            m_ilTabs.Add(colour);
+    if (!m_ilObjects.IsCreated() && m_ilObjects.Create(64, 64, ILC_COLOR32 | ILC_MASK, 9, 0)) {
+        for (const COLORREF colour : {RGB(160, 160, 160), RGB(240, 200, 80), RGB(80, 140, 220)})
+            m_ilObjects.Add(colour);
+        for (int i = 3; i < 9; ++i)
+            m_ilObjects.Add(RGB(160, 160, 160));
+    }
 
     CVListCtrl& list = m_lcObjects;
     list.SetImageList(&m_ilObjects, LVSIL_NORMAL);

@@ -285,6 +285,9 @@ public:
 
 private:
     bool HasObjectList();
+    // The object leaves the objects map, and its add-ons the merged ones; false when it was
+    // not listed.
+    bool ForgetObject(const CUUID& uuid);
     bool IsTextOnly();
     void SetDeleteCommand(UINT command) { m_lcObjects.SetNotifyDeleteKey(command); }
     void LayoutStatusLine(bool filling);
@@ -302,6 +305,9 @@ private:
     std::wstring m_strSearchText;
     CVAssignedAddOns m_AssignedAddOns;
     std::map<CUUID, std::set<CUUID>> m_mapObjects;
+    // The add-ons each listed object brought into m_AssignedAddOns (not owned), so that an
+    // object that leaves takes its add-ons along; emptied whenever m_AssignedAddOns is.
+    std::map<CUUID, std::map<CUUID, const CVAssignedAddOn*>> m_mapObjectAddOns;
     std::int32_t m_iCurrentDisplayType = eDisplayTypeNone;
     CVAssignedAddOnsDisplayTypeTextView* m_pDisplayTypeTextView = nullptr;
     CVAssignedAddOnsDisplayTypeEditView* m_pDisplayTypeEditView = nullptr;

@@ -141,7 +141,7 @@ void CVAssignedAddOnsView::AddObjects(std::vector<CRowFiles*>& rows, CWnd* capti
         }
         const CUUID uuid(row->GetUUID());
         // Rows of another server than the first one's do not belong to this fill.
-        if (row->GetServerIndex() != m_usServerId || m_mapObjects.count(uuid) != 0 || !taken.insert(uuid).second) {
+        if (row->GetServerIndex() != m_usServerId || m_mapObjects.contains(uuid) || !taken.insert(uuid).second) {
             delete row;
             rows.pop_back();
             continue;
@@ -209,9 +209,10 @@ LRESULT CVAssignedAddOnsView::OnAddEntriesToList(WPARAM wParam, LPARAM lParam)
             continue;
         const CUUID uuid(entry->m_pRow->GetUUID());
         std::set<CUUID>& templateIds = m_mapObjects[uuid];
+        std::map<CUUID, const CVAssignedAddOn*>& brought = m_mapObjectAddOns[uuid];
         for (auto& [templateId, addOn] : entry->m_mapAddOns) {
             if (m_AssignedAddOns.Add(templateId, addOn.get())) {
-                addOn.release();
+                brought[templateId] = addOn.release();
                 templateIds.insert(templateId);
             }
         }
@@ -233,7 +234,7 @@ LRESULT CVAssignedAddOnsView::OnEndFillList(WPARAM wParam, LPARAM lParam)
     KEZ_FUNCTION_TRACE(L"CVAssignedAddOnsView::OnEndFillList");
     if (!m_pThreadAddObjects || lParam != m_lFillId)
         return 0;
-    const DWORD result = static_cast<DWORD>(wParam);
+    const auto result = static_cast<DWORD>(wParam);
     m_lcObjects.SetItemCountEx(static_cast<int>(m_lcObjects.GetRowCount()), LVSICF_NOINVALIDATEALL);
     if (m_lcObjects.GetRowCount() > 0 && m_lcObjects.GetSelectedCount() == 0)
         m_lcObjects.SelectRowAt(0, true, true);
@@ -370,6 +371,16 @@ void CVAssignedAddOnsView::LayoutStatusLine(bool filling)
 
 // ---- Removing objects ----
 
+bool CVAssignedAddOnsView::ForgetObject(const CUUID& uuid)
+{
+    if (const auto brought = m_mapObjectAddOns.find(uuid); brought != m_mapObjectAddOns.end()) {
+        for (const auto& [templateId, addOn] : brought->second)
+            m_AssignedAddOns.Remove(templateId, addOn);
+        m_mapObjectAddOns.erase(brought);
+    }
+    return m_mapObjects.erase(uuid) == 1;
+}
+
 bool CVAssignedAddOnsView::CanRemoveSelected()
 {
     return m_lcObjects.GetRowCount() > 0 && GetSelectedCount() > 0 && !IsEditBusy() && !IsFillRunning();
@@ -391,7 +402,7 @@ void CVAssignedAddOnsView::RemoveObjects(bool selectedOnly)
             if ((m_lcObjects.GetItemState(static_cast<int>(index), LVIS_SELECTED) & LVIS_SELECTED) == 0)
                 continue;
             const auto* row = dynamic_cast<const CRowFiles*>(m_lcObjects.GetRowAt(index));
-            if (!row || m_mapObjects.erase(CUUID(row->GetUUID())) != 1)
+            if (!row || !ForgetObject(CUUID(row->GetUUID())))
                 KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
             m_lcObjects.DeleteRowAt(index, false, false, false);
         }
@@ -401,6 +412,7 @@ void CVAssignedAddOnsView::RemoveObjects(bool selectedOnly)
     } else {
         m_lcObjects.DeleteAllRows();
         m_mapObjects.clear();
+        m_mapObjectAddOns.clear();
     }
     OnObjectsRemoved();
     m_bRemoving = false;
@@ -415,6 +427,7 @@ void CVAssignedAddOnsView::OnObjectsRemoved()
         m_strXML.clear();
         m_bXMLBuilt = false;
         m_AssignedAddOns.Clear();
+        m_mapObjectAddOns.clear();
         if (m_pDisplayTypeEditView && m_pDisplayTypeEditView->GetSafeHwnd()) {
             m_pDisplayTypeEditView->Init();
             ShowObjectDetails(nullptr);
@@ -441,6 +454,7 @@ void CVAssignedAddOnsView::ClearObjects(bool reset)
     m_bXMLBuilt = false;
     m_uuidCurrentObject = CUUID();
     m_mapObjects.clear();
+    m_mapObjectAddOns.clear();
     if (m_lcObjects.GetSafeHwnd())
         m_lcObjects.DeleteAllRows();
     UpdateStatusText();
@@ -456,8 +470,14 @@ void CVAssignedAddOnsView::ClearServer(std::uint16_t serverId)
     if (m_pThreadAddObjects) {
         m_bStopAsked = false;
         StopAddObjectsThread(true);
-        // The end message is still queued: the fill's end is handled here, now.
+        // The end message is still queued: the fill ends here, now, without showing the
+        // display types of a server that goes.
+        const bool closing = m_bClosing;
+        m_bClosing = true;
         OnEndFillList(CVThreadAddObjects::eResultCanceled, m_lFillId);
+        m_bClosing = closing;
+        EnableDisplayTypes(true);
+        SetDeleteCommand(kCmdRemoveSelected);
     }
     m_pDisplayTypeEditView->DoStopThread(false, true);
     m_pDisplayTypeEditView->Init();
@@ -466,13 +486,13 @@ void CVAssignedAddOnsView::ClearServer(std::uint16_t serverId)
 
 void CVAssignedAddOnsView::RemoveObject(std::uint16_t serverId, const CUUID& uuid)
 {
-    if (serverId != m_usServerId || m_mapObjects.count(uuid) == 0)
+    if (serverId != m_usServerId || !m_mapObjects.contains(uuid))
         return;
     // The assignment reads the objects while it runs; its end leaves the stale object, which
     // the server then no longer knows and which the next assignment skips.
     if (IsAssigning())
         return;
-    m_mapObjects.erase(uuid);
+    ForgetObject(uuid);
     m_lcObjects.DeleteMatchingRow(CRowFilesPrimaryKey(uuid));
     OnObjectsRemoved();
 }

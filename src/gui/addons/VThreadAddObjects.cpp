@@ -125,7 +125,7 @@ NVQZAddons::EVErrorCode CVThreadAddObjects::PrepareAddonAssignment(CVAcquireExec
     templateIds.clear();
     for (auto& [templateId, addOn] : read) {
         if (assigned.Add(templateId, addOn.get())) {
-            addOn.release();
+            static_cast<void>(addOn.release());
             templateIds.insert(templateId);
         }
     }
@@ -172,7 +172,7 @@ bool CVThreadAddObjects::PostBatch(std::unique_ptr<CVMessageAddEntriesToList>& b
     // A post that fails leaves the message with the sender, which deletes it.
     if (!PostToView(m_stcuiAddEntriesToList, reinterpret_cast<WPARAM>(batch.get()), m_lFillId))
         return false;
-    batch.release();
+    static_cast<void>(batch.release());
     return true;
 }
 
@@ -203,7 +203,7 @@ DWORD CVThreadAddObjects::ReadObjects()
             if (!batch)
                 batch = std::make_unique<CVMessageAddEntriesToList>();
             batch->m_deqEntries.push_back(entry.get());
-            entry.release();
+            static_cast<void>(entry.release());
             OnObjectRead(++read);
             if (batch->m_deqEntries.size() >= m_uiBatchSize && !PostBatch(batch)) {
                 // The view is gone: nobody reads further batches.

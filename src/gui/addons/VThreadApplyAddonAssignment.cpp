@@ -51,7 +51,7 @@ bool CVThreadApplyAddonAssignment::ApplyToObject(const CUUID& objectId, const st
         if (IsStopRequested(nullptr))
             return false;
         Sleep(0);
-        if (m_setRemoved.count(templateId) != 0)
+        if (m_setRemoved.contains(templateId))
             addons.erase(CVQZAddon(objectId, templateId));
     }
     if (IsStopRequested(nullptr))

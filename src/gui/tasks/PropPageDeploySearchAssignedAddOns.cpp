@@ -88,6 +88,8 @@ void CPropPageDeploySearchAssignedAddOns::GetAttributeFromAddons(std::string& at
 
 bool CPropPageDeploySearchAssignedAddOns::Validate()
 {
+    if (IsEditorAvailable())
+        m_pAddOnsCtrl->CheckEntriesWithValues();
     CollectEnteredAddons();
     return true;
 }
@@ -152,8 +154,12 @@ BOOL CPropPageDeploySearchAssignedAddOns::OnSetActive()
             const std::int32_t stages = CVQZServerDataAddOnTemplates::kAllButDrafts;
             CVQZServersData::GetAddOnTemplates(serverId, &templates, &stages);
         }
-        if (m_pAddOnsCtrl && m_pAddOnsCtrl->GetWindow())
+        if (m_pAddOnsCtrl && m_pAddOnsCtrl->GetWindow()) {
+            m_pAddOnsCtrl->SetFillModes(true, false, true);
             m_pAddOnsCtrl->Fill(serverId, groups, templates);
+            if (!m_dataCurrent.setAddons.empty())
+                m_pAddOnsCtrl->SetAddons(m_dataCurrent.setAddons);
+        }
         const bool available = IsEditorAvailable();
         m_stNotAvailable.ShowWindow(available ? SW_HIDE : SW_SHOW);
         EnableEditor(IsToUseSearchInAddOns());

@@ -1,6 +1,8 @@
 #include "gui/tasks/PropPageDeploySearchCriteria.h"
 
 #include "base/platform/win/Text.h"
+#include "base/serverdata/VQZServerDataAddOnTemplates.h"
+#include "base/serverdata/VQZServersData.h"
 #include "gui/explore/search/DeployTaskSearchCriteria.h"
 
 #include <algorithm>
@@ -126,12 +128,21 @@ CPropPageDeploySearchAssignedAddOns::SData::SData(const std::string& attribute, 
     bIsToUseSearchInAddOns = HasCriteria();
 }
 
-bool CPropPageDeploySearchAssignedAddOns::SData::GetAddonsFromAttribute(const std::string& attribute, std::uint16_t)
+bool CPropPageDeploySearchAssignedAddOns::SData::GetAddonsFromAttribute(const std::string& attribute,
+                                                                        std::uint16_t serverId)
 {
-    // Values are entered again in the editor; until then the text is what the task keeps.
+    // The text is kept as the task has it; it is what the task keeps while no values come out.
     setAddons.clear();
     strAttribute = attribute;
-    return !strAttribute.empty();
+    if (attribute.empty())
+        return false;
+    std::set<CVQZTemplate> templates;
+    if (serverId != 0 && serverId != 255) {
+        const std::int32_t stages = CVQZServerDataAddOnTemplates::kAllButDrafts;
+        CVQZServersData::GetAddOnTemplates(serverId, &templates, &stages);
+    }
+    const std::unique_ptr<kez::search::ISearchAddOnsCtrl> converter = kez::search::CreateSearchAddOnsCtrl();
+    return converter && converter->GetAddonsFromAttribute(templates, attribute, setAddons);
 }
 
 bool CPropPageDeploySearchAssignedAddOns::SData::SameAddons(const std::set<kez::search::SSearchAddOnValue>& a,

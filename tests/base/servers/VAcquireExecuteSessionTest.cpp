@@ -158,6 +158,20 @@ TEST_F(VAcquireExecuteSessionTest, AFullPoolGivesStateTwoAndTheNoSessionText)
     EXPECT_EQ(m_boxes.Last().text, L"All sessions are busy.");
 }
 
+TEST_F(VAcquireExecuteSessionTest, ReleaseGivesTheSessionBackBeforeTheScopeEnds)
+{
+    CVAcquireExecuteSession acquire(m_id, L"Early", nullptr);
+    ASSERT_NE(acquire.GetSession(), nullptr);
+    acquire.Release();
+    EXPECT_EQ(acquire.GetSession(), nullptr);
+    EXPECT_FALSE(Execute().IsAnySessionInUse(m_id, nullptr, false, CVExecuteSessions::eInUseAll));
+    acquire.Release();
+    // The same borrow can take a session again.
+    EXPECT_TRUE(acquire.Acquire(L"Again", m_id, nullptr, L"", L"", false, nullptr));
+    EXPECT_NE(acquire.GetSession(), nullptr);
+    EXPECT_EQ(Execute().GetNumberOfSessions(m_id), 1u);
+}
+
 TEST_F(VAcquireExecuteSessionTest, ASecondAcquireWhileHoldingChangesNothing)
 {
     CVAcquireExecuteSession acquire(m_id, L"Held", nullptr);

@@ -41,11 +41,21 @@ protected:
         clip.SetXMLFileSubEntries();
         clipTemplate.AddSubEntry(clip);
         noteTemplate = MakeTemplate("Notes");
-        for (CVQZTemplate* added : {&clipTemplate, &noteTemplate})
-            ASSERT_EQ(NVQZAddons::AddTemplate(connection.get(), *added, error), NVQZAddons::eErrorSuccess)
+        std::vector<CVQZTemplate*> added{&clipTemplate, &noteTemplate};
+        if (withStrictTemplate) {
+            strictTemplate = MakeTemplate("Strict");
+            CVQZTemplateEntry code(CVQZTemplateEntryBase("Code", NVQZAddons::eDataTypeString, false, "", ""));
+            code.SetIsMandatory(true);
+            strictTemplate.AddSubEntry(code);
+            added.push_back(&strictTemplate);
+        }
+        for (CVQZTemplate* one : added)
+            ASSERT_EQ(NVQZAddons::AddTemplate(connection.get(), *one, error), NVQZAddons::eErrorSuccess)
                 << error.GetText();
-        // The caches follow the template table; the reading code takes the published ones.
-        ASSERT_TRUE(kez::ui::test::RunLoopUntil([this] { return PublishedTemplates().size() == 2; }));
+        // The caches load the template table when first asked; the reading code takes the
+        // published ones.
+        ASSERT_TRUE(
+            kez::ui::test::RunLoopUntil([this, &added] { return PublishedTemplates().size() == added.size(); }));
     }
 
     static CVQZTemplate MakeTemplate(const std::string& name)
@@ -143,6 +153,9 @@ protected:
     CUUID folder;
     CVQZTemplate clipTemplate;
     CVQZTemplate noteTemplate;
+    // Set before SetUp: a third template "Strict" whose second entry "Code" is mandatory.
+    bool withStrictTemplate = false;
+    CVQZTemplate strictTemplate;
 };
 
 } // namespace kez::addons::test

@@ -120,4 +120,23 @@ TEST_F(VAssignedAddOnsTest, AnAddOnWithAnotherEntryCountIsReportedAndKept)
     EXPECT_EQ(CountedEntry::deleted, 4);
 }
 
+TEST_F(VAssignedAddOnsTest, RemovingAnAddOnDeletesItAndDropsAnEmptyTemplate)
+{
+    CountedEntry::deleted = 0;
+    CVAssignedAddOns assigned;
+    CVAssignedAddOn* first = AddOnWith(1);
+    CVAssignedAddOn* second = AddOnWith(1);
+    ASSERT_TRUE(assigned.Add(templateA, first));
+    ASSERT_TRUE(assigned.Add(templateA, second));
+    EXPECT_FALSE(assigned.Remove(templateB, first)) << "another template";
+    EXPECT_TRUE(assigned.Remove(templateA, first));
+    EXPECT_EQ(CountedEntry::deleted, 1);
+    EXPECT_FALSE(assigned.Remove(templateA, first)) << "already gone";
+    ASSERT_NE(assigned.Find(templateA), nullptr);
+    EXPECT_EQ(*assigned.Find(templateA), std::vector<CVAssignedAddOn*>{second});
+    EXPECT_TRUE(assigned.Remove(templateA, second));
+    EXPECT_EQ(assigned.Find(templateA), nullptr);
+    EXPECT_TRUE(assigned.IsEmpty());
+}
+
 } // namespace

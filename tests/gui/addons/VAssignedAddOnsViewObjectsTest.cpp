@@ -7,12 +7,16 @@
 #include "gui/addons/VAssignedAddOnsView.h"
 #include "gui/addons/VThreadAddObjects.h"
 #include "gui/addons/VThreadApplyAddonAssignment.h"
+#include "gui/controls/ClipboardObjects.h"
 #include "gui/platform/ui/CheckButton.h"
+#include "gui/platform/ui/Ole.h"
+#include "gui/shell/startup/ServerDirectoryOfServers.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 
@@ -38,18 +42,19 @@ protected:
         AssignedAddOnsFixture::SetUp();
         if (HasFatalFailure())
             return;
-        frame = new CVAssignedAddOnsFrame(true, false, true);
-        ASSERT_TRUE(
-            frame->Create(nullptr, L"Frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 700), nullptr, nullptr, 0, nullptr));
-        frameHwnd = frame->GetSafeHwnd();
-        view = frame->GetViewTyped();
+        addOnsFrame = new CVAssignedAddOnsFrame(true, false, true);
+        ASSERT_TRUE(addOnsFrame->Create(nullptr, L"Frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 700), nullptr, nullptr,
+                                        0, nullptr));
+        frameHwnd = addOnsFrame->GetSafeHwnd();
+        view = addOnsFrame->GetViewTyped();
         ASSERT_NE(view, nullptr);
         ASSERT_NE(view->GetEditView(), nullptr);
     }
     void TearDown() override
     {
         if (frameHwnd && ::IsWindow(frameHwnd))
-            frame->DestroyWindow();
+            addOnsFrame->DestroyWindow();
+        frameHwnd = nullptr;
         AssignedAddOnsFixture::TearDown();
     }
 
@@ -81,7 +86,7 @@ protected:
         return mapped;
     }
 
-    CVAssignedAddOnsFrame* frame = nullptr;
+    CVAssignedAddOnsFrame* addOnsFrame = nullptr;
     HWND frameHwnd = nullptr;
     View* view = nullptr;
 };
@@ -192,8 +197,11 @@ TEST_F(VAssignedAddOnsViewObjectsTest, RemovingSelectedOrAllObjects)
     EXPECT_EQ(Mapped(), Listed());
     EXPECT_EQ(list.GetSelectedCount(), 1u) << "the first row is selected";
     EXPECT_EQ(view->GetStatusText(), L"2 objects / 1 selected");
-    EXPECT_EQ(view->GetTemplateAssignment(clipTemplate.GetID(), nullptr), CVAssignedAddOnsInterface::eAssignedToSome)
-        << "the merged add-ons keep the removed objects until the view empties";
+    // The removed objects take their add-ons along: the two left still carry the template.
+    const std::vector<CVAssignedAddOn*>* merged = nullptr;
+    EXPECT_EQ(view->GetTemplateAssignment(clipTemplate.GetID(), &merged), CVAssignedAddOnsInterface::eAssignedToAll);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->size(), 2u);
 
     view->RemoveObjects(false);
     EXPECT_EQ(list.GetRowCount(), 0u);
@@ -329,6 +337,225 @@ TEST_F(VAssignedAddOnsViewObjectsTest, CancelAnsweredNoLetsTheAssignmentRun)
     EXPECT_TRUE(edit->GetApplyButton().IsWindowEnabled());
     ASSERT_TRUE(kez::ui::test::RunLoopUntil([edit] { return !edit->IsApplying(); }, 20000));
     EXPECT_EQ(TitleOf(objects[1], noteTemplate), "");
+}
+
+} // namespace
+
+namespace {
+
+class VAssignedAddOnsEditViewTest : public VAssignedAddOnsViewObjectsTest
+{
+protected:
+    CCheckButton* Check(const CVQZTemplate& owner)
+    {
+        return dynamic_cast<CCheckButton*>(view->GetEditView()->GetEditor().GetTemplateCheck(owner.GetID()));
+    }
+    // Clicks the template's check box as the user does and waits for the editor's notice.
+    void Toggle(const CVQZTemplate& owner, bool applyEnabled)
+    {
+        CCheckButton* check = Check(owner);
+        ASSERT_NE(check, nullptr);
+        check->CheckBox()->click();
+        CVAssignedAddOnsDisplayTypeEditView* edit = view->GetEditView();
+        ASSERT_TRUE(kez::ui::test::RunLoopUntil(
+            [edit, applyEnabled] { return (edit->GetApplyButton().IsWindowEnabled() != FALSE) == applyEnabled; }));
+    }
+};
+
+TEST_F(VAssignedAddOnsEditViewTest, AViewWithoutServerLeavesTheEditorEmpty)
+{
+    CVAssignedAddOnsDisplayTypeEditView* edit = view->GetEditView();
+    edit->Display();
+    EXPECT_FALSE(edit->IsDisplayed());
+    EXPECT_EQ(edit->GetEditor().FindTemplate(clipTemplate.GetID()), nullptr);
+    EXPECT_FALSE(edit->GetApplyButton().IsWindowEnabled());
+    EXPECT_FALSE(edit->GetDiscardButton().IsWindowEnabled());
+}
+
+class VAssignedAddOnsStrictTest : public VAssignedAddOnsEditViewTest
+{
+protected:
+    VAssignedAddOnsStrictTest() { withStrictTemplate = true; }
+};
+
+TEST_F(VAssignedAddOnsStrictTest, AnEmptyMandatoryEntryRefusesTheApply)
+{
+    const CVQZTemplate& strict = strictTemplate;
+    const std::vector<CUUID> objects = AddFiles(2);
+    ASSERT_TRUE(Fill(objects));
+    ASSERT_NO_FATAL_FAILURE(Toggle(strict, true));
+
+    CVAssignedAddOnsDisplayTypeEditView* edit = view->GetEditView();
+    edit->DoStartThread();
+    EXPECT_FALSE(edit->IsApplying());
+    EXPECT_EQ(boxes.Last().text, CVAssignedAddOnsDisplayTypeEditView::kValidationError);
+    EXPECT_TRUE(edit->GetApplyButton().IsWindowEnabled()) << "the editor keeps its state";
+    EXPECT_EQ(TitleOf(objects[0], strict), "-");
+}
+
+TEST_F(VAssignedAddOnsEditViewTest, DiscardAfterAnApplyBringsBackTheAppliedState)
+{
+    const std::vector<CUUID> objects = AddFiles(3);
+    ASSERT_TRUE(Fill(objects));
+    ASSERT_NO_FATAL_FAILURE(Toggle(noteTemplate, true));
+    CVAssignedAddOnsDisplayTypeEditView* edit = view->GetEditView();
+    edit->DoStartThread();
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([edit] { return !edit->IsApplying(); }, 20000));
+    EXPECT_EQ(Check(noteTemplate)->GetCheck(), BST_CHECKED);
+
+    ASSERT_NO_FATAL_FAILURE(Toggle(noteTemplate, true));
+    EXPECT_NE(Check(noteTemplate)->GetCheck(), BST_CHECKED);
+    EXPECT_TRUE(edit->GetDiscardButton().IsWindowEnabled());
+    edit->GetDiscardButton().Button()->click();
+    EXPECT_EQ(Check(noteTemplate)->GetCheck(), BST_CHECKED) << "the state after the apply, not before it";
+    EXPECT_FALSE(edit->GetApplyButton().IsWindowEnabled());
+    EXPECT_FALSE(edit->GetDiscardButton().IsWindowEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// A second server "Annex" beside "Studio", attached to the console, with files in a folder.
+class VAssignedAddOnsTwoServersTest : public VAssignedAddOnsViewObjectsTest
+{
+protected:
+    void SetUp() override
+    {
+        VAssignedAddOnsViewObjectsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        CVDBConstants::DBERROR error;
+        ASSERT_TRUE(kez::engine::ServerConnector::CreateServer(
+            {"LOCALHOST", "Annex", kez::test::kPort, kez::test::kAdminPassword}, error))
+            << error.GetText();
+        ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", "Annex", kez::test::kPort, annexEngine, error));
+        kez::engine::SessionOpenRequest request;
+        request.appName = "assigned add-ons test";
+        kez::engine::UserRecord record;
+        ASSERT_TRUE(annexEngine->OpenSession(request, annexAdmin, error) &&
+                    annexEngine->Login(annexAdmin, "Administrator", kez::test::kAdminPassword, record, error));
+        CUUID shelf;
+        ASSERT_TRUE(annexEngine->AddContainer(annexAdmin, CUUID(), "shelf", 1, shelf, error)) << error.GetText();
+        kez::engine::NewFileRecord first;
+        first.name = "annexed0";
+        first.type = kTypeScene;
+        kez::engine::NewFileRecord second = first;
+        second.name = "annexed1";
+        ASSERT_TRUE(annexEngine->AddFiles(annexAdmin, shelf, {first, second}, annexFiles, error)) << error.GetText();
+        annex = std::make_unique<CKezDbServer>(L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
+                                               static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000,
+                                               true);
+        ASSERT_TRUE(annex->OpenServerAny(L"Annex", L"localhost", kez::test::kPort)) << annex->GetLastErrorStr();
+        ASSERT_TRUE(annex->DoLogin(L"Administrator", Wide(kez::test::kAdminPassword)));
+        ASSERT_TRUE(app->AddToAvailableServers(annex.get(), false));
+        annexId = kez::test::ShellAppTest::frame.attached.back();
+        ASSERT_NE(annexId, serverId);
+        ASSERT_TRUE(KezServerData::AttachServer(*annex, annexId));
+    }
+    void TearDown() override
+    {
+        if (frameHwnd && ::IsWindow(frameHwnd))
+            addOnsFrame->DestroyWindow();
+        frameHwnd = nullptr;
+        if (annexEngine && annexAdmin)
+            annexEngine->CloseSession(annexAdmin, true);
+        annexEngine.reset();
+        if (annex) {
+            KezServerData::DetachServer(*annex, annexId);
+            CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(annex.get()));
+        }
+        annex.reset();
+        VAssignedAddOnsViewObjectsTest::TearDown();
+    }
+
+    std::unique_ptr<CKezDbServer> annex;
+    std::uint16_t annexId = 0;
+    std::shared_ptr<kez::engine::IServerEngine> annexEngine;
+    kez::engine::SessionId annexAdmin = 0;
+    std::vector<CUUID> annexFiles;
+};
+
+TEST_F(VAssignedAddOnsTwoServersTest, ObjectsOfAnotherServerEmptyTheViewFirst)
+{
+    const std::vector<CUUID> objects = AddFiles(3);
+    ASSERT_TRUE(Fill(objects));
+    ASSERT_EQ(view->GetNumberOfObjects(), 3u);
+
+    CStatic caption;
+    ASSERT_TRUE(caption.Create(L"Static", L"Add-ons", WS_CHILD, RECT{0, 0, 10, 10}, view, 1));
+    std::vector<CRowFiles*> rows = Rows(annexFiles, annexId);
+    view->AddObjects(rows, &caption);
+    ASSERT_TRUE(WaitFill());
+    EXPECT_EQ(view->GetServerId(), annexId);
+    EXPECT_EQ(Listed(), (std::set<CUUID>(annexFiles.begin(), annexFiles.end())));
+    EXPECT_EQ(Mapped(), Listed());
+    std::wstring text;
+    caption.GetWindowText(text);
+    const std::wstring* name = CKezDbServers::Instance()->GetServerName(annexId);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(text, L"Add-ons '" + *name + L"'");
+    caption.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+// The objects as the explorer puts them on a drag.
+std::unique_ptr<QMimeData> OfferFiles(const std::wstring& source, const std::vector<CRowFiles*>& rows)
+{
+    ClipboardUtility::CClipboardKezFiles object(source, ClipboardUtility::kOperationNone, false);
+    for (const CRowFiles* row : rows)
+        object.AddRow(*row);
+    object.PrepareHeader();
+    const std::vector<std::uint8_t> bytes = ClipboardUtility::WriteToBytes(object);
+    auto data = std::make_unique<QMimeData>();
+    data->setData(MimeTypeOfFormat(object.GetClipboardFormat()),
+                  QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    return data;
+}
+
+TEST_F(VAssignedAddOnsViewObjectsTest, DroppedObjectsAreLinkedAndRead)
+{
+    // Server names and ids as the program resolves them.
+    kez::shell::CServerDirectoryOfServers directory;
+    KezAD::SetServerDirectory(&directory);
+    struct SRestore
+    {
+        ~SRestore() { KezAD::SetServerDirectory(nullptr); }
+    } restore;
+    const std::vector<CUUID> objects = AddFiles(3);
+    std::vector<CRowFiles*> rows = Rows(objects);
+    const std::wstring source = CKezDbServerBase::GetDisplayName(connection.get());
+    const std::unique_ptr<QMimeData> offered = OfferFiles(source, rows);
+    const std::unique_ptr<QMimeData> nothing = OfferFiles(source, {});
+    const std::unique_ptr<QMimeData> elsewhere = OfferFiles(L"Nowhere", rows);
+    DeleteRows(rows);
+    CVListCtrl& list = view->GetObjectList();
+    auto* target = dynamic_cast<View::CKezDropTargetLcObjects*>(view->GetDropTarget(&list));
+    ASSERT_NE(target, nullptr);
+    const auto over = [&](const QMimeData* data) {
+        COleDataObject object(data);
+        target->ResetCache();
+        return target->OnDragOver(&list, &object, 0, CPoint(5, 5));
+    };
+    EXPECT_EQ(over(offered.get()), DROPEFFECT_LINK);
+    EXPECT_EQ(over(nothing.get()), DROPEFFECT_NONE);
+    EXPECT_EQ(over(elsewhere.get()), DROPEFFECT_NONE) << "a server that is not connected";
+
+    view->GetEditView()->GetLockEditing().SetCheck(BST_CHECKED);
+    EXPECT_EQ(over(offered.get()), DROPEFFECT_NONE) << "refused while editing is locked";
+    view->GetEditView()->GetLockEditing().SetCheck(BST_UNCHECKED);
+
+    COleDataObject object(offered.get());
+    target->ResetCache();
+    EXPECT_EQ(target->OnDropEx(&list, &object, DROPEFFECT_LINK, DROPEFFECT_LINK, CPoint(5, 5)), DROPEFFECT_LINK);
+    EXPECT_TRUE(view->IsFillRunning());
+    EXPECT_EQ(over(offered.get()), DROPEFFECT_NONE) << "refused while a fill runs";
+    ASSERT_TRUE(WaitFill());
+    EXPECT_EQ(Listed(), (std::set<CUUID>(objects.begin(), objects.end())));
+    EXPECT_EQ(view->GetServerId(), serverId);
 }
 
 } // namespace

@@ -366,7 +366,7 @@ public:
     }
     CWnd* GetWindow() override { return m_window.GetSafeHwnd() ? &m_window : nullptr; }
     int GetTotalHeight() const override { return fills > 0 ? 40 : 0; }
-    int GetHeightChange() const override { return 0; }
+    int GetHeightChange() const override { return heightChange; }
     void EnableControls(bool) override {}
     int Fill(std::uint16_t serverId, const std::set<CVQZTemplateGroup>&, const std::set<CVQZTemplate>&) override
     {
@@ -381,6 +381,7 @@ public:
     std::string GetAttributeFromAddons(const std::set<kez::search::SSearchAddOnValue>&) override { return {}; }
 
     int fills = 0;
+    int heightChange = 0;
     std::uint16_t filledFor = 0;
     bool checked = false;
     bool expanded = false;
@@ -448,6 +449,23 @@ TEST_F(ExploreViewSearchAddOnsTest, ServerChangesRefillTheControlUnlessTheUserIs
                                                                Templates::eDataChanged, test.serverId, test.stage)));
         EXPECT_EQ(control->fills, before + (test.refilled ? 1 : 0)) << test.what;
     }
+}
+
+// The control tells of a group opened or closed by a command message with its id.
+TEST_F(ExploreViewSearchAddOnsTest, AHeightChangeOfTheControlResizesIt)
+{
+    CCountingAddOnsCtrl* control = CCountingAddOnsCtrl::last;
+    ASSERT_NE(control, nullptr);
+    form->FillAddOnsCtrl(true);
+    ASSERT_NE(control->GetWindow(), nullptr);
+    CRect before;
+    control->GetWindow()->GetWindowRect(&before);
+    control->heightChange = 25;
+    form->SendMessage(WM_COMMAND, MAKEWPARAM(CVExploreViewSearch::kIdAddOnsCtrl, kez::search::kAddOnsCtrlHeightChanged),
+                      reinterpret_cast<LPARAM>(control->GetWindow()->GetSafeHwnd()));
+    CRect after;
+    control->GetWindow()->GetWindowRect(&after);
+    EXPECT_EQ(after.Height(), before.Height() + 25);
 }
 
 TEST_F(ExploreViewSearchListsTest, AddOnChangesAreWantedForTheFormsServerAndNotForDrafts)

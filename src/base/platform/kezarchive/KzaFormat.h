@@ -89,12 +89,15 @@
 //   UnitData      the chunk: at most kMaxChunkRaw raw bytes, as a zlib stream when
 //                 kSegmentCompressed is set
 //   EntryPoints   list of uuid
-//   AddonTemplate u32 id, text XML
+//   AddonTemplate u32 id (1, 2, ... within the archive), text XML: the template's own document
+//                 (CVQZAddonXML); an export writes the templates whose add-ons travel into archives
 //   ExtHeaderItem u32 type, text name, text text
 //   QuickInfo     list of (uuid, u64 file-header position), in file-chain order
 //   Free          unused space (removed data, zeroed); chained from the first free position
 //   FreeList      not written by version 1 (the Free chain lists the free blocks)
 //   A file's FileName and UnitHeader segments follow its FileHeader.
+//   The add-ons XML of PathName and FileHeader is the form of CAAddonsAssignedXML
+//   (AAddonsAssignedXML.h); empty when the object has none.
 //
 // Crash safety: every commit writes a complete new file beside the target ("<archive>.XXXXXX",
 // six random letters or digits, created exclusively in the same folder, the old file's mode or

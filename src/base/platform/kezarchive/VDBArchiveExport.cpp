@@ -63,6 +63,8 @@ bool CVDBArchive::ExportState::Begin(CVDBArchive& archive)
         return archive.Fail(kez::kza::kReadOnly, "The archive is opened for reading");
     if (!archive.m_export)
         archive.m_export = std::make_unique<ExportState>();
+    if (!archive.m_export->ReadAddonTemplates(archive))
+        return false;
     auto& info = archive.m_model.info;
     if (info.rootPath.empty()) {
         const CUUID root = archive.m_pDB->GetRoot();
@@ -221,6 +223,8 @@ bool CVDBArchive::ExportState::RecordFolder(CVDBArchive& archive, const CUUID& u
         path.expiration = record.dateExpiration;
         NoteUser(archive, record.owner);
         NoteKeywords(archive, record.GetKeywordIds(), path.keywords);
+        if (!AddonsXml(archive, *it, path.addonsXml))
+            return false;
         if (archive.m_paths.Add(path, &archive) == nullptr)
             return archive.Fail(eErrInvalid, "The folder cannot be recorded");
         if (!archive.Notify(archive.m_paths.Get(*it), eNotifyBuildTree))
@@ -303,6 +307,8 @@ CAFileHeader* CVDBArchive::ExportState::RecordFile(CVDBArchive& archive, const C
     NoteUser(archive, record.modifiedBy);
     NoteKeywords(archive, record.GetKeywordIds(), file.keywords);
     NoteType(archive, record.type, file.typeName);
+    if (!AddonsXml(archive, uuid, file.addonsXml))
+        return nullptr;
 
     CVDBFile content(&db);
     if (content.Open(uuid) != 0) {

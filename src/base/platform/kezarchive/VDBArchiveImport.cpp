@@ -206,6 +206,8 @@ int CVDBArchive::RestoreEntries(const std::vector<CAFileNameBase*>& entries, con
                 break;
             if (!IsSafeName(parent->Name()))
                 return Fail(eErrInvalid, "The archive holds a name that is not valid on a server"), -1;
+            if (!state.CheckAddons(*this, parent))
+                return -1;
         }
     seen.clear();
     while (!pending.empty()) {
@@ -213,6 +215,8 @@ int CVDBArchive::RestoreEntries(const std::vector<CAFileNameBase*>& entries, con
         pending.pop_front();
         if (!IsSafeName(entry->Name()))
             return Fail(eErrInvalid, "The archive holds a name that is not valid on a server"), -1;
+        if (!state.CheckAddons(*this, entry))
+            return -1;
         if (entry->IsFolder() && seen.insert(entry->GetUuid()).second)
             for (CAFileNameBase* child : tree.GetChildren(entry->GetUuid()))
                 pending.push_back(child);
@@ -225,6 +229,9 @@ int CVDBArchive::RestoreEntries(const std::vector<CAFileNameBase*>& entries, con
             return Fail(eErrNoEntry, "FolderID not found"), -1;
     } else
         target = state.Base(*this);
+    // Templates come before the objects whose add-ons use them.
+    if (!state.ImportAddonTemplates(*this))
+        return -1;
 
     state.failed = false;
     state.aborted = false;
@@ -278,6 +285,8 @@ CUUID CVDBArchive::ImportState::EnsureFolder(CVDBArchive& archive, CAPathName* p
             return CUUID();
         }
         ++count;
+        if (!ApplyAddons(archive, path->GetUuid(), uuid, false))
+            return {};
         const std::uint32_t mode = archive.m_importMode;
         if ((mode & eImportRights) != 0)
             db.SetAccessRights(uuid, path->GetRights() & 0x333u);
@@ -418,7 +427,8 @@ bool CVDBArchive::ImportState::RestoreFile(CVDBArchive& archive, CAFileName* ent
             options.modified = (mode & eImportKeepModified) != 0 ? header->GetModified() : 0;
             if (!db.WriteUnits(existing, units, ToVersionTag(header->GetRecord().version), options))
                 return archive.FailDetail(db.GetLastErrorDetail());
-            if (!ApplyAttributes(archive, existing, *header, false))
+            if (!ApplyAttributes(archive, existing, *header, false) ||
+                !ApplyAddons(archive, header->GetUuid(), existing, true))
                 return false;
             entry->SetValidatedUuid(existing);
             restored[header->GetUuid()] = existing;
@@ -485,6 +495,8 @@ bool CVDBArchive::ImportState::RestoreFile(CVDBArchive& archive, CAFileName* ent
         return archive.FailDetail(db.GetLastErrorDetail());
     if (!created.missingReferences.empty())
         pendingReferences[created.uuid] = file.references;
+    if (!ApplyAddons(archive, header->GetUuid(), created.uuid, false))
+        return false;
     entry->SetValidatedUuid(created.uuid);
     restored[header->GetUuid()] = created.uuid;
     ++count;

@@ -2,6 +2,8 @@
 
 // What an export or an import keeps between its calls.
 
+#include "base/platform/dbcommon/VQZAddon.h"
+#include "base/platform/dbcommon/VQZTemplate.h"
 #include "base/platform/kezarchive/VDBArchive.h"
 #include "base/platform/kezdbi/VDBFD.h"
 
@@ -32,6 +34,10 @@ struct CVDBArchive::ExportState
     std::unordered_map<CUUID, VDBFD> readAhead;
     // Files of a folder whose records are read together.
     static constexpr std::size_t kReadAhead = 256;
+    // The server's add-on templates, read once per export; only the add-ons of those that travel
+    // into archives are written, and those templates with them.
+    bool addonTemplatesRead = false;
+    std::set<CVQZTemplate> addonTemplates;
 
     static bool Begin(CVDBArchive& archive);
     bool AddObject(CVDBArchive& archive, const CUUID& folder, const CUUID& object, bool recursive, bool inFolder);
@@ -52,6 +58,10 @@ struct CVDBArchive::ExportState
     void NoteType(CVDBArchive& archive, std::uint16_t type, const std::string& name);
     const std::string& TypeName(CVDBArchive& archive, std::uint16_t type);
     bool WriteServerUnits(CVDBArchive& archive, kez::kza::FileHeaderRecord& file, CAFileNameBase* entry);
+    // Reads the server's templates and puts those that travel into archives into the archive.
+    bool ReadAddonTemplates(CVDBArchive& archive);
+    // The archive's XML of the object's add-ons whose templates travel into archives.
+    bool AddonsXml(CVDBArchive& archive, const CUUID& uuid, std::string& xml);
 };
 
 struct CVDBArchive::ImportState
@@ -75,6 +85,14 @@ struct CVDBArchive::ImportState
     bool failed = false;
     bool aborted = false;
     int count = 0;
+    // Add-ons (with eImportAddons): the archived add-ons of the objects checked so far, by
+    // archived UUID; the server's templates; the archived templates and the server template
+    // each one's add-ons go to.
+    std::unordered_map<CUUID, std::set<CVQZAddon>> addons;
+    bool addonTemplatesDone = false;
+    std::set<CVQZTemplate> serverTemplates;
+    std::map<CUUID, CVQZTemplate> archivedTemplates;
+    std::map<CUUID, CVQZTemplate> templateTargets;
 
     bool Prepare(CVDBArchive& archive, bool create);
     CUUID Base(CVDBArchive& archive) const;
@@ -92,4 +110,14 @@ struct CVDBArchive::ImportState
     bool LinkFailed(CVDBArchive& archive);
     void SetPendingReferences(CVDBArchive& archive);
     bool Error(CVDBArchive& archive, CAFileNameBase* entry);
+    // Reads the archived add-ons of entry (a file name or a folder); false with the last error
+    // when they are damaged.
+    bool CheckAddons(CVDBArchive& archive, const CAFileNameBase* entry);
+    // Brings the archive's templates to the server (stage "From archive") unless the server has
+    // them, and checks that every add-on checked so far has its template; false with the last
+    // error, and no template of this run left on the server, when that cannot be done.
+    bool ImportAddonTemplates(CVDBArchive& archive);
+    // Gives the server object target the archived add-ons of the object archived; with merge its
+    // add-ons of other templates stay.
+    bool ApplyAddons(CVDBArchive& archive, const CUUID& archived, const CUUID& target, bool merge);
 };

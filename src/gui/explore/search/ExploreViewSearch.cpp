@@ -350,8 +350,8 @@ ON_NOTIFY(LVN_BEGINDRAG, CVExploreViewSearch::kIdLcKeywords, &CVExploreViewSearc
 ON_NOTIFY(LVN_BEGINRDRAG, CVExploreViewSearch::kIdLcKeywords, &CVExploreViewSearch::OnBeginRDragLcKeywords)
 ON_NOTIFY(NM_RCLICK, CVExploreViewSearch::kIdLcReferences, &CVExploreViewSearch::OnRClickLcReferences)
 ON_NOTIFY(NM_DBLCLK, CVExploreViewSearch::kIdLcReferences, &CVExploreViewSearch::OnDblClkLcReferences)
-ON_NOTIFY(kez::search::kAddOnsCtrlHeightChanged, CVExploreViewSearch::kIdAddOnsCtrl,
-          &CVExploreViewSearch::OnAddOnsCtrlHeightNotify)
+ON_CONTROL(kez::search::kAddOnsCtrlHeightChanged, CVExploreViewSearch::kIdAddOnsCtrl,
+           &CVExploreViewSearch::OnAddOnsCtrlHeightChanged)
 ON_COMMAND(kez::explore::searchmenu::kReferencesRemoveSelected, &CVExploreViewSearch::OnReferencesRemoveSelected)
 ON_COMMAND(kez::explore::searchmenu::kReferencesOpenInExplorer, &CVExploreViewSearch::OnReferencesOpenInExplorer)
 ON_COMMAND(kez::explore::searchmenu::kReferencesProperties, &CVExploreViewSearch::OnReferencesProperties)

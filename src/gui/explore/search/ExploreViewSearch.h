@@ -455,7 +455,6 @@ protected:
     void OnBeginRDragLcKeywords(NMHDR* pNMHDR, LRESULT* pResult);
     void OnRClickLcReferences(NMHDR* pNMHDR, LRESULT* pResult);
     void OnDblClkLcReferences(NMHDR* pNMHDR, LRESULT* pResult);
-    void OnAddOnsCtrlHeightNotify(NMHDR* pNMHDR, LRESULT* pResult);
     void OnChangeKeywordSearch();
     void OnClickedRemoveAllReferences();
     // Menu 305.

@@ -725,12 +725,6 @@ bool CVExploreViewSearch::IsVisible()
     return GetSafeHwnd() && IsWindowVisible();
 }
 
-void CVExploreViewSearch::OnAddOnsCtrlHeightNotify(NMHDR*, LRESULT* pResult)
-{
-    *pResult = 0;
-    OnAddOnsCtrlHeightChanged();
-}
-
 void CVExploreViewSearch::OnAddOnsCtrlHeightChanged()
 {
     if (!m_AddOnsCtrl || !m_AddOnsCtrl->GetWindow())

@@ -24,6 +24,7 @@ struct SSearchAddOnValue
     std::wstring value;
     bool freeText = false;
 
+    bool operator==(const SSearchAddOnValue& other) const = default;
     bool operator<(const SSearchAddOnValue& other) const
     {
         return std::tie(templateId, entryId, value, freeText) <
@@ -63,6 +64,20 @@ public:
     virtual void GetEnteredAddons(std::set<SSearchAddOnValue>& values, bool freeText) = 0;
     // The filter's attribute text of the values.
     virtual std::string GetAttributeFromAddons(const std::set<SSearchAddOnValue>& values) = 0;
+    // The mode flags of the next Fill (all expanded, search mode, grouped); 0, 1, 1 unless set.
+    virtual void SetFillModes(bool expandAll, bool searchMode, bool grouped) {}
+    // Shows the values in the entries of their templates.
+    virtual void SetAddons(const std::set<SSearchAddOnValue>& values) {}
+    // Checks every template with an entered value; true when any was checked.
+    virtual bool CheckEntriesWithValues() { return false; }
+    // The values of an attribute text, read with templates; false (values empty) when the text
+    // cannot be read.
+    virtual bool GetAddonsFromAttribute(const std::set<CVQZTemplate>& templates, const std::string& attribute,
+                                        std::set<SSearchAddOnValue>& values)
+    {
+        values.clear();
+        return false;
+    }
 };
 
 // Makes the search form's add-ons control. Until an add-ons control is installed this is a

@@ -599,7 +599,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT nID = LOWORD(wParam);
-    int nCode = static_cast<SHORT>(HIWORD(wParam));
+    // Notification codes are unsigned words; 0x8000 and up are the controls' own.
+    int nCode = static_cast<int>(HIWORD(wParam));
     // A control's notification goes to the control's own handler first.
     if (lParam != 0 && reinterpret_cast<HWND>(lParam) != m_hWnd) {
         if (CWnd* child = FromHandlePermanent(reinterpret_cast<HWND>(lParam));

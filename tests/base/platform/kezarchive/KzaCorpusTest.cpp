@@ -2,6 +2,9 @@
 // damaged copies of them ("bad-*"). Run with KEZ_WRITE_KZA_CORPUS=1 to write them anew.
 #include "base/platform/kezarchive/KzaFile.h"
 
+#include "base/platform/dbcommon/VQZAddonXML.h"
+#include "base/platform/kezarchive/AAddonsAssignedXML.h"
+
 #include "base/platform/kezarchive/KzaTestModel.h"
 #include "support/TestEnvironment.h"
 
@@ -33,6 +36,22 @@ void WriteFixtures(const fs::path& folder)
         return model;
     };
     const ArchiveModel full = write("good-full.kza", {}, true);
+    {
+        // Add-ons and a template in the forms an import reads.
+        ArchiveModel model = FullModel();
+        CVQZTemplate rating(CUUID("7E000000-0000-4000-8000000000000001"), "Rating", 1, NVQZAddons::eStagePublished,
+                            NVQZAddons::eTemplateTypeUserDefined, CTimeVQZA(), 0, "", CUUID(), false, true,
+                            CVQZTemplateData());
+        rating.AddSubEntry(CVQZTemplateEntry(
+            CVQZTemplateEntryBase("Stars", CUUID("E0000000-0000-4000-8000000000000001"), NVQZAddons::eDataTypeString)));
+        CVQZAddonData values(rating.GetTemplateData());
+        values.SetSubEntryValue(0, "4");
+        const CVQZAddon addon(model.files[0].uuid, rating.GetValues(), values);
+        EXPECT_TRUE(CAAddonsAssignedXML::Write({addon}, {rating}, model.files[0].addonsXml));
+        model.addonTemplates.resize(1);
+        EXPECT_EQ(CVQZAddonXML::GetTemplateXML(rating, model.addonTemplates[0].xml, false), NVQZAddons::eErrorSuccess);
+        EXPECT_TRUE(WriteNew((folder / "good-addons.kza").string(), model, {}, true, &data));
+    }
     write("good-noquick.kza", {}, false);
     write("good-protected.kza", kPassword, true);
     {
@@ -148,7 +167,7 @@ TEST(KzaCorpusTest, FixturesLoadOrFailAsTheirNamesSay)
             }
             EXPECT_LE(fs::file_size(entry.path()), 16u * 1024);
         }
-    EXPECT_EQ(good, 10);
+    EXPECT_EQ(good, 12);
     EXPECT_EQ(bad, 14);
 }
 
