@@ -307,6 +307,7 @@ void CVAssignedAddOnsView::ShowObject(const CRowFiles& row, const std::wstring& 
         for (const auto& [listed, templates] : m_mapObjects)
             m_lcObjects.DeleteMatchingRow(CRowFilesPrimaryKey(listed));
         m_mapObjects.clear();
+        m_mapObjectAddOns.clear();
         m_uuidCurrentObject = uuid;
         // One read serves the current add-ons and the merged ones of the Edit display type.
         m_bCurrentAddOnsRead = true;
