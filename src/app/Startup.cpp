@@ -25,6 +25,7 @@
 #include "gui/actionlog/ActionLogWork.h"
 #include "gui/addons/AddOnAssignments.h"
 #include "gui/addons/AddOnsWindowInstaller.h"
+#include "gui/addons/AssignedAddOnsSeams.h"
 #include "gui/addons/SearchAddOnsCtrl.h"
 #include "gui/archiveprops/PropSheetArchiveFile.h"
 #include "gui/archiveprops/PropSheetArchiveSeam.h"
@@ -212,6 +213,8 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::journalwin::InstallJournalWindow();
     // The main frame's close and logout ask the assigned add-ons views about their threads.
     kez::addons::InstallAddOnAssignments();
+    // The explore window's add-ons pane and the properties sheets' Add-Ons pages.
+    kez::addons::InstallAssignedAddOnsSeams();
 }
 
 void RemoveSeams()
@@ -232,6 +235,7 @@ void RemoveSeams()
     kez::alerts::RemoveAlertsFileExchange();
     kez::journalwin::RemoveJournalWindow();
     kez::addons::RemoveAddOnAssignments();
+    kez::addons::RemoveAssignedAddOnsSeams();
     kez::shell::SetArchiveJobMessages(nullptr);
     CVArchiveIconProvider::SetArchiveIconJobs(nullptr);
     kez::shell::GetStartupLogin().DestroyLoginDialog();

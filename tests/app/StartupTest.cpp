@@ -32,7 +32,9 @@
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
 #include "gui/addons/AddOnAssignments.h"
+#include "gui/addons/AssignedAddOnsSeams.h"
 #include "gui/addons/SearchAddOnsCtrl.h"
+#include "gui/addons/VAssignedAddOnsPaneView.h"
 #include "gui/archiveprops/PropSheetArchiveFile.h"
 #include "gui/archiveprops/PropSheetArchiveSeam.h"
 #include "gui/archiveswindow/ArchivesFrame.h"
@@ -44,6 +46,7 @@
 #include "gui/controls/VArchiveIconProvider.h"
 #include "gui/controls/VArchiveTemplateUti.h"
 #include "gui/controls/WindowsManager.h"
+#include "gui/explore/ExploreAssignedAddOns.h"
 #include "gui/explore/ExploreWindows.h"
 #include "gui/explore/ServerTextColorsOfExplorer.h"
 #include "gui/explore/search/ExploreSearch.h"
@@ -297,6 +300,18 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
         {"journal window", [] { return ReplacesItsDefault(&kez::shell::SetJournalWindow); }},
         {"add-on assignments",
          [] { return dynamic_cast<kez::addons::CAddOnAssignments*>(&kez::shell::GetAddOnAssignments()) != nullptr; }},
+        {"assigned add-ons of the explorer",
+         [] {
+             return dynamic_cast<kez::addons::CAssignedAddOnsExplorePane*>(&kez::explore::GetAssignedAddOnsView()) !=
+                        nullptr &&
+                    kez::shell::GetExploreWindows().GetViewClass(kez::shell::EExploreView::eAddOns) ==
+                        RUNTIME_CLASS(CVAssignedAddOnsPaneView);
+         }},
+        {"assigned add-ons of the properties pages",
+         [] {
+             return dynamic_cast<kez::addons::CAssignedAddOnsPageFrame*>(
+                        kez::properties::CreateAssignedAddOnsFrame().get()) != nullptr;
+         }},
         {"main window of the servers",
          [=] {
              return CKezDbServers::GetMainWindow() &&
@@ -331,9 +346,6 @@ TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
     // The login dialog made at start-up lends its auto-login list to the option sets.
     EXPECT_NE(CAutoLoginServersAccess::GetInstalled(), nullptr);
     EXPECT_FALSE(kez::shell::GetChatLines().HasChatWindow());
-    // The Add-Ons page's frame waits for the add-ons windows.
-    std::unique_ptr<kez::properties::IAssignedAddOnsFrame> addOns = kez::properties::CreateAssignedAddOnsFrame();
-    EXPECT_EQ(addOns->GetWindow(), nullptr);
     // The server pages' windows wait for the monitor windows and the server comparisons.
     EXPECT_FALSE(kez::properties::GetServerPageWindows().IsMonitorDetailsAvailable());
     EXPECT_FALSE(kez::sessions::GetMonitorDetailsWindows().IsAvailable());

@@ -5,6 +5,7 @@
 #include "base/platform/dbcommon/VDBConstants.h"
 #include "base/platform/dbcommon/VQZAddon.h"
 #include "base/platform/dbcommon/VQZAddonEnums.h"
+#include "base/platform/dbcommon/VQZTemplate.h"
 #include "base/servers/VExecuteSessionThread.h"
 #include "gui/addons/VAssignedAddOns.h"
 #include "gui/addons/VAssignedAddOnsInterface.h"
@@ -176,6 +177,7 @@ public:
     std::int32_t GetCurrentDisplayType() const { return m_iCurrentDisplayType; }
     CVAssignedAddOnsDisplayTypeEditView* GetEditView() const { return m_pDisplayTypeEditView; }
     const CUUID& GetCurrentObject() const { return m_uuidCurrentObject; }
+    const std::set<CVQZAddon>& GetCurrentAddOns() const { return m_setCurrentAddOns; }
 
     // The status line: "<n> object(s)" and, outside a fill with objects listed, " / <m> selected".
     void UpdateStatusText(bool duringFill = false);
@@ -192,6 +194,34 @@ public:
                                         const std::vector<CVAssignedAddOn*>** addOns) const override;
 
     // ---- Display types (VAssignedAddOnsViewDisplay.cpp) ----
+
+    // Shows one object (the explorer's single selection, the properties sheet's object): only
+    // while the view holds at most one object, is not busy and no fill runs; while the frame
+    // may not show now the row is kept pending. caption, when given, gets "Add-ons '<server>'"
+    // for a new server.
+    void ShowObject(const CRowFiles& row, const std::wstring& search, CWnd* caption);
+    // Shows and forgets the pending object.
+    void ShowPendingObject();
+    // A ready text in the Text display type, while it is current.
+    void ShowText(const std::wstring& text, const std::wstring& search);
+    // Reads the current object's add-ons once per object; false when no session could be had.
+    bool GetAddonsAssigned();
+    // Builds the XML text of the current object's add-ons once per object.
+    bool GetAddonsXML();
+    // Adds the frame and tab of the display type; false for an unknown type or a failed frame.
+    bool AddDisplayType(std::int32_t type);
+    // "Text", "Edit", "XML"; "Unknown!" for any other number.
+    static std::wstring GetDisplayTypeName(std::int32_t type);
+
+    const CRowFiles* GetPendingObject() const { return m_pPendingObject.get(); }
+    const std::wstring& GetXMLText() const { return m_strXML; }
+    const std::wstring& GetSearchText() const { return m_strSearchText; }
+    CVAssignedAddOnsDisplayTypeTextView* GetTextView() const { return m_pDisplayTypeTextView; }
+    CVAssignedAddOnsDisplayTypeXMLView* GetXMLView() const { return m_pDisplayTypeXMLView; }
+    CFrameWnd* GetDisplayTypeFrame(std::int32_t type) const;
+    std::wstring GetHeaderName() const;
+    std::wstring GetHeaderType() const;
+    std::wstring GetHeaderUUID() const;
 
     // Creates the display types' frames and tabs: Text and, unless text only, Edit and XML.
     void CreateDisplayTypes();
@@ -233,6 +263,12 @@ protected:
     // Seams for tests: the server checks of a drop or a shown object, and the properties sheet.
     virtual bool IsServerUsable(std::uint16_t serverId);
     virtual void ShowPropertiesOfRow(const CRowFiles& row);
+    // The server's templates of a stage; the reads of the current object's add-ons, of a shown
+    // object's add-ons merged into the view, and of the type name of a row.
+    virtual void GetTemplates(std::uint16_t serverId, std::int32_t stage, std::set<CVQZTemplate>& templates);
+    virtual bool ReadCurrentAddOns();
+    virtual NVQZAddons::EVErrorCode PrepareShownObject(const CUUID& objectId);
+    virtual std::wstring GetTypeName(const CRowFiles& row);
 
     DECLARE_MESSAGE_MAP()
 

@@ -45,6 +45,8 @@ void CVPropPageArchiveFileAssignedAddOns::DoDataExchange(CDataExchange* pDX)
     if (m_pFrame)
         return;
     m_pFrame = kez::properties::CreateAssignedAddOnsFrame();
+    if (m_pFrame)
+        m_pFrame->SetTextOnly(true);
     if (m_pFrame && !m_pFrame->Create(*this, IDC_FRAME, RECT{}))
         m_pFrame.reset();
 }

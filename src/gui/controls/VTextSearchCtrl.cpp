@@ -75,7 +75,7 @@ BOOL CVTextSearchCtrl::PreCreateWindow(CREATESTRUCT& cs)
 {
     cs.style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     cs.dwExStyle |= WS_EX_CONTROLPARENT;
-    cs.style &= ~WS_BORDER;
+    cs.style &= static_cast<LONG>(~WS_BORDER);
     return CResizableFormView::PreCreateWindow(cs);
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 
 class CRowFiles;
+class CUUID;
+struct CRuntimeClass;
 class CVExploreFrame;
 
 namespace kez::explore {
@@ -17,6 +19,21 @@ public:
     virtual ~IAssignedAddOnsView() = default;
     // The add-ons of the one selected row, with the text that names it.
     virtual void ShowAddOnsOfRow(CVExploreFrame* frame, const CRowFiles& row, const std::wstring& text) = 0;
+    // The object is gone on its server (its tree item was deleted).
+    virtual void RemoveObject(CVExploreFrame* frame, unsigned short serverId, const CUUID& uuid)
+    {
+        (void)frame;
+        (void)serverId;
+        (void)uuid;
+    }
+    // The server is about to be detached.
+    virtual void ClearServer(CVExploreFrame* frame, unsigned short serverId)
+    {
+        (void)frame;
+        (void)serverId;
+    }
+    // The run-time class of the pane's view; null for an empty pane.
+    virtual const CRuntimeClass* GetPaneViewClass() { return nullptr; }
 };
 IAssignedAddOnsView* SetAssignedAddOnsView(IAssignedAddOnsView* p);
 IAssignedAddOnsView& GetAssignedAddOnsView();

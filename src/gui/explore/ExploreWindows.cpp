@@ -1,5 +1,7 @@
 #include "gui/explore/ExploreWindows.h"
 
+#include "gui/explore/ExploreAssignedAddOns.h"
+
 #include "gui/explore/list/ExploreView.h"
 #include "gui/explore/search/ExploreFrameSearch.h"
 #include "gui/explore/search/ExploreSearchPanes.h"
@@ -33,7 +35,7 @@ const CRuntimeClass* CExploreWindows::GetViewClass(EExploreView view)
     case EExploreView::eSearchResultServer:
         return RUNTIME_CLASS(CVExploreViewSearchResultServer);
     case EExploreView::eAddOns:
-        return nullptr;
+        return GetAssignedAddOnsView().GetPaneViewClass();
     }
     return nullptr;
 }

@@ -18,6 +18,9 @@ class IAssignedAddOnsFrame
 public:
     virtual ~IAssignedAddOnsFrame() = default;
 
+    // Before Create: the frame only shows ready texts (the archive-file page).
+    virtual void SetTextOnly(bool textOnly) { (void)textOnly; }
+
     // Creates the frame's window as a visible child of the parent at the rectangle, with
     // the window name "AssignedAddOns-Control".
     virtual bool Create(CWnd& parent, UINT id, const RECT& rect) = 0;

@@ -7,6 +7,7 @@
 #include "base/serverdata/ServerAttachment.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
+#include "base/utilities/RecordingErrorReportUi.h"
 #include "gui/shell/ShellAppFixture.h"
 #include "support/TestServerRoot.h"
 #include "support/UiTestSupport.h"
@@ -15,6 +16,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,8 +42,22 @@ public:
     std::vector<std::uint16_t> cleared;
     std::vector<CUUID> selectedInList;
     std::map<CUUID, int> enumerations;
+    // What reached the add-ons pane: the rows shown and the objects reported gone.
+    std::vector<CUUID> shownInAddOns;
+    std::vector<std::pair<std::uint16_t, CUUID>> removedFromAddOns;
+    bool hasExploreFrame = true;
 
 protected:
+    bool ShowRowInAddOnsPane(const CRowFiles& row) override
+    {
+        if (hasExploreFrame)
+            shownInAddOns.push_back(row.GetUUID());
+        return hasExploreFrame;
+    }
+    void RemoveFromAddOnsPane(std::uint16_t serverId, const CUUID& uuid) override
+    {
+        removedFromAddOns.emplace_back(serverId, uuid);
+    }
     bool LoadContainerInList(std::uint16_t serverId, const CUUID& folder, bool plainFolder,
                              const CUUID& objectToSelect) override
     {
@@ -365,6 +381,39 @@ TEST_F(ExploreTreeTest, DetachingRemovesTheRootAndFreesTheItems)
     ASSERT_FALSE(other.AddFolder(CUUID(), "Later").IsNull());
     Settle();
     EXPECT_EQ(Tc().GetCount(), 0u);
+}
+
+TEST_F(ExploreTreeTest, SelectionClickAndDeletionReachTheAddOnsPane)
+{
+    ASSERT_TRUE(Attach());
+    // The server's root is no container of its own: nothing to show.
+    EXPECT_TRUE(tree->shownInAddOns.empty());
+
+    ASSERT_TRUE(Tc().SelectItem(Item(alpha)));
+    EXPECT_EQ(tree->shownInAddOns, std::vector<CUUID>{alpha});
+    // A click on the current container shows it again; on another item nothing.
+    tree->ShowAddOnsOfClickedItem(Item(alpha));
+    tree->ShowAddOnsOfClickedItem(Item(data));
+    tree->ShowAddOnsOfClickedItem(nullptr);
+    EXPECT_EQ(tree->shownInAddOns, (std::vector<CUUID>{alpha, alpha}));
+    // Without explore frame the click is reported.
+    tree->hasExploreFrame = false;
+    const std::size_t reports = KezDebug::GetRecordingErrorReportUi().GetReportCount();
+    tree->ShowAddOnsOfClickedItem(Item(alpha));
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), reports + 1);
+    tree->hasExploreFrame = true;
+
+    // An object to select in the list is what the pane shows, not its container.
+    ASSERT_TRUE(tree->SelectFolderOrProject(serverId, data, nullptr, alpha));
+    EXPECT_EQ(tree->shownInAddOns.size(), 2u);
+
+    ASSERT_TRUE(tree->DetachServer(serverId, false));
+    std::set<CUUID> removed;
+    for (const auto& [server, uuid] : tree->removedFromAddOns) {
+        EXPECT_EQ(server, serverId);
+        removed.insert(uuid);
+    }
+    EXPECT_EQ(removed, (std::set<CUUID>{CUUID(), alpha, data}));
 }
 
 TEST_F(ExploreTreeTest, TheAttachMessageAttachesAndRefusesServerZero)

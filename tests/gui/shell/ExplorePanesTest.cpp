@@ -2,7 +2,9 @@
 
 #include "FakeExploreSearch.h"
 
+#include "base/abstractdata/RowFiles.h"
 #include "base/utilities/RecordingErrorReportUi.h"
+#include "gui/shell/frame/ExplorePanes.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/MainMenuIds.h"
 
@@ -11,6 +13,28 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The add-ons pane's view, recording what the pane tells it.
+class CRecordingAddOnsPaneView : public CView, public kez::shell::IAssignedAddOnsPaneView
+{
+    DECLARE_DYNCREATE(CRecordingAddOnsPaneView)
+
+public:
+    void OnPaneShown(bool shown) override { shownCalls.push_back(shown); }
+    void ShowObject(const CRowFiles& row, const std::wstring& search, CWnd* caption) override
+    {
+        rows.push_back(row.GetUUID());
+        searches.push_back(search);
+        captions.push_back(caption);
+    }
+
+    std::vector<bool> shownCalls;
+    std::vector<CUUID> rows;
+    std::vector<std::wstring> searches;
+    std::vector<CWnd*> captions;
+};
+
+IMPLEMENT_DYNCREATE(CRecordingAddOnsPaneView, "CRecordingAddOnsPaneView", CView)
 
 namespace {
 
@@ -29,7 +53,10 @@ public:
     ~CRefreshCountingExploreWindows() override { kez::shell::SetExploreWindows(m_previous); }
     CRefreshCountingExploreWindows(const CRefreshCountingExploreWindows&) = delete;
     CRefreshCountingExploreWindows& operator=(const CRefreshCountingExploreWindows&) = delete;
-    const CRuntimeClass* GetViewClass(kez::shell::EExploreView) override { return nullptr; }
+    const CRuntimeClass* GetViewClass(kez::shell::EExploreView view) override
+    {
+        return view == kez::shell::EExploreView::eAddOns ? RUNTIME_CLASS(CRecordingAddOnsPaneView) : nullptr;
+    }
     CMFCToolBar* NewToolBar(UINT) override { return nullptr; }
     void RefreshViews(CVExploreFrame* frame) override { refreshed.push_back(frame); }
 
@@ -115,6 +142,28 @@ TEST_F(ExplorePanesTest, CaptionsSurviveLoadingALayout)
     explore->OnAfterLoadState();
     EXPECT_EQ(TextOf(addOns), L"Add-ons");
     EXPECT_EQ(TextOf(result), L"Search result (3 servers)");
+}
+
+TEST_F(ExplorePanesTest, TheAddOnsPaneTellsItsViewWhenItShowsOrHidesAndHandsItObjects)
+{
+    CVAssignedAddOnsDockablePane* pane = CVExploreFrame::GetAssignedAddOnsPane(explore);
+    ASSERT_NE(pane, nullptr);
+    auto* view = dynamic_cast<CRecordingAddOnsPaneView*>(pane->GetPaneView());
+    ASSERT_NE(view, nullptr);
+    view->shownCalls.clear();
+
+    for (bool visible : {true, true, false, false, true})
+        pane->OnVisibility(visible);
+    EXPECT_EQ(view->shownCalls, (std::vector<bool>{true, false, true}));
+    // The idle pass gives the pane's own visibility.
+    explore->NotifyAddOnsPaneVisibility();
+    EXPECT_EQ(pane->IsMarkedShown(), pane->IsVisible() != FALSE);
+
+    const CRowFiles row(1, CUUID(7u), L"shot", 48, 10, false);
+    pane->ShowObject(row, L"");
+    ASSERT_EQ(view->rows.size(), 1u);
+    EXPECT_EQ(view->rows[0], CUUID(7u));
+    EXPECT_EQ(view->captions[0], pane);
 }
 
 TEST_F(ExplorePanesTest, RefreshShowsItsStatusText)

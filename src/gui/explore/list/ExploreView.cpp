@@ -1,5 +1,7 @@
 #include "gui/explore/list/ExploreView.h"
 
+#include "gui/explore/ExploreAssignedAddOns.h"
+
 #include "base/abstractdata/ADPolicies.h"
 #include "base/abstractdata/RowFilesForVListCtrlHelper.h"
 #include "base/abstractdata/TextWithUShort.h"
@@ -494,6 +496,8 @@ void CVExploreView::ClearServer(std::uint16_t serverId)
         return;
     Clear();
     TellObjectTypeServer(0);
+    if (CVExploreFrame* frame = GetExploreFrame())
+        kez::explore::GetAssignedAddOnsView().ClearServer(frame, serverId);
 }
 
 // ---- Selection and view ----

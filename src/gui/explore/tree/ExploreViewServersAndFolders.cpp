@@ -1,5 +1,7 @@
 #include "gui/explore/tree/ExploreViewServersAndFolders.h"
 
+#include "gui/explore/ExploreAssignedAddOns.h"
+
 #include "base/options/AutoLoginServersAccess.h"
 #include "base/platform/win/MessageBox.h"
 #include "base/servers/KezDbServer.h"
@@ -816,6 +818,9 @@ void CVExploreViewServersAndFolders::OnSelchangedTcServersAndFolders(NMHDR* pNMH
         if (hasChildren)
             RefreshItemCompletely(item, true, false);
     }
+    // The container's add-ons, unless an object of it is to be selected (the list shows that one).
+    if (!m_uuidCurrentFolder.IsNull() && m_uuidObjectToSelect.IsNull())
+        ShowRowInAddOnsPane(*row);
     const CUUID object = m_uuidObjectToSelect;
     m_uuidObjectToSelect.Clear();
     LoadContainerInList(m_usCurrentServer, m_uuidCurrentFolder, row->GetType() == CRowFiles::kTypeFolder, object);
@@ -842,12 +847,41 @@ void CVExploreViewServersAndFolders::OnDeleteitemTcServersAndFolders(NMHDR* pNMH
     }
     if (m_hContextItem == tree->itemOld.hItem)
         m_hContextItem = nullptr;
+    RemoveFromAddOnsPane(serverId, uuid);
     delete row;
 }
 
 void CVExploreViewServersAndFolders::OnClickTcServersFolders(NMHDR*, LRESULT* pResult)
 {
     *pResult = 0;
+    const QPoint cursor = QCursor::pos();
+    CPoint client(cursor.x(), cursor.y());
+    m_TcServersAndFolders.ScreenToClient(&client);
+    ShowAddOnsOfClickedItem(m_TcServersAndFolders.HitTest(client));
+}
+
+void CVExploreViewServersAndFolders::ShowAddOnsOfClickedItem(HTREEITEM item)
+{
+    const CRowFiles* row = GetItemRow(item);
+    if (!row || m_uuidCurrentFolder.IsNull() || row->GetUUID() != m_uuidCurrentFolder)
+        return;
+    if (!ShowRowInAddOnsPane(*row))
+        KEZ_REPORT_ERROR(KezDebug::eGeneralError, L"", true);
+}
+
+bool CVExploreViewServersAndFolders::ShowRowInAddOnsPane(const CRowFiles& row)
+{
+    CVExploreFrame* frame = GetExploreFrame();
+    if (!frame)
+        return false;
+    kez::explore::GetAssignedAddOnsView().ShowAddOnsOfRow(frame, row, std::wstring());
+    return true;
+}
+
+void CVExploreViewServersAndFolders::RemoveFromAddOnsPane(std::uint16_t serverId, const CUUID& uuid)
+{
+    if (CVExploreFrame* frame = GetExploreFrame())
+        kez::explore::GetAssignedAddOnsView().RemoveObject(frame, serverId, uuid);
 }
 
 void CVExploreViewServersAndFolders::OnRclickTcServersFolders(NMHDR*, LRESULT* pResult)

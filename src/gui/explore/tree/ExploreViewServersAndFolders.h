@@ -91,6 +91,8 @@ public:
     const CUUID& GetCurrentFolder() const { return m_uuidCurrentFolder; }
     // The selected item's name; false without selection or when expected differs (reported).
     bool GetNameOfSelectedItem(std::wstring& name, const CUUID* expected);
+    // A click on the item of the current container shows its add-ons again.
+    void ShowAddOnsOfClickedItem(HTREEITEM item);
     // Refreshes every loaded node and checks the buttons of the others.
     void Refresh();
     // The server's text colour from the auto-login list; 0 when the server is not
@@ -249,6 +251,10 @@ protected:
                                      const CUUID& objectToSelect);
     virtual void ClearServerInList(std::uint16_t serverId);
     virtual bool SelectObjectInList(const CUUID& object);
+    // The explore frame's add-ons pane: shows the row's add-ons (false without explore frame),
+    // or drops what it shows of a deleted object.
+    virtual bool ShowRowInAddOnsPane(const CRowFiles& row);
+    virtual void RemoveFromAddOnsPane(std::uint16_t serverId, const CUUID& uuid);
     // Tells the explore frame's address bar that a folder was renamed or removed.
     virtual void ReactOnFolderChanged(bool renamed, std::uint16_t serverId, const CUUID& uuid);
     // The enumeration of one container's folders and projects; -1 on failure.

@@ -256,6 +256,12 @@ void CVExploreFrame::OnAfterLoadState()
     }
 }
 
+void CVExploreFrame::NotifyAddOnsPaneVisibility()
+{
+    if (CVAssignedAddOnsDockablePane* addOns = GetAssignedAddOnsPane(this))
+        addOns->OnVisibility(addOns->IsVisible() != FALSE);
+}
+
 void CVExploreFrame::NotifySearchPaneVisibility()
 {
     CVExploreDockablePaneSearch* search = GetDockablePaneSearch(this);

@@ -38,6 +38,8 @@ public:
     void OnAfterLoadState();
     // Tells the search pane whether it is visible now; a running search stops when the search
     // pane went while no result pane shows.
+    // Tells the add-ons pane whether it is visible now.
+    void NotifyAddOnsPaneVisibility();
     void NotifySearchPaneVisibility();
     // Whether the combined or a per-server search-result pane is visible.
     bool IsAnySearchResultPaneVisible() const;

@@ -15,6 +15,8 @@
 
 using kez::shell::EExploreView;
 
+class CRowFiles;
+
 // The explore frame's panes by key, and the key base of the per-server result panes.
 constexpr unsigned IDP_EXPLORE_SERVERS_AND_FOLDERS = 1;
 constexpr unsigned IDP_EXPLORE_SEARCH = 2;
@@ -172,12 +174,55 @@ public:
     ~CVExploreDockablePaneSearchResultMain() override = default;
 };
 
+namespace kez::shell {
+// The view of the add-ons pane, as far as the pane drives it.
+class IAssignedAddOnsPaneView
+{
+public:
+    virtual ~IAssignedAddOnsPaneView() = default;
+    // The pane became visible (it shows objects at once from now on and catches up on the one
+    // selected meanwhile) or hidden (selections are only remembered).
+    virtual void OnPaneShown(bool shown) = 0;
+    // The explorer's single selection; caption gets the server's name when the server changes.
+    virtual void ShowObject(const CRowFiles& row, const std::wstring& search, CWnd* caption) = 0;
+};
+} // namespace kez::shell
+
 class CVAssignedAddOnsDockablePane
     : public TCaptionKeepingPane<CVDockablePane<CVExploreViewFrame<EExploreView::eAddOns>>>
 {
 public:
     CVAssignedAddOnsDockablePane() : TCaptionKeepingPane(kez::shell::kAddOnsCaption) {}
     ~CVAssignedAddOnsDockablePane() override = default;
+
+    // The main frame's idle pass: tells the view when the pane becomes visible or hidden.
+    void OnVisibility(bool visible)
+    {
+        if (visible == m_bShown)
+            return;
+        kez::shell::IAssignedAddOnsPaneView* view = GetPaneView();
+        if (visible && !view)
+            return;
+        m_bShown = visible;
+        if (view)
+            view->OnPaneShown(visible);
+    }
+    bool IsMarkedShown() const { return m_bShown; }
+    // Shows the object in the pane's view now, or keeps it pending while the pane is hidden.
+    void ShowObject(const CRowFiles& row, const std::wstring& search)
+    {
+        if (kez::shell::IAssignedAddOnsPaneView* view = GetPaneView())
+            view->ShowObject(row, search, this);
+    }
+    // The view in the pane's frame; null while there is none.
+    kez::shell::IAssignedAddOnsPaneView* GetPaneView() const
+    {
+        auto* frame = GetInnerFrame();
+        return frame ? dynamic_cast<kez::shell::IAssignedAddOnsPaneView*>(frame->GetViewWnd()) : nullptr;
+    }
+
+private:
+    bool m_bShown = false;
 };
 
 // The result of one server's search; it never takes part in saved docking state.

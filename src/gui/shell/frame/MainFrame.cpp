@@ -474,8 +474,10 @@ void CMainFrame::UpdatePaneActivity()
 {
     if (!GetSafeHwnd() || IsIconic())
         return;
-    if (m_pExploreFrame)
+    if (m_pExploreFrame) {
         m_pExploreFrame->NotifySearchPaneVisibility();
+        m_pExploreFrame->NotifyAddOnsPaneVisibility();
+    }
     const std::pair<CVDockablePaneBase*, UINT> panes[] = {
         {m_pJournalPane, IDP_MAIN_JOURNAL},
         {m_pArchivesPane, IDP_MAIN_ARCHIVES},

@@ -1,0 +1,287 @@
+#include "AssignedAddOnsFixture.h"
+#include "gui/addons/AssignedAddOnsSeams.h"
+#include "gui/addons/VAssignedAddOnsDisplayTypeEditView.h"
+#include "gui/addons/VAssignedAddOnsDisplayTypeTextView.h"
+#include "gui/addons/VAssignedAddOnsDisplayTypeXMLView.h"
+#include "gui/addons/VAssignedAddOnsFrame.h"
+#include "gui/addons/VAssignedAddOnsPaneView.h"
+#include "gui/addons/VAssignedAddOnsView.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using kez::addons::test::AssignedAddOnsFixture;
+using View = CVAssignedAddOnsView;
+
+// The objects' add-ons as the Text display type shows them: the template names sort "Clips"
+// before "Notes".
+std::wstring ClipAndNoteText(const std::wstring& clipTitle, const std::wstring& noteTitle)
+{
+    return L"Add-On: Clips\n\nTitle\n\t" + clipTitle + L"\nClip\n\tclip.xml\n\nAdd-On: Notes\n\nTitle\n\t" + noteTitle;
+}
+
+class VAssignedAddOnsViewDisplayTest : public AssignedAddOnsFixture
+{
+protected:
+    void SetUp() override
+    {
+        AssignedAddOnsFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        objects = AddFiles(3);
+        ASSERT_EQ(objects.size(), 3u);
+        ASSERT_NO_FATAL_FAILURE(
+            Write(objects[0], {MakeAddon(objects[0], clipTemplate, "c0"), MakeAddon(objects[0], noteTemplate, "n0")}));
+        rows = Rows(objects);
+        ASSERT_NO_FATAL_FAILURE(MakeFrame(true, false, true));
+    }
+    void TearDown() override
+    {
+        DestroyFrame();
+        DeleteRows(rows);
+        AssignedAddOnsFixture::TearDown();
+    }
+
+    void MakeFrame(bool objectList, bool textOnly, bool showAtOnce)
+    {
+        DestroyFrame();
+        frame = new CVAssignedAddOnsFrame(objectList, textOnly, showAtOnce);
+        ASSERT_TRUE(
+            frame->Create(nullptr, L"Frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 700), nullptr, nullptr, 0, nullptr));
+        frameHwnd = frame->GetSafeHwnd();
+        view = frame->GetViewTyped();
+        ASSERT_NE(view, nullptr);
+    }
+    void DestroyFrame()
+    {
+        if (frameHwnd && ::IsWindow(frameHwnd))
+            frame->DestroyWindow();
+        frame = nullptr;
+        frameHwnd = nullptr;
+        view = nullptr;
+    }
+    std::wstring Text() { return view->GetTextView() ? view->GetTextView()->GetText() : L"<no text view>"; }
+    std::wstring Xml() { return view->GetXMLView() ? view->GetXMLView()->GetText() : L"<no XML view>"; }
+    void Show(std::size_t index) { view->ShowObject(*rows[index], L"", nullptr); }
+    bool Fill(const std::vector<CUUID>& uuids)
+    {
+        std::vector<CRowFiles*> filled = Rows(uuids);
+        view->AddObjects(filled, nullptr);
+        DeleteRows(filled);
+        return kez::ui::test::RunLoopUntil([this] { return !view->IsFillRunning(); }, 20000);
+    }
+
+    std::vector<CUUID> objects;
+    std::vector<CRowFiles*> rows;
+    CVAssignedAddOnsFrame* frame = nullptr;
+    HWND frameHwnd = nullptr;
+    View* view = nullptr;
+};
+
+TEST_F(VAssignedAddOnsViewDisplayTest, TheTabsAreTheDisplayTypesInTheirOrder)
+{
+    ASSERT_EQ(view->GetTabs().GetItemCount(), 3);
+    for (std::int32_t type : {View::eDisplayTypeText, View::eDisplayTypeEdit, View::eDisplayTypeXML}) {
+        EXPECT_NE(view->GetDisplayTypeFrame(type), nullptr) << type;
+        TCITEMW item;
+        wchar_t text[16] = {};
+        item.mask = TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM;
+        item.pszText = text;
+        item.cchTextMax = 16;
+        ASSERT_TRUE(view->GetTabs().GetItem(type, &item));
+        EXPECT_EQ(std::wstring(text), View::GetDisplayTypeName(type));
+        EXPECT_EQ(item.iImage, type);
+        EXPECT_EQ(reinterpret_cast<CFrameWnd*>(item.lParam), view->GetDisplayTypeFrame(type));
+    }
+    EXPECT_EQ(View::GetDisplayTypeName(3), L"Unknown!");
+    EXPECT_EQ(view->GetCurrentDisplayType(), View::eDisplayTypeText);
+    EXPECT_FALSE(view->AddDisplayType(5));
+    EXPECT_EQ(view->GetTabs().GetItemCount(), 3);
+}
+
+TEST_F(VAssignedAddOnsViewDisplayTest, ShowObjectListsTheObjectAndShowsItsAddOnsAsTextAndXml)
+{
+    Show(0);
+    EXPECT_EQ(view->GetCurrentObject(), objects[0]);
+    EXPECT_EQ(view->GetServerId(), serverId);
+    EXPECT_EQ(view->GetObjects().size(), 1u);
+    EXPECT_EQ(view->GetObjectList().GetRowCount(), 1u);
+    EXPECT_EQ(view->GetCurrentAddOns().size(), 2u);
+    EXPECT_EQ(view->GetTemplateAssignment(clipTemplate.GetID(), nullptr), CVAssignedAddOnsInterface::eAssignedToAll);
+    EXPECT_EQ(Text(), ClipAndNoteText(L"c0", L"n0"));
+    EXPECT_EQ(view->GetHeaderName(), L"file0");
+    EXPECT_FALSE(view->GetHeaderUUID().empty());
+
+    view->SwitchDisplayType(View::eDisplayTypeXML);
+    EXPECT_NE(Xml().find(L"c0"), std::wstring::npos) << Xml();
+    EXPECT_EQ(view->GetXMLText(), Xml());
+
+    // The same object again changes nothing: the text is not even built again.
+    view->SwitchDisplayType(View::eDisplayTypeText);
+    view->GetTextView()->GetRichEdit().SetWindowText(L"kept");
+    Show(0);
+    EXPECT_EQ(Text(), L"kept");
+
+    // Another object replaces it; one without add-ons shows nothing.
+    Show(1);
+    EXPECT_EQ(view->GetCurrentObject(), objects[1]);
+    EXPECT_EQ(view->GetObjects().size(), 1u);
+    EXPECT_EQ(view->GetObjects().count(objects[1]), 1u);
+    EXPECT_EQ(view->GetObjectList().GetRowCount(), 1u);
+    EXPECT_EQ(Text(), L"");
+    EXPECT_EQ(view->GetHeaderName(), L"file1");
+}
+
+TEST_F(VAssignedAddOnsViewDisplayTest, ShowObjectLeavesTwoListedObjectsAndRefusesRowsWithoutObject)
+{
+    ASSERT_TRUE(Fill({objects[0], objects[1]}));
+    const CUUID current = view->GetCurrentObject();
+    view->SwitchDisplayType(View::eDisplayTypeText);
+    Show(2);
+    EXPECT_EQ(view->GetObjects().size(), 2u);
+    EXPECT_EQ(view->GetObjects().count(objects[2]), 0u);
+    EXPECT_EQ(view->GetCurrentObject(), current);
+
+    MakeFrame(true, false, true);
+    const CRowFiles noServer(0, objects[0], L"x", kTypeScene, 1, false);
+    const CRowFiles anyServer(CRowFiles::kNoServer, objects[0], L"x", kTypeScene, 1, false);
+    const CRowFiles noObject(serverId, CUUID(), L"x", kTypeScene, 1, false);
+    for (const CRowFiles* row : {&noServer, &anyServer, &noObject})
+        view->ShowObject(*row, L"", nullptr);
+    EXPECT_TRUE(view->GetObjects().empty());
+    EXPECT_EQ(view->GetServerId(), 0);
+}
+
+TEST_F(VAssignedAddOnsViewDisplayTest, AListedObjectThatIsNotCurrentMakesWayForTheShownOne)
+{
+    ASSERT_TRUE(Fill({objects[0]}));
+    view->GetObjectList().DeselectAllRows();
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return view->GetCurrentObject().IsNull(); }));
+    Show(1);
+    EXPECT_EQ(view->GetObjects().size(), 1u);
+    EXPECT_EQ(view->GetObjects().count(objects[1]), 1u);
+    EXPECT_EQ(view->GetObjectList().GetRowCount(), 1u);
+    // The view still takes the next single object.
+    Show(0);
+    EXPECT_EQ(view->GetCurrentObject(), objects[0]);
+    EXPECT_EQ(Text(), ClipAndNoteText(L"c0", L"n0"));
+}
+
+TEST_F(VAssignedAddOnsViewDisplayTest, AnObjectShownWhileEditIsCurrentSwitchesToText)
+{
+    Show(0);
+    view->SwitchDisplayType(View::eDisplayTypeEdit);
+    ASSERT_EQ(view->GetCurrentDisplayType(), View::eDisplayTypeEdit);
+    Show(1);
+    EXPECT_EQ(view->GetCurrentDisplayType(), View::eDisplayTypeText);
+    EXPECT_EQ(view->GetTabs().GetCurSel(), View::eDisplayTypeText);
+    Show(0);
+    EXPECT_EQ(Text(), ClipAndNoteText(L"c0", L"n0"));
+}
+
+TEST_F(VAssignedAddOnsViewDisplayTest, TwoSelectedRowsShowNothing)
+{
+    ASSERT_TRUE(Fill({objects[0], objects[1]}));
+    view->SwitchDisplayType(View::eDisplayTypeText);
+    CVListCtrl& list = view->GetObjectList();
+    for (std::uint64_t i = 0; i < list.GetRowCount(); ++i) {
+        const auto* row = dynamic_cast<const CRowFiles*>(list.GetRowAt(i));
+        if (row && CUUID(row->GetUUID()) == objects[0]) {
+            ASSERT_TRUE(list.SelectRowAt(i, true, false));
+        }
+    }
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return view->GetCurrentObject() == objects[0]; }));
+    EXPECT_EQ(Text(), ClipAndNoteText(L"c0", L"n0"));
+    // Both rows selected.
+    for (std::uint64_t i = 0; i < list.GetRowCount(); ++i)
+        list.SelectRowAt(i, false, false);
+    ASSERT_EQ(list.GetSelectedCount(), 2u);
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return view->GetCurrentObject().IsNull(); }));
+    EXPECT_EQ(Text(), L"");
+    EXPECT_EQ(view->GetHeaderName(), L"");
+    EXPECT_EQ(view->GetHeaderUUID(), L"");
+    view->SwitchDisplayType(View::eDisplayTypeXML);
+    EXPECT_EQ(Xml(), L"");
+}
+
+TEST_F(VAssignedAddOnsViewDisplayTest, AHiddenPaneKeepsTheLastObjectPendingUntilItShows)
+{
+    auto* pane = new CVAssignedAddOnsPaneView;
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, nullptr, WS_VISIBLE, RECT{0, 0, 800, 700}, nullptr, 0));
+    ASSERT_TRUE(pane->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 800, 700}, &parent, 1));
+    pane->SendInitialUpdate();
+    View* paneView = pane->GetAddOnsView();
+    ASSERT_NE(paneView, nullptr);
+    ASSERT_TRUE(pane->GetAddOnsFrame()->HasObjectList());
+    EXPECT_FALSE(pane->GetAddOnsFrame()->IsShowAtOnce());
+
+    pane->ShowObject(*rows[1], L"", nullptr);
+    pane->ShowObject(*rows[0], L"", nullptr);
+    ASSERT_NE(paneView->GetPendingObject(), nullptr);
+    EXPECT_EQ(CUUID(paneView->GetPendingObject()->GetUUID()), objects[0]);
+    EXPECT_TRUE(paneView->GetObjects().empty());
+
+    pane->OnPaneShown(true);
+    EXPECT_EQ(paneView->GetPendingObject(), nullptr);
+    EXPECT_EQ(paneView->GetCurrentObject(), objects[0]);
+    EXPECT_EQ(paneView->GetTextView()->GetText(), ClipAndNoteText(L"c0", L"n0"));
+
+    pane->OnPaneShown(false);
+    pane->ShowObject(*rows[1], L"", nullptr);
+    EXPECT_EQ(paneView->GetCurrentObject(), objects[0]);
+    ASSERT_NE(paneView->GetPendingObject(), nullptr);
+    parent.DestroyWindow();
+}
+
+TEST_F(VAssignedAddOnsViewDisplayTest, ThePropertiesPagesShowOneObjectOrAReadyTextThroughTheirSeam)
+{
+    kez::addons::InstallAssignedAddOnsSeams();
+    CWnd page;
+    ASSERT_TRUE(page.CreateEx(0, nullptr, nullptr, WS_VISIBLE, RECT{0, 0, 700, 600}, nullptr, 0));
+
+    // The object properties' page: no object list, the object shown at once.
+    std::unique_ptr<kez::properties::IAssignedAddOnsFrame> objectPage = kez::properties::CreateAssignedAddOnsFrame();
+    ASSERT_TRUE(objectPage->Create(page, 7, RECT{0, 0, 600, 500}));
+    ASSERT_NE(objectPage->GetWindow(), nullptr);
+    std::wstring name;
+    objectPage->GetWindow()->GetWindowText(name);
+    EXPECT_EQ(name, L"AssignedAddOns-Control");
+    auto* pageFrame = dynamic_cast<kez::addons::CAssignedAddOnsPageFrame*>(objectPage.get());
+    ASSERT_NE(pageFrame, nullptr);
+    View* pageView = pageFrame->GetView();
+    ASSERT_NE(pageView, nullptr);
+    EXPECT_FALSE(pageView->GetObjectList().IsWindowVisible());
+    EXPECT_EQ(pageView->GetTabs().GetItemCount(), 3);
+    objectPage->ShowAddOnsOfObject(*rows[0], L"");
+    EXPECT_EQ(pageView->GetTextView()->GetText(), ClipAndNoteText(L"c0", L"n0"));
+
+    // The archive-file page: the Text display type only, with the text it gives.
+    std::unique_ptr<kez::properties::IAssignedAddOnsFrame> archivePage = kez::properties::CreateAssignedAddOnsFrame();
+    archivePage->SetTextOnly(true);
+    ASSERT_TRUE(archivePage->Create(page, 8, RECT{}));
+    View* archiveView = dynamic_cast<kez::addons::CAssignedAddOnsPageFrame*>(archivePage.get())->GetView();
+    ASSERT_NE(archiveView, nullptr);
+    EXPECT_EQ(archiveView->GetTabs().GetItemCount(), 1);
+    EXPECT_EQ(archiveView->GetEditView(), nullptr);
+    archivePage->ShowText(L"Clips\n\tTitle\tc0", L"c0");
+    EXPECT_EQ(archiveView->GetTextView()->GetText(), L"Clips\n\tTitle\tc0");
+    EXPECT_EQ(archiveView->GetTextView()->GetSearchAdapter().GetResults().size(), 1u);
+
+    // ShowText does nothing while another display type is current.
+    pageView->SwitchDisplayType(View::eDisplayTypeXML);
+    objectPage->ShowText(L"ignored", L"");
+    pageView->SwitchDisplayType(View::eDisplayTypeText);
+    EXPECT_EQ(pageView->GetTextView()->GetText(), ClipAndNoteText(L"c0", L"n0"));
+
+    objectPage.reset();
+    archivePage.reset();
+    page.DestroyWindow();
+    kez::addons::RemoveAssignedAddOnsSeams();
+}
+
+} // namespace
