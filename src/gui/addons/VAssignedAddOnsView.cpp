@@ -10,6 +10,7 @@
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/MessageBoxNonBlocking.h"
 #include "gui/platform/ui/MenuTemplate.h"
+#include "gui/platform/ui/Resources.h"
 
 std::wstring CVAssignedAddOnsView::GetAddOnErrorText(const std::wstring& prefix, NVQZAddons::EVErrorCode code,
                                                      const CVDBConstants::DBERROR& error)
@@ -180,16 +181,15 @@ void CVAssignedAddOnsView::OnInitialUpdate()
     m_pbProgress.ShowWindow(SW_HIDE);
     m_pbCancel.ShowWindow(SW_HIDE);
 
-    // Plain images until the icons are drawn: the generic object, folder and project first.
+    // The display types' pictures: text, editor and XML document.
     if (!m_ilTabs.IsCreated() && m_ilTabs.Create(16, 16, ILC_COLOR32 | ILC_MASK, 3, 0))
-        for (const COLORREF colour : {RGB(96, 96, 96), RGB(233, 131, 0), RGB(0, 96, 192)})
-            m_ilTabs.Add(colour);
-    if (!m_ilObjects.IsCreated() && m_ilObjects.Create(64, 64, ILC_COLOR32 | ILC_MASK, 9, 0)) {
-        for (const COLORREF colour : {RGB(160, 160, 160), RGB(240, 200, 80), RGB(80, 140, 220)})
-            m_ilObjects.Add(colour);
-        for (int i = 3; i < 9; ++i)
-            m_ilObjects.Add(RGB(160, 160, 160));
-    }
+        for (const UINT id : {657U, 708U, 211U})
+            m_ilTabs.AddDeferred([id] { return kez::ui::LoadIconPixmap(id, 16, 16); });
+    // The large pictures of objects: the generic object, folder and project first, then the
+    // linked and expiring forms of folders and projects.
+    if (!m_ilObjects.IsCreated() && m_ilObjects.Create(64, 64, ILC_COLOR32 | ILC_MASK, 9, 0))
+        for (const UINT id : {211U, 642U, 210U, 647U, 425U, 539U, 540U, 488U, 564U})
+            m_ilObjects.AddDeferred([id] { return kez::ui::LoadIconPixmap(id, 64, 64); });
 
     CVListCtrl& list = m_lcObjects;
     list.SetImageList(&m_ilObjects, LVSIL_NORMAL);
