@@ -17,7 +17,7 @@ class IAssignedAddOnsView
 {
 public:
     virtual ~IAssignedAddOnsView() = default;
-    // The add-ons of the one selected row, with the text that names it.
+    // The add-ons of the one selected row, with the search text to highlight in them (empty: none).
     virtual void ShowAddOnsOfRow(CVExploreFrame* frame, const CRowFiles& row, const std::wstring& text) = 0;
     // The object is gone on its server (its tree item was deleted).
     virtual void RemoveObject(CVExploreFrame* frame, unsigned short serverId, const CUUID& uuid)

@@ -772,7 +772,7 @@ TEST_F(ExploreViewClipboardTest, TheSelectionCountShowsWithDigitGroupingAndOneRo
     EXPECT_EQ(view->GetSelectionText(), L"");
     kez::explore::SetAssignedAddOnsView(before);
     // Only the one selected row was shown; the whole selection and none were not.
-    EXPECT_EQ(addOns.shown, std::vector<std::wstring>{L"f0.scn|f0.scn"});
+    EXPECT_EQ(addOns.shown, std::vector<std::wstring>{L"f0.scn|"});
 }
 
 TEST_F(ExploreViewClipboardTest, BackspaceEnterAndDoubleClickMoveThroughTheTree)

@@ -645,7 +645,7 @@ void CVExploreView::OnItemchangedLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResu
     if (const auto* row =
             item >= 0 ? dynamic_cast<const CRowFiles*>(m_LcFoldersAndFiles.GetRowAt(static_cast<std::uint64_t>(item)))
                       : nullptr)
-        kez::explore::GetAssignedAddOnsView().ShowAddOnsOfRow(GetExploreFrame(), *row, row->GetName().GetText());
+        kez::explore::GetAssignedAddOnsView().ShowAddOnsOfRow(GetExploreFrame(), *row, std::wstring());
 }
 
 void CVExploreView::OnKillFocus(CWnd* pNewWnd)
