@@ -99,6 +99,7 @@ protected:
         std::vector<CUUID> made;
         ASSERT_TRUE(m_engine->AddFiles(m_session, data, files, made, error)) << error.GetText();
         ASSERT_EQ(made.size(), files.size());
+        m_one = made[0];
         const std::vector<std::vector<SValue>> assigned = {
             {{&m_film, 0, "Blue Moon"}, {&m_film, 1, "Ann Lee"}, {&m_licence, 0, "Europe"}},
             {{&m_film, 0, "Blue Sky"}, {&m_film, 1, "Bob"}},
@@ -114,6 +115,19 @@ protected:
         }
         // Killed with its add-ons in place: those rows are left over.
         ASSERT_TRUE(m_engine->Kill(m_session, made[4], error)) << error.GetText();
+
+        // More objects than add-ons on the server, fewer in the folder: the search reads the
+        // add-ons of a batch once by range there, object by object here.
+        files.clear();
+        for (int i = 0; i < 12; ++i) {
+            kez::engine::NewFileRecord file;
+            file.name = "plain" + std::to_string(i) + ".txt";
+            file.type = 49;
+            files.push_back(file);
+        }
+        ASSERT_TRUE(m_engine->AddFiles(m_session, data, files, made, error)) << error.GetText();
+        ASSERT_TRUE(m_engine->AddContainer(m_session, data, "Sub", 1, m_sub, error)) << error.GetText();
+        ASSERT_TRUE(m_engine->AddLink(m_session, m_one, m_sub, "one.png", error)) << error.GetText();
     }
 
     bool Search(const SearchFilter& filter, Names& names, CVDBConstants::DBERROR& error)
@@ -133,6 +147,8 @@ protected:
     kez::engine::SessionId m_session = 0;
     CVQZTemplate m_film;
     CVQZTemplate m_licence;
+    CUUID m_one;
+    CUUID m_sub;
 };
 
 TEST_F(AddonSearchTest, CriteriaAndFreeTextFindTheirObjects)
@@ -143,6 +159,7 @@ TEST_F(AddonSearchTest, CriteriaAndFreeTextFindTheirObjects)
         std::string attributes;
         std::string text;
         Names expected;
+        bool inSub = false;
     };
     const std::vector<SCase> cases = {
         {"one entry, exactly", Criteria({{&m_film, 0, "Blue Moon"}}), "", {"one.png"}},
@@ -175,12 +192,17 @@ TEST_F(AddonSearchTest, CriteriaAndFreeTextFindTheirObjects)
          "$freetext$AddOnOnly$*",
          {"one.png", "two.png", "three.png"}},
         {"free text in add-ons only, no match", "", "$freetext$AddOnOnly$Africa", {}},
+        {"criteria in a folder", Criteria({{&m_film, 0, "blue", true}}), "", {"one.png"}, true},
+        {"free text in a folder", "", "$freetext$europe", {"one.png"}, true},
+        {"add-ons only in a folder", "", "$freetext$AddOnOnly$*", {"one.png"}, true},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
         SearchFilter filter;
         filter.attributes = c.attributes;
         filter.text = c.text;
+        if (c.inSub)
+            filter.folder = m_sub;
         Names names;
         CVDBConstants::DBERROR error;
         ASSERT_TRUE(Search(filter, names, error)) << error.GetText();

@@ -42,12 +42,12 @@ bool EmbeddedServerEngine::Search(SessionId session, const SearchFilter& filter,
                                                      "the folder to search is no folder or project");
                     }
                     if (!search.LoadFreeTextNames(transaction, storeError) ||
-                        !search.LoadScope(transaction, storeError))
+                        !search.LoadScope(transaction, storeError) || !search.PlanAddons(transaction, storeError))
                         return false;
                 }
                 if (!search.ReadCandidates(transaction, after, FilePool::kBatch, candidates, storeError))
                     return false;
-                if (search.NeedsAddons()) {
+                if (search.ReadsAddons()) {
                     std::vector<CUUID> named;
                     for (const FileSearch::SCandidate& candidate : candidates)
                         if (search.MatchesName(candidate))

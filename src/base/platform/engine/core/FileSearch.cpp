@@ -267,31 +267,63 @@ std::string FileSearch::HasAddon(const CUUID* templateId)
     return condition + ")";
 }
 
+bool FileSearch::PlanAddons(ITransaction& transaction, StoreError& error)
+{
+    m_addonRange = false;
+    m_anyAddon = false;
+    if (!NeedsAddons())
+        return true;
+    std::int64_t addons = 0;
+    std::int64_t candidates = m_scopeLinks;
+    bool found = false;
+    if (!m_sql.ReadInt(transaction, "SELECT COUNT(*) FROM engine_addon_values", {}, addons, found, error) ||
+        (!m_scoped && !m_sql.ReadInt(transaction, "SELECT COUNT(*) FROM engine_objects", {}, candidates, found, error)))
+        return false;
+    m_addonRange = addons <= candidates;
+    m_anyAddon = addons > 0;
+    return true;
+}
+
 bool FileSearch::LoadAddons(ITransaction& transaction, const std::vector<CUUID>& objects, StoreError& error)
 {
     m_addons.clear();
-    if (!NeedsAddons())
+    if (!m_anyAddon || objects.empty())
         return true;
     const Dialect& d = m_sql.GetDialect();
     const std::string head = "SELECT av.object, av.data FROM engine_addon_values av JOIN " +
                              d.QuoteIdentifier(AddonStore::kAddonTable) + " ar ON ar." +
-                             d.QuoteIdentifier(Catalogue::kRowUuidColumn) + " = av.row WHERE av.object IN (";
+                             d.QuoteIdentifier(Catalogue::kRowUuidColumn) + " = av.row WHERE ";
+    // Of a range, only the objects asked for; the set is made once a row comes.
+    std::unordered_set<CUUID> wanted;
+    const auto read = [&](const std::string& sql, const std::vector<StoreValue>& parameters) {
+        std::unique_ptr<IStatement> s = m_sql.Query(transaction, sql, parameters, error);
+        return s && s->ForEachRow(error, [&](const IStatement& row) {
+            const CUUID object = EngineSql::Uuid(row, 0);
+            if (m_addonRange && wanted.empty())
+                wanted.insert(objects.begin(), objects.end());
+            if (m_addonRange && !wanted.contains(object))
+                return true;
+            std::set<CVQZAddon> one;
+            if (CVQZAddonsXML::GetAddons(one, EngineSql::Text(row, 1)) == NVQZAddons::eErrorSuccess && one.size() == 1)
+                m_addons[object].push_back(*one.begin());
+            return true;
+        });
+    };
+    if (m_addonRange) {
+        // Objects come in UUID order and batches follow each other: over a whole search this
+        // reads each add-on once at most.
+        return read(head + "av.object >= ?1 AND av.object <= ?2",
+                    {StoreValue::Uuid(objects.front()), StoreValue::Uuid(objects.back())});
+    }
     for (std::size_t start = 0; start < objects.size(); start += kAddonChunk) {
         const std::size_t end = std::min(objects.size(), start + kAddonChunk);
-        std::string sql = head;
+        std::string sql = head + "av.object IN (";
         std::vector<StoreValue> parameters;
         for (std::size_t i = start; i < end; ++i) {
             sql += (i == start ? "?" : ", ?") + std::to_string(i - start + 1);
             parameters.push_back(StoreValue::Uuid(objects[i]));
         }
-        std::unique_ptr<IStatement> s = m_sql.Query(transaction, sql + ")", parameters, error);
-        if (!s || !s->ForEachRow(error, [&](const IStatement& row) {
-                std::set<CVQZAddon> one;
-                if (CVQZAddonsXML::GetAddons(one, EngineSql::Text(row, 1)) == NVQZAddons::eErrorSuccess &&
-                    one.size() == 1)
-                    m_addons[EngineSql::Uuid(row, 0)].push_back(*one.begin());
-                return true;
-            }))
+        if (!read(sql + ")", parameters))
             return false;
     }
     return true;
@@ -354,6 +386,7 @@ bool FileSearch::LoadScope(ITransaction& transaction, StoreError& error)
 {
     m_scope.clear();
     m_walk = false;
+    m_scopeLinks = 0;
     if (!m_scoped)
         return true;
     const std::string sql = std::string(kTree) +
@@ -372,6 +405,7 @@ bool FileSearch::LoadScope(ITransaction& transaction, StoreError& error)
             return true;
         }))
         return false;
+    m_scopeLinks = links;
     const auto batch = static_cast<std::int64_t>(FilePool::kBatch);
     if (links <= batch)
         return true;

@@ -59,10 +59,14 @@ public:
     // Candidates in UUID order after afterUuid (null: from the start), at most limit.
     bool ReadCandidates(ITransaction& transaction, const CUUID& afterUuid, std::size_t limit,
                         std::vector<SCandidate>& candidates, StoreError& error) const;
-    // Whether Matches needs the add-on values of the objects (LoadAddons).
+    // Whether Matches needs the add-on values of the objects.
     bool NeedsAddons() const noexcept { return !m_addonCriteria.empty() || m_addonText; }
-    // The add-on values of these objects, for Matches; once per batch. A stored value that
-    // cannot be read matches nothing.
+    // Whether LoadAddons has any to read: they are needed and the server holds some (PlanAddons).
+    bool ReadsAddons() const noexcept { return m_anyAddon; }
+    // How LoadAddons reads; once per search, after LoadScope.
+    bool PlanAddons(ITransaction& transaction, StoreError& error);
+    // The add-on values of these objects (in UUID order), for Matches; once per batch. A stored
+    // value that cannot be read matches nothing.
     bool LoadAddons(ITransaction& transaction, const std::vector<CUUID>& objects, StoreError& error);
     // The criteria that the statement does not hold: the name pattern, the free text and the
     // add-on values.
@@ -100,6 +104,7 @@ private:
     // are read by walking the links in object order, each batch from where the last one ended,
     // rather than by a statement that reads the whole scope for every batch.
     std::unordered_set<CUUID> m_scope;
+    std::int64_t m_scopeLinks = 0;
     bool m_walk = false;
     std::string m_conditions;
     std::vector<StoreValue> m_parameters;
@@ -110,6 +115,11 @@ private:
     // Free text that looks into add-on values.
     bool m_addonText = false;
     std::vector<CVQZAddon> m_addonCriteria;
+    // Whether a batch's add-ons are read by the range of its objects, one statement, rather
+    // than object by object: where the server holds fewer add-ons than the search has
+    // candidates.
+    bool m_addonRange = false;
+    bool m_anyAddon = false;
     // The add-on values of the current batch's objects.
     std::unordered_map<CUUID, std::vector<CVQZAddon>> m_addons;
     // Folded; empty for every object.
