@@ -15,7 +15,8 @@ struct SearchFilter
 {
     // The text forms of a search text. Free text is the marker, optionally a where marker, then
     // the text ("*" alone for everything): a part of a name, a folder path or a keyword name, or
-    // the owner's whole nickname. Any other text is a name pattern (rql::LikePattern).
+    // the owner's whole nickname, or a part of an add-on value; objects only looks at no add-on,
+    // add-ons only at add-on values alone. Any other text is a name pattern (rql::LikePattern).
     static constexpr const char* kFreeTextMarker = "$freetext$";
     static constexpr const char* kObjectsOnlyMarker = "TreeViewOnly$";
     static constexpr const char* kAddOnsOnlyMarker = "AddOnOnly$";
@@ -59,7 +60,8 @@ struct SearchFilter
     std::uint16_t modifiedBy = 0;
     std::uint16_t checkedOutBy = 0;
     bool useGroups = false;
-    // Add-on criteria; no add-on exists on this server yet, so a search with them finds nothing.
+    // Add-on criteria: a CVQZAddonsXML document, one add-on per template with the values the
+    // objects' add-ons must hold (FileSearch); a damaged one is refused.
     std::string attributes;
     std::string text; // UTF-8
     // Seconds since 1970; from is inclusive, until exclusive; 0 no bound.

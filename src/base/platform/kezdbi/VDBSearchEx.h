@@ -21,9 +21,10 @@
 // found so far. The session must outlive the search.
 //
 // A search text is a name pattern ('*', '?', "[...]", '\' as escape; compared without regard
-// to case), or "$freetext$", optionally "TreeViewOnly$" (objects only) or "AddOnOnly$" (add-ons
-// only, of which this server has none), then a text looked for in names, keyword names and
-// folder paths, or that is the whole nickname of the objects' owner ("*" for every object).
+// to case), or "$freetext$", optionally "TreeViewOnly$" (objects only) or "AddOnOnly$" (add-on
+// values only), then a text looked for in names, keyword names, folder paths and add-on values,
+// or that is the whole nickname of the objects' owner ("*" for every object). The filter's
+// attribute text holds add-on criteria (a CVQZAddonsXML document); a damaged one is refused.
 class CVDBSearchEx : public CVDBBase
 {
 public:

@@ -225,8 +225,7 @@ TEST_F(SearchTest, FiltersFindTheirObjects)
          Union(kContainers, {"scene.scn", "Wood.png", "Car Red.png"})},
         {"free text star finds everything", [](SearchFilter& f) { f.text = "$freetext$*"; }, everything},
         {"free text markers are case-sensitive", [](SearchFilter& f) { f.text = "$FREETEXT$*"; }, {}},
-        {"add-ons only finds nothing", [](SearchFilter& f) { f.text = "$freetext$AddOnOnly$*"; }, {}},
-        {"add-on criteria find nothing", [](SearchFilter& f) { f.attributes = "x=1"; }, {}},
+        {"add-ons only finds no object without add-ons", [](SearchFilter& f) { f.text = "$freetext$AddOnOnly$*"; }, {}},
         {"one included type", [](SearchFilter& f) { f.includedTypes = {kImage}; }, {"Wood.png", "Car Red.png"}},
         {"two included types",
          [](SearchFilter& f) {

@@ -41,14 +41,20 @@ bool EmbeddedServerEngine::Search(SessionId session, const SearchFilter& filter,
                             return EngineError::Fail(failure, EngineError::errCantOpenRead,
                                                      "the folder to search is no folder or project");
                     }
-                    if (search.FindsNothing())
-                        return true;
                     if (!search.LoadFreeTextNames(transaction, storeError) ||
-                        !search.LoadScope(transaction, storeError))
+                        !search.LoadScope(transaction, storeError) || !search.PlanAddons(transaction, storeError))
                         return false;
                 }
                 if (!search.ReadCandidates(transaction, after, FilePool::kBatch, candidates, storeError))
                     return false;
+                if (search.ReadsAddons()) {
+                    std::vector<CUUID> named;
+                    for (const FileSearch::SCandidate& candidate : candidates)
+                        if (search.MatchesName(candidate))
+                            named.push_back(candidate.uuid);
+                    if (!search.LoadAddons(transaction, named, storeError))
+                        return false;
+                }
                 for (const FileSearch::SCandidate& candidate : candidates) {
                     if (!search.MatchesName(candidate))
                         continue;
@@ -72,10 +78,7 @@ bool EmbeddedServerEngine::Search(SessionId session, const SearchFilter& filter,
                 return true;
             }))
             return false;
-        const bool last = first && search.FindsNothing();
         first = false;
-        if (last)
-            return true;
         if (!VisitRecords(found, visit, count))
             return true;
         if (candidates.size() < FilePool::kBatch)

@@ -1,5 +1,8 @@
 #include "base/platform/engine/core/FileSearch.h"
 
+#include "base/platform/dbcommon/VQZAddonsXML.h"
+#include "base/platform/engine/core/AddonStore.h"
+
 #include <algorithm>
 #include <set>
 
@@ -22,6 +25,59 @@ bool StartsWith(const std::string& text, std::size_t offset, const char* prefix)
 bool AllConnected(std::uint32_t lastConnector, std::size_t count)
 {
     return count < 2 || lastConnector == SearchFilter::kConnectorAll;
+}
+
+// At most this many objects' add-ons are read by one statement.
+constexpr std::size_t kAddonChunk = 256;
+
+// The add-ons of an attribute text; false with a message when it is damaged or holds none.
+bool ParseAttributes(const std::string& attributes, std::vector<CVQZAddon>& criteria, std::string& problem)
+{
+    std::set<CVQZAddon> read;
+    const NVQZAddons::EVErrorCode code = CVQZAddonsXML::GetAddons(read, attributes);
+    if (code != NVQZAddons::eErrorSuccess) {
+        problem = std::string("the add-on criteria are not valid: ") + NVQZAddons::GetErrorCodeText(code);
+        return false;
+    }
+    if (read.empty()) {
+        problem = "the add-on criteria hold no add-on";
+        return false;
+    }
+    criteria.assign(read.begin(), read.end());
+    return true;
+}
+
+bool HasValue(const CVQZAddonEntry& entry)
+{
+    return !entry.GetValue().empty() ||
+           std::any_of(entry.GetSubEntries().begin(), entry.GetSubEntries().end(), HasValue);
+}
+
+bool ValueMatches(const CVQZAddonEntry& given, const std::string& held)
+{
+    if (!given.GetIsFreeTextSearch())
+        return held == given.GetValue();
+    return FilePool::NameKey(held).find(FilePool::NameKey(given.GetValue())) != std::string::npos;
+}
+
+// Whether held has every value of given's entries (recursively into sub-entries).
+bool HoldsValues(const CVQZAddonEntry& given, const CVQZAddonEntry& held)
+{
+    return std::all_of(given.GetSubEntries().begin(), given.GetSubEntries().end(), [&](const CVQZAddonEntry& entry) {
+        const CVQZAddonEntry* match = held.GetSubEntryByID(entry.GetID());
+        if (match == nullptr)
+            return !HasValue(entry);
+        return (entry.GetValue().empty() || ValueMatches(entry, match->GetValue())) && HoldsValues(entry, *match);
+    });
+}
+
+// Whether a value of entry's sub-entries (recursively) contains the folded key.
+bool AnyValueContains(const CVQZAddonEntry& entry, const std::string& key)
+{
+    return std::any_of(entry.GetSubEntries().begin(), entry.GetSubEntries().end(), [&](const CVQZAddonEntry& sub) {
+        return (!sub.GetValue().empty() && FilePool::NameKey(sub.GetValue()).find(key) != std::string::npos) ||
+               AnyValueContains(sub, key);
+    });
 }
 
 } // namespace
@@ -47,6 +103,9 @@ FileSearch::SText FileSearch::ParseText(const std::string& text)
 
 bool FileSearch::Check(const SearchFilter& filter, std::string& problem)
 {
+    std::vector<CVQZAddon> criteria;
+    if (!filter.attributes.empty() && !ParseAttributes(filter.attributes, criteria, problem))
+        return false;
     const SText text = ParseText(filter.text);
     if (text.freeText || text.text.empty())
         return true;
@@ -76,12 +135,15 @@ std::string FileSearch::BindList(const std::vector<std::int64_t>& values)
 
 bool FileSearch::Compile(const SearchFilter& filter, std::string& problem)
 {
-    m_findsNothing = false;
     m_conditions.clear();
     m_parameters.clear();
     m_pattern.reset();
     m_freeText = false;
     m_freeTextKey.clear();
+    m_where = 0;
+    m_addonText = false;
+    m_addonCriteria.clear();
+    m_addons.clear();
     m_folder = filter.folder;
     // The whole server is every object through its first link; anything narrower needs the
     // folders of the scope.
@@ -93,10 +155,10 @@ bool FileSearch::Compile(const SearchFilter& filter, std::string& problem)
     const SText text = ParseText(filter.text);
     if (text.freeText) {
         m_freeText = true;
-        if (text.where == 2)
-            m_findsNothing = true;
+        m_where = text.where;
         if (text.text != "*")
             m_freeTextKey = FilePool::NameKey(text.text);
+        m_addonText = m_where != 1 && !m_freeTextKey.empty();
     } else if (!text.text.empty()) {
         rql::LikePattern::Error error;
         m_pattern = rql::LikePattern::Compile(FilePool::NameKey(text.text), &error);
@@ -105,10 +167,14 @@ bool FileSearch::Compile(const SearchFilter& filter, std::string& problem)
             return false;
         }
     }
-    if (!filter.attributes.empty())
-        m_findsNothing = true;
+    if (!filter.attributes.empty() && !ParseAttributes(filter.attributes, m_addonCriteria, problem))
+        return false;
 
     const auto add = [&](const std::string& condition) { m_conditions += " AND " + condition; };
+    if (m_where == 2)
+        add(HasAddon(nullptr));
+    for (const CVQZAddon& criterion : m_addonCriteria)
+        add(HasAddon(&criterion.GetTemplateID()));
 
     const bool anyType = std::any_of(filter.includedTypes.begin(), filter.includedTypes.end(),
                                      [](std::uint16_t type) { return type <= kLastPseudoType; });
@@ -189,6 +255,101 @@ bool FileSearch::Compile(const SearchFilter& filter, std::string& problem)
     return true;
 }
 
+std::string FileSearch::HasAddon(const CUUID* templateId)
+{
+    // An add-on is a values row with its "sys_AddOn" row; leftovers of either are none.
+    const Dialect& d = m_sql.GetDialect();
+    std::string condition = "EXISTS (SELECT 1 FROM engine_addon_values av JOIN " +
+                            d.QuoteIdentifier(AddonStore::kAddonTable) + " ar ON ar." +
+                            d.QuoteIdentifier(Catalogue::kRowUuidColumn) + " = av.row WHERE av.object = o.uuid";
+    if (templateId != nullptr)
+        condition += " AND av.template = " + Bind(StoreValue::Uuid(*templateId));
+    return condition + ")";
+}
+
+bool FileSearch::PlanAddons(ITransaction& transaction, StoreError& error)
+{
+    m_addonRange = false;
+    m_anyAddon = false;
+    if (!NeedsAddons())
+        return true;
+    std::int64_t addons = 0;
+    std::int64_t candidates = m_scopeLinks;
+    bool found = false;
+    if (!m_sql.ReadInt(transaction, "SELECT COUNT(*) FROM engine_addon_values", {}, addons, found, error) ||
+        (!m_scoped && !m_sql.ReadInt(transaction, "SELECT COUNT(*) FROM engine_objects", {}, candidates, found, error)))
+        return false;
+    m_addonRange = addons <= candidates;
+    m_anyAddon = addons > 0;
+    return true;
+}
+
+bool FileSearch::LoadAddons(ITransaction& transaction, const std::vector<CUUID>& objects, StoreError& error)
+{
+    m_addons.clear();
+    if (!m_anyAddon || objects.empty())
+        return true;
+    const Dialect& d = m_sql.GetDialect();
+    const std::string head = "SELECT av.object, av.data FROM engine_addon_values av JOIN " +
+                             d.QuoteIdentifier(AddonStore::kAddonTable) + " ar ON ar." +
+                             d.QuoteIdentifier(Catalogue::kRowUuidColumn) + " = av.row WHERE ";
+    // Of a range, only the objects asked for; the set is made once a row comes.
+    std::unordered_set<CUUID> wanted;
+    const auto read = [&](const std::string& sql, const std::vector<StoreValue>& parameters) {
+        std::unique_ptr<IStatement> s = m_sql.Query(transaction, sql, parameters, error);
+        return s && s->ForEachRow(error, [&](const IStatement& row) {
+            const CUUID object = EngineSql::Uuid(row, 0);
+            if (m_addonRange && wanted.empty())
+                wanted.insert(objects.begin(), objects.end());
+            if (m_addonRange && !wanted.contains(object))
+                return true;
+            std::set<CVQZAddon> one;
+            if (CVQZAddonsXML::GetAddons(one, EngineSql::Text(row, 1)) == NVQZAddons::eErrorSuccess && one.size() == 1)
+                m_addons[object].push_back(*one.begin());
+            return true;
+        });
+    };
+    if (m_addonRange) {
+        // Objects come in UUID order and batches follow each other: over a whole search this
+        // reads each add-on once at most.
+        return read(head + "av.object >= ?1 AND av.object <= ?2",
+                    {StoreValue::Uuid(objects.front()), StoreValue::Uuid(objects.back())});
+    }
+    for (std::size_t start = 0; start < objects.size(); start += kAddonChunk) {
+        const std::size_t end = std::min(objects.size(), start + kAddonChunk);
+        std::string sql = head + "av.object IN (";
+        std::vector<StoreValue> parameters;
+        for (std::size_t i = start; i < end; ++i) {
+            sql += (i == start ? "?" : ", ?") + std::to_string(i - start + 1);
+            parameters.push_back(StoreValue::Uuid(objects[i]));
+        }
+        if (!read(sql + ")", parameters))
+            return false;
+    }
+    return true;
+}
+
+bool FileSearch::MatchesAddonCriteria(const CUUID& object) const
+{
+    const auto found = m_addons.find(object);
+    if (found == m_addons.end())
+        return false;
+    return std::all_of(m_addonCriteria.begin(), m_addonCriteria.end(), [&](const CVQZAddon& criterion) {
+        return std::any_of(found->second.begin(), found->second.end(), [&](const CVQZAddon& held) {
+            return held.GetTemplateID() == criterion.GetTemplateID() &&
+                   HoldsValues(criterion.GetAddonData(), held.GetAddonData());
+        });
+    });
+}
+
+bool FileSearch::AddonValueContains(const CUUID& object) const
+{
+    const auto found = m_addons.find(object);
+    return found != m_addons.end() &&
+           std::any_of(found->second.begin(), found->second.end(),
+                       [&](const CVQZAddon& held) { return AnyValueContains(held.GetAddonData(), m_freeTextKey); });
+}
+
 bool FileSearch::LoadFreeTextNames(ITransaction& transaction, StoreError& error)
 {
     m_keywordKeys.clear();
@@ -225,6 +386,7 @@ bool FileSearch::LoadScope(ITransaction& transaction, StoreError& error)
 {
     m_scope.clear();
     m_walk = false;
+    m_scopeLinks = 0;
     if (!m_scoped)
         return true;
     const std::string sql = std::string(kTree) +
@@ -243,6 +405,7 @@ bool FileSearch::LoadScope(ITransaction& transaction, StoreError& error)
             return true;
         }))
         return false;
+    m_scopeLinks = links;
     const auto batch = static_cast<std::int64_t>(FilePool::kBatch);
     if (links <= batch)
         return true;
@@ -326,8 +489,6 @@ bool FileSearch::ReadCandidates(ITransaction& transaction, const CUUID& afterUui
 
 bool FileSearch::MatchesName(const SCandidate& candidate) const
 {
-    if (m_findsNothing)
-        return false;
     if (!m_pattern)
         return true;
     if (m_pattern->Matches(FilePool::NameKey(candidate.linkName)))
@@ -337,11 +498,15 @@ bool FileSearch::MatchesName(const SCandidate& candidate) const
 
 bool FileSearch::Matches(const ObjectRecord& object) const
 {
-    if (m_findsNothing)
+    if (m_pattern && !MatchesName({object.uuid, object.folder, object.name, object.linkName}))
         return false;
-    if (m_pattern)
-        return MatchesName({object.uuid, object.folder, object.name, object.linkName});
+    if (!m_addonCriteria.empty() && !MatchesAddonCriteria(object.uuid))
+        return false;
     if (!m_freeText || m_freeTextKey.empty())
+        return true;
+    if (m_where == 2)
+        return AddonValueContains(object.uuid);
+    if (m_addonText && AddonValueContains(object.uuid))
         return true;
     const auto contains = [&](const std::string& text) {
         return FilePool::NameKey(text).find(m_freeTextKey) != std::string::npos;
