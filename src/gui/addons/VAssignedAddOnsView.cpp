@@ -71,6 +71,9 @@ constexpr int kListHeight = 180;
 constexpr int kStatusHeight = 20;
 constexpr int kProgressWidth = 160;
 constexpr int kCancelWidth = 75;
+// The form's size before its window has one.
+constexpr int kFormWidth = 300;
+constexpr int kFormHeight = 420;
 // WM_SIZE of a minimised window.
 constexpr UINT kSizeMinimized = 1;
 
@@ -117,46 +120,69 @@ int CVAssignedAddOnsView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CFormView::OnCreate(lpCreateStruct) == -1)
         return -1;
-    const int cx = std::max(lpCreateStruct->cx, 300);
-    const int cy = std::max(lpCreateStruct->cy, 420);
-    const int right = cx - kMargin;
-    const int valueLeft = kMargin + kIconSize + kMargin + kLabelWidth;
+    constexpr DWORD child = WS_CHILD | WS_VISIBLE;
+    static constexpr RECT none{};
+    const auto label = [this](CStatic& control, const wchar_t* text, UINT id) {
+        return control.Create(L"Static", text, child, none, this, id) != FALSE;
+    };
+    const bool created =
+        label(m_stIcon, L"", IDC_ST_ICON) && label(m_stNameLabel, L"Name:", IDC_ST_NAME_LABEL) &&
+        label(m_stTypeLabel, L"Type:", IDC_ST_TYPE_LABEL) && label(m_stUUIDLabel, L"UUID:", IDC_ST_UUID_LABEL) &&
+        label(m_stName, L"", IDC_ST_NAME) && label(m_stType, L"", IDC_ST_TYPE) &&
+        m_edUUID.Create(L"Edit", L"", child | ES_READONLY | ES_AUTOHSCROLL, none, this, IDC_ED_UUID) &&
+        label(m_stFrameTop, L"", IDC_ST_FRAME_TOP) &&
+        m_lcObjects.Create(L"ListView", nullptr, child | WS_TABSTOP | LVS_ICON | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
+                           none, this, IDC_LC_OBJECTS) &&
+        label(m_stFrameBottom, L"", IDC_ST_FRAME_BOTTOM) &&
+        label(m_stStatus, L"x objects / 5 selected", IDC_ST_STATUS) &&
+        m_pbProgress.Create(L"msctls_progress32", L"", WS_CHILD, none, this, IDC_PB_PROGRESS) &&
+        m_pbCancel.Create(L"Button", L"Cancel", WS_CHILD | WS_TABSTOP, none, this, IDC_PB_CANCEL) &&
+        m_tabDisplayTypes.Create(child | WS_TABSTOP, none, this, IDC_TAB_DISPLAY_TYPES);
+    if (!created)
+        return -1;
+    PlaceControls(lpCreateStruct->cx, lpCreateStruct->cy);
+    return 0;
+}
+
+// The controls are placed for every size of the window rather than anchored: the window can be
+// smaller than the form when it is made (a pane not laid out yet), which anchors would keep.
+void CVAssignedAddOnsView::PlaceControls(int cx, int cy)
+{
+    cx = cx > 0 ? cx : kFormWidth;
+    cy = cy > 0 ? cy : kFormHeight;
+    if (!m_tabDisplayTypes.GetSafeHwnd())
+        return;
+    if (!HasObjectList()) {
+        // Only the display types: the tabs fill the view.
+        m_tabDisplayTypes.SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
+    const int right = std::max(cx - kMargin, kMargin + 1);
+    const int labelLeft = kMargin + kIconSize + kMargin;
+    const int valueLeft = labelLeft + kLabelWidth;
+    const int valueRight = std::max(right, valueLeft + 1);
     const int statusTop = kListTop + kListHeight + kMargin;
     const int tabTop = statusTop + kStatusHeight + kMargin;
-    constexpr DWORD child = WS_CHILD | WS_VISIBLE;
-    const auto label = [this](CStatic& control, const wchar_t* text, RECT rect, UINT id) {
-        return control.Create(L"Static", text, child, rect, this, id) != FALSE;
+    const auto place = [](CWnd& control, int left, int top, int rightEdge, int bottom) {
+        control.SetWindowPos(nullptr, left, top, std::max(rightEdge - left, 0), std::max(bottom - top, 0),
+                             SWP_NOZORDER | SWP_NOACTIVATE);
     };
-    const int labelLeft = kMargin + kIconSize + kMargin;
-    const bool created =
-        label(m_stIcon, L"", RECT{kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize}, IDC_ST_ICON) &&
-        label(m_stNameLabel, L"Name:", RECT{labelLeft, kMargin, valueLeft, kMargin + kLineHeight}, IDC_ST_NAME_LABEL) &&
-        label(m_stTypeLabel, L"Type:", RECT{labelLeft, kMargin + kLineHeight, valueLeft, kMargin + 2 * kLineHeight},
-              IDC_ST_TYPE_LABEL) &&
-        label(m_stUUIDLabel, L"UUID:", RECT{labelLeft, kMargin + 2 * kLineHeight, valueLeft, kMargin + 3 * kLineHeight},
-              IDC_ST_UUID_LABEL) &&
-        label(m_stName, L"", RECT{valueLeft, kMargin, right, kMargin + kLineHeight}, IDC_ST_NAME) &&
-        label(m_stType, L"", RECT{valueLeft, kMargin + kLineHeight, right, kMargin + 2 * kLineHeight}, IDC_ST_TYPE) &&
-        m_edUUID.Create(L"Edit", L"", child | ES_READONLY | ES_AUTOHSCROLL,
-                        RECT{valueLeft, kMargin + 2 * kLineHeight, right, kMargin + 3 * kLineHeight}, this,
-                        IDC_ED_UUID) &&
-        label(m_stFrameTop, L"", RECT{kMargin, kListTop - 2, right, kListTop - 1}, IDC_ST_FRAME_TOP) &&
-        m_lcObjects.Create(L"ListView", nullptr, child | WS_TABSTOP | LVS_ICON | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
-                           RECT{kMargin, kListTop, right, kListTop + kListHeight}, this, IDC_LC_OBJECTS) &&
-        label(m_stFrameBottom, L"", RECT{kMargin, kListTop + kListHeight + 1, right, kListTop + kListHeight + 2},
-              IDC_ST_FRAME_BOTTOM) &&
-        label(m_stStatus, L"x objects / 5 selected", RECT{kMargin, statusTop, right, statusTop + kStatusHeight},
-              IDC_ST_STATUS) &&
-        m_pbProgress.Create(L"msctls_progress32", L"", WS_CHILD,
-                            RECT{right - kCancelWidth - kMargin - kProgressWidth, statusTop,
-                                 right - kCancelWidth - kMargin, statusTop + kStatusHeight},
-                            this, IDC_PB_PROGRESS) &&
-        m_pbCancel.Create(L"Button", L"Cancel", WS_CHILD | WS_TABSTOP,
-                          RECT{right - kCancelWidth, statusTop, right, statusTop + kStatusHeight}, this,
-                          IDC_PB_CANCEL) &&
-        m_tabDisplayTypes.Create(child | WS_TABSTOP, RECT{kMargin, tabTop, right, cy - kMargin}, this,
-                                 IDC_TAB_DISPLAY_TYPES);
-    return created ? 0 : -1;
+    place(m_stIcon, kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize);
+    place(m_stNameLabel, labelLeft, kMargin, valueLeft, kMargin + kLineHeight);
+    place(m_stTypeLabel, labelLeft, kMargin + kLineHeight, valueLeft, kMargin + 2 * kLineHeight);
+    place(m_stUUIDLabel, labelLeft, kMargin + 2 * kLineHeight, valueLeft, kMargin + 3 * kLineHeight);
+    place(m_stName, valueLeft, kMargin, valueRight, kMargin + kLineHeight);
+    place(m_stType, valueLeft, kMargin + kLineHeight, valueRight, kMargin + 2 * kLineHeight);
+    place(m_edUUID, valueLeft, kMargin + 2 * kLineHeight, valueRight, kMargin + 3 * kLineHeight);
+    place(m_stFrameTop, kMargin, kListTop - 2, right, kListTop - 1);
+    place(m_lcObjects, kMargin, kListTop, right, kListTop + kListHeight);
+    place(m_stFrameBottom, kMargin, kListTop + kListHeight + 1, right, kListTop + kListHeight + 2);
+    place(m_stStatus, kMargin, statusTop, right, statusTop + kStatusHeight);
+    place(m_pbProgress, right - kCancelWidth - kMargin - kProgressWidth, statusTop, right - kCancelWidth - kMargin,
+          statusTop + kStatusHeight);
+    place(m_pbCancel, right - kCancelWidth, statusTop, right, statusTop + kStatusHeight);
+    place(m_tabDisplayTypes, kMargin, tabTop, right, std::max(cy - kMargin, tabTop + 1));
+    LayoutStatusLine(m_pThreadAddObjects != nullptr);
 }
 
 bool CVAssignedAddOnsView::HasObjectList()
@@ -204,27 +230,16 @@ void CVAssignedAddOnsView::OnInitialUpdate()
 
     if (HasObjectList()) {
         RegisterDropTarget(&list, CKezDropTargetLcObjects());
-        AddAnchor(&m_stName, TOP_LEFT, TOP_RIGHT);
-        AddAnchor(&m_stType, TOP_LEFT, TOP_RIGHT);
-        AddAnchor(&m_edUUID, TOP_LEFT, TOP_RIGHT);
-        AddAnchor(&m_stFrameTop, TOP_LEFT, TOP_RIGHT);
-        AddAnchor(&list, TOP_LEFT, TOP_RIGHT);
-        AddAnchor(&m_stFrameBottom, TOP_LEFT, TOP_RIGHT);
-        AddAnchor(&m_stStatus, TOP_LEFT, TOP_RIGHT);
-        AddAnchor(&m_pbProgress, TOP_RIGHT);
-        AddAnchor(&m_pbCancel, TOP_RIGHT);
-        AddAnchor(&m_tabDisplayTypes, TOP_LEFT, BOTTOM_RIGHT);
         UpdateStatusText();
     } else {
         for (CWnd* control : std::initializer_list<CWnd*>{&m_stIcon, &m_stNameLabel, &m_stTypeLabel, &m_stUUIDLabel,
                                                           &m_stName, &m_stType, &m_edUUID, &m_stFrameTop, &list,
                                                           &m_stFrameBottom, &m_stStatus, &m_pbProgress, &m_pbCancel})
             control->ShowWindow(SW_HIDE);
-        CRect client;
-        GetClientRect(&client);
-        m_tabDisplayTypes.SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), SWP_NOZORDER);
-        AddAnchor(&m_tabDisplayTypes, TOP_LEFT, BOTTOM_RIGHT);
     }
+    CRect client;
+    GetClientRect(&client);
+    PlaceControls(client.Width(), client.Height());
     CreateDisplayTypes();
     kez::addons::CAddOnAssignments::Register(this);
     m_tabDisplayTypes.SetCurSel(0);
@@ -248,9 +263,11 @@ void CVAssignedAddOnsView::OnDestroy()
 
 void CVAssignedAddOnsView::OnSize(UINT nType, int cx, int cy)
 {
-    CResizableFormView::OnSize(nType, cx, cy);
-    if (nType != kSizeMinimized && cx > 0 && cy > 0)
+    HandleSize(nType, MAKELPARAM(cx, cy));
+    if (nType != kSizeMinimized && cx > 0 && cy > 0) {
+        PlaceControls(cx, cy);
         PlaceDisplayTypeFrame();
+    }
 }
 
 std::uint32_t CVAssignedAddOnsView::GetTemplateAssignment(const CUUID& templateId,

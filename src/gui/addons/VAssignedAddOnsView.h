@@ -243,6 +243,8 @@ public:
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    // Places the form's controls for a client area of cx by cy (the form's own size for none).
+    void PlaceControls(int cx, int cy);
     void OnInitialUpdate() override;
     void OnDestroy();
     void OnSize(UINT nType, int cx, int cy);
