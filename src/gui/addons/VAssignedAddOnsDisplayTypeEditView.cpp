@@ -66,6 +66,7 @@ int CVAssignedAddOnsDisplayTypeEditView::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     const int cx = std::max(lpCreateStruct->cx, 300);
     const int cy = std::max(lpCreateStruct->cy, 200);
+    m_layoutSize = CSize(cx, cy);
     const int row = cy - kMargin - kButtonHeight;
     const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     if (!m_pbPlaceholder.Create(L"Button", L">>", WS_CHILD, RECT{kMargin, kMargin, kMargin + 20, kMargin + 20}, this,
@@ -91,8 +92,13 @@ int CVAssignedAddOnsDisplayTypeEditView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 void CVAssignedAddOnsDisplayTypeEditView::OnInitialUpdate()
 {
     CVResizableFormViewWithNoScrollbars::OnInitialUpdate();
-    CRect client;
-    GetClientRect(&client);
+    // The anchors keep the margins the controls have at the size they were laid out for, also
+    // when the window is smaller by now (a frame not laid out yet).
+    CRect own;
+    GetClientRect(&own);
+    constexpr UINT kResize = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+    SetWindowPos(nullptr, 0, 0, m_layoutSize.cx, m_layoutSize.cy, kResize);
+    const CRect client(0, 0, m_layoutSize.cx, m_layoutSize.cy);
     const int left = kMargin;
     const RECT area{left, kMargin, std::max(left + 1, static_cast<int>(client.right) - left),
                     std::max(kMargin + 1, static_cast<int>(client.bottom) - kBottomArea)};
@@ -106,6 +112,7 @@ void CVAssignedAddOnsDisplayTypeEditView::OnInitialUpdate()
     AddAnchor(&m_cbLockEditing, BOTTOM_LEFT);
     AddAnchor(&m_pbDiscard, BOTTOM_RIGHT);
     AddAnchor(&m_pbApply, BOTTOM_RIGHT);
+    SetWindowPos(nullptr, 0, 0, own.Width(), own.Height(), kResize);
     m_pbDiscard.EnableWindow(FALSE);
     m_pbApply.EnableWindow(FALSE);
     m_pbProgress.ShowWindow(SW_HIDE);

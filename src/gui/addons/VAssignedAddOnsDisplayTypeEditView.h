@@ -114,4 +114,6 @@ private:
     CCheckButton m_cbLockEditing;
     CButton m_pbDiscard;
     CButton m_pbApply;
+    // The size the controls were laid out for when made.
+    CSize m_layoutSize;
 };

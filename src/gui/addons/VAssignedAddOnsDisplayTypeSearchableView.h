@@ -54,6 +54,7 @@ protected:
         constexpr int kTop = 2;
         const int cx = std::max(cs.cx, 100);
         const int cy = std::max(cs.cy, 60);
+        m_layoutSize = CSize(cx, cy);
         if (!m_stSeparator.Create(L"Static", L"", WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ, RECT{0, kTop, cx, kTop + 1},
                                   this, m_idSeparator) ||
             !m_reText.Create(L"RichEdit", L"",
@@ -77,11 +78,18 @@ protected:
         return true;
     }
 
+    // The anchors keep the margins the controls have at the size they were laid out for, also
+    // when the window is smaller by now (a frame not laid out yet).
     void AnchorSearchAndText()
     {
+        CRect client;
+        this->GetClientRect(&client);
+        constexpr UINT kResize = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+        this->SetWindowPos(nullptr, 0, 0, m_layoutSize.cx, m_layoutSize.cy, kResize);
         this->AddAnchor(&m_searchBar, TOP_LEFT, TOP_RIGHT);
         this->AddAnchor(&m_stSeparator, TOP_LEFT, TOP_RIGHT);
         this->AddAnchor(&m_reText, TOP_LEFT, BOTTOM_RIGHT);
+        this->SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), kResize);
     }
 
     // Empties the rich edit with the caret at the start.
@@ -105,6 +113,7 @@ protected:
     CStatic m_stSeparator;
     UINT m_idRichEdit;
     UINT m_idSeparator;
+    CSize m_layoutSize;
     CVRichEditCtrlTextSearchAdapter m_searchAdapter;
     CVTextSearchCtrl m_searchBar;
 };

@@ -84,10 +84,16 @@ int CVTextSearchCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (CResizableFormView::OnCreate(lpCreateStruct) == -1)
         return -1;
     const RECT design = ::DialogUnitsToPixels(0, 0, kTemplateWidth, kTemplateHeight);
-    SetScaleToFitSize(CSize(design.right - design.left, design.bottom - design.top));
+    const CSize designSize(design.right - design.left, design.bottom - design.top);
+    SetScaleToFitSize(designSize);
     if (!CreateControls())
         return -1;
+    // The anchors keep the form's margins: take them at the form's size, then let the bar
+    // have its own.
+    constexpr UINT kResize = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+    SetWindowPos(nullptr, 0, 0, designSize.cx, designSize.cy, kResize);
     OnInitDialog();
+    SetWindowPos(nullptr, 0, 0, lpCreateStruct->cx, lpCreateStruct->cy, kResize);
     return 0;
 }
 
