@@ -6,6 +6,7 @@
 #include "gui/addons/VAssignedAddOnsFrame.h"
 #include "gui/addons/VAssignedAddOnsPaneView.h"
 #include "gui/addons/VAssignedAddOnsView.h"
+#include "gui/platform/ui/Resizable.h"
 
 #include <gtest/gtest.h>
 
@@ -285,3 +286,37 @@ TEST_F(VAssignedAddOnsViewDisplayTest, ThePropertiesPagesShowOneObjectOrAReadyTe
 }
 
 } // namespace
+
+// A pane is made before it is laid out: its view starts at a pixel and grows to the pane's
+// size. Every control of the view, its display types and the find bar must then lie within
+// its window.
+TEST_F(VAssignedAddOnsViewDisplayTest, AViewMadeTinyFitsItsPaneOnceLaidOut)
+{
+    auto* pane = new CVAssignedAddOnsPaneView;
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, nullptr, WS_VISIBLE, RECT{0, 0, 800, 700}, nullptr, 0));
+    ASSERT_TRUE(pane->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 1, 1}, &parent, 1));
+    pane->SendInitialUpdate();
+    pane->MoveWindow(0, 0, 360, 600);
+    View* paneView = pane->GetAddOnsView();
+    ASSERT_NE(paneView, nullptr);
+    paneView->SwitchDisplayType(View::eDisplayTypeEdit);
+    paneView->SwitchDisplayType(View::eDisplayTypeText);
+    const auto fits = [](CWnd& window) {
+        CRect client;
+        window.GetClientRect(&client);
+        for (CWnd* child : window.GetChildren()) {
+            if (!child->GetSafeHwnd() || !child->IsWindowVisible())
+                continue;
+            const CRect rect = kez::ui::GetRectInAncestor(*child, window);
+            EXPECT_LE(rect.right, client.right) << child->GetDlgCtrlID();
+        }
+    };
+    fits(*paneView);
+    ASSERT_NE(paneView->GetTextView(), nullptr);
+    fits(*paneView->GetTextView());
+    fits(paneView->GetTextView()->GetSearchBar());
+    ASSERT_NE(paneView->GetEditView(), nullptr);
+    fits(*paneView->GetEditView());
+    parent.DestroyWindow();
+}
