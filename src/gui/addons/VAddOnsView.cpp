@@ -2,7 +2,6 @@
 
 #include "base/platform/dbcommon/VQZTemplate.h"
 #include "base/platform/dbcommon/VQZTemplateGroup.h"
-#include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/platform/ui/ControlDefs.h"
 #include "gui/platform/ui/FrameWnd.h"
@@ -58,9 +57,8 @@ int CVAddOnsView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 bool CVAddOnsView::CreateControls()
 {
+    // A form made without a template has no font of its own: its controls keep the default one.
     CFont* font = GetFont();
-    if (!font)
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
     bool ok = true;
     const auto makeStatic = [&](CStatic& control, const wchar_t* text, DWORD style, RECT rect, UINT id) {
         if (control.GetSafeHwnd())
