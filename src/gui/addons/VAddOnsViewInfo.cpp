@@ -8,6 +8,7 @@
 #include "base/serverdata/VQZServersData.h"
 #include "base/servers/KezDbServers.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/addons/AddOnCodeTexts.h"
 #include "gui/addons/VAddOnsInfoViewDropTarget.h"
 #include "gui/platform/ui/Accelerators.h"
 #include "gui/platform/ui/ListViewDefs.h"
@@ -109,56 +110,17 @@ END_MESSAGE_MAP()
 
 std::wstring CVAddOnsViewInfo::GetTypeText(std::int32_t type)
 {
-    switch (type) {
-    case NVQZAddons::eTemplateTypeUserDefined:
-        return L"User defined";
-    case NVQZAddons::eTemplateTypeSystem:
-        return L"System";
-    case NVQZAddons::eTemplateTypeKez:
-        return L"Kez";
-    default:
-        return L"Unknown!";
-    }
+    return kez::addons::GetTemplateTypeText(type);
 }
 
 std::wstring CVAddOnsViewInfo::GetStageText(std::int32_t stage)
 {
-    switch (stage) {
-    case NVQZAddons::eStageRetired:
-        return L"Retired";
-    case NVQZAddons::eStageDraft:
-        return L"Draft";
-    case NVQZAddons::eStageImported:
-        return L"Imported";
-    case NVQZAddons::eStageCopied:
-        return L"Copied";
-    case NVQZAddons::eStageFromArchive:
-        return L"From archive";
-    case NVQZAddons::eStagePublished:
-        return L"Published";
-    default:
-        return L"Unknown!";
-    }
+    return kez::addons::GetStageText(stage);
 }
 
 std::wstring CVAddOnsViewInfo::GetDataTypeText(std::int32_t dataType)
 {
-    switch (dataType) {
-    case NVQZAddons::eDataTypeUnknown:
-        return L"Undefined!";
-    case NVQZAddons::eDataTypeString:
-        return L"String";
-    case NVQZAddons::eDataTypeUUID:
-        return L"UUID";
-    case NVQZAddons::eDataTypeDate:
-        return L"Date";
-    case NVQZAddons::eDataTypeNumber:
-        return L"Number";
-    case NVQZAddons::eDataTypeXML:
-        return L"XML";
-    default:
-        return L"Unknown!";
-    }
+    return kez::addons::GetDataTypeText(dataType);
 }
 
 int CVAddOnsViewInfo::GetImageOfType(std::int32_t type)
