@@ -115,6 +115,10 @@ constexpr SNamedIcon kNamedIcons[] = {
     {356, "edit-find-replace", 0},
     {357, "system-users", 0},
     {358, "dialog-password", 0},
+    // The add-on tree's commands: new add-on, new add-on group, new entry.
+    {820, "document-new", 0},
+    {821, "folder-new", 0},
+    {822, "list-add", 0},
     // Panes and preference pages.
     {889, kProjectIcon, 0},
     {650, "mail-message-new", 0},
