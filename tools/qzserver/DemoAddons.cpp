@@ -108,7 +108,7 @@ public:
                 }
                 CVQZAddonEntry* document = data.GetSubEntry(i);
                 document->SetValue(texts[i]);
-                document->SetSubEntryValueByID(CVQZAddonTokens::GetFileTitleID(), "delivery_spec");
+                document->SetSubEntryValueByID(CVQZAddonTokens::GetFileTitleID(), "delivery_requirements");
                 document->SetSubEntryValueByID(CVQZAddonTokens::GetFileExtensionID(), "xml");
             }
             addons.insert(CVQZAddon(object, owner->GetValues(), data));
@@ -151,7 +151,7 @@ bool DemoAddons::Fill(engine::IServerEngine& engine, engine::SessionId session, 
                      {{"Client", eDataTypeString, "", ""},
                       {"Delivered", eDataTypeDate, "", CVQZAddonTokens::GetTokenDateTime().c_str()},
                       {"Package", eDataTypeUUID, "The delivery package's id.", ""},
-                      {"Specification", eDataTypeXML, "The client's delivery specification.", ""}});
+                      {"Requirements", eDataTypeXML, "What the client asked the delivery to hold.", ""}});
     CVQZTemplate rights = MakeTemplate("Usage rights", eStagePublished, CUUID(), "Licence of bought material.",
                                        {{"Licensor", eDataTypeString, "", ""}, {"Expires", eDataTypeDate, "", ""}});
     if (!builder.Groups() || !builder.Add(shot) || !builder.Add(review) || !builder.Add(delivery) ||
