@@ -83,8 +83,7 @@ void CVAddOnsToolBar::SetButtonChecked(UINT id, bool checked)
 
 void CVAddOnsToolBar::OnAfterChangingServer()
 {
-    const unsigned id = IDW_MANAGED_ADDONS;
-    auto* frame = dynamic_cast<CVAddOnsFrame*>(CVWindowsManager::GetManagedWnd(&id));
+    CVAddOnsFrame* frame = CVAddOnsFrame::FindOpen();
     if (!frame) {
         KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
         return;
