@@ -29,6 +29,7 @@
 #include "gui/platform/ui/Static.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -333,6 +334,11 @@ private:
     // check cannot be made); else shows the message.
     bool CheckNameOnServer(const CKezDbI& session, const SUserTableDescription& table, std::uint32_t column,
                            const std::string& name, const std::wstring& takenText);
+    // One library call on a session of the view's server: false, after telling the user, when no
+    // session could be had (noSessionText) or the call failed (failureText and the call's error).
+    using ServerCall = std::function<NVQZAddons::EVErrorCode(const CKezDbI*, CVDBConstants::DBERROR&)>;
+    bool CallOnServer(const std::wstring& purpose, const std::wstring& noSessionText, const std::wstring& failureText,
+                      const ServerCall& call);
     bool UpdateGroupsOnServer(const std::set<CVQZTemplateGroup>& groups, const std::wstring& purpose,
                               const std::wstring& noSessionText, const std::wstring& failureText);
     void DoCreateAddOn();

@@ -672,15 +672,26 @@ bool CVAddOnsViewInfo::UpdateTemplate(const CVQZTemplate& templ)
 {
     if (m_usServerId == 0 || m_usServerId == 255)
         return false;
-    CSession session(m_usServerId, L"CVAddOnsViewInfo::UpdateTemplate");
+    return CallOnServer(L"CVAddOnsViewInfo::UpdateTemplate",
+                        L"Failed to acquire session!\n\nThe add-on could not be updated!",
+                        L"An error occurred while trying to update the add-on!",
+                        [&](const CKezDbI* session, CVDBConstants::DBERROR& error) {
+                            return NVQZAddons::UpdateTemplate(session, templ, error);
+                        });
+}
+
+bool CVAddOnsViewInfo::CallOnServer(const std::wstring& purpose, const std::wstring& noSessionText,
+                                    const std::wstring& failureText, const ServerCall& call)
+{
+    CSession session(m_usServerId, purpose);
     if (!session.Get()) {
-        ShowMessage(L"Failed to acquire session!\n\nThe add-on could not be updated!", MB_OK | MB_ICONEXCLAMATION);
+        ShowMessage(noSessionText, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     CVDBConstants::DBERROR error;
-    const EVErrorCode code = NVQZAddons::UpdateTemplate(session.Get(), templ, error);
+    const EVErrorCode code = call(session.Get(), error);
     if (code != NVQZAddons::eErrorSuccess) {
-        CVAssignedAddOnsView::ShowAddOnError(L"An error occurred while trying to update the add-on!", code, error);
+        CVAssignedAddOnsView::ShowAddOnError(failureText, code, error);
         return false;
     }
     return true;
@@ -689,18 +700,10 @@ bool CVAddOnsViewInfo::UpdateTemplate(const CVQZTemplate& templ)
 bool CVAddOnsViewInfo::UpdateGroupsOnServer(const std::set<CVQZTemplateGroup>& groups, const std::wstring& purpose,
                                             const std::wstring& noSessionText, const std::wstring& failureText)
 {
-    CSession session(m_usServerId, purpose);
-    if (!session.Get()) {
-        ShowMessage(noSessionText, MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    }
-    CVDBConstants::DBERROR error;
-    const EVErrorCode code = NVQZAddons::UpdateGroups(session.Get(), groups, error, &m_setAllTemplates);
-    if (code != NVQZAddons::eErrorSuccess) {
-        CVAssignedAddOnsView::ShowAddOnError(failureText, code, error);
-        return false;
-    }
-    return true;
+    return CallOnServer(purpose, noSessionText, failureText,
+                        [&](const CKezDbI* session, CVDBConstants::DBERROR& error) {
+                            return NVQZAddons::UpdateGroups(session, groups, error, &m_setAllTemplates);
+                        });
 }
 
 bool CVAddOnsViewInfo::UpdateTemplateGroup(const std::vector<CVQZTemplateGroup>& groups)
@@ -730,15 +733,11 @@ void CVAddOnsViewInfo::RemoveTemplate(const CUUID& templateId)
 {
     if (m_usServerId == 0 || m_usServerId == 255)
         return;
-    CSession session(m_usServerId, L"CVAddOnsViewInfo::RemoveTemplate");
-    if (!session.Get()) {
-        ShowMessage(L"Failed to acquire session!\n\nThe add-on could not be removed!", MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
-    CVDBConstants::DBERROR error;
-    const EVErrorCode code = NVQZAddons::RemoveTemplate(session.Get(), templateId, error);
-    if (code != NVQZAddons::eErrorSuccess)
-        CVAssignedAddOnsView::ShowAddOnError(L"An error occurred while trying to remove the add-on!", code, error);
+    CallOnServer(L"CVAddOnsViewInfo::RemoveTemplate", L"Failed to acquire session!\n\nThe add-on could not be removed!",
+                 L"An error occurred while trying to remove the add-on!",
+                 [&](const CKezDbI* session, CVDBConstants::DBERROR& error) {
+                     return NVQZAddons::RemoveTemplate(session, templateId, error);
+                 });
 }
 
 void CVAddOnsViewInfo::RemoveTemplateGroup(const CUUID& groupId)
@@ -758,23 +757,15 @@ bool CVAddOnsViewInfo::GetAssignedObjects(const CUUID& templateId, std::uint32_t
     count = 0;
     if (m_usServerId == 0 || m_usServerId == 255)
         return false;
-    CSession session(m_usServerId, L"CVAddOnsViewInfo::GetAssignedObjects");
-    if (!session.Get()) {
-        ShowMessage(L"Failed to acquire session!\n\nThe number of objects using this add-on could not be calculate!\n\n"
-                    L"It is therefore not possible right now to remove the add-on.",
-                    MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    }
-    CVDBConstants::DBERROR error;
-    const EVErrorCode code = NVQZAddons::GetAssignedObjects(session.Get(), templateId, count, error);
-    if (code != NVQZAddons::eErrorSuccess) {
-        CVAssignedAddOnsView::ShowAddOnError(L"An error occurred while trying to calculate the number of objects "
-                                             L"using this add-on.\n\nIt is therefore not possible right now to remove "
-                                             L"the add-on.",
-                                             code, error);
-        return false;
-    }
-    return true;
+    return CallOnServer(
+        L"CVAddOnsViewInfo::GetAssignedObjects",
+        L"Failed to acquire session!\n\nThe number of objects using this add-on could not be calculate!\n\n"
+        L"It is therefore not possible right now to remove the add-on.",
+        L"An error occurred while trying to calculate the number of objects using this add-on.\n\nIt is therefore "
+        L"not possible right now to remove the add-on.",
+        [&](const CKezDbI* session, CVDBConstants::DBERROR& error) {
+            return NVQZAddons::GetAssignedObjects(session, templateId, count, error);
+        });
 }
 
 // ---- Renaming in the tree ----
