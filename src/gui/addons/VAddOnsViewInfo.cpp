@@ -223,22 +223,17 @@ int CVAddOnsViewInfo::OnCreate(LPCREATESTRUCT lpCreateStruct)
 void CVAddOnsViewInfo::OnInitialUpdate()
 {
     CResizableFormView::OnInitialUpdate();
-    // The form squeezes into its pane rather than scrolling; the anchors keep the margins the
-    // controls have at the form's size, also when the pane has another size by now.
-    CRect own;
-    GetClientRect(&own);
-    constexpr UINT kResize = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+    // The form squeezes into its pane rather than scrolling.
     SetScaleToFitSize(CSize(kFormWidth, kFormHeight));
-    SetWindowPos(nullptr, 0, 0, kFormWidth, kFormHeight, kResize);
-    AddAnchor(&m_stFilterType, TOP_LEFT, TOP_LEFT);
-    AddAnchor(&m_cbFilterType, TOP_LEFT, TOP_RIGHT);
-    AddAnchor(&m_stFilterStage, TOP_LEFT, TOP_LEFT);
-    AddAnchor(&m_cbFilterStage, TOP_LEFT, TOP_RIGHT);
-    AddAnchor(&m_pbCreateAddOn, TOP_LEFT, TOP_LEFT);
-    AddAnchor(&m_pbCreateAddOnGroup, TOP_LEFT, TOP_LEFT);
-    AddAnchor(&m_tree, TOP_LEFT, BOTTOM_RIGHT);
-    if (own.Width() > 0 && own.Height() > 0)
-        SetWindowPos(nullptr, 0, 0, own.Width(), own.Height(), kResize);
+    kez::ui::AnchorAtLayoutSize(*this, CSize(kFormWidth, kFormHeight), [this] {
+        AddAnchor(&m_stFilterType, TOP_LEFT, TOP_LEFT);
+        AddAnchor(&m_cbFilterType, TOP_LEFT, TOP_RIGHT);
+        AddAnchor(&m_stFilterStage, TOP_LEFT, TOP_LEFT);
+        AddAnchor(&m_cbFilterStage, TOP_LEFT, TOP_RIGHT);
+        AddAnchor(&m_pbCreateAddOn, TOP_LEFT, TOP_LEFT);
+        AddAnchor(&m_pbCreateAddOnGroup, TOP_LEFT, TOP_LEFT);
+        AddAnchor(&m_tree, TOP_LEFT, BOTTOM_RIGHT);
+    });
     for (const auto& [button, bitmap, tip] :
          {std::tuple{&m_pbCreateAddOn, kBitmapCreateAddOn, "Create new add-on..."},
           std::tuple{&m_pbCreateAddOnGroup, kBitmapCreateGroup, "Create new add-on group..."}}) {

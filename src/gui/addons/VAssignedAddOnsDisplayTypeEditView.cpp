@@ -92,27 +92,21 @@ int CVAssignedAddOnsDisplayTypeEditView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 void CVAssignedAddOnsDisplayTypeEditView::OnInitialUpdate()
 {
     CVResizableFormViewWithNoScrollbars::OnInitialUpdate();
-    // The anchors keep the margins the controls have at the size they were laid out for, also
-    // when the window is smaller by now (a frame not laid out yet).
-    CRect own;
-    GetClientRect(&own);
-    constexpr UINT kResize = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
-    SetWindowPos(nullptr, 0, 0, m_layoutSize.cx, m_layoutSize.cy, kResize);
-    const CRect client(0, 0, m_layoutSize.cx, m_layoutSize.cy);
-    const int left = kMargin;
-    const RECT area{left, kMargin, std::max(left + 1, static_cast<int>(client.right) - left),
-                    std::max(kMargin + 1, static_cast<int>(client.bottom) - kBottomArea)};
-    if (m_pEditor->Create(area, this, IDC_ADDONS_CTRL, true)) {
-        m_pEditor->SetFont(GetFont(), FALSE);
-        m_pEditor->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        AddAnchor(m_pEditor.get(), TOP_LEFT, BOTTOM_RIGHT);
-    }
-    AddAnchor(&m_stSeparator, BOTTOM_LEFT, BOTTOM_RIGHT);
-    AddAnchor(&m_pbProgress, BOTTOM_LEFT, BOTTOM_RIGHT);
-    AddAnchor(&m_cbLockEditing, BOTTOM_LEFT);
-    AddAnchor(&m_pbDiscard, BOTTOM_RIGHT);
-    AddAnchor(&m_pbApply, BOTTOM_RIGHT);
-    SetWindowPos(nullptr, 0, 0, own.Width(), own.Height(), kResize);
+    kez::ui::AnchorAtLayoutSize(*this, m_layoutSize, [this] {
+        const int left = kMargin;
+        const RECT area{left, kMargin, std::max(left + 1, static_cast<int>(m_layoutSize.cx) - left),
+                        std::max(kMargin + 1, static_cast<int>(m_layoutSize.cy) - kBottomArea)};
+        if (m_pEditor->Create(area, this, IDC_ADDONS_CTRL, true)) {
+            m_pEditor->SetFont(GetFont(), FALSE);
+            m_pEditor->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            AddAnchor(m_pEditor.get(), TOP_LEFT, BOTTOM_RIGHT);
+        }
+        AddAnchor(&m_stSeparator, BOTTOM_LEFT, BOTTOM_RIGHT);
+        AddAnchor(&m_pbProgress, BOTTOM_LEFT, BOTTOM_RIGHT);
+        AddAnchor(&m_cbLockEditing, BOTTOM_LEFT);
+        AddAnchor(&m_pbDiscard, BOTTOM_RIGHT);
+        AddAnchor(&m_pbApply, BOTTOM_RIGHT);
+    });
     m_pbDiscard.EnableWindow(FALSE);
     m_pbApply.EnableWindow(FALSE);
     m_pbProgress.ShowWindow(SW_HIDE);

@@ -78,18 +78,13 @@ protected:
         return true;
     }
 
-    // The anchors keep the margins the controls have at the size they were laid out for, also
-    // when the window is smaller by now (a frame not laid out yet).
     void AnchorSearchAndText()
     {
-        CRect client;
-        this->GetClientRect(&client);
-        constexpr UINT kResize = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
-        this->SetWindowPos(nullptr, 0, 0, m_layoutSize.cx, m_layoutSize.cy, kResize);
-        this->AddAnchor(&m_searchBar, TOP_LEFT, TOP_RIGHT);
-        this->AddAnchor(&m_stSeparator, TOP_LEFT, TOP_RIGHT);
-        this->AddAnchor(&m_reText, TOP_LEFT, BOTTOM_RIGHT);
-        this->SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), kResize);
+        kez::ui::AnchorAtLayoutSize(*this, m_layoutSize, [this] {
+            this->AddAnchor(&m_searchBar, TOP_LEFT, TOP_RIGHT);
+            this->AddAnchor(&m_stSeparator, TOP_LEFT, TOP_RIGHT);
+            this->AddAnchor(&m_reText, TOP_LEFT, BOTTOM_RIGHT);
+        });
     }
 
     // Empties the rich edit with the caret at the start.

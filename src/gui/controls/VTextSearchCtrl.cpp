@@ -88,12 +88,7 @@ int CVTextSearchCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
     SetScaleToFitSize(designSize);
     if (!CreateControls())
         return -1;
-    // The anchors keep the form's margins: take them at the form's size, then let the bar
-    // have its own.
-    constexpr UINT kResize = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
-    SetWindowPos(nullptr, 0, 0, designSize.cx, designSize.cy, kResize);
-    OnInitDialog();
-    SetWindowPos(nullptr, 0, 0, lpCreateStruct->cx, lpCreateStruct->cy, kResize);
+    kez::ui::AnchorAtLayoutSize(*this, designSize, [this] { OnInitDialog(); });
     return 0;
 }
 

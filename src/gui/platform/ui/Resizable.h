@@ -45,6 +45,19 @@ namespace kez::ui {
 CRect GetRectInAncestor(const CWnd& wnd, const CWnd& ancestor);
 void MoveInAncestor(CWnd& wnd, const CWnd& ancestor, const RECT& rect);
 
+// Runs addAnchors while the window stands at the size its controls were laid out for, then
+// gives the window back its own size: the anchors keep the layout's margins also when the
+// window is smaller by now (made inside a pane or frame not laid out yet).
+template <class AddAnchors> void AnchorAtLayoutSize(CWnd& window, CSize layout, AddAnchors addAnchors)
+{
+    CRect own;
+    window.GetClientRect(&own);
+    constexpr UINT kResize = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+    window.SetWindowPos(nullptr, 0, 0, layout.cx, layout.cy, kResize);
+    addAnchors();
+    window.SetWindowPos(nullptr, 0, 0, own.Width(), own.Height(), kResize);
+}
+
 } // namespace kez::ui
 
 // Keeps child controls in place as their parent resizes. Each control's margins are
