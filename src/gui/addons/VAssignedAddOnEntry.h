@@ -2,6 +2,8 @@
 
 #include <string>
 
+class CVQZAddonEntry;
+
 // One value of one add-on entry of an object, as the client library delivers it (UTF-8).
 class CVAssignedAddOnEntry
 {
@@ -32,6 +34,10 @@ public:
     }
 
     const std::string* GetXML() const override { return &m_xml; }
+
+    // The display name of the document the library's entry holds: its title, "." when there is
+    // one, and its extension; empty unless the entry has both sub-entries.
+    static std::string DisplayNameOf(const CVQZAddonEntry& value);
 
 private:
     std::string m_xml;

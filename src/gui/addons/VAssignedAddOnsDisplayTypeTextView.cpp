@@ -1,11 +1,11 @@
 #include "gui/addons/VAssignedAddOnsDisplayTypeTextView.h"
 
-#include "base/platform/dbcommon/VQZAddonTokens.h"
 #include "base/platform/dbcommon/VQZTemplateGroup.h"
 #include "base/platform/kezdbi/VQZAddonSort.h"
 #include "base/serverdata/VQZServersData.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/addons/VAssignedAddOnEntry.h"
 #include "gui/addons/VAssignedAddOnsView.h"
 
 #include <QFont>
@@ -14,20 +14,6 @@
 namespace {
 
 using View = CVAssignedAddOnsDisplayTypeTextView;
-
-// The value of an XML entry: the file's title, "." when there is one, and its extension;
-// empty unless both sub-entries are there.
-std::string XmlEntryValue(const CVQZAddonEntry& entry)
-{
-    const CVQZAddonEntry* title = entry.GetSubEntryByID(CVQZAddonTokens::GetFileTitleID());
-    const CVQZAddonEntry* extension = entry.GetSubEntryByID(CVQZAddonTokens::GetFileExtensionID());
-    if (!title || !extension)
-        return {};
-    std::string value = title->GetValue();
-    if (!value.empty())
-        value += '.';
-    return value + extension->GetValue();
-}
 
 } // namespace
 
@@ -128,8 +114,9 @@ std::wstring CVAssignedAddOnsDisplayTypeTextView::BuildText(const CUUID& objectI
                 KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
                 continue;
             }
-            const std::string value =
-                entry->GetType() == NVQZAddons::eDataTypeXML ? XmlEntryValue(entries[i]) : entries[i].GetValue();
+            const std::string value = entry->GetType() == NVQZAddons::eDataTypeXML
+                                          ? CVAssignedAddOnEntryXML::DisplayNameOf(entries[i])
+                                          : entries[i].GetValue();
             if (!first)
                 text += L"\n";
             first = false;

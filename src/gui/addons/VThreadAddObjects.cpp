@@ -1,7 +1,6 @@
 #include "gui/addons/VThreadAddObjects.h"
 
 #include "base/platform/dbcommon/VDBConstants.h"
-#include "base/platform/dbcommon/VQZAddonTokens.h"
 #include "base/platform/kezdbi/VQZAddons.h"
 #include "base/platform/win/Kernel.h"
 #include "base/platform/win/Messages.h"
@@ -16,23 +15,6 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
-
-namespace {
-
-// The display name of an XML document: title, "." and extension; empty unless both parts exist.
-std::string XMLDisplayName(const CVQZAddonEntry& value)
-{
-    const CVQZAddonEntry* title = value.GetSubEntryByID(CVQZAddonTokens::GetFileTitleID());
-    const CVQZAddonEntry* extension = value.GetSubEntryByID(CVQZAddonTokens::GetFileExtensionID());
-    if (!title || !extension)
-        return {};
-    std::string name = title->GetValue();
-    if (!name.empty())
-        name += '.';
-    return name + extension->GetValue();
-}
-
-} // namespace
 
 // ---- The message ----
 
@@ -75,7 +57,8 @@ void CVThreadAddObjects::ConvertAddons(const std::set<CVQZAddon>& addons, const 
             const CVQZTemplateEntry* entry = found->GetSubEntryByID(value->GetID());
             CVAssignedAddOnEntry* converted = nullptr;
             if (entry && entry->GetType() == NVQZAddons::eDataTypeXML)
-                converted = new CVAssignedAddOnEntryXML(XMLDisplayName(*value), value->GetValue());
+                converted =
+                    new CVAssignedAddOnEntryXML(CVAssignedAddOnEntryXML::DisplayNameOf(*value), value->GetValue());
             else
                 converted = new CVAssignedAddOnEntry(value->GetValue());
             assigned->AddEntry(value->GetID(), converted);
