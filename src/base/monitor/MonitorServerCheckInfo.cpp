@@ -36,6 +36,53 @@ std::int32_t SServerMonitorData::Int(std::size_t offset) const
     return value;
 }
 
+std::int32_t SServerMonitorData::GetState() const
+{
+    if (nOverallState == kStateNotEvaluated)
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Monitor state read before it was evaluated", true);
+    return nOverallState;
+}
+
+std::int32_t CalculateMonitorState(SServerMonitorData& data)
+{
+    return CalculateMonitorState(data, kez::monitor::SThresholds::Current());
+}
+
+std::int32_t CalculateMonitorState(SServerMonitorData& data, const kez::monitor::SThresholds& t)
+{
+    using kez::monitor::PercentOf;
+    const auto result = [&data](std::int32_t state) {
+        data.nOverallState = state;
+        return state;
+    };
+    // Emergency thresholds count only where the warning threshold is crossed as well.
+    bool warning = false;
+    const double total = data.GetDiskTotalMB();
+    const double free = data.GetDiskFreeMB();
+    const double limit = data.GetDiskLimitMB();
+    if (PercentOf(t.diskFreeWarning, total) > free) {
+        if (PercentOf(t.diskFreeEmergency, total) > free)
+            return result(2);
+        warning = true;
+    }
+    if (PercentOf(t.diskNearLimitWarning, limit) > free) {
+        if (PercentOf(t.diskNearLimitEmergency, limit) > free)
+            return result(2);
+        warning = true;
+    }
+    const std::int32_t used = data.GetMemoryUsedPercent();
+    if (used >= static_cast<std::int32_t>(t.memoryUsedWarning)) {
+        if (used >= static_cast<std::int32_t>(t.memoryUsedEmergency))
+            return result(2);
+        warning = true;
+    }
+    if (data.IsRestartNecessary())
+        return result(2);
+    if (data.IsRestartRecommended() || data.nOpenTransactions != 0 || data.tSwitchbackWaitStart != 0 || warning)
+        return result(1);
+    return result(0);
+}
+
 std::uint64_t SServerMonitorData::GetCalls() const
 {
     std::uint64_t value = 0;
@@ -147,6 +194,22 @@ bool ReadSample(const CKezDbServer& server, const CKezDbServerBase& session, con
     }
     record = filled;
     return true;
+}
+
+void ReadMonitoringValues(const CKezDbServerBase& session, SServerMonitorData& record)
+{
+    CVDBAdmin admin(&session);
+    CVDBAdmin::MONITORING_DATA_EX sample{};
+    if (admin.GetMonitoringDataEx(&sample))
+        record.monitoringData = sample;
+    if (session.IsDeployMainServer() || session.IsDeployReplicationServer()) {
+        record.bClusterMember = true;
+        record.bClusterConnected = admin.IsClusterConnected();
+        bool main = false;
+        bool recovering = false;
+        record.nOpenTransactions = admin.GetServerState(main, recovering);
+        record.tSwitchbackWaitStart = static_cast<std::int64_t>(admin.GetClusterWaitingForSwitchbackStartTime());
+    }
 }
 
 std::wstring ActivityText(const std::wstring& owner)

@@ -2,7 +2,8 @@
 
 // What the console knows about one server at one moment: who it is (the head) and one
 // sample of its monitoring data with its cluster state, and the three-level evaluation of
-// a sample against the monitor-warning thresholds ("\options\monitor\warnings").
+// a sample against the monitor-warning thresholds ("\options\monitor\warnings"), and the
+// overall state the monitor pollers and windows compute from one record.
 
 #include "base/platform/kezdbi/VDBAdmin.h"
 
@@ -52,8 +53,14 @@ struct SServerMonitorData
     bool bClusterConnected = true;
     std::int32_t nOpenTransactions = 0;
     std::int64_t tSwitchbackWaitStart = 0;
-    // As the monitor windows evaluate it: 0 normal, 1 warning, 2 emergency.
-    std::uint32_t nOverallState = 0xFFFFFFFF;
+    // CalculateMonitorState's result: kStateNotEvaluated until it ran, then 0 OK, 1 warning,
+    // 2 emergency.
+    std::int32_t nOverallState = kStateNotEvaluated;
+
+    static constexpr std::int32_t kStateNotEvaluated = -1;
+    // nOverallState for readers that need an evaluated record: a record not yet evaluated is
+    // reported as a failed assertion (continuable) and answers kStateNotEvaluated.
+    std::int32_t GetState() const;
 
 private:
     std::uint8_t Byte(std::size_t offset) const;
@@ -61,6 +68,17 @@ private:
 };
 
 static_assert(sizeof(CVDBAdmin::MONITORING_DATA_EX) == 72);
+
+namespace kez::monitor {
+struct SThresholds;
+}
+
+// The overall state of the record against the console's current warning thresholds: 2 when
+// the disk (free space against size or against the server's limit), the memory or a
+// necessary restart says emergency, else 1 when any of them, a recommended restart, open
+// transactions or a switch-back wait says warning, else 0. Stored in nOverallState too.
+std::int32_t CalculateMonitorState(SServerMonitorData& data);
+std::int32_t CalculateMonitorState(SServerMonitorData& data, const kez::monitor::SThresholds& thresholds);
 
 namespace kez::monitor {
 
@@ -107,6 +125,10 @@ struct SLedState
 SLedState LedOf(ELevel level);
 // The lamp of a record without monitoring data: blue and disabled.
 constexpr SLedState kLedNoData{48, 2};
+
+// The monitoring part of a record read on a session: the sample (left zero when the server
+// does not give one) and, for a main or replication server of a pair, the cluster values.
+void ReadMonitoringValues(const CKezDbServerBase& session, SServerMonitorData& record);
 
 // The head of the connected server of the id; false, with head untouched, when none is.
 bool MakeHead(std::uint16_t serverId, SServerMonitorData& head);

@@ -47,7 +47,7 @@ TEST_F(MonitorServerCheckInfoTest, HeadConstructionClearsTheSampleAndCopiesHeadA
     EXPECT_TRUE(data.bClusterConnected);
     EXPECT_EQ(data.nOpenTransactions, 0);
     EXPECT_EQ(data.tSwitchbackWaitStart, 0);
-    EXPECT_EQ(data.nOverallState, 0xFFFFFFFFu);
+    EXPECT_EQ(data.nOverallState, SServerMonitorData::kStateNotEvaluated);
 
     Put(data, 44, std::int32_t{80});
     data.bClusterMember = true;
