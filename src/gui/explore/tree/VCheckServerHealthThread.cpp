@@ -1,121 +1,98 @@
 #include "gui/explore/tree/VCheckServerHealthThread.h"
 
+#include "base/monitor/MonitorServerCheckInfo.h"
 #include "base/platform/win/Kernel.h"
 #include "base/platform/win/Messages.h"
-#include "base/utilities/ProcessUtilities.h"
-#include "base/utilities/SeamSlot.h"
+#include "base/servers/KezDbServerBase.h"
+#include "base/servers/VAcquireExecuteSession.h"
 
-#include <chrono>
-
-namespace kez::explore {
+#include <string>
 
 namespace {
 
-class CHealthyServerCheck : public IServerHealthCheck
-{
-public:
-    int CheckServerHealth(std::uint16_t) override { return CVCheckServerHealthThread::eHealthy; }
-};
-
-TSeamSlot<IServerHealthCheck, CHealthyServerCheck> g_healthCheck;
+const wchar_t kSessionActivity[] =
+    L"CVCheckServerHealthThread::ExecuteTimedAction: CVDBAdmin::GetMonitoringDataEx and related";
 
 } // namespace
-
-IServerHealthCheck* SetServerHealthCheck(IServerHealthCheck* p)
-{
-    return g_healthCheck.Set(p);
-}
-
-IServerHealthCheck& GetServerHealthCheck()
-{
-    return g_healthCheck.Get();
-}
-
-} // namespace kez::explore
 
 const UINT CVCheckServerHealthThread::m_stcuiMessage =
     kez::win::RegisterWindowMessageOwned<CVCheckServerHealthThread::SMessage>(
         L"CVCheckServerHealthThread::m_stcuiMessage", kez::win::EParamOwner::WParam);
 
-CVCheckServerHealthThread::CVCheckServerHealthThread(std::uint16_t serverId, HWND receiver, DWORD periodMs,
-                                                     DWORD firstDelayMs)
-    : m_usServerId(serverId), m_hReceiver(receiver), m_dwPeriodMs(periodMs), m_dwFirstDelayMs(firstDelayMs),
-      m_strName("CheckServerHealth-" + std::to_string(serverId))
+CVCheckServerHealthThread::CVCheckServerHealthThread(std::uint16_t serverId, CVCheckServerHealthThreads* owner,
+                                                     HWND target, ULONGLONG intervalMs, ULONGLONG firstDelayMs,
+                                                     CVThreadManager* manager, int priority, DWORD stackSize)
+    : CVThreadWaitableTimerBased(intervalMs, firstDelayMs, 0, manager, priority, stackSize,
+                                 "CheckServerHealth-" + std::to_string(serverId), false),
+      m_usServerId(serverId), m_hTarget(target), m_pOwner(owner)
 {
 }
 
 CVCheckServerHealthThread::~CVCheckServerHealthThread()
 {
-    Stop();
-    WaitForThreadEnd();
+    // The tick reads this object's members: end the thread before they go.
+    if (GetManager() == nullptr && IsRunning()) {
+        Stop(nullptr, 1);
+        WaitForSingleObject(GetThreadHandle(), INFINITE);
+    }
 }
 
-bool CVCheckServerHealthThread::Start()
+bool CVCheckServerHealthThread::ExecuteTimedAction()
 {
-    if (m_thread.joinable())
+    if (m_hTarget == nullptr)
         return false;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_bStop = false;
-    }
-    try {
-        m_thread = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-        return false;
-    }
+    CVAcquireExecuteSession borrow(kSessionActivity, m_usServerId, this, L"", L"", true);
+    CKezDbServerBase* session = borrow.GetSession();
+    if (session == nullptr)
+        return true;
+    SServerMonitorData record(m_usServerId, L"", 0, L"", false);
+    kez::monitor::ReadMonitoringValues(*session, record);
+    auto* message = new SMessageCheckDone;
+    message->usServerId = m_usServerId;
+    message->iHealthState = CalculateMonitorState(record);
+    // A failed post leaves the object with us.
+    if (!PostMessageW(m_hTarget, m_stcuiMessage, reinterpret_cast<WPARAM>(static_cast<SMessage*>(message)), kCheckDone))
+        delete message;
     return true;
 }
 
-void CVCheckServerHealthThread::Stop()
+void CVCheckServerHealthThread::DoStopThread()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_bStop = true;
-    }
-    m_wake.notify_all();
+    if (m_pOwner != nullptr)
+        m_pOwner->StopHealthCheckThread(m_usServerId);
+    else
+        Stop(nullptr, 1);
 }
 
 void CVCheckServerHealthThread::WaitForThreadEnd()
 {
-    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
-        m_thread.join();
-}
-
-void CVCheckServerHealthThread::Run()
-{
-    kez::utils::SetThreadName(GetCurrentThreadId(), m_strName);
-    DWORD waitMs = m_dwFirstDelayMs;
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            if (m_wake.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return m_bStop; }))
-                return;
-        }
-        auto* message = new SMessageCheckDone;
-        message->usServerId = m_usServerId;
-        message->iHealthState = kez::explore::GetServerHealthCheck().CheckServerHealth(m_usServerId);
-        // A failed post leaves the object with us.
-        if (!PostMessageW(m_hReceiver, m_stcuiMessage, reinterpret_cast<WPARAM>(static_cast<SMessage*>(message)),
-                          kCheckDone))
-            delete message;
-        waitMs = m_dwPeriodMs;
-    }
+    if (m_pOwner != nullptr)
+        m_pOwner->WaitForHealthCheckThreadEnd(m_usServerId);
+    else if (IsRunning())
+        WaitForSingleObject(GetThreadHandle(), INFINITE);
 }
 
 CVCheckServerHealthThreads::~CVCheckServerHealthThreads()
 {
     for (auto& [id, thread] : m_threads)
-        thread->Stop();
+        thread->Stop(nullptr, 1);
     for (auto& [id, thread] : m_threads)
-        thread->WaitForThreadEnd();
+        if (thread->IsRunning())
+            WaitForSingleObject(thread->GetThreadHandle(), INFINITE);
 }
 
 bool CVCheckServerHealthThreads::Start(std::uint16_t serverId, HWND treeWindow)
 {
+    return Start(serverId, treeWindow, CVCheckServerHealthThread::kPeriodMs, 0);
+}
+
+bool CVCheckServerHealthThreads::Start(std::uint16_t serverId, HWND treeWindow, ULONGLONG intervalMs,
+                                       ULONGLONG firstDelayMs)
+{
     if (m_threads.count(serverId) != 0)
         return false;
-    auto thread = std::make_unique<CVCheckServerHealthThread>(serverId, treeWindow);
-    if (!thread->Start())
+    auto thread = std::make_unique<CVCheckServerHealthThread>(serverId, this, treeWindow, intervalMs, firstDelayMs);
+    if (!thread->Start(nullptr))
         return false;
     m_threads.emplace(serverId, std::move(thread));
     return true;
@@ -123,26 +100,27 @@ bool CVCheckServerHealthThreads::Start(std::uint16_t serverId, HWND treeWindow)
 
 bool CVCheckServerHealthThreads::StopAndRemove(std::uint16_t serverId)
 {
-    if (!Stop(serverId))
+    if (!StopHealthCheckThread(serverId))
         return false;
-    return Remove(serverId);
+    return WaitForHealthCheckThreadEnd(serverId);
 }
 
-bool CVCheckServerHealthThreads::Stop(std::uint16_t serverId)
+bool CVCheckServerHealthThreads::StopHealthCheckThread(std::uint16_t serverId)
 {
     auto it = m_threads.find(serverId);
     if (it == m_threads.end())
         return false;
-    it->second->Stop();
+    it->second->Stop(nullptr, 1);
     return true;
 }
 
-bool CVCheckServerHealthThreads::Remove(std::uint16_t serverId)
+bool CVCheckServerHealthThreads::WaitForHealthCheckThreadEnd(std::uint16_t serverId)
 {
     auto it = m_threads.find(serverId);
     if (it == m_threads.end())
         return false;
-    it->second->WaitForThreadEnd();
+    if (it->second->IsRunning())
+        WaitForSingleObject(it->second->GetThreadHandle(), INFINITE);
     m_threads.erase(it);
     return true;
 }

@@ -1,38 +1,23 @@
 #pragma once
 
-// The per-server health check: a named thread that asks the server's health once a period
-// (the first time at once) and posts each result to a window as
-// CVCheckServerHealthThread::m_stcuiMessage. The thread only posts; stopping wakes it at
-// once, and the owner joins it.
+// The per-server health poller of the servers-and-folders tree: a waitable-timer thread that
+// borrows an execute session for one tick, rates the server with CalculateMonitorState and
+// posts the state to the tree's window as CVCheckServerHealthThread::m_stcuiMessage. A stop
+// request never waits; the set of pollers waits for the thread before it deletes it.
 
 #include "base/options/DynamicCastEnabler.h"
 #include "base/platform/win/WinTypes.h"
+#include "base/servers/VExecuteSessionThread.h"
+#include "base/utilities/VThreadWaitableTimerBased.h"
 #include "gui/explore/tree/ExploreTreeSeams.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <string>
-#include <thread>
 
-namespace kez::explore {
+class CVCheckServerHealthThreads;
 
-// What a check asks of the server. The default answers healthy.
-class IServerHealthCheck
-{
-public:
-    virtual ~IServerHealthCheck() = default;
-    // One of CVCheckServerHealthThread's health states; any thread.
-    virtual int CheckServerHealth(std::uint16_t serverId) = 0;
-};
-IServerHealthCheck* SetServerHealthCheck(IServerHealthCheck* p);
-IServerHealthCheck& GetServerHealthCheck();
-
-} // namespace kez::explore
-
-class CVCheckServerHealthThread
+class CVCheckServerHealthThread : public CVThreadWaitableTimerBased, public IVExecuteSessionThread
 {
 public:
     enum EHealthState
@@ -47,10 +32,10 @@ public:
     // The receiving window deletes it.
     struct SMessage : public CDynamicCastEnabler
     {
+        std::uint16_t usServerId = 0;
     };
     struct SMessageCheckDone : public SMessage
     {
-        std::uint16_t usServerId = 0;
         int iHealthState = eNotDetermined;
     };
     static constexpr LPARAM kCheckDone = 1;
@@ -58,52 +43,52 @@ public:
 
     static constexpr DWORD kPeriodMs = 60000;
 
-    CVCheckServerHealthThread(std::uint16_t serverId, HWND receiver, DWORD periodMs = kPeriodMs,
-                              DWORD firstDelayMs = 0);
-    CVCheckServerHealthThread(const CVCheckServerHealthThread&) = delete;
-    CVCheckServerHealthThread& operator=(const CVCheckServerHealthThread&) = delete;
-    // Stops and joins a thread still running.
-    ~CVCheckServerHealthThread();
+    // Named "CheckServerHealth-" + the server id; not started.
+    CVCheckServerHealthThread(std::uint16_t serverId, CVCheckServerHealthThreads* owner, HWND target,
+                              ULONGLONG intervalMs = kPeriodMs, ULONGLONG firstDelayMs = 0,
+                              CVThreadManager* manager = nullptr, int priority = 3, DWORD stackSize = 0);
+    // Stops and waits for a thread still running.
+    ~CVCheckServerHealthThread() override;
 
-    // False when already started or the thread could not be created.
-    bool Start();
-    // Asks the thread to end; does not wait.
-    void Stop();
-    // Waits for the thread's end; at once when it never ran.
-    void WaitForThreadEnd();
+    DWORD GetStopTimeoutMs() override { return 0; }
+    // One tick: false (the thread ends) without a target; nothing posted without a session.
+    bool ExecuteTimedAction() override;
+
+    // IVExecuteSessionThread, called on the UI thread by the session pools; passed on to the
+    // owner set (without one, this poller stops and waits itself).
+    bool CanStopThread() override { return true; }
+    void DoStopThread() override;
+    void WaitForThreadEnd() override;
 
     std::uint16_t GetServerId() const { return m_usServerId; }
-    const std::string& GetName() const { return m_strName; }
-    bool IsRunning() const { return m_thread.joinable(); }
 
 private:
-    void Run();
-
     const std::uint16_t m_usServerId;
-    const HWND m_hReceiver;
-    const DWORD m_dwPeriodMs;
-    const DWORD m_dwFirstDelayMs;
-    const std::string m_strName;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_bStop = false;
-    std::thread m_thread;
+    const HWND m_hTarget;
+    CVCheckServerHealthThreads* const m_pOwner;
 };
 
-// The tree's set of health threads: at most one per server, owned by the set.
+// The tree's set of health pollers: at most one per server, owned by the set. UI thread.
 class CVCheckServerHealthThreads : public kez::explore::ITreeHealthThreads
 {
 public:
     CVCheckServerHealthThreads() = default;
+    CVCheckServerHealthThreads(const CVCheckServerHealthThreads&) = delete;
+    CVCheckServerHealthThreads& operator=(const CVCheckServerHealthThreads&) = delete;
+    // Stops every poller, then waits for each.
     ~CVCheckServerHealthThreads() override;
 
+    // A poller with the default period for the server; false when it has one or it fails.
     bool Start(std::uint16_t serverId, HWND treeWindow) override;
     bool StopAndRemove(std::uint16_t serverId) override;
 
-    // Asks the server's thread to end without waiting; false when there is none.
-    bool Stop(std::uint16_t serverId);
-    // Waits for the server's thread, then removes and deletes it; false when there is none.
-    bool Remove(std::uint16_t serverId);
+    // With another period and first delay.
+    bool Start(std::uint16_t serverId, HWND treeWindow, ULONGLONG intervalMs, ULONGLONG firstDelayMs);
+    // Asks the server's poller to end without waiting; false when there is none.
+    bool StopHealthCheckThread(std::uint16_t serverId);
+    // Waits without time limit for the server's poller, then removes and deletes it; false
+    // when there is none.
+    bool WaitForHealthCheckThreadEnd(std::uint16_t serverId);
     bool Contains(std::uint16_t serverId) const { return m_threads.count(serverId) != 0; }
 
 private:
