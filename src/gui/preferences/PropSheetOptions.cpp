@@ -20,6 +20,7 @@
 #include "gui/preferences/PropPageOptionsGeneralTimeouts.h"
 #include "gui/preferences/PropPageOptionsKez.h"
 #include "gui/preferences/PropPageOptionsLoginProfiles.h"
+#include "gui/preferences/PropPageOptionsMonitorWarnings.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -41,6 +42,7 @@ constexpr CPropSheetOptions::SPageEntry kPageTable[] = {
     {CPropSheetOptions::ePageGeneralStartup, &MakePage<CPropPageOptionsGeneralStartup>},
     {CPropSheetOptions::ePageGeneralLook, &MakePage<CPropPageOptionsGeneralLook>},
     {CPropSheetOptions::ePageKez, &MakePage<CPropPageOptionsKez>},
+    {CPropSheetOptions::ePageMonitorWarnings, &MakePage<CPropPageOptionsMonitorWarnings>},
     {CPropSheetOptions::ePageAgentsDeploy, &MakePage<CPropPageOptionsAgentsDeploy>},
     {CPropSheetOptions::ePageArchivesGeneral, &MakePage<CPropPageOptionsArchivesGeneral>},
     {CPropSheetOptions::ePageArchivesImport, &MakePage<CPropPageOptionsArchivesImport>},
