@@ -87,6 +87,15 @@ constexpr UINT HTMINBUTTON = 8;  // the pane's menu button
 constexpr UINT HTMAXBUTTON = 9;  // the pin button
 constexpr UINT AFX_HTCLOSE = 19; // a pane's close button
 constexpr UINT HTCLOSE = 20;     // a floating frame's close button
+// Hit-test codes of a sizing border.
+constexpr UINT HTLEFT = 10;
+constexpr UINT HTRIGHT = 11;
+constexpr UINT HTTOP = 12;
+constexpr UINT HTTOPLEFT = 13;
+constexpr UINT HTTOPRIGHT = 14;
+constexpr UINT HTBOTTOM = 15;
+constexpr UINT HTBOTTOMLEFT = 16;
+constexpr UINT HTBOTTOMRIGHT = 17;
 
 // Tab styles of tabbed panes.
 enum AFX_TAB_STYLE

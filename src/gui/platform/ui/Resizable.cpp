@@ -46,8 +46,9 @@ int ClampToWidgetSize(LONG value)
 // window is shown with one.
 QSize FrameExtra(const QWidget& widget)
 {
+    // QSize() is (-1, -1): a child has no frame.
     if (!widget.isWindow())
-        return {};
+        return QSize(0, 0);
     const QSize extra = widget.frameGeometry().size() - widget.geometry().size();
     return {std::max(extra.width(), 0), std::max(extra.height(), 0)};
 }

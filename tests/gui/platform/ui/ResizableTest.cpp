@@ -2,6 +2,7 @@
 
 #include "base/platform/win/Registry.h"
 #include "gui/platform/ui/Resizable.h"
+#include "gui/platform/ui/ResizableFrame.h"
 
 #include <QSizeGrip>
 #include <QWidget>
@@ -369,6 +370,21 @@ TEST_F(ResizableDialogTest, StoredTextsThatDoNotReadAreIgnored)
         EXPECT_EQ(QSize(400, 300), dialog.GetWidget()->size());
         dialog.DestroyWindow();
     }
+}
+
+// A child frame has no window frame around it: its track sizes are its widget's sizes.
+TEST(ResizableFrameTest, ChildTrackSizesAreTheWidgetSizes)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, L"Static", L"", WS_POPUP, CRect(0, 0, 600, 500), nullptr, 0));
+    auto* frame = new CResizableFrame;
+    ASSERT_TRUE(frame->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 250), &parent, 1));
+    frame->SetMinTrackSize(CSize(300, 200));
+    frame->SetMaxTrackSize(CSize(300, 400));
+    EXPECT_EQ(frame->GetWidget()->minimumSize(), QSize(300, 200));
+    EXPECT_EQ(frame->GetWidget()->maximumSize(), QSize(300, 400));
+    EXPECT_EQ(frame->GetWidget()->size(), QSize(300, 250));
+    parent.DestroyWindow();
 }
 
 TEST(ResizableStateText, FormatsAndParsesTheOwnForm)
