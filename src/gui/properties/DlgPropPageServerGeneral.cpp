@@ -1,6 +1,7 @@
 #include "gui/properties/DlgPropPageServerGeneral.h"
 
 #include "base/abstractdata/RowFiles.h"
+#include "base/monitor/DiskUsagePie.h"
 #include "base/options/KezDbManagerOptions.h"
 #include "base/options/OptionsMonitorDisplay.h"
 #include "base/platform/win/MessageBox.h"
@@ -479,17 +480,9 @@ void CDlgPropPageServerGeneral::ShowDiskGraphStatus(const SServerMonitorData& da
 {
     m_chartDisk.RemoveAllPoints();
     m_chartDisk.RemoveAllTexts();
-    const double total = data.GetDiskTotalMB();
-    const double freePercent = total == 0 ? 0.0 : data.GetDiskFreeMB() / (total / 100.0);
-    const CChartCtrl::SChartPoint used{kPieUsed, 100.0 - freePercent, kOrange, L"Used"};
-    const CChartCtrl::SChartPoint free{kPieFree, freePercent, RGB(172, 174, 175), L"Free"};
-    if (freePercent < 6.0) {
-        m_chartDisk.AddPoint(free);
-        m_chartDisk.AddPoint(used);
-    } else {
-        m_chartDisk.AddPoint(used);
-        m_chartDisk.AddPoint(free);
-    }
+    const kez::monitor::SPieSlices slices = kez::monitor::DiskPieSlices(data);
+    for (const kez::monitor::SPieSlice& slice : {slices.first, slices.second})
+        m_chartDisk.AddPoint(CChartCtrl::SChartPoint{slice.id, slice.value, slice.color, slice.label});
     m_chartDisk.Refresh();
 }
 
