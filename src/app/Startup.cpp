@@ -47,6 +47,7 @@
 #include "gui/journalwin/alerts/AlertsWindowInstaller.h"
 #include "gui/journalwin/frame/JournalWindowInstaller.h"
 #include "gui/login/LoginApp.h"
+#include "gui/monitor/window/MonitorWindowInstaller.h"
 #include "gui/platform/keychain/UserKeyStoreChooser.h"
 #include "gui/platform/ui/QtMessageBoxPresenter.h"
 #include "gui/preferences/ApplicationFolders.h"
@@ -215,6 +216,8 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::addons::InstallAddOnAssignments();
     // The explore window's add-ons pane and the properties sheets' Add-Ons pages.
     kez::addons::InstallAssignedAddOnsSeams();
+    // The main frame's monitor servers window, opened by its command and the server page.
+    kez::monitor::InstallMonitorServersWindow();
 }
 
 void RemoveSeams()
@@ -236,6 +239,7 @@ void RemoveSeams()
     kez::journalwin::RemoveJournalWindow();
     kez::addons::RemoveAddOnAssignments();
     kez::addons::RemoveAssignedAddOnsSeams();
+    kez::monitor::RemoveMonitorServersWindow();
     kez::shell::SetArchiveJobMessages(nullptr);
     CVArchiveIconProvider::SetArchiveIconJobs(nullptr);
     kez::shell::GetStartupLogin().DestroyLoginDialog();

@@ -53,6 +53,7 @@
 #include "gui/journalwin/alerts/AlertsFileExchange.h"
 #include "gui/login/DlgLogin.h"
 #include "gui/login/LoginApp.h"
+#include "gui/monitor/window/MonitorWindowInstaller.h"
 #include "gui/platform/keychain/UserKeyStoreChooser.h"
 #include "gui/platform/ui/QtMessageBoxPresenter.h"
 #include "gui/platform/ui/Wnd.h"
@@ -298,6 +299,12 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
         {"deploy agent search", [] { return ReplacesItsDefault(&kez::shell::SetDeployAgentSearch); }},
         {"deploy agent properties", [] { return ReplacesItsDefault(&kez::shell::SetDeployAgentProperties); }},
         {"journal window", [] { return ReplacesItsDefault(&kez::shell::SetJournalWindow); }},
+        {"monitor servers window",
+         [] {
+             return dynamic_cast<kez::monitor::CMonitorServersFrameOfApp*>(&kez::shell::GetMonitorServersFrame()) !=
+                        nullptr &&
+                    kez::shell::GetMonitorServersFrame().IsAvailable();
+         }},
         {"add-on assignments",
          [] { return dynamic_cast<kez::addons::CAddOnAssignments*>(&kez::shell::GetAddOnAssignments()) != nullptr; }},
         {"assigned add-ons of the explorer",

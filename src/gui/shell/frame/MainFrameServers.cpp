@@ -100,6 +100,7 @@ void CMainFrame::AttachServer(unsigned short* serverId, CKezDbServer* server, bo
     KezServerData::AttachServer(*server, *serverId);
     m_properties.AttachServerToPropertySheets(*serverId);
     AttachServerToExplorer(*serverId);
+    GetMonitorServersFrame().AttachServer(*serverId);
     AttachServerToDeployTaskWindows(*serverId);
     // The journal window's combos gain the server; in its feed mode its receivers follow.
     if (CWnd* journal = m_pJournalPane ? m_pJournalPane->GetJournalFrame() : nullptr)
@@ -148,6 +149,7 @@ void CMainFrame::DetachServer(CKezDbServer* server, bool tellLoginDialog, bool n
     if (IsValidServerId(&id)) {
         m_properties.DetachServerFromPropertySheets(id);
         DetachServerFromExplorer(id);
+        GetMonitorServersFrame().DetachServer(id);
         DetachServerFromDeployTaskWindows(id);
         if (CWnd* journal = m_pJournalPane ? m_pJournalPane->GetJournalFrame() : nullptr)
             GetJournalWindow().DetachServer(journal, id);

@@ -8,6 +8,7 @@
 #include "base/platform/dbcommon/UUID.h"
 #include "base/platform/win/WinTypes.h"
 
+#include <cstdint>
 #include <string>
 
 class CFrameWnd;
@@ -205,6 +206,10 @@ public:
     // Hides the frame, saves its state below the layout's "\monitorservers", closes it and
     // forgets it; nothing without a frame.
     virtual void RemoveFrame() = 0;
+    // A server the console logged in to reaches the frame's server list as a posted
+    // attach; one it logs out of is detached at once. Nothing without a frame.
+    virtual void AttachServer(std::uint16_t serverId) { (void)serverId; }
+    virtual void DetachServer(std::uint16_t serverId) { (void)serverId; }
 };
 IMonitorServersFrame* SetMonitorServersFrame(IMonitorServersFrame* p);
 IMonitorServersFrame& GetMonitorServersFrame();
