@@ -218,7 +218,8 @@ bool CMonitorOverviewView::CreateControls()
     value(m_stDiskFreePercent, IDC_ST_DISK_FREE_PERCENT, {146, 38, 42, 8});
     label(m_stDiskLimitLabel, L"Limit:", IDC_ST_LIMIT_LABEL, {119, 46, 27, 8});
     value(m_stDiskLimit, IDC_ST_DISK_LIMIT, {146, 46, 42, 8});
-    warning(m_stDiskWarning, L"Limit nearly reached!", IDC_ST_DISK_WARNING, {119, 54, 69, 16});
+    // Two lines across the group: the message and the space still available.
+    warning(m_stDiskWarning, L"Limit nearly reached!", IDC_ST_DISK_WARNING, {63, 54, 125, 16});
     place(m_ledDiskGroup, L"Static", L"", 0, IDC_LED_DISK_GROUP, {177, 3, 11, 10});
     m_ledDiskGroup.ShowWindow(SW_HIDE);
 
@@ -260,8 +261,11 @@ bool CMonitorOverviewView::CreateControls()
         return false;
 
     // The pie and the graphs take the places of their hidden placeholders.
+    // The pie stays above the disk warning's lines.
     m_stPiePlace.ShowWindow(SW_HIDE);
-    ok = m_chartDisk.Create(WS_CHILD | WS_VISIBLE, RectOf(m_stPiePlace, *this), this, IDC_CHART_DISK) != FALSE;
+    RECT pie = RectOf(m_stPiePlace, *this);
+    pie.bottom = std::min(pie.bottom, RectOf(m_stDiskWarning, *this).top);
+    ok = m_chartDisk.Create(WS_CHILD | WS_VISIBLE, pie, this, IDC_CHART_DISK) != FALSE;
     m_stMemoryGraphPlace.ShowWindow(SW_HIDE);
     m_stActivityGraphPlace.ShowWindow(SW_HIDE);
     const DWORD graphStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;

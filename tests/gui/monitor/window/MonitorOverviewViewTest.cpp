@@ -2,6 +2,8 @@
 
 #include "base/utilities/FormatUtilities.h"
 #include "gui/monitor/window/MonitorWindowRules.h"
+#include "gui/sessions/MonitorDetailsWindows.h"
+#include "support/MessageBoxResponder.h"
 
 #include <string>
 #include <vector>
@@ -226,6 +228,53 @@ TEST_F(MonitorWindowOverviewTest, ClusterProgressShowsInTheCaption)
     EXPECT_EQ(view.m_ledCluster.GetColor(), static_cast<UINT>(CLed::eRed));
     EXPECT_EQ(view.m_ledCluster.GetMode(), static_cast<UINT>(CLed::eOn));
     EXPECT_EQ(view.m_stOpenTransactions.GetTextColor(), kMonitorBlack);
+}
+
+// The details windows as the overview asks for them.
+class CDetailsCalls : public kez::sessions::IMonitorDetailsWindows
+{
+public:
+    bool Display(std::uint16_t serverId, bool create, int sessionId, std::wstring* notice) override
+    {
+        shown.push_back({serverId, create, sessionId});
+        if (notice)
+            notice->clear();
+        return answer;
+    }
+    void Close(std::uint16_t serverId) override { closed.push_back(serverId); }
+
+    struct SShown
+    {
+        std::uint16_t serverId;
+        bool create;
+        int sessionId;
+        bool operator==(const SShown&) const = default;
+    };
+    std::vector<SShown> shown;
+    std::vector<std::uint16_t> closed;
+    bool answer = true;
+};
+
+TEST_F(MonitorWindowOverviewTest, DetailsOpenForTheServerAndCloseWithTheOverview)
+{
+    CDetailsCalls details;
+    kez::sessions::IMonitorDetailsWindows* previous = kez::sessions::SetMonitorDetailsWindows(&details);
+    kez::test::MessageBoxResponder boxes;
+    CMonitorOverviewView& view = Show(kez::monitor::test::Disk(10000, 5000, 5000, 500, 1));
+    view.SendMessage(WM_COMMAND, CMonitorOverviewView::IDC_PB_DETAILS);
+    EXPECT_EQ(details.shown, (std::vector<CDetailsCalls::SShown>{{1, true, 0}}));
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    // A window that cannot be made is explained.
+    details.answer = false;
+    view.SendMessage(WM_COMMAND, CMonitorOverviewView::IDC_PB_DETAILS);
+    EXPECT_EQ(boxes.Count(), 1u);
+
+    // The details' own close message and the overview's end close them.
+    view.SendMessage(CMonitorOverviewView::m_msgDetailsClose);
+    host->RemoveMonitorOverviewView(&records[0]);
+    EXPECT_EQ(details.closed, (std::vector<std::uint16_t>{1, 1}));
+    kez::sessions::SetMonitorDetailsWindows(previous);
 }
 
 } // namespace

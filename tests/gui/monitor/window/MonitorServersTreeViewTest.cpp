@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -313,6 +314,55 @@ TEST_F(MonitorWindowServersTest, ContextMenuFollowsTheItemAndItsOverview)
     NMHDR header{view.GetTree().GetSafeHwnd(), View::IDC_TC_SERVERS, NM_DBLCLK};
     EXPECT_EQ(view.SendMessage(WM_NOTIFY, View::IDC_TC_SERVERS, reinterpret_cast<LPARAM>(&header)), 1);
     EXPECT_NE(overviews.FindOverview(serverId), nullptr);
+}
+
+TEST_F(MonitorWindowServersTest, OverviewsKeepTheHistoryOfTheirServers)
+{
+    const std::uint16_t alpha = AddServer("alpha");
+    View& view = OpenMonitor();
+    CMonitorOverviewsFrame& overviews = *monitor->GetOverviews();
+    constexpr int kRefreshes = 12;
+    for (int i = 0; i < kRefreshes; ++i) {
+        SServerMonitorData studio = Result(serverId, 0);
+        studio.monitoringData.DiskFreeMB = 800 - 10 * i;
+        studio.monitoringData.DiskFreeGrossMB = 700 - 10 * i;
+        studio.monitoringData.MemoryUsedPercent = 70 + 2 * i;
+        studio.monitoringData.MemoryFreeMB = 8192 * (30 - 2 * i) / 100;
+        studio.monitoringData.RestartRecommended = i >= kRefreshes - 2 ? 1 : 0;
+        studio.monitoringData.Calls = 1000 + 1500 * i + 40 * i * i;
+        studio.monitoringData.ActiveSessions = 3 + i % 4;
+        SServerMonitorData other = Result(alpha, 0);
+        other.monitoringData.MemoryUsedPercent = 30 + (i % 5) * 3;
+        other.monitoringData.Calls = 500 + 200 * i;
+        Post(view, studio);
+        Post(view, other);
+        ASSERT_TRUE(RunLoopUntil([&] {
+            const CMonitorOverviewFrame* open = overviews.FindOverview(serverId);
+            return open &&
+                   open->GetView()->m_graphMemory.m_wndGraph.GetNumberOfValues(0) == static_cast<std::size_t>(i + 1);
+        })) << i;
+        if (i == 0)
+            view.OnPopupTcServers(View::ID_POPUP_OPEN_ALL_OVERVIEWS);
+    }
+    // The warning server opened by itself and stands first; both keep every refresh.
+    ASSERT_EQ(overviews.GetStack().size(), 2u);
+    EXPECT_EQ(overviews.GetStack().front()->GetRecord()->nServerId, serverId);
+    for (CMonitorOverviewFrame* open : overviews.GetStack()) {
+        const CMonitorOverviewView& shown = *open->GetView();
+        EXPECT_EQ(shown.m_graphActivity.m_wndGraph.GetNumberOfValues(0), static_cast<std::size_t>(kRefreshes));
+        EXPECT_EQ(shown.m_graphActivity.m_wndGraph.GetNumberOfValues(1), static_cast<std::size_t>(kRefreshes));
+    }
+    const CMonitorOverviewView& studio = *overviews.FindOverview(serverId)->GetView();
+    EXPECT_TRUE(studio.m_stDiskWarning.IsWindowVisible());
+    EXPECT_TRUE(studio.m_stMemoryWarning.IsWindowVisible());
+    EXPECT_TRUE(studio.m_stHealthWarning.IsWindowVisible());
+
+    // Under a real display the window can be looked at.
+    if (const char* shots = std::getenv("KEZ_MONITOR_SHOTS")) {
+        monitor->SetWindowPos(nullptr, 0, 0, 1100, 620, SWP_NOMOVE | SWP_NOZORDER);
+        RunLoopUntil([] { return false; }, 500);
+        EXPECT_TRUE(monitor->GetWidget()->window()->grab().save(QString::fromUtf8(shots) + "/monitor-window.png"));
+    }
 }
 
 TEST_F(MonitorWindowServersTest, TheServersPollerListsIt)
