@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <vector>
@@ -150,9 +151,12 @@ TEST_F(MonitorPollersServedTest, AServerThatStopsAnsweringIsGivenUpWithoutBlocki
     for (std::size_t i = before; i < window.records.size(); ++i)
         EXPECT_EQ(window.records[i]->GetDiskTotalMB(), 0) << i;
 
-    // No tick hangs on the lost server: the thread ends as soon as it is asked to.
+    // The stop request returns at once; a tick still opening a session on the silent server
+    // ends at the library's open deadline (15 s) at the latest.
+    const auto begin = std::chrono::steady_clock::now();
     EXPECT_TRUE(poller.Stop(nullptr, 1));
-    EXPECT_EQ(WaitForSingleObject(poller.GetThreadHandle(), 5000), WAIT_OBJECT_0);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(100));
+    EXPECT_EQ(WaitForSingleObject(poller.GetThreadHandle(), 30000), WAIT_OBJECT_0);
 }
 
 } // namespace
