@@ -110,7 +110,7 @@ SThresholds SThresholds::Current()
     CKezDbManagerOptions* options = CKezDbManagerOptions::PeekInstance();
     const COptionsMonitorWarnings* warnings = options ? options->GetOptionsMonitorWarnings() : nullptr;
     if (!warnings)
-        return SThresholds();
+        return {};
     // Pollers read here while the preferences may store a new set on the UI thread.
     using W = COptionsMonitorWarnings;
     SThresholds t;

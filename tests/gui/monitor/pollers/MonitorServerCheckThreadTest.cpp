@@ -339,4 +339,30 @@ TEST_F(MonitorPollersTest, ThePoolTakingTheSessionsBackStopsAndRemovesThroughThe
     EXPECT_EQ(gated->PendingCount(), 1u);
 }
 
+TEST_F(MonitorPollersTest, WithoutAnOwnerThePollerStopsAndWaitsForItself)
+{
+    auto gated = std::make_shared<CGatedTarget>();
+    ASSERT_NO_FATAL_FAILURE(UseTarget(gated));
+    struct SOpenAtEnd
+    {
+        CGatedTarget& target;
+        ~SOpenAtEnd() { target.Open(); }
+    } openAtEnd{*gated};
+    owner.reset();
+    auto poller = MakePoller(serverId, m_window, 60000);
+    ASSERT_TRUE(poller->Start(nullptr));
+    ASSERT_TRUE(gated->WaitForAPost());
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        gated->Open();
+    });
+    KezServers::GetExecuteSessions()->StopSessionHolders(serverId);
+    opener.join();
+    // Back from the pool only once the thread has ended and the session is free.
+    EXPECT_FALSE(poller->IsRunning());
+    EXPECT_FALSE(
+        KezServers::GetExecuteSessions()->IsAnySessionInUse(serverId, nullptr, true, CVExecuteSessions::eInUseAll));
+    EXPECT_EQ(gated->PendingCount(), 1u);
+}
+
 } // namespace
