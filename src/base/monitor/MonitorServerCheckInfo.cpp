@@ -108,8 +108,19 @@ SThresholds SThresholds::From(const COptionsMonitorWarnings& options)
 SThresholds SThresholds::Current()
 {
     CKezDbManagerOptions* options = CKezDbManagerOptions::PeekInstance();
-    COptionsMonitorWarnings* warnings = options ? options->GetOptionsMonitorWarnings() : nullptr;
-    return warnings ? From(*warnings) : SThresholds();
+    const COptionsMonitorWarnings* warnings = options ? options->GetOptionsMonitorWarnings() : nullptr;
+    if (!warnings)
+        return {};
+    // Pollers read here while the preferences may store a new set on the UI thread.
+    using W = COptionsMonitorWarnings;
+    SThresholds t;
+    t.diskFreeWarning = warnings->CopyValue<unsigned char>(W::idDiskFreePercentageWarning);
+    t.diskFreeEmergency = warnings->CopyValue<unsigned char>(W::idDiskFreePercentageEmergency);
+    t.diskNearLimitWarning = warnings->CopyValue<unsigned short>(W::idDiskNearLimitWarning);
+    t.diskNearLimitEmergency = warnings->CopyValue<unsigned short>(W::idDiskNearLimitEmergency);
+    t.memoryUsedWarning = warnings->CopyValue<unsigned char>(W::idMemoryUsedPercentageWarning);
+    t.memoryUsedEmergency = warnings->CopyValue<unsigned char>(W::idMemoryUsedPercentageEmergency);
+    return t;
 }
 
 ELevel EvaluateDisk(const SServerMonitorData& data, const SThresholds& t)

@@ -22,17 +22,17 @@ struct SEntry
 // against its partner's value that an entry must satisfy to be offered.
 struct SThreshold
 {
-    unsigned int optionId;
-    bool sixteenBit;
-    UINT combo;
-    UINT before;
-    UINT after;
     const wchar_t* beforeText;
     const wchar_t* afterText;
     std::vector<SEntry> entries;
     std::size_t partner;
-    bool aboveThePartner;
+    unsigned int optionId;
+    UINT combo;
+    UINT before;
+    UINT after;
     int y;
+    bool sixteenBit;
+    bool aboveThePartner;
 };
 
 using Page = CPropPageOptionsMonitorWarnings;
@@ -40,72 +40,72 @@ using Page = CPropPageOptionsMonitorWarnings;
 const SThreshold& Threshold(std::size_t index)
 {
     static const SThreshold thresholds[] = {
-        {W::idDiskFreePercentageWarning,
-         false,
-         Page::IDC_CB_DISK_FREE_WARNING,
-         Page::IDC_ST_DISK_FREE_WARNING,
-         Page::IDC_ST_DISK_FREE_WARNING_END,
-         L"Warn me, if free disk space falls below",
+        {L"Warn me, if free disk space falls below",
          L"of total disk space.",
          {{L"10%", 10}, {L"20%", 20}, {L"30%", 30}, {L"40%", 40}, {L"50%", 50}},
          1,
-         true,
-         20},
-        {W::idDiskFreePercentageEmergency,
+         W::idDiskFreePercentageWarning,
+         Page::IDC_CB_DISK_FREE_WARNING,
+         Page::IDC_ST_DISK_FREE_WARNING,
+         Page::IDC_ST_DISK_FREE_WARNING_END,
+         20,
          false,
-         Page::IDC_CB_DISK_FREE_EMERGENCY,
-         Page::IDC_ST_DISK_FREE_EMERGENCY,
-         Page::IDC_ST_DISK_FREE_EMERGENCY_END,
-         L"Serious warning, if free disk space falls below",
+         true},
+        {L"Serious warning, if free disk space falls below",
          L"of total disk space.",
          {{L" 5%", 5}, {L"10%", 10}, {L"20%", 20}, {L"30%", 30}, {L"40%", 40}},
          0,
+         W::idDiskFreePercentageEmergency,
+         Page::IDC_CB_DISK_FREE_EMERGENCY,
+         Page::IDC_ST_DISK_FREE_EMERGENCY,
+         Page::IDC_ST_DISK_FREE_EMERGENCY_END,
+         36,
          false,
-         36},
-        {W::idDiskNearLimitWarning,
-         true,
-         Page::IDC_CB_DISK_LIMIT_WARNING,
-         Page::IDC_ST_DISK_LIMIT_WARNING,
-         Page::IDC_ST_DISK_LIMIT_WARNING_END,
-         L"Warn me, if free disk space falls below",
+         false},
+        {L"Warn me, if free disk space falls below",
          L"of server's disk limit.",
          {{L"125%", 125}, {L"150%", 150}, {L"250%", 250}, {L"500%", 500}, {L"750%", 750}},
          3,
+         W::idDiskNearLimitWarning,
+         Page::IDC_CB_DISK_LIMIT_WARNING,
+         Page::IDC_ST_DISK_LIMIT_WARNING,
+         Page::IDC_ST_DISK_LIMIT_WARNING_END,
+         52,
          true,
-         52},
-        {W::idDiskNearLimitEmergency,
-         true,
-         Page::IDC_CB_DISK_LIMIT_EMERGENCY,
-         Page::IDC_ST_DISK_LIMIT_EMERGENCY,
-         Page::IDC_ST_DISK_LIMIT_EMERGENCY_END,
-         L"Serious warning, if free disk space falls below",
+         true},
+        {L"Serious warning, if free disk space falls below",
          L"of server's disk limit.",
          {{L"110%", 110}, {L"125%", 125}, {L"150%", 150}, {L"250%", 250}, {L"500%", 500}},
          2,
-         false,
-         68},
-        {W::idMemoryUsedPercentageWarning,
-         false,
-         Page::IDC_CB_MEMORY_WARNING,
-         Page::IDC_ST_MEMORY_WARNING,
-         Page::IDC_ST_MEMORY_WARNING_END,
-         L"Warn me, if used memory exceeds",
+         W::idDiskNearLimitEmergency,
+         Page::IDC_CB_DISK_LIMIT_EMERGENCY,
+         Page::IDC_ST_DISK_LIMIT_EMERGENCY,
+         Page::IDC_ST_DISK_LIMIT_EMERGENCY_END,
+         68,
+         true,
+         false},
+        {L"Warn me, if used memory exceeds",
          L"of total memory.",
          {{L"50%", 50}, {L"60%", 60}, {L"70%", 70}, {L"80%", 80}, {L"85%", 85}, {L"90%", 90}},
          5,
+         W::idMemoryUsedPercentageWarning,
+         Page::IDC_CB_MEMORY_WARNING,
+         Page::IDC_ST_MEMORY_WARNING,
+         Page::IDC_ST_MEMORY_WARNING_END,
+         106,
          false,
-         106},
-        {W::idMemoryUsedPercentageEmergency,
-         false,
-         Page::IDC_CB_MEMORY_EMERGENCY,
-         Page::IDC_ST_MEMORY_EMERGENCY,
-         Page::IDC_ST_MEMORY_EMERGENCY_END,
-         L"Serious warning, if used memory exceeds",
+         false},
+        {L"Serious warning, if used memory exceeds",
          L"of total memory.",
          {{L"60%", 60}, {L"70%", 70}, {L"80%", 80}, {L"85%", 85}, {L"90%", 90}, {L"95%", 95}},
          4,
-         true,
-         122},
+         W::idMemoryUsedPercentageEmergency,
+         Page::IDC_CB_MEMORY_EMERGENCY,
+         Page::IDC_ST_MEMORY_EMERGENCY,
+         Page::IDC_ST_MEMORY_EMERGENCY_END,
+         122,
+         false,
+         true},
     };
     return thresholds[index];
 }

@@ -3,6 +3,7 @@
 #include "gui/explore/tree/ExploreTreeSeams.h"
 #include "gui/explore/tree/VCheckServerHealthThread.h"
 
+#include "base/platform/engine/core/DiskSpace.h"
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/serverdata/ServerAttachment.h"
 #include "base/servers/KezDbServer.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -609,6 +611,16 @@ TEST_F(HealthDisplayTest, ResultsForAbsentServersOtherKindsAndWhileMovingAreIgno
 
 TEST_F(HealthDisplayTest, TheThreadReportsToTheTreeAndEndsWithTheDetach)
 {
+    // A disk half free, whatever the machine's own.
+    kez::engine::DiskSpace::SetReader([](const std::filesystem::path&, std::int64_t& free, std::int64_t& total) {
+        free = 50000;
+        total = 100000;
+        return true;
+    });
+    struct SRestoreReader
+    {
+        ~SRestoreReader() { kez::engine::DiskSpace::SetReader({}); }
+    } restoreReader;
     CVCheckServerHealthThreads threads;
     kez::explore::ITreeHealthThreads* previous = kez::explore::SetTreeHealthThreads(&threads);
     ASSERT_TRUE(Attach());

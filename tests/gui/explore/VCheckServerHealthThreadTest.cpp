@@ -3,7 +3,7 @@
 #include "base/monitor/MonitorServerCheckInfo.h"
 #include "base/options/KezDbManagerOptions.h"
 #include "base/options/OptionsMonitorWarnings.h"
-#include "base/platform/kezdbi/VDBAdmin.h"
+#include "base/platform/engine/core/DiskSpace.h"
 #include "base/platform/win/Messages.h"
 #include "base/servers/SessionPools.h"
 #include "base/servers/VExecuteSessions.h"
@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -120,13 +121,6 @@ protected:
         EXPECT_EQ(done->usServerId, expectedServer);
         return done->iHealthState;
     }
-    // The server's free space before its limit, from the client library.
-    std::int64_t GrossFreeMB()
-    {
-        CVDBAdmin::MONITORING_DATA_EX data{};
-        EXPECT_TRUE(CVDBAdmin(connection.get()).GetMonitoringDataEx(&data));
-        return data.DiskFreeGrossMB;
-    }
     void SetDiskLimit(std::int64_t megabytes)
     {
         CVDBConstants::DBERROR error;
@@ -141,8 +135,16 @@ protected:
 
 TEST_F(HealthThreadTest, NamedAfterItsServerAndRatesItOnTheFirstTickAtOnce)
 {
-    const std::int64_t gross = GrossFreeMB();
-    ASSERT_GT(gross, 0);
+    const std::int64_t gross = 50000;
+    kez::engine::DiskSpace::SetReader([&](const std::filesystem::path&, std::int64_t& free, std::int64_t& total) {
+        free = gross;
+        total = 100000;
+        return true;
+    });
+    struct SRestoreReader
+    {
+        ~SRestoreReader() { kez::engine::DiskSpace::SetReader({}); }
+    } restoreReader;
     struct Case
     {
         const char* what;

@@ -89,7 +89,7 @@ bool CVCheckServerHealthThreads::Start(std::uint16_t serverId, HWND treeWindow)
 bool CVCheckServerHealthThreads::Start(std::uint16_t serverId, HWND treeWindow, ULONGLONG intervalMs,
                                        ULONGLONG firstDelayMs)
 {
-    if (m_threads.count(serverId) != 0)
+    if (m_threads.contains(serverId))
         return false;
     auto thread = std::make_unique<CVCheckServerHealthThread>(serverId, this, treeWindow, intervalMs, firstDelayMs);
     if (!thread->Start(nullptr))

@@ -89,7 +89,7 @@ public:
     // Waits without time limit for the server's poller, then removes and deletes it; false
     // when there is none.
     bool WaitForHealthCheckThreadEnd(std::uint16_t serverId);
-    bool Contains(std::uint16_t serverId) const { return m_threads.count(serverId) != 0; }
+    bool Contains(std::uint16_t serverId) const { return m_threads.contains(serverId); }
 
 private:
     std::map<std::uint16_t, std::unique_ptr<CVCheckServerHealthThread>> m_threads;

@@ -56,10 +56,15 @@ void CMonitorServerCheckThread::DoStopThread()
 {
     if (m_pOwner != nullptr)
         m_pOwner->StopMonitorServerCheckThread(m_head.nServerId);
+    else
+        Stop(nullptr, 1);
 }
 
 void CMonitorServerCheckThread::WaitForThreadEnd()
 {
+    // The owner deletes this poller; nothing of it is touched after the call.
     if (m_pOwner != nullptr)
         m_pOwner->RemoveMonitoredServer(m_head.nServerId);
+    else if (IsRunning())
+        WaitForSingleObject(GetThreadHandle(), INFINITE);
 }

@@ -41,7 +41,8 @@ public:
     // One tick: a session, one record, one post. False (the thread ends) without a target.
     bool ExecuteTimedAction() override;
 
-    // IVExecuteSessionThread, called on the UI thread by the session pools.
+    // IVExecuteSessionThread, called on the UI thread by the session pools; passed on to the
+    // owner (without one, the poller stops and waits itself).
     bool CanStopThread() override { return true; }
     void DoStopThread() override;
     void WaitForThreadEnd() override;

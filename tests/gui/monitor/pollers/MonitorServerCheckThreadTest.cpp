@@ -3,6 +3,7 @@
 #include "base/monitor/MonitorServerCheckInfo.h"
 #include "base/options/KezDbManagerOptions.h"
 #include "base/options/OptionsMonitorWarnings.h"
+#include "base/platform/engine/core/DiskSpace.h"
 #include "base/platform/win/Messages.h"
 #include "base/servers/SessionPools.h"
 #include "base/servers/VExecuteSessions.h"
@@ -13,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -247,39 +250,48 @@ TEST_F(MonitorPollersTest, WithoutASessionNothingIsPostedAndWithoutATargetTheThr
 
 TEST_F(MonitorPollersTest, AServerWhoseDiskFillsTurnsWarningThenEmergency)
 {
-    // Rated on the free space against the server's limit alone.
-    Warnings().SetOptionValue<unsigned char>(W::idDiskFreePercentageWarning, 0);
-    Warnings().SetOptionValue<unsigned char>(W::idDiskFreePercentageEmergency, 0);
+    // The default disk thresholds; memory the machine's own figure cannot cross.
     Warnings().SetOptionValue<unsigned char>(W::idMemoryUsedPercentageWarning, 101);
     Warnings().SetOptionValue<unsigned char>(W::idMemoryUsedPercentageEmergency, 102);
+    std::atomic<std::int64_t> freeMB{50000};
+    kez::engine::DiskSpace::SetReader([&](const std::filesystem::path&, std::int64_t& free, std::int64_t& total) {
+        free = freeMB.load();
+        total = 100000;
+        return true;
+    });
+    struct SRestoreReader
+    {
+        ~SRestoreReader() { kez::engine::DiskSpace::SetReader({}); }
+    } restoreReader;
 
     auto poller = MakePoller(serverId, m_window, 10);
     ASSERT_TRUE(poller->Start(nullptr));
-    ASSERT_TRUE(WaitForPosts(1));
-    const std::int64_t gross = RecordOf(m_target->Pending().front()).monitoringData.DiskFreeGrossMB;
-    ASSERT_GT(gross, 100);
-
     struct Step
     {
         const char* what;
-        std::int64_t limitMB;
+        std::int64_t freeMB, limitMB;
         std::int32_t state;
     };
-    // The limit grows as the disk would fill: free space = gross free - limit.
+    // The disk fills step by step; then the server's limit comes close.
     const std::vector<Step> steps = {
-        {"free space far above the limit", gross / 10, 0},
-        {"free space 140 % of the limit", gross * 10 / 24, 1},
-        {"free space 110 % of the limit", gross * 10 / 21, 2},
+        {"half the disk free", 50000, 0, 0},
+        {"exactly 10 % free", 10000, 0, 0},
+        {"9 % free", 9000, 0, 1},
+        {"6 % free", 6000, 0, 1},
+        {"4 % free", 4000, 0, 2},
+        {"28 % free, 140 % of the limit", 48000, 20000, 1},
+        {"22 % free, 110 % of the limit", 42000, 20000, 2},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         ASSERT_NO_FATAL_FAILURE(SetDiskLimit(step.limitMB));
+        freeMB = step.freeMB;
         std::int32_t state = -5;
         EXPECT_TRUE(kez::test::WaitUntil([&] {
             const auto pending = m_target->Pending();
             for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
                 SServerMonitorData record = RecordOf(*it);
-                if (record.GetDiskLimitMB() == step.limitMB) {
+                if (record.monitoringData.DiskFreeGrossMB == step.freeMB && record.GetDiskLimitMB() == step.limitMB) {
                     state = CalculateMonitorState(record);
                     return true;
                 }
@@ -324,6 +336,32 @@ TEST_F(MonitorPollersTest, ThePoolTakingTheSessionsBackStopsAndRemovesThroughThe
     EXPECT_TRUE(owner->pollers.empty());
     EXPECT_FALSE(pool->IsAnySessionInUse(serverId, nullptr, true, CVExecuteSessions::eInUseAll));
     // The tick in progress finished with its post.
+    EXPECT_EQ(gated->PendingCount(), 1u);
+}
+
+TEST_F(MonitorPollersTest, WithoutAnOwnerThePollerStopsAndWaitsForItself)
+{
+    auto gated = std::make_shared<CGatedTarget>();
+    ASSERT_NO_FATAL_FAILURE(UseTarget(gated));
+    struct SOpenAtEnd
+    {
+        CGatedTarget& target;
+        ~SOpenAtEnd() { target.Open(); }
+    } openAtEnd{*gated};
+    owner.reset();
+    auto poller = MakePoller(serverId, m_window, 60000);
+    ASSERT_TRUE(poller->Start(nullptr));
+    ASSERT_TRUE(gated->WaitForAPost());
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        gated->Open();
+    });
+    KezServers::GetExecuteSessions()->StopSessionHolders(serverId);
+    opener.join();
+    // Back from the pool only once the thread has ended and the session is free.
+    EXPECT_FALSE(poller->IsRunning());
+    EXPECT_FALSE(
+        KezServers::GetExecuteSessions()->IsAnySessionInUse(serverId, nullptr, true, CVExecuteSessions::eInUseAll));
     EXPECT_EQ(gated->PendingCount(), 1u);
 }
 
