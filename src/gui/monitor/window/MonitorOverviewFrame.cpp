@@ -24,7 +24,7 @@ constexpr int kCloseBoxSize = 14;
 QRect CloseBox(int width)
 {
     const int top = (Frame::kCaptionHeight - kCloseBoxSize) / 2;
-    return QRect(width - Frame::kBorder - kCloseBoxSize - 1, top, kCloseBoxSize, kCloseBoxSize);
+    return {width - Frame::kBorder - kCloseBoxSize - 1, top, kCloseBoxSize, kCloseBoxSize};
 }
 
 // The window of an overview: it draws its caption and border and sizes the frame when
@@ -207,7 +207,7 @@ void CMonitorOverviewFrame::PlaceView()
 
 CSize CMonitorOverviewFrame::WindowSizeFor(CSize client)
 {
-    return CSize(client.cx + 2 * kBorder, client.cy + kCaptionHeight + kBorder);
+    return {client.cx + 2 * kBorder, client.cy + kCaptionHeight + kBorder};
 }
 
 UINT CMonitorOverviewFrame::DefaultHitTest(CPoint point) const

@@ -599,6 +599,7 @@ void CMonitorOverviewView::OnPbDetails()
     ShowAppMessageBox(notice.c_str(), L"Error", MB_OK | MB_ICONEXCLAMATION, 0);
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): a handler of the message map
 LRESULT CMonitorOverviewView::OnMonitorDetailsDialogClose(WPARAM, LPARAM)
 {
     kez::sessions::GetMonitorDetailsWindows().Close(m_record.nServerId);

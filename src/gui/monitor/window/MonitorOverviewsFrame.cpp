@@ -18,10 +18,10 @@ namespace {
 constexpr COLORREF kWhite = 0xFFFFFF;
 
 const bool g_templateSizes = [] {
-    RegisterDialogSize(CMonitorOverviewsFrame::IDD, CMonitorOverviewsFrame::kTemplateWidth,
-                       CMonitorOverviewsFrame::kTemplateHeight);
-    RegisterDialogSize(CMonitorOverviewView::IDD, CMonitorOverviewView::kTemplateWidth,
-                       CMonitorOverviewView::kTemplateHeight);
+    RegisterDialogSize(CMonitorOverviewsFrame::IDD,
+                       SIZE{CMonitorOverviewsFrame::kTemplateWidth, CMonitorOverviewsFrame::kTemplateHeight});
+    RegisterDialogSize(CMonitorOverviewView::IDD,
+                       SIZE{CMonitorOverviewView::kTemplateWidth, CMonitorOverviewView::kTemplateHeight});
     return true;
 }();
 
@@ -137,7 +137,7 @@ void CMonitorOverviewsFrame::RemoveMonitorOverviewView(const SServerMonitorData*
     frame->DestroyWindow();
 }
 
-void CMonitorOverviewsFrame::UpdateMonitorOverviewView(const SServerMonitorData* record)
+void CMonitorOverviewsFrame::UpdateMonitorOverviewView(const SServerMonitorData* record) const
 {
     CMonitorOverviewFrame* frame = record ? FindOverview(record->nServerId) : nullptr;
     if (!frame)

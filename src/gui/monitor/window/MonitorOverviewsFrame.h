@@ -34,7 +34,7 @@ public:
     bool IsMonitorOverviewViewOpened(const SServerMonitorData* record) const;
     void RemoveMonitorOverviewView(const SServerMonitorData* record);
     // The open overview's view takes a copy of the record and redraws.
-    void UpdateMonitorOverviewView(const SServerMonitorData* record);
+    void UpdateMonitorOverviewView(const SServerMonitorData* record) const;
 
     // Closes the gap a removed overview leaves, or moves the overviews below a resized one.
     void RestackMonitorOverviewViews(CMonitorOverviewFrame* frame, bool removing);

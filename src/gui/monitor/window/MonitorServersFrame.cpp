@@ -25,7 +25,7 @@ CSize ClientLess(const CWnd& window)
     CRect client;
     window.GetWindowRect(&outer);
     window.GetClientRect(&client);
-    return CSize(outer.Width() - client.Width(), outer.Height() - client.Height());
+    return {outer.Width() - client.Width(), outer.Height() - client.Height()};
 }
 
 } // namespace

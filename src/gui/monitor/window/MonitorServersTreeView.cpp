@@ -47,7 +47,7 @@ const kez::ui::CMenuTemplateRegistrar
                                 kez::ui::MenuSeparator(),
                                 kez::ui::MenuItem(View::ID_POPUP_EDIT_PREFERENCES, L"Edit &preferences...")})});
 
-const bool g_templateSize = RegisterDialogSize(View::IDD, View::kTemplateWidth, View::kTemplateHeight) != FALSE;
+const bool g_templateSize = RegisterDialogSize(View::IDD, SIZE{View::kTemplateWidth, View::kTemplateHeight}) != FALSE;
 
 View::PollerFactory& Factory()
 {
@@ -76,11 +76,11 @@ QColor BallColor(int state)
 {
     switch (state) {
     case 1:
-        return QColor(255, 159, 0);
+        return {255, 159, 0};
     case 2:
-        return QColor(230, 0, 0);
+        return {230, 0, 0};
     default:
-        return QColor(0, 190, 0);
+        return {0, 190, 0};
     }
 }
 
@@ -288,7 +288,7 @@ LRESULT CMonitorServersTreeView::OnMonitorServerCheckThreadCheckDone(WPARAM wPar
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"A poll result of an unknown kind", true);
         return 0;
     }
-    if (!result || m_pollers.count(result->nServerId) == 0)
+    if (!result || !m_pollers.contains(result->nServerId))
         return 0;
     const int state = CalculateMonitorState(*result);
     CMonitorOverviewsFrame* overviews = m_pFrame ? m_pFrame->GetOverviews() : nullptr;

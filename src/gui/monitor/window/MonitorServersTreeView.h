@@ -73,7 +73,7 @@ public:
     CVTreeCtrlEx& GetTree() { return m_tcServers; }
     CMonitorServersFrame* GetMonitorFrame() const { return m_pFrame; }
     HTREEITEM FindItem(std::uint16_t serverId) const;
-    bool HasPoller(std::uint16_t serverId) const { return m_pollers.count(serverId) != 0; }
+    bool HasPoller(std::uint16_t serverId) const { return m_pollers.contains(serverId); }
     HTREEITEM GetContextItem() const { return m_hContextItem; }
 
     // The three balls, for a look at the list's pictures.

@@ -27,12 +27,12 @@ std::map<UINT, SDialogUnits>& Sizes()
 
 } // namespace
 
-BOOL RegisterDialogSize(UINT nIDTemplate, int cxDialogUnits, int cyDialogUnits)
+BOOL RegisterDialogSize(UINT nIDTemplate, SIZE dialogUnits)
 {
     if (nIDTemplate == 0)
         return FALSE;
     const std::lock_guard<std::mutex> guard(SizesLock());
-    return Sizes().emplace(nIDTemplate, SDialogUnits{cxDialogUnits, cyDialogUnits}).second ? TRUE : FALSE;
+    return Sizes().emplace(nIDTemplate, SDialogUnits{dialogUnits.cx, dialogUnits.cy}).second ? TRUE : FALSE;
 }
 
 BOOL GetDialogSizeInPixels(UINT nIDTemplate, CSize& size)

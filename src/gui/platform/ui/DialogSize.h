@@ -7,6 +7,6 @@
 #include "gui/platform/ui/GdiDefs.h"
 
 // FALSE for id 0 or an id that has a size already (the first stays).
-BOOL RegisterDialogSize(UINT nIDTemplate, int cxDialogUnits, int cyDialogUnits);
+BOOL RegisterDialogSize(UINT nIDTemplate, SIZE dialogUnits);
 // FALSE, with size untouched, for an id without a registered size.
 BOOL GetDialogSizeInPixels(UINT nIDTemplate, CSize& size);

@@ -48,7 +48,7 @@ QSize FrameExtra(const QWidget& widget)
 {
     // QSize() is (-1, -1): a child has no frame.
     if (!widget.isWindow())
-        return QSize(0, 0);
+        return {0, 0};
     const QSize extra = widget.frameGeometry().size() - widget.geometry().size();
     return {std::max(extra.width(), 0), std::max(extra.height(), 0)};
 }
