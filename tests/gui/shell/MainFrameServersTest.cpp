@@ -19,6 +19,7 @@
 #include "gui/shell/frame/MainMenuIds.h"
 #include "gui/shell/frame/ServerLogoutTexts.h"
 #include "gui/shell/seams/ServerWorkSeams.h"
+#include "gui/shell/seams/ShellSeams.h"
 #include "support/MessageBoxResponder.h"
 #include "support/TestServerRoot.h"
 
@@ -426,6 +427,38 @@ TEST_F(MainFrameServersDeployTasksTest, TheDeployTaskWindowsFollowTheLoggedInSer
     EXPECT_TRUE(frame->LogOffServer(&id, false, true));
     EXPECT_EQ(windows.detached, expected);
     EXPECT_EQ(windows.attached.size(), 2u);
+}
+
+// The monitor servers window as the frame tells it of logins and logouts.
+class CMonitorServersCalls : public kez::shell::IMonitorServersFrame
+{
+public:
+    CMonitorServersCalls() : m_previous(kez::shell::SetMonitorServersFrame(this)) {}
+    ~CMonitorServersCalls() override { kez::shell::SetMonitorServersFrame(m_previous); }
+    bool IsAvailable() override { return false; }
+    CFrameWnd* GetFrame() override { return nullptr; }
+    CFrameWnd* CreateFrame(CWnd*) override { return nullptr; }
+    void RemoveFrame() override {}
+    void AttachServer(std::uint16_t serverId) override { attached.push_back(serverId); }
+    void DetachServer(std::uint16_t serverId) override { detached.push_back(serverId); }
+
+    std::vector<std::uint16_t> attached;
+    std::vector<std::uint16_t> detached;
+
+private:
+    kez::shell::IMonitorServersFrame* m_previous;
+};
+
+TEST_F(MainFrameServersTest, TheMonitorServersWindowFollowsTheLoggedInServers)
+{
+    CMonitorServersCalls monitor;
+    const unsigned short id = LogIn(L"Studio");
+    EXPECT_EQ(monitor.attached, std::vector<std::uint16_t>{id});
+    EXPECT_TRUE(monitor.detached.empty());
+    Forget(id);
+    EXPECT_TRUE(frame->LogOffServer(&id, false, true));
+    EXPECT_EQ(monitor.detached, std::vector<std::uint16_t>{id});
+    EXPECT_EQ(monitor.attached.size(), 1u);
 }
 
 TEST_F(MainFrameServersTest, UnattendedLoginOpensShutdownOnlyWhenItsWindowExists)

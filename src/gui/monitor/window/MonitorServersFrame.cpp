@@ -11,6 +11,7 @@
 #include "gui/shell/seams/ShellSeams.h"
 
 #include <QSplitter>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -71,6 +72,13 @@ void CMonitorServersFrame::ApplyFirstSize()
     const int height = list.cy + frame.cy;
     m_wndSplitter.SetColumnInfo(0, list.cx, 0);
     m_wndSplitter.SetColumnInfo(1, 0, 0);
+    // A change of the window's width goes to the overviews column; the list keeps its own.
+    if (m_pOverviews && m_pOverviews->GetWidget()) {
+        if (auto* columns = qobject_cast<QSplitter*>(m_pOverviews->GetWidget()->parentWidget())) {
+            columns->setStretchFactor(0, 0);
+            columns->setStretchFactor(1, 1);
+        }
+    }
     MoveWindow(0, 0, width, height, FALSE);
     m_wndSplitter.RecalcLayout();
     CenterWindow();
@@ -151,9 +159,15 @@ void CMonitorServersFrame::WidenForFirstOverview(CSize overview)
 void CMonitorServersFrame::OnSize(UINT nType, int cx, int cy)
 {
     CFrameWndEx::OnSize(nType, cx, cy);
-    // The window's first size reaches it late, when it shows: only a change counts.
-    if (m_bCreated && cx != m_nLastClientWidth)
-        ApplyColumnRule(cx);
+    // The window's first size reaches it late, when it shows: only a change counts. The
+    // splitter takes its new width after this message, so the rule runs once it has.
+    if (m_bCreated && cx != m_nLastClientWidth && GetWidget()) {
+        const HWND hWnd = GetSafeHwnd();
+        QTimer::singleShot(0, GetWidget(), [hWnd, cx] {
+            if (auto* frame = dynamic_cast<CMonitorServersFrame*>(CWnd::FromHandlePermanent(hWnd)))
+                frame->ApplyColumnRule(cx);
+        });
+    }
     m_nLastClientWidth = cx;
 }
 

@@ -154,6 +154,51 @@ TEST_F(MonitorWindowHostTest, OverviewsFollowTheColumnWidthAndKeep200Pixels)
     EXPECT_EQ(Tops(), (std::vector<int>{0, 250}));
 }
 
+TEST_F(MonitorWindowHostTest, TheOverviewsColumnKeeps50Pixels)
+{
+    Open(0);
+    CMonitorServerSplitterWnd& splitter = frame->GetSplitter();
+    ASSERT_TRUE(RunLoopUntil([&] { return host->GetColumnWidth() > 0; }));
+    // The bar cannot be dragged nearer than 50 pixels to either side.
+    splitter.CSplitterWnd::StartTracking(CSplitterWnd::hSplitterBar1);
+    const CRect limits = splitter.GetTrackingLimits();
+    splitter.StartTracking(CSplitterWnd::hSplitterBar1);
+    EXPECT_EQ(splitter.GetTrackingLimits().left, CMonitorServerSplitterWnd::kMargin);
+    EXPECT_EQ(splitter.GetTrackingLimits().right, limits.right - CMonitorServerSplitterWnd::kMargin);
+    splitter.StopTracking(FALSE);
+
+    // Narrowing the window so that the list would leave less than 50 pixels narrows the list.
+    int list = 0;
+    int minimum = 0;
+    splitter.GetColumnInfo(0, list, minimum);
+    struct Case
+    {
+        const char* name;
+        int clientWidth;
+        int list;
+    };
+    const std::vector<Case> cases = {
+        {"wide enough", list + 60, list},
+        {"the list would leave 49", list + 49, list - 1},
+        {"far too narrow", 150, 100},
+    };
+    for (const Case& c : cases) {
+        CRect window;
+        frame->GetWindowRect(&window);
+        CRect client;
+        frame->GetClientRect(&client);
+        frame->SetWindowPos(nullptr, 0, 0, c.clientWidth + window.Width() - client.Width(), window.Height(),
+                            SWP_NOMOVE | SWP_NOZORDER);
+        int after = -1;
+        EXPECT_TRUE(RunLoopUntil([&] {
+            splitter.GetColumnInfo(0, after, minimum);
+            return after == c.list;
+        })) << c.name
+            << ": " << after;
+        EXPECT_GT(host->GetWidget()->width(), 0) << c.name;
+    }
+}
+
 TEST_F(MonitorWindowHostTest, OnlyTheBottomEdgeSizesAnOverview)
 {
     struct Case

@@ -268,6 +268,18 @@ TEST_F(MonitorWindowServersTest, ContextMenuFollowsTheItemAndItsOverview)
                                                 {L"&Close all overviews", true},
                                                 {L"Edit &preferences...", true}};
     EXPECT_EQ(states, empty);
+    // The keyboard opens the same menu at (4, 4) of the tree.
+    view.GetTree().SetFocus();
+    if (CWnd::GetFocus() == &view.GetTree()) {
+        states.clear();
+        kez::ui::test::WhenPopupShows([&](QMenu* popup) {
+            states = kez::ui::test::PopupEntryStates(*popup);
+            popup->close();
+        });
+        MSG apps{view.GetTree().GetSafeHwnd(), WM_KEYDOWN, VK_APPS, 0, 0};
+        EXPECT_TRUE(view.PreTranslateMessage(&apps));
+        EXPECT_EQ(states, empty);
+    }
 
     Post(view, Result(serverId, 0));
     Post(view, Result(alpha, 0));
@@ -422,6 +434,12 @@ TEST_F(MonitorWindowServersTest, ClosingSavesTheStateBelowTheLayout)
     EXPECT_EQ(restored[0].Size(), CSize(500, 320));
     EXPECT_EQ(restored[1].Size(), CSize(500, 320));
     EXPECT_EQ(restored[1].TopLeft() - restored[0].TopLeft(), cases[1].place - cases[0].place);
+    // Esc closes the window whichever child has the focus.
+    CFrameWnd* escaped = seam.CreateFrame(nullptr);
+    ASSERT_NE(escaped, nullptr);
+    MSG escape{escaped->GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0, 0};
+    EXPECT_TRUE(escaped->PreTranslateMessage(&escape));
+    EXPECT_EQ(seam.GetFrame(), nullptr);
     kez::monitor::RemoveMonitorServersWindow();
     kez::shell::SetLayoutManagerAccess(previous);
 }
