@@ -6,6 +6,7 @@
 #include "base/servers/KezDbServers.h"
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/controls/WindowsManager.h"
 #include "gui/monitor/window/MonitorOverviewFrame.h"
 #include "gui/monitor/window/MonitorOverviewView.h"
 #include "gui/monitor/window/MonitorOverviewsFrame.h"
@@ -13,8 +14,11 @@
 #include "gui/monitor/window/MonitorWindowInstaller.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/WinAppEx.h"
+#include "gui/preferences/PropPageOptionsBase.h"
+#include "gui/preferences/PropSheetOptions.h"
 #include "gui/shell/StudioServerFixture.h"
 #include "gui/shell/layouts/LayoutManagerAccess.h"
+#include "support/MessageBoxResponder.h"
 #include "support/PopupTestSupport.h"
 #include "support/TestServerRoot.h"
 #include "support/UiTestSupport.h"
@@ -269,17 +273,17 @@ TEST_F(MonitorWindowServersTest, ContextMenuFollowsTheItemAndItsOverview)
                                                 {L"Edit &preferences...", true}};
     EXPECT_EQ(states, empty);
     // The keyboard opens the same menu at (4, 4) of the tree.
+    monitor->GetWidget()->activateWindow();
     view.GetTree().SetFocus();
-    if (CWnd::GetFocus() == &view.GetTree()) {
-        states.clear();
-        kez::ui::test::WhenPopupShows([&](QMenu* popup) {
-            states = kez::ui::test::PopupEntryStates(*popup);
-            popup->close();
-        });
-        MSG apps{view.GetTree().GetSafeHwnd(), WM_KEYDOWN, VK_APPS, 0, 0};
-        EXPECT_TRUE(view.PreTranslateMessage(&apps));
-        EXPECT_EQ(states, empty);
-    }
+    ASSERT_TRUE(RunLoopUntil([&] { return CWnd::GetFocus() == &view.GetTree(); }));
+    states.clear();
+    kez::ui::test::WhenPopupShows([&](QMenu* popup) {
+        states = kez::ui::test::PopupEntryStates(*popup);
+        popup->close();
+    });
+    MSG apps{view.GetTree().GetSafeHwnd(), WM_KEYDOWN, VK_APPS, 0, 0};
+    EXPECT_TRUE(view.PreTranslateMessage(&apps));
+    EXPECT_EQ(states, empty);
 
     Post(view, Result(serverId, 0));
     Post(view, Result(alpha, 0));
@@ -320,6 +324,16 @@ TEST_F(MonitorWindowServersTest, ContextMenuFollowsTheItemAndItsOverview)
     EXPECT_EQ(overviews.GetStack().front()->GetRecord()->nServerId, first);
     view.OnPopupTcServers(View::ID_POPUP_CLOSE_ALL_OVERVIEWS);
     EXPECT_TRUE(overviews.GetStack().empty());
+
+    // The preferences open on the monitor warnings.
+    kez::test::MessageBoxResponder boxes;
+    view.OnPopupTcServers(View::ID_POPUP_EDIT_PREFERENCES);
+    const unsigned preferences = IDW_MANAGED_PREFERENCES;
+    auto* sheet = dynamic_cast<CPropSheetOptions*>(CVWindowsManager::FindManagedWindow(&preferences));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetActivePage(),
+              static_cast<CPropertyPage*>(sheet->GetOptionsPage(CPropSheetOptions::ePageMonitorWarnings)));
+    sheet->DestroyWindow();
 
     // A double click opens the selected server's overview; the list does not fold.
     view.GetTree().SelectItem(item);
