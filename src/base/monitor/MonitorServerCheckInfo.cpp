@@ -8,18 +8,18 @@
 #include "base/utilities/KezDebug.h"
 
 #include <cwctype>
+#include <utility>
 
-SServerMonitorData::SServerMonitorData(std::uint16_t serverId, const std::wstring& displayName,
-                                       std::uint32_t serverType, const std::wstring& hostName, bool administrator)
-    : nServerId(serverId), strDisplayName(displayName), eServerType(serverType), strHostName(hostName),
-      bAdministrator(administrator)
+SServerMonitorData::SServerMonitorData(std::uint16_t serverId, std::wstring displayName, std::uint32_t serverType,
+                                       std::wstring hostName, bool administrator)
+    : nServerId(serverId), strDisplayName(std::move(displayName)), eServerType(serverType),
+      strHostName(std::move(hostName)), bAdministrator(administrator)
 {
 }
 
 SServerMonitorData SServerMonitorData::HeadOf(const SServerMonitorData& other)
 {
-    return SServerMonitorData(other.nServerId, other.strDisplayName, other.eServerType, other.strHostName,
-                              other.bAdministrator);
+    return {other.nServerId, other.strDisplayName, other.eServerType, other.strHostName, other.bAdministrator};
 }
 
 std::uint8_t SServerMonitorData::Byte(std::size_t offset) const

@@ -20,8 +20,8 @@ struct SServerMonitorData
     // An empty record: server id 0, nothing filled.
     SServerMonitorData() = default;
     // From a head: the sample zero and the cluster values as a standalone server has them.
-    SServerMonitorData(std::uint16_t serverId, const std::wstring& displayName, std::uint32_t serverType,
-                       const std::wstring& hostName, bool administrator);
+    SServerMonitorData(std::uint16_t serverId, std::wstring displayName, std::uint32_t serverType,
+                       std::wstring hostName, bool administrator);
     // The head of the other record alone.
     static SServerMonitorData HeadOf(const SServerMonitorData& other);
 
