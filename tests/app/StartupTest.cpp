@@ -361,6 +361,32 @@ TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
     EXPECT_EQ(boxes->Count(), 0u);
 }
 
+TEST_F(StartupTest, TheMonitorServersCommandOpensOneWindowAndClosesIt)
+{
+    // "&Monitor servers..." of the main menu.
+    constexpr UINT kMonitorServersCommand = 33008;
+    auto* main = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(main, nullptr);
+    kez::shell::IMonitorServersFrame& monitor = kez::shell::GetMonitorServersFrame();
+    main->SendMessage(WM_COMMAND, kMonitorServersCommand);
+    CFrameWnd* opened = monitor.GetFrame();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->IsWindowVisible());
+    EXPECT_EQ(main->GetMenu()->GetMenuState(kMonitorServersCommand, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+    std::wstring title;
+    opened->GetWindowText(title);
+    EXPECT_EQ(title, L"Monitor servers");
+    // A second command brings the same window up.
+    main->SendMessage(WM_COMMAND, kMonitorServersCommand);
+    EXPECT_EQ(monitor.GetFrame(), opened);
+    // Its close box goes through the main frame, which takes the check mark off.
+    opened->SendMessage(WM_CLOSE);
+    EXPECT_EQ(monitor.GetFrame(), nullptr);
+    EXPECT_EQ(main->GetMenu()->GetMenuState(kMonitorServersCommand, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    EXPECT_TRUE(app->IsStateExists((CMainFrame::GetLayoutKey() + L"\\monitorservers").c_str()));
+    EXPECT_EQ(boxes->Count(), 0u);
+}
+
 TEST_F(StartupTest, ArchivesPaneSwitchesItsArchivesWindowWithItsVisibility)
 {
     auto* main = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
