@@ -284,10 +284,9 @@ LRESULT CMonitorServersTreeView::OnAttachServerMessage(WPARAM wParam, LPARAM lPa
 LRESULT CMonitorServersTreeView::OnMonitorServerCheckThreadCheckDone(WPARAM wParam, LPARAM lParam)
 {
     std::unique_ptr<SServerMonitorData> result(reinterpret_cast<SServerMonitorData*>(wParam));
-    if (lParam != 0) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"A poll result of an unknown kind", true);
-        return 0;
-    }
+    // Only the result counts: another lParam is reported and goes unread.
+    if (lParam != 0)
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"A poll result with an unknown lParam", true);
     if (!result || !m_pollers.contains(result->nServerId))
         return 0;
     const int state = CalculateMonitorState(*result);

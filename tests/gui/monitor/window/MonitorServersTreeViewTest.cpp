@@ -194,11 +194,11 @@ TEST_F(MonitorWindowServersTest, AServerIsListedFromItsFirstPollResultOn)
     EXPECT_EQ(view.FindItem(serverId), item);
     EXPECT_EQ(overviews.FindOverview(serverId), nullptr);
 
-    // A result of a kind the list does not know is reported and dropped.
+    // Another lParam is reported; the result still counts.
     ASSERT_TRUE(view.PostMessage(CMonitorServerCheckThread::g_uiCheckDone,
                                  reinterpret_cast<WPARAM>(new SServerMonitorData(Result(serverId, 0))), 1));
-    ASSERT_TRUE(RunLoopUntil([] { return KezDebug::GetRecordingErrorReportUi().GetReportCount() == 1; }));
-    EXPECT_EQ(ImageOf(view, serverId), 2);
+    ASSERT_TRUE(RunLoopUntil([&] { return ImageOf(view, serverId) == 0; }));
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 1u);
     KezDebug::GetRecordingErrorReportUi().Reset();
 
     // Logging out removes the ball and the overview; a result on its way is dropped.
