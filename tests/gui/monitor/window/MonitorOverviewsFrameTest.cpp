@@ -85,6 +85,18 @@ TEST_F(MonitorWindowHostTest, TheFirstOverviewWidensTheWindowAndLaterOnesCopyThe
     EXPECT_EQ(Tops(), tops);
     EXPECT_TRUE(host->IsMonitorOverviewViewOpened(&records[1]));
     EXPECT_FALSE(host->IsMonitorOverviewViewOpened(&records[2]));
+
+    // With the column visible, a first overview is as wide as the column and as tall as its
+    // template with the caption and borders.
+    host->RemoveMonitorOverviewView(&records[0]);
+    host->RemoveMonitorOverviewView(&records[1]);
+    CMonitorOverviewFrame* again = Open(2);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(RectInHost(*again).Size(), CSize(host->GetColumnWidth(), overview.cy));
+    EXPECT_EQ(RectInHost(*again).top, 0);
+    CRect kept;
+    frame->GetWindowRect(&kept);
+    EXPECT_EQ(kept.Width(), after.Width());
 }
 
 TEST_F(MonitorWindowHostTest, ClosingAnOverviewClosesTheGap)
