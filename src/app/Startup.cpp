@@ -47,6 +47,7 @@
 #include "gui/journalwin/alerts/AlertsWindowInstaller.h"
 #include "gui/journalwin/frame/JournalWindowInstaller.h"
 #include "gui/login/LoginApp.h"
+#include "gui/monitor/details/MonitorDetailsInstaller.h"
 #include "gui/platform/keychain/UserKeyStoreChooser.h"
 #include "gui/platform/ui/QtMessageBoxPresenter.h"
 #include "gui/preferences/ApplicationFolders.h"
@@ -215,6 +216,9 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::addons::InstallAddOnAssignments();
     // The explore window's add-ons pane and the properties sheets' Add-Ons pages.
     kez::addons::InstallAssignedAddOnsSeams();
+    // The online sessions window, the monitor overview and the server General page open the
+    // monitor details dialog.
+    kez::monitor::InstallMonitorDetails();
 }
 
 void RemoveSeams()
@@ -224,6 +228,7 @@ void RemoveSeams()
     if (CVArchivesInterface* archives = CVArchivesInterface::PeekInstance())
         archives->Shutdown();
     kez::search::SetSearchAddOnsCtrlFactory(nullptr);
+    kez::monitor::RemoveMonitorDetails();
     kez::shell::SetArchivePasswords(nullptr);
     kez::shell::SetArchiveTransfers(nullptr);
     kez::shell::SetArchiveObjectSelector(nullptr);
