@@ -123,6 +123,53 @@ TEST_F(MonitorDetailsTest, OpeningFillsTheControlsAndCountsTheFilesPerType)
     EXPECT_EQ(dialog->GetControlText(CMonitorDetailsDialog::IDC_ST_FILES_VALUE), L"4");
 }
 
+TEST_F(MonitorDetailsTest, LightTimerPutsTheLightOutAndStoppedTimersDoNothing)
+{
+    CMonitorDetailsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->GetActivityLight().IsLit());
+    dialog->OnTimer(CMonitorDetailsDialog::kLightTimer);
+    EXPECT_FALSE(dialog->IsLightTimerRunning());
+    EXPECT_FALSE(dialog->GetActivityLight().IsWindowVisible());
+    EXPECT_TRUE(dialog->IsRefreshRunning());
+
+    dialog->StopRefresh();
+    AddFile("d.kzs", kTypeScene, 10);
+    dialog->OnTimer(CMonitorDetailsDialog::kRefreshTimer);
+    EXPECT_EQ(dialog->GetControlText(CMonitorDetailsDialog::IDC_ST_FILES_VALUE), L"3") << "no refresh ran";
+    EXPECT_FALSE(dialog->GetRefreshRateCombo().IsWindowEnabled());
+    EXPECT_FALSE(dialog->GetShowFunctionsCheck().IsWindowEnabled());
+}
+
+TEST_F(MonitorDetailsTest, ServerThatIsNotConnectedGivesAnEmptyDialogWithoutRefreshing)
+{
+    const auto unknown = static_cast<std::uint16_t>(serverId + 1);
+    CMonitorDetailsDialog* dialog = CMonitorDetailsDialog::Display(unknown, true, 0);
+    ASSERT_NE(dialog, nullptr);
+    std::wstring caption;
+    dialog->GetWindowText(caption);
+    EXPECT_EQ(caption, L"Monitor server details (No server available!");
+    EXPECT_FALSE(dialog->GetSessionsCombo().IsWindowEnabled());
+    EXPECT_EQ(dialog->GetSessionsCombo().GetCount(), 1);
+    EXPECT_TRUE(dialog->GetObjectTypes().empty());
+    EXPECT_EQ(dialog->GetTotalList().GetRowCount(), 0u);
+    EXPECT_FALSE(dialog->IsRefreshRunning());
+    EXPECT_FALSE(dialog->IsLightTimerRunning());
+    EXPECT_EQ(dialog->GetControlText(CMonitorDetailsDialog::IDC_ST_FILES_VALUE), L"N/A");
+
+    dialog->GetShowFunctionsCheck().SetCheck(BST_CHECKED);
+    dialog->OnShowFunctions();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, L"The server is not available anymore!");
+    EXPECT_EQ(dialog->GetShowFunctionsCheck().GetCheck(), BST_UNCHECKED);
+    // Selecting a session tries to show the functions first.
+    EXPECT_FALSE(dialog->SelectSession(5));
+    EXPECT_EQ(boxes.Count(), 2u);
+    EXPECT_FALSE(dialog->AreFunctionsShown());
+    CMonitorDetailsDialog::Close(unknown);
+    EXPECT_EQ(CMonitorDetailsDialog::FindMonitorDetailsDialogOfServer(unknown), nullptr);
+}
+
 TEST_F(MonitorDetailsTest, RefreshRateChoiceRestartsTheTimerWithItsInterval)
 {
     CMonitorDetailsDialog* dialog = Open();
