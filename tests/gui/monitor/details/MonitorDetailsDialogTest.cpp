@@ -350,5 +350,35 @@ TEST_F(MonitorDetailsTest, SelectSessionPicksAListedSessionAndRefusesOneThatCame
     engine->CloseSession(later, true);
 }
 
+TEST_F(MonitorDetailsTest, FailedMonitoringCallShowsTheErrorAndStopsRefreshing)
+{
+    std::vector<CVDBAdmin::ONLINEUSER> before;
+    CVDBAdmin(connection.get()).GetOnlineUser(&before);
+    kez::engine::SessionId gone = 0;
+    ASSERT_TRUE(Login("Administrator", kez::test::kAdminPassword, gone));
+    std::vector<CVDBAdmin::ONLINEUSER> users;
+    CVDBAdmin(connection.get()).GetOnlineUser(&users);
+    std::uint32_t goneId = 0;
+    for (const auto& user : users)
+        if (std::none_of(before.begin(), before.end(),
+                         [&](const auto& old) { return old.sessionId == user.sessionId; }))
+            goneId = static_cast<std::uint32_t>(user.sessionId);
+    ASSERT_NE(goneId, 0u);
+
+    CMonitorDetailsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    engine->CloseSession(gone, true);
+    EXPECT_TRUE(dialog->SelectSession(goneId));
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, L"Error");
+    EXPECT_EQ(boxes.Last().type & MB_ICONEXCLAMATION, static_cast<UINT>(MB_ICONEXCLAMATION));
+    EXPECT_FALSE(boxes.Last().text.empty());
+    EXPECT_FALSE(dialog->IsRefreshRunning());
+    EXPECT_FALSE(dialog->GetRefreshRateCombo().IsWindowEnabled());
+    EXPECT_FALSE(dialog->GetShowFunctionsCheck().IsWindowEnabled());
+    // The functions of all sessions read before stay.
+    EXPECT_GT(dialog->GetFunctionsList().GetRowCount(), 0u);
+}
+
 } // namespace
 } // namespace kez::monitor::test
