@@ -435,7 +435,7 @@ void CMonitorDetailsDialog::InitControls()
         std::vector<CVDBAdmin::ONLINEUSER> users;
         CVDBAdmin(server).GetOnlineUser(&users);
         for (const CVDBAdmin::ONLINEUSER& user : users) {
-            const std::uint32_t sessionId = static_cast<std::uint32_t>(user.sessionId);
+            const auto sessionId = static_cast<std::uint32_t>(user.sessionId);
             const std::wstring entry =
                 L"Session " + std::to_wstring(sessionId) + L" - " + kez::utils::Utf8ToWide(user.application);
             m_cbSessions.SetItemData(m_cbSessions.AddString(entry.c_str()), sessionId);

@@ -86,7 +86,7 @@ public:
     static constexpr int kCloseButtonAboveBottom = 40;
     static constexpr COLORREF kExceptionBackground = 0xBFFFFF;
     // Larger "Functions.txt" files are refused as unreadable.
-    static constexpr std::uintmax_t kMaxFunctionNamesFileSize = 4u * 1024u * 1024u;
+    static constexpr std::uintmax_t kMaxFunctionNamesFileSize = std::uintmax_t{4} * 1024 * 1024;
 
     using FunctionNames = std::map<int, std::wstring>;
 
