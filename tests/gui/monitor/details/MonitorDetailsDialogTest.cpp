@@ -286,6 +286,30 @@ TEST_F(MonitorDetailsTest, ShowFunctionsWidensAndGrowsTheDialogAndUncheckingGive
     EXPECT_EQ(dialog->GetControlText(CMonitorDetailsDialog::IDC_ST_FUNCTION_COUNT_VALUE),
               KezUtilities::FormatNumber(dialog->GetFunctionsList().GetRowCount()));
     EXPECT_NE(dialog->GetControlText(CMonitorDetailsDialog::IDC_ST_LOGINS_VALUE), L"N/A");
+    QWidget* widget = dialog->GetWidget();
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->minimumWidth(), 716 - frame);
+    EXPECT_EQ(widget->maximumWidth(), QWIDGETSIZE_MAX);
+
+    // The left column keeps its width and shares the height between its two lists; the
+    // functions list takes every change.
+    const auto rectOf = [&](int id) { return WindowRect(*dialog->GetDlgItem(id)); };
+    const CRect total = rectOf(CMonitorDetailsDialog::IDC_LC_TOTAL);
+    const CRect memory = rectOf(CMonitorDetailsDialog::IDC_LC_MEMORY);
+    const CRect functions = rectOf(CMonitorDetailsDialog::IDC_LC_FUNCTIONS);
+    const CRect close = rectOf(CMonitorDetailsDialog::IDC_PB_CLOSE);
+    dialog->SetWindowPos(nullptr, 0, 0, wide.Width() + 60, wide.Height() + 100, SWP_NOMOVE | SWP_NOZORDER);
+    RunLoopUntil([&] { return rectOf(CMonitorDetailsDialog::IDC_PB_CLOSE).top != close.top; }, 1000);
+    EXPECT_EQ(rectOf(CMonitorDetailsDialog::IDC_LC_TOTAL),
+              CRect(total.left, total.top, total.right, total.bottom + 50));
+    EXPECT_EQ(rectOf(CMonitorDetailsDialog::IDC_LC_MEMORY),
+              CRect(memory.left, memory.top + 50, memory.right, memory.bottom + 100));
+    EXPECT_EQ(rectOf(CMonitorDetailsDialog::IDC_LC_FUNCTIONS),
+              CRect(functions.left, functions.top, functions.right + 60, functions.bottom + 100));
+    EXPECT_EQ(rectOf(CMonitorDetailsDialog::IDC_PB_CLOSE),
+              CRect(close.left, close.top + 100, close.right, close.bottom + 100));
+    dialog->SetWindowPos(nullptr, 0, 0, wide.Width(), wide.Height(), SWP_NOMOVE | SWP_NOZORDER);
+    RunLoopUntil([&] { return rectOf(CMonitorDetailsDialog::IDC_PB_CLOSE).top == close.top; }, 1000);
 
     dialog->GetShowFunctionsCheck().SetCheck(BST_UNCHECKED);
     dialog->OnShowFunctions();
@@ -294,6 +318,9 @@ TEST_F(MonitorDetailsTest, ShowFunctionsWidensAndGrowsTheDialogAndUncheckingGive
     EXPECT_FALSE(dialog->GetFunctionsList().IsWindowVisible());
     EXPECT_EQ(WindowRect(*dialog->GetDlgItem(CMonitorDetailsDialog::IDC_PB_CLOSE)).top,
               narrow.bottom - CMonitorDetailsDialog::kCloseButtonAboveBottom);
+    EXPECT_EQ(widget->minimumWidth(), group.left);
+    EXPECT_EQ(widget->maximumWidth(), group.left);
+    EXPECT_EQ(widget->maximumHeight(), 5000 - (narrow.Height() - client.Height()));
 }
 
 TEST_F(MonitorDetailsAsPaulTest, ShowFunctionsWithoutAdministratorRightsExplainsAndKeepsTheSize)
