@@ -783,6 +783,11 @@ void CMonitorDetailsDialog::SyncTypeRows(CVListCtrl& list,
     list.SyncRowsByKey(rows, true, true, false);
 }
 
+std::uint64_t CMonitorDetailsDialog::TotalSizeInBytes(std::uint32_t kilobytes)
+{
+    return kilobytes == CVDBAdmin::kTotalFileSizeFailed ? 0 : std::uint64_t{kilobytes} * 1024;
+}
+
 void CMonitorDetailsDialog::RefreshTableOfTotalFilesAndRelatedStuff(const CVDBAdmin& admin)
 {
     std::vector<std::pair<std::uint16_t, std::uint32_t>> counts;
@@ -791,7 +796,7 @@ void CMonitorDetailsDialog::RefreshTableOfTotalFilesAndRelatedStuff(const CVDBAd
     std::uint64_t totalSize = 0;
     for (const auto& [type, name] : m_mapObjectTypes) {
         const int count = std::max(0, admin.GetTotalFiles(type));
-        const std::uint64_t size = static_cast<std::uint64_t>(admin.GetTotalFileSize(type)) * 1024u;
+        const std::uint64_t size = TotalSizeInBytes(admin.GetTotalFileSize(type));
         counts.emplace_back(type, static_cast<std::uint32_t>(count));
         sizes.push_back(size);
         totalCount += count;

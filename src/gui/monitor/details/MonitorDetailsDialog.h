@@ -115,6 +115,8 @@ public:
     // The row of one entry; the name comes from names, where a missing id gets an empty entry.
     static CRowKezDbFunction* CreateFunctionRow(const CVDBAdmin::FUNCTION_COUNTER& entry, int exceptionsTotal,
                                                 FunctionNames& names);
+    // A type's total size as the server gives it in KiB, in bytes; a failed call counts 0.
+    static std::uint64_t TotalSizeInBytes(std::uint32_t kilobytes);
     // The lines of a "Functions.txt" text into names.
     static void ParseFunctionNames(const std::string& text, FunctionNames& names);
     // Reads the file at path into names; a missing file gives none, silently.

@@ -54,6 +54,14 @@ TEST(MonitorDetailsFunctionRowTest, ValuesOfOneEntry)
     }
 }
 
+TEST(MonitorDetailsTotalSizeTest, KilobytesBecomeBytesAndAFailedCallCountsNothing)
+{
+    const std::pair<std::uint32_t, std::uint64_t> cases[] = {
+        {0, 0}, {3, 3072}, {0xFFFFFFFEu, 0xFFFFFFFEull * 1024}, {CVDBAdmin::kTotalFileSizeFailed, 0}};
+    for (const auto& [kilobytes, bytes] : cases)
+        EXPECT_EQ(CMonitorDetailsDialog::TotalSizeInBytes(kilobytes), bytes) << kilobytes;
+}
+
 struct NamesCase
 {
     const char* what;
