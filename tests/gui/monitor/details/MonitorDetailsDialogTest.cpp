@@ -49,19 +49,28 @@ TEST_F(MonitorDetailsTest, DisplayFindsOneDialogPerServerAndCloseDestroysIt)
     EXPECT_EQ(main.closes, 0) << "Close posts no close notification";
 }
 
-TEST_F(MonitorDetailsTest, CloseButtonNotifiesTheMainWindowOnceAndALaterDisplayMakesANewDialog)
+TEST_F(MonitorDetailsTest, ClosingByTheUserNotifiesTheMainWindowOnceAndALaterDisplayMakesANewDialog)
 {
-    CMonitorDetailsDialog* dialog = Open();
-    ASSERT_NE(dialog, nullptr);
-    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CMonitorDetailsDialog::IDC_PB_CLOSE, 0), 0);
-    EXPECT_EQ(CMonitorDetailsDialog::FindMonitorDetailsDialogOfServer(serverId), nullptr);
-    EXPECT_TRUE(RunLoopUntil([&] { return main.closes == 1; }));
-    RunLoopUntil([] { return false; }, 50);
-    EXPECT_EQ(main.closes, 1);
-
-    CMonitorDetailsDialog* again = Open();
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(CMonitorDetailsDialog::FindMonitorDetailsDialogOfServer(serverId), again);
+    const struct
+    {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+    } ways[] = {
+        {"the Close button", WM_COMMAND, MAKEWPARAM(CMonitorDetailsDialog::IDC_PB_CLOSE, 0)},
+        {"the close box", WM_CLOSE, 0},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        main.closes = 0;
+        CMonitorDetailsDialog* dialog = Open();
+        ASSERT_NE(dialog, nullptr);
+        dialog->SendMessage(way.message, way.wParam, 0);
+        EXPECT_EQ(CMonitorDetailsDialog::FindMonitorDetailsDialogOfServer(serverId), nullptr);
+        EXPECT_TRUE(RunLoopUntil([&] { return main.closes == 1; }));
+        RunLoopUntil([] { return false; }, 50);
+        EXPECT_EQ(main.closes, 1);
+    }
 }
 
 TEST_F(MonitorDetailsTest, OpeningFillsTheControlsAndCountsTheFilesPerType)
