@@ -81,7 +81,7 @@ public:
     static constexpr UINT_PTR kRefreshTimer = 1;
     static constexpr UINT_PTR kLightTimer = 2;
     static constexpr UINT kLightPeriodMs = 500;
-    // How much the dialog grows and shrinks when the functions part shows and hides.
+    // How much the dialog grows and shrinks when the functions show and hide.
     static constexpr int kFunctionsHeight = 146;
     static constexpr int kCloseButtonAboveBottom = 40;
     static constexpr COLORREF kExceptionBackground = 0xBFFFFF;
@@ -109,7 +109,7 @@ public:
     void RefreshData();
     void StartRefresh();
     void StopRefresh();
-    // The functions part from a record as read: counters, rows, colours and summary.
+    // The functions view from a record as read: counters, rows, colours and summary.
     void ApplyMonitoringData(const CVDBAdmin::MONITORING_DATA& data);
 
     // The row of one entry; the name comes from names, where a missing id gets an empty entry.
