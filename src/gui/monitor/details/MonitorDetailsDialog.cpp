@@ -527,12 +527,17 @@ void CMonitorDetailsDialog::LoadFunctionNames(const std::string& path, FunctionN
 
 // ---- Show functions and the layout change ----
 
-bool CMonitorDetailsDialog::CanSeeFunctions(const CKezDbServerBase& connection) const
+bool CMonitorDetailsDialog::MaySeeFunctions(int groupId, std::uint32_t serverType, std::uint32_t sessionPriority)
 {
-    if (connection.GetUser().GetGroupID() != kAdministratorsGroup)
+    if (groupId != kAdministratorsGroup)
         return false;
-    return static_cast<std::uint32_t>(connection.GetServerType()) != kReplicationServer ||
-           (connection.GetSessionPriority() & kSystemAdministratorPriority) != 0;
+    return serverType != kReplicationServer || (sessionPriority & kSystemAdministratorPriority) != 0;
+}
+
+std::wstring CMonitorDetailsDialog::GetFunctionsRefusedText(std::uint32_t serverType)
+{
+    return std::wstring(L"You must be logged in as ") + (serverType == kReplicationServer ? L"System-" : L"") +
+           L"Administrator to see functions summary!";
 }
 
 void CMonitorDetailsDialog::OnShowFunctions()
@@ -545,13 +550,10 @@ void CMonitorDetailsDialog::OnShowFunctions()
             AfxMessageBox(L"The server is not available anymore!", MB_OK);
             return;
         }
-        if (!CanSeeFunctions(*server)) {
+        const auto serverType = static_cast<std::uint32_t>(server->GetServerType());
+        if (!MaySeeFunctions(server->GetUser().GetGroupID(), serverType, server->GetSessionPriority())) {
             m_chShowFunctions.SetCheck(BST_UNCHECKED);
-            const bool replication = static_cast<std::uint32_t>(server->GetServerType()) == kReplicationServer;
-            AfxMessageBox((std::wstring(L"You must be logged in as ") + (replication ? L"System-" : L"") +
-                           L"Administrator to see functions summary!")
-                              .c_str(),
-                          MB_OK);
+            AfxMessageBox(GetFunctionsRefusedText(serverType).c_str(), MB_OK);
             return;
         }
         CPersistentWaitCursor wait;

@@ -115,6 +115,11 @@ public:
     // The row of one entry; the name comes from names, where a missing id gets an empty entry.
     static CRowKezDbFunction* CreateFunctionRow(const CVDBAdmin::FUNCTION_COUNTER& entry, int exceptionsTotal,
                                                 FunctionNames& names);
+    // Whether a login may see the functions: an administrator (group 1), on a replication
+    // server (type 3) only with a system administrator's session priority (bit 0x800).
+    static bool MaySeeFunctions(int groupId, std::uint32_t serverType, std::uint32_t sessionPriority);
+    // What a login that may not see them is told.
+    static std::wstring GetFunctionsRefusedText(std::uint32_t serverType);
     // A type's total size as the server gives it in KiB, in bytes; a failed call counts 0.
     static std::uint64_t TotalSizeInBytes(std::uint32_t kilobytes);
     // The lines of a "Functions.txt" text into names.
@@ -166,7 +171,6 @@ private:
     void PosiVertically(CWnd& control, int screenY);
     void DestroyDialog();
     void StopTimers();
-    bool CanSeeFunctions(const CKezDbServerBase& connection) const;
     CKezDbServer* FindConnectedServer() const;
     void RefreshTableOfTotalFilesAndRelatedStuff(const CVDBAdmin& admin);
     void RefreshTableOfMemoryFilesAndRelatedStuff(const CVDBAdmin& admin);

@@ -54,6 +54,30 @@ TEST(MonitorDetailsFunctionRowTest, ValuesOfOneEntry)
     }
 }
 
+TEST(MonitorDetailsRightsTest, AdministratorsSeeFunctionsAndOnReplicationServersOnlySystemAdministrators)
+{
+    const struct
+    {
+        const char* what;
+        int group;
+        std::uint32_t serverType;
+        std::uint32_t priority;
+        bool allowed;
+    } cases[] = {
+        {"administrator on a standard server", 1, 1, 0, true},
+        {"plain user", 2, 1, 0x800, false},
+        {"administrator on a replication server", 1, 3, 0x7FF, false},
+        {"system administrator on a replication server", 1, 3, 0x800, true},
+        {"plain user on a replication server", 2, 3, 0x800, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CMonitorDetailsDialog::MaySeeFunctions(c.group, c.serverType, c.priority), c.allowed) << c.what;
+    EXPECT_EQ(CMonitorDetailsDialog::GetFunctionsRefusedText(1),
+              L"You must be logged in as Administrator to see functions summary!");
+    EXPECT_EQ(CMonitorDetailsDialog::GetFunctionsRefusedText(3),
+              L"You must be logged in as System-Administrator to see functions summary!");
+}
+
 TEST(MonitorDetailsTotalSizeTest, KilobytesBecomeBytesAndAFailedCallCountsNothing)
 {
     const std::pair<std::uint32_t, std::uint64_t> cases[] = {
