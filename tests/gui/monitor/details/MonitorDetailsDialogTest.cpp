@@ -88,6 +88,7 @@ TEST_F(MonitorDetailsTest, OpeningFillsTheControlsAndCountsTheFilesPerType)
     EXPECT_EQ(dialog->GetRefreshRateCombo().GetCurSel(), 4);
     EXPECT_EQ(dialog->GetSessionsCombo().GetCurSel(), 0);
     EXPECT_EQ(ComboTexts(dialog->GetSessionsCombo()).front(), L"All sessions");
+    EXPECT_TRUE(dialog->GetSessionsCombo().IsWindowEnabled());
 
     const auto& types = dialog->GetObjectTypes();
     EXPECT_EQ(types.count(1) + types.count(2), 0u) << "folders and projects are not listed";
@@ -177,6 +178,22 @@ TEST_F(MonitorDetailsTest, ServerThatIsNotConnectedGivesAnEmptyDialogWithoutRefr
     EXPECT_FALSE(dialog->AreFunctionsShown());
     CMonitorDetailsDialog::Close(unknown);
     EXPECT_EQ(CMonitorDetailsDialog::FindMonitorDetailsDialogOfServer(unknown), nullptr);
+}
+
+TEST_F(MonitorDetailsTest, ServerGoneAtARefreshStopsTheTimersSilentlyAndKeepsTheFigures)
+{
+    CMonitorDetailsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    const std::size_t rows = dialog->GetTotalList().GetRowCount();
+    ASSERT_TRUE(CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get())));
+    dialog->RefreshData();
+    EXPECT_FALSE(dialog->IsRefreshRunning());
+    EXPECT_FALSE(dialog->IsLightTimerRunning());
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(dialog->GetTotalList().GetRowCount(), rows);
+    EXPECT_EQ(dialog->GetControlText(CMonitorDetailsDialog::IDC_ST_FILES_VALUE), L"3");
+    EXPECT_TRUE(dialog->GetRefreshRateCombo().IsWindowEnabled());
+    EXPECT_TRUE(dialog->GetShowFunctionsCheck().IsWindowEnabled());
 }
 
 TEST_F(MonitorDetailsTest, RefreshRateChoiceRestartsTheTimerWithItsInterval)
