@@ -48,6 +48,7 @@
 #include "gui/journalwin/frame/JournalWindowInstaller.h"
 #include "gui/login/LoginApp.h"
 #include "gui/monitor/window/MonitorWindowInstaller.h"
+#include "gui/monitor/details/MonitorDetailsInstaller.h"
 #include "gui/platform/keychain/UserKeyStoreChooser.h"
 #include "gui/platform/ui/QtMessageBoxPresenter.h"
 #include "gui/preferences/ApplicationFolders.h"
@@ -218,6 +219,9 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::addons::InstallAssignedAddOnsSeams();
     // The main frame's monitor servers window, opened by its command and the server page.
     kez::monitor::InstallMonitorServersWindow();
+    // The online sessions window, the monitor overview and the server General page open the
+    // monitor details dialog.
+    kez::monitor::InstallMonitorDetails();
 }
 
 void RemoveSeams()
@@ -227,6 +231,7 @@ void RemoveSeams()
     if (CVArchivesInterface* archives = CVArchivesInterface::PeekInstance())
         archives->Shutdown();
     kez::search::SetSearchAddOnsCtrlFactory(nullptr);
+    kez::monitor::RemoveMonitorDetails();
     kez::shell::SetArchivePasswords(nullptr);
     kez::shell::SetArchiveTransfers(nullptr);
     kez::shell::SetArchiveObjectSelector(nullptr);

@@ -267,6 +267,11 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
         // The alerts window of the server menu.
         {"alerts window", [] { return kez::shell::GetFeatureWindows().IsAvailable(33141); }},
         {"add-ons window", [] { return kez::shell::GetFeatureWindows().IsAvailable(33071); }},
+        {"monitor details",
+         [] {
+             return kez::sessions::GetMonitorDetailsWindows().IsAvailable() &&
+                    kez::properties::GetServerPageWindows().IsMonitorDetailsAvailable();
+         }},
         {"alerts files", [] { return kez::alerts::GetAlertsExchange() == kez::alerts::GetAlertsFileExchange(); }},
         {"archive icon jobs",
          [] { return dynamic_cast<CArchiveIconJobs*>(CVArchiveIconProvider::GetArchiveIconJobs().get()) != nullptr; }},
@@ -353,10 +358,9 @@ TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
     // The login dialog made at start-up lends its auto-login list to the option sets.
     EXPECT_NE(CAutoLoginServersAccess::GetInstalled(), nullptr);
     EXPECT_FALSE(kez::shell::GetChatLines().HasChatWindow());
-    // The server pages' windows wait for the monitor windows and the server comparisons.
-    EXPECT_FALSE(kez::properties::GetServerPageWindows().IsMonitorDetailsAvailable());
-    EXPECT_FALSE(kez::sessions::GetMonitorDetailsWindows().IsAvailable());
+    // The server pages' comparison windows wait for the server comparisons.
     EXPECT_EQ(kez::properties::GetServerPageWindows().GetServerComparison(), nullptr);
+    EXPECT_EQ(kez::properties::GetServerPageWindows().GetTavikComparison(), nullptr);
     EXPECT_EQ(app->GetMainFrame()->IsAutoLoginRunning(), false);
     EXPECT_EQ(boxes->Count(), 0u);
 }

@@ -17,8 +17,8 @@ CRowKezDbFunctionPrimaryKey::~CRowKezDbFunctionPrimaryKey() = default;
 
 CRowKezDbFunction::CRowKezDbFunction(const unsigned int& functionId, const std::wstring& name,
                                      const unsigned int& currentCalls, const unsigned int& currentReturns,
-                                     const int& currentExceptions, const unsigned int& totalCalls,
-                                     const unsigned int& totalReturns, const int& totalExceptions,
+                                     const unsigned int& currentExceptions, const unsigned int& totalCalls,
+                                     const unsigned int& totalReturns, const unsigned int& totalExceptions,
                                      const double& totalExceptionsPercent, const double& relativeExceptionsPercent)
     : CRowKezDbFunctionPrimaryKey(functionId)
 {
@@ -38,6 +38,11 @@ CRowKezDbFunction::~CRowKezDbFunction() = default;
 CRow* CRowKezDbFunction::CreateNew() const
 {
     return new CRowKezDbFunction(0, std::wstring(), 0, 0, 0, 0, 0, 0, 0.0, 0.0);
+}
+
+double CRowKezDbFunction::GetTotalExceptionPercentage() const
+{
+    return GetColumn<double>(eColTotalExceptionsPercent);
 }
 
 const wchar_t* CRowKezDbFunction::GetColumnTitle(unsigned int columnId)

@@ -46,9 +46,10 @@ public:
     };
 
     CRowKezDbFunction(const unsigned int& functionId, const std::wstring& name, const unsigned int& currentCalls,
-                      const unsigned int& currentReturns, const int& currentExceptions, const unsigned int& totalCalls,
-                      const unsigned int& totalReturns, const int& totalExceptions,
-                      const double& totalExceptionsPercent, const double& relativeExceptionsPercent);
+                      const unsigned int& currentReturns, const unsigned int& currentExceptions,
+                      const unsigned int& totalCalls, const unsigned int& totalReturns,
+                      const unsigned int& totalExceptions, const double& totalExceptionsPercent,
+                      const double& relativeExceptionsPercent);
     CRowKezDbFunction(const CRowKezDbFunction&) = default;
     CRowKezDbFunction& operator=(const CRowKezDbFunction&) = default;
     ~CRowKezDbFunction() override;
@@ -61,4 +62,6 @@ public:
     static const wchar_t* GetColumnTitle(unsigned int columnId);
 
     const std::wstring& GetName() const { return GetColumn<std::wstring>(eColName); }
+    // The exceptions in per cent of the total calls; 0 for a row without the column.
+    double GetTotalExceptionPercentage() const;
 };

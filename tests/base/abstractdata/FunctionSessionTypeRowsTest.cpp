@@ -37,9 +37,10 @@ TEST(FunctionRowTest, ColumnsTitlesAndNeutralRow)
         EXPECT_EQ(KezAD::GetText(row.FindValue(id), out), text) << "column " << id;
     }
     EXPECT_EQ(row.GetName(), L"GetFile");
-    EXPECT_EQ(row.GetColumn<int>(CRowKezDbFunction::eColCurrentExceptions), 2);
+    EXPECT_EQ(row.GetColumn<unsigned int>(CRowKezDbFunction::eColCurrentExceptions), 2u);
     EXPECT_DOUBLE_EQ(row.GetColumn<double>(CRowKezDbFunction::eColTotalExceptionsPercent), 10.0);
     EXPECT_DOUBLE_EQ(row.GetColumn<double>(CRowKezDbFunction::eColRelativeExceptionsPercent), 25.0);
+    EXPECT_DOUBLE_EQ(row.GetTotalExceptionPercentage(), 10.0);
     EXPECT_TRUE(row.GetColors().empty());
 
     std::unique_ptr<CRow> fresh(row.CreateNew());
@@ -54,7 +55,7 @@ TEST(FunctionRowTest, ColumnsTitlesAndNeutralRow)
     EXPECT_EQ(neutral->GetFunctionId(), 0u);
     EXPECT_EQ(neutral->GetName(), L"");
     EXPECT_EQ(neutral->GetColumn<unsigned int>(CRowKezDbFunction::eColTotalCalls), 0u);
-    EXPECT_EQ(neutral->GetColumn<int>(CRowKezDbFunction::eColTotalExceptions), 0);
+    EXPECT_EQ(neutral->GetColumn<unsigned int>(CRowKezDbFunction::eColTotalExceptions), 0u);
     EXPECT_EQ(neutral->GetColumn<double>(CRowKezDbFunction::eColTotalExceptionsPercent), 0.0);
     EXPECT_EQ(neutral->GetColumn<double>(CRowKezDbFunction::eColRelativeExceptionsPercent), 0.0);
 
