@@ -1,0 +1,25 @@
+#include "gui/monitor/checkserver/RowTavikError.h"
+
+#include "base/abstractdata/ADNumbers.h"
+#include "gui/monitor/checkserver/CheckResultTexts.h"
+#include "gui/platform/ui/GdiDefs.h"
+
+CRowTavikError::CRowTavikError(const std::vector<std::wstring>& values)
+{
+    using namespace kez::checkserver;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        AddColumn(kColTavikFirst + static_cast<unsigned>(i), values[i]);
+    AddColumn(kColFixable, static_cast<int>(eFixDeleteOnly));
+    SetColor(CVListCtrlColor(RGB(205, 205, 205), true), 0, 2);
+    SetColor(CVListCtrlColor(FixableColor(eFixDeleteOnly), true), kColFixable, 2);
+}
+
+CRow* CRowTavikError::CreateNew() const
+{
+    return new CRowTavikError({});
+}
+
+CRow* CRowTavikError::Clone() const
+{
+    return new CRowTavikError(*this);
+}
