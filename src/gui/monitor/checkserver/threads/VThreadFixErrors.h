@@ -116,7 +116,8 @@ private:
 
     DWORD FixErrors();
     void CleanupTavikTables();
-    bool RunRepairStep(CKezDbServerBase& session, CRowFilesForVListCtrlCoIS& row, int kind);
+    // stepped is false for a kind without a repair step.
+    bool RunRepairStep(CKezDbServerBase& session, CRowFilesForVListCtrlCoIS& row, int kind, bool& stepped);
     bool ResaveThroughTemporaryCopy(CKezDbServerBase& session, CRowFilesForVListCtrlCoIS& row);
     // Writes the session's last error detail and text to the columns 36 and 37; false.
     bool RecordError(CKezDbServerBase& session, CRowFilesForVListCtrlCoIS& row);
