@@ -280,7 +280,7 @@ private:
     DBVERSION m_version;
     std::unique_ptr<CCheckServerHandShake> m_pHandshake;
     int m_iPasses = 0;
-    int m_iCurrentPass = 0;
+    int m_iCurrentPass = 1;
     WPARAM m_lastPhase = static_cast<WPARAM>(-1);
     kez::checkserver::ErrorCounters m_counters{};
     std::int32_t m_iRepairedListed = 0;

@@ -725,8 +725,15 @@ bool CDlgCheckServerUtility::ExportListCtrl(const CVListCtrl& list, std::wstring
         return true;
     }
     const std::wstring clip = ExportClipboardText(lines);
-    if (!clip.empty())
+    if (clip.empty())
+        return true;
+    // Owned by the window that has the focus, as the clipboard's other writers do.
+    CWnd* focus = CWnd::GetFocus();
+    if (::OpenClipboard(focus ? focus->GetSafeHwnd() : GetSafeHwnd())) {
+        ::EmptyClipboard();
         SetClipboardText(clip);
+        ::CloseClipboard();
+    }
     return true;
 }
 
