@@ -2,6 +2,7 @@
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/engine/core/ServerKey.h"
 #include "base/platform/engine/store/SqliteStore.h"
+#include "base/platform/engineapi/EngineCallKind.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/kezrpc/Certificates.h"
 #include "base/platform/kezrpc/RemoteServerEngine.h"
@@ -582,11 +583,32 @@ TEST_F(QzServerTest, HelpDescribesCommandsAndExitsZero)
         const SRun run = Run(arguments);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_TRUE(Contains(run.out, "Usage: qzserver")) << run.out;
-        for (const char* command : {"create", "user add", "group add", "ls", "servers", "demo", "synth", "journal",
-                                    "import", "check", "serve", "cert"})
+        for (const char* command : {"create", "user add", "group add", "ls", "servers", "functions", "demo", "synth",
+                                    "journal", "import", "check", "serve", "cert"})
             EXPECT_TRUE(Contains(run.out, std::string("\n  ") + command)) << command;
         EXPECT_TRUE(Contains(run.out, "standard input")) << run.out;
     }
+}
+
+TEST_F(QzServerTest, FunctionsPrintsEachCallKindAsALineOfFunctionsTxt)
+{
+    const SRun run = Run({"functions"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    for (std::size_t end = run.out.find("\r\n"); end != std::string::npos; end = run.out.find("\r\n", begin)) {
+        lines.push_back(run.out.substr(begin, end - begin));
+        begin = end + 2;
+    }
+    EXPECT_EQ(begin, run.out.size()) << "every line ends with CR LF";
+    ASSERT_EQ(lines.size(), kez::engine::EngineCallKindCount());
+    EXPECT_EQ(lines.front(), "1#OpenSession");
+    const std::uint32_t getUnits = static_cast<std::uint32_t>(kez::engine::EEngineCall::getUnits);
+    EXPECT_EQ(lines[getUnits - 1], std::to_string(getUnits) + "#GetUnits");
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+
+    EXPECT_EQ(Run({"functions", "extra"}).exitCode, 2);
 }
 
 TEST_F(QzServerTest, ServersListsEveryNamingService)

@@ -13,6 +13,7 @@
 #include "base/platform/engine/core/NamingDirectory.h"
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/engineapi/EngineCallKind.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/NameRules.h"
 
@@ -118,6 +119,9 @@ void ServerTool::PrintHelp(std::ostream& out)
            "      Lists the server's groups and users.\n"
            "  servers\n"
            "      Lists the naming services and their servers with ports.\n"
+           "  functions\n"
+           "      Prints the kinds of server calls the monitoring counts, one \"id#name\" line\n"
+           "      each, ended by CR LF: the console's \"Functions.txt\".\n"
            "  demo <server> [--password-file FILE] [--users-password-file FILE] [--redo]\n"
            "       [--naming HOST] [--port N]\n"
            "  demo <server> --new-password-file FILE [--redo] [--naming HOST] [--port N]\n"
@@ -265,6 +269,8 @@ int ServerTool::Run(const std::vector<std::string>& arguments)
         return List(rest);
     if (command == "servers")
         return Servers(rest);
+    if (command == "functions")
+        return Functions(rest);
     if (command == "demo")
         return Demo(rest);
     if (command == "synth")
@@ -456,6 +462,17 @@ int ServerTool::List(const std::vector<std::string>& words)
             m_out << "  " << Printable(user.fullName);
         m_out << (user.active ? "" : "  (inactive)") << "\n";
     }
+    return kExitOk;
+}
+
+int ServerTool::Functions(const std::vector<std::string>& words)
+{
+    CommandLine line;
+    int exitCode = kExitOk;
+    if (!ParseWords("functions", words, {}, 0, line, exitCode))
+        return exitCode;
+    for (const engine::SEngineCallKind& kind : engine::EngineCallKinds())
+        m_out << static_cast<std::uint32_t>(kind.kind) << '#' << kind.name << "\r\n";
     return kExitOk;
 }
 

@@ -50,6 +50,8 @@ private:
     int GroupAdd(const std::vector<std::string>& words);
     int List(const std::vector<std::string>& words);
     int Servers(const std::vector<std::string>& words);
+    // The kinds of engine calls the monitoring counts, as "id#name" lines ended by CR LF.
+    int Functions(const std::vector<std::string>& words);
     int Demo(const std::vector<std::string>& words);
     // With a demo of target's name whose filling never finished: without redo, fails and says
     // how to make it again; with redo, removes it. False with the exit code to answer.

@@ -250,6 +250,14 @@ public:
     // -1 when the call could not work at all.
     int DeleteItems(const std::vector<CUUID>& uuids, std::vector<SDeleteFailure>& failed,
                     DeleteContinueCallback shouldContinue, void* context);
+    // DeleteFileW under the name the checks use: without a folder, deletes the object. 0 on
+    // failure.
+    int DeleteFileI(const GUID& uuid, const GUID* folder = nullptr, int flags = eDeleteRefNone);
+    // Deletes a folder or project with everything below it, as DeleteItems does, asking
+    // shouldContinue (when given) before each object; a file is refused. The flag means nothing
+    // here. Non-zero when the container is gone.
+    int DeleteFolder(const GUID& uuid, bool flag = false, DeleteContinueCallback shouldContinue = nullptr,
+                     void* context = nullptr);
     // A copy of a file (content, attributes, keywords, references) listed in target under name,
     // which must be free there; source names the folder that lists the original (null: its first
     // folder). The copy's UUID, null on failure.
@@ -303,7 +311,7 @@ public:
                  int depth = 0, const char* pattern = nullptr) const;
     int EnumTree(const GUID& parent, const EnumTreeFunction& callback, void* userData, std::uint32_t request,
                  int selector = 0, int depth = 0, const char* pattern = nullptr) const;
-    // The listed objects, each once; unknown ones are skipped.
+    // The listed objects, each once; unknown ones are skipped. Each record carries the size too.
     int EnumTree(const std::vector<CUUID>& uuids, EnumTreeCallback callback, void* userData, std::uint32_t request,
                  int unused1 = 0, const char* unused2 = nullptr, int unused3 = -1) const;
     int EnumTree(const std::vector<CUUID>& uuids, const EnumTreeFunction& callback, void* userData,

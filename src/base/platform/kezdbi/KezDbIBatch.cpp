@@ -77,3 +77,28 @@ bool CKezDbI::ReplaceReference(const GUID& file, const GUID& replacement, const 
         return e.ReplaceReference(s, id, newId, oldId, err);
     });
 }
+
+int CKezDbI::DeleteFileI(const GUID& uuid, const GUID* folder, int flags)
+{
+    return DeleteFileW(uuid, folder != nullptr ? CUUID(*folder) : CUUID(), flags);
+}
+
+int CKezDbI::DeleteFolder(const GUID& uuid, bool /*flag*/, DeleteContinueCallback shouldContinue, void* context)
+{
+    const CUUID id(uuid);
+    if (id.IsNull()) {
+        Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level cannot be deleted");
+        return 0;
+    }
+    kez::engine::ObjectRecord object;
+    if (!CEngineCall::Run(
+            this, [&](IServerEngine& e, SessionId s, DBERROR& err) { return e.GetObject(s, id, {}, object, err); }))
+        return 0;
+    if (!kez::engine::ObjectRecord::IsContainerType(object.type)) {
+        Fail(EngineError::errInvalidArgument, "invalid argument to function: not a folder or project");
+        return 0;
+    }
+    std::vector<SDeleteFailure> failed;
+    const int deleted = DeleteItems({id}, failed, shouldContinue, context);
+    return deleted > 0 && failed.empty() ? 1 : 0;
+}

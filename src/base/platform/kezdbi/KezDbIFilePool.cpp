@@ -546,7 +546,9 @@ int CKezDbI::EnumTree(const std::vector<CUUID>& uuids, const EnumTreeFunction& c
     }
     if (uuids.empty())
         return 0;
-    CRecordPump pump(callback, userData, request);
+    // A list of objects named one by one shows each one's size whatever the request asks: the
+    // duplicates list asks with the bits of its other columns (0x18206) and needs the size too.
+    CRecordPump pump(callback, userData, request | eRequestSize);
     int engineCount = 0;
     if (!CEngineCall::Run(this, [&](IServerEngine& e, SessionId s, DBERROR& err) {
             return e.EnumObjects(s, uuids, (request & (eRequestFolderLinks | eRequestIcon)) != 0, std::ref(pump),

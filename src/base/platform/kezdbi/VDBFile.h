@@ -238,8 +238,17 @@ public:
                      CVDBConstants::SC_QZAddons* addons, bool flag5, const CUUID& unused5, void* unused6,
                      const CUUID& unused7, const CUUID& unused8, const CUUID& unused9, bool overwriteCreationDate,
                      bool overwriteModificationDate, bool flag6, ServerCopyCallback confirm, void* confirmData);
-    // The object's content checksum; CCRC64(1, 1) when it cannot be verified, (0, 0) on failure.
+    // The object's content checksum (null uuid: the open file's); CCRC64(1, 1) when it cannot be
+    // verified, (0, 0) on failure.
     CCRC64 GetCheckSum(const GUID& uuid) const;
+    // The checksum of the open file's content as it reads now (CKezDbI::CalcCheckSum): 0, or the
+    // error code. *versionUnitAdded, when given, tells whether the version unit entered the
+    // calculation; it never does here, as the stored checksum covers the data units alone.
+    int CalcCheckSum(CCRC64& checksum, CKezDbI::CheckSumProgressCallback progress = nullptr,
+                     bool* versionUnitAdded = nullptr);
+    // Gives target the content of source (CKezDbI::ReplaceFile), in one change of target's data.
+    // The flag means nothing here.
+    bool CopyContent(const GUID& source, const GUID& target, bool flag = false);
 
     int GetLastError() const noexcept { return m_lastError.GetCode(); }
     const CVDBConstants::DBERROR& GetLastErrorDetail() const noexcept { return m_lastError; }

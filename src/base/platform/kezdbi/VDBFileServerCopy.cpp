@@ -740,5 +740,43 @@ CUUID CVDBFile::ServerCopy(const CKezDbI* source, const GUID& uuid, const std::s
 
 CCRC64 CVDBFile::GetCheckSum(const GUID& uuid) const
 {
-    return m_db != nullptr ? m_db->GetCheckSum(uuid) : CCRC64();
+    if (m_db == nullptr)
+        return {};
+    const CUUID id = CUUID(uuid).IsNull() && m_open ? CUUID(m_object.uuid) : CUUID(uuid);
+    const CCRC64 checksum = m_db->GetCheckSum(id);
+    if (checksum.IsNull())
+        m_lastError = m_db->GetLastErrorDetail();
+    return checksum;
+}
+
+namespace {
+constexpr int kNotOpen = -32767;
+} // namespace
+
+int CVDBFile::CalcCheckSum(CCRC64& checksum, CKezDbI::CheckSumProgressCallback progress, bool* versionUnitAdded)
+{
+    checksum.clear();
+    if (versionUnitAdded != nullptr)
+        *versionUnitAdded = false;
+    if (!m_open)
+        return Fail(kNotOpen, "file is not open or not opened correctly (read/write)");
+    if (m_db == nullptr)
+        return Fail(kez::engine::EngineError::errInvalidArgument, "invalid argument to function: no session");
+    const int result = m_db->CalcCheckSum(m_object.uuid, checksum, progress, nullptr);
+    if (result != 0)
+        m_lastError = m_db->GetLastErrorDetail();
+    return result;
+}
+
+bool CVDBFile::CopyContent(const GUID& source, const GUID& target, bool /*flag*/)
+{
+    const CUUID from(source);
+    const CUUID to(target);
+    if (from.IsNull() || to.IsNull()) {
+        Fail(kez::engine::EngineError::errInvalidArgument, "invalid argument to function: two files are needed");
+        return false;
+    }
+    return Run([&](kez::engine::IServerEngine& e, kez::engine::SessionId s, CVDBConstants::DBERROR& err) {
+        return e.ReplaceFile(s, from, to, err);
+    });
 }

@@ -243,7 +243,8 @@ TEST_F(EngineTest, SessionsOfOneServerShareOneEngine)
     DBERROR error;
     ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, kPort, first, error));
     ASSERT_TRUE(ServerConnector::Connect("127.0.0.1", kServer, kPort, second, error));
-    EXPECT_EQ(first.get(), second.get());
+    ASSERT_NE(ServerConnector::EmbeddedOf(first.get()), nullptr);
+    EXPECT_EQ(ServerConnector::EmbeddedOf(first.get()), ServerConnector::EmbeddedOf(second.get()));
     EXPECT_EQ(first->GetServerType(), 1);
     EXPECT_GE(first->GetServerVersion(), DBVERSION(2, 4, 1, 0, false));
 }

@@ -393,7 +393,7 @@ TEST_F(KezDbIBatchTest, TheIntegrityCheckFindsBrokenRows)
     const std::vector<std::string> faults = Faults();
     ASSERT_EQ(faults.size(), 4u);
     EXPECT_EQ(faults[0], "object without a folder link: " + m_image.ToString());
-    EXPECT_EQ(faults[1], "reference from or to a missing object: " + m_scene.ToString());
+    EXPECT_EQ(faults[1], "reference to a missing object: " + m_scene.ToString());
     // Neither change kept the counts of the object rows.
     EXPECT_EQ(std::set<std::string>(faults.begin() + 2, faults.end()),
               (std::set<std::string>{"link or reference counts that differ from the rows: " + m_image.ToString(),

@@ -307,6 +307,13 @@ private:
                  const std::string& password, UserRecord& user, DBERROR& error);
     // CheckIntegrity's reading.
     bool ReadIntegrityFaults(SessionId session, std::vector<std::string>& faults, DBERROR& error);
+    struct SStoredContent
+    {
+        std::uint64_t size = 0;
+        CCRC64 checksum;
+    };
+    // Adds a fault for each file whose stored content does not give its size and checksum.
+    bool CheckStoredContent(ITransaction& transaction, std::vector<std::string>& faults, StoreError& storeError) const;
     // A refused login's entry, in a transaction of its own.
     void JournalRefusedLogin(SessionId session, const std::string& name, const char* reason);
     // The check hash and the sealed copy of a new password for user id.

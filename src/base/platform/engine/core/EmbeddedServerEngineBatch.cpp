@@ -1,6 +1,7 @@
 #include "base/platform/dbcommon/TimeVQZA.h"
 #include "base/platform/dbcommon/VHistoryEntry.h"
 #include "base/platform/engine/core/ContentStore.h"
+#include "base/platform/engine/core/ContentVersions.h"
 #include "base/platform/engine/core/EmbeddedServerEngine.h"
 #include "base/platform/engine/core/FilePool.h"
 #include "base/platform/engine/core/FilePoolRights.h"
@@ -362,6 +363,41 @@ bool EmbeddedServerEngine::CheckIntegrity(SessionId session, std::vector<std::st
     return true;
 }
 
+bool EmbeddedServerEngine::CheckStoredContent(ITransaction& transaction, std::vector<std::string>& faults,
+                                              StoreError& storeError) const
+{
+    // Files whose content was written (they have units): the bytes stored must give the size and
+    // checksum the file carries. A file made without content has nothing to compare.
+    std::vector<std::pair<CUUID, SStoredContent>> files;
+    {
+        std::unique_ptr<IStatement> s = m_sql.Query(
+            transaction,
+            "SELECT uuid, size, crc_lo, crc_hi FROM engine_objects o WHERE type NOT IN (1, 2) AND defect = 0 AND "
+            "EXISTS (SELECT 1 FROM engine_units u WHERE u.object = o.uuid) ORDER BY uuid",
+            {}, storeError);
+        if (!s || !s->ForEachRow(storeError, [&](const IStatement& row) {
+                files.emplace_back(EngineSql::Uuid(row, 0),
+                                   SStoredContent{static_cast<std::uint64_t>(EngineSql::Int(row, 1)),
+                                                  CCRC64(static_cast<std::uint32_t>(EngineSql::Int(row, 3)),
+                                                         static_cast<std::uint32_t>(EngineSql::Int(row, 2)))});
+                return true;
+            }))
+            return false;
+    }
+    const ContentVersions versions(m_sql);
+    for (const auto& [uuid, stored] : files) {
+        ContentVersions::SComputed computed;
+        if (!versions.ComputeCurrent(transaction, uuid, computed, storeError))
+            return false;
+        if (computed.size != stored.size)
+            faults.push_back("stored content that does not add up to the file's size: " + uuid.ToString());
+        else if (!stored.checksum.IsNull() && stored.checksum != ContentStore::kNotVerifiable &&
+                 computed.checksum != stored.checksum)
+            faults.push_back("stored content that differs from the file's checksum: " + uuid.ToString());
+    }
+    return true;
+}
+
 bool EmbeddedServerEngine::ReadIntegrityFaults(SessionId session, std::vector<std::string>& faults, DBERROR& error)
 {
     return Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
@@ -383,19 +419,36 @@ bool EmbeddedServerEngine::ReadIntegrityFaults(SessionId session, std::vector<st
             {"folder link to a missing object",
              "SELECT l.object FROM engine_links l WHERE NOT EXISTS (SELECT 1 FROM engine_objects o WHERE o.uuid = "
              "l.object)"},
-            {"folder link in a missing folder or a file",
+            {"folder link to a missing folder",
              "SELECT l.object FROM engine_links l WHERE l.folder <> ?1 AND NOT EXISTS (SELECT 1 FROM engine_objects "
-             "o WHERE o.uuid = l.folder AND o.type IN (1, 2))"},
+             "o WHERE o.uuid = l.folder)"},
+            {"folder link in a file",
+             "SELECT l.object FROM engine_links l JOIN engine_objects o ON o.uuid = l.folder WHERE o.type NOT IN (1, "
+             "2)"},
             {"folder or project with more than one folder link",
              "SELECT l.object FROM engine_links l JOIN engine_objects o ON o.uuid = l.object WHERE o.type IN (1, 2) "
              "GROUP BY l.object HAVING COUNT(*) > 1"},
-            {"folder link whose kind differs from its object's",
-             "SELECT l.object FROM engine_links l JOIN engine_objects o ON o.uuid = l.object WHERE l.container <> "
-             "(CASE WHEN o.type IN (1, 2) THEN 1 ELSE 0 END)"},
+            {"file listed among the folders of a folder",
+             "SELECT l.object FROM engine_links l JOIN engine_objects o ON o.uuid = l.object WHERE l.container = 1 "
+             "AND o.type NOT IN (1, 2)"},
+            {"folder or project listed among the files of a folder",
+             "SELECT l.object FROM engine_links l JOIN engine_objects o ON o.uuid = l.object WHERE l.container = 0 "
+             "AND o.type IN (1, 2)"},
             {"file at the top level", "SELECT l.object FROM engine_links l WHERE l.folder = ?1 AND l.container = 0"},
-            {"reference from or to a missing object",
+            {"file link from a missing object",
+             "SELECT r.referenced FROM engine_references r WHERE NOT EXISTS (SELECT 1 FROM engine_objects o WHERE "
+             "o.uuid = r.object)"},
+            {"reference to a missing object",
              "SELECT r.object FROM engine_references r WHERE NOT EXISTS (SELECT 1 FROM engine_objects o WHERE "
-             "o.uuid = r.object) OR NOT EXISTS (SELECT 1 FROM engine_objects o WHERE o.uuid = r.referenced)"},
+             "o.uuid = r.referenced)"},
+            // A file added without content is let be: only one whose content was written counts.
+            {"file marked corrupt: size 0 and no checksum",
+             "SELECT uuid FROM engine_objects o WHERE type NOT IN (1, 2) AND size = 0 AND crc_lo = 0 AND crc_hi = 0 "
+             "AND EXISTS (SELECT 1 FROM engine_units u WHERE u.object = o.uuid)"},
+            {"file of content whose checksum cannot be verified",
+             "SELECT uuid FROM engine_objects WHERE type NOT IN (1, 2) AND size > 0 AND crc_lo = 1 AND crc_hi = 1"},
+            {"file without a creation or modification date",
+             "SELECT uuid FROM engine_objects WHERE type NOT IN (1, 2) AND (created = 0 OR modified = 0)"},
             {"keyword of a missing object or a missing keyword",
              "SELECT k.object FROM engine_object_keywords k WHERE NOT EXISTS (SELECT 1 FROM engine_objects o WHERE "
              "o.uuid = k.object) OR NOT EXISTS (SELECT 1 FROM engine_keywords w WHERE w.id = k.keyword)"},
@@ -439,6 +492,8 @@ bool EmbeddedServerEngine::ReadIntegrityFaults(SessionId session, std::vector<st
             return false;
         if (unreached != 0)
             faults.push_back("folders or projects not reached from the top level: " + std::to_string(unreached));
+        if (!CheckStoredContent(transaction, faults, storeError))
+            return false;
         if (!CheckSealedCopies(transaction, faults, storeError))
             return false;
         std::unique_ptr<IStatement> s = m_sql.Query(transaction, "PRAGMA integrity_check", {}, storeError);

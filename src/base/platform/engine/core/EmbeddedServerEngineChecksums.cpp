@@ -45,6 +45,128 @@ bool ReadStoredFile(ITransaction& transaction, const EngineSql& sql, const CUUID
                        });
 }
 
+// The folder that takes in a file whose every folder link led to a missing folder, so that it
+// stays reachable: "Recovered files" in the "/data" project, made when missing.
+constexpr const char* kRecoveryFolder = "Recovered files";
+
+// What RestoreFile mended of a file's links and references.
+struct SLinkRepairs
+{
+    std::int64_t folderLinks = 0;
+    std::int64_t fileLinks = 0;
+    std::int64_t references = 0;
+    CUUID recoveredIn; // the recovery folder when the file was relinked there
+    bool Any() const noexcept { return folderLinks + fileLinks + references != 0; }
+};
+
+// The number of rows statement selects for the file.
+bool CountRows(ITransaction& transaction, const EngineSql& sql, const char* statement, const CUUID& file,
+               std::int64_t& rows, StoreError& error)
+{
+    bool found = false;
+    return sql.ReadInt(transaction, std::string("SELECT COUNT(*) FROM (") + statement + ")", {StoreValue::Uuid(file)},
+                       rows, found, error);
+}
+
+// Links the file into the recovery folder under its own name, or its UUID when that is taken.
+bool Relink(ITransaction& transaction, const EngineSql& sql, const FilePool& pool, const CUUID& file, int owner,
+            std::int64_t now, CUUID& folder, std::vector<Notification>& notes, SessionId session, StoreError& error)
+{
+    std::optional<CUUID> data;
+    if (!pool.FindChild(transaction, CUUID(), FilePool::kDataProject, 3, data, error))
+        return false;
+    if (!data)
+        return error.Set(EStoreCode::damaged, "the server has no \"/data\" project to recover a file into");
+    std::optional<CUUID> recovery;
+    if (!pool.FindChild(transaction, *data, kRecoveryFolder, 3, recovery, error))
+        return false;
+    if (!recovery) {
+        recovery = FilePool::NewUuid();
+        if (!pool.InsertContainer(transaction, *data, *recovery, kRecoveryFolder, ObjectRecord::kTypeFolder, owner,
+                                  FilePool::kDefaultRights, now, error))
+            return false;
+        notes.push_back(Notification::Update(Notification::kFolderCreated, *data, *recovery, CUUID(), session));
+    }
+    std::string name;
+    if (!sql.ReadRow(transaction, "SELECT name FROM engine_objects WHERE uuid = ?1", {StoreValue::Uuid(file)}, error,
+                     [&](const IStatement& row) {
+                         name = EngineSql::Text(row, 0);
+                         return true;
+                     }))
+        return false;
+    bool used = false;
+    if (!pool.IsNameUsed(transaction, *recovery, name, used, error))
+        return false;
+    if (used || name.empty())
+        name = file.ToString();
+    if (!sql.Run(transaction,
+                 "INSERT INTO engine_links (folder, object, name, name_key, position, container) VALUES (?1, ?2, ?3, "
+                 "?4, (SELECT COALESCE(MAX(position), 0) + 1 FROM engine_links WHERE object = ?2), 0)",
+                 {StoreValue::Uuid(*recovery), StoreValue::Uuid(file), StoreValue::Text(name),
+                  StoreValue::Text(FilePool::NameKey(name))},
+                 error))
+        return false;
+    notes.push_back(Notification::Update(Notification::kFileFolderLinkAdded, *recovery, file, CUUID(), session));
+    folder = *recovery;
+    return true;
+}
+
+// Removes the file's folder links to missing folders (or to files), its file links from missing
+// objects and its references to missing objects, and sets its counts to the rows left. A file left
+// without a folder link is listed in the recovery folder.
+bool RepairLinks(ITransaction& transaction, const EngineSql& sql, const FilePool& pool, const CUUID& file, int owner,
+                 std::int64_t now, SLinkRepairs& repairs, std::vector<Notification>& notes, SessionId session,
+                 StoreError& error)
+{
+    struct SStep
+    {
+        const char* rows;
+        std::int64_t SLinkRepairs::*removed;
+    };
+    static const SStep kSteps[] = {
+        {"SELECT 1 FROM engine_links l WHERE l.object = ?1 AND NOT EXISTS (SELECT 1 FROM engine_objects f WHERE "
+         "f.uuid = l.folder AND f.type IN (1, 2))",
+         &SLinkRepairs::folderLinks},
+        {"SELECT 1 FROM engine_references r WHERE r.referenced = ?1 AND NOT EXISTS (SELECT 1 FROM engine_objects o "
+         "WHERE o.uuid = r.object)",
+         &SLinkRepairs::fileLinks},
+        {"SELECT 1 FROM engine_references r WHERE r.object = ?1 AND NOT EXISTS (SELECT 1 FROM engine_objects o "
+         "WHERE o.uuid = r.referenced)",
+         &SLinkRepairs::references},
+    };
+    static const char* const kDeletes[] = {
+        "DELETE FROM engine_links WHERE object = ?1 AND NOT EXISTS (SELECT 1 FROM engine_objects f WHERE f.uuid = "
+        "engine_links.folder AND f.type IN (1, 2))",
+        "DELETE FROM engine_references WHERE referenced = ?1 AND NOT EXISTS (SELECT 1 FROM engine_objects o WHERE "
+        "o.uuid = engine_references.object)",
+        "DELETE FROM engine_references WHERE object = ?1 AND NOT EXISTS (SELECT 1 FROM engine_objects o WHERE o.uuid "
+        "= engine_references.referenced)",
+    };
+    for (std::size_t i = 0; i < std::size(kSteps); ++i) {
+        std::int64_t& removed = repairs.*(kSteps[i].removed);
+        if (!CountRows(transaction, sql, kSteps[i].rows, file, removed, error))
+            return false;
+        if (removed != 0 && !sql.Run(transaction, kDeletes[i], {StoreValue::Uuid(file)}, error))
+            return false;
+    }
+    if (!repairs.Any())
+        return true;
+    std::int64_t links = 0;
+    bool found = false;
+    if (!sql.ReadInt(transaction, "SELECT COUNT(*) FROM engine_links WHERE object = ?1", {StoreValue::Uuid(file)},
+                     links, found, error))
+        return false;
+    if (links == 0 && repairs.folderLinks != 0 &&
+        !Relink(transaction, sql, pool, file, owner, now, repairs.recoveredIn, notes, session, error))
+        return false;
+    return sql.Run(transaction,
+                   "UPDATE engine_objects SET link_count = (SELECT COUNT(*) FROM engine_links l WHERE l.object = ?1), "
+                   "reference_count = (SELECT COUNT(*) FROM engine_references r WHERE r.object = ?1), "
+                   "referenced_count = (SELECT COUNT(*) FROM engine_references r WHERE r.referenced = ?1) "
+                   "WHERE uuid = ?1",
+                   {StoreValue::Uuid(file)}, error);
+}
+
 } // namespace
 
 bool EmbeddedServerEngine::GetChecksum(SessionId session, const CUUID& file, CCRC64& checksum, DBERROR& error)
@@ -194,6 +316,10 @@ bool EmbeddedServerEngine::RestoreFile(SessionId session, const CUUID& file, DBE
             StoreError& storeError, DBERROR& failure) {
             if (ObjectRecord::IsContainerType(access.type))
                 return NoChecksum(failure);
+            SLinkRepairs repairs;
+            if (!RepairLinks(transaction, m_sql, FilePool(m_sql), file, caller.userId, CTimeVQZA::Now().GetTime(),
+                             repairs, notes, session, storeError))
+                return false;
             SStoredFile stored;
             ContentVersions::SComputed current;
             if (!ReadStoredFile(transaction, m_sql, file, stored, storeError) ||
@@ -203,17 +329,22 @@ bool EmbeddedServerEngine::RestoreFile(SessionId session, const CUUID& file, DBE
             // other size with that checksum cannot be checked, so nothing shows it is damaged.
             const bool unverifiable = stored.checksum == ContentStore::kNotVerifiable && current.size == stored.size;
             const bool sound = ContentVersions::Holds(stored.size, stored.checksum, current);
-            // Verified: nothing to bring back, nothing changes.
-            if (!stored.defect && (unverifiable || sound))
-                return true;
-            const auto recordRestore = [&]() {
-                if (!ContentStore(m_sql).RecordChange(
-                        transaction, file, CVHistoryBaseTypes::eChangeData | CVHistoryBaseTypes::eChangeState,
-                        caller.userId, session, storeError))
+            const std::uint32_t linkChanges =
+                (repairs.folderLinks != 0 ? CVHistoryBaseTypes::eChangeFileLink : 0u) |
+                (repairs.fileLinks + repairs.references != 0 ? CVHistoryBaseTypes::eChangeReference : 0u);
+            const auto record = [&](std::uint32_t changes) {
+                if (!ContentStore(m_sql).RecordChange(transaction, file, changes | linkChanges, caller.userId, session,
+                                                      storeError))
                     return false;
                 notes.push_back(Notification::Update(Notification::kFileChanged, file, CUUID(), CUUID(), session));
                 return true;
             };
+            const auto recordRestore = [&]() {
+                return record(CVHistoryBaseTypes::eChangeData | CVHistoryBaseTypes::eChangeState);
+            };
+            // Verified: no content to bring back; only mended links, if any, change it.
+            if (!stored.defect && (unverifiable || sound))
+                return !repairs.Any() || record(CVHistoryBaseTypes::eChangeState);
             // Marked defect, yet its content holds: the mark is all that goes.
             if (sound)
                 return m_sql.Run(transaction, "UPDATE engine_objects SET defect = 0 WHERE uuid = ?1",

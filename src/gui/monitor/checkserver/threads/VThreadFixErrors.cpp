@@ -3,6 +3,7 @@
 #include "base/abstractdata/RowFilesForVListCtrl.h"
 #include "base/abstractdata/VListCtrlColor.h"
 #include "base/deploy/xml/DbErrorDetailValue.h"
+#include "base/platform/dbcommon/CRC64.h"
 #include "base/platform/kezdbi/VDBFD.h"
 #include "base/platform/kezdbi/VDBFile.h"
 #include "base/platform/win/Kernel.h"
@@ -63,21 +64,6 @@ std::optional<CUUID> GetOtherObject(const CRowFilesForVListCtrlCoIS& row)
         return std::nullopt;
     }
     return *holder->Get();
-}
-
-// The first folder that lists the open file.
-bool FirstHostFolder(const CVDBFile& file, const CUUID& uuid, CUUID& host)
-{
-    host = CUUID();
-    file.EnumFolderLinks(
-        uuid,
-        +[](const char*, const VDBFD* record, void* context) {
-            if (record != nullptr)
-                *static_cast<CUUID*>(context) = record->uuid;
-            return false;
-        },
-        &host, 0);
-    return !host.IsNull();
 }
 
 } // namespace
@@ -446,8 +432,13 @@ bool CVThreadFixErrors::FixFolderError3(CKezDbServerBase& session, CRowFilesForV
 
 bool CVThreadFixErrors::FixChecksumError(CKezDbServerBase& session, CRowFilesForVListCtrlCoIS& row)
 {
+    m_bChecksumStillDiffers = false;
     if (ResaveThroughTemporaryCopy(session, row))
         return true;
+    if (m_bChecksumStillDiffers) {
+        WriteErrorColumns(row, SDbErrorDetail(), kChecksumStillDiffers);
+        return false;
+    }
     return RecordError(session, row);
 }
 
@@ -479,7 +470,7 @@ bool CVThreadFixErrors::ResaveThroughTemporaryCopy(CKezDbServerBase& session, CR
     if (file.Open(uuid, CVDBFile::eOpenRead, -1, nullptr, 0) != 0)
         return false;
     CUUID host;
-    const bool hasHost = FirstHostFolder(file, uuid, host);
+    const bool hasHost = file.GetNextHostFolder(host);
     file.Close(nullptr, false);
     if (!hasHost || host.IsNull())
         return false;
@@ -495,6 +486,14 @@ bool CVThreadFixErrors::ResaveThroughTemporaryCopy(CKezDbServerBase& session, CR
         return false;
     }
     session.DeleteFileW(duplicate, nullptr, CKezDbI::eDeleteRefNone);
+    // A copy that carried the stale checksum along has mended nothing: never report it fixed.
+    CCRC64 computed;
+    if (session.CalcCheckSum(uuid, computed, nullptr, nullptr) != 0)
+        return false;
+    if (!(computed == session.GetCheckSum(uuid))) {
+        m_bChecksumStillDiffers = true;
+        return false;
+    }
     return true;
 }
 

@@ -51,6 +51,8 @@ public:
     static constexpr std::uint32_t kColourNotFixed = 0x9999FF;
     static constexpr const char* kResaveSuffix = "~tmp~resave";
     static constexpr const char* kRecoveryPrefix = "QZM_Temp_Recovery_Folder-";
+    // Column 37 of a re-save after which the file's content still does not match its checksum.
+    static constexpr const wchar_t* kChecksumStillDiffers = L"File checksum still differs after the re-save";
 
     // The thread is not started. rows (may be null) and the rows it points to belong to the
     // window, which leaves them unchanged while the thread runs.
@@ -137,4 +139,5 @@ private:
     DBVERSION m_version;
     bool m_bSupports7 = false;
     CUUID m_uuidLeftoverDuplicate;
+    bool m_bChecksumStillDiffers = false;
 };

@@ -1,0 +1,171 @@
+#include "support/ServerDamage.h"
+#include "base/platform/dbcommon/VHistoryEntry.h"
+#include "base/platform/engineapi/EngineError.h"
+#include "support/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace kez::engine;
+using kez::test::EServerDamage;
+using kez::test::ServerDamage;
+using DBERROR = CVDBConstants::DBERROR;
+
+namespace {
+
+constexpr const char* kServer = "Damaged";
+constexpr std::uint16_t kImage = 49;
+
+std::string Describe(const DBERROR& error)
+{
+    return std::to_string(error.GetCode()) + " " + error.GetText();
+}
+
+class ServerDamageTest : public kez::test::EngineFixture
+{
+protected:
+    ServerDamageTest() : EngineFixture(kServer, "damage test", "damage") {}
+
+    CUUID Folder(const CUUID& parent, const std::string& name)
+    {
+        CUUID uuid;
+        DBERROR error;
+        EXPECT_TRUE(m_engine->AddContainer(m_admin, parent, name, ObjectRecord::kTypeFolder, uuid, error))
+            << Describe(error);
+        return uuid;
+    }
+
+    void Write(const CUUID& file, const std::string& text)
+    {
+        std::size_t position = 0;
+        DBERROR error;
+        ASSERT_TRUE(m_engine->WriteContent(
+            m_admin, file,
+            [&](void* buffer, std::size_t size) -> long {
+                const std::size_t n = std::min(size, text.size() - position);
+                std::memcpy(buffer, text.data() + position, n);
+                position += n;
+                return static_cast<long>(n);
+            },
+            error))
+            << Describe(error);
+    }
+
+    // A file with content written twice, so that an earlier sound content is kept, or once.
+    CUUID File(const CUUID& folder, const std::string& name, bool twice = true)
+    {
+        NewFileRecord file;
+        file.name = name;
+        file.type = kImage;
+        std::vector<CUUID> uuids;
+        DBERROR error;
+        EXPECT_TRUE(m_engine->AddFiles(m_admin, folder, {file}, uuids, error)) << Describe(error);
+        if (uuids.empty())
+            return {};
+        Write(uuids.front(), "first content of " + name);
+        if (twice)
+            Write(uuids.front(), "second, longer content of " + name);
+        return uuids.front();
+    }
+
+    std::vector<std::string> Faults()
+    {
+        std::vector<std::string> faults;
+        DBERROR error;
+        EXPECT_TRUE(m_engine->CheckIntegrity(m_admin, faults, error)) << Describe(error);
+        return faults;
+    }
+};
+
+TEST_F(ServerDamageTest, EveryDamageIsFoundAndRestoreRepairsItsOwn)
+{
+    ASSERT_EQ(ServerDamage::Table().size(), 11u);
+    ServerDamage damage(kServer);
+    for (const kez::test::SServerDamageInfo& info : ServerDamage::Table()) {
+        SCOPED_TRACE(info.name);
+        const CUUID folder = Folder(m_data, info.name);
+        const CUUID file = File(folder, "damaged.png");
+        const bool container = info.damage == EServerDamage::containerAmongFiles;
+        const CUUID target = container ? Folder(folder, "sub") : file;
+        ASSERT_EQ(Faults(), std::vector<std::string>{});
+
+        ASSERT_TRUE(damage.Apply(info.damage, target, folder)) << damage.Failure();
+        const std::vector<std::string> faults = Faults();
+        const std::string expected = std::string(info.fault) + ": " + target.ToString();
+        EXPECT_NE(std::find(faults.begin(), faults.end(), expected), faults.end())
+            << expected << " not among " << ::testing::PrintToString(faults);
+        // Nothing but the target is found damaged; a folder no longer listed as one is also out of
+        // reach of the top level.
+        for (const std::string& fault : faults) {
+            if (container && fault == "folders or projects not reached from the top level: 1")
+                continue;
+            EXPECT_NE(fault.find(target.ToString()), std::string::npos) << fault;
+        }
+
+        if (!info.restoreRepairs) {
+            // Mended the way the console does, so the next case starts from a clean server.
+            DBERROR error;
+            if (container || info.damage == EServerDamage::fileAmongSubFolders) {
+                EXPECT_TRUE(m_engine->Remove(m_admin, target, CUUID(), error)) << Describe(error);
+            } else if (info.damage == EServerDamage::zeroDates) {
+                EXPECT_TRUE(m_engine->SetDate(m_admin, file, 0, 1000, error)) << Describe(error);
+                EXPECT_TRUE(m_engine->SetDate(m_admin, file, 1, 2000, error)) << Describe(error);
+            } else {
+                Write(file, "content written anew");
+            }
+            EXPECT_EQ(Faults(), std::vector<std::string>{});
+            continue;
+        }
+        DBERROR error;
+        ASSERT_TRUE(m_engine->RestoreFile(m_admin, file, error)) << Describe(error);
+        EXPECT_EQ(Faults(), std::vector<std::string>{});
+        std::string path;
+        ASSERT_TRUE(m_engine->GetPath(m_admin, file, path, error)) << Describe(error);
+        if (info.damage == EServerDamage::onlyFolderLinkToMissingFolder)
+            EXPECT_EQ(path, "/data/Recovered files/damaged.png");
+        else
+            EXPECT_EQ(path, "/data/" + std::string(info.name) + "/damaged.png");
+    }
+}
+
+TEST_F(ServerDamageTest, RestoreMendsLinksAndReferencesInTheTransactionOfTheContent)
+{
+    const CUUID file = File(m_data, "both.png");
+    ServerDamage damage(kServer);
+    ASSERT_TRUE(damage.FolderLinkToMissingFolder(file)) << damage.Failure();
+    ASSERT_TRUE(damage.ReferenceToMissingObject(file)) << damage.Failure();
+    ASSERT_TRUE(damage.FileLinkFromMissingObject(file)) << damage.Failure();
+    EXPECT_EQ(Faults().size(), 3u);
+    DBERROR error;
+    ASSERT_TRUE(m_engine->RestoreFile(m_admin, file, error)) << Describe(error);
+    EXPECT_EQ(Faults(), std::vector<std::string>{});
+    std::vector<HistoryRecord> history;
+    ASSERT_TRUE(m_engine->GetHistory(m_admin, file, history, error)) << Describe(error);
+    ASSERT_FALSE(history.empty());
+    const std::uint32_t mended =
+        CVHistoryBaseTypes::eChangeState | CVHistoryBaseTypes::eChangeFileLink | CVHistoryBaseTypes::eChangeReference;
+    EXPECT_EQ(history.back().changes, mended);
+    // A sound file restored again is verified: nothing changes.
+    ASSERT_TRUE(m_engine->RestoreFile(m_admin, file, error)) << Describe(error);
+    std::vector<HistoryRecord> again;
+    ASSERT_TRUE(m_engine->GetHistory(m_admin, file, again, error)) << Describe(error);
+    EXPECT_EQ(again.size(), history.size());
+
+    // Content that cannot be brought back fails the restore, and its links stay as they were.
+    const CUUID lost = File(m_data, "lost.png", false);
+    ASSERT_TRUE(damage.FolderLinkToMissingFolder(lost)) << damage.Failure();
+    ASSERT_TRUE(damage.ContentMissing(lost)) << damage.Failure();
+    const std::vector<std::string> before = Faults();
+    EXPECT_FALSE(m_engine->RestoreFile(m_admin, lost, error));
+    EXPECT_EQ(error.GetCode(), EngineError::errChecksumInvalid) << Describe(error);
+    EXPECT_EQ(Faults(), before);
+    // A damage with nothing left to damage is refused.
+    EXPECT_FALSE(damage.ContentMissing(lost));
+    EXPECT_FALSE(damage.Failure().empty());
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+#include "RqlServerFixture.h"
+
+#include "base/platform/engineapi/EngineError.h"
+#include "base/platform/kezdbi/VDBAdmin.h"
+#include "base/platform/kezdbi/VDBFD.h"
+#include "base/platform/kezdbi/VDBFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using kez::engine::EngineError;
+using kez::engine::IServerEngine;
+using kez::engine::SessionId;
+using DBERROR = CVDBConstants::DBERROR;
+
+namespace {
+
+constexpr std::uint16_t kImage = 49;
+
+// The calls the server checks and their repairs make of the library, on one server.
+class CheckRepairCallsTest : public kez::test::RqlServerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(RqlServerFixture::SetUp());
+        ASSERT_TRUE(m_admin.GetEngineSession(m_engine, m_session));
+        m_data = m_admin.GetUuidFolder("/data/");
+        ASSERT_FALSE(m_data.IsNull());
+    }
+
+    CUUID AddFile(const CUUID& folder, const std::string& name, const std::string& content)
+    {
+        kez::engine::NewFileRecord file;
+        file.name = name;
+        file.type = kImage;
+        std::vector<CUUID> uuids;
+        DBERROR error;
+        EXPECT_TRUE(m_engine->AddFiles(m_session, folder, {file}, uuids, error)) << error.GetText();
+        if (uuids.empty())
+            return {};
+        std::size_t position = 0;
+        EXPECT_TRUE(m_engine->WriteContent(
+            m_session, uuids.front(),
+            [&](void* buffer, std::size_t size) -> long {
+                const std::size_t n = std::min(size, content.size() - position);
+                std::memcpy(buffer, content.data() + position, n);
+                position += n;
+                return static_cast<long>(n);
+            },
+            error))
+            << error.GetText();
+        return uuids.front();
+    }
+
+    std::shared_ptr<IServerEngine> m_engine;
+    SessionId m_session = 0;
+    CUUID m_data;
+};
+
+TEST_F(CheckRepairCallsTest, AnOpenFileComputesItsChecksumAsStored)
+{
+    const CUUID file = AddFile(m_data, "a.png", "some bytes of an image");
+    CVDBFile db(&m_admin);
+    CCRC64 computed;
+    bool added = true;
+    EXPECT_EQ(db.CalcCheckSum(computed, nullptr, &added), -32767);
+    EXPECT_FALSE(added);
+    EXPECT_TRUE(db.GetCheckSum(CUUID()).IsNull());
+
+    ASSERT_EQ(db.Open(file, CVDBFile::eOpenRead, 0, nullptr, 0), 0) << db.GetLastErrorDetail().GetText();
+    added = true;
+    ASSERT_EQ(db.CalcCheckSum(computed, nullptr, &added), 0) << db.GetLastErrorDetail().GetText();
+    EXPECT_FALSE(added);
+    EXPECT_FALSE(computed.IsNull());
+    EXPECT_EQ(computed, db.GetCheckSum(CUUID()));
+    EXPECT_EQ(computed, m_admin.GetCheckSum(file));
+}
+
+TEST_F(CheckRepairCallsTest, CopyContentGivesTheTargetTheSourcesContent)
+{
+    const CUUID source = AddFile(m_data, "source.png", "the content to keep");
+    const CUUID target = AddFile(m_data, "target.png", "broken");
+    CVDBFile db(&m_admin);
+    ASSERT_TRUE(db.CopyContent(source, target, false)) << db.GetLastErrorDetail().GetText();
+    EXPECT_EQ(m_admin.GetCheckSum(target), m_admin.GetCheckSum(source));
+
+    struct SCase
+    {
+        const char* what;
+        CUUID source;
+        CUUID target;
+        int code;
+    };
+    const std::vector<SCase> cases = {
+        {"no source", CUUID(), target, EngineError::errInvalidArgument},
+        {"a folder as source", m_data, target, EngineError::errInvalidArgument},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(db.CopyContent(c.source, c.target, false));
+        EXPECT_EQ(db.GetLastError(), c.code) << db.GetLastErrorDetail().GetText();
+    }
+}
+
+TEST_F(CheckRepairCallsTest, DeleteFolderRemovesAContainerWithItsContentAndRefusesAFile)
+{
+    const CUUID project = m_admin.AddProject(CUUID(), "temporary");
+    ASSERT_FALSE(project.IsNull()) << Describe(m_admin);
+    const CUUID inside = AddFile(project, "inside.png", "x");
+    const CUUID kept = AddFile(m_data, "kept.png", "y");
+    ASSERT_TRUE(m_admin.WriteFolderLinkEx(kept, project, "kept.png")) << Describe(m_admin);
+
+    EXPECT_EQ(m_admin.DeleteFolder(kept, false, nullptr, nullptr), 0);
+    EXPECT_EQ(m_admin.GetLastError(), EngineError::errInvalidArgument);
+    EXPECT_EQ(m_admin.DeleteFolder(CUUID(), false, nullptr, nullptr), 0);
+
+    EXPECT_NE(m_admin.DeleteFolder(project, false, nullptr, nullptr), 0) << Describe(m_admin);
+    EXPECT_TRUE(m_admin.GetName(project).empty());
+    EXPECT_TRUE(m_admin.GetName(inside).empty());
+    // A file listed elsewhere only loses its link inside.
+    EXPECT_EQ(m_admin.GetPathName(kept), "/data/kept.png");
+
+    const CUUID copy = m_admin.Duplicate(m_data, kept, "copy.png");
+    ASSERT_FALSE(copy.IsNull()) << Describe(m_admin);
+    EXPECT_NE(m_admin.DeleteFileI(copy, nullptr, 0), 0) << Describe(m_admin);
+    EXPECT_TRUE(m_admin.GetName(copy).empty());
+}
+
+TEST_F(CheckRepairCallsTest, EnumTreeOverUuidsDeliversWhatTheDuplicatesListShows)
+{
+    const CUUID second = m_admin.AddFolder(m_data, "second");
+    const CUUID file = AddFile(m_data, "twice.png", "listed twice");
+    const CUUID scene = AddFile(m_data, "scene.png", "references it");
+    ASSERT_TRUE(m_admin.WriteFolderLinkEx(file, second, "twice.png")) << Describe(m_admin);
+    DBERROR error;
+    ASSERT_TRUE(m_engine->SetReferences(m_session, scene, {file}, error)) << error.GetText();
+
+    std::vector<VDBFD> records;
+    const CKezDbI::EnumTreeFunction collect = [](const char*, const VDBFD* record, void* data) {
+        static_cast<std::vector<VDBFD>*>(data)->push_back(*record);
+        return true;
+    };
+    const int count = m_admin.EnumTree(std::vector<CUUID>{file, scene}, collect, &records, 0x18206, 0, nullptr, -1);
+    ASSERT_EQ(count, 2) << Describe(m_admin);
+    ASSERT_EQ(records.size(), 2u);
+    const VDBFD& twice = records[0].uuid == file ? records[0] : records[1];
+    EXPECT_EQ(twice.uuid, file);
+    EXPECT_EQ(twice.name, "twice.png");
+    EXPECT_EQ(twice.type, kImage);
+    EXPECT_EQ(twice.size, std::string("listed twice").size());
+    EXPECT_GT(twice.dateCreated, 0);
+    EXPECT_EQ(twice.folderLinks, 2u);
+    EXPECT_EQ(twice.fileLinks, 1u);
+
+    int inMemory = -1;
+    EXPECT_EQ(CVDBAdmin(&m_admin).GetTotalFiles(kImage, &inMemory), 2);
+    EXPECT_EQ(inMemory, 0);
+}
+
+} // namespace
