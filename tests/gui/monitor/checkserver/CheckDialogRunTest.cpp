@@ -3,6 +3,10 @@
 #include "gui/monitor/checkserver/threads/VThreadFixErrors.h"
 #include "support/ServerDamage.h"
 
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -160,6 +164,34 @@ TEST_F(CheckDialogRunTest, ChecksRepairsAndChecksAgain)
         EXPECT_TRUE(again.count(finding)) << "kind " << finding.second;
     EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 0u)
         << kez::utils::WideToUtf8(KezDebug::GetRecordingErrorReportUi().GetLastReport().report.message);
+}
+
+// With KEZ_SCREENSHOT=<file> the dialog's picture after a check goes there (run under Xvfb
+// for the real look).
+TEST_F(CheckDialogRunTest, ShowsTheResultOfACheck)
+{
+    kez::test::ServerDamage damage("Studio");
+    for (const auto kind : {EServerDamage::zeroSizeAndChecksum, EServerDamage::notVerifiableChecksum,
+                            EServerDamage::zeroDates, EServerDamage::checksumDiffersFromContent}) {
+        const CUUID file = AddFileWithContent("Image " + std::to_string(static_cast<int>(kind)) + ".png");
+        ASSERT_TRUE(damage.Apply(kind, file, folder)) << damage.Failure();
+    }
+    D& window = Open(false);
+    window.SetOptionValue(D::eOptVerifyChecksum, 1);
+    window.UpdateData(FALSE);
+    ASSERT_NO_FATAL_FAILURE(Check(window));
+    ASSERT_GT(window.GetObjectsList().GetRowCount(), 0u);
+    Select(window.GetObjectsList(), {0});
+    window.ShowObjectDetails();
+    EXPECT_NE(window.GetInfoText().find(L"Details for selected object:"), std::wstring::npos);
+    QWidget* widget = window.GetWidget();
+    ASSERT_NE(widget, nullptr);
+    RunLoopUntil([] { return false; }, 200);
+    const QPixmap picture = widget->grab();
+    EXPECT_FALSE(picture.isNull());
+    if (const char* file = std::getenv("KEZ_SCREENSHOT"); file && *file) {
+        EXPECT_TRUE(picture.save(QString::fromLocal8Bit(file), "PNG")) << file;
+    }
 }
 
 TEST_F(CheckDialogRunTest, NoAtTheStartLeavesTheListsAndCancelEndsTheRun)
