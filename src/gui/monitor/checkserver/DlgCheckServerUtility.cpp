@@ -17,6 +17,7 @@
 #include "gui/platform/ui/WinApp.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
 
+#include <QPushButton>
 #include <QWidget>
 
 namespace {
@@ -509,9 +510,7 @@ bool CDlgCheckServerUtility::HasFixableErrors(std::uint32_t mode) const
                 return true;
         }
     }
-    if ((mode & 1) != 0 && !m_bTavikCleanedUp && m_lcTavik.GetRowCount() > 0)
-        return true;
-    return false;
+    return (mode & 1) != 0 && !m_bTavikCleanedUp && m_lcTavik.GetRowCount() > 0;
 }
 
 // ---- Error counters ----

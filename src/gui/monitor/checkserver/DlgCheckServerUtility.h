@@ -175,7 +175,7 @@ public:
     void FillTavikErrorList(const std::vector<std::vector<std::wstring>>& table);
     // The window's own findings about one object the search listed; false when the copy of
     // the row could not be made.
-    bool InspectSearchRow(const CRowFiles& row);
+    bool InspectSearchRow(const CRowFiles& source);
 
     // ---- Lists ----
     void ShowObjectDetails();

@@ -10,8 +10,9 @@ CRowTavikError::CRowTavikError(const std::vector<std::wstring>& values)
     for (std::size_t i = 0; i < values.size(); ++i)
         AddColumn(kColTavikFirst + static_cast<unsigned>(i), values[i]);
     AddColumn(kColFixable, static_cast<int>(eFixDeleteOnly));
-    SetColor(CVListCtrlColor(RGB(205, 205, 205), true), 0, 2);
-    SetColor(CVListCtrlColor(FixableColor(eFixDeleteOnly), true), kColFixable, 2);
+    CColorable::SetColor(CVListCtrlColor(RGB(205, 205, 205), true), 0, CVListCtrlColorInfo::kBackgroundColor);
+    CColorable::SetColor(CVListCtrlColor(FixableColor(eFixDeleteOnly), true), kColFixable,
+                         CVListCtrlColorInfo::kBackgroundColor);
 }
 
 CRow* CRowTavikError::CreateNew() const

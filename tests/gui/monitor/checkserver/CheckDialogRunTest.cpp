@@ -219,6 +219,20 @@ TEST_F(CheckDialogRunTest, NoAtTheStartLeavesTheListsAndCancelEndsTheRun)
               CCbServerBase::IsEnableable(&window.GetServerCombo()));
 }
 
+TEST_F(CheckDialogRunTest, LoggingOutOfTheServerUnderCheckStopsTheRun)
+{
+    D& window = Open(false);
+    boxes.QueueAnswer(IDYES);
+    window.SendMessage(WM_COMMAND, MAKEWPARAM(D::IDC_PB_CHECK, 0), 0);
+    ASSERT_TRUE(window.IsCoordinatorThreadActive());
+    const unsigned id = IDW_MANAGED_CHECK_SERVER;
+    EXPECT_TRUE(CVWindowsManager::NotifyServerDetached(&id, &serverId, true));
+    EXPECT_FALSE(window.IsCoordinatorThreadActive());
+    EXPECT_EQ(window.GetServerCombo().GetCount(), 0);
+    ASSERT_TRUE(RunLoopUntil([&] { return Text(window.GetButton(D::IDC_PB_CHECK)) == L"Check"; }, 30000));
+    EXPECT_EQ(Text(window), L"Check server canceled");
+}
+
 TEST_F(CheckDialogRunTest, ClosingDuringARunAsksFirst)
 {
     D& window = Open(false);

@@ -458,6 +458,17 @@ TEST_F(CheckDialogTest, ExportWritesBothListsToAFileAndOneToTheClipboard)
     EXPECT_EQ(boxes.Last().text.rfind(L"Error: Export failed!\r\nCould not open/create file \"", 0), 0u);
 }
 
+TEST_F(CheckDialogTest, VerifyAndRestoreNeedTheServerUnderCheck)
+{
+    D& window = Open();
+    Add(window, Row(L"left", 4));
+    Select(window.GetObjectsList(), {0});
+    // No check ran: no server is under check.
+    window.VerifyRestore();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, L"You are not anymore logged into the server...!");
+}
+
 TEST_F(CheckDialogTest, RepairedRowsAreCountedAndRemoved)
 {
     D& window = Open();
