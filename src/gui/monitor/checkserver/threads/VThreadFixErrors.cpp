@@ -377,6 +377,14 @@ bool CVThreadFixErrors::FixFolderError2(CKezDbServerBase& session, CRowFilesForV
     }
     if (!child)
         return false;
+    // Removing a folder's or project's only listing deletes it with everything below it: the
+    // entry goes only while another folder lists the child too.
+    CVDBFile links(&session);
+    if (links.EnumFolderLinks(
+            *child, +[](const char*, const VDBFD*, void*) { return true; }, nullptr, 0) < 2) {
+        WriteErrorColumns(row, SDbErrorDetail(), kOnlyListing);
+        return false;
+    }
     if (session.DeleteFileWithCallback(*child, folder, CKezDbI::eDeleteRefNone, nullptr, nullptr) != 0)
         return true;
     return RecordError(session, row);
@@ -423,8 +431,7 @@ bool CVThreadFixErrors::FixFolderError3(CKezDbServerBase& session, CRowFilesForV
         session.DeleteFileWithCallback(file, *folder, CKezDbI::eDeleteRefNone, nullptr, nullptr) != 0)
         result = session.WriteFolderLinkEx(file, *folder, link.strName.c_str());
     session.DeleteFileWithCallback(file, project, CKezDbI::eDeleteRefNone, nullptr, nullptr);
-    std::vector<CKezDbI::SDeleteFailure> failed;
-    session.DeleteItems({project}, failed, nullptr, nullptr);
+    session.DeleteFolder(project, false, nullptr, nullptr);
     if (result)
         return true;
     return RecordError(session, row);
@@ -480,12 +487,12 @@ bool CVThreadFixErrors::ResaveThroughTemporaryCopy(CKezDbServerBase& session, CR
     const CUUID duplicate = session.Duplicate(host, uuid, temporary.c_str());
     if (duplicate.IsNull())
         return false;
-    if (!session.ReplaceFile(duplicate, uuid)) {
+    if (!file.CopyContent(duplicate, uuid, false)) {
         // The duplicate stays behind; it holds the content the file should get.
         m_uuidLeftoverDuplicate = duplicate;
         return false;
     }
-    session.DeleteFileW(duplicate, nullptr, CKezDbI::eDeleteRefNone);
+    session.DeleteFileI(duplicate, nullptr, CKezDbI::eDeleteRefNone);
     // A copy that carried the stale checksum along has mended nothing: never report it fixed.
     CCRC64 computed;
     if (session.CalcCheckSum(uuid, computed, nullptr, nullptr) != 0)

@@ -53,6 +53,8 @@ public:
     static constexpr const char* kRecoveryPrefix = "QZM_Temp_Recovery_Folder-";
     // Column 37 of a re-save after which the file's content still does not match its checksum.
     static constexpr const wchar_t* kChecksumStillDiffers = L"File checksum still differs after the re-save";
+    // Column 37 of a misfiled folder or project that no other folder lists.
+    static constexpr const wchar_t* kOnlyListing = L"Not removed: it is the only listing of the folder or project";
 
     // The thread is not started. rows (may be null) and the rows it points to belong to the
     // window, which leaves them unchanged while the thread runs.

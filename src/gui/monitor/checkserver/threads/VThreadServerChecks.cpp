@@ -381,12 +381,12 @@ CVThreadServerChecks::EPhaseResult CVThreadServerChecks::CheckFileOpen(const CUU
     }
     EPhaseResult result = ePhaseDone;
     if (m_pCoordinator->IsVerifyChecksum()) {
-        const CCRC64 stored = dbFile.GetCheckSum(file);
+        const CCRC64 stored = dbFile.GetCheckSum(CUUID());
         if (!(stored == CCRC64(1, 1))) {
             CCRC64 computed;
             bool versionUnitAdded = false;
-            const int computedResult = m_pSession->CalcCheckSum(file, computed, nullptr, nullptr);
-            if (computedResult != 0 || !(computed == dbFile.GetCheckSum(file)))
+            const int computedResult = dbFile.CalcCheckSum(computed, nullptr, &versionUnitAdded);
+            if (computedResult != 0 || !(computed == dbFile.GetCheckSum(CUUID())))
                 result = PostErrorRow(errorKind, file, type,
                                       versionUnitAdded
                                           ? L"File checksum mismatch because version unit was added in calculation"
