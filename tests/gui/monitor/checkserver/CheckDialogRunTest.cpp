@@ -1,5 +1,6 @@
 #include "CheckDialogFixture.h"
 
+#include "gui/monitor/checkserver/threads/VThreadCheckServerCoordinator.h"
 #include "gui/monitor/checkserver/threads/VThreadFixErrors.h"
 #include "support/ServerDamage.h"
 
@@ -231,6 +232,26 @@ TEST_F(CheckDialogRunTest, LoggingOutOfTheServerUnderCheckStopsTheRun)
     EXPECT_EQ(window.GetServerCombo().GetCount(), 0);
     ASSERT_TRUE(RunLoopUntil([&] { return Text(window.GetButton(D::IDC_PB_CHECK)) == L"Check"; }, 30000));
     EXPECT_EQ(Text(window), L"Check server canceled");
+}
+
+TEST_F(CheckDialogRunTest, PauseAndContinueTheCheck)
+{
+    D& window = Open(false);
+    boxes.QueueAnswer(IDYES);
+    window.SendMessage(WM_COMMAND, MAKEWPARAM(D::IDC_PB_CHECK, 0), 0);
+    ASSERT_TRUE(window.IsCoordinatorThreadActive());
+    CButton& pause = window.GetButton(D::IDC_PB_CHECK_PAUSE);
+    EXPECT_TRUE(pause.IsWindowVisible());
+    window.SendMessage(WM_COMMAND, MAKEWPARAM(D::IDC_PB_CHECK_PAUSE, 0), 0);
+    EXPECT_EQ(Text(pause), L"Continue");
+    EXPECT_NE(window.GetCoordinator()->GetPauseCode(), 0);
+    // Paused, the run stays active while the window takes what was sent before.
+    RunLoopUntil([] { return false; }, 300);
+    EXPECT_TRUE(window.IsCoordinatorThreadActive());
+    window.SendMessage(WM_COMMAND, MAKEWPARAM(D::IDC_PB_CHECK_PAUSE, 0), 0);
+    EXPECT_EQ(Text(pause), L"Pause");
+    ASSERT_TRUE(RunLoopUntil([&] { return Text(window).find(L"' finished") != std::wstring::npos; }, 30000));
+    EXPECT_FALSE(pause.IsWindowVisible());
 }
 
 TEST_F(CheckDialogRunTest, ClosingDuringARunAsksFirst)
