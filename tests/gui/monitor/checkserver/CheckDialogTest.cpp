@@ -328,6 +328,30 @@ TEST_F(CheckDialogTest, TavikRowsAndTheirDetails)
     EXPECT_EQ(window.GetInfoText().find(L"Ids:"), std::wstring::npos);
 }
 
+TEST_F(CheckDialogTest, OnlyTavikRowsBringTheirTabForwardAndAskBeforeTheirDeletion)
+{
+    D& window = Open();
+    window.FillTavikErrorList({{L"Table"}, {L"Orders"}});
+    window.ChooseTab();
+    EXPECT_EQ(window.GetTab().GetCurSel(), 1);
+    EXPECT_TRUE(window.GetTavikList().IsWindowVisible());
+    EXPECT_FALSE(window.GetObjectsList().IsWindowVisible());
+
+    // "Fix all" with Tavik tables ticked asks first; "No" unticks the option and touches no
+    // Tavik data.
+    window.SetOptionValue(D::eOptTavikTables, 1);
+    window.UpdateData(FALSE);
+    boxes.QueueAnswer(IDNO);
+    window.OnFixAll();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text.rfind(L"Warning:\nThis will delete all listed Tavik data.", 0), 0u);
+    EXPECT_EQ(window.GetOptionValue(D::eOptTavikTables), 0);
+    EXPECT_EQ(window.GetOptionBox(D::eOptTavikTables).GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(window.GetFixThread(), nullptr);
+    EXPECT_EQ(window.GetTavikList().GetRowCount(), 1u);
+    EXPECT_FALSE(window.IsTavikDataCleanedUp());
+}
+
 TEST_F(CheckDialogTest, ContextMenuEntriesFollowTheSelection)
 {
     D& window = Open();
