@@ -158,7 +158,7 @@ bool CVThreadFixErrors::PostEvent(WPARAM kind, std::uint64_t value)
     event->ullValue = value;
     if (PostMessageW(m_hWnd, m_stcuiEventMessage, kind, reinterpret_cast<LPARAM>(event.get())) == FALSE)
         return false;
-    event.release();
+    static_cast<void>(event.release()); // the window owns it now
     return true;
 }
 
@@ -248,7 +248,7 @@ DWORD CVThreadFixErrors::FixErrors()
                 event->ullTotal = total;
                 if (PostMessageW(m_hWnd, m_stcuiEventMessage, eEventRowProcessed,
                                  reinterpret_cast<LPARAM>(event.get())) != FALSE)
-                    event.release();
+                    static_cast<void>(event.release()); // the window owns it now
             }
         }
         if (processed == total)
@@ -452,13 +452,13 @@ bool CVThreadFixErrors::FixChecksumError(CKezDbServerBase& session, CRowFilesFor
 std::string CVThreadFixErrors::MakeResaveName(const std::string& baseName,
                                               const std::function<bool(const std::string&)>& taken)
 {
-    const std::string first = baseName + kResaveSuffix;
+    std::string first = baseName + kResaveSuffix;
     if (!taken(first))
         return first;
     for (unsigned number = 1;; ++number) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "~%u", number);
-        const std::string name = first + suffix;
+        std::string name = first + suffix;
         if (!taken(name))
             return name;
     }
@@ -533,7 +533,7 @@ void CVThreadFixErrors::OnTavikProgress(int, const TalmoQZImporterWrapper::IImpo
     event->progress = progress;
     if (PostMessageW(thread->m_hWnd, m_stcuiEventMessage, eEventTavikProgress, reinterpret_cast<LPARAM>(event.get())) !=
         FALSE)
-        event.release();
+        static_cast<void>(event.release()); // the window owns it now
 }
 
 void CVThreadFixErrors::CleanupTavikTables()
