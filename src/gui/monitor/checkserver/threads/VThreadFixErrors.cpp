@@ -140,6 +140,12 @@ void CVThreadFixErrors::WriteErrorColumns(CRowFilesForVListCtrlCoIS& row, const 
     row.SetOrAddColumn(eColCheckFixErrorText, text);
 }
 
+void CVThreadFixErrors::WriteErrorText(CRowFilesForVListCtrlCoIS& row, const std::wstring& text)
+{
+    CRowGuard guard(m_pRowLock);
+    row.SetOrAddColumn(eColCheckFixErrorText, text);
+}
+
 bool CVThreadFixErrors::RecordError(CKezDbServerBase& session, CRowFilesForVListCtrlCoIS& row)
 {
     SDbErrorDetail detail;
@@ -382,7 +388,7 @@ bool CVThreadFixErrors::FixFolderError2(CKezDbServerBase& session, CRowFilesForV
     CVDBFile links(&session);
     if (links.EnumFolderLinks(
             *child, +[](const char*, const VDBFD*, void*) { return true; }, nullptr, 0) < 2) {
-        WriteErrorColumns(row, SDbErrorDetail(), kOnlyListing);
+        WriteErrorText(row, kOnlyListing);
         return false;
     }
     if (session.DeleteFileWithCallback(*child, folder, CKezDbI::eDeleteRefNone, nullptr, nullptr) != 0)
@@ -420,7 +426,7 @@ bool CVThreadFixErrors::FixFolderError3(CKezDbServerBase& session, CRowFilesForV
         },
         &link, eRequestName, 0, 0, nullptr);
     if (!link.bFound) {
-        WriteErrorColumns(row, SDbErrorDetail(), L"Failed to get linkname");
+        WriteErrorText(row, L"Failed to get linkname");
         return false;
     }
     const CUUID project = CreateTempRecoveryFolder(session);
@@ -440,13 +446,22 @@ bool CVThreadFixErrors::FixFolderError3(CKezDbServerBase& session, CRowFilesForV
 bool CVThreadFixErrors::FixChecksumError(CKezDbServerBase& session, CRowFilesForVListCtrlCoIS& row)
 {
     m_bChecksumStillDiffers = false;
+    m_strLeftoverName.clear();
     if (ResaveThroughTemporaryCopy(session, row))
         return true;
     if (m_bChecksumStillDiffers) {
-        WriteErrorColumns(row, SDbErrorDetail(), kChecksumStillDiffers);
+        WriteErrorText(row, kChecksumStillDiffers);
         return false;
     }
-    return RecordError(session, row);
+    RecordError(session, row);
+    // The copy holds the content the file was to get; it is left for the user to look at.
+    if (!m_strLeftoverName.empty()) {
+        CRowGuard guard(m_pRowLock);
+        const std::wstring text = row.GetColumn<std::wstring>(eColCheckFixErrorText) + L" - the temporary copy \"" +
+                                  kez::utils::FromUtf8(m_strLeftoverName) + L"\" stays in the folder";
+        row.SetOrAddColumn(eColCheckFixErrorText, text);
+    }
+    return false;
 }
 
 std::string CVThreadFixErrors::MakeResaveName(const std::string& baseName,
@@ -490,6 +505,7 @@ bool CVThreadFixErrors::ResaveThroughTemporaryCopy(CKezDbServerBase& session, CR
     if (!file.CopyContent(duplicate, uuid, false)) {
         // The duplicate stays behind; it holds the content the file should get.
         m_uuidLeftoverDuplicate = duplicate;
+        m_strLeftoverName = temporary;
         return false;
     }
     session.DeleteFileI(duplicate, nullptr, CKezDbI::eDeleteRefNone);
