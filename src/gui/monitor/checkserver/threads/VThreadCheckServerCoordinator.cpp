@@ -153,7 +153,7 @@ bool CVThreadCheckServerCoordinator::PostEvent(WPARAM kind, std::uint64_t value)
     event->ullValue = value;
     if (PostMessageW(m_hWnd, m_stcuiEventMessage, kind, reinterpret_cast<LPARAM>(event.get())) == FALSE)
         return false;
-    event.release();
+    static_cast<void>(event.release()); // the window owns it now
     return true;
 }
 

@@ -140,6 +140,12 @@ void CVThreadFixErrors::WriteErrorColumns(CRowFilesForVListCtrlCoIS& row, const 
     row.SetOrAddColumn(eColCheckFixErrorText, text);
 }
 
+void CVThreadFixErrors::WriteErrorText(CRowFilesForVListCtrlCoIS& row, const std::wstring& text)
+{
+    CRowGuard guard(m_pRowLock);
+    row.SetOrAddColumn(eColCheckFixErrorText, text);
+}
+
 bool CVThreadFixErrors::RecordError(CKezDbServerBase& session, CRowFilesForVListCtrlCoIS& row)
 {
     SDbErrorDetail detail;
@@ -158,7 +164,7 @@ bool CVThreadFixErrors::PostEvent(WPARAM kind, std::uint64_t value)
     event->ullValue = value;
     if (PostMessageW(m_hWnd, m_stcuiEventMessage, kind, reinterpret_cast<LPARAM>(event.get())) == FALSE)
         return false;
-    event.release();
+    static_cast<void>(event.release()); // the window owns it now
     return true;
 }
 
@@ -248,7 +254,7 @@ DWORD CVThreadFixErrors::FixErrors()
                 event->ullTotal = total;
                 if (PostMessageW(m_hWnd, m_stcuiEventMessage, eEventRowProcessed,
                                  reinterpret_cast<LPARAM>(event.get())) != FALSE)
-                    event.release();
+                    static_cast<void>(event.release()); // the window owns it now
             }
         }
         if (processed == total)
@@ -382,7 +388,7 @@ bool CVThreadFixErrors::FixFolderError2(CKezDbServerBase& session, CRowFilesForV
     CVDBFile links(&session);
     if (links.EnumFolderLinks(
             *child, +[](const char*, const VDBFD*, void*) { return true; }, nullptr, 0) < 2) {
-        WriteErrorColumns(row, SDbErrorDetail(), kOnlyListing);
+        WriteErrorText(row, kOnlyListing);
         return false;
     }
     if (session.DeleteFileWithCallback(*child, folder, CKezDbI::eDeleteRefNone, nullptr, nullptr) != 0)
@@ -420,7 +426,7 @@ bool CVThreadFixErrors::FixFolderError3(CKezDbServerBase& session, CRowFilesForV
         },
         &link, eRequestName, 0, 0, nullptr);
     if (!link.bFound) {
-        WriteErrorColumns(row, SDbErrorDetail(), L"Failed to get linkname");
+        WriteErrorText(row, L"Failed to get linkname");
         return false;
     }
     const CUUID project = CreateTempRecoveryFolder(session);
@@ -440,25 +446,34 @@ bool CVThreadFixErrors::FixFolderError3(CKezDbServerBase& session, CRowFilesForV
 bool CVThreadFixErrors::FixChecksumError(CKezDbServerBase& session, CRowFilesForVListCtrlCoIS& row)
 {
     m_bChecksumStillDiffers = false;
+    m_strLeftoverName.clear();
     if (ResaveThroughTemporaryCopy(session, row))
         return true;
     if (m_bChecksumStillDiffers) {
-        WriteErrorColumns(row, SDbErrorDetail(), kChecksumStillDiffers);
+        WriteErrorText(row, kChecksumStillDiffers);
         return false;
     }
-    return RecordError(session, row);
+    RecordError(session, row);
+    // The copy holds the content the file was to get; it is left for the user to look at.
+    if (!m_strLeftoverName.empty()) {
+        CRowGuard guard(m_pRowLock);
+        const std::wstring text = row.GetColumn<std::wstring>(eColCheckFixErrorText) + L" - the temporary copy \"" +
+                                  kez::utils::FromUtf8(m_strLeftoverName) + L"\" stays in the folder";
+        row.SetOrAddColumn(eColCheckFixErrorText, text);
+    }
+    return false;
 }
 
 std::string CVThreadFixErrors::MakeResaveName(const std::string& baseName,
                                               const std::function<bool(const std::string&)>& taken)
 {
-    const std::string first = baseName + kResaveSuffix;
+    std::string first = baseName + kResaveSuffix;
     if (!taken(first))
         return first;
     for (unsigned number = 1;; ++number) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "~%u", number);
-        const std::string name = first + suffix;
+        std::string name = first + suffix;
         if (!taken(name))
             return name;
     }
@@ -490,6 +505,7 @@ bool CVThreadFixErrors::ResaveThroughTemporaryCopy(CKezDbServerBase& session, CR
     if (!file.CopyContent(duplicate, uuid, false)) {
         // The duplicate stays behind; it holds the content the file should get.
         m_uuidLeftoverDuplicate = duplicate;
+        m_strLeftoverName = temporary;
         return false;
     }
     session.DeleteFileI(duplicate, nullptr, CKezDbI::eDeleteRefNone);
@@ -533,7 +549,7 @@ void CVThreadFixErrors::OnTavikProgress(int, const TalmoQZImporterWrapper::IImpo
     event->progress = progress;
     if (PostMessageW(thread->m_hWnd, m_stcuiEventMessage, eEventTavikProgress, reinterpret_cast<LPARAM>(event.get())) !=
         FALSE)
-        event.release();
+        static_cast<void>(event.release()); // the window owns it now
 }
 
 void CVThreadFixErrors::CleanupTavikTables()

@@ -126,6 +126,8 @@ private:
     // Writes the session's last error detail and text to the columns 36 and 37; false.
     bool RecordError(CKezDbServerBase& session, CRowFilesForVListCtrlCoIS& row);
     void WriteErrorColumns(CRowFilesForVListCtrlCoIS& row, const SDbErrorDetail& detail, const std::wstring& text);
+    // Column 37 alone, for the thread's own texts.
+    void WriteErrorText(CRowFilesForVListCtrlCoIS& row, const std::wstring& text);
     bool Supports7() const;
     bool PostEvent(WPARAM kind, std::uint64_t value);
     static void OnTavikProgress(int kind, const TalmoQZImporterWrapper::IImporter::SProgressData& progress,
@@ -141,5 +143,6 @@ private:
     DBVERSION m_version;
     bool m_bSupports7 = false;
     CUUID m_uuidLeftoverDuplicate;
+    std::string m_strLeftoverName;
     bool m_bChecksumStillDiffers = false;
 };

@@ -106,7 +106,7 @@ bool CVThreadServerChecks::Post(WPARAM kind, std::unique_ptr<SCheckServerEvent> 
     if (PostMessageW(window, CVThreadCheckServerCoordinator::m_stcuiEventMessage, kind,
                      reinterpret_cast<LPARAM>(event.get())) == FALSE)
         return false;
-    event.release();
+    static_cast<void>(event.release()); // the window owns it now
     return true;
 }
 

@@ -277,5 +277,28 @@ TEST_F(CheckThreadsFixTest, AStopWhileWaitingForTheWindowEndsBeforeTheNextRow)
     EXPECT_EQ(rows[1]->FindValue(eColCheckFixed), nullptr);
 }
 
+TEST_F(CheckThreadsFixTest, AResaveThatCannotCopyLeavesItsCopyAndSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(AddPaul());
+    const CUUID file = AddFile("Logo");
+    CVDBConstants::DBERROR error;
+    ASSERT_TRUE(engine->SetRights(admin, file, 0x333, error)) << error.GetText();
+    kez::engine::SessionId paul = 0;
+    ASSERT_TRUE(Login("paul", kPaulPassword, paul));
+    // Another user holds the file: nobody may write its content meanwhile.
+    ASSERT_TRUE(engine->SetHold(paul, file, kez::engine::IServerEngine::EHold::lock, true, error)) << error.GetText();
+
+    CRowFilesForVListCtrlCoIS* row = Row(file, kTypeImage, Coordinator::eKindChecksumMismatch);
+    Rows rows = {row};
+    CRecordingCheckWindow window;
+    RunFix(&rows, false, window);
+    EXPECT_FALSE(Fixed(*row));
+    const std::wstring text = row->GetColumn<std::wstring>(eColCheckFixErrorText);
+    EXPECT_NE(text.find(L"the temporary copy \"Logo~tmp~resave\" stays in the folder"), std::wstring::npos)
+        << std::string(text.begin(), text.end());
+    EXPECT_FALSE(connection->GetUuid(folder, "Logo~tmp~resave").IsNull());
+    engine->CloseSession(paul, true);
+}
+
 } // namespace
 } // namespace kez::monitor::test

@@ -222,5 +222,34 @@ TEST_F(CheckThreadsRunTest, AStopBeforeTheChecksStartGivesOnlyTheCanceledEnd)
     EXPECT_EQ(window.Find(Coordinator::m_stcuiEventMessage, 24)->value, 1u);
 }
 
+TEST_F(CheckThreadsRunTest, APauseOfTheCoordinatorHoldsTheRunningPhase)
+{
+    for (int i = 0; i < 40; ++i)
+        AddFile("f" + std::to_string(i) + ".img");
+    CRecordingCheckWindow window;
+    Coordinator coordinator(serverId, &window, 1 | 16);
+    coordinator.SetWindowHandle(window.Handle());
+    window.coordinator = &coordinator;
+    int result = 0;
+    ASSERT_TRUE(coordinator.Start(&result));
+    ASSERT_TRUE(window.PumpUntil([&] { return window.Find(Coordinator::m_stcuiEventMessage, 2) != nullptr; }));
+    ASSERT_TRUE(coordinator.Pause(&result, 1)) << result;
+    const auto done = [&] {
+        const auto kinds = window.Kinds(Coordinator::m_stcuiEventMessage);
+        return std::count(kinds.begin(), kinds.end(), Coordinator::eEventObjectDone);
+    };
+    // What was under way when the pause came still arrives; then nothing more.
+    window.PumpUntil([] { return false; }, 300);
+    const auto paused = done();
+    window.PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(done(), paused);
+    EXPECT_LT(paused, 40);
+    ASSERT_TRUE(coordinator.Continue(&result)) << result;
+    ASSERT_TRUE(window.PumpUntil([&] { return !coordinator.IsRunning(); }));
+    window.PumpUntil([] { return true; });
+    EXPECT_EQ(done(), 40) << "every file of the folder-links phase";
+    EXPECT_EQ(window.Find(Coordinator::m_stcuiEventMessage, 24)->value, 0u);
+}
+
 } // namespace
 } // namespace kez::monitor::test

@@ -1,9 +1,12 @@
+#include "base/platform/win/Kernel.h"
 #include "base/utilities/Queue.h"
+#include "gui/monitor/checkserver/threads/CheckServerDialogLink.h"
 #include "gui/monitor/checkserver/threads/VThreadCheckServerCoordinator.h"
 #include "gui/monitor/checkserver/threads/VThreadFixErrors.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
@@ -185,6 +188,35 @@ TEST(CheckThreadsNames, TheResaveNameSkipsTheNamesTaken)
         EXPECT_EQ(name, c.expected);
         EXPECT_EQ(asked.back(), c.expected);
     }
+}
+
+TEST(CheckThreadsHandShake, AnswersStopsAndPausesEvery91stWait)
+{
+    CCheckServerHandShake handShake;
+    const HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // Created signalled: the first report passes; the next one waits for the window.
+    EXPECT_TRUE(handShake.Wait(stop));
+    SetEvent(stop);
+    EXPECT_FALSE(handShake.Wait(stop)) << "a stop ends the wait";
+    handShake.Signal();
+    EXPECT_FALSE(handShake.Wait(stop)) << "a stop and an answer at once count as the stop";
+    ResetEvent(stop);
+    EXPECT_TRUE(handShake.Wait(stop)) << "the answer given before is kept";
+
+    // Up to the wait before the next multiple of 91, then that one sleeps first.
+    while (CCheckServerHandShake::GetWaitCount() % CCheckServerHandShake::kPauseEvery !=
+           CCheckServerHandShake::kPauseEvery - 1) {
+        handShake.Signal();
+        ASSERT_TRUE(handShake.Wait(stop));
+    }
+    handShake.Signal();
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_TRUE(handShake.Wait(stop));
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(CCheckServerHandShake::kPauseMs));
+
+    handShake.Close();
+    EXPECT_FALSE(handShake.Wait(stop));
+    CloseHandle(stop);
 }
 
 } // namespace
