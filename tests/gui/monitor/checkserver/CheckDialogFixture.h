@@ -46,6 +46,9 @@ protected:
         CDlgCheckServerUtility::SetExportPathChooser({});
         if (CDlgCheckServerUtility* open = CDlgCheckServerUtility::FindOpen())
             open->DestroyWindow();
+        // No broken precondition on the way.
+        EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 0u)
+            << kez::utils::WideToUtf8(KezDebug::GetRecordingErrorReportUi().GetLastReport().report.message);
         StudioServerTest::TearDown();
     }
 
