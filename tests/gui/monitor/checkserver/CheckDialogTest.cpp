@@ -2,11 +2,13 @@
 
 #include "gui/explore/search/VThreadDBSearchExMessages.h"
 #include "gui/monitor/checkserver/CheckListExport.h"
+#include "gui/monitor/checkserver/CheckServerUtilityInstaller.h"
 #include "gui/monitor/checkserver/RowTavikError.h"
 #include "gui/monitor/checkserver/threads/CheckServerEvents.h"
 #include "gui/monitor/checkserver/threads/VThreadCheckServerCoordinator.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/MenuDefs.h"
+#include "gui/shell/seams/FeatureWindowsTable.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -67,6 +69,32 @@ TEST_F(CheckDialogTest, OpensOnceForAnAdministratorAndComesForward)
     window->SendMessage(WM_COMMAND, MAKEWPARAM(D::IDC_PB_CLOSE, 0), 0);
     EXPECT_EQ(D::FindOpen(), nullptr);
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(CheckDialogTest, TheMainMenuAndTheExplorersServerMenuOpenIt)
+{
+    kez::shell::CFeatureWindowsTable table;
+    InstallCheckServerUtility(table);
+    constexpr UINT kCheckCommand = 33619;
+    ASSERT_TRUE(table.IsAvailable(kCheckCommand));
+    ASSERT_TRUE(kez::explore::GetExploreOperations().IsAvailable(kez::explore::EExploreOperation::eCheckServer));
+
+    kez::explore::SExploreOperationRequest request;
+    request.operation = kez::explore::EExploreOperation::eCheckServer;
+    request.serverId = serverId;
+    EXPECT_TRUE(kez::explore::GetExploreOperations().Open(request));
+    ASSERT_NE(D::FindOpen(), nullptr);
+    EXPECT_EQ(D::FindOpen()->GetCurrentServer(), serverId);
+    D::FindOpen()->DestroyWindow();
+
+    kez::shell::SFeatureWindowRequest menu;
+    menu.command = kCheckCommand;
+    EXPECT_TRUE(table.Display(menu));
+    EXPECT_NE(D::FindOpen(), nullptr);
+
+    RemoveCheckServerUtility(table);
+    EXPECT_FALSE(table.IsAvailable(kCheckCommand));
+    EXPECT_FALSE(kez::explore::GetExploreOperations().IsAvailable(kez::explore::EExploreOperation::eCheckServer));
 }
 
 TEST_F(CheckDialogTest, RefusesServersThatAreGone)
