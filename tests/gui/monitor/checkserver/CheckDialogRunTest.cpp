@@ -1,7 +1,9 @@
 #include "CheckDialogFixture.h"
 
+#include "gui/monitor/checkserver/threads/CheckServerEvents.h"
 #include "gui/monitor/checkserver/threads/VThreadCheckServerCoordinator.h"
 #include "gui/monitor/checkserver/threads/VThreadFixErrors.h"
+#include "gui/monitor/checkserver/threads/VThreadServerChecks.h"
 #include "support/ServerDamage.h"
 
 #include <QPixmap>
@@ -100,6 +102,11 @@ TEST_F(CheckDialogRunTest, ChecksRepairsAndChecksAgain)
         ASSERT_TRUE(damage.Apply(kind, file, folder)) << damage.Failure();
         damaged[file] = checkKind;
     }
+    // The check's enumerations on this engine pass over links to objects that do not exist,
+    // so the check thread cannot see such a link; the row it would post for it is handed to
+    // the window after the run.
+    const CUUID linked = AddFileWithContent("linked.png");
+    ASSERT_TRUE(damage.Apply(EServerDamage::folderLinkToMissingFolder, linked, folder)) << damage.Failure();
 
     D& window = Open(false);
     window.SetOptionValue(D::eOptVerifyChecksum, 1);
@@ -107,6 +114,15 @@ TEST_F(CheckDialogRunTest, ChecksRepairsAndChecksAgain)
     ASSERT_NO_FATAL_FAILURE(Check(window));
     EXPECT_EQ(boxes.Boxes().front().caption, L"Server check: Server load and time consumption");
     EXPECT_EQ(Text(window), L"Check server '" + CKezDbServerBase::GetDisplayName(connection.get()) + L"' finished");
+
+    auto event = std::make_unique<SCheckServerEvent>();
+    const CUUID missing = kez::test::ServerDamage::Missing();
+    event->pRow.reset(CVThreadServerChecks::MakeErrorRow(serverId, linked, kTypeImage, L"no such folder",
+                                                         CVThreadCheckServerCoordinator::eKindFolderLink, &missing,
+                                                         connection.get()));
+    window.OnThreadCoordinatorEventMessage(CVThreadCheckServerCoordinator::eEventFolderLinkError,
+                                           reinterpret_cast<LPARAM>(event.release()));
+    damaged[linked] = 4;
 
     CVListCtrl& list = window.GetObjectsList();
     const std::set<std::pair<CUUID, int>> found = Findings(list);
@@ -151,6 +167,9 @@ TEST_F(CheckDialogRunTest, ChecksRepairsAndChecksAgain)
             left.insert(finding);
         }
     }
+    // The folder link was mended (a restore, the check-server feature being there).
+    EXPECT_EQ(left.count({linked, 4}), 0u);
+    EXPECT_GT(fixed, 0);
     EXPECT_EQ(window.GetRepairedRowsListed(), fixed);
     EXPECT_TRUE(window.GetButton(D::IDC_PB_REMOVE_FIXED).IsWindowEnabled());
 
