@@ -243,6 +243,11 @@ DWORD CVThreadFixErrors::FixErrors()
         }
         {
             CRowGuard guard(m_pRowLock);
+            // A row repaired now keeps no reason of an earlier failed repair.
+            if (fixed) {
+                row->RemoveValue(eColCheckFixErrorDetail);
+                row->RemoveValue(eColCheckFixErrorText);
+            }
             SetStatusErrorProcessed(*row, fixed);
         }
         ++processed;

@@ -118,10 +118,14 @@ TEST_F(CheckThreadsFixTest, RowsOfOneFileAreRestoredOnceAndShareTheOutcome)
                  Row(sound, kTypeImage, Coordinator::eKindFileLink, &folder),
                  Row(lost, kTypeImage, Coordinator::eKindSizeOrChecksum),
                  Row(lost, kTypeImage, Coordinator::eKindReference, &folder)};
+    // The first row failed in an earlier repair.
+    rows[0]->AddColumn(eColCheckFixed, false);
+    rows[0]->AddColumn(eColCheckFixErrorText, std::wstring(L"earlier failure"));
     const std::uint32_t before = Calls(kez::engine::EEngineCall::restoreFile);
     CRecordingCheckWindow window;
     RunFix(&rows, false, window);
     EXPECT_EQ(Calls(kez::engine::EEngineCall::restoreFile) - before, 2u) << "one restore per file";
+    EXPECT_EQ(rows[0]->FindValue(eColCheckFixErrorText), nullptr) << "no reason of the earlier failure";
 
     EXPECT_TRUE(Fixed(*rows[0]));
     EXPECT_TRUE(Fixed(*rows[1]));

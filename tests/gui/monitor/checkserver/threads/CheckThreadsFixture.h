@@ -80,6 +80,20 @@ public:
         }
     }
 
+    // As PumpUntil, one message at a time, so that nothing after the one that made done() hold
+    // is delivered.
+    bool PumpEachUntil(const std::function<bool()>& done, int timeoutMs = 30000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!done()) {
+            if (!m_target->DeliverNext())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+        }
+        return true;
+    }
+
     std::vector<WPARAM> Kinds(UINT message) const
     {
         std::vector<WPARAM> kinds;

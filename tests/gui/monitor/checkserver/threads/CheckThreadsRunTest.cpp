@@ -251,5 +251,23 @@ TEST_F(CheckThreadsRunTest, APauseOfTheCoordinatorHoldsTheRunningPhase)
     EXPECT_EQ(window.Find(Coordinator::m_stcuiEventMessage, 24)->value, 0u);
 }
 
+TEST_F(CheckThreadsRunTest, AStopWhileTheSearchListsGivesOnlyTheCanceledEnd)
+{
+    for (int i = 0; i < 250; ++i)
+        AddFile("f" + std::to_string(i) + ".img");
+    CRecordingCheckWindow window;
+    Coordinator coordinator(serverId, &window, 0xFF);
+    coordinator.SetWindowHandle(window.Handle());
+    window.coordinator = &coordinator;
+    int result = 0;
+    ASSERT_TRUE(coordinator.Start(&result));
+    // The first batch of rows is taken; the search's end is not, so the checks cannot begin.
+    ASSERT_TRUE(window.PumpEachUntil([&] { return window.listed > 0; }));
+    EXPECT_TRUE(coordinator.Stop(nullptr, 1));
+    window.PumpUntil([] { return true; });
+    EXPECT_EQ(window.PhaseKinds(), (std::vector<WPARAM>{24}));
+    EXPECT_EQ(window.Find(Coordinator::m_stcuiEventMessage, 24)->value, 1u);
+}
+
 } // namespace
 } // namespace kez::monitor::test
