@@ -114,6 +114,10 @@ TEST_F(CheckDialogRunTest, ChecksRepairsAndChecksAgain)
     ASSERT_NO_FATAL_FAILURE(Check(window));
     EXPECT_EQ(boxes.Boxes().front().caption, L"Server check: Server load and time consumption");
     EXPECT_EQ(Text(window), L"Check server '" + CKezDbServerBase::GetDisplayName(connection.get()) + L"' finished");
+    // Sorting by the header comes back for the listed rows; the Tavik list's stays off.
+    EXPECT_TRUE(window.GetObjectsList().GetSortOnHeaderClick());
+    EXPECT_FALSE(window.GetTavikList().GetSortOnHeaderClick());
+    EXPECT_FALSE(window.GetCheckProgress().IsWindowVisible());
 
     auto event = std::make_unique<SCheckServerEvent>();
     const CUUID missing = kez::test::ServerDamage::Missing();
