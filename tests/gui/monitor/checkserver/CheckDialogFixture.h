@@ -2,7 +2,7 @@
 
 // The check-server utility over the embedded server "Studio": the console logged in as the
 // Administrator (or as "paul" of the group "Artists" when a case sets consoleUser before
-// SetUp), a folder "work", and helpers that open the dialog and fill its lists with rows as
+// SetUp), a folder "work", and functions that open the dialog and fill its lists with rows as
 // the threads would give them.
 
 #include "base/abstractdata/ADNumbers.h"
