@@ -49,6 +49,7 @@
 #include "gui/login/LoginApp.h"
 #include "gui/monitor/window/MonitorWindowInstaller.h"
 #include "gui/monitor/details/MonitorDetailsInstaller.h"
+#include "gui/monitor/checkserver/CheckServerUtilityInstaller.h"
 #include "gui/platform/keychain/UserKeyStoreChooser.h"
 #include "gui/platform/ui/QtMessageBoxPresenter.h"
 #include "gui/preferences/ApplicationFolders.h"
@@ -204,6 +205,8 @@ void InstallSeams(CKezDbManagerShellApp& app)
     // The deploy-task sheet: the explorer's deploy-task operation over the archive ones, the
     // search results' criteria task, the user tables' tasks and the new Tavik data sync task.
     kez::tasks::InstallDeployTaskSheets(g_userTablesProperties, g_featureWindows);
+    // The check-server utility: the main menu's "&Check..." and the explorer's operation.
+    kez::checkserver::InstallCheckServerUtility(g_featureWindows);
     InstallNewArchiveFrameOpener();
     kez::shell::SetArchiveObjectSelector(&g_archiveObjectSelector);
     // The property sheets of archives and of the objects inside them.
@@ -249,6 +252,7 @@ void RemoveSeams()
     CVArchiveIconProvider::SetArchiveIconJobs(nullptr);
     kez::shell::GetStartupLogin().DestroyLoginDialog();
     kez::shell::SetStartupLogin(nullptr);
+    kez::checkserver::RemoveCheckServerUtility(g_featureWindows);
     kez::tasks::RemoveDeployTaskSheets(g_userTablesProperties, g_featureWindows);
     kez::shell::SetFeatureWindows(nullptr);
     g_featureWindows.Clear();

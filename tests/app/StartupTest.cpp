@@ -54,6 +54,7 @@
 #include "gui/login/DlgLogin.h"
 #include "gui/login/LoginApp.h"
 #include "gui/monitor/window/MonitorWindowInstaller.h"
+#include "gui/monitor/checkserver/CheckServerUtilityInstaller.h"
 #include "gui/platform/keychain/UserKeyStoreChooser.h"
 #include "gui/platform/ui/QtMessageBoxPresenter.h"
 #include "gui/platform/ui/Wnd.h"
@@ -189,10 +190,13 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
          [] { return dynamic_cast<kez::actionlog::CActionLogWork*>(&kez::shell::GetActionLogWork()) != nullptr; }},
         {"explore operations",
          [] {
-             // The deploy-task operation answers over the archive ones, and those over the
-             // action-log ones.
-             auto* deploy =
-                 dynamic_cast<kez::tasks::CDeployTaskExploreOperations*>(&kez::explore::GetExploreOperations());
+             // The check-server operation answers over the deploy-task one, that over the archive
+             // ones, and those over the action-log ones.
+             auto* check =
+                 dynamic_cast<kez::checkserver::CCheckServerExploreOperations*>(&kez::explore::GetExploreOperations());
+             if (check == nullptr || !check->IsAvailable(kez::explore::EExploreOperation::eCheckServer))
+                 return false;
+             auto* deploy = dynamic_cast<kez::tasks::CDeployTaskExploreOperations*>(&check->GetNext());
              if (deploy == nullptr || !deploy->IsAvailable(kez::explore::EExploreOperation::eDeployTask))
                  return false;
              kez::explore::IExploreOperations& operations = deploy->GetNext();
@@ -272,6 +276,8 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
              return kez::sessions::GetMonitorDetailsWindows().IsAvailable() &&
                     kez::properties::GetServerPageWindows().IsMonitorDetailsAvailable();
          }},
+        // The server menu's "&Check...".
+        {"check-server utility", [] { return kez::shell::GetFeatureWindows().IsAvailable(33619); }},
         {"alerts files", [] { return kez::alerts::GetAlertsExchange() == kez::alerts::GetAlertsFileExchange(); }},
         {"archive icon jobs",
          [] { return dynamic_cast<CArchiveIconJobs*>(CVArchiveIconProvider::GetArchiveIconJobs().get()) != nullptr; }},
