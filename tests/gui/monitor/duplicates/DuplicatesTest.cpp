@@ -7,9 +7,12 @@
 #include "support/Wait.h"
 
 #include <QApplication>
+#include <QPixmap>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -410,6 +413,32 @@ TEST_F(DuplicatesTest, ServerChangesStopTheSearch)
     EXPECT_TRUE(dialog->DetachServer(serverId, false));
     EXPECT_EQ(dialog->GetTree().GetCount(), 0u);
     EXPECT_FALSE(dialog->HoldsSession());
+}
+
+// The window with its groups open shows and paints; with KEZ_SCREENSHOT=<file> it also saves
+// its picture there (run under Xvfb for the real look).
+TEST_F(DuplicatesTest, WindowShowsAndPaints)
+{
+    CDlgDuplicates* dialog = OpenAndFinish();
+    ASSERT_NE(dialog, nullptr);
+    CVTreeCtrlEx& tree = dialog->GetTree();
+    for (HTREEITEM type : Children(tree, TVI_ROOT)) {
+        tree.Expand(type, TVE_EXPAND);
+        for (HTREEITEM group : Children(tree, type))
+            tree.Expand(group, TVE_EXPAND);
+    }
+    HTREEITEM a2 = Find(tree, Find(tree, Find(tree, TVI_ROOT, TypeName(kTypeImage)), L"a2.png (3)"), L"a2.png (0/3)");
+    ASSERT_NE(a2, nullptr);
+    tree.Expand(a2, TVE_EXPAND);
+    tree.SelectItem(a2);
+    QWidget* widget = dialog->GetWidget();
+    ASSERT_NE(widget, nullptr);
+    RunLoopUntil([] { return false; }, 100);
+    const QPixmap picture = widget->grab();
+    EXPECT_FALSE(picture.isNull());
+    if (const char* file = std::getenv("KEZ_SCREENSHOT"); file && *file) {
+        EXPECT_TRUE(picture.save(QString::fromLocal8Bit(file), "PNG")) << file;
+    }
 }
 
 } // namespace
