@@ -16,6 +16,7 @@
 #include "base/abstractdata/UserTablesUtilities.h"
 #include "base/platform/engine/core/EmbeddedServerEngine.h"
 #include "base/platform/engine/core/EngineJournal.h"
+#include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/kezdbi/VDBEngine.h"
 #include "base/platform/kezdbi/VDBRow.h"
 #include "base/servers/KezDbServer.h"
@@ -109,7 +110,7 @@ inline bool EnsureJournalServer(std::size_t entries, std::uint16_t port, const s
     return EnsureBenchServer(
         name, port, password, kJournalProject,
         [&](engine::IServerEngine& engine, engine::SessionId session, CVDBConstants::DBERROR& error) {
-            auto* embedded = dynamic_cast<engine::EmbeddedServerEngine*>(&engine);
+            auto* embedded = engine::ServerConnector::EmbeddedOf(&engine);
             if (embedded == nullptr) {
                 std::fprintf(stderr, "the journal's server is not of this process\n");
                 return false;

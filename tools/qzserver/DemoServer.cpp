@@ -6,6 +6,7 @@
 
 #include "base/platform/dbcommon/TimeVQZA.h"
 #include "base/platform/engine/core/EmbeddedServerEngine.h"
+#include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/engineapi/RqlResult.h"
 
 #include <cerrno>
@@ -190,7 +191,7 @@ public:
                      alert.description + "')"))
                 return false;
         }
-        auto* embedded = dynamic_cast<engine::EmbeddedServerEngine*>(&m_engine);
+        auto* embedded = engine::ServerConnector::EmbeddedOf(&m_engine);
         if (embedded == nullptr)
             return true;
         SyntheticJournal::SResult result;

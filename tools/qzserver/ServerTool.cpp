@@ -639,7 +639,7 @@ int ServerTool::Synth(const std::vector<std::string>& words)
     }
     if (entries != 0) {
         // The server is local: the connector opens every server in this process.
-        auto* embedded = dynamic_cast<engine::EmbeddedServerEngine*>(engine.get());
+        auto* embedded = engine::ServerConnector::EmbeddedOf(engine.get());
         if (embedded == nullptr)
             return Failure("synth --journal needs a server of this computer");
         nextReport = entries / 10;

@@ -400,6 +400,16 @@ public:
 
     // The server's state. A sample of its monitoring figures, for a logged-in session.
     virtual bool GetMonitoringData(SessionId session, MonitoringRecord& data, DBERROR& error) = 0;
+    // Administrators only: the calls of every kind served since the server started, in id order,
+    // and those of target, a session of the server (0: the totals again). An unknown target fails
+    // with errInvalidArgument.
+    virtual bool GetCallCounters(SessionId session, SessionId target, std::vector<CallCounterRecord>& counters,
+                                 DBERROR& error) = 0;
+    // The next checksum after checksum, in ascending order (CCRC64::ToUInt64), that at least two
+    // files of type carry which the caller may read; checksum becomes it. found is false, and
+    // checksum stays, when there is none. The null and the "not verifiable" (1, 1) checksums are
+    // never answered.
+    virtual bool NextDuplicateChecksum(SessionId session, int type, CCRC64& checksum, bool& found, DBERROR& error) = 0;
     // Administrators only: the disk limit in MiB that the monitoring figures deduct from the free
     // space, 0 for none; negative values are refused.
     virtual bool SetDiskLimit(SessionId session, std::int64_t megabytes, DBERROR& error) = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kez::engine {
 
@@ -26,6 +27,28 @@ struct MonitoringRecord
     std::int64_t memoryFreeMb = 0; // available to new processes without swapping
     // Calls of sessions served since the server started.
     std::uint64_t calls = 0;
+
+    // What the serving process measures of itself since it opened the server. Sizes in bytes.
+    std::uint64_t databaseBytes = 0;
+    std::uint64_t walBytes = 0;      // the database's write-ahead log
+    std::uint64_t residentBytes = 0; // the serving process's resident memory
+    std::int64_t startTime = 0;      // seconds since 1970
+    std::int64_t uptimeSeconds = 0;
+    std::int64_t loginsSinceStart = 0;      // logins that succeeded
+    std::int64_t filesOpenedSinceStart = 0; // unit tables read (every open of a file reads one)
+    std::int64_t lockedFiles = 0;           // files a user holds locked
+    std::int64_t usedFileHandles = 0;       // open descriptors of the serving process
+};
+
+// The calls of one kind (EngineCallKind) a server served since it started: "total" of every
+// session, "session" of the session asked for. Returns are the calls that succeeded.
+struct CallCounterRecord
+{
+    std::uint32_t id = 0;
+    std::uint64_t totalCalls = 0;
+    std::uint64_t totalReturns = 0;
+    std::uint64_t sessionCalls = 0;
+    std::uint64_t sessionReturns = 0;
 };
 
 // A server's place in a cluster. A standalone server has role kRoleLocalhost, no second role,

@@ -232,6 +232,47 @@ bool CVDBAdmin::GetMonitoringDataEx(MONITORING_DATA_EX* data) const
     return true;
 }
 
+bool CVDBAdmin::GetMonitoringData(MONITORING_DATA& data, int session) const
+{
+    std::vector<kez::engine::CallCounterRecord> counters;
+    kez::engine::MonitoringRecord record;
+    // The counters first: they are what only an administrator may read.
+    if (!CEngineCall::Run(m_session, [&](IServerEngine& e, SessionId s, DBERROR& err) {
+            return e.GetCallCounters(s, session, counters, err) && e.GetMonitoringData(s, record, err);
+        }))
+        return false;
+    const auto counter = [](std::uint64_t value) {
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, std::numeric_limits<std::uint32_t>::max()));
+    };
+    MONITORING_DATA out{};
+    out.Logins = Saturated(record.loginsSinceStart);
+    out.ActiveSessions = Saturated(record.activeSessions);
+    out.UsedFileHandles = Saturated(record.usedFileHandles);
+    out.LockedFiles = Saturated(record.lockedFiles);
+    out.FilesOpened = Saturated(record.filesOpenedSinceStart);
+    out.CurrentlyOpenedFiles = Saturated(record.fileOpens);
+    out.Functions.reserve(counters.size());
+    for (const kez::engine::CallCounterRecord& c : counters)
+        out.Functions.push_back(FUNCTION_COUNTER{c.id, counter(c.totalCalls), counter(c.sessionCalls),
+                                                 counter(c.totalReturns), counter(c.sessionReturns)});
+    data = std::move(out);
+    return true;
+}
+
+int CVDBAdmin::GetNextDuplicate(int type, CCRC64& checksum) const
+{
+    CCRC64 next = checksum;
+    bool found = false;
+    if (!CEngineCall::Run(m_session, [&](IServerEngine& e, SessionId s, DBERROR& err) {
+            return e.NextDuplicateChecksum(s, type, next, found, err);
+        }))
+        return -1;
+    if (!found)
+        return 0;
+    checksum = next;
+    return 1;
+}
+
 int CVDBAdmin::GetTotalFiles(int type, int* inMemory) const
 {
     if (inMemory != nullptr)

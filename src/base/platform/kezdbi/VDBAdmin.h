@@ -116,6 +116,37 @@ public:
     // Fills *data for a logged-in session; false (data untouched) on failure or a null data.
     bool GetMonitoringDataEx(MONITORING_DATA_EX* data) const;
 
+    // The calls of one kind (function id, EngineCallKind's ids; 0 = an empty entry) since the
+    // server started: T of every session, C of the session asked for; returns are the calls that
+    // succeeded. Saturated at the u32 maximum.
+    struct FUNCTION_COUNTER
+    {
+        std::uint32_t id;
+        std::uint32_t tCalls;
+        std::uint32_t cCalls;
+        std::uint32_t tReturns;
+        std::uint32_t cReturns;
+    };
+    struct MONITORING_DATA
+    {
+        int Logins; // logins since the server started
+        int ActiveSessions;
+        int UsedFileHandles; // of the serving process
+        int LockedFiles;
+        int FilesOpened; // since the server started
+        int CurrentlyOpenedFiles;
+        std::vector<FUNCTION_COUNTER> Functions; // one per kind, in id order
+    };
+    // Administrators only: the server's counters, the C counters those of session (an online
+    // session's id; 0 = all, the C counters then equal the T ones). False on failure, data
+    // then untouched.
+    bool GetMonitoringData(MONITORING_DATA& data, int session) const;
+
+    // The next checksum after checksum (0 before the first call of a type), in ascending order,
+    // that at least two files of type carry which the session may read: above 0 when checksum
+    // now holds it, 0 when none is left (checksum untouched), below 0 on failure.
+    int GetNextDuplicate(int type, CCRC64& checksum) const;
+
     // Objects of one type (1 folders, 2 projects, 0 every type) on the whole server, each once
     // however many folders list it: their number, negative on failure; *inMemory, when given,
     // receives how many the server keeps in memory (none).

@@ -5,6 +5,7 @@
 #include "base/platform/kezdbi/VDBFD.h"
 #include "base/platform/kezdbi/VDBFileCall.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -155,6 +156,37 @@ int CVDBFile::GetOwner(const GUID& uuid) const
         }))
         return 0;
     return object.owner;
+}
+
+bool CVDBFile::GetNextHostFolder(CUUID& folder)
+{
+    if (!m_open) {
+        Fail(errNotOpen, "file is not open or not opened correctly (read/write)");
+        return false;
+    }
+    std::vector<CUUID> folders;
+    int count = 0;
+    if (!Run([&](IServerEngine& e, SessionId s, CVDBConstants::DBERROR& err) {
+            folders.clear();
+            return e.EnumFolderLinks(
+                s, m_object.uuid,
+                [&](const ObjectRecord& host) {
+                    folders.push_back(host.uuid);
+                    return true;
+                },
+                count, err);
+        }))
+        return false;
+    auto next = folders.begin();
+    if (!folder.IsNull()) {
+        next = std::find(folders.begin(), folders.end(), folder);
+        if (next != folders.end())
+            ++next;
+    }
+    if (next == folders.end())
+        return false;
+    folder = *next;
+    return true;
 }
 
 int CVDBFile::EnumFolderLinks(const GUID& uuid, CKezDbI::EnumTreeCallback callback, void* userData,

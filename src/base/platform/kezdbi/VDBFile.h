@@ -75,6 +75,11 @@ public:
     int EnumFolderLinks(const GUID& uuid, const CKezDbI::EnumTreeFunction& callback, void* userData,
                         std::uint32_t request) const;
 
+    // The folders that list the open file, one a call, in the order EnumFolderLinks gives them:
+    // with a null folder the first, else the one after folder. False at the end, for a folder
+    // that does not list it, and when no file is open (with a last error).
+    bool GetNextHostFolder(CUUID& folder);
+
     // Unit access. The unit table is read when the object is opened (empty for a container).
     struct SUnitInfo
     {

@@ -259,6 +259,10 @@ public:
                                  ObjectTotalsReply* reply) override;
     grpc::Status GetServerChecksum(grpc::ServerContext* context, const Int32Request* request,
                                    ChecksumReply* reply) override;
+    grpc::Status GetCallCounters(grpc::ServerContext* context, const CallCountersRequest* request,
+                                 CallCountersReply* reply) override;
+    grpc::Status NextDuplicateChecksum(grpc::ServerContext* context, const NextDuplicateChecksumRequest* request,
+                                       NextDuplicateChecksumReply* reply) override;
 
     // Add-ons (EngineServiceAddons.cpp).
     grpc::Status GetAddons(grpc::ServerContext* context, const ObjectRequest* request, TextReply* reply) override;

@@ -29,6 +29,15 @@ grpc::Status EngineService::GetMonitoringData(grpc::ServerContext* context, cons
         reply->set_memory_total_mb(data.memoryTotalMb);
         reply->set_memory_free_mb(data.memoryFreeMb);
         reply->set_calls(data.calls);
+        reply->set_database_bytes(data.databaseBytes);
+        reply->set_wal_bytes(data.walBytes);
+        reply->set_resident_bytes(data.residentBytes);
+        reply->set_start_time(data.startTime);
+        reply->set_uptime_seconds(data.uptimeSeconds);
+        reply->set_logins_since_start(data.loginsSinceStart);
+        reply->set_files_opened_since_start(data.filesOpenedSinceStart);
+        reply->set_locked_files(data.lockedFiles);
+        reply->set_used_file_handles(data.usedFileHandles);
         return true;
     });
 }
@@ -82,6 +91,41 @@ grpc::Status EngineService::GetServerChecksum(grpc::ServerContext* context, cons
         if (!engine.GetServerChecksum(session, request->value(), checksum, error))
             return false;
         reply->mutable_checksum()->set_value(checksum.ToUInt64());
+        return true;
+    });
+}
+
+grpc::Status EngineService::GetCallCounters(grpc::ServerContext* context, const CallCountersRequest* request,
+                                            CallCountersReply* reply)
+{
+    return Unary(*context, *request, *reply, [&](IServerEngine& engine, SessionId session, DBERROR& error) {
+        std::vector<engine::CallCounterRecord> counters;
+        if (!engine.GetCallCounters(session, request->target(), counters, error))
+            return false;
+        for (const engine::CallCounterRecord& record : counters) {
+            CallCounter* counter = reply->add_counters();
+            counter->set_id(record.id);
+            counter->set_total_calls(record.totalCalls);
+            counter->set_total_returns(record.totalReturns);
+            counter->set_session_calls(record.sessionCalls);
+            counter->set_session_returns(record.sessionReturns);
+        }
+        return true;
+    });
+}
+
+grpc::Status EngineService::NextDuplicateChecksum(grpc::ServerContext* context,
+                                                  const NextDuplicateChecksumRequest* request,
+                                                  NextDuplicateChecksumReply* reply)
+{
+    return Unary(*context, *request, *reply, [&](IServerEngine& engine, SessionId session, DBERROR& error) {
+        CCRC64 checksum(request->checksum().value());
+        bool found = false;
+        if (!engine.NextDuplicateChecksum(session, request->type(), checksum, found, error))
+            return false;
+        reply->set_found(found);
+        if (found)
+            reply->mutable_checksum()->set_value(checksum.ToUInt64());
         return true;
     });
 }

@@ -226,6 +226,9 @@ public:
     bool GetClusterState(SessionId session, engine::ClusterRecord& state, DBERROR& error) override;
     bool GetObjectTotals(SessionId session, int type, engine::ObjectTotalsRecord& totals, DBERROR& error) override;
     bool GetServerChecksum(SessionId session, int request, CCRC64& checksum, DBERROR& error) override;
+    bool GetCallCounters(SessionId session, SessionId target, std::vector<engine::CallCounterRecord>& counters,
+                         DBERROR& error) override;
+    bool NextDuplicateChecksum(SessionId session, int type, CCRC64& checksum, bool& found, DBERROR& error) override;
 
     // Add-ons (RemoteServerEngineAddons.cpp).
     bool GetAddons(SessionId session, const CUUID& object, std::string& addonsXml, DBERROR& error) override;

@@ -39,6 +39,15 @@ bool RemoteServerEngine::GetMonitoringData(SessionId session, engine::Monitoring
     data.memoryTotalMb = reply.memory_total_mb();
     data.memoryFreeMb = reply.memory_free_mb();
     data.calls = reply.calls();
+    data.databaseBytes = reply.database_bytes();
+    data.walBytes = reply.wal_bytes();
+    data.residentBytes = reply.resident_bytes();
+    data.startTime = reply.start_time();
+    data.uptimeSeconds = reply.uptime_seconds();
+    data.loginsSinceStart = reply.logins_since_start();
+    data.filesOpenedSinceStart = reply.files_opened_since_start();
+    data.lockedFiles = reply.locked_files();
+    data.usedFileHandles = reply.used_file_handles();
     return true;
 }
 
@@ -97,6 +106,38 @@ bool RemoteServerEngine::GetServerChecksum(SessionId session, int request, CCRC6
     if (!Call(&Engine::Stub::GetServerChecksum, session, call, reply, error))
         return false;
     checksum = CCRC64(reply.checksum().value());
+    return true;
+}
+
+bool RemoteServerEngine::GetCallCounters(SessionId session, SessionId target,
+                                         std::vector<engine::CallCounterRecord>& counters, DBERROR& error)
+{
+    counters.clear();
+    CallCountersRequest request;
+    request.set_target(target);
+    CallCountersReply reply;
+    if (!Call(&Engine::Stub::GetCallCounters, session, request, reply, error))
+        return false;
+    counters.reserve(static_cast<std::size_t>(reply.counters_size()));
+    for (const CallCounter& counter : reply.counters())
+        counters.push_back(engine::CallCounterRecord{counter.id(), counter.total_calls(), counter.total_returns(),
+                                                     counter.session_calls(), counter.session_returns()});
+    return true;
+}
+
+bool RemoteServerEngine::NextDuplicateChecksum(SessionId session, int type, CCRC64& checksum, bool& found,
+                                               DBERROR& error)
+{
+    found = false;
+    NextDuplicateChecksumRequest request;
+    request.set_type(type);
+    request.mutable_checksum()->set_value(checksum.ToUInt64());
+    NextDuplicateChecksumReply reply;
+    if (!Call(&Engine::Stub::NextDuplicateChecksum, session, request, reply, error))
+        return false;
+    found = reply.found();
+    if (found)
+        checksum = CCRC64(reply.checksum().value());
     return true;
 }
 

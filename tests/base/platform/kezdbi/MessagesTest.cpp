@@ -238,7 +238,7 @@ TEST_F(MessagesTest, OnlyTheServersOwnNoticesCarryTheServerFlag)
     std::shared_ptr<IServerEngine> own;
     DBERROR connectError;
     ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, kPort, own, connectError));
-    auto* embedded = dynamic_cast<EmbeddedServerEngine*>(own.get());
+    auto* embedded = ServerConnector::EmbeddedOf(own.get());
     ASSERT_NE(embedded, nullptr);
 
     // The flag as the engine hands it to a sink.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/platform/dbcommon/VQZTemplate.h"
+#include "base/platform/engine/core/CallCounters.h"
 #include "base/platform/engine/core/Directory.h"
 #include "base/platform/engine/core/EngineJournal.h"
 #include "base/platform/engine/core/EngineSettings.h"
@@ -55,6 +56,8 @@ public:
     const std::filesystem::path& GetFolder() const noexcept { return m_folder; }
     const Catalogue& GetCatalogue() const noexcept { return m_catalogue; }
     const std::string& GetHostName() const noexcept { return m_sessions.HostName(); }
+    // What the connector's counting engines count the calls of this engine's sessions into.
+    CallCounters& Counters() noexcept { return m_callCounters; }
 
     // Appends the entries to the journal as they are, in one transaction, for tests and
     // benchmarks of a large journal; for administrators only. Without row notifications: a
@@ -223,6 +226,9 @@ public:
 
     // The server's state (EmbeddedServerEngineStatus.cpp).
     bool GetMonitoringData(SessionId session, MonitoringRecord& data, DBERROR& error) override;
+    bool GetCallCounters(SessionId session, SessionId target, std::vector<CallCounterRecord>& counters,
+                         DBERROR& error) override;
+    bool NextDuplicateChecksum(SessionId session, int type, CCRC64& checksum, bool& found, DBERROR& error) override;
     bool SetDiskLimit(SessionId session, std::int64_t megabytes, DBERROR& error) override;
     bool GetClusterState(SessionId session, ClusterRecord& state, DBERROR& error) override;
     bool GetObjectTotals(SessionId session, int type, ObjectTotalsRecord& totals, DBERROR& error) override;
@@ -394,6 +400,7 @@ private:
     std::string m_serverName;
     std::uint16_t m_port = 0;
     std::atomic<std::int64_t> m_startTime{0};
+    CallCounters m_callCounters;
     // Set by a shutdown; the next session opened starts the server again.
     std::atomic<bool> m_shutDown{false};
     // After m_store and m_catalogue, which it refers to.

@@ -122,6 +122,69 @@ bool EmbeddedServerEngine::NextDuplicate(SessionId session, const CCRC64& checks
     });
 }
 
+bool EmbeddedServerEngine::NextDuplicateChecksum(SessionId session, int type, CCRC64& checksum, bool& found,
+                                                 DBERROR& error)
+{
+    found = false;
+    if (type < 0 || type > 0xFFFF)
+        return EngineError::Refuse(error, "an object type is a 16-bit id");
+    if (ObjectRecord::IsContainerType(static_cast<std::uint16_t>(type)))
+        return NoChecksum(error);
+    CCRC64 next;
+    if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+            found = false;
+            Rights::Caller caller;
+            if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
+                return false;
+            // In ascending order of the 64-bit value (high half first), from the one after checksum;
+            // (0, 0) and (1, 1) are passed over by the bounds and the condition.
+            std::unique_ptr<IStatement> s = m_sql.Query(
+                transaction,
+                "SELECT o.crc_hi, o.crc_lo, o.type, o.owner, COALESCE(u.group_id, 0), o.rights, o.locked_by, "
+                "o.checked_out_by FROM engine_objects o LEFT JOIN engine_users u ON u.id = o.owner "
+                "WHERE o.type = ?1 AND (o.crc_hi > ?2 OR (o.crc_hi = ?2 AND o.crc_lo > ?3)) "
+                "AND NOT (o.crc_hi = ?4 AND o.crc_lo = ?5) ORDER BY o.crc_hi, o.crc_lo",
+                {StoreValue::Int64(type), StoreValue::Int64(checksum[1]), StoreValue::Int64(checksum[0]),
+                 StoreValue::Int64(ContentStore::kNotVerifiable[1]),
+                 StoreValue::Int64(ContentStore::kNotVerifiable[0])},
+                storeError);
+            if (!s)
+                return false;
+            CCRC64 current;
+            int readable = 0;
+            for (;;) {
+                const EStepResult step = s->Step(storeError);
+                if (step == EStepResult::error)
+                    return false;
+                if (step == EStepResult::done)
+                    return true;
+                const CCRC64 value(static_cast<std::uint32_t>(EngineSql::Int(*s, 0)),
+                                   static_cast<std::uint32_t>(EngineSql::Int(*s, 1)));
+                if (value.IsNull())
+                    continue;
+                if (value != current) {
+                    current = value;
+                    readable = 0;
+                }
+                const FilePool::SAccess access{static_cast<std::uint16_t>(EngineSql::Int(*s, 2)),
+                                               static_cast<int>(EngineSql::Int(*s, 3)),
+                                               static_cast<int>(EngineSql::Int(*s, 4)),
+                                               static_cast<std::uint16_t>(EngineSql::Int(*s, 5)),
+                                               static_cast<int>(EngineSql::Int(*s, 6)),
+                                               static_cast<int>(EngineSql::Int(*s, 7))};
+                if (MayRead(caller, access) && ++readable == 2) {
+                    next = current;
+                    found = true;
+                    return true;
+                }
+            }
+        }))
+        return false;
+    if (found)
+        checksum = next;
+    return true;
+}
+
 bool EmbeddedServerEngine::RestoreFile(SessionId session, const CUUID& file, DBERROR& error)
 {
     const ContentVersions versions(m_sql);

@@ -1,8 +1,12 @@
+#include "base/platform/dbcommon/TimeVQZA.h"
+#include "base/platform/engine/core/DiskSpace.h"
 #include "base/platform/engine/core/EmbeddedServerEngine.h"
+#include "base/platform/engine/core/NamingService.h"
 
 #include "base/platform/engineapi/EngineError.h"
 
-#include <sys/statvfs.h>
+#include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,20 +18,6 @@
 namespace kez::engine {
 
 namespace {
-
-constexpr std::uint64_t kMiB = 1024 * 1024;
-
-// Free (to an unprivileged process) and total MiB of the file system that holds folder.
-bool ReadDiskSpace(const std::filesystem::path& folder, std::int64_t& freeMb, std::int64_t& totalMb)
-{
-    struct statvfs info = {};
-    if (statvfs(folder.c_str(), &info) != 0)
-        return false;
-    const std::uint64_t unit = info.f_frsize != 0 ? info.f_frsize : info.f_bsize;
-    freeMb = static_cast<std::int64_t>(static_cast<std::uint64_t>(info.f_bavail) * unit / kMiB);
-    totalMb = static_cast<std::int64_t>(static_cast<std::uint64_t>(info.f_blocks) * unit / kMiB);
-    return true;
-}
 
 // Total and available memory of this machine in MiB, from /proc/meminfo.
 bool ReadMemory(std::int64_t& totalMb, std::int64_t& availableMb)
@@ -54,6 +44,40 @@ bool ReadMemory(std::int64_t& totalMb, std::int64_t& availableMb)
     totalMb = totalKb / 1024;
     availableMb = std::min(availableKb, totalKb) / 1024;
     return true;
+}
+
+// The resident memory of this process in bytes, from /proc/self/statm (its second field, in pages).
+std::uint64_t ReadResidentBytes()
+{
+    std::ifstream in("/proc/self/statm");
+    std::uint64_t size = 0;
+    std::uint64_t resident = 0;
+    if (!(in >> size >> resident))
+        return 0;
+    const long page = sysconf(_SC_PAGESIZE);
+    return resident * static_cast<std::uint64_t>(page > 0 ? page : 4096);
+}
+
+// The open descriptors of this process, less the one the count itself holds.
+std::int64_t CountFileHandles()
+{
+    DIR* folder = opendir("/proc/self/fd");
+    if (folder == nullptr)
+        return 0;
+    std::int64_t count = 0;
+    while (const dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] != '.')
+            ++count;
+    }
+    closedir(folder);
+    return std::max<std::int64_t>(0, count - 1);
+}
+
+std::uint64_t FileBytes(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    return ec ? 0 : static_cast<std::uint64_t>(size);
 }
 
 // The records a server checksum is made of. Each begins with its kind, and each field carries
@@ -203,9 +227,12 @@ bool EmbeddedServerEngine::GetMonitoringData(SessionId session, MonitoringRecord
     data = MonitoringRecord{};
     std::int64_t files = 0;
     std::int64_t limit = 0;
+    std::int64_t locked = 0;
     if (!ReadLoggedIn(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR&) {
             bool found = false;
             return m_sql.ReadInt(transaction, "SELECT COUNT(*) FROM engine_objects WHERE type NOT IN (1, 2)", {}, files,
+                                 found, storeError) &&
+                   m_sql.ReadInt(transaction, "SELECT COUNT(*) FROM engine_objects WHERE locked_by <> 0", {}, locked,
                                  found, storeError) &&
                    m_sql.ReadInt(transaction, "SELECT disk_limit FROM engine_server WHERE id = 1", {}, limit, found,
                                  storeError);
@@ -217,7 +244,7 @@ bool EmbeddedServerEngine::GetMonitoringData(SessionId session, MonitoringRecord
         return StoreFailure(storeError, error);
     std::int64_t freeMb = 0;
     std::int64_t totalMb = 0;
-    if (!ReadDiskSpace(m_folder, freeMb, totalMb))
+    if (!DiskSpace::Read(m_folder, freeMb, totalMb))
         return EngineError::Fail(error, EngineError::errCantOpenRead,
                                  "the free space of the server's folder cannot be read");
     std::int64_t memoryTotal = 0;
@@ -239,6 +266,45 @@ bool EmbeddedServerEngine::GetMonitoringData(SessionId session, MonitoringRecord
                                                             static_cast<double>(memoryTotal))
                                              : 0;
     data.calls = m_sessions.CallCount();
+
+    const std::filesystem::path database = m_folder / NamingService::kDatabaseFile;
+    data.databaseBytes = FileBytes(database);
+    data.walBytes = FileBytes(database.string() + "-wal");
+    data.residentBytes = ReadResidentBytes();
+    data.startTime = m_startTime;
+    data.uptimeSeconds = std::max<std::int64_t>(0, CTimeVQZA::Now().GetTime() - data.startTime);
+    data.lockedFiles = locked;
+    data.usedFileHandles = CountFileHandles();
+    // Both from the counted calls: a login that succeeded, and the unit table every open reads.
+    const std::vector<CallCounterRecord> counters = m_callCounters.Read(0);
+    const auto returns = [&](EEngineCall kind) {
+        return static_cast<std::int64_t>(counters[static_cast<std::size_t>(kind) - 1].totalReturns);
+    };
+    data.loginsSinceStart = returns(EEngineCall::login) + returns(EEngineCall::loginById);
+    data.filesOpenedSinceStart = returns(EEngineCall::getUnits);
+    return true;
+}
+
+bool EmbeddedServerEngine::GetCallCounters(SessionId session, SessionId target,
+                                           std::vector<CallCounterRecord>& counters, DBERROR& error)
+{
+    counters.clear();
+    if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR& failure) {
+            Rights::Caller caller;
+            return Authorize(transaction, session, Rights::EOperation::readCallCounters, caller, storeError, failure);
+        }))
+        return false;
+    if (target != 0) {
+        std::vector<SessionRecord> sessions;
+        StoreError storeError;
+        if (!m_sessions.List(sessions, storeError))
+            return StoreFailure(storeError, error);
+        if (std::none_of(sessions.begin(), sessions.end(),
+                         [&](const SessionRecord& record) { return record.id == target; }))
+            return EngineError::Fail(error, EngineError::errInvalidArgument,
+                                     "invalid argument to function: there is no session " + std::to_string(target));
+    }
+    counters = m_callCounters.Read(target);
     return true;
 }
 

@@ -24,6 +24,7 @@ bool Rights::IsAllowed(EOperation operation, const Caller& caller) noexcept
     case EOperation::setDiskLimit:
     case EOperation::serverChecksum:
     case EOperation::writeAddonTemplate:
+    case EOperation::readCallCounters:
         return caller.loggedIn && caller.groupId == static_cast<int>(GroupRecord::kAdministrators);
     }
     return false;

@@ -41,6 +41,7 @@ public:
         setDiskLimit,
         serverChecksum,
         writeAddonTemplate,
+        readCallCounters,
     };
 
     struct Caller

@@ -1,5 +1,6 @@
 #include "base/platform/engine/core/ServerConnector.h"
 
+#include "base/platform/engine/core/CountingServerEngine.h"
 #include "base/platform/engine/core/EmbeddedServerEngine.h"
 #include "base/platform/engine/core/EngineThread.h"
 #include "base/platform/engine/core/NamingService.h"
@@ -171,8 +172,16 @@ bool ServerConnector::Connect(std::string_view namingService, std::string_view s
         return EngineError::Fail(error, EngineError::errCantOpenRead,
                                  "there is no server '" + std::string(serverName) + "' at port " +
                                      std::to_string(port));
-    engine = std::move(found);
+    CallCounters& counters = found->Counters();
+    engine = std::make_shared<CountingServerEngine>(std::move(found), counters);
     return true;
+}
+
+EmbeddedServerEngine* ServerConnector::EmbeddedOf(IServerEngine* engine) noexcept
+{
+    if (auto* counting = dynamic_cast<CountingServerEngine*>(engine))
+        engine = &counting->Inner();
+    return dynamic_cast<EmbeddedServerEngine*>(engine);
 }
 
 } // namespace kez::engine

@@ -13,6 +13,8 @@
 
 namespace kez::engine {
 
+class EmbeddedServerEngine;
+
 // Finds servers by naming service, server name and port, and keeps one engine per server and
 // process: every session of a process that opens the same server shares its engine, which
 // closes when the last of them lets go.
@@ -49,6 +51,9 @@ public:
     // errCantOpenRead for an unknown server or a port other than the server's.
     static bool Connect(std::string_view namingService, std::string_view serverName, std::uint16_t port,
                         std::shared_ptr<IServerEngine>& engine, CVDBConstants::DBERROR& error);
+    // The embedded engine behind an engine Connect gave (which counts the calls made through
+    // it); null for any other engine.
+    static EmbeddedServerEngine* EmbeddedOf(IServerEngine* engine) noexcept;
 };
 
 } // namespace kez::engine
