@@ -2,6 +2,10 @@
 #include "gui/monitor/duplicates/ObjectSearchFixture.h"
 
 #include "base/serverdata/VQZServersData.h"
+#include "base/servers/SessionPools.h"
+#include "base/servers/VExecuteSessions.h"
+#include "gui/actionlog/ActionLogWorkerDeleteRowFiles.h"
+#include "gui/actionlog/DlgActionLog.h"
 #include "gui/explore/tree/ObjectTypeImages.h"
 #include "gui/platform/ui/StatusBarCtrl.h"
 #include "support/Wait.h"
@@ -369,6 +373,53 @@ TEST_F(DuplicatesTest, PauseGivesTheSessionBackAndContinueFinishes)
     EXPECT_FALSE(dialog->HoldsSession());
 }
 
+TEST_F(DuplicatesTest, ContinueWithoutAFreeSessionStaysPaused)
+{
+    CDlgDuplicates* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    dialog->OnClickedPbPauseContinue();
+    ASSERT_FALSE(dialog->HoldsSession());
+
+    // Every session the work pool may make for the server is borrowed elsewhere.
+    CVExecuteSessions* pool = KezServers::GetWorkSessions();
+    ASSERT_NE(pool, nullptr);
+    std::vector<CKezDbServerBase*> borrowed;
+    for (int n = 0; n < 64; ++n) {
+        std::uint32_t reason = 0;
+        CVDBConstants::DBERROR error;
+        CKezDbServerBase* session = pool->Acquire(L"test", serverId, false, connection.get(), nullptr, &reason, &error,
+                                                  true, CVExecuteSessions::kNoTryLimit);
+        if (!session)
+            break;
+        borrowed.push_back(session);
+    }
+    if (borrowed.size() == 64) {
+        for (CKezDbServerBase* session : borrowed)
+            pool->Release(&session);
+        GTEST_SKIP() << "the work pool has no limit";
+    }
+
+    boxes.Clear();
+    dialog->OnClickedPbPauseContinue();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, L"Sorry, there is no session available at the moment.\nPlease try again later!");
+    std::wstring button;
+    dialog->GetPauseContinueButton().GetWindowText(button);
+    EXPECT_EQ(button, L"Pause");
+    EXPECT_FALSE(dialog->HoldsSession());
+    EXPECT_NE(dialog->GetThread()->GetPauseCode(), 0);
+
+    // A further click only shows "Continue"; with a session free again the search goes on.
+    dialog->OnClickedPbPauseContinue();
+    dialog->GetPauseContinueButton().GetWindowText(button);
+    EXPECT_EQ(button, L"Continue");
+    for (CKezDbServerBase* session : borrowed)
+        pool->Release(&session);
+    dialog->OnClickedPbPauseContinue();
+    EXPECT_TRUE(RunLoopUntil([&] { return IsDone(*dialog); }, 20000));
+    EXPECT_EQ(Status(*dialog), L"Duplicates: 7 ...done!");
+}
+
 TEST_F(DuplicatesTest, ClosingDropsWhatTheThreadQueued)
 {
     const struct
@@ -413,6 +464,44 @@ TEST_F(DuplicatesTest, ServerChangesStopTheSearch)
     EXPECT_TRUE(dialog->DetachServer(serverId, false));
     EXPECT_EQ(dialog->GetTree().GetCount(), 0u);
     EXPECT_FALSE(dialog->HoldsSession());
+}
+
+TEST_F(DuplicatesTest, DeleteOnALinkDeletesThatFolderLinkOfTheFile)
+{
+    CDlgDuplicates* dialog = OpenAndFinish();
+    ASSERT_NE(dialog, nullptr);
+    CVTreeCtrlEx& tree = dialog->GetTree();
+    HTREEITEM group = Find(tree, Find(tree, TVI_ROOT, TypeName(kTypeImage)), L"a2.png (3)");
+    ASSERT_NE(group, nullptr);
+    tree.Expand(group, TVE_EXPAND);
+    HTREEITEM a2 = Find(tree, group, L"a2.png (0/3)");
+    ASSERT_NE(a2, nullptr);
+    tree.Expand(a2, TVE_EXPAND);
+    HTREEITEM link = Find(tree, a2, L"copy of a2.png (Other)");
+    ASSERT_NE(link, nullptr);
+    tree.SelectItem(link);
+    MSG key{};
+    key.message = WM_KEYDOWN;
+    key.wParam = VK_DELETE;
+    EXPECT_TRUE(dialog->PreTranslateMessage(&key));
+
+    std::vector<CDlgActionLog*> windows;
+    CDlgActionLog::FindByWorkerType(CDlgActionLog::GetWorkerTypeName(CActionLogWorkerDeleteRowFiles(serverId)),
+                                    windows);
+    ASSERT_EQ(windows.size(), 1u);
+    ASSERT_EQ(windows[0]->GetEntryCount(), 1u);
+    const CDlgActionLog::CRowForActionLog* logged = windows[0]->GetEntryAt(0);
+    ASSERT_NE(logged, nullptr);
+    const auto* entry = dynamic_cast<const CRowFiles*>(logged->GetItem());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetUUID(), files["a2"]);
+    EXPECT_EQ(entry->GetFolderUUID(), other);
+    auto* worker = dynamic_cast<CActionLogWorkerDeleteRowFiles*>(windows[0]->GetWorker());
+    ASSERT_NE(worker, nullptr);
+    EXPECT_EQ(worker->GetMode(), 0u);
+    // The file item keeps its own row, without that folder.
+    EXPECT_EQ(dialog->GetRowOfItem(a2)->FindValue(CRowFiles::eColFolderUUID), nullptr);
+    windows[0]->DestroyWindow();
 }
 
 // The window with its groups open shows and paints; with KEZ_SCREENSHOT=<file> it also saves
