@@ -537,7 +537,7 @@ DWORD CDlgDuplicates::CVThreadLoadDuplicates::DoProcessing()
     return 0;
 }
 
-bool CDlgDuplicates::EnumTreeCallback(const char*, const VDBFD* data, void* context)
+bool CDlgDuplicates::EnumTreeCallback(const char* /*path*/, const VDBFD* data, void* context)
 {
     auto* dialog = static_cast<CDlgDuplicates*>(context);
     if (!dialog) {

@@ -161,8 +161,8 @@ protected:
 private:
     friend class CVThreadLoadDuplicates;
 
-    static bool EnumTreeCallback(const char* path, const VDBFD* data, void* dialog);
-    static bool EnumFolderLinksCallback(const char* path, const VDBFD* data, void* dialog);
+    static bool EnumTreeCallback(const char* path, const VDBFD* data, void* context);
+    static bool EnumFolderLinksCallback(const char* path, const VDBFD* data, void* context);
 
     void CreateControls();
     // The combo's server when one is chosen and still logged in.

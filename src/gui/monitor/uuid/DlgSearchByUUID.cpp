@@ -20,7 +20,6 @@
 namespace {
 
 constexpr unsigned kWindowId = IDW_MANAGED_SEARCH_BY_UUID;
-constexpr std::size_t kUuidLength = 36;
 constexpr wchar_t kReplacement = L'?';
 
 } // namespace
