@@ -29,7 +29,7 @@
 #include <QCursor>
 
 #include <algorithm>
-#include <cstdio>
+#include <cwchar>
 #include <set>
 #include <vector>
 
