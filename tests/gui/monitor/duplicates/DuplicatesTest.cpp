@@ -56,6 +56,25 @@ TEST(DuplicatesRules, ColourFollowsUse)
     }
 }
 
+// A server whose every content is stored once: the types come and go again.
+class DuplicatesNoneTest : public ObjectSearchTest
+{
+};
+
+TEST_F(DuplicatesNoneTest, ServerWithoutCopiesEndsWithAnEmptyTree)
+{
+    const CUUID folder = AddFolder("Assets");
+    AddFile(folder, "one.png", kTypeImage, 0x10, 100);
+    AddFile(folder, "two.png", kTypeImage, 0x20, 100);
+    CDlgDuplicates::Display(nullptr);
+    CDlgDuplicates* dialog = CDlgDuplicates::GetOpen();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(RunLoopUntil([&] { return !dialog->IsSearching(); }, 20000));
+    EXPECT_EQ(dialog->GetTree().GetCount(), 0u);
+    EXPECT_EQ(dialog->GetStatusBar()->GetText(0), L"Duplicates: 0 ...done!");
+    dialog->DestroyWindow();
+}
+
 // Images: a1, a2 and a3 of one content (a2 the oldest, linked into three folders, a3 referenced),
 // b1 and b2 of another (both referenced), u alone; scenes: s1 and s2 of one content, and the
 // scene "ref" that references a3, b1 and b2.
