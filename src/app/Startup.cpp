@@ -50,6 +50,7 @@
 #include "gui/monitor/window/MonitorWindowInstaller.h"
 #include "gui/monitor/details/MonitorDetailsInstaller.h"
 #include "gui/monitor/checkserver/CheckServerUtilityInstaller.h"
+#include "gui/monitor/duplicates/DuplicatesWindowsInstaller.h"
 #include "gui/platform/keychain/UserKeyStoreChooser.h"
 #include "gui/platform/ui/QtMessageBoxPresenter.h"
 #include "gui/preferences/ApplicationFolders.h"
@@ -187,6 +188,8 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::sessions::AddSessionWindows(g_featureWindows);
     kez::alerts::AddAlertsWindow(g_featureWindows);
     kez::addons::AddAddOnsWindow(g_featureWindows);
+    // The duplicates finder and the search by UUID of the view and tools menus.
+    kez::monitor::AddDuplicatesWindows(g_featureWindows);
     // The alerts window's Export and Import commands go through the alerts files.
     kez::alerts::InstallAlertsFileExchange();
     kez::shell::SetFeatureWindows(&g_featureWindows);

@@ -278,6 +278,12 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
          }},
         // The server menu's "&Check...".
         {"check-server utility", [] { return kez::shell::GetFeatureWindows().IsAvailable(33619); }},
+        // Duplicates and search by UUID.
+        {"duplicates windows",
+         [] {
+             kez::shell::IFeatureWindows& windows = kez::shell::GetFeatureWindows();
+             return windows.IsAvailable(32814) && windows.IsAvailable(33006);
+         }},
         {"alerts files", [] { return kez::alerts::GetAlertsExchange() == kez::alerts::GetAlertsFileExchange(); }},
         {"archive icon jobs",
          [] { return dynamic_cast<CArchiveIconJobs*>(CVArchiveIconProvider::GetArchiveIconJobs().get()) != nullptr; }},
