@@ -128,7 +128,7 @@ constexpr SNamedIcon kNamedIcons[] = {
     {651, "emblem-default", 0},
     {660, "application-x-addon", 0},
     {454, "preferences-system", 0},
-    {457, "utilities-system-monitor", 0},
+    {457, "dialog-warning", 0},
     {931, "network-workgroup", 0},
     {455, "applications-graphics", 0},
     {921, kProjectIcon, 0},
