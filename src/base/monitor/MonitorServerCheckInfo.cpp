@@ -55,6 +55,8 @@ std::int32_t CalculateMonitorState(SServerMonitorData& data, const kez::monitor:
         data.nOverallState = state;
         return state;
     };
+    if (data.bNotAnswering)
+        return result(2);
     // Emergency thresholds count only where the warning threshold is crossed as well.
     bool warning = false;
     const double total = data.GetDiskTotalMB();
@@ -213,6 +215,8 @@ void ReadMonitoringValues(const CKezDbServerBase& session, SServerMonitorData& r
     CVDBAdmin::MONITORING_DATA_EX sample{};
     if (admin.GetMonitoringDataEx(&sample))
         record.monitoringData = sample;
+    else
+        record.bNotAnswering = true;
     if (session.IsDeployMainServer() || session.IsDeployReplicationServer()) {
         record.bClusterMember = true;
         record.bClusterConnected = admin.IsClusterConnected();

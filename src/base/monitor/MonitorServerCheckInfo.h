@@ -49,6 +49,9 @@ struct SServerMonitorData
     std::wstring strHostName;
     bool bAdministrator = false;
     CVDBAdmin::MONITORING_DATA_EX monitoringData{};
+    // The poll reached the server but its monitoring call failed: the server does not answer.
+    // Such a record rates as an emergency, and its sample stays zero.
+    bool bNotAnswering = false;
     bool bClusterMember = false;
     bool bClusterConnected = true;
     std::int32_t nOpenTransactions = 0;

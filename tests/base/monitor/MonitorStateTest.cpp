@@ -105,6 +105,13 @@ TEST_F(MonitorPollersState, EmergencyThresholdsCountOnlyPastTheWarning)
     ExpectStates(cases, inverted);
 }
 
+TEST_F(MonitorPollersState, AServerThatDoesNotAnswerIsAnEmergency)
+{
+    SServerMonitorData data = RecordOf({"fine figures", 10000, 5000, 0, 50});
+    data.bNotAnswering = true;
+    EXPECT_EQ(CalculateMonitorState(data, SThresholds()), 2);
+}
+
 TEST_F(MonitorPollersState, StateIsNotEvaluatedUntilCalculated)
 {
     auto& reports = KezDebug::GetRecordingErrorReportUi();

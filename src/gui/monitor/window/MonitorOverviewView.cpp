@@ -362,6 +362,14 @@ void CMonitorOverviewView::Refresh()
 {
     if (!kez::monitor::HasMonitorData(m_record) || !GetSafeHwnd())
         return;
+    if (m_record.bNotAnswering) {
+        // The figures stay those of the last answer (no call to the silent server from here);
+        // the health line says that the answer is missing.
+        m_record.monitoringData = m_lastAnswer.monitoringData;
+        RefreshWarnings();
+        return;
+    }
+    m_lastAnswer = m_record;
     m_ledActivity.ShowWindow(SW_SHOW);
     SetTimer(kHeartbeatTimer, kHeartbeatMs);
     if (m_record.bClusterMember && !m_ledCluster.IsWindowVisible()) {

@@ -182,6 +182,8 @@ private:
     void SetCaption(const std::wstring& caption);
 
     SServerMonitorData m_record;
+    // The last record that carried an answer of the server.
+    SServerMonitorData m_lastAnswer;
     bool m_bInitialised = false;
     std::int64_t m_tServerStart = 0;
     std::int64_t m_tClockOffset = 0;

@@ -73,7 +73,9 @@ std::wstring OverviewTitle(const SServerMonitorData& record)
 
 bool HasMonitorData(const SServerMonitorData& record)
 {
-    return record.nServerId != 0 && record.GetDiskLimitMB() != 0;
+    // A server without a disk limit still has a disk: the limit alone tells no sample apart.
+    return record.nServerId != 0 &&
+           (record.bNotAnswering || record.GetDiskTotalMB() != 0 || record.GetDiskLimitMB() != 0);
 }
 
 double ActivityMaximum(double x, double value)
@@ -151,6 +153,10 @@ SMemoryWarning EvaluateMemoryWarning(const SServerMonitorData& record, const STh
 SHealthWarning EvaluateHealthWarning(const SServerMonitorData& record, const SHealthInput& input)
 {
     SHealthWarning result;
+    if (record.bNotAnswering) {
+        result.warning = WarningOf(ELevel::eEmergency, L"Server not answering!");
+        return result;
+    }
     const bool necessary = record.IsRestartNecessary();
     const bool recommended = record.IsRestartRecommended();
     const auto open = static_cast<std::uint32_t>(record.nOpenTransactions);

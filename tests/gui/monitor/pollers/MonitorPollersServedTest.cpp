@@ -148,8 +148,12 @@ TEST_F(MonitorPollersServedTest, AServerThatStopsAnsweringIsGivenUpWithoutBlocki
     EXPECT_LT(watch.WorstMs(), 100);
     EXPECT_FALSE(connection->IsValid());
     // Nothing passes the last figures off as fresh ones.
-    for (std::size_t i = before; i < window.records.size(); ++i)
+    for (std::size_t i = before; i < window.records.size(); ++i) {
         EXPECT_EQ(window.records[i]->GetDiskTotalMB(), 0) << i;
+        // A record of the silent server is marked, and rates as an emergency.
+        EXPECT_TRUE(window.records[i]->bNotAnswering) << i;
+        EXPECT_EQ(CalculateMonitorState(*window.records[i]), 2) << i;
+    }
 
     // The stop request returns at once; a tick still opening a session on the silent server
     // ends at the library's open deadline (15 s) at the latest.

@@ -93,10 +93,29 @@ TEST_F(MonitorWindowOverviewTest, RefreshWritesTheCountersAndSizes)
 
 TEST_F(MonitorWindowOverviewTest, ARecordWithoutDataChangesNothing)
 {
-    CMonitorOverviewView& view = Show(kez::monitor::test::Disk(10000, 5000, 5000, 0));
+    CMonitorOverviewView& view = Show(kez::monitor::test::Disk(0, 0, 0, 0));
     EXPECT_EQ(Text(view.m_stDiskTotal), L"N/A");
     EXPECT_EQ(view.m_chartDisk.GetPointCount(), 0u);
     EXPECT_EQ(view.m_graphMemory.m_wndGraph.GetNumberOfValues(0), 0u);
+}
+
+TEST_F(MonitorWindowOverviewTest, AServerWithoutADiskLimitIsShown)
+{
+    CMonitorOverviewView& view = Show(kez::monitor::test::Disk(10000, 5000, 5000, 0));
+    EXPECT_NE(Text(view.m_stDiskTotal), L"N/A");
+    EXPECT_EQ(view.m_chartDisk.GetPointCount(), 2u);
+}
+
+TEST_F(MonitorWindowOverviewTest, ASilentServerKeepsItsFiguresAndSaysSo)
+{
+    CMonitorOverviewView& view = Show(kez::monitor::test::Disk(10000, 5000, 5000, 0));
+    const std::wstring total = Text(view.m_stDiskTotal);
+    SServerMonitorData silent = kez::monitor::test::Disk(0, 0, 0, 0);
+    silent.bNotAnswering = true;
+    view.SetRecord(silent);
+    EXPECT_EQ(Text(view.m_stDiskTotal), total);
+    EXPECT_TRUE(view.m_stHealthWarning.IsWindowVisible());
+    EXPECT_EQ(Text(view.m_stHealthWarning), L"Server not answering!");
 }
 
 TEST_F(MonitorWindowOverviewTest, WarningsColourTheirTextsAndLamps)

@@ -224,4 +224,40 @@ TEST(MonitorWindowRulesTest, HealthTextsFollowRestartsAndTheClusterProgress)
     }
 }
 
+TEST(MonitorWindowRulesTest, ARecordHasDataOnceTheServerAnsweredOrFailedTo)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint16_t serverId;
+        std::int32_t totalMB, limitMB;
+        bool notAnswering;
+        bool hasData;
+    };
+    const std::vector<Case> cases = {
+        {"no server", 0, 10000, 500, false, false},
+        {"nothing read yet", 4, 0, 0, false, false},
+        {"a disk with a limit", 4, 10000, 500, false, true},
+        {"a disk without a limit", 4, 10000, 0, false, true},
+        {"not answering", 4, 0, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SServerMonitorData record = Disk(c.totalMB, c.totalMB / 2, c.totalMB / 2, c.limitMB);
+        record.nServerId = c.serverId;
+        record.bNotAnswering = c.notAnswering;
+        EXPECT_EQ(HasMonitorData(record), c.hasData) << c.name;
+    }
+}
+
+TEST(MonitorWindowRulesTest, AServerThatDoesNotAnswerSaysSoBeforeAnyRestart)
+{
+    SServerMonitorData record = Disk(10000, 5000, 5000, 500);
+    record.monitoringData.RestartRecommended = 1;
+    record.bNotAnswering = true;
+    const SHealthWarning health = EvaluateHealthWarning(record, SHealthInput{});
+    EXPECT_EQ(health.warning.level, ELevel::eEmergency);
+    EXPECT_EQ(health.warning.text, L"Server not answering!");
+    EXPECT_FALSE(health.captionSuffix.has_value());
+}
+
 } // namespace
