@@ -877,6 +877,29 @@ TEST_F(QzServerTest, DemoMakesAServerOfProjectsUsersAndThousandsOfFiles)
     EXPECT_EQ(CountTree("Demo", kAdminPassword).files, count.files);
 }
 
+// Each project keeps its own copy of the same fonts, so the duplicates finder has groups to show.
+TEST_F(QzServerTest, DemoFontsAreStoredOncePerProject)
+{
+    const SRun run = Run({"demo", "Demo"}, std::string(kAdminPassword) + "\n" + kUserPassword + "\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    sqlite3* db = nullptr;
+    const std::string file = (m_root / "LOCALHOST" / "Demo" / "server.kzqdb").string();
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT COUNT(*), MIN(copies), MAX(copies) FROM (SELECT COUNT(*) AS copies FROM "
+                                 "engine_objects WHERE name LIKE '%.ttf' GROUP BY type, crc_lo, crc_hi, size)",
+                                 -1, &statement, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(statement, 0), 3); // three fonts
+    EXPECT_EQ(sqlite3_column_int(statement, 1), 3); // each in the three film projects
+    EXPECT_EQ(sqlite3_column_int(statement, 2), 3);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
 // The first demo user writes two projects, through the group and as the owner, and may only
 // read the third.
 TEST_F(QzServerTest, DemoProjectsAreWrittenByTheirGroups)

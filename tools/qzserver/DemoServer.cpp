@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <iterator>
 #include <map>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -454,6 +455,8 @@ private:
                 files.push_back(
                     File(std::string(stem) + Format("_v%02d", version) + extension, random, 64 << 10, 400 << 20));
                 keywords.push_back(version == versions ? lastKeywords : std::vector<const char*>{});
+                if (std::string_view(extension) == ".ttf")
+                    SameContentInEveryProject(files.back());
             }
         }
         std::vector<CUUID> ids;
@@ -462,6 +465,15 @@ private:
         for (std::size_t i = 0; clips != nullptr && i < ids.size(); ++i)
             clips->push_back({ids[i], m_project, files[i].name});
         return true;
+    }
+
+    // Every project carries its own copy of the same font files: content stored more than once.
+    static void SameContentInEveryProject(engine::NewFileRecord& file)
+    {
+        CCRC64 checksum;
+        checksum.calc(file.name.data(), file.name.size());
+        file.checksum = CCRC64(checksum.ToUInt64() | 2);
+        file.size = (64 << 10) + checksum.ToUInt64() % (4 << 20);
     }
 
     bool SharedFonts()
