@@ -350,8 +350,9 @@ public:
     virtual bool DeleteItems(SessionId session, const std::vector<CUUID>& uuids, const ContinueCheck& shouldContinue,
                              std::vector<DeleteFailure>& failures, int& deleted, DBERROR& error) = 0;
     // Administrators only: checks that links, counts, references, holders and keywords agree,
-    // that every user's sealed password copy opens under the server's key, and the database's
-    // own integrity. Each fault found adds a line to faults.
+    // that files carry dates and a verifiable checksum, that stored content gives each written
+    // file's size and checksum, that every user's sealed password copy opens under the server's
+    // key, and the database's own integrity. Each fault found adds a line to faults, "what: UUID".
     virtual bool CheckIntegrity(SessionId session, std::vector<std::string>& faults, DBERROR& error) = 0;
 
     // Attributes; each needs the write bit on the object (administrators exempt).
@@ -393,9 +394,13 @@ public:
     // Verifies a file and brings it back when damaged: one whose defect mark is set, whose
     // checksum is null with size 0, or whose stored content does not give its size and checksum.
     // The newest earlier content that does (each content write keeps a few) becomes its content,
-    // as a change of data and state, notified as 109. Needs the write bit on the file. A sound
-    // file is verified: success, and nothing changes. A damaged one without a sound earlier
-    // content fails with errChecksumInvalid; a folder or project with errInvalidArgument.
+    // as a change of data and state, notified as 109. In the same transaction its folder links to
+    // missing folders (or to files), its file links from missing objects and its references to
+    // missing objects go and its counts follow the rows left (a change of state with the file
+    // link and reference flags); a file left without a folder is listed in "/data/Recovered
+    // files". Needs the write bit on the file. A sound file is verified: success, and nothing
+    // changes. A damaged one without a sound earlier content fails with errChecksumInvalid, its
+    // links untouched; a folder or project with errInvalidArgument.
     virtual bool RestoreFile(SessionId session, const CUUID& file, DBERROR& error) = 0;
 
     // The server's state. A sample of its monitoring figures, for a logged-in session.

@@ -297,7 +297,8 @@ public:
     // Verifies a file against its checksum and brings a damaged one back to the newest earlier
     // content of it that matches (the server keeps a few): 0 when the file is sound or was
     // restored, else the error code (-32670 for a damaged file without such content, -32765 for
-    // a folder or project). Needs the write bit on the file.
+    // a folder or project). With the content, in one change, it drops the file's links to missing
+    // folders and objects and its references to missing objects. Needs the write bit on the file.
     int RestoreFile(const GUID& uuid);
     // Overwrites the content of target with that of source, another file of this server, in
     // one change of target's data (its earlier content stays restorable). Needs the write bit on

@@ -9,7 +9,7 @@ namespace kez::engine {
 
 namespace {
 
-constexpr std::uint64_t kMiB = 1024 * 1024;
+constexpr std::uint64_t kMiB = std::uint64_t{1024} * 1024;
 
 std::mutex g_mutex;
 std::shared_ptr<const DiskSpace::Reader> g_reader;
