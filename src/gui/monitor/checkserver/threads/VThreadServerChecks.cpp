@@ -207,8 +207,13 @@ CVThreadServerChecks::EPhaseResult CVThreadServerChecks::RunObjectPhase(int kind
         m_setWork.clear();
     }
     m_pCoordinator->PrepareUUIDsToCheck(kind);
-    PostValue(startKind, m_pCoordinator->GetQueueCount());
+    const std::size_t total = m_pCoordinator->GetQueueCount();
+    PostValue(startKind, total);
     m_uiCount = 0;
+    // Progress goes out at most every kProgressIntervalMs and for the phase's last object: one
+    // message per object would make the dialog's pacing (a pause every 91st message) sleep for
+    // many minutes on a large server. Findings are posted as they come.
+    ULONGLONG lastProgress = 0;
     EPhaseResult result = ePhaseDone;
     for (;;) {
         PausePoint();
@@ -243,7 +248,11 @@ CVThreadServerChecks::EPhaseResult CVThreadServerChecks::RunObjectPhase(int kind
         if (result != ePhaseDone)
             break;
         ++m_uiCount;
-        PostValue(Coordinator::eEventObjectDone, m_uiCount);
+        const ULONGLONG now = GetTickCount64();
+        if (m_uiCount >= total || now - lastProgress >= kProgressIntervalMs) {
+            lastProgress = now;
+            PostValue(Coordinator::eEventObjectDone, m_uiCount);
+        }
     }
     // What a stopped phase left queued is of no use to the next one.
     for (CUUID rest; m_pCoordinator->GetQueueCount() != 0;) {

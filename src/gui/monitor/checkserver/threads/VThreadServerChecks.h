@@ -48,6 +48,8 @@ public:
     // Request flags that complete a row from the server.
     static constexpr std::uint32_t kFileRowRequest = 0x4003;
     static constexpr std::uint32_t kFolderRowRequest = 0x2;
+    // The least time between two progress messages of a phase.
+    static constexpr ULONGLONG kProgressIntervalMs = 100;
 
     // The thread is not started; both must outlive it.
     CVThreadServerChecks(CVThreadCheckServerCoordinator* coordinator, CKezDbServerBase* session);

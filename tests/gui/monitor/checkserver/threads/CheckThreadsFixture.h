@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -110,6 +111,24 @@ public:
             if (kind != Coordinator::eEventObjectDone)
                 kinds.push_back(kind);
         return kinds;
+    }
+    // The last count of objects done reported before each end of a phase, in the order of the
+    // phases: the progress of a phase is posted at intervals, but always for its last object.
+    std::vector<std::uint64_t> LastDonePerPhase(const std::vector<WPARAM>& endKinds) const
+    {
+        std::vector<std::uint64_t> counts;
+        std::uint64_t last = 0;
+        for (const SReport& report : reports) {
+            if (report.message != Coordinator::m_stcuiEventMessage)
+                continue;
+            if (report.kind == Coordinator::eEventObjectDone) {
+                last = report.value;
+            } else if (std::find(endKinds.begin(), endKinds.end(), report.kind) != endKinds.end()) {
+                counts.push_back(last);
+                last = 0;
+            }
+        }
+        return counts;
     }
     const SReport* Find(UINT message, WPARAM kind) const
     {

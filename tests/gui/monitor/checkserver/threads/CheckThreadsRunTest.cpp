@@ -99,9 +99,8 @@ TEST_F(CheckThreadsRunTest, ASoundServerGivesEveryPhaseWithoutRows)
     EXPECT_EQ(window.Find(Coordinator::m_stcuiEventMessage, 12)->value, 3u) << "three containers";
     EXPECT_EQ(window.Find(Coordinator::m_stcuiEventMessage, 24)->value, 0u);
     EXPECT_TRUE(window.Rows().empty());
-    // Each object of each of the five phases is reported done.
-    const auto kinds = window.Kinds(Coordinator::m_stcuiEventMessage);
-    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), Coordinator::eEventObjectDone), 2 + 2 + 2 + 3 + 2);
+    // Each of the five phases reports its last object done.
+    EXPECT_EQ(window.LastDonePerPhase({5, 8, 11, 14, 17}), (std::vector<std::uint64_t>{2, 2, 2, 3, 2}));
 }
 
 TEST_F(CheckThreadsRunTest, OptionsDecideTheRunAndItsMessages)
@@ -234,20 +233,24 @@ TEST_F(CheckThreadsRunTest, APauseOfTheCoordinatorHoldsTheRunningPhase)
     ASSERT_TRUE(coordinator.Start(&result));
     ASSERT_TRUE(window.PumpUntil([&] { return window.Find(Coordinator::m_stcuiEventMessage, 2) != nullptr; }));
     ASSERT_TRUE(coordinator.Pause(&result, 1)) << result;
+    // The last count of objects done.
     const auto done = [&] {
-        const auto kinds = window.Kinds(Coordinator::m_stcuiEventMessage);
-        return std::count(kinds.begin(), kinds.end(), Coordinator::eEventObjectDone);
+        std::uint64_t count = 0;
+        for (const auto& report : window.reports)
+            if (report.message == Coordinator::m_stcuiEventMessage && report.kind == Coordinator::eEventObjectDone)
+                count = report.value;
+        return count;
     };
     // What was under way when the pause came still arrives; then nothing more.
     window.PumpUntil([] { return false; }, 300);
     const auto paused = done();
     window.PumpUntil([] { return false; }, 300);
     EXPECT_EQ(done(), paused);
-    EXPECT_LT(paused, 40);
+    EXPECT_LT(paused, 40u);
     ASSERT_TRUE(coordinator.Continue(&result)) << result;
     ASSERT_TRUE(window.PumpUntil([&] { return !coordinator.IsRunning(); }));
     window.PumpUntil([] { return true; });
-    EXPECT_EQ(done(), 40) << "every file of the folder-links phase";
+    EXPECT_EQ(done(), 40u) << "every file of the folder-links phase";
     EXPECT_EQ(window.Find(Coordinator::m_stcuiEventMessage, 24)->value, 0u);
 }
 
