@@ -66,6 +66,22 @@ std::optional<CUUID> GetOtherObject(const CRowFilesForVListCtrlCoIS& row)
     return *holder->Get();
 }
 
+// The object a row is about and the other object of its finding, read under the row lock; none
+// without column 34.
+struct SFinding
+{
+    CUUID object;
+    CUUID other;
+};
+std::optional<SFinding> ReadFinding(std::recursive_mutex* lock, const CRowFilesForVListCtrlCoIS& row)
+{
+    CRowGuard guard(lock);
+    std::optional<CUUID> other = GetOtherObject(row);
+    if (!other)
+        return std::nullopt;
+    return SFinding{row.GetUUID(), *other};
+}
+
 } // namespace
 
 CVThreadFixErrors::CVThreadFixErrors(std::uint16_t serverId, Rows* rows, bool tavikCleanup)
@@ -342,15 +358,11 @@ bool CVThreadFixErrors::FixCreateAndModifyDateError(CKezDbServerBase& session, C
 
 bool CVThreadFixErrors::FixFolderLinkError(CKezDbServerBase& session, CRowFilesForVListCtrlCoIS& row)
 {
-    CUUID uuid;
-    std::optional<CUUID> folder;
-    {
-        CRowGuard guard(m_pRowLock);
-        uuid = row.GetUUID();
-        folder = GetOtherObject(row);
-    }
-    if (!folder)
+    std::optional<SFinding> finding = ReadFinding(m_pRowLock, row);
+    if (!finding)
         return false;
+    CUUID& uuid = finding->object;
+    CUUID* folder = &finding->other;
     if (m_bSupports7) {
         if (session.RestoreFile(uuid) == 0)
             return true;
@@ -379,15 +391,11 @@ bool CVThreadFixErrors::FixFolderError1(CKezDbServerBase&, CRowFilesForVListCtrl
 
 bool CVThreadFixErrors::FixFolderError2(CKezDbServerBase& session, CRowFilesForVListCtrlCoIS& row)
 {
-    CUUID folder;
-    std::optional<CUUID> child;
-    {
-        CRowGuard guard(m_pRowLock);
-        folder = row.GetUUID();
-        child = GetOtherObject(row);
-    }
-    if (!child)
+    std::optional<SFinding> finding = ReadFinding(m_pRowLock, row);
+    if (!finding)
         return false;
+    CUUID& folder = finding->object;
+    CUUID* child = &finding->other;
     // Removing a folder's or project's only listing deletes it with everything below it: the
     // entry goes only while another folder lists the child too.
     CVDBFile links(&session);
@@ -403,15 +411,11 @@ bool CVThreadFixErrors::FixFolderError2(CKezDbServerBase& session, CRowFilesForV
 
 bool CVThreadFixErrors::FixFolderError3(CKezDbServerBase& session, CRowFilesForVListCtrlCoIS& row)
 {
-    CUUID file;
-    std::optional<CUUID> folder;
-    {
-        CRowGuard guard(m_pRowLock);
-        file = row.GetUUID();
-        folder = GetOtherObject(row);
-    }
-    if (!folder)
+    std::optional<SFinding> finding = ReadFinding(m_pRowLock, row);
+    if (!finding)
         return false;
+    CUUID& file = finding->object;
+    CUUID* folder = &finding->other;
     struct SLinkName
     {
         const CUUID* pFile = nullptr;
