@@ -8,6 +8,7 @@
 #include "base/servers/SessionPools.h"
 #include "base/servers/VExecuteSessions.h"
 #include "gui/shell/StudioServerFixture.h"
+#include "support/GatedWindowTarget.h"
 #include "support/RecordingWindowTarget.h"
 #include "support/TestServerRoot.h"
 #include "support/Wait.h"
@@ -28,38 +29,7 @@ namespace {
 using kez::monitor::SThresholds;
 using kez::test::RecordingWindowTarget;
 
-// Holds every post until it is opened, so a test can catch a tick while it holds its session.
-class CGatedTarget : public RecordingWindowTarget
-{
-public:
-    DWORD Post(const MSG& msg) override
-    {
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            ++m_waiting;
-            m_changed.notify_all();
-            m_changed.wait(lock, [this] { return m_open; });
-        }
-        return RecordingWindowTarget::Post(msg);
-    }
-    void Open()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-    bool WaitForAPost()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, kez::test::kWaitLimit, [this] { return m_waiting > 0; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_waiting = 0;
-    bool m_open = false;
-};
+using CGatedTarget = kez::test::GatedWindowTarget;
 
 class HealthThreadTest : public kez::test::StudioServerTest
 {
