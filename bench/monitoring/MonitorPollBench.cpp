@@ -58,9 +58,8 @@ bool g_smoke = false;
 
 std::string ServerName(std::size_t index)
 {
-    char name[16];
-    std::snprintf(name, sizeof name, "Poll%02zu", index + 1);
-    return name;
+    const std::string number = std::to_string(index + 1);
+    return "Poll" + std::string(number.size() < 2 ? 2 - number.size() : 0, '0') + number;
 }
 
 bool EnsureServer(const std::string& name, const std::string& password)
