@@ -207,10 +207,16 @@ bool EmbeddedServerEngine::NextDuplicate(SessionId session, const CCRC64& checks
         // Neither marks content that two files could be found to share.
         if (checksum.IsNull() || checksum == ContentStore::kNotVerifiable)
             return true;
-        std::string sql = "SELECT o.uuid, o.type, o.owner, COALESCE(u.group_id, 0), o.rights, o.locked_by, "
-                          "o.checked_out_by FROM engine_objects o LEFT JOIN engine_users u ON u.id = o.owner "
-                          "WHERE o.crc_lo = ?1 AND o.crc_hi = ?2 AND o.type <> ?3 AND o.type <> ?4 AND o.uuid > ?5 "
-                          "AND o.uuid <> ?6";
+        // A seek of the checksum index for the type, or for each type the files have: the
+        // recursive part lists those types by one seek each.
+        std::string sql = type == -1 ? "WITH RECURSIVE types(id) AS (SELECT MIN(type) FROM engine_objects UNION ALL "
+                                       "SELECT (SELECT MIN(type) FROM engine_objects WHERE type > types.id) FROM types "
+                                       "WHERE types.id IS NOT NULL) "
+                                     : "";
+        sql += "SELECT o.uuid, o.type, o.owner, COALESCE(u.group_id, 0), o.rights, o.locked_by, "
+               "o.checked_out_by FROM engine_objects o LEFT JOIN engine_users u ON u.id = o.owner "
+               "WHERE o.crc_lo = ?1 AND o.crc_hi = ?2 AND o.type <> ?3 AND o.type <> ?4 AND o.uuid > ?5 "
+               "AND o.uuid <> ?6";
         std::vector<StoreValue> values = {StoreValue::Int64(checksum[0]),
                                           StoreValue::Int64(checksum[1]),
                                           StoreValue::Int64(ObjectRecord::kTypeFolder),
@@ -220,6 +226,8 @@ bool EmbeddedServerEngine::NextDuplicate(SessionId session, const CCRC64& checks
         if (type != -1) {
             sql += " AND o.type = ?7";
             values.push_back(StoreValue::Int64(type));
+        } else {
+            sql += " AND o.type IN (SELECT id FROM types WHERE id IS NOT NULL)";
         }
         sql += " ORDER BY o.uuid";
         std::unique_ptr<IStatement> s = m_sql.Query(transaction, sql, values, storeError);
@@ -258,13 +266,14 @@ bool EmbeddedServerEngine::NextDuplicateChecksum(SessionId session, int type, CC
             Rights::Caller caller;
             if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
                 return false;
-            // In ascending order of the 64-bit value (high half first), from the one after checksum;
-            // (0, 0) and (1, 1) are passed over by the bounds and the condition.
+            // In ascending order of the 64-bit value (high half first), from the one after checksum,
+            // as the checksum index holds them; (0, 0) and (1, 1) are passed over by the bounds and
+            // the condition.
             std::unique_ptr<IStatement> s = m_sql.Query(
                 transaction,
                 "SELECT o.crc_hi, o.crc_lo, o.type, o.owner, COALESCE(u.group_id, 0), o.rights, o.locked_by, "
                 "o.checked_out_by FROM engine_objects o LEFT JOIN engine_users u ON u.id = o.owner "
-                "WHERE o.type = ?1 AND (o.crc_hi > ?2 OR (o.crc_hi = ?2 AND o.crc_lo > ?3)) "
+                "WHERE o.type = ?1 AND (o.crc_hi, o.crc_lo) > (?2, ?3) "
                 "AND NOT (o.crc_hi = ?4 AND o.crc_lo = ?5) ORDER BY o.crc_hi, o.crc_lo",
                 {StoreValue::Int64(type), StoreValue::Int64(checksum[1]), StoreValue::Int64(checksum[0]),
                  StoreValue::Int64(ContentStore::kNotVerifiable[1]),
