@@ -1,4 +1,5 @@
 #include "RqlServerFixture.h"
+#include "support/ServerDamage.h"
 
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/kezdbi/VDBAdmin.h"
@@ -43,9 +44,16 @@ protected:
         EXPECT_TRUE(m_engine->AddFiles(m_session, folder, {file}, uuids, error)) << error.GetText();
         if (uuids.empty())
             return {};
+        Write(uuids.front(), content);
+        return uuids.front();
+    }
+
+    void Write(const CUUID& file, const std::string& content)
+    {
         std::size_t position = 0;
+        DBERROR error;
         EXPECT_TRUE(m_engine->WriteContent(
-            m_session, uuids.front(),
+            m_session, file,
             [&](void* buffer, std::size_t size) -> long {
                 const std::size_t n = std::min(size, content.size() - position);
                 std::memcpy(buffer, content.data() + position, n);
@@ -54,7 +62,6 @@ protected:
             },
             error))
             << error.GetText();
-        return uuids.front();
     }
 
     std::shared_ptr<IServerEngine> m_engine;
@@ -160,6 +167,80 @@ TEST_F(CheckRepairCallsTest, EnumTreeOverUuidsDeliversWhatTheDuplicatesListShows
     int inMemory = -1;
     EXPECT_EQ(CVDBAdmin(&m_admin).GetTotalFiles(kImage, &inMemory), 2);
     EXPECT_EQ(inMemory, 0);
+}
+
+// A link or reference to an object that does not exist is an entry of its own, its UUID with type
+// 0 and an empty name, so that a check finds it; whatever else lists hosts passes it over.
+TEST_F(CheckRepairCallsTest, EnumerationsReportTargetsThatDoNotExist)
+{
+    using kez::test::EServerDamage;
+    using kez::test::ServerDamage;
+    enum EEnum
+    {
+        eFolderLinks,
+        eFileLinks,
+        eReferences
+    };
+    struct SCase
+    {
+        EServerDamage damage;
+        EEnum enumeration;
+        std::size_t sound; // the entries of existing targets beside the missing one
+    };
+    const std::vector<SCase> cases = {
+        {EServerDamage::folderLinkToMissingFolder, eFolderLinks, 1},
+        {EServerDamage::fileLinkFromMissingObject, eFileLinks, 0},
+        {EServerDamage::referenceToMissingObject, eReferences, 0},
+    };
+    ServerDamage damage(kServer);
+    CVDBFile db(&m_admin);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.damage));
+        const CUUID file = AddFile(m_data, "damaged" + std::to_string(static_cast<int>(c.damage)) + ".png", "bytes");
+        ASSERT_TRUE(damage.Apply(c.damage, file, m_data)) << damage.Failure();
+        struct SEntry
+        {
+            std::string text;
+            VDBFD record;
+        };
+        std::vector<SEntry> entries;
+        const CKezDbI::EnumTreeFunction collect = [](const char* text, const VDBFD* record, void* data) {
+            static_cast<std::vector<SEntry>*>(data)->push_back({text, *record});
+            return true;
+        };
+        // Name and type asked for, and neither: a missing target always tells itself by its type.
+        for (const std::uint32_t request : {0x6u | static_cast<std::uint32_t>(eRequestFolderLinkPath), 0u}) {
+            entries.clear();
+            const int count = c.enumeration == eFolderLinks ? db.EnumFolderLinks(file, collect, &entries, request)
+                              : c.enumeration == eFileLinks ? db.EnumFileLinks(file, collect, &entries, request, 0)
+                                                            : db.EnumReferences(file, collect, &entries, request, 0);
+            ASSERT_EQ(count, static_cast<int>(c.sound + 1)) << Describe(m_admin);
+            const auto missing = std::find_if(entries.begin(), entries.end(),
+                                              [](const SEntry& e) { return e.record.uuid == ServerDamage::Missing(); });
+            ASSERT_NE(missing, entries.end());
+            EXPECT_TRUE(missing->record.IsMissing());
+            EXPECT_EQ(missing->record.type, 0);
+            EXPECT_TRUE(missing->record.name.empty());
+            EXPECT_EQ(missing->text, "") << "a folder that does not exist has no path";
+            const std::uint32_t expected =
+                VDBFD::ePresentUuid | VDBFD::ePresentType | (request & 0x4u ? VDBFD::ePresentName : 0u);
+            EXPECT_EQ(missing->record.mask, expected) << "nothing else is told of it";
+            for (const SEntry& e : entries)
+                EXPECT_EQ(e.record.IsMissing(), e.record.uuid == ServerDamage::Missing());
+        }
+        EXPECT_TRUE(m_admin.GetName(ServerDamage::Missing()).empty());
+        if (c.enumeration == eFolderLinks) {
+            // The folders that list the file are the existing ones only.
+            ASSERT_EQ(db.Open(file, CVDBFile::eOpenRead, 0, nullptr, 0), 0) << Describe(m_admin);
+            CUUID host;
+            std::vector<CUUID> hosts;
+            while (db.GetNextHostFolder(host))
+                hosts.push_back(host);
+            db.Close();
+            EXPECT_EQ(hosts, std::vector<CUUID>{m_data});
+        }
+        ASSERT_EQ(m_admin.RestoreFile(file), 0) << Describe(m_admin);
+    }
 }
 
 } // namespace

@@ -657,8 +657,10 @@ bool EmbeddedServerEngine::EnumRelated(SessionId session, const CUUID& uuid, boo
                 std::optional<ObjectRecord> object;
                 if (!pool.ReadObject(transaction, other, CUUID(), object, storeError))
                     return false;
-                if (!object)
+                if (!object) {
+                    objects.push_back(ObjectRecord::Missing(other));
                     continue;
+                }
                 bool found = false;
                 if (!pool.ReadPath(transaction, object->folder, object->folderPath, found, storeError))
                     return false;
@@ -897,7 +899,9 @@ bool EmbeddedServerEngine::ReadFileForCopy(SessionId session, const CUUID& file,
     if (copy.object.referenceCount > 0 && !EnumReferences(
                                               session, file,
                                               [&copy](const ObjectRecord& object) {
-                                                  copy.references.push_back(object);
+                                                  // A copy never carries a reference that leads nowhere.
+                                                  if (!object.IsMissing())
+                                                      copy.references.push_back(object);
                                                   return true;
                                               },
                                               count, error))
