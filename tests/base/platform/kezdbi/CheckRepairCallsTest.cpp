@@ -243,4 +243,61 @@ TEST_F(CheckRepairCallsTest, EnumerationsReportTargetsThatDoNotExist)
     }
 }
 
+// A file whose size and checksum were cleared gets them computed anew from its content when that
+// is whole, keeping its newest content; without whole content it needs an earlier one that holds.
+TEST_F(CheckRepairCallsTest, RestoreOfAClearedChecksumComputesItFromWholeContent)
+{
+    using kez::test::EServerDamage;
+    using kez::test::ServerDamage;
+    const std::string earlier = "the content written first";
+    const std::string newest = "the content written last, longer";
+    struct SCase
+    {
+        const char* what;
+        bool twice;
+        bool contentMissing;
+        int code;                   // of RestoreFile
+        const std::string* content; // what the file holds afterwards
+    };
+    const std::vector<SCase> cases = {
+        {"written once", false, false, 0, &newest},
+        {"written twice", true, false, 0, &newest},
+        {"its bytes gone, an earlier content kept", true, true, 0, &earlier},
+        {"its bytes gone, nothing earlier", false, true, EngineError::errChecksumInvalid, nullptr},
+    };
+    ServerDamage damage(kServer);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CUUID file = AddFile(m_data, std::string(c.what) + ".png", c.twice ? earlier : newest);
+        if (c.twice)
+            Write(file, newest);
+        const CCRC64 sound = m_admin.GetCheckSum(file);
+        ASSERT_TRUE(damage.ZeroSizeAndChecksum(file)) << damage.Failure();
+        if (c.contentMissing) {
+            ASSERT_TRUE(damage.ContentMissing(file)) << damage.Failure();
+        }
+        ASSERT_TRUE(m_admin.GetCheckSum(file).IsNull());
+
+        EXPECT_EQ(m_admin.RestoreFile(file), c.code) << Describe(m_admin);
+        if (c.content == nullptr)
+            continue;
+        CCRC64 expected;
+        expected.calc(c.content->data(), c.content->size());
+        EXPECT_EQ(m_admin.GetCheckSum(file), expected);
+        EXPECT_EQ(m_admin.GetFileSize(file), c.content->size());
+        if (c.content == &newest) {
+            EXPECT_EQ(expected, sound);
+        }
+        CVDBFile db(&m_admin);
+        ASSERT_EQ(db.Open(file, CVDBFile::eOpenRead, 0, nullptr, 0), 0) << Describe(m_admin);
+        CCRC64 computed;
+        ASSERT_EQ(db.CalcCheckSum(computed, nullptr, nullptr), 0) << Describe(m_admin);
+        EXPECT_EQ(computed, expected) << "the content is the one the checksum tells";
+        db.Close();
+        // Whole again: a second restore only verifies it.
+        EXPECT_EQ(m_admin.RestoreFile(file), 0) << Describe(m_admin);
+        EXPECT_EQ(m_admin.GetCheckSum(file), expected);
+    }
+}
+
 } // namespace

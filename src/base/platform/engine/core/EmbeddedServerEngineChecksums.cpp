@@ -167,6 +167,30 @@ bool RepairLinks(ITransaction& transaction, const EngineSql& sql, const FilePool
                    {StoreValue::Uuid(file)}, error);
 }
 
+// Whether the file's current content is whole: it has units, the bytes stored for each add up
+// to the unit's size, and all of them to computed (what the stored bytes give).
+bool ContentWhole(ITransaction& transaction, const EngineSql& sql, const CUUID& file,
+                  const ContentVersions::SComputed& computed, bool& whole, StoreError& error)
+{
+    whole = false;
+    std::int64_t units = 0;
+    std::int64_t total = 0;
+    std::int64_t incomplete = 0;
+    if (!sql.ReadRow(transaction,
+                     "SELECT COUNT(*), COALESCE(SUM(u.size), 0), COALESCE(SUM(CASE WHEN u.size <> (SELECT "
+                     "COALESCE(SUM(LENGTH(c.data)), 0) FROM engine_content c WHERE c.object = u.object AND c.unit = "
+                     "u.unit) THEN 1 ELSE 0 END), 0) FROM engine_units u WHERE u.object = ?1",
+                     {StoreValue::Uuid(file)}, error, [&](const IStatement& row) {
+                         units = EngineSql::Int(row, 0);
+                         total = EngineSql::Int(row, 1);
+                         incomplete = EngineSql::Int(row, 2);
+                         return true;
+                     }))
+        return false;
+    whole = units > 0 && incomplete == 0 && total > 0 && static_cast<std::uint64_t>(total) == computed.size;
+    return true;
+}
+
 } // namespace
 
 bool EmbeddedServerEngine::GetChecksum(SessionId session, const CUUID& file, CCRC64& checksum, DBERROR& error)
@@ -359,6 +383,22 @@ bool EmbeddedServerEngine::RestoreFile(SessionId session, const CUUID& file, DBE
                 return m_sql.Run(transaction, "UPDATE engine_objects SET defect = 0 WHERE uuid = ?1",
                                  {StoreValue::Uuid(file)}, storeError) &&
                        recordRestore();
+            // Size and checksum cleared, the mark of a corrupt file, over content that is whole: they
+            // are computed anew from it, which keeps the file's newest content.
+            if (stored.size == 0 && stored.checksum.IsNull()) {
+                bool whole = false;
+                if (!ContentWhole(transaction, m_sql, file, current, whole, storeError))
+                    return false;
+                if (whole)
+                    return m_sql.Run(transaction,
+                                     "UPDATE engine_objects SET size = ?2, crc_lo = ?3, crc_hi = ?4, defect = 0 "
+                                     "WHERE uuid = ?1",
+                                     {StoreValue::Uuid(file),
+                                      StoreValue::Int64(static_cast<std::int64_t>(current.size)),
+                                      StoreValue::Int64(current.checksum[0]), StoreValue::Int64(current.checksum[1])},
+                                     storeError) &&
+                           recordRestore();
+            }
             std::vector<ContentVersions::SVersion> kept;
             if (!versions.List(transaction, file, kept, storeError))
                 return false;
