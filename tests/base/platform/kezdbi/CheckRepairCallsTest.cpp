@@ -300,4 +300,40 @@ TEST_F(CheckRepairCallsTest, RestoreOfAClearedChecksumComputesItFromWholeContent
     }
 }
 
+// The dates of a file whose dates were cleared come back from its history: the first entry's time
+// is the creation, the last one's the modification. A file made in bulk stores no entry of its
+// creation; its history then begins with its oldest stored change, never with a date of 0.
+TEST_F(CheckRepairCallsTest, ClearedDatesComeBackFromTheHistory)
+{
+    const CUUID file = AddFile(m_data, "dated.png", "first");
+    Write(file, "second");
+    const std::int64_t created = m_admin.GetDate(file, CKezDbI::eFileDateCreated);
+    const std::int64_t modified = m_admin.GetDate(file, CKezDbI::eFileDateModified);
+    ASSERT_GT(created, 0);
+    kez::test::ServerDamage damage(kServer);
+    ASSERT_TRUE(damage.ZeroDates(file)) << damage.Failure();
+    ASSERT_EQ(m_admin.GetDate(file, CKezDbI::eFileDateCreated), 0);
+    ASSERT_EQ(m_admin.GetDate(file, CKezDbI::eFileDateModified), 0);
+
+    CVDBFile db(&m_admin);
+    ASSERT_EQ(db.Open(file, CVDBFile::eOpenRead, -1, nullptr, 0), 0) << Describe(m_admin);
+    std::vector<CVHistoryEntry> history;
+    ASSERT_EQ(db.GetHistory(history), 1) << Describe(m_admin);
+    db.Close(nullptr, false);
+    ASSERT_GE(history.size(), 2u);
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        EXPECT_GT(history[i].GetTime(), 0) << "entry " << i << " carries its date";
+        if (i > 0) {
+            EXPECT_GE(history[i].GetTime(), history[i - 1].GetTime()) << "oldest first";
+        }
+    }
+    EXPECT_GE(history.front().GetTime(), created);
+    EXPECT_GE(history.back().GetTime(), modified);
+
+    ASSERT_TRUE(db.SetDateCreated(file, history.front().GetTime())) << Describe(m_admin);
+    ASSERT_TRUE(db.SetDateModified(file, history.back().GetTime())) << Describe(m_admin);
+    EXPECT_EQ(m_admin.GetDate(file, CKezDbI::eFileDateCreated), history.front().GetTime());
+    EXPECT_EQ(m_admin.GetDate(file, CKezDbI::eFileDateModified), history.back().GetTime());
+}
+
 } // namespace

@@ -80,13 +80,15 @@ bool ReadFileInfo(ITransaction& transaction, const EngineSql& sql, const CUUID& 
 }
 
 // The history as reported: the stored entries, after an entry of the creation when none of
-// them records it (objects made in bulk, and those of servers older than the history).
+// them records it (objects made in bulk, and those of servers older than the history). That
+// entry takes the object's creation date, so without one (0, a lost date) there is none: an
+// entry never tells a date of 0, and the first one stays the oldest date known of the file.
 std::vector<HistoryRecord> FullHistory(std::vector<HistoryRecord> stored, const SFileInfo& info)
 {
     const bool recorded = std::any_of(stored.begin(), stored.end(), [](const HistoryRecord& entry) {
         return (entry.changes & CVHistoryBaseTypes::eChangeCreated) != 0;
     });
-    if (!recorded) {
+    if (!recorded && info.created != 0) {
         HistoryRecord created;
         created.time = info.created;
         created.userId = static_cast<std::uint32_t>(info.owner);
