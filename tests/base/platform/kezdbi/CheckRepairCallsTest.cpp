@@ -169,6 +169,76 @@ TEST_F(CheckRepairCallsTest, EnumTreeOverUuidsDeliversWhatTheDuplicatesListShows
     EXPECT_EQ(inMemory, 0);
 }
 
+// The walk of the duplicates finder: every checksum that files of a type share, then every file
+// of each. Checksums spread over the whole 64-bit range, both halves with their top bit set or
+// not, among many files of one copy.
+TEST_F(CheckRepairCallsTest, TheDuplicatesWalkFindsEveryCopyOfEveryType)
+{
+    constexpr std::uint16_t kScene = 48;
+    constexpr int kGroups = 300;
+    constexpr int kSingles = 3000;
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    std::vector<kez::engine::NewFileRecord> files;
+    std::size_t copies = 0;
+    for (const std::uint16_t type : {kImage, kScene}) {
+        for (int i = 0; i < kGroups + kSingles; ++i) {
+            const std::uint64_t value = next();
+            const int count = i < kGroups ? 2 + i % 3 : 1;
+            for (int c = 0; c < count; ++c) {
+                kez::engine::NewFileRecord file;
+                file.name = std::to_string(files.size()) + ".bin";
+                file.type = type;
+                file.size = 10;
+                file.checksum = CCRC64(value);
+                files.push_back(file);
+            }
+            if (count > 1)
+                copies += static_cast<std::size_t>(count);
+        }
+    }
+    std::vector<CUUID> uuids;
+    DBERROR error;
+    ASSERT_TRUE(m_engine->AddFiles(m_session, m_data, files, uuids, error)) << error.GetText();
+
+    const CVDBAdmin admin(&m_admin);
+    const CVDBFile db(&m_admin);
+    std::size_t found = 0;
+    for (const std::uint16_t type : {kImage, kScene}) {
+        CCRC64 checksum;
+        int result = 0;
+        int groups = 0;
+        while ((result = admin.GetNextDuplicate(type, checksum)) > 0) {
+            ++groups;
+            std::vector<CUUID> group;
+            CUUID cursor;
+            while (db.GetNextDuplicate(checksum, type, cursor))
+                group.push_back(cursor);
+            ASSERT_GE(group.size(), 2u);
+            // The first file's other copies, of any type, and the group's records.
+            CUUID other;
+            ASSERT_TRUE(db.GetNextDuplicate(group.front(), other, false)) << Describe(m_admin);
+            EXPECT_EQ(other, group[1]);
+            std::vector<VDBFD> records;
+            const CKezDbI::EnumTreeFunction collect = [](const char*, const VDBFD* record, void* data) {
+                static_cast<std::vector<VDBFD>*>(data)->push_back(*record);
+                return true;
+            };
+            EXPECT_EQ(m_admin.EnumTree(group, collect, &records, 0x18246, 0, nullptr, -1),
+                      static_cast<int>(group.size()));
+            found += records.size();
+        }
+        EXPECT_EQ(result, 0) << Describe(m_admin);
+        EXPECT_EQ(groups, kGroups) << type;
+    }
+    EXPECT_EQ(found, copies);
+}
+
 // A link or reference to an object that does not exist is an entry of its own, its UUID with type
 // 0 and an empty name, so that a check finds it; whatever else lists hosts passes it over.
 TEST_F(CheckRepairCallsTest, EnumerationsReportTargetsThatDoNotExist)
