@@ -77,6 +77,9 @@ bool AddFolderLink(const char* folderPath, const VDBFD* record, void* userData)
     auto* context = static_cast<SFolderLinksContext*>(userData);
     if (!context || !record)
         return false;
+    // A link to a folder that does not exist gives no folder row.
+    if (record->IsMissing())
+        return true;
     const CRowFiles::SFolderLinksOptions& options = *context->options;
     if (!options.linkName.empty() && kez::utils::FromUtf8(context->file->GetName(record->uuid)) != options.linkName)
         return true;

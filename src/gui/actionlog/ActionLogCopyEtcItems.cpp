@@ -40,7 +40,9 @@ std::vector<CUUID> References(const CKezDbI& db, const CUUID& uuid)
     CVDBFile(&db).EnumReferences(
         uuid,
         [&](const char*, const VDBFD* record, void*) {
-            found.push_back(record->uuid);
+            // A reference to an object that does not exist has no duplicate to point to.
+            if (!record->IsMissing())
+                found.push_back(record->uuid);
             return true;
         },
         nullptr, CKezDbI::eRequestName);

@@ -36,10 +36,14 @@ std::vector<CUUID> FolderLinks(const CKezDbI& db, const CUUID& uuid, int& count)
     count = CVDBFile(&db).EnumFolderLinks(
         uuid,
         [&](const char*, const VDBFD* record, void*) {
-            folders.push_back(record->uuid);
+            // A link to a folder that does not exist lists the object nowhere.
+            if (!record->IsMissing())
+                folders.push_back(record->uuid);
             return true;
         },
         nullptr, CKezDbI::eRequestNone);
+    if (count != -1)
+        count = static_cast<int>(folders.size());
     return folders;
 }
 
@@ -245,7 +249,9 @@ void CDeleteCollector::AppendReferences(const CUUID& uuid, std::vector<SDeleteIt
     CVDBFile(&m_db).EnumReferences(
         uuid,
         [&](const char*, const VDBFD* record, void*) {
-            referenced.push_back(ItemOf(*record));
+            // An object that does not exist is no item to delete.
+            if (!record->IsMissing())
+                referenced.push_back(ItemOf(*record));
             return true;
         },
         nullptr, kRequestNameType | CKezDbI::eRequestSize);

@@ -51,9 +51,12 @@ constexpr SModeEntry kModes[] = {
 };
 
 // Counts the objects that refer to one; stops at the second.
-bool CountFileLink(const char*, const VDBFD*, void* userData)
+bool CountFileLink(const char*, const VDBFD* record, void* userData)
 {
     auto* count = static_cast<int*>(userData);
+    // A link from an object that does not exist references nothing.
+    if (record != nullptr && record->IsMissing())
+        return true;
     return ++*count < 2;
 }
 
@@ -273,7 +276,7 @@ bool CDlgImgComprPrep::AreHostFoldersBelowRoot(const SRoot& root, const CVDBFile
     file.EnumFolderLinks(
         uuid,
         [&folders](const char*, const VDBFD* record, void*) {
-            if (record)
+            if (record && !record->IsMissing())
                 folders.push_back(record->uuid);
             return true;
         },

@@ -493,6 +493,9 @@ bool CServerCopyAnalysis::OnEnumReference(const char*, const VDBFD* record, void
 
 bool CServerCopyAnalysis::HandleReference(const VDBFD& record)
 {
+    // A reference to an object that does not exist has nothing to copy.
+    if (record.IsMissing())
+        return true;
     if (m_bDuplicateWithReferences && record.type == kTypeBaseFont)
         return true;
     if (IsStopRequested() || !SourceServerExists())

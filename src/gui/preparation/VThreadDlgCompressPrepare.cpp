@@ -77,6 +77,9 @@ bool CVCompressPrepare::HandleItem(SEnumTreeContext& context, const VDBFD& item)
 {
     if (IsStopRequested(nullptr))
         return false;
+    // A reference to an object that does not exist leads to no image.
+    if (item.IsMissing())
+        return true;
     YieldToOthers();
     const std::wstring name = kez::utils::NarrowToWide(item.name);
     const CDlgImgComprPrep::SRoot root{context.pRootConnection, context.rootPath};

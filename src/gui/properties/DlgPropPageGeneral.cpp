@@ -723,8 +723,11 @@ void CDlgPropPageGeneral::FillFolderLinks()
         CVDBFile file(server);
         file.EnumFolderLinks(
             GetFirstRow()->GetUUID(),
-            [this](const char* path, const VDBFD* record, void*) { return AddFolderLink(path, record); }, nullptr,
-            0x80006);
+            [this](const char* path, const VDBFD* record, void*) {
+                // A link to a folder that does not exist names no folder to show or rename in.
+                return (record != nullptr && record->IsMissing()) || AddFolderLink(path, record);
+            },
+            nullptr, 0x80006);
     }
     if (!m_tcFolderLinks.GetSelectedItem()) {
         if (HTREEITEM first = m_tcFolderLinks.GetRootItem()) {

@@ -25,6 +25,7 @@
 
 #include <QCursor>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -147,20 +148,25 @@ void CDlgPropPageRefsAndLinks::LoadLevel(const CUUID& uuid, HTREEITEM hParent)
     const CVDBFile file(server);
 
     category = InsertItem(m_TcLinks, L"References", kImageReferences, hParent, TVI_LAST, false);
+    // The number an enumeration listed, without the targets that do not exist.
+    const auto shown = [this](int listed) {
+        const int missing = std::exchange(m_enumContext.missing, 0);
+        return listed == -1 ? listed : listed - missing;
+    };
     const int references = file.EnumReferences(uuid, &EnumReferencesCB, &m_enumContext, kRequestObjects, 0);
-    m_TcLinks.SetItemText(category, Counted(L"References", references).c_str());
+    m_TcLinks.SetItemText(category, Counted(L"References", shown(references)).c_str());
     m_mapTypeNodes.clear();
     m_mapTypeNodeCounts.clear();
 
     if (m_TcLinks.GetParentItem(hParent)) {
         category = InsertItem(m_TcLinks, L"Folder links", kImageFolderLinks, hParent, TVI_LAST, false);
         const int folders = file.EnumFolderLinks(uuid, &EnumFolderLinksCB, &m_enumContext, kRequestFolderLinks);
-        m_TcLinks.SetItemText(category, Counted(L"Folder links", folders).c_str());
+        m_TcLinks.SetItemText(category, Counted(L"Folder links", shown(folders)).c_str());
     }
 
     category = InsertItem(m_TcLinks, L"File links", kImageFileLinks, hParent, TVI_LAST, false);
     const int links = file.EnumFileLinks(uuid, &EnumFileLinksCB, &m_enumContext, kRequestObjects, 0);
-    m_TcLinks.SetItemText(category, Counted(L"File links", links).c_str());
+    m_TcLinks.SetItemText(category, Counted(L"File links", shown(links)).c_str());
     m_mapTypeNodes.clear();
     m_mapTypeNodeCounts.clear();
     m_enumContext = SEnumContext{};
@@ -214,6 +220,10 @@ bool CDlgPropPageRefsAndLinks::EnumReferencesCB(const char*, const VDBFD* record
     auto* enumContext = static_cast<SEnumContext*>(context);
     if (!record || !enumContext || !enumContext->page)
         return false;
+    if (record->IsMissing()) {
+        ++enumContext->missing;
+        return true;
+    }
     enumContext->page->InsertObjectEntry(*record, kImageReferences, true);
     return true;
 }
@@ -223,6 +233,10 @@ bool CDlgPropPageRefsAndLinks::EnumFileLinksCB(const char*, const VDBFD* record,
     auto* enumContext = static_cast<SEnumContext*>(context);
     if (!record || !enumContext || !enumContext->page)
         return false;
+    if (record->IsMissing()) {
+        ++enumContext->missing;
+        return true;
+    }
     enumContext->page->InsertObjectEntry(*record, kImageFileLinks, false);
     return true;
 }
@@ -233,6 +247,10 @@ bool CDlgPropPageRefsAndLinks::EnumFolderLinksCB(const char* text, const VDBFD* 
     CDlgPropPageRefsAndLinks* page = enumContext ? enumContext->page : nullptr;
     if (!record || !page || !enumContext->category || !enumContext->uuid)
         return false;
+    if (record->IsMissing()) {
+        ++enumContext->missing;
+        return true;
+    }
     CKezDbServer* server = page->GetConnectedServer(true);
     const CRowFiles* row = page->GetFirstRow();
     if (!server || !row)

@@ -60,6 +60,8 @@ public:
         CDlgPropPageRefsAndLinks* page = nullptr;
         HTREEITEM* category = nullptr;
         const CUUID* uuid = nullptr;
+        // Entries of targets that do not exist, which the page leaves out.
+        int missing = 0;
     };
 
     SEnumContext m_enumContext;

@@ -169,6 +169,9 @@ bool CDlgPropPageTotalFileSize::EnumReferencesCallback(const char*, const VDBFD*
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
         return false;
     }
+    // A reference to an object that does not exist adds no size.
+    if (record->IsMissing())
+        return true;
     if (page->m_nEntries >= g_entryLimit) {
         page->m_bTruncated = true;
         return false;

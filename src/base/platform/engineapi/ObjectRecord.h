@@ -16,7 +16,17 @@ struct ObjectRecord
 {
     static constexpr std::uint16_t kTypeFolder = 1;
     static constexpr std::uint16_t kTypeProject = 2;
+    // The type of an entry that names an object which does not exist (a dangling link).
+    static constexpr std::uint16_t kTypeMissing = 0;
     static bool IsContainerType(std::uint16_t type) noexcept { return type == kTypeFolder || type == kTypeProject; }
+    // A link or reference target that does not exist: its UUID, type 0, nothing else.
+    static ObjectRecord Missing(const CUUID& uuid)
+    {
+        ObjectRecord record;
+        record.uuid = uuid;
+        return record;
+    }
+    bool IsMissing() const noexcept { return type == kTypeMissing; }
 
     CUUID uuid;
     std::uint16_t type = 0;

@@ -224,7 +224,8 @@ public:
     }
     virtual bool EnumByKeyword(SessionId session, std::int16_t keyword, const ObjectVisitor& visit, int& count,
                                DBERROR& error) = 0;
-    // The folders that list the object, each as a record of the folder itself.
+    // The folders that list the object, each as a record of the folder itself; a link to a folder
+    // that does not exist as ObjectRecord::Missing.
     virtual bool EnumFolderLinks(SessionId session, const CUUID& uuid, const ObjectVisitor& visit, int& count,
                                  DBERROR& error) = 0;
 
@@ -298,7 +299,8 @@ public:
     // Sets (or with nullopt removes) a picture; needs the write bit on the file.
     virtual bool SetPicture(SessionId session, const CUUID& file, PictureRecord::EKind kind,
                             const std::optional<PictureRecord>& picture, DBERROR& error) = 0;
-    // The objects the object references, each once, in UUID order, through its first link.
+    // The objects the object references, each once, in UUID order, through its first link; one
+    // that does not exist as ObjectRecord::Missing.
     virtual bool EnumReferences(SessionId session, const CUUID& uuid, const ObjectVisitor& visit, int& count,
                                 DBERROR& error) = 0;
     // The objects that reference the object, as EnumReferences.

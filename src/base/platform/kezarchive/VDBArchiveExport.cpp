@@ -357,6 +357,9 @@ CAFileHeader* CVDBArchive::ExportState::RecordFile(CVDBArchive& archive, const C
         content.EnumReferences(
             uuid,
             [&file](const char*, const VDBFD* target, void*) {
+                // An archive keeps no reference, link or name that leads nowhere.
+                if (target->IsMissing())
+                    return true;
                 file.references.push_back({target->uuid, target->checksum, target->type, target->name, 0, CUUID()});
                 return true;
             },
@@ -365,6 +368,8 @@ CAFileHeader* CVDBArchive::ExportState::RecordFile(CVDBArchive& archive, const C
         content.EnumFileLinks(
             uuid,
             [&file](const char*, const VDBFD* referrer, void*) {
+                if (referrer->IsMissing())
+                    return true;
                 file.fileLinks.push_back(referrer->uuid);
                 return true;
             },
@@ -405,6 +410,8 @@ bool CVDBArchive::ExportState::AddFile(CVDBArchive& archive, const CUUID& uuid, 
         links.EnumFolderLinks(
             uuid,
             [&places](const char*, const VDBFD* record, void*) {
+                if (record->IsMissing())
+                    return true;
                 if (std::find(places.begin(), places.end(), record->uuid) == places.end())
                     places.push_back(record->uuid);
                 return true;

@@ -61,6 +61,11 @@ void VDBFD::Fill(const kez::engine::ObjectRecord& object, std::uint32_t request)
     uuid = object.uuid;
     mask = ePresentUuid;
     const auto asked = [request](std::uint32_t bit) { return (request & bit) != 0; };
+    if (object.IsMissing()) {
+        type = 0;
+        mask |= ePresentType | (asked(eRequestName) ? ePresentName : 0u);
+        return;
+    }
     if (asked(eRequestName)) {
         // The name under which the folder enumerated lists it.
         name = object.linkName.empty() ? object.name : object.linkName;

@@ -113,6 +113,9 @@ struct VDBFD
     CCRC64 checksum;
 
     bool Has(std::uint32_t presence) const noexcept { return (mask & presence) == presence; }
+    // An entry of a link or reference whose target does not exist: its UUID and type 0, with an
+    // empty name when one was asked for, and nothing else.
+    bool IsMissing() const noexcept { return Has(ePresentType) && type == 0; }
     void Clear();
 
     // Appends a keyword id, before the end mark when the list has one.
@@ -128,7 +131,8 @@ struct VDBFD
     // is no icon.
     bool GetIcon(CVPBM& picture) const;
 
-    // The record of an engine object with what request asks for; the UUID always.
+    // The record of an engine object with what request asks for; the UUID always, and the type
+    // always for a target that does not exist (IsMissing).
     static VDBFD FromObject(const kez::engine::ObjectRecord& object, std::uint32_t request);
     void Fill(const kez::engine::ObjectRecord& object, std::uint32_t request);
 };

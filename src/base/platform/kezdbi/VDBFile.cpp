@@ -171,7 +171,9 @@ bool CVDBFile::GetNextHostFolder(CUUID& folder)
             return e.EnumFolderLinks(
                 s, m_object.uuid,
                 [&](const ObjectRecord& host) {
-                    folders.push_back(host.uuid);
+                    // A link to a folder that does not exist lists the file nowhere.
+                    if (!host.IsMissing())
+                        folders.push_back(host.uuid);
                     return true;
                 },
                 count, err);
@@ -217,7 +219,8 @@ int CVDBFile::EnumFolderLinks(const GUID& uuid, const CKezDbI::EnumTreeFunction&
     const auto visit = [&](const ObjectRecord& folder) {
         record.Fill(folder, request);
         ++reported;
-        if (!ownPath)
+        // A folder that does not exist has no path.
+        if (!ownPath || folder.IsMissing())
             return callback(folder.folderPath.c_str(), &record, userData);
         const std::string path =
             (folder.folderPath == "/" || folder.folderPath.empty() ? std::string("/") : folder.folderPath + "/") +

@@ -608,7 +608,9 @@ private:
         if (!m_target.engine->EnumReferences(
                 m_target.session, uuid,
                 [&present](const ObjectRecord& object) {
-                    present.insert(object.uuid);
+                    // A reference that leads nowhere is not carried on.
+                    if (!object.IsMissing())
+                        present.insert(object.uuid);
                     return true;
                 },
                 count, m_error))

@@ -619,6 +619,48 @@ TEST_F(FilePoolTest, AServerWithoutStoredCountsGetsThemWhenOpened)
     EXPECT_EQ(record.fileLinkCount, 1u);
 }
 
+// A server made before the checksum index gets it when opened, and the duplicate searches seek
+// it rather than read every file of the type.
+TEST_F(FilePoolTest, AServerWithoutTheChecksumIndexGetsItWhenOpened)
+{
+    const EngineSql sql(m_log.GetDialect());
+    const auto indexed = [&] {
+        StoreError storeError;
+        auto transaction = m_log.Begin(ETransactionKind::read, storeError);
+        bool found = false;
+        EXPECT_TRUE(transaction && sql.IndexExists(*transaction, EngineSchema::kChecksumIndexName, found, storeError))
+            << storeError.message;
+        return found;
+    };
+    EXPECT_TRUE(indexed()) << "a new server";
+    {
+        StoreError storeError;
+        auto transaction = m_log.Begin(ETransactionKind::write, storeError);
+        ASSERT_TRUE(transaction) << storeError.message;
+        ASSERT_TRUE(sql.Run(*transaction, "DROP INDEX engine_objects_checksums", {}, storeError)) << storeError.message;
+        ASSERT_TRUE(transaction->Commit(storeError)) << storeError.message;
+    }
+    ASSERT_FALSE(indexed());
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    EXPECT_TRUE(indexed()) << "an older server once opened";
+
+    StoreError storeError;
+    auto transaction = m_log.Begin(ETransactionKind::read, storeError);
+    ASSERT_TRUE(transaction) << storeError.message;
+    std::string plan;
+    auto statement = sql.Query(*transaction,
+                               "EXPLAIN QUERY PLAN SELECT uuid FROM engine_objects WHERE type = ?1 AND "
+                               "(crc_hi, crc_lo) > (?2, ?3) ORDER BY crc_hi, crc_lo",
+                               {StoreValue::Int64(kImage), StoreValue::Int64(0), StoreValue::Int64(0)}, storeError);
+    ASSERT_TRUE(statement) << storeError.message;
+    ASSERT_TRUE(statement->ForEachRow(storeError, [&](const IStatement& row) {
+        plan += EngineSql::Text(row, 3) + "\n";
+        return true;
+    })) << storeError.message;
+    EXPECT_NE(plan.find("USING INDEX engine_objects_checksums"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+}
+
 // /data
 //   Folder1            x1 (image), y1 (geom), Folder2 { x2 (image) }
 //   Project1           z1 (image)

@@ -167,6 +167,30 @@ bool RepairLinks(ITransaction& transaction, const EngineSql& sql, const FilePool
                    {StoreValue::Uuid(file)}, error);
 }
 
+// Whether the file's current content is whole: it has units, the bytes stored for each add up
+// to the unit's size, and all of them to computed (what the stored bytes give).
+bool ContentWhole(ITransaction& transaction, const EngineSql& sql, const CUUID& file,
+                  const ContentVersions::SComputed& computed, bool& whole, StoreError& error)
+{
+    whole = false;
+    std::int64_t units = 0;
+    std::int64_t total = 0;
+    std::int64_t incomplete = 0;
+    if (!sql.ReadRow(transaction,
+                     "SELECT COUNT(*), COALESCE(SUM(u.size), 0), COALESCE(SUM(CASE WHEN u.size <> (SELECT "
+                     "COALESCE(SUM(LENGTH(c.data)), 0) FROM engine_content c WHERE c.object = u.object AND c.unit = "
+                     "u.unit) THEN 1 ELSE 0 END), 0) FROM engine_units u WHERE u.object = ?1",
+                     {StoreValue::Uuid(file)}, error, [&](const IStatement& row) {
+                         units = EngineSql::Int(row, 0);
+                         total = EngineSql::Int(row, 1);
+                         incomplete = EngineSql::Int(row, 2);
+                         return true;
+                     }))
+        return false;
+    whole = units > 0 && incomplete == 0 && total > 0 && static_cast<std::uint64_t>(total) == computed.size;
+    return true;
+}
+
 } // namespace
 
 bool EmbeddedServerEngine::GetChecksum(SessionId session, const CUUID& file, CCRC64& checksum, DBERROR& error)
@@ -207,10 +231,16 @@ bool EmbeddedServerEngine::NextDuplicate(SessionId session, const CCRC64& checks
         // Neither marks content that two files could be found to share.
         if (checksum.IsNull() || checksum == ContentStore::kNotVerifiable)
             return true;
-        std::string sql = "SELECT o.uuid, o.type, o.owner, COALESCE(u.group_id, 0), o.rights, o.locked_by, "
-                          "o.checked_out_by FROM engine_objects o LEFT JOIN engine_users u ON u.id = o.owner "
-                          "WHERE o.crc_lo = ?1 AND o.crc_hi = ?2 AND o.type <> ?3 AND o.type <> ?4 AND o.uuid > ?5 "
-                          "AND o.uuid <> ?6";
+        // A seek of the checksum index for the type, or for each type the files have: the
+        // recursive part lists those types by one seek each.
+        std::string sql = type == -1 ? "WITH RECURSIVE types(id) AS (SELECT MIN(type) FROM engine_objects UNION ALL "
+                                       "SELECT (SELECT MIN(type) FROM engine_objects WHERE type > types.id) FROM types "
+                                       "WHERE types.id IS NOT NULL) "
+                                     : "";
+        sql += "SELECT o.uuid, o.type, o.owner, COALESCE(u.group_id, 0), o.rights, o.locked_by, "
+               "o.checked_out_by FROM engine_objects o LEFT JOIN engine_users u ON u.id = o.owner "
+               "WHERE o.crc_lo = ?1 AND o.crc_hi = ?2 AND o.type <> ?3 AND o.type <> ?4 AND o.uuid > ?5 "
+               "AND o.uuid <> ?6";
         std::vector<StoreValue> values = {StoreValue::Int64(checksum[0]),
                                           StoreValue::Int64(checksum[1]),
                                           StoreValue::Int64(ObjectRecord::kTypeFolder),
@@ -220,6 +250,8 @@ bool EmbeddedServerEngine::NextDuplicate(SessionId session, const CCRC64& checks
         if (type != -1) {
             sql += " AND o.type = ?7";
             values.push_back(StoreValue::Int64(type));
+        } else {
+            sql += " AND o.type IN (SELECT id FROM types WHERE id IS NOT NULL)";
         }
         sql += " ORDER BY o.uuid";
         std::unique_ptr<IStatement> s = m_sql.Query(transaction, sql, values, storeError);
@@ -258,13 +290,14 @@ bool EmbeddedServerEngine::NextDuplicateChecksum(SessionId session, int type, CC
             Rights::Caller caller;
             if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
                 return false;
-            // In ascending order of the 64-bit value (high half first), from the one after checksum;
-            // (0, 0) and (1, 1) are passed over by the bounds and the condition.
+            // In ascending order of the 64-bit value (high half first), from the one after checksum,
+            // as the checksum index holds them; (0, 0) and (1, 1) are passed over by the bounds and
+            // the condition.
             std::unique_ptr<IStatement> s = m_sql.Query(
                 transaction,
                 "SELECT o.crc_hi, o.crc_lo, o.type, o.owner, COALESCE(u.group_id, 0), o.rights, o.locked_by, "
                 "o.checked_out_by FROM engine_objects o LEFT JOIN engine_users u ON u.id = o.owner "
-                "WHERE o.type = ?1 AND (o.crc_hi > ?2 OR (o.crc_hi = ?2 AND o.crc_lo > ?3)) "
+                "WHERE o.type = ?1 AND (o.crc_hi, o.crc_lo) > (?2, ?3) "
                 "AND NOT (o.crc_hi = ?4 AND o.crc_lo = ?5) ORDER BY o.crc_hi, o.crc_lo",
                 {StoreValue::Int64(type), StoreValue::Int64(checksum[1]), StoreValue::Int64(checksum[0]),
                  StoreValue::Int64(ContentStore::kNotVerifiable[1]),
@@ -350,6 +383,22 @@ bool EmbeddedServerEngine::RestoreFile(SessionId session, const CUUID& file, DBE
                 return m_sql.Run(transaction, "UPDATE engine_objects SET defect = 0 WHERE uuid = ?1",
                                  {StoreValue::Uuid(file)}, storeError) &&
                        recordRestore();
+            // Size and checksum cleared, the mark of a corrupt file, over content that is whole: they
+            // are computed anew from it, which keeps the file's newest content.
+            if (stored.size == 0 && stored.checksum.IsNull()) {
+                bool whole = false;
+                if (!ContentWhole(transaction, m_sql, file, current, whole, storeError))
+                    return false;
+                if (whole)
+                    return m_sql.Run(transaction,
+                                     "UPDATE engine_objects SET size = ?2, crc_lo = ?3, crc_hi = ?4, defect = 0 "
+                                     "WHERE uuid = ?1",
+                                     {StoreValue::Uuid(file),
+                                      StoreValue::Int64(static_cast<std::int64_t>(current.size)),
+                                      StoreValue::Int64(current.checksum[0]), StoreValue::Int64(current.checksum[1])},
+                                     storeError) &&
+                           recordRestore();
+            }
             std::vector<ContentVersions::SVersion> kept;
             if (!versions.List(transaction, file, kept, storeError))
                 return false;

@@ -819,8 +819,10 @@ bool EmbeddedServerEngine::EnumFolderLinks(SessionId session, const CUUID& uuid,
                 std::optional<ObjectRecord> folder;
                 if (!pool.ReadObject(transaction, link.folder, CUUID(), folder, storeError))
                     return false;
-                if (!folder)
+                if (!folder) {
+                    folders.push_back(ObjectRecord::Missing(link.folder));
                     continue;
+                }
                 if (!paths.Get(transaction, folder->folder, folder->folderPath, storeError))
                     return false;
                 folders.push_back(std::move(*folder));

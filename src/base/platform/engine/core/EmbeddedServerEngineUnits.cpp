@@ -80,13 +80,15 @@ bool ReadFileInfo(ITransaction& transaction, const EngineSql& sql, const CUUID& 
 }
 
 // The history as reported: the stored entries, after an entry of the creation when none of
-// them records it (objects made in bulk, and those of servers older than the history).
+// them records it (objects made in bulk, and those of servers older than the history). That
+// entry takes the object's creation date, so without one (0, a lost date) there is none: an
+// entry never tells a date of 0, and the first one stays the oldest date known of the file.
 std::vector<HistoryRecord> FullHistory(std::vector<HistoryRecord> stored, const SFileInfo& info)
 {
     const bool recorded = std::any_of(stored.begin(), stored.end(), [](const HistoryRecord& entry) {
         return (entry.changes & CVHistoryBaseTypes::eChangeCreated) != 0;
     });
-    if (!recorded) {
+    if (!recorded && info.created != 0) {
         HistoryRecord created;
         created.time = info.created;
         created.userId = static_cast<std::uint32_t>(info.owner);
@@ -657,8 +659,10 @@ bool EmbeddedServerEngine::EnumRelated(SessionId session, const CUUID& uuid, boo
                 std::optional<ObjectRecord> object;
                 if (!pool.ReadObject(transaction, other, CUUID(), object, storeError))
                     return false;
-                if (!object)
+                if (!object) {
+                    objects.push_back(ObjectRecord::Missing(other));
                     continue;
+                }
                 bool found = false;
                 if (!pool.ReadPath(transaction, object->folder, object->folderPath, found, storeError))
                     return false;
@@ -897,7 +901,9 @@ bool EmbeddedServerEngine::ReadFileForCopy(SessionId session, const CUUID& file,
     if (copy.object.referenceCount > 0 && !EnumReferences(
                                               session, file,
                                               [&copy](const ObjectRecord& object) {
-                                                  copy.references.push_back(object);
+                                                  // A copy never carries a reference that leads nowhere.
+                                                  if (!object.IsMissing())
+                                                      copy.references.push_back(object);
                                                   return true;
                                               },
                                               count, error))

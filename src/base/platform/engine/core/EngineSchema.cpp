@@ -101,6 +101,7 @@ bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const
         // name_key is the case-folded link name: sibling names are unique without regard to case,
         // and children are listed in its order. container copies the object's kind, so walking
         // a tree reads only the container links.
+        kChecksumIndex,
         table("engine_links", col("folder", uuid) + ", " + col("object", uuid) + ", " + col("name", text) + ", " +
                                   col("name_key", text) + ", " + col("position", integer) + ", " +
                                   col("container", integer)),
@@ -369,6 +370,24 @@ bool AddLaterColumns(IRelationalStore& store, const EngineSql& sql, StoreError& 
 
 } // namespace
 
+bool EngineSchema::AddChecksumIndex(IRelationalStore& store, const EngineSql& sql, StoreError& error)
+{
+    bool found = false;
+    {
+        std::unique_ptr<ITransaction> reading = store.Begin(ETransactionKind::read, error);
+        if (!reading || !sql.IndexExists(*reading, kChecksumIndexName, found, error))
+            return false;
+        if (found)
+            return true;
+    }
+    std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::write, error);
+    if (!transaction || !sql.IndexExists(*transaction, kChecksumIndexName, found, error))
+        return false;
+    if (found)
+        return true;
+    return sql.Run(*transaction, kChecksumIndex, {}, error) && transaction->Commit(error);
+}
+
 bool EngineSchema::Upgrade(IRelationalStore& store, const EngineSql& sql, const std::string& location,
                            StoreError& error)
 {
@@ -391,7 +410,7 @@ bool EngineSchema::Upgrade(IRelationalStore& store, const EngineSql& sql, const 
             return false;
     }
     if (version != 0 && (!AddLaterColumns(store, sql, error) || !AddVersionTables(store, sql, error) ||
-                         !AddAddonTables(store, sql, error)))
+                         !AddAddonTables(store, sql, error) || !AddChecksumIndex(store, sql, error)))
         return false;
     const auto upgradable = [](std::int64_t v) { return v >= kNarrowFoldVersion && v <= kNoStoredCountsVersion; };
     if (!upgradable(version))

@@ -73,6 +73,15 @@ public:
     // Once a day, in seconds (a positive interval of the scheduler counts seconds).
     static constexpr std::int32_t kJournalBackupInterval = 86400;
 
+    // The files of one type and checksum, in checksum order within the type: the searches for
+    // duplicated content seek it instead of reading and sorting every file of the type.
+    static constexpr const char* kChecksumIndexName = "engine_objects_checksums";
+    static constexpr const char* kChecksumIndex =
+        "CREATE INDEX engine_objects_checksums ON engine_objects (type, crc_hi, crc_lo)";
+    // kChecksumIndex for a server made before it, whatever its version, in a write transaction
+    // of its own when missing; Upgrade runs it.
+    static bool AddChecksumIndex(IRelationalStore& store, const EngineSql& sql, StoreError& error);
+
     // The object types every new server knows, in id order: folders, projects and the
     // standard file types.
     static const std::vector<ObjectTypeRecord>& StandardObjectTypes();

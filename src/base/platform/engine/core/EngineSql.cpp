@@ -63,6 +63,18 @@ bool EngineSql::TableExists(ITransaction& transaction, std::string_view table, b
     return step != EStepResult::error;
 }
 
+bool EngineSql::IndexExists(ITransaction& transaction, std::string_view index, bool& found, StoreError& error) const
+{
+    found = false;
+    std::unique_ptr<IStatement> probe =
+        Query(transaction, m_dialect.IndexExistsQuery(), {StoreValue::Text(std::string(index))}, error);
+    if (!probe)
+        return false;
+    const EStepResult step = probe->Step(error);
+    found = step == EStepResult::row;
+    return step != EStepResult::error;
+}
+
 std::int64_t EngineSql::Int(const IStatement& statement, int column)
 {
     return statement.ColumnInt64(column);

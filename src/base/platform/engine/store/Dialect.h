@@ -37,6 +37,8 @@ public:
     virtual std::optional<std::string> DefaultLiteral(const StoreValue& value) const = 0;
     // A query of one parameter, a table name, that gives a row exactly when that table exists.
     virtual std::string TableExistsQuery() const = 0;
+    // The same for an index name.
+    virtual std::string IndexExistsQuery() const = 0;
 
     // The backend's form of an RQL pattern, to be bound as the parameter of PatternMatch;
     // nothing for a pattern that does not compile (an unclosed '[', a trailing backslash).

@@ -171,6 +171,11 @@ std::string SqliteDialect::TableExistsQuery() const
     return "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1";
 }
 
+std::string SqliteDialect::IndexExistsQuery() const
+{
+    return "SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = ?1";
+}
+
 std::optional<std::string> SqliteDialect::TranslatePattern(std::string_view rqlPattern) const
 {
     // GLOB has no escape: a '*', '?' or '[' that stands for itself becomes a set of one.

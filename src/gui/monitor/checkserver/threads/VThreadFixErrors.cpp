@@ -398,9 +398,18 @@ bool CVThreadFixErrors::FixFolderError2(CKezDbServerBase& session, CRowFilesForV
     CUUID* child = &finding->other;
     // Removing a folder's or project's only listing deletes it with everything below it: the
     // entry goes only while another folder lists the child too.
+    // Links to folders that do not exist list it nowhere.
     CVDBFile links(&session);
-    if (links.EnumFolderLinks(
-            *child, +[](const char*, const VDBFD*, void*) { return true; }, nullptr, 0) < 2) {
+    int listings = 0;
+    links.EnumFolderLinks(
+        *child,
+        +[](const char*, const VDBFD* record, void* count) {
+            if (record != nullptr && !record->IsMissing())
+                ++*static_cast<int*>(count);
+            return true;
+        },
+        &listings, 0);
+    if (listings < 2) {
         WriteErrorText(row, kOnlyListing);
         return false;
     }
