@@ -532,6 +532,15 @@ DWORD CDlgDuplicates::CVThreadLoadDuplicates::DoProcessing()
         if (stopped)
             break;
         Post(g_uiRemoveType, 0, 0);
+        // A failed query is no end of the duplicates: the search stops and says why.
+        if (result < 0) {
+            CKezDbServerBase* session = m_pDialog->m_pSession.load();
+            m_pDialog->m_strSearchFailure = session ? kez::utils::FromUtf8(session->GetLastErrorStr()) : std::wstring();
+            if (m_pDialog->m_strSearchFailure.empty())
+                m_pDialog->m_strSearchFailure = L"the server did not answer";
+            Post(g_uiFinished, kFinishedFailed, 0);
+            return 1;
+        }
     }
     Post(g_uiFinished, 0, 0);
     return 0;
@@ -624,11 +633,15 @@ LRESULT CDlgDuplicates::OnRemoveType(WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT CDlgDuplicates::OnFinished(WPARAM, LPARAM)
+LRESULT CDlgDuplicates::OnFinished(WPARAM wParam, LPARAM)
 {
     SetPauseContinue(false, kPause);
     m_hCurrentType = nullptr;
-    SetStatusText(L"Duplicates: " + KezUtilities::FormatNumber(m_uiFilesShown) + L" ...done!");
+    if (wParam == kFinishedFailed)
+        SetStatusText(L"Duplicates: " + KezUtilities::FormatNumber(m_uiFilesShown) + L" ...search failed: " +
+                      m_strSearchFailure);
+    else
+        SetStatusText(L"Duplicates: " + KezUtilities::FormatNumber(m_uiFilesShown) + L" ...done!");
     KillWorkerAndCleanupSession();
     return 0;
 }
@@ -668,6 +681,9 @@ bool CDlgDuplicates::EnumFolderLinksCallback(const char* path, const VDBFD* data
     CKezDbServer* server = dialog ? dialog->SelectedServer() : nullptr;
     if (!server || !data || !dialog->m_hExpandingItem)
         return false;
+    // A link to a folder that no longer exists leads nowhere; the server check lists it.
+    if (data->IsMissing())
+        return true;
     auto* row = new (std::nothrow) CRowFiles(0, data->uuid, std::wstring(), kTypeFolderLink, 0, false);
     if (!row) {
         KEZ_REPORT_ERROR(KezDebug::eOutOfMemory, L"", true);

@@ -68,6 +68,8 @@ public:
     static const UINT g_uiInsertDuplicates; // wParam: RowGroup*, lParam: the type's icon
     static const UINT g_uiRemoveType;
     static const UINT g_uiFinished;
+    // g_uiFinished's wParam when a query of the search failed (0: the search ended or stopped).
+    static constexpr WPARAM kFinishedFailed = 1;
 
     // One group's rows as the thread hands them over.
     using RowGroup = std::deque<CRowFiles*>;
@@ -199,6 +201,8 @@ private:
     std::unique_ptr<CVThreadLoadDuplicates> m_pThread;
     // Replaced only while the thread stands at a pause point or after it ended.
     std::atomic<CKezDbServerBase*> m_pSession{nullptr};
+    // Why the search failed; written by the search thread before it posts g_uiFinished.
+    std::wstring m_strSearchFailure;
     std::atomic<CVDBAdmin*> m_pAdmin{nullptr};
     std::map<std::uint16_t, std::wstring> m_mapTypes;
     HTREEITEM m_hCurrentType = nullptr;
