@@ -79,6 +79,26 @@ protected:
         EXPECT_TRUE(m_engine->CheckIntegrity(m_admin, faults, error)) << Describe(error);
         return faults;
     }
+
+    // The entries of folder's listing selector, each with its object's type.
+    std::vector<std::pair<CUUID, std::uint16_t>> Listing(const CUUID& folder, int selector)
+    {
+        EnumTreeQuery query;
+        query.parent = folder;
+        query.selector = selector;
+        std::vector<std::pair<CUUID, std::uint16_t>> listed;
+        int count = 0;
+        DBERROR error;
+        EXPECT_TRUE(m_engine->EnumTree(
+            m_admin, query,
+            [&](const ObjectRecord& object) {
+                listed.emplace_back(object.uuid, object.type);
+                return true;
+            },
+            count, error))
+            << Describe(error);
+        return listed;
+    }
 };
 
 TEST_F(ServerDamageTest, EveryDamageIsFoundAndRestoreRepairsItsOwn)
@@ -166,6 +186,46 @@ TEST_F(ServerDamageTest, RestoreMendsLinksAndReferencesInTheTransactionOfTheCont
     // A damage with nothing left to damage is refused.
     EXPECT_FALSE(damage.ContentMissing(lost));
     EXPECT_FALSE(damage.Failure().empty());
+}
+
+TEST_F(ServerDamageTest, FolderListingsGoByTheKindOfTheEntry)
+{
+    using Listed = std::vector<std::pair<CUUID, std::uint16_t>>;
+    constexpr auto kFolder = ObjectRecord::kTypeFolder;
+    const CUUID folder = Folder(m_data, "listed");
+    const CUUID file = File(folder, "a.png", false);
+    const CUUID sub = Folder(folder, "b");
+    // A sound folder: both rules agree.
+    EXPECT_EQ(Listing(folder, EnumTreeQuery::kContainers), (Listed{{sub, kFolder}}));
+    EXPECT_EQ(Listing(folder, EnumTreeQuery::kFiles), (Listed{{file, kImage}}));
+    EXPECT_EQ(Listing(folder, EnumTreeQuery::kFolders), (Listed{{sub, kFolder}}));
+    EXPECT_EQ(Listing(folder, EnumTreeQuery::kEverything), (Listed{{file, kImage}, {sub, kFolder}}));
+
+    struct SCase
+    {
+        EServerDamage damage;
+        bool container;
+        Listed subFolders;
+        Listed files;
+    };
+    const SCase cases[] = {
+        {EServerDamage::fileAmongSubFolders, false, {{file, kImage}, {sub, kFolder}}, {}},
+        {EServerDamage::containerAmongFiles, true, {}, {{file, kImage}, {sub, kFolder}}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(ServerDamage::Table()[static_cast<std::size_t>(c.damage)].name);
+        ServerDamage damage(kServer);
+        ASSERT_TRUE(damage.Apply(c.damage, c.container ? sub : file, folder)) << damage.Failure();
+        // The entry is listed where it is entered, with the real type of its object.
+        EXPECT_EQ(Listing(folder, EnumTreeQuery::kContainers), c.subFolders);
+        EXPECT_EQ(Listing(folder, EnumTreeQuery::kFiles), c.files);
+        // Mend it back through the database, as it was damaged.
+        ASSERT_TRUE(damage.Apply(c.damage == EServerDamage::fileAmongSubFolders ? EServerDamage::containerAmongFiles
+                                                                                : EServerDamage::fileAmongSubFolders,
+                                 c.container ? sub : file, folder))
+            << damage.Failure();
+        EXPECT_EQ(Faults(), std::vector<std::string>{});
+    }
 }
 
 } // namespace
