@@ -99,7 +99,22 @@ protected:
             << Describe(error);
         return listed;
     }
+
+    CCRC64 Checksum(const CUUID& file)
+    {
+        CCRC64 checksum;
+        DBERROR error;
+        EXPECT_TRUE(m_engine->GetChecksum(m_admin, file, checksum, error)) << Describe(error);
+        return checksum;
+    }
 };
+
+CCRC64 CrcOf(const std::string& text)
+{
+    CCRC64 crc;
+    crc.calc(text.data(), text.size());
+    return crc;
+}
 
 TEST_F(ServerDamageTest, EveryDamageIsFoundAndRestoreRepairsItsOwn)
 {
@@ -226,6 +241,58 @@ TEST_F(ServerDamageTest, FolderListingsGoByTheKindOfTheEntry)
             << damage.Failure();
         EXPECT_EQ(Faults(), std::vector<std::string>{});
     }
+}
+
+TEST_F(ServerDamageTest, CopiedContentCarriesTheChecksumOfItsBytes)
+{
+    const std::string content = "second, longer content of stale.png";
+    const CUUID file = File(m_data, "stale.png");
+    ServerDamage damage(kServer);
+    ASSERT_TRUE(damage.ChecksumDiffersFromContent(file)) << damage.Failure();
+    ASSERT_NE(Checksum(file), CrcOf(content));
+
+    // A duplicate of it, then its own content copied back onto it: the re-save that mends it.
+    CUUID copy;
+    DBERROR error;
+    ASSERT_TRUE(m_engine->Duplicate(m_admin, m_data, file, m_data, "stale copy.png", copy, error)) << Describe(error);
+    EXPECT_EQ(Checksum(copy), CrcOf(content));
+    ASSERT_TRUE(m_engine->ReplaceFile(m_admin, copy, file, error)) << Describe(error);
+    EXPECT_EQ(Checksum(file), CrcOf(content));
+    ObjectRecord object;
+    ASSERT_TRUE(m_engine->GetObject(m_admin, file, CUUID(), object, error)) << Describe(error);
+    EXPECT_EQ(object.size, content.size());
+    ASSERT_TRUE(m_engine->Remove(m_admin, copy, CUUID(), error)) << Describe(error);
+    EXPECT_EQ(Faults(), std::vector<std::string>{});
+
+    // Bytes that fall short of their units sum to nothing that stands for the content: the copy
+    // carries the stored sums along, and the damage stays to be found.
+    const CUUID lost = File(m_data, "lost.png");
+    const CCRC64 stored = Checksum(lost);
+    ASSERT_TRUE(damage.ContentMissing(lost)) << damage.Failure();
+    ASSERT_TRUE(m_engine->Duplicate(m_admin, m_data, lost, m_data, "lost copy.png", copy, error)) << Describe(error);
+    EXPECT_EQ(Checksum(copy), stored);
+    ASSERT_TRUE(m_engine->ReplaceFile(m_admin, copy, lost, error)) << Describe(error);
+    EXPECT_EQ(Checksum(lost), stored);
+    const std::string fault = "stored content that does not add up to the file's size: ";
+    const std::vector<std::string> faults = Faults();
+    EXPECT_NE(std::find(faults.begin(), faults.end(), fault + lost.ToString()), faults.end())
+        << ::testing::PrintToString(faults);
+    EXPECT_NE(std::find(faults.begin(), faults.end(), fault + copy.ToString()), faults.end())
+        << ::testing::PrintToString(faults);
+
+    // Copied from a file made without content, the target takes the source's stored sums.
+    NewFileRecord empty;
+    empty.name = "empty.png";
+    empty.type = kImage;
+    empty.size = 77;
+    empty.checksum = CCRC64(5, 6);
+    std::vector<CUUID> uuids;
+    ASSERT_TRUE(m_engine->AddFiles(m_admin, m_data, {empty}, uuids, error)) << Describe(error);
+    ASSERT_EQ(uuids.size(), 1u);
+    ASSERT_TRUE(m_engine->ReplaceFile(m_admin, uuids.front(), file, error)) << Describe(error);
+    ASSERT_TRUE(m_engine->GetObject(m_admin, file, CUUID(), object, error)) << Describe(error);
+    EXPECT_EQ(object.size, 77u);
+    EXPECT_EQ(object.checksum, CCRC64(5, 6));
 }
 
 } // namespace
