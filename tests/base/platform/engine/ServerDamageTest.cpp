@@ -79,7 +79,42 @@ protected:
         EXPECT_TRUE(m_engine->CheckIntegrity(m_admin, faults, error)) << Describe(error);
         return faults;
     }
+
+    // The entries of folder's listing selector, each with its object's type.
+    std::vector<std::pair<CUUID, std::uint16_t>> Listing(const CUUID& folder, int selector)
+    {
+        EnumTreeQuery query;
+        query.parent = folder;
+        query.selector = selector;
+        std::vector<std::pair<CUUID, std::uint16_t>> listed;
+        int count = 0;
+        DBERROR error;
+        EXPECT_TRUE(m_engine->EnumTree(
+            m_admin, query,
+            [&](const ObjectRecord& object) {
+                listed.emplace_back(object.uuid, object.type);
+                return true;
+            },
+            count, error))
+            << Describe(error);
+        return listed;
+    }
+
+    CCRC64 Checksum(const CUUID& file)
+    {
+        CCRC64 checksum;
+        DBERROR error;
+        EXPECT_TRUE(m_engine->GetChecksum(m_admin, file, checksum, error)) << Describe(error);
+        return checksum;
+    }
 };
+
+CCRC64 CrcOf(const std::string& text)
+{
+    CCRC64 crc;
+    crc.calc(text.data(), text.size());
+    return crc;
+}
 
 TEST_F(ServerDamageTest, EveryDamageIsFoundAndRestoreRepairsItsOwn)
 {
@@ -166,6 +201,98 @@ TEST_F(ServerDamageTest, RestoreMendsLinksAndReferencesInTheTransactionOfTheCont
     // A damage with nothing left to damage is refused.
     EXPECT_FALSE(damage.ContentMissing(lost));
     EXPECT_FALSE(damage.Failure().empty());
+}
+
+TEST_F(ServerDamageTest, FolderListingsGoByTheKindOfTheEntry)
+{
+    using Listed = std::vector<std::pair<CUUID, std::uint16_t>>;
+    constexpr auto kFolder = ObjectRecord::kTypeFolder;
+    const CUUID folder = Folder(m_data, "listed");
+    const CUUID file = File(folder, "a.png", false);
+    const CUUID sub = Folder(folder, "b");
+    // A sound folder: both rules agree.
+    EXPECT_EQ(Listing(folder, EnumTreeQuery::kContainers), (Listed{{sub, kFolder}}));
+    EXPECT_EQ(Listing(folder, EnumTreeQuery::kFiles), (Listed{{file, kImage}}));
+    EXPECT_EQ(Listing(folder, EnumTreeQuery::kFolders), (Listed{{sub, kFolder}}));
+    EXPECT_EQ(Listing(folder, EnumTreeQuery::kEverything), (Listed{{file, kImage}, {sub, kFolder}}));
+
+    struct SCase
+    {
+        EServerDamage damage;
+        bool container;
+        Listed subFolders;
+        Listed files;
+    };
+    const SCase cases[] = {
+        {EServerDamage::fileAmongSubFolders, false, {{file, kImage}, {sub, kFolder}}, {}},
+        {EServerDamage::containerAmongFiles, true, {}, {{file, kImage}, {sub, kFolder}}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(ServerDamage::Table()[static_cast<std::size_t>(c.damage)].name);
+        ServerDamage damage(kServer);
+        ASSERT_TRUE(damage.Apply(c.damage, c.container ? sub : file, folder)) << damage.Failure();
+        // The entry is listed where it is entered, with the real type of its object.
+        EXPECT_EQ(Listing(folder, EnumTreeQuery::kContainers), c.subFolders);
+        EXPECT_EQ(Listing(folder, EnumTreeQuery::kFiles), c.files);
+        // Mend it back through the database, as it was damaged.
+        ASSERT_TRUE(damage.Apply(c.damage == EServerDamage::fileAmongSubFolders ? EServerDamage::containerAmongFiles
+                                                                                : EServerDamage::fileAmongSubFolders,
+                                 c.container ? sub : file, folder))
+            << damage.Failure();
+        EXPECT_EQ(Faults(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(ServerDamageTest, CopiedContentCarriesTheChecksumOfItsBytes)
+{
+    const std::string content = "second, longer content of stale.png";
+    const CUUID file = File(m_data, "stale.png");
+    ServerDamage damage(kServer);
+    ASSERT_TRUE(damage.ChecksumDiffersFromContent(file)) << damage.Failure();
+    ASSERT_NE(Checksum(file), CrcOf(content));
+
+    // A duplicate of it, then its own content copied back onto it: the re-save that mends it.
+    CUUID copy;
+    DBERROR error;
+    ASSERT_TRUE(m_engine->Duplicate(m_admin, m_data, file, m_data, "stale copy.png", copy, error)) << Describe(error);
+    EXPECT_EQ(Checksum(copy), CrcOf(content));
+    ASSERT_TRUE(m_engine->ReplaceFile(m_admin, copy, file, error)) << Describe(error);
+    EXPECT_EQ(Checksum(file), CrcOf(content));
+    ObjectRecord object;
+    ASSERT_TRUE(m_engine->GetObject(m_admin, file, CUUID(), object, error)) << Describe(error);
+    EXPECT_EQ(object.size, content.size());
+    ASSERT_TRUE(m_engine->Remove(m_admin, copy, CUUID(), error)) << Describe(error);
+    EXPECT_EQ(Faults(), std::vector<std::string>{});
+
+    // Bytes that fall short of their units sum to nothing that stands for the content: the copy
+    // carries the stored sums along, and the damage stays to be found.
+    const CUUID lost = File(m_data, "lost.png");
+    const CCRC64 stored = Checksum(lost);
+    ASSERT_TRUE(damage.ContentMissing(lost)) << damage.Failure();
+    ASSERT_TRUE(m_engine->Duplicate(m_admin, m_data, lost, m_data, "lost copy.png", copy, error)) << Describe(error);
+    EXPECT_EQ(Checksum(copy), stored);
+    ASSERT_TRUE(m_engine->ReplaceFile(m_admin, copy, lost, error)) << Describe(error);
+    EXPECT_EQ(Checksum(lost), stored);
+    const std::string fault = "stored content that does not add up to the file's size: ";
+    const std::vector<std::string> faults = Faults();
+    EXPECT_NE(std::find(faults.begin(), faults.end(), fault + lost.ToString()), faults.end())
+        << ::testing::PrintToString(faults);
+    EXPECT_NE(std::find(faults.begin(), faults.end(), fault + copy.ToString()), faults.end())
+        << ::testing::PrintToString(faults);
+
+    // Copied from a file made without content, the target takes the source's stored sums.
+    NewFileRecord empty;
+    empty.name = "empty.png";
+    empty.type = kImage;
+    empty.size = 77;
+    empty.checksum = CCRC64(5, 6);
+    std::vector<CUUID> uuids;
+    ASSERT_TRUE(m_engine->AddFiles(m_admin, m_data, {empty}, uuids, error)) << Describe(error);
+    ASSERT_EQ(uuids.size(), 1u);
+    ASSERT_TRUE(m_engine->ReplaceFile(m_admin, uuids.front(), file, error)) << Describe(error);
+    ASSERT_TRUE(m_engine->GetObject(m_admin, file, CUUID(), object, error)) << Describe(error);
+    EXPECT_EQ(object.size, 77u);
+    EXPECT_EQ(object.checksum, CCRC64(5, 6));
 }
 
 } // namespace

@@ -268,8 +268,11 @@ private:
     bool Authorize(ITransaction& transaction, SessionId session, Rights::EOperation operation, Rights::Caller& caller,
                    StoreError& storeError, DBERROR& error) const;
     // Copies the stored content of file ids[0] to file ids[1]: its chunks, units with their
-    // attributes, version tag and pictures.
+    // attributes, version tag and pictures; ids[1] gets the size and checksum of what it holds.
     bool CopyContentRows(ITransaction& transaction, const std::vector<StoreValue>& ids, StoreError& storeError) const;
+    // The size and checksum of file ids[1] computed from its stored bytes, or those of ids[0]
+    // when it has no content stored or its bytes do not make up its units.
+    bool TakeCopiedSums(ITransaction& transaction, const std::vector<StoreValue>& ids, StoreError& storeError) const;
     // ResolveCaller, and the session must be logged in.
     bool ResolveLoggedIn(ITransaction& transaction, SessionId session, Rights::Caller& caller, StoreError& storeError,
                          DBERROR& error) const;

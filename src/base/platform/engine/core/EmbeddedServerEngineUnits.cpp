@@ -545,9 +545,8 @@ bool EmbeddedServerEngine::ReplaceFile(SessionId session, const CUUID& source, c
                            "WHERE object = ?2) WHERE uuid = ?2",
                            ids, storeError) ||
                 !m_sql.Run(transaction,
-                           "UPDATE engine_objects SET (size, crc_lo, crc_hi, original_checksum) = (SELECT size, "
-                           "crc_lo, crc_hi, original_checksum FROM engine_objects WHERE uuid = ?1), modified = ?3, "
-                           "modified_by = ?4 WHERE uuid = ?2",
+                           "UPDATE engine_objects SET original_checksum = (SELECT original_checksum FROM "
+                           "engine_objects WHERE uuid = ?1), modified = ?3, modified_by = ?4 WHERE uuid = ?2",
                            {ids[0], ids[1], StoreValue::Int64(now), StoreValue::Int64(caller.userId)}, storeError) ||
                 !content.RecordChange(transaction, target, CVHistoryBaseTypes::eChangeData, caller.userId, session,
                                       storeError))
@@ -1080,7 +1079,39 @@ bool EmbeddedServerEngine::CopyContentRows(ITransaction& transaction, const std:
            m_sql.Run(transaction,
                      "INSERT INTO engine_pictures (object, kind, width, height, bits, pixels) SELECT ?2, kind, "
                      "width, height, bits, pixels FROM engine_pictures WHERE object = ?1",
-                     ids, storeError);
+                     ids, storeError) &&
+           TakeCopiedSums(transaction, ids, storeError);
+}
+
+bool EmbeddedServerEngine::TakeCopiedSums(ITransaction& transaction, const std::vector<StoreValue>& ids,
+                                          StoreError& storeError) const
+{
+    std::int64_t units = 0;
+    std::int64_t declared = 0;
+    {
+        std::unique_ptr<IStatement> s =
+            m_sql.Query(transaction, "SELECT COUNT(*), COALESCE(SUM(size), 0) FROM engine_units WHERE object = ?2", ids,
+                        storeError);
+        if (!s || s->Step(storeError) != EStepResult::row)
+            return false;
+        units = EngineSql::Int(*s, 0);
+        declared = EngineSql::Int(*s, 1);
+    }
+    ContentVersions::SComputed computed;
+    if (units > 0 && !ContentVersions(m_sql).ComputeCurrent(transaction, ids[1].AsUuid(), computed, storeError))
+        return false;
+    // The sums of the bytes copied, never the source's stored ones, which may be stale. A file
+    // made without content has no bytes to sum, and content whose bytes fall short of its units
+    // has none that stand for it: either keeps what the source carries, damage and all.
+    if (units == 0 || static_cast<std::int64_t>(computed.size) != declared)
+        return m_sql.Run(transaction,
+                         "UPDATE engine_objects SET (size, crc_lo, crc_hi) = (SELECT size, crc_lo, crc_hi FROM "
+                         "engine_objects WHERE uuid = ?1) WHERE uuid = ?2",
+                         ids, storeError);
+    return m_sql.Run(transaction, "UPDATE engine_objects SET size = ?3, crc_lo = ?4, crc_hi = ?5 WHERE uuid = ?2",
+                     {ids[0], ids[1], StoreValue::Int64(static_cast<std::int64_t>(computed.size)),
+                      StoreValue::Int64(computed.checksum[0]), StoreValue::Int64(computed.checksum[1])},
+                     storeError);
 }
 
 } // namespace kez::engine

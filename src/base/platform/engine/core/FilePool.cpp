@@ -80,26 +80,29 @@ void ReadObjectRow(const IStatement& s, ObjectRecord& o, std::string& keywords)
     EngineSql::Text(s, 21, o.linkName);
 }
 
-// The bounds of the type condition of ReadChildren: BETWEEN low AND high, and no container
-// when filesOnly.
+// The conditions of ReadChildren: the listed object's type BETWEEN low AND high, no container
+// when filesOnly, and the entry's kind (engine_links.container) when entry is not -1.
 struct STypeFilter
 {
     std::int64_t low = 0;
     std::int64_t high = 65535;
     bool filesOnly = false;
+    int entry = -1;
 };
 
 STypeFilter FilterOf(int selector)
 {
     switch (selector) {
     case EnumTreeQuery::kFolders:
-        return {1, 1, false};
+        return {1, 1, false, 1};
     case EnumTreeQuery::kProjects:
-        return {2, 2, false};
+        return {2, 2, false, 1};
+    // The folder's sub-folder and file listings go by the kind of the entry, so that an entry
+    // of the wrong kind is listed with its object's real type.
     case EnumTreeQuery::kContainers:
-        return {1, 2, false};
+        return {0, 65535, false, 1};
     case EnumTreeQuery::kFiles:
-        return {0, 65535, true};
+        return {0, 65535, false, 0};
     default:
         // Ids up to 7 are no real file types, so only a higher one filters.
         if (selector > 7 && selector <= 65535)
@@ -693,15 +696,15 @@ bool FilePool::ReadChildren(ITransaction& transaction, const CUUID& folder, int 
                             StoreError& error) const
 {
     const STypeFilter filter = FilterOf(selector);
-    // Containers only: the partial index of container links answers without reading the
+    // Container entries only: the partial index of container links answers without reading the
     // folder's files, so a folder of a million files lists its few folders at once.
-    const bool containersOnly = !filter.filesOnly && filter.high <= ObjectRecord::kTypeProject;
+    const char* entry = filter.entry == 1 ? " AND l.container = 1" : filter.entry == 0 ? " AND l.container = 0" : "";
     return ReadRows(transaction,
                     std::string("SELECT ") + kObjectColumns +
                         " FROM engine_links l JOIN engine_objects o ON o.uuid = l.object"
                         " WHERE l.folder = ?1 AND l.name_key > ?2 AND o.type BETWEEN ?3 AND ?4"
                         " AND NOT (?5 = 1 AND o.type IN (1, 2))" +
-                        (containersOnly ? " AND l.container = 1" : "") + " ORDER BY l.name_key LIMIT ?6",
+                        entry + " ORDER BY l.name_key LIMIT ?6",
                     {StoreValue::Uuid(folder), StoreValue::Text(afterKey), StoreValue::Int64(filter.low),
                      StoreValue::Int64(filter.high), StoreValue::Int64(filter.filesOnly ? 1 : 0),
                      StoreValue::Int64(static_cast<std::int64_t>(limit))},

@@ -29,9 +29,9 @@ struct SDamageCase
     bool aboutFolder;
     EOther other;
     const wchar_t* text;
-    // Known fault: the engine's enumerations leave out an entry whose object is missing and list
-    // by object type, not by the kind of the entry, so the check cannot see these damages yet.
-    // The row is then made as the check would make it, to test the repair.
+    // Known fault: the engine's enumerations leave out an entry whose object is missing, so the
+    // check cannot see these damages yet. The row is then made as the check would make it, to
+    // test the repair.
     bool found;
     bool repaired;
 };
@@ -137,10 +137,10 @@ const SDamageCase kDamages[] = {
     {EServerDamage::onlyFolderLinkToMissingFolder, 4, false, EOther::missing, nullptr, false, true},
     {EServerDamage::fileLinkFromMissingObject, 5, false, EOther::missing, nullptr, false, true},
     {EServerDamage::referenceToMissingObject, 6, false, EOther::missing, nullptr, false, true},
-    {EServerDamage::fileAmongSubFolders, 7, true, EOther::target, nullptr, false, false},
-    {EServerDamage::containerAmongFiles, 8, true, EOther::target, nullptr, false, false},
+    {EServerDamage::fileAmongSubFolders, 7, true, EOther::target, nullptr, true, false},
+    {EServerDamage::containerAmongFiles, 8, true, EOther::target, nullptr, true, false},
     {EServerDamage::contentMissing, 12, false, EOther::none, L"File checksum mismatch", true, false},
-    {EServerDamage::checksumDiffersFromContent, 12, false, EOther::none, L"File checksum mismatch", true, false},
+    {EServerDamage::checksumDiffersFromContent, 12, false, EOther::none, L"File checksum mismatch", true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Damages, CheckThreadsDamageTest, testing::ValuesIn(kDamages), Name);
