@@ -300,6 +300,9 @@ TEST_F(CheckRepairCallsTest, EnumerationsReportTargetsThatDoNotExist)
         }
         EXPECT_TRUE(m_admin.GetName(ServerDamage::Missing()).empty());
         if (c.enumeration == eFolderLinks) {
+            // The file has no name in the folder that is gone, as in the one it really is in.
+            EXPECT_TRUE(m_admin.GetName(ServerDamage::Missing(), file).empty());
+            EXPECT_FALSE(m_admin.GetName(m_data, file).empty());
             // The folders that list the file are the existing ones only.
             ASSERT_EQ(db.Open(file, CVDBFile::eOpenRead, 0, nullptr, 0), 0) << Describe(m_admin);
             CUUID host;

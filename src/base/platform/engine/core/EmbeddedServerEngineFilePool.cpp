@@ -131,6 +131,10 @@ bool EmbeddedServerEngine::GetObject(SessionId session, const CUUID& uuid, const
         bool exists = false;
         if (!pool.ReadPath(transaction, found->folder, found->folderPath, exists, storeError))
             return false;
+        // A link into a folder that is gone names the object nowhere.
+        if (!folder.IsNull() && !exists)
+            return EngineError::Fail(failure, EngineError::errInvalidArgument,
+                                     "invalid argument to function: the folder does not exist");
         object = std::move(*found);
         return true;
     });
