@@ -29,9 +29,8 @@ struct SDamageCase
     bool aboutFolder;
     EOther other;
     const wchar_t* text;
-    // Known fault: the engine's enumerations leave out an entry whose object is missing, so the
-    // check cannot see these damages yet. The row is then made as the check would make it, to
-    // test the repair.
+    // Whether the check finds the damage itself; otherwise the row is made as the check would
+    // make it, to test the repair.
     bool found;
     bool repaired;
 };
@@ -133,10 +132,10 @@ TEST_P(CheckThreadsDamageTest, TheCheckFindsTheDamageAndTheFixMendsWhatItCan)
 }
 
 const SDamageCase kDamages[] = {
-    {EServerDamage::folderLinkToMissingFolder, 4, false, EOther::missing, nullptr, false, true},
-    {EServerDamage::onlyFolderLinkToMissingFolder, 4, false, EOther::missing, nullptr, false, true},
-    {EServerDamage::fileLinkFromMissingObject, 5, false, EOther::missing, nullptr, false, true},
-    {EServerDamage::referenceToMissingObject, 6, false, EOther::missing, nullptr, false, true},
+    {EServerDamage::folderLinkToMissingFolder, 4, false, EOther::missing, nullptr, true, true},
+    {EServerDamage::onlyFolderLinkToMissingFolder, 4, false, EOther::missing, nullptr, true, true},
+    {EServerDamage::fileLinkFromMissingObject, 5, false, EOther::missing, nullptr, true, true},
+    {EServerDamage::referenceToMissingObject, 6, false, EOther::missing, nullptr, true, true},
     {EServerDamage::fileAmongSubFolders, 7, true, EOther::target, nullptr, true, false},
     {EServerDamage::containerAmongFiles, 8, true, EOther::target, nullptr, true, false},
     {EServerDamage::contentMissing, 12, false, EOther::none, L"File checksum mismatch", true, false},
