@@ -187,24 +187,13 @@ bool MakeHead(std::uint16_t serverId, SServerMonitorData& head)
     return true;
 }
 
-bool ReadSample(const CKezDbServer& server, const CKezDbServerBase& session, const SServerMonitorData& head,
+bool ReadSample(const CKezDbServer& /*server*/, const CKezDbServerBase& session, const SServerMonitorData& head,
                 SServerMonitorData& record)
 {
-    CVDBAdmin::MONITORING_DATA_EX sample{};
-    CVDBAdmin admin(&session);
-    if (!admin.GetMonitoringDataEx(&sample))
+    SServerMonitorData filled = SServerMonitorData::HeadOf(head);
+    ReadMonitoringValues(session, filled);
+    if (filled.bNotAnswering)
         return false;
-    SServerMonitorData filled(head.nServerId, head.strDisplayName, head.eServerType, head.strHostName,
-                              head.bAdministrator);
-    filled.monitoringData = sample;
-    if (server.IsDeployReplicationServer() || server.IsDeployMainServer()) {
-        filled.bClusterMember = true;
-        filled.bClusterConnected = admin.IsClusterConnected();
-        filled.tSwitchbackWaitStart = admin.GetClusterWaitingForSwitchbackStartTime();
-        bool main = false;
-        bool recovering = false;
-        filled.nOpenTransactions = admin.GetServerState(main, recovering);
-    }
     record = filled;
     return true;
 }
