@@ -28,3 +28,34 @@ const SUserTableDescription& CRowKezVRStudioSetup::GetDescription()
     }();
     return s_description;
 }
+
+namespace {
+
+short NumberOf(const CRowKezVRStudioSetup& row, unsigned int columnId)
+{
+    const AD<short>* holder = row.GetColumnHolder<short>(columnId);
+    const short* value = holder ? holder->Get() : nullptr;
+    return value ? *value : 0;
+}
+
+} // namespace
+
+short CRowKezVRStudioSetup::GetStudioID() const
+{
+    return NumberOf(*this, eColStudioID);
+}
+
+short CRowKezVRStudioSetup::GetCameraID() const
+{
+    return NumberOf(*this, eColCameraID);
+}
+
+const AD<std::wstring>* CRowKezVRStudioSetup::GetValue() const
+{
+    return GetColumnHolder<std::wstring>(eColValue);
+}
+
+const CUUID& CRowKezVRStudioSetup::GetColumnUUID(unsigned int columnId)
+{
+    return GetDescription().GetColumn(columnId).m_uuidColumn;
+}

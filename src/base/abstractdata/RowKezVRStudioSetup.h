@@ -32,4 +32,12 @@ public:
     CRow* Clone() const override { return new CRowKezVRStudioSetup(*this); }
     const SUserTableDescription& GetTableDescription() const override { return GetDescription(); }
     static const SUserTableDescription& GetDescription();
+
+    // 0 for a column that is absent, of another type or null.
+    short GetStudioID() const;
+    short GetCameraID() const;
+    // Null when the column is absent or of another type; callers treat a null value alike.
+    const AD<std::wstring>* GetValue() const;
+    // The null UUID for an unknown column id.
+    static const CUUID& GetColumnUUID(unsigned int columnId);
 };

@@ -39,7 +39,7 @@ const std::array<SFeature, 17> kFeatures = {{
     {CKezDbI::eFeatureEnhancedLogging, DBVERSION(2, 2, 0, 0, false), true},
     {CKezDbI::eFeatureRealtimeDeployTasks, DBVERSION(2, 2, 1, 0, false), false},
     {CKezDbI::eFeatureAddons, DBVERSION(2, 3, 0, 0, false), true},
-    {CKezDbI::eFeatureVRStudioSetups, DBVERSION(2, 4, 0, 0, false), false},
+    {CKezDbI::eFeatureVRStudioSetups, DBVERSION(2, 4, 0, 0, false), true},
     {CKezDbI::eFeatureFreeTextSearch, DBVERSION(2, 2, 0, 0, false), true},
     {CKezDbI::eFeatureCheckServer, DBVERSION(2, 2, 2, 0, false), true},
     {CKezDbI::eFeatureServerChecksum, DBVERSION(2, 2, 2, 0, false), true},

@@ -303,6 +303,7 @@ TEST_F(KezDbISessionTest, SupportsAnswersOnlyForFeaturesThatAreBuilt)
         {CKezDbI::eFeatureDeployTaskTarget, true, true},
         {CKezDbI::eFeatureEnhancedLogging, true, true},
         {CKezDbI::eFeatureAddons, true, true},
+        {CKezDbI::eFeatureVRStudioSetups, true, true},
         {CKezDbI::eFeatureFreeTextSearch, true, true},
         {CKezDbI::eFeatureMultiTypeSearch, true, true},
         {CKezDbI::eFeatureOriginalFileChecksum, true, true},

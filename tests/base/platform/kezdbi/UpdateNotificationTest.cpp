@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -171,6 +172,75 @@ TEST_F(UpdateNotificationTest, AnUpdatedFieldReadsBackAsExactlyOneField)
     EXPECT_EQ(rows[0][0].GetUUIDRow(), row);
     ASSERT_EQ(engine.GetDBResultInfo().size(), 1u);
     EXPECT_EQ(engine.GetDBResultInfo()[0].GetUUID(), kStudioValueColumn);
+}
+
+// The statements of the studio setups window, as it writes them, each with what a listening
+// session hears and what the table holds afterwards.
+TEST_F(UpdateNotificationTest, TheSetupWindowsStatementsRunAndNotifyTheirRows)
+{
+    const std::string studioColumn = "97278B57-AC75-4057-A9E12A013A1BC4F5";
+    const std::string valueColumn = kStudioValueColumn.ToString();
+    auto heard = std::make_shared<SHeard>();
+    auto listener = Listen(kUpdateMask, heard);
+    const auto table = [&] {
+        CVDBEngine engine(&m_admin);
+        CVDBResult rows;
+        EXPECT_EQ(engine.ExecuteRQLStatementAndGetDBResult("SELECT * FROM [kez_VRStudio_Setup]", rows, 10, 30000,
+                                                           nullptr, nullptr, false, false),
+                  1);
+        std::vector<std::string> texts;
+        for (const CVDBRow& row : rows) {
+            EXPECT_EQ(row.size(), 3u);
+            texts.push_back(std::to_string(row[0].GetShort()) + "," + std::to_string(row[1].GetShort()) + "," +
+                            (row[2].IsNull() ? std::string("NULL") : std::string(row[2].GetString())));
+        }
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+
+    Exec(m_admin, "INSERT [StudioID],CameraID,Value INTO [kez_VRStudio_Setup] VALUES (-3,2,'it''s')");
+    Exec(m_admin, "INSERT [StudioID],CameraID,Value INTO [kez_VRStudio_Setup] VALUES (4,1,'')");
+    ASSERT_TRUE(heard->WaitForCount(2));
+    const CUUID first = heard->updates.at(0).third;
+    const CUUID second = heard->updates.at(1).third;
+    EXPECT_EQ(table(), (std::vector<std::string>{"-3,2,it's", "4,1,"}));
+
+    struct SCase
+    {
+        std::string statement;
+        std::string kind;
+        CUUID row;
+        std::vector<std::string> after;
+    };
+    const std::vector<SCase> cases = {
+        {"RQL SET {" + valueColumn + "}.{" + second.ToString() + "} = 'a ''b'' c'",
+         "14",
+         second,
+         {"-3,2,it's", "4,1,a 'b' c"}},
+        {"RQL SET {" + valueColumn + "}.{" + first.ToString() + "} = NULL", "14", first, {"-3,2,NULL", "4,1,a 'b' c"}},
+        {"RQL DEL {" + studioColumn + "}.{" + first.ToString() + "}", "15", first, {"4,1,a 'b' c"}},
+    };
+    std::size_t count = 2;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.statement);
+        // Run as the window deletes: execute, then fetch what is pending.
+        CVDBEngine engine(&m_admin);
+        bool pending = false;
+        ASSERT_NE(engine.ExecuteRQLStatement(c.statement.c_str(), &pending), -1) << Describe(m_admin);
+        if (engine.Proceed()) {
+            CVDBResult rows;
+            EXPECT_GE(engine.GetDBResult(rows, 10, 30000, nullptr, nullptr, false, false), 0);
+        }
+        ASSERT_TRUE(heard->WaitForCount(++count));
+        EXPECT_EQ(heard->Events().back(), c.kind);
+        {
+            std::lock_guard lock(heard->mutex);
+            EXPECT_EQ(heard->updates.back().first, kStudioTable);
+            EXPECT_EQ(heard->updates.back().third, c.row);
+            EXPECT_EQ(heard->updates.back().second, c.kind == "14" ? kStudioValueColumn : CUUID());
+        }
+        EXPECT_EQ(table(), c.after);
+    }
 }
 
 TEST_F(UpdateNotificationTest, DelayedNotificationsComeInOrderWhenTheDelayEnds)
