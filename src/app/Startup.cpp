@@ -79,6 +79,7 @@
 #include "gui/tasks/DeployTaskSheetsInstaller.h"
 #include "gui/tasks/agent/DeployAgentPropertiesInstaller.h"
 #include "gui/taskviews/frames/DeployTaskViewsInstaller.h"
+#include "gui/tools/vrstudio/VRStudioSetupsInstaller.h"
 #include "gui/users/UserAdministrationWindows.h"
 
 #include <memory>
@@ -188,6 +189,8 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::sessions::AddSessionWindows(g_featureWindows);
     kez::alerts::AddAlertsWindow(g_featureWindows);
     kez::addons::AddAddOnsWindow(g_featureWindows);
+    // The extra menu's "Kez VR Studio Setup...".
+    kez::vrstudio::InstallVRStudioSetupsWindow(g_featureWindows);
     // The duplicates finder and the search by UUID of the view and tools menus.
     kez::monitor::AddDuplicatesWindows(g_featureWindows);
     // The alerts window's Export and Import commands go through the alerts files.
@@ -256,6 +259,7 @@ void RemoveSeams()
     kez::shell::GetStartupLogin().DestroyLoginDialog();
     kez::shell::SetStartupLogin(nullptr);
     kez::checkserver::RemoveCheckServerUtility(g_featureWindows);
+    kez::vrstudio::RemoveVRStudioSetupsWindow(g_featureWindows);
     kez::tasks::RemoveDeployTaskSheets(g_userTablesProperties, g_featureWindows);
     kez::shell::SetFeatureWindows(nullptr);
     g_featureWindows.Clear();

@@ -271,6 +271,8 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
         // The alerts window of the server menu.
         {"alerts window", [] { return kez::shell::GetFeatureWindows().IsAvailable(33141); }},
         {"add-ons window", [] { return kez::shell::GetFeatureWindows().IsAvailable(33071); }},
+        // The extra menu's "Kez VR Studio Setup...".
+        {"VR studio setups window", [] { return kez::shell::GetFeatureWindows().IsAvailable(33502); }},
         {"monitor details",
          [] {
              return kez::sessions::GetMonitorDetailsWindows().IsAvailable() &&
