@@ -254,6 +254,11 @@ void CKezVRStudioSetupsView::DoSearch()
         SetStatusBarWarning(kWarningReplication, status);
         return;
     }
+    // Registered before the read: a change the read misses comes as a notification, which
+    // the window handles after the load (a row it already holds is refused by its key).
+    if (!m_bRegistered)
+        m_bRegistered = KezServerData::AddReceiver(KezServerData::EReceiverSet::UpdateInDBEngine, &serverId, this, true,
+                                                   nullptr, true);
     CVDBResult result;
     CVDBResultInfo info;
     bool acquired = false;
@@ -281,9 +286,6 @@ void CKezVRStudioSetupsView::DoSearch()
         SetCountText(m_list.GetRowCount(), false, m_strDisplayName);
     }
     m_list.SetNotifyDeleteKey(kIdCmdDelete);
-    if (!m_bRegistered)
-        m_bRegistered = KezServerData::AddReceiver(KezServerData::EReceiverSet::UpdateInDBEngine, &serverId, this, true,
-                                                   nullptr, true);
 }
 
 void CKezVRStudioSetupsView::SetCountText(std::uint64_t count, bool pluralForOne, const std::wstring& displayName)
@@ -668,11 +670,10 @@ LRESULT CKezVRStudioSetupsView::OnMessageIdRowUpdate(WPARAM wParam, LPARAM lPara
     std::unique_ptr<IVUpdateInDBEngineReceiverWin::SMessageRowUpdate> owned(message);
     if (message->para.kind != kKindRowUpdate || !OnNotification(message->serverId, message->para))
         return 0;
+    // A row the load did not see any more (deleted meanwhile) has nothing to update.
     auto* row = dynamic_cast<CRowKezVRStudioSetup*>(m_list.FindRowByKey(KeyOf(message->para.third)));
-    if (!row) {
-        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
+    if (!row)
         return 0;
-    }
     std::uint32_t columnId = 0;
     if (CUserTablesUtilities::SetOrAddColumnInRowFromRAZField(row, message->field, message->columnInfo, &columnId))
         m_list.RedrawRowCell(row, static_cast<std::int32_t>(columnId), false);
@@ -694,11 +695,10 @@ LRESULT CKezVRStudioSetupsView::OnMessageIdRowDelete(WPARAM wParam, LPARAM lPara
     delete message;
     if (serverId != m_usServerId || serverId == 0)
         return 0;
+    // Deleted before the load read the table: nothing to remove.
     CRowForVListCtrl* row = m_list.FindRowByKey(KeyOf(uuid));
-    if (!row) {
-        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
+    if (!row)
         return 0;
-    }
     std::set<std::wstring> selected;
     m_list.GetSelectedRowKeys(&selected, false);
     selected.erase(row->GetKeyText());

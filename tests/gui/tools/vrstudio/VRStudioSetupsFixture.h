@@ -148,13 +148,15 @@ protected:
 
     // Runs the event loop and the application's idle passes, which hand the server's
     // notifications on, until the condition holds.
-    bool Until(const std::function<bool()>& condition)
+    bool Until(const std::function<bool()>& condition, int timeoutMs = 5000)
     {
-        return kez::ui::test::RunLoopUntil([&] {
-            for (LONG pass = 0; app->OnIdle(pass); ++pass) {
-            }
-            return condition();
-        });
+        return kez::ui::test::RunLoopUntil(
+            [&] {
+                for (LONG pass = 0; app->OnIdle(pass); ++pass) {
+                }
+                return condition();
+            },
+            timeoutMs);
     }
 
     CKezVRStudioSetupsFrame* window = nullptr;

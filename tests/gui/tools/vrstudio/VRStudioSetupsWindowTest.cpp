@@ -104,6 +104,21 @@ TEST_F(VRStudioSetupsWindowTest, TheServersRowNotificationsKeepTheListCurrent)
     EXPECT_EQ(StatusText(), L"1 Kez VR Studio Setups on server '" + ServerName() + L"'");
 }
 
+TEST_F(VRStudioSetupsWindowTest, ChangesThatTheLoadReadAlreadyAreNotAppliedTwice)
+{
+    // The load reads each change before its notification is handled.
+    const CUUID added = AddSetup(4, 4, "'late'");
+    Rql("RQL SET {24ECDF9B-0B55-4880-9A2528C829776B8E}.{" + alpha.ToString() + "} = 'changed'");
+    Rql("RQL DEL {97278B57-AC75-4057-A9E12A013A1BC4F5}.{" + quoted.ToString() + "}");
+    view->DoSearch();
+    const std::vector<SetupText> expected = {"1,1,changed", "1,2,NULL", "4,4,late"};
+    EXPECT_EQ(Listed(), expected);
+    // Whatever notifications were still to come pass without a second row or an error.
+    Until([] { return false; }, 500);
+    EXPECT_EQ(Listed(), expected);
+    EXPECT_NE(Row(added), nullptr);
+}
+
 TEST_F(VRStudioSetupsWindowTest, ADuplicatePairRaisesTheWarningUntilItGoes)
 {
     // (1, 2) and (2, 1) are different pairs.
@@ -290,8 +305,12 @@ TEST_F(VRStudioSetupsWindowTest, TheMenuCommandOpensOneWindowThroughTheFeatureTa
     RemoveVRStudioSetupsWindow(table);
     EXPECT_FALSE(table.IsAvailable(33502));
 
-    // Closing saves the layout and leaves no window.
-    opened->OnClose();
+    // Esc closes the window as its close box does.
+    MSG escape{};
+    escape.hwnd = opened->GetSafeHwnd();
+    escape.message = WM_KEYDOWN;
+    escape.wParam = VK_ESCAPE;
+    EXPECT_TRUE(opened->PreTranslateMessage(&escape));
     EXPECT_EQ(CKezVRStudioSetupsFrame::FindOpen(), nullptr);
 }
 
