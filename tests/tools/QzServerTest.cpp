@@ -861,6 +861,7 @@ TEST_F(QzServerTest, DemoMakesAServerOfProjectsUsersAndThousandsOfFiles)
     EXPECT_TRUE(Contains(run.out, "Created demo server \"Demo\"")) << run.out;
     EXPECT_TRUE(Contains(run.out, " files, 2000 journal entries, 4 add-on templates, ")) << run.out;
     EXPECT_FALSE(Contains(run.out, " templates, 0 add-ons")) << run.out;
+    EXPECT_TRUE(Contains(run.out, " add-ons, 6 VR studio setups.\n")) << run.out;
 
     run = Run({"ls", "Demo"});
     ASSERT_EQ(run.exitCode, 0) << run.err;

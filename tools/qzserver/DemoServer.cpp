@@ -214,6 +214,23 @@ public:
         return true;
     }
 
+    // Three studios with two cameras each, so the VR studio setups window has rows to show.
+    bool VRStudioSetups()
+    {
+        if (!Step("adding the VR studio setups"))
+            return false;
+        for (int studio = 1; studio <= 3; ++studio) {
+            for (int camera = 1; camera <= 2; ++camera) {
+                const std::string value = "studio " + std::to_string(studio) + " camera " + std::to_string(camera);
+                if (!Rql("INSERT [StudioID],CameraID,Value INTO [kez_VRStudio_Setup] VALUES (" +
+                         std::to_string(studio) + "," + std::to_string(camera) + ",'" + value + "')"))
+                    return false;
+                ++m_summary.vrStudioSetups;
+            }
+        }
+        return true;
+    }
+
 private:
     static constexpr std::uint64_t kJournalEntries = 2000;
 
@@ -573,7 +590,8 @@ bool DemoServer::Fill(engine::IServerEngine& engine, engine::SessionId session, 
 {
     summary = {};
     Builder builder(engine, session, summary, step, error);
-    return builder.Directory(passwordFor) && builder.Projects() && builder.Journal() && builder.AddOns();
+    return builder.Directory(passwordFor) && builder.Projects() && builder.Journal() && builder.AddOns() &&
+           builder.VRStudioSetups();
 }
 
 } // namespace kez::qzserver

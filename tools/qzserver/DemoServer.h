@@ -30,6 +30,7 @@ public:
         std::uint64_t journalEntries = 0;
         int addonTemplates = 0;
         int addons = 0;
+        int vrStudioSetups = 0;
     };
 
     // The password a demo user gets, by user name.

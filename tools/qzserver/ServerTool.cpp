@@ -591,7 +591,8 @@ int ServerTool::Demo(const std::vector<std::string>& words)
           << Printable(engine::NamingService::FolderName(target.namingService)) << ", port " << target.port << ": "
           << summary.groups << " groups, " << summary.users << " users, " << summary.keywords << " keywords, "
           << summary.containers << " folders and projects, " << summary.files << " files, " << summary.journalEntries
-          << " journal entries, " << summary.addonTemplates << " add-on templates, " << summary.addons << " add-ons.\n";
+          << " journal entries, " << summary.addonTemplates << " add-on templates, " << summary.addons << " add-ons, "
+          << summary.vrStudioSetups << " VR studio setups.\n";
     if (passwordFile)
         m_out << "The passwords are in \"" << Printable(passwordFile->Path()) << "\".\n";
     return kExitOk;
