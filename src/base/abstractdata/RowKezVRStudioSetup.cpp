@@ -35,7 +35,7 @@ short NumberOf(const CRowKezVRStudioSetup& row, unsigned int columnId)
 {
     const AD<short>* holder = row.GetColumnHolder<short>(columnId);
     const short* value = holder ? holder->Get() : nullptr;
-    return value ? *value : 0;
+    return value ? *value : static_cast<short>(0);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "gui/platform/ui/Dialog.h"
 #include "gui/tools/vrstudio/KezVRStudioSetupsIds.h"
 
+#include <utility>
+
 using Row = CRowKezVRStudioSetup;
 
 BEGIN_MESSAGE_MAP(CKezVRStudioSetupsEdit, CResizableDialog)
@@ -18,8 +20,8 @@ ON_COMMAND(CKezVRStudioSetupsEdit::IDC_CB_CAMERA_ID, &CKezVRStudioSetupsEdit::On
 ON_COMMAND(CKezVRStudioSetupsEdit::IDC_CB_VALUE, &CKezVRStudioSetupsEdit::OnClickedBox)
 END_MESSAGE_MAP()
 
-CKezVRStudioSetupsEdit::CKezVRStudioSetupsEdit(CWnd* pParent, const std::vector<CRow*>& rows)
-    : CResizableDialog(kez::vrstudio::kEditTemplate, pParent), m_rows(rows)
+CKezVRStudioSetupsEdit::CKezVRStudioSetupsEdit(CWnd* pParent, std::vector<CRow*> rows)
+    : CResizableDialog(kez::vrstudio::kEditTemplate, pParent), m_rows(std::move(rows))
 {
     m_rcInitial = ::DialogUnitsToPixels(0, 0, 300, 150);
 }
@@ -165,7 +167,7 @@ void CKezVRStudioSetupsEdit::TrackChange(CWnd& edit, CCheckButton& box, const st
         return;
     const bool changed = TextOf(edit) != loaded;
     box.EnableWindow(changed ? TRUE : FALSE);
-    box.SetCheck(changed ? BST_CHECKED : BST_UNCHECKED);
+    box.SetCheck(static_cast<int>(changed ? BST_CHECKED : BST_UNCHECKED));
 }
 
 void CKezVRStudioSetupsEdit::UpdateOkButton()

@@ -31,7 +31,7 @@ public:
     static constexpr int IDC_RE_VALUE = 2786;
 
     // The rows are not owned; they must outlive the dialog.
-    CKezVRStudioSetupsEdit(CWnd* pParent, const std::vector<CRow*>& rows);
+    CKezVRStudioSetupsEdit(CWnd* pParent, std::vector<CRow*> rows);
     ~CKezVRStudioSetupsEdit() override;
 
     BOOL OnInitDialog() override;

@@ -240,7 +240,7 @@ void CKezVRStudioSetupsFrame::OnSelchangeCbServer()
         toolBar->OnAfterChangingServer();
 }
 
-CKezDbServer* CKezVRStudioSetupsFrame::CheckAdministratorServer(bool import)
+CKezDbServer* CKezVRStudioSetupsFrame::CheckAdministratorServer(bool import) const
 {
     CVKezVRStudioSetupsToolBar* toolBar = GetSetupsToolBar();
     const std::uint16_t serverId = toolBar ? toolBar->GetCurrentServer() : CCbServerBase::kAllServers;

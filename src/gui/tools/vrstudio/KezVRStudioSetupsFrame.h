@@ -66,7 +66,7 @@ public:
     // The toolbar's server when it is connected and the user an administrator there;
     // otherwise the message of the command ("configure" or "import") is shown and null
     // returned.
-    CKezDbServer* CheckAdministratorServer(bool import);
+    CKezDbServer* CheckAdministratorServer(bool import) const;
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;

@@ -276,8 +276,9 @@ void CKezVRStudioSetupsView::DoSearch()
     } else {
         m_list.SetRedraw(FALSE);
         for (std::unique_ptr<CRowKezVRStudioSetup>& row : RowsOfResult(result, info)) {
+            // The list owns what it took.
             if (m_list.AddRow(row.get(), false))
-                row.release();
+                static_cast<void>(row.release());
         }
         m_list.SetItemCountEx(static_cast<int>(m_list.GetRowCount()), LVSICF_NOINVALIDATEALL);
         m_list.Sort(false);
@@ -438,7 +439,7 @@ void CKezVRStudioSetupsView::DoDelete(int firstSelected)
     AfxMessageBox(text.c_str(), MB_OK);
 }
 
-CMenu* CKezVRStudioSetupsView::PrepareContextMenu(CMenu& menu)
+CMenu* CKezVRStudioSetupsView::PrepareContextMenu(CMenu& menu) const
 {
     if (!menu.LoadMenu(kContextMenuSetups))
         return nullptr;
@@ -653,7 +654,7 @@ LRESULT CKezVRStudioSetupsView::OnMessageIdRowNew(WPARAM wParam, LPARAM lParam)
         return 0;
     // A row read by the load already is refused by its key.
     if (m_list.InsertRow(row.get(), true))
-        row.release();
+        static_cast<void>(row.release());
     CheckForDuplicates(false);
     return 0;
 }

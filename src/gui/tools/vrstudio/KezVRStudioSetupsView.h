@@ -80,7 +80,7 @@ public:
     void DisplayContextMenu(CPoint point, bool screen);
     // Loads menu 633 into menu and answers its popup with the items' states set for the
     // selection; null when the menu cannot be loaded.
-    CMenu* PrepareContextMenu(CMenu& menu);
+    CMenu* PrepareContextMenu(CMenu& menu) const;
     void OnContextMenuCommands(UINT id);
 
     void LoadStateOfListControl(const std::wstring& key);
