@@ -425,6 +425,14 @@ void CKezVRStudioSetupsView::DoDelete(int firstSelected)
     }
     if (failed == 0)
         return;
+    const std::wstring text = BuildDeleteFailureText(failed, selected);
+    AfxMessageBox(text.c_str(), MB_OK);
+}
+
+std::wstring CKezVRStudioSetupsView::BuildDeleteFailureText(std::size_t failed, std::size_t selected)
+{
+    if (failed == 0)
+        return {};
     std::wstring text;
     if (failed == 1)
         text = selected == 1 ? L"The selected Kez VR Studio Setup could not be deleted!"
@@ -435,8 +443,7 @@ void CKezVRStudioSetupsView::DoDelete(int firstSelected)
     else
         text = KezUtilities::FormatNumber(failed) + L" of " + KezUtilities::FormatNumber(selected) +
                L" selected Kez VR Studio Setups could not be deleted!";
-    text += L"\nThe reason for it is that you are not logged in as an Administrator.";
-    AfxMessageBox(text.c_str(), MB_OK);
+    return text + L"\nThe reason for it is that you are not logged in as an Administrator.";
 }
 
 CMenu* CKezVRStudioSetupsView::PrepareContextMenu(CMenu& menu) const

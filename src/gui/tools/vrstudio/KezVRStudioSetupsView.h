@@ -69,6 +69,8 @@ public:
     // Asks, then deletes the selected rows.
     void OnDeleteFromLcKezVRStudioSetups();
     void DoDelete(int firstSelected);
+    // What a delete tells when failed of the selected rows were not sent; empty for none.
+    static std::wstring BuildDeleteFailureText(std::size_t failed, std::size_t selected);
     // True when the operation ran to its end.
     bool DoExport();
     bool DoImport();

@@ -3,6 +3,7 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/tools/vrstudio/KezVRStudioSetupsEdit.h"
 #include "gui/tools/vrstudio/KezVRStudioSetupsStatements.h"
+#include "gui/tools/vrstudio/KezVRStudioSetupsView.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,27 @@ TEST(VRStudioStatementsTest, TheRowReadsAbsentOrNullColumnsAsZeroOrNothing)
               CUUID(std::string("24ECDF9B-0B55-4880-9A2528C829776B8E")));
     EXPECT_TRUE(CRowKezVRStudioSetup::GetColumnUUID(4).IsNull());
     EXPECT_TRUE(CRowKezVRStudioSetup().GetRowUUID().IsNull());
+}
+
+TEST(VRStudioDeleteTextTest, TheFailureTextCountsWhatWasNotSent)
+{
+    const std::wstring reason = L"\nThe reason for it is that you are not logged in as an Administrator.";
+    struct Case
+    {
+        std::size_t failed;
+        std::size_t selected;
+        std::wstring text;
+    };
+    const std::vector<Case> cases = {
+        {0, 3, L""},
+        {1, 1, L"The selected Kez VR Studio Setup could not be deleted!" + reason},
+        {1, 4, L"1 of 4 selected Kez VR Studio Setups could not be deleted!" + reason},
+        {3, 3, L"None of the selected Kez VR Studio Setups could be deleted!" + reason},
+        {2, 5, L"2 of 5 selected Kez VR Studio Setups could not be deleted!" + reason},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CKezVRStudioSetupsView::BuildDeleteFailureText(c.failed, c.selected), c.text)
+            << c.failed << " of " << c.selected;
 }
 
 TEST(VRStudioViewerTitleTest, TheTitleNamesWhatTheRowsShare)
