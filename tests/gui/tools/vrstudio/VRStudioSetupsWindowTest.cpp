@@ -314,6 +314,52 @@ TEST_F(VRStudioSetupsWindowTest, TheMenuCommandOpensOneWindowThroughTheFeatureTa
     EXPECT_EQ(CKezVRStudioSetupsFrame::FindOpen(), nullptr);
 }
 
+TEST_F(VRStudioSetupsWindowTest, TheWarningIconExplainsItsWarning)
+{
+    const std::wstring server = L"The server '" + ServerName() + L"'\n";
+    struct Case
+    {
+        std::uint32_t warning;
+        std::wstring text;
+    };
+    const std::vector<Case> cases = {
+        {1, server + L"is a Replication server.\nTo be able to see and maintain Kez VR Studio Setups on a Replication "
+                     L"server you have to log in as SysAdmin first!"},
+        {2, server +
+                L"is not of version 2.4.0.0 or higher.\nOlder versions do not support Kez VR Studio Setups.\nTo be "
+                L"able to see Kez VR Studio Setups on this server, please install a new version of it first!"},
+        {3, L"Duplicates exist on server '" + ServerName() + L"':\nPlease delete them first!"},
+    };
+    for (const Case& c : cases) {
+        view->SetStatusBarWarning(c.warning, nullptr);
+        EXPECT_TRUE(view->IsBlinking()) << c.warning;
+        boxes.Clear();
+        view->OnDblclkStatusBarWarning();
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Last().text, c.text) << c.warning;
+        // The icon stays, still, until the warning goes.
+        EXPECT_FALSE(view->IsBlinking()) << c.warning;
+        EXPECT_NE(window->GetSetupsStatusBar()->GetPaneIcon(1), nullptr) << c.warning;
+    }
+    view->ResetStatusBar();
+    EXPECT_EQ(window->GetSetupsStatusBar()->GetPaneIcon(1), nullptr);
+    EXPECT_EQ(StatusText(), L"");
+}
+
+TEST_F(VRStudioSetupsWindowTest, ClosingKeepsTheColumnLayoutForTheNextWindow)
+{
+    const auto valueIndex = static_cast<int>(List().GetColumnIndexById(CRowKezVRStudioSetup::eColValue));
+    ASSERT_TRUE(List().SetColumnWidth(valueIndex, 321));
+    window->OnClose();
+    ASSERT_EQ(CKezVRStudioSetupsFrame::FindOpen(), nullptr);
+
+    CKezVRStudioSetupsFrame::Display(nullptr);
+    window = CKezVRStudioSetupsFrame::FindOpen();
+    ASSERT_NE(window, nullptr);
+    view = window->GetViewTyped();
+    EXPECT_EQ(List().GetColumnWidthById(CRowKezVRStudioSetup::eColValue), 321);
+}
+
 // ---- A console that is no administrator ----
 
 class VRStudioSetupsWindowOfPaulTest : public VRStudioSetupsWindowTest
