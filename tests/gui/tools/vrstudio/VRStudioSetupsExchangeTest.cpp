@@ -250,6 +250,28 @@ TEST_F(VRStudioSetupsExchangeTest, ExportedSetupsImportBackWithoutAQuestionWhenN
     EXPECT_EQ(questions.size(), 1u);
 }
 
+TEST_F(VRStudioSetupsExchangeTest, TheFunctionKeysRunExportAndImport)
+{
+    Select({alpha});
+    struct Case
+    {
+        WPARAM key;
+        bool open;
+    };
+    // F7 exports, F6 imports the file just written.
+    for (const Case& c : std::vector<Case>{{0x76, false}, {VK_F6, true}}) {
+        choices.clear();
+        MSG key{};
+        key.hwnd = window->GetSafeHwnd();
+        key.message = WM_KEYDOWN;
+        key.wParam = c.key;
+        EXPECT_TRUE(window->PreTranslateMessage(&key));
+        ASSERT_EQ(choices.size(), 1u) << c.key;
+        EXPECT_EQ(choices[0].open, c.open) << c.key;
+    }
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
 TEST_F(VRStudioSetupsExchangeTest, FilesThatDoNotReadImportNothing)
 {
     const std::wstring head = L"Sorry, the import failed!\n\nReason:\nThe specified file\n'";
