@@ -1,6 +1,8 @@
 #include "ReplaceRefsWizardFixture.h"
 
+#include "gui/platform/ui/CursorPos.h"
 #include "gui/platform/ui/Menu.h"
+#include "support/PopupTestSupport.h"
 
 namespace kez::replacerefs::test {
 namespace {
@@ -191,6 +193,47 @@ TEST_F(ReplaceRefsWizardTest, AcceptedDropsPairTheObjectsUntilRemoved)
     EXPECT_FALSE(FinishEnabled());
     EXPECT_FALSE(MenuState(Page2()).first.at(Page2::kCmdRemoveAllReplacements));
     EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 0u);
+}
+
+// The menu as it shows, its items' states decided by the page's command route.
+TEST_F(ReplaceRefsWizardTest, TheListMenuFollowsTheSelection)
+{
+    OpenNames({L"a.scn", L"b.scn"});
+    Search(L"ALL", false);
+    ASSERT_EQ(Drop(serverName, {Row(L"sky.png")}, ListedIndex(L"wood.png")).second, DROPEFFECT_NONE);
+    Settle();
+    const auto shown = [this] {
+        CVListCtrl& list = Page2().GetReferencesList();
+        CPoint point = PointOfRow(0);
+        list.ClientToScreen(&point);
+        EXPECT_TRUE(SetCursorPos(point.x, point.y));
+        std::map<std::wstring, bool> states;
+        kez::ui::test::WhenPopupShows([&states](QMenu* popup) {
+            states = kez::ui::test::PopupEntryStates(*popup);
+            popup->close();
+        });
+        NMHDR hdr;
+        hdr.hwndFrom = list.GetSafeHwnd();
+        hdr.idFrom = Page2::IDC_LC_REFERENCES;
+        hdr.code = NM_RCLICK;
+        Page2().SendMessage(WM_NOTIFY, Page2::IDC_LC_REFERENCES, reinterpret_cast<LPARAM>(&hdr));
+        return states;
+    };
+    EXPECT_EQ(shown(), (std::map<std::wstring, bool>{{L"&Remove replacement", true},
+                                                     {L"Remove &all replacements", true},
+                                                     {L"Pr&operties of replacement...", true},
+                                                     {L"&Properties of original...", true}}));
+    Page2().GetReferencesList().SelectRowAt(static_cast<std::uint64_t>(ListedIndex(L"box.geo")), true, false);
+    EXPECT_EQ(shown(), (std::map<std::wstring, bool>{{L"&Remove replacement", false},
+                                                     {L"Remove &all replacements", true},
+                                                     {L"Pr&operties of replacement...", false},
+                                                     {L"&Properties of original...", true}}));
+    Page2().GetReferencesList().DeselectAllRows();
+    Page2().SendMessage(WM_COMMAND, Page2::kCmdRemoveAllReplacements, 0);
+    EXPECT_EQ(shown(), (std::map<std::wstring, bool>{{L"&Remove replacement", false},
+                                                     {L"Remove &all replacements", false},
+                                                     {L"Pr&operties of replacement...", false},
+                                                     {L"&Properties of original...", false}}));
 }
 
 TEST_F(ReplaceRefsWizardTest, CommandsWithoutTheirRowAreFailedChecks)

@@ -1,7 +1,11 @@
 #include "ReplaceRefsWizardFixture.h"
 
+#include "gui/platform/ui/CursorPos.h"
+#include "gui/platform/ui/FrameDefs.h"
 #include "gui/platform/ui/Menu.h"
+#include "gui/platform/ui/Resources.h"
 #include "gui/platform/ui/TreeViewDefs.h"
+#include "support/PopupTestSupport.h"
 
 namespace kez::replacerefs::test {
 namespace {
@@ -142,6 +146,37 @@ TEST_F(ReplaceRefsWizardTest, PropertiesOfTheTreeAreForObjectsOnly)
     }
 }
 
+// A right click remembers the item under the pointer and offers its properties.
+TEST_F(ReplaceRefsWizardTest, TheTreeMenuOpensForTheItemUnderThePointer)
+{
+    OpenNames({L"a.scn", L"b.scn"});
+    CTreeCtrl& tree = Page1().GetValidSelectionTree();
+    const HTREEITEM scenes = tree.GetChildItem(tree.GetRootItem());
+    tree.Expand(scenes, TVE_EXPAND);
+    Settle();
+    for (const HTREEITEM item : {tree.GetChildItem(scenes), scenes}) {
+        SCOPED_TRACE(tree.GetItemText(item));
+        RECT rect{};
+        ASSERT_TRUE(tree.GetItemRect(item, &rect, TRUE));
+        CPoint point((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+        tree.ClientToScreen(&point);
+        ASSERT_TRUE(SetCursorPos(point.x, point.y));
+        std::map<std::wstring, bool> states;
+        kez::ui::test::WhenPopupShows([&states](QMenu* popup) {
+            states = kez::ui::test::PopupEntryStates(*popup);
+            popup->close();
+        });
+        NMHDR hdr;
+        hdr.hwndFrom = tree.GetSafeHwnd();
+        hdr.idFrom = Page1::IDC_TC_VALID_SELECTION;
+        hdr.code = NM_RCLICK;
+        EXPECT_EQ(Page1().SendMessage(WM_NOTIFY, Page1::IDC_TC_VALID_SELECTION, reinterpret_cast<LPARAM>(&hdr)), 1);
+        EXPECT_EQ(Page1().GetRememberedItem(), item);
+        const bool object = Page1().GetItemRow(item) != nullptr;
+        EXPECT_EQ(states, (std::map<std::wstring, bool>{{L"&Properties...", object}}));
+    }
+}
+
 // How the wizard ends: the owner hears it once, and the sheet deletes itself with its pages.
 TEST_F(ReplaceRefsWizardTest, FinishAndCancelTellTheOwnerAndEndTheSheet)
 {
@@ -192,6 +227,28 @@ TEST_F(ReplaceRefsWizardTest, WithoutOwnerTheSheetEndsWithoutTelling)
     sheet->PostMessage(WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(WaitSheetGone());
     EXPECT_TRUE(owner.completions.empty());
+}
+
+} // namespace
+} // namespace kez::replacerefs::test
+
+namespace kez::replacerefs::test {
+namespace {
+
+TEST_F(ReplaceRefsWizardTest, TheSheetShowsTheMainWindowsSmallIcon)
+{
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, L"Main", WS_OVERLAPPED, CRect(0, 0, 200, 100), nullptr, 0));
+    const HICON icon = LoadIcon(IDI_APPLICATION);
+    main.SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    CWnd* previous = app->m_pMainWnd;
+    app->m_pMainWnd = &main;
+    OpenNames({L"a.scn"});
+    app->m_pMainWnd = previous;
+    ASSERT_TRUE(SheetAlive());
+    EXPECT_EQ(sheet->SendMessage(WM_GETICON, ICON_SMALL, 0), reinterpret_cast<LRESULT>(icon));
+    sheet->DestroyWindow();
+    main.DestroyWindow();
 }
 
 } // namespace
