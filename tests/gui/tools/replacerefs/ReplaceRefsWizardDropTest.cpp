@@ -236,7 +236,8 @@ TEST_F(ReplaceRefsWizardTest, TheListMenuFollowsTheSelection)
                                                      {L"&Properties of original...", false}}));
 }
 
-TEST_F(ReplaceRefsWizardTest, CommandsWithoutTheirRowAreFailedChecks)
+// Without a selected row and without pairs every command is off: sent anyway, it does nothing.
+TEST_F(ReplaceRefsWizardTest, CommandsThatAreOffDoNothing)
 {
     OpenNames({L"a.scn", L"b.scn"});
     Search(L"ALL", false);
@@ -248,14 +249,15 @@ TEST_F(ReplaceRefsWizardTest, CommandsWithoutTheirRowAreFailedChecks)
     EXPECT_EQ(byDefault, static_cast<UINT>(-1));
     EXPECT_EQ(Text(Page2().GetReferenceLabel()), L"");
 
+    KezDebug::GetRecordingErrorReportUi().Reset();
     for (UINT id : {Page2::kCmdRemoveReplacement, Page2::kCmdRemoveAllReplacements, Page2::kCmdPropertiesOfReplacement,
-                    Page2::kCmdPropertiesOfOriginal}) {
-        SCOPED_TRACE(id);
-        KezDebug::GetRecordingErrorReportUi().Reset();
+                    Page2::kCmdPropertiesOfOriginal})
         Page2().SendMessage(WM_COMMAND, id, 0);
-        ASSERT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 1u);
-        EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetLastReport().report.kind, KezDebug::eFailedAssertion);
-    }
+    Settle();
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 0u);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(ListedNames().size(), 4u);
+    EXPECT_TRUE(SheetAlive());
 }
 
 } // namespace
