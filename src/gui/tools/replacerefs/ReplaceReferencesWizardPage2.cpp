@@ -796,6 +796,7 @@ void CReplaceReferencesWizardPage2::PrepareListMenu(CMenu& popup) const
     popup.SetDefaultItem(row ? kCmdPropertiesOfOriginal : static_cast<UINT>(-1));
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): a handler of the message map
 void CReplaceReferencesWizardPage2::OnUpdatePopupLcReferences(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(IsListCommandEnabled(pCmdUI->m_nID) ? TRUE : FALSE);

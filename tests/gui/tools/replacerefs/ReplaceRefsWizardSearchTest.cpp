@@ -200,3 +200,28 @@ TEST_F(ReplaceRefsWizardTest, ManyReferencesSetTheItemCountInThousands)
 
 } // namespace
 } // namespace kez::replacerefs::test
+
+namespace kez::replacerefs::test {
+namespace {
+
+// The wizard's server is not connected when the search is prepared.
+TEST_F(ReplaceRefsWizardTest, ASearchThatCannotStartClosesTheWizard)
+{
+    constexpr std::uint16_t kNotConnected = 200;
+    selection = {new CRowFiles(kNotConnected, objects.at(L"a.scn").uuid, L"a.scn", kScene, 10, false)};
+    sheet =
+        new CReplaceReferencesWizardSheet(&owner, owner.completion, L"a.scn", kNotConnected, &selection, &replacements);
+    ASSERT_TRUE(sheet->Create(&owner, CReplaceReferencesWizardSheet::kCreateStyle, 0));
+    sheetWindow = sheet->GetSafeHwnd();
+    KezDebug::GetRecordingErrorReportUi().Reset();
+    ASSERT_TRUE(sheet->PressButton(PSBTN_NEXT));
+    ASSERT_TRUE(WaitSheetGone());
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetLastReport().report.kind, KezDebug::eFailedAssertion);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, L"The server is not available anymore!\nThe dialog will now be automatically closed!");
+    Settle();
+    EXPECT_EQ(owner.completions, (std::vector<WPARAM>{0}));
+}
+
+} // namespace
+} // namespace kez::replacerefs::test
