@@ -2,7 +2,7 @@
 
 // The server "Studio" logged in and attached to the server data, with scenes that reference
 // images and a geometry, an owner window that records the wizard's completion message, and
-// helpers that open the wizard on a selection and drive its pages.
+// the means to open the wizard on a selection and drive its pages.
 //
 //   /shots/a.scn  references wood.png, stone.png, box.geo
 //   /shots/b.scn  references wood.png, sky.png
