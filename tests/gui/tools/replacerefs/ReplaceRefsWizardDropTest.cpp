@@ -148,6 +148,8 @@ TEST_F(ReplaceRefsWizardTest, AcceptedDropsPairTheObjectsUntilRemoved)
     EXPECT_EQ(Text(Page2().GetReferenceName()), L"'wood.png'");
     EXPECT_EQ(Text(Page2().GetReplacementLabel()), L"will be replaced by:");
     EXPECT_EQ(Text(Page2().GetReplacementName()), L"'sky.png'");
+    EXPECT_NE(Page2().GetReferenceIcon().GetBitmap(), nullptr);
+    EXPECT_NE(Page2().GetReplacementIcon().GetBitmap(), nullptr);
     ASSERT_EQ(Drop(serverName, {Row(L"sky.png")}, ListedIndex(L"stone.png")).second, DROPEFFECT_NONE);
     // Another drop onto a row replaces its replacement.
     ASSERT_EQ(Drop(serverName, {Row(L"stone.png")}, ListedIndex(L"wood.png")).second, DROPEFFECT_NONE);
@@ -173,6 +175,7 @@ TEST_F(ReplaceRefsWizardTest, AcceptedDropsPairTheObjectsUntilRemoved)
     EXPECT_EQ(Pairs(), (std::map<std::wstring, std::wstring>{{L"stone.png", L"sky.png"}}));
     EXPECT_EQ(ByText(L"wood.png"), L"---");
     EXPECT_EQ(Text(Page2().GetReplacementLabel()), L"");
+    EXPECT_EQ(Page2().GetReplacementIcon().GetBitmap(), nullptr);
     EXPECT_TRUE(FinishEnabled());
     const auto [unreplaced, unreplacedDefault] = MenuState(Page2());
     EXPECT_FALSE(unreplaced.at(Page2::kCmdRemoveReplacement));
