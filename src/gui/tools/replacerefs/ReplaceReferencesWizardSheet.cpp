@@ -92,11 +92,12 @@ std::vector<CRow*>* CReplaceReferencesWizardSheet::FillVectorOfpRowFilesValid()
         return m_selection;
     std::vector<CRow*>& rows = *m_selection;
     auto kept = rows.begin();
+    // The rows are the owner's copies: one that leaves the list would be lost, so it goes.
     for (CRow* row : rows) {
         if (IsValidSelectionRow(row))
             *kept++ = row;
-        else if (dynamic_cast<CRowFiles*>(row))
-            delete row; // a file row of a type without references
+        else
+            delete row;
     }
     rows.erase(kept, rows.end());
     return m_selection;

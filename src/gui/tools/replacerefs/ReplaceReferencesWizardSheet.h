@@ -43,7 +43,8 @@ public:
         WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_3DLOOK | DS_CONTEXTHELP;
 
     // ownerWindow (may be null) receives completionMessage; selection and replacements stay
-    // the caller's. The selection's invalid rows are deleted and removed from it on first use.
+    // the caller's. The selection's invalid entries (null, no file row, a file row that holds
+    // no references) are removed from it on first use, and the rows among them deleted.
     CReplaceReferencesWizardSheet(CWnd* ownerWindow, UINT completionMessage, const std::wstring& name,
                                   std::uint16_t serverId, std::vector<CRow*>* selection,
                                   CRowFilesReplacementMap* replacements);

@@ -55,16 +55,15 @@ TEST_F(ReplaceRefsWizardRules, TypesThatCanHoldAndBeReferences)
     }
 }
 
-// Deletes only what the sheet may delete: its file rows of excluded types.
+// The rows that leave the list are deleted (the sanitizers tell a leak or a second delete).
 TEST_F(ReplaceRefsWizardRules, FilteringKeepsTheValidRowsInOrderOnce)
 {
     auto* scene = new CRowFiles(1, kA, L"a.scn", 48, 1, false);
     auto* geometry = new CRowFiles(1, kB, L"b.geo", 50, 1, false);
-    auto notAFileRow = std::make_unique<CRow>();
     std::vector<CRow*> selection = {new CRowFiles(1, kC, L"c.png", 49, 1, false),
                                     scene,
                                     nullptr,
-                                    notAFileRow.get(),
+                                    new CRow(),
                                     new CRowFiles(1, kC, L"shots", CRowFiles::kTypeFolder, 0, false),
                                     geometry,
                                     new CRowFiles(1, kC, L"proj", CRowFiles::kTypeProject, 0, false)};
