@@ -185,8 +185,8 @@ int CActionLogWorkerReplaceReferencesRowFiles::PrepareAddToActionLog(const std::
     if (m_vecPreparedItems.empty())
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"No prepared items to add!", true);
     // Without a window nothing takes the entries; without replacements they would have
-    // nothing to do and still report success.
-    if (!window || m_Replacements.empty()) {
+    // nothing to do and still report success; without items a hidden window would stay.
+    if (!window || m_Replacements.empty() || m_vecPreparedItems.empty()) {
         ClearModelessPreparation();
         return eNotPrepared;
     }

@@ -368,21 +368,31 @@ TEST_F(ReplaceReferencesWorkerTest, TheWizardGetsTheEntriesAndTheEntriesGetCopie
 TEST_F(ReplaceReferencesWorkerTest, APreparationThatEndsWithoutEntriesClosesTheHiddenWindow)
 {
     const CUUID scene = AddFile("hall.scn");
+    const CUUID oak = AddFileOfType("oak.png", kTypeImage);
     const CRowFiles file = Row(scene);
     CRow notAFile;
+    enum class EEnd
+    {
+        eNoWizard,           // the wizard never opens
+        eCancel,             // the user cancels it
+        eFinishWithoutPairs, // it finishes with an empty map
+        eFinishWithoutFiles, // it dropped every file it could not work on, then finishes
+    };
     struct Case
     {
         const char* what;
         std::vector<const CRow*> rows;
         bool makeWizard;
-        bool cancel;      // the wizard is made and the user cancels it
+        EEnd end;
         int startingSent; // the notify window heard that the wizard is coming
-        bool asked;       // the wizard was asked for and is still on record
+        bool asked;       // the wizard was asked for and not ended
     };
     const Case cases[] = {
-        {"the wizard is cancelled", {&file}, true, true, 1, false},
-        {"the wizard cannot be made", {&file}, false, false, 1, true},
-        {"a row that is no file row", {&file, &notAFile}, true, false, 0, false},
+        {"the wizard is cancelled", {&file}, true, EEnd::eCancel, 1, false},
+        {"the wizard finishes without pairs", {&file}, true, EEnd::eFinishWithoutPairs, 1, false},
+        {"the wizard finishes without files", {&file}, true, EEnd::eFinishWithoutFiles, 1, false},
+        {"the wizard cannot be made", {&file}, false, EEnd::eNoWizard, 1, true},
+        {"a row that is no file row", {&file, &notAFile}, true, EEnd::eNoWizard, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -394,9 +404,20 @@ TEST_F(ReplaceReferencesWorkerTest, APreparationThatEndsWithoutEntriesClosesTheH
             rows.push_back(const_cast<CRow*>(row));
         const std::size_t before = FinishedMessages().size();
         CDlgActionLog* window = Open(rows);
-        if (c.cancel) {
+        if (c.end != EEnd::eNoWizard) {
             ASSERT_NE(window, nullptr);
-            EndWizard(false);
+            ASSERT_TRUE(wizard.has_value());
+            if (c.end == EEnd::eFinishWithoutFiles) {
+                for (CRow* item : *wizard->items)
+                    delete item;
+                wizard->items->clear();
+            }
+            if (c.end == EEnd::eCancel)
+                EndWizard(false);
+            else if (c.end == EEnd::eFinishWithoutPairs)
+                EndWizard(true);
+            else
+                EndWizard(true, {{scene, oak}});
         }
         EXPECT_EQ(wizard.has_value(), c.asked);
         ASSERT_TRUE(RunLoopUntil([&] { return OpenWindows() == 0; }));
