@@ -76,7 +76,7 @@ CActionLogWorkerReplaceReferencesRowFiles::CActionLogWorkerReplaceReferencesRowF
 
 CActionLogWorkerReplaceReferencesRowFiles::~CActionLogWorkerReplaceReferencesRowFiles()
 {
-    ClearModelessPreparation();
+    DestroyPreparedItems();
 }
 
 CActionLogWorkerBase* CActionLogWorkerReplaceReferencesRowFiles::Clone() const
