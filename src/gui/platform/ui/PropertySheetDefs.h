@@ -24,6 +24,8 @@ constexpr DWORD PSH_WIZARD97 = 0x01000000;
 constexpr DWORD PSP_USEHICON = 0x00000002;
 constexpr DWORD PSP_USETITLE = 0x00000008;
 constexpr DWORD PSP_HASHELP = 0x00000020;
+// The page hides the header of a wizard (kept with the page; the layer shows no header).
+constexpr DWORD PSP_HIDEHEADER = 0x00000800;
 
 constexpr UINT PSM_SETCURSEL = WM_USER + 101;
 constexpr UINT PSM_CHANGED = WM_USER + 104;
