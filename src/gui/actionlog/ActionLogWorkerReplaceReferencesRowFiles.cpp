@@ -6,11 +6,14 @@
 #include "base/servers/KezDbServerBase.h"
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/DlgActionLog.h"
+#include "gui/platform/ui/DialogStyles.h"
+#include "gui/tools/replacerefs/ReplaceReferencesWizardSheet.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -27,11 +30,23 @@ CActionLogWorkerReplaceReferencesRowFiles::FCreateWizard& WizardFactory()
     return factory;
 }
 
-// The wizard sheet is not part of this build yet.
-bool CreateWizardSheet(CDlgActionLog&, UINT, const std::wstring&, std::uint16_t, std::vector<CRow*>*,
-                       CRowFilesReplacementMap*)
+// Not visible: the first page shows the sheet once it knows there is something to work on.
+constexpr DWORD kWizardStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_3DLOOK;
+
+bool CreateWizardSheet(CDlgActionLog& window, UINT completionMessage, const std::wstring& name, std::uint16_t serverId,
+                       std::vector<CRow*>* items, CRowFilesReplacementMap* replacements)
 {
-    return false;
+    auto* sheet = new (std::nothrow)
+        CReplaceReferencesWizardSheet(&window, completionMessage, name, serverId, items, replacements);
+    if (!sheet)
+        return false;
+    // A sheet that got its window deletes itself once the window is gone; one that got none
+    // is still ours.
+    if (!sheet->Create(&window, kWizardStyle, 0)) {
+        delete sheet;
+        return false;
+    }
+    return true;
 }
 
 std::wstring NameOf(const CRowFiles& row)

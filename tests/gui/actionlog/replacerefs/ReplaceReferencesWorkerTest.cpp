@@ -429,6 +429,23 @@ TEST_F(ReplaceReferencesWorkerTest, APreparationThatEndsWithoutEntriesClosesTheH
     }
 }
 
+TEST_F(ReplaceReferencesWorkerTest, TheWizardSheetOverFilesWithoutReferencesEndsThePreparationAtOnce)
+{
+    Worker::SetWizardFactory({});
+    CRowFiles image = Row(AddFileOfType("oak.png", kTypeImage));
+    CRowFiles other = Row(AddFileOfType("pine.png", kTypeImage));
+    CDlgActionLog* window = Open({&image, &other});
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(RunLoopUntil([&] { return OpenWindows() == 0; }));
+    EXPECT_EQ(starting, 1);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text,
+              L"Sorry!\nYour selection does not contain any valid objects where references could be replaced!");
+    const std::vector<MSG> finished = FinishedMessages();
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished.back().wParam, 1u);
+}
+
 TEST_F(ReplaceReferencesWorkerTest, FilesAddedLaterGoThroughTheWizardAgainWithAMapOfTheirOwn)
 {
     const CUUID hall = AddFile("hall.scn");
