@@ -580,6 +580,31 @@ TEST_F(ReplaceReferencesWorkerTest, EachEntryTellsWhichOfItsReplacementsTheServe
     }
 }
 
+TEST_F(ReplaceReferencesWorkerTest, AnyOtherRefusalShowsTheLibrarysTextAndCodes)
+{
+    ASSERT_TRUE(AddJane());
+    const CUUID scene = AddFile("held.scn");
+    const CUUID oak = AddFileOfType("oak.png", kTypeImage);
+    const CUUID pine = AddFileOfType("pine.png", kTypeImage);
+    SetReferences(scene, {oak});
+    CVDBConstants::DBERROR error;
+    ASSERT_TRUE(engine->SetHold(jane, scene, kez::engine::IServerEngine::EHold::lock, true, error)) << error.GetText();
+    // What the library says to the same request on the console's own session.
+    ASSERT_FALSE(connection->ReplaceReference(scene, pine, oak));
+    const std::wstring expected = CKezDbServerBase::GetErrorString(connection->GetLastErrorDetail(), true, false);
+    EXPECT_NE(expected.find(L" - Error code = "), std::wstring::npos);
+
+    CRowFiles row = Row(scene);
+    CDlgActionLog* window = Open({&row});
+    ASSERT_NE(window, nullptr);
+    EndWizard(true, {{oak, pine}});
+    ASSERT_TRUE(Run(*window));
+    EXPECT_EQ(Info(*window, 0), L"The reference could not be replaced!");
+    EXPECT_EQ(ErrorCode(*window, 0), expected);
+    EXPECT_TRUE(Posted(Worker::m_stcuiMessageIdReferencesReplaced).empty());
+    EXPECT_EQ(ReferencesOf(scene), Sorted({oak}));
+}
+
 TEST_F(ReplaceReferencesWorkerTest, ARetriedEntryReplaysItsPairsAndShowsOnlyItsNewReasons)
 {
     const CUUID scene = AddFile("hall.scn");
