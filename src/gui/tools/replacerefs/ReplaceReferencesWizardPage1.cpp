@@ -4,6 +4,7 @@
 #include "base/platform/win/MessageBox.h"
 #include "base/serverdata/VQZServersData.h"
 #include "base/utilities/KezDebug.h"
+#include "gui/platform/ui/CmdUI.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/ControlDefs.h"
 #include "gui/platform/ui/CursorPos.h"
@@ -52,6 +53,8 @@ ON_NOTIFY(NM_DBLCLK, CReplaceReferencesWizardPage1::IDC_TC_VALID_SELECTION,
           &CReplaceReferencesWizardPage1::OnDblclkTcValidSelection)
 ON_COMMAND_RANGE(CReplaceReferencesWizardPage1::kCmdProperties, CReplaceReferencesWizardPage1::kCmdProperties,
                  &CReplaceReferencesWizardPage1::OnPopupTcValidSelection)
+ON_UPDATE_COMMAND_UI(CReplaceReferencesWizardPage1::kCmdProperties,
+                     &CReplaceReferencesWizardPage1::OnUpdatePopupTcValidSelection)
 END_MESSAGE_MAP()
 
 CReplaceReferencesWizardPage1::CReplaceReferencesWizardPage1() : CReplaceReferencesWizardPageBase(IDD)
@@ -122,7 +125,7 @@ BOOL CReplaceReferencesWizardPage1::OnInitDialog()
     FillTree();
     FillReferenceTypes();
     const bool several = sheet->GetValidCount() >= 2;
-    m_cbCommon.SetCheck(several ? BST_CHECKED : BST_UNCHECKED);
+    m_cbCommon.SetCheck(static_cast<int>(several ? BST_CHECKED : BST_UNCHECKED));
     m_cbCommon.EnableWindow(several ? TRUE : FALSE);
     return TRUE;
 }
@@ -224,6 +227,11 @@ void CReplaceReferencesWizardPage1::PrepareTreeMenu(CMenu& popup, HTREEITEM item
         popup.EnableMenuItem(kCmdProperties, MF_BYCOMMAND | MF_GRAYED);
         popup.SetDefaultItem(static_cast<UINT>(-1));
     }
+}
+
+void CReplaceReferencesWizardPage1::OnUpdatePopupTcValidSelection(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(GetItemRow(m_hItemChosen) != nullptr ? TRUE : FALSE);
 }
 
 void CReplaceReferencesWizardPage1::OnRclickTcValidSelection(NMHDR*, LRESULT* pResult)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+class CCmdUI;
 class CMenu;
 class CRowFiles;
 
@@ -49,6 +50,8 @@ protected:
     void OnRclickTcValidSelection(NMHDR* pNMHDR, LRESULT* pResult);
     void OnDblclkTcValidSelection(NMHDR* pNMHDR, LRESULT* pResult);
     void OnPopupTcValidSelection(UINT nID);
+    // The menu's state while it shows: the window's command route decides it.
+    void OnUpdatePopupTcValidSelection(CCmdUI* pCmdUI);
 
     DECLARE_MESSAGE_MAP()
 

@@ -12,6 +12,7 @@
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/platform/ui/Beep.h"
+#include "gui/platform/ui/CmdUI.h"
 #include "gui/platform/ui/ControlDefs.h"
 #include "gui/platform/ui/CursorPos.h"
 #include "gui/platform/ui/Dialog.h"
@@ -140,6 +141,9 @@ ON_NOTIFY(NM_RCLICK, CReplaceReferencesWizardPage2::IDC_LC_REFERENCES,
 ON_COMMAND_RANGE(CReplaceReferencesWizardPage2::kCmdRemoveReplacement,
                  CReplaceReferencesWizardPage2::kCmdPropertiesOfOriginal,
                  &CReplaceReferencesWizardPage2::OnPopupLcReferences)
+ON_UPDATE_COMMAND_UI_RANGE(CReplaceReferencesWizardPage2::kCmdRemoveReplacement,
+                           CReplaceReferencesWizardPage2::kCmdPropertiesOfOriginal,
+                           &CReplaceReferencesWizardPage2::OnUpdatePopupLcReferences)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -760,23 +764,42 @@ void CReplaceReferencesWizardPage2::OnDblclkLcReferences(NMHDR* pNMHDR, LRESULT*
 
 // ---- The context menu and the commands ----
 
+bool CReplaceReferencesWizardPage2::IsListCommandEnabled(UINT nID) const
+{
+    const int selected = GetSingleSelection();
+    const CReferenceRow* row = GetReferenceRowAt(selected);
+    const bool replaced = row && row->GetReplacement();
+    switch (nID) {
+    case kCmdRemoveReplacement:
+    case kCmdPropertiesOfReplacement:
+        return replaced;
+    case kCmdRemoveAllReplacements: {
+        const CReplaceReferencesWizardSheet* sheet = GetSheet();
+        return sheet && sheet->GetReplacements() && !sheet->GetReplacements()->empty();
+    }
+    case kCmdPropertiesOfOriginal:
+        return row != nullptr;
+    default:
+        return false;
+    }
+}
+
 void CReplaceReferencesWizardPage2::PrepareListMenu(CMenu& popup) const
 {
     const int selected = GetSingleSelection();
     const CReferenceRow* row = GetReferenceRowAt(selected);
     if (selected >= 0 && !row)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"the selected index has no row", true);
-    const bool replaced = row && row->GetReplacement();
-    const CReplaceReferencesWizardSheet* sheet = GetSheet();
-    const bool anyPair = sheet && sheet->GetReplacements() && !sheet->GetReplacements()->empty();
-    const auto enable = [&popup](UINT id, bool on) {
-        popup.EnableMenuItem(id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
-    };
-    enable(kCmdRemoveReplacement, replaced);
-    enable(kCmdRemoveAllReplacements, anyPair);
-    enable(kCmdPropertiesOfReplacement, replaced);
-    enable(kCmdPropertiesOfOriginal, row != nullptr);
+    for (UINT id :
+         {kCmdRemoveReplacement, kCmdRemoveAllReplacements, kCmdPropertiesOfReplacement, kCmdPropertiesOfOriginal})
+        popup.EnableMenuItem(id, MF_BYCOMMAND | (IsListCommandEnabled(id) ? MF_ENABLED : MF_GRAYED));
     popup.SetDefaultItem(row ? kCmdPropertiesOfOriginal : static_cast<UINT>(-1));
+}
+
+// NOLINTNEXTLINE(readability-make-member-function-const): a handler of the message map
+void CReplaceReferencesWizardPage2::OnUpdatePopupLcReferences(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(IsListCommandEnabled(pCmdUI->m_nID) ? TRUE : FALSE);
 }
 
 void CReplaceReferencesWizardPage2::OnRclickLcReferences(NMHDR*, LRESULT* pResult)

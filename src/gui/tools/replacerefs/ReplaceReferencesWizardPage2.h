@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class CCmdUI;
 class CMenu;
 class CVDBSearchEx;
 
@@ -100,6 +101,7 @@ public:
 
     // The context menu's state for the list's selection.
     void PrepareListMenu(CMenu& popup) const;
+    bool IsListCommandEnabled(UINT nID) const;
     // The index of the single selected row, -1 unless exactly one row is selected.
     int GetSingleSelection() const;
 
@@ -133,6 +135,8 @@ protected:
     void OnDblclkLcReferences(NMHDR* pNMHDR, LRESULT* pResult);
     void OnRclickLcReferences(NMHDR* pNMHDR, LRESULT* pResult);
     void OnPopupLcReferences(UINT nID);
+    // The menu's state while it shows: the window's command route decides it.
+    void OnUpdatePopupLcReferences(CCmdUI* pCmdUI);
 
     DECLARE_MESSAGE_MAP()
 

@@ -36,10 +36,11 @@ ON_WM_CLOSE()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CReplaceReferencesWizardSheet::CReplaceReferencesWizardSheet(CWnd* ownerWindow, UINT completionMessage,
-                                                             const std::wstring& name, std::uint16_t serverId,
-                                                             std::vector<CRow*>* selection,
-                                                             CRowFilesReplacementMap* replacements)
+CReplaceReferencesWizardSheet::CReplaceReferencesWizardSheet(
+    CWnd* ownerWindow, UINT completionMessage,
+    // NOLINTNEXTLINE(modernize-pass-by-value): the owner's form
+    const std::wstring& name, std::uint16_t serverId, std::vector<CRow*>* selection,
+    CRowFilesReplacementMap* replacements)
     : CPropertySheet(L"", ownerWindow, 0), m_ownerWindow(ownerWindow), m_name(name), m_serverId(serverId),
       m_selection(selection), m_replacements(replacements), m_completionMessage(completionMessage)
 {

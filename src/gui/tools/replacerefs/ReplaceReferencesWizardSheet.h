@@ -11,8 +11,12 @@
 // Typical use, with the owner keeping the selection list and the map alive until the
 // completion message arrives:
 //     auto* sheet = new CReplaceReferencesWizardSheet(owner, message, name, serverId, &rows, &map);
-//     if (!sheet->Create(owner, CReplaceReferencesWizardSheet::kCreateStyle, 0))
-//         delete sheet;
+//     if (!sheet->Create(owner, CReplaceReferencesWizardSheet::kCreateStyle, 0)) {
+//         if (sheet->GetSafeHwnd())
+//             sheet->DestroyWindow(); // deletes the sheet
+//         else
+//             delete sheet;
+//     }
 
 #include "base/abstractdata/RowFilesReplacementMap.h"
 #include "gui/controls/KezDragDrop.h"
