@@ -5,6 +5,7 @@
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWorkerReplaceReferencesRowFiles.h"
 #include "gui/actionlog/ServerWorkerFixture.h"
+#include "gui/explore/list/ExploreView.h"
 #include "support/RecordingWindowTarget.h"
 
 #include <algorithm>
@@ -266,6 +267,14 @@ TEST_F(ReplaceReferencesWorkerTest, TheWindowIsTheOperationsOwnAndOffersItsRepla
     EXPECT_EQ(params.m_uiIconId, 342u);
     EXPECT_TRUE(params.m_bCreateHidden && params.m_bShowWhenFilled && params.m_bAcceptDrops && params.m_bReuse);
     EXPECT_FALSE(params.m_bWriteLogFile || params.m_bStartImmediately || params.m_bCloseIfNoProblems);
+
+    // The folders-and-files list answers the two preparation messages.
+    EXPECT_EQ(Worker::m_stcuiMessageIdModelessPreparationStarting,
+              CVExploreView::m_stcuiMessageReplaceReferencesStarting);
+    EXPECT_EQ(Worker::m_stcuiMessageIdModelessPreparationFinished,
+              CVExploreView::m_stcuiMessageReplaceReferencesFinished);
+    EXPECT_EQ(Worker::m_stcuiMessageIdReferencesReplaced,
+              ::RegisterWindowMessageW(L"KezDbManagerCActionLogWorkerReplaceReferencesRowFilesReferencesReplaced"));
 
     const Worker worker(serverId);
     EXPECT_EQ(worker.GetWorkerName(), L"ReplaceReferencesInFiles");
