@@ -11,6 +11,7 @@
 #include "gui/actionlog/ActionLogWorkerImageCompressRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerImportExternalFiles.h"
 #include "gui/actionlog/ActionLogWorkerKezResave.h"
+#include "gui/actionlog/ActionLogWorkerReplaceReferencesRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerRestoreRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerSetAccessRowFiles.h"
 #include "gui/actionlog/ActionLogWorkerSetExpDate.h"
@@ -169,6 +170,18 @@ bool OpenSetAccess(const SExploreOperationRequest& request)
     return window != nullptr;
 }
 
+// Always a window of its own; the callers have refused users who are no administrators.
+bool OpenReplaceReferences(const SExploreOperationRequest& request)
+{
+    using Worker = CActionLogWorkerReplaceReferencesRowFiles;
+    CDlgActionLog* window =
+        request.rows.empty()
+            ? Worker::OpenActionLog(request.serverId, request.list, request.firstItem, request.parent, false,
+                                    request.notifyWindow)
+            : Worker::OpenActionLog(request.serverId, request.rows, request.parent, false, request.notifyWindow);
+    return window != nullptr;
+}
+
 // rows[0] overwrites targetRow, both of the request's server.
 bool OpenOverwrite(const SExploreOperationRequest& request)
 {
@@ -257,6 +270,7 @@ bool CActionLogExploreOperations::IsAvailable(EExploreOperation operation)
     case EExploreOperation::eUnassignKeywords:
     case EExploreOperation::eOverwriteFile:
     case EExploreOperation::eRestore:
+    case EExploreOperation::eReplaceReferences:
         return true;
     case EExploreOperation::eSetExpirationDate:
     case EExploreOperation::eSetOwner:
@@ -319,6 +333,8 @@ bool CActionLogExploreOperations::Open(const SExploreOperationRequest& request)
         return OpenCompressImages(request);
     case EExploreOperation::eResave:
         return OpenResave(request);
+    case EExploreOperation::eReplaceReferences:
+        return OpenReplaceReferences(request);
     case EExploreOperation::eOverwriteFile:
         return OpenOverwrite(request);
     case EExploreOperation::eRestore:
