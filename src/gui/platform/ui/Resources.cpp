@@ -173,6 +173,9 @@ constexpr SNamedIcon kNamedIcons[] = {
     {33443, "preferences-system", 0},
     {33616, "document-open", 0},
     {33617, "document-save-as", 0},
+    // The VR studio setups window's toolbar: import, export.
+    {33507, "document-open", 0},
+    {33508, "document-save-as", 0},
     {33676, "edit-find", 0},
     {33677, "network-server", 0},
     {33678, "insert-text", 0},
