@@ -79,6 +79,7 @@
 #include "gui/tasks/DeployTaskSheetsInstaller.h"
 #include "gui/tasks/agent/DeployAgentPropertiesInstaller.h"
 #include "gui/taskviews/frames/DeployTaskViewsInstaller.h"
+#include "gui/tools/chat/ChatWindowInstaller.h"
 #include "gui/users/UserAdministrationWindows.h"
 
 #include <memory>
@@ -210,6 +211,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::tasks::InstallDeployTaskSheets(g_userTablesProperties, g_featureWindows);
     // The check-server utility: the main menu's "&Check..." and the explorer's operation.
     kez::checkserver::InstallCheckServerUtility(g_featureWindows);
+    kez::chat::InstallChatWindow(g_featureWindows);
     InstallNewArchiveFrameOpener();
     kez::shell::SetArchiveObjectSelector(&g_archiveObjectSelector);
     // The property sheets of archives and of the objects inside them.
@@ -255,6 +257,7 @@ void RemoveSeams()
     CVArchiveIconProvider::SetArchiveIconJobs(nullptr);
     kez::shell::GetStartupLogin().DestroyLoginDialog();
     kez::shell::SetStartupLogin(nullptr);
+    kez::chat::RemoveChatWindow(g_featureWindows);
     kez::checkserver::RemoveCheckServerUtility(g_featureWindows);
     kez::tasks::RemoveDeployTaskSheets(g_userTablesProperties, g_featureWindows);
     kez::shell::SetFeatureWindows(nullptr);
