@@ -5,6 +5,7 @@
 // never interpreted. Not sorted; LBS_NOSEL shows no selection, though the current (caret)
 // line is still kept.
 
+#include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/Wnd.h"
 
 #include <string>
@@ -16,7 +17,6 @@ namespace kez::ui {
 class HScrollListModel;
 } // namespace kez::ui
 
-inline constexpr int LB_ERR = -1;
 inline constexpr DWORD LBS_NOTIFY = 0x0001;
 inline constexpr DWORD LBS_SORT = 0x0002;
 inline constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x0100;
