@@ -4,9 +4,12 @@
 #include "ChatFixture.h"
 
 #include "gui/platform/ui/Accelerators.h"
+#include "support/PopupTestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QTest>
 
 #include <functional>
@@ -159,6 +162,39 @@ TEST_F(ChatInputTest, TheWholeHistoryIsCopiedAlsoByCtrlCInTheInput)
     QTest::keyClick(input, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "a\nb\n") << "the history, not the selected input";
     EXPECT_EQ(Box(), L"typed");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChatInputTest, OnlyTheHistorysContextMenuOffersTheCopy)
+{
+    view->DisplayChatMessage(L"kept");
+    QApplication::clipboard()->setText("before");
+    // From elsewhere in the view no menu opens.
+    view->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view->GetInput().GetSafeHwnd()), MAKELPARAM(-1, -1));
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+
+    std::vector<std::wstring> entries;
+    kez::ui::test::WhenPopupShows([&](QMenu* popup) {
+        QAction* copy = nullptr;
+        for (QAction* action : popup->actions()) {
+            entries.push_back(action->text().toStdWString());
+            if (action->text().startsWith("&Copy"))
+                copy = action;
+        }
+        if (!copy) {
+            popup->close();
+            return;
+        }
+        popup->setActiveAction(copy);
+        QTest::keyClick(popup, Qt::Key_Return);
+    });
+    view->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view->GetHistory().GetSafeHwnd()), MAKELPARAM(-1, -1));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.front().rfind(L"&Copy", 0), 0u);
+    EXPECT_TRUE(Until([] { return QApplication::clipboard()->text() == "kept\n"; }, 2000));
 }
 
 } // namespace
