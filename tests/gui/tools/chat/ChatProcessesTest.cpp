@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -165,6 +166,55 @@ TEST_F(ChatServedTest, AGlobalMessageReachesBothServedServers)
             15000))
             << kez::utils::WideToUtf8(name);
     }
+}
+
+// Logins on a served server reach the tree as they do on an embedded one.
+TEST_F(ChatServedTest, ALoginOnAServedServerShowsInTheTree)
+{
+    std::shared_ptr<kez::engine::IServerEngine> engine;
+    CVDBConstants::DBERROR error;
+    ASSERT_TRUE(kez::rpc::EngineConnector::Connect(kHosts[0], kServers[0], kez::test::kPort, engine, error))
+        << error.GetText();
+    kez::engine::SessionId admin = 0;
+    kez::engine::UserRecord record;
+    ASSERT_TRUE(engine->OpenSession({}, admin, error) &&
+                engine->Login(admin, "Administrator", kez::test::kAdminPassword, record, error))
+        << error.GetText();
+    unsigned group = 0;
+    int user = 0;
+    ASSERT_TRUE(engine->AddGroup(admin, {0, "Artists", 0, true}, group, error)) << error.GetText();
+    ASSERT_TRUE(engine->AddUser(admin, {0, "paul", "Paul", 0, static_cast<int>(group), {}, true}, "Paul-Passw0rd!",
+                                user, error))
+        << error.GetText();
+
+    CVChatViewServersAndUsers* users = chat->GetServersAndUsersView();
+    ASSERT_TRUE(chat->PostMsgAttachServer(ids[0], true));
+    ASSERT_TRUE(RunLoopUntil([&] { return users->IsServerAttached(ids[0]); }));
+    const auto shows = [&](const std::wstring& text) {
+        CVTreeCtrl& tree = users->GetTree();
+        for (HTREEITEM server = tree.GetRootItem(); server; server = tree.GetNextSiblingItem(server))
+            for (HTREEITEM g = tree.GetChildItem(server); g; g = tree.GetNextSiblingItem(g))
+                for (HTREEITEM u = tree.GetChildItem(g); u; u = tree.GetNextSiblingItem(u))
+                    if (tree.GetItemText(g) + L"/" + tree.GetItemText(u) == text)
+                        return true;
+        return false;
+    };
+    const auto until = [&](const std::function<bool()>& condition) {
+        return RunLoopUntil(
+            [&] {
+                for (LONG count = 0; count < 8 && app->OnIdle(count); ++count) {
+                }
+                return condition();
+            },
+            15000);
+    };
+    kez::chat::test::Listener paul;
+    ASSERT_TRUE(paul.OpenServerAny(kServers[0], kHosts[0], kez::test::kPort)) << paul.GetLastErrorStr();
+    ASSERT_TRUE(paul.Login("paul", "Paul-Passw0rd!")) << paul.GetLastErrorStr();
+    EXPECT_TRUE(until([&] { return shows(L"Artists/paul"); }));
+    paul.Logout();
+    EXPECT_TRUE(until([&] { return !shows(L"Artists/paul"); }));
+    engine->CloseSession(admin, true);
 }
 
 } // namespace
