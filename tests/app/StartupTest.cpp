@@ -376,6 +376,25 @@ TEST_F(StartupTest, ArchiveTemplateFollowsTheLocale)
     EXPECT_EQ(KezOptions::GetArchiveDefaultTemplate(), L"<NICK>'s-Archive-from-<QZ>-<yyyy>-<MM>-<dd>-<HH><mm><ss>");
 }
 
+// The main frame's failover notices go into the chat history, after what was there.
+TEST_F(StartupTest, FailoverLinesGoIntoTheChatHistory)
+{
+    auto* main = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(main, nullptr);
+    auto* chat = dynamic_cast<CVChatFrame*>(main->GetChatPane()->GetChatFrame());
+    ASSERT_NE(chat, nullptr);
+    CHScrollListBox& history = chat->GetChatView()->GetHistory();
+    chat->DisplayChatMessage(L"before");
+    const std::wstring line = L"<N/A> [Kez QZ Manager]: 'S@H' is down! Reconnected to replication server 'R@H'!";
+    kez::shell::GetChatLines().AddChatLine(line);
+    ASSERT_GE(history.GetCount(), 2);
+    std::wstring last;
+    history.GetText(history.GetCount() - 1, last);
+    EXPECT_EQ(last, line);
+    history.GetText(history.GetCount() - 2, last);
+    EXPECT_EQ(last, L"before");
+}
+
 TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
 {
     // Filled by the 2.x import, the managed-window registry and the windows whose work keeps a
