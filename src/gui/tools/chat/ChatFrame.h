@@ -28,7 +28,7 @@ public:
 
     bool SendChatMessage(const std::wstring& text);
     bool DisplayChatMessage(const std::wstring& text);
-    // A received line, appended with the others of this turn of the event loop.
+    // A received line, appended together with the ones that follow it closely.
     void QueueChatMessage(const std::wstring& text, std::int64_t deliveredNs, int alertKind);
     void EnableChatInput(bool enable);
     // False ("Invalid case value") without the left view.

@@ -37,6 +37,8 @@ const kez::ui::CMenuTemplateRegistrar
 constexpr int kMargin = 4;
 constexpr int kLabelHeight = 16;
 constexpr int kInputHeight = 24;
+// How long a received line waits for others to join its batch.
+constexpr int kFlushDelayMs = 10;
 // The keyboard's context menu opens this far right of and below the list's corner.
 constexpr int kKeyboardMenuOffset = 4;
 
@@ -150,9 +152,11 @@ void CVChatView::QueueChatMessage(const std::wstring& text, std::int64_t deliver
     if (m_bFlushPosted || !GetWidget())
         return;
     m_bFlushPosted = true;
-    // Behind the messages posted so far: what arrives meanwhile joins this batch.
+    // The server data hands on one message per idle pass: what arrives within the next few
+    // milliseconds joins this batch, so that a flood costs one append and repaint per batch
+    // instead of one per line.
     const HWND hWnd = m_hWnd;
-    QTimer::singleShot(0, GetWidget(), [hWnd] {
+    QTimer::singleShot(kFlushDelayMs, GetWidget(), [hWnd] {
         if (auto* view = dynamic_cast<CVChatView*>(CWnd::FromHandlePermanent(hWnd)))
             view->FlushQueuedMessages();
     });

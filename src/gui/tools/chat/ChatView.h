@@ -51,7 +51,7 @@ public:
 
     // Appends one line at once, after the received lines still waiting; always true.
     bool DisplayChatMessage(const std::wstring& text);
-    // A received line: it waits for the others of this turn of the event loop, and all of
+    // A received line: it waits a few milliseconds for the others that follow it, and all of
     // them are appended and painted together, in order. A non-zero alert kind is raised once
     // per batch.
     void QueueChatMessage(const std::wstring& text, std::int64_t deliveredNs, int alertKind);

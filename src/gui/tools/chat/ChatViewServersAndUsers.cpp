@@ -420,7 +420,7 @@ LRESULT CVChatViewServersAndUsers::OnMessageReceived(WPARAM wParam, LPARAM lPara
     }
     if (!m_pChatFrame)
         return 0;
-    // Ordinary lines join the others of this turn of the event loop; a notice goes at once.
+    // Ordinary lines are appended in batches; a notice goes at once.
     if (!notice) {
         m_pChatFrame->QueueChatMessage(line, delivered, alert);
         return 0;
