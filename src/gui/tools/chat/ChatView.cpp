@@ -37,8 +37,10 @@ const kez::ui::CMenuTemplateRegistrar
 constexpr int kMargin = 4;
 constexpr int kLabelHeight = 16;
 constexpr int kInputHeight = 24;
-// How long a received line waits for others to join its batch.
+// While appending costs more than kCostlyFlushNs, a received line close behind the last
+// append waits until kFlushDelayMs after it for others to join its batch.
 constexpr int kFlushDelayMs = 10;
+constexpr std::int64_t kCostlyFlushNs = 2000000;
 // The keyboard's context menu opens this far right of and below the list's corner.
 constexpr int kKeyboardMenuOffset = 4;
 
@@ -152,11 +154,17 @@ void CVChatView::QueueChatMessage(const std::wstring& text, std::int64_t deliver
     if (m_bFlushPosted || !GetWidget())
         return;
     m_bFlushPosted = true;
-    // The server data hands on one message per idle pass: what arrives within the next few
-    // milliseconds joins this batch, so that a flood costs one append and repaint per batch
-    // instead of one per line.
+    // The server data hands on one message per idle pass, so lines come one by one. While an
+    // append is cheap each goes at the next turn of the event loop; once appending and
+    // repainting cost more than the lines' spacing, a line close behind the last append waits
+    // a little and the lines that arrive meanwhile join it, so that a flood costs one append
+    // and repaint per batch instead of one per line and never falls behind.
+    const std::int64_t sinceLast = (SteadyNs() - m_lastFlushNs) / 1000000;
+    const int delay = m_lastFlushCostNs < kCostlyFlushNs || sinceLast >= kFlushDelayMs
+                          ? 0
+                          : static_cast<int>(kFlushDelayMs - sinceLast);
     const HWND hWnd = m_hWnd;
-    QTimer::singleShot(kFlushDelayMs, GetWidget(), [hWnd] {
+    QTimer::singleShot(delay, GetWidget(), [hWnd] {
         if (auto* view = dynamic_cast<CVChatView*>(CWnd::FromHandlePermanent(hWnd)))
             view->FlushQueuedMessages();
     });
@@ -167,6 +175,7 @@ void CVChatView::FlushQueuedMessages()
     m_bFlushPosted = false;
     if (m_queued.empty() && m_queuedAlerts.empty())
         return;
+    const std::int64_t start = SteadyNs();
     std::vector<SQueued> queued = std::exchange(m_queued, {});
     const std::set<int> alerts = std::exchange(m_queuedAlerts, {});
     std::vector<std::wstring> lines;
@@ -181,6 +190,8 @@ void CVChatView::FlushQueuedMessages()
     }
     for (int kind : alerts)
         kez::chat::GetChatMainFrame().ShowMessageAlert(kind);
+    m_lastFlushNs = SteadyNs();
+    m_lastFlushCostNs = m_lastFlushNs - start;
 }
 
 bool CVChatView::CopyAllToClipboard()

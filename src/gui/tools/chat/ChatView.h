@@ -51,8 +51,9 @@ public:
 
     // Appends one line at once, after the received lines still waiting; always true.
     bool DisplayChatMessage(const std::wstring& text);
-    // A received line: it waits a few milliseconds for the others that follow it, and all of
-    // them are appended and painted together, in order. A non-zero alert kind is raised once
+    // A received line: appended at the next turn of the event loop, or, while appends are
+    // costly, a few milliseconds later with the lines that follow it. Waiting lines are
+    // appended and painted together, in order. A non-zero alert kind is raised once
     // per batch.
     void QueueChatMessage(const std::wstring& text, std::int64_t deliveredNs, int alertKind);
     // Appends what is waiting.
@@ -96,5 +97,8 @@ private:
     std::vector<SQueued> m_queued;
     std::set<int> m_queuedAlerts;
     bool m_bFlushPosted = false;
+    // The steady clock (ns) when the last append of waiting lines ended, and what it cost.
+    std::int64_t m_lastFlushNs = 0;
+    std::int64_t m_lastFlushCostNs = 0;
     bool m_bSettingInput = false;
 };
