@@ -79,6 +79,7 @@
 #include "gui/tasks/DeployTaskSheetsInstaller.h"
 #include "gui/tasks/agent/DeployAgentPropertiesInstaller.h"
 #include "gui/taskviews/frames/DeployTaskViewsInstaller.h"
+#include "gui/tools/chat/ChatWindowInstaller.h"
 #include "gui/tools/vrstudio/VRStudioSetupsInstaller.h"
 #include "gui/users/UserAdministrationWindows.h"
 
@@ -213,6 +214,7 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::tasks::InstallDeployTaskSheets(g_userTablesProperties, g_featureWindows);
     // The check-server utility: the main menu's "&Check..." and the explorer's operation.
     kez::checkserver::InstallCheckServerUtility(g_featureWindows);
+    kez::chat::InstallChatWindow(g_featureWindows);
     InstallNewArchiveFrameOpener();
     kez::shell::SetArchiveObjectSelector(&g_archiveObjectSelector);
     // The property sheets of archives and of the objects inside them.
@@ -258,6 +260,7 @@ void RemoveSeams()
     CVArchiveIconProvider::SetArchiveIconJobs(nullptr);
     kez::shell::GetStartupLogin().DestroyLoginDialog();
     kez::shell::SetStartupLogin(nullptr);
+    kez::chat::RemoveChatWindow(g_featureWindows);
     kez::checkserver::RemoveCheckServerUtility(g_featureWindows);
     kez::vrstudio::RemoveVRStudioSetupsWindow(g_featureWindows);
     kez::tasks::RemoveDeployTaskSheets(g_userTablesProperties, g_featureWindows);

@@ -69,6 +69,7 @@
 #include "gui/shell/frame/MainFrameForApp.h"
 #include "gui/shell/layouts/LayoutManager.h"
 #include "gui/shell/layouts/LayoutManagerAccess.h"
+#include "gui/shell/seams/ChatWindowSeam.h"
 #include "gui/shell/seams/DeployTaskWindowsSeam.h"
 #include "gui/shell/seams/FeatureWindows.h"
 #include "gui/shell/seams/JournalWindowSeam.h"
@@ -79,6 +80,9 @@
 #include "gui/shell/startup/LookApplierOfApp.h"
 #include "gui/shell/startup/StartupLogin.h"
 #include "gui/tasks/DeployTaskSheetsInstaller.h"
+#include "gui/tools/chat/ChatFrame.h"
+#include "gui/tools/chat/ChatView.h"
+#include "gui/tools/chat/ChatViewServersAndUsers.h"
 #include "support/MessageBoxResponder.h"
 
 #include <QCoreApplication>
@@ -318,6 +322,17 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
         {"deploy agent search", [] { return ReplacesItsDefault(&kez::shell::SetDeployAgentSearch); }},
         {"deploy agent properties", [] { return ReplacesItsDefault(&kez::shell::SetDeployAgentProperties); }},
         {"journal window", [] { return ReplacesItsDefault(&kez::shell::SetJournalWindow); }},
+        {"chat window",
+         [=] {
+             auto* main = dynamic_cast<CMainFrame*>(shellApp->m_pMainWnd);
+             CVChatDockablePane* pane = main ? main->GetChatPane() : nullptr;
+             auto* chat = pane ? dynamic_cast<CVChatFrame*>(pane->GetChatFrame()) : nullptr;
+             kez::shell::IFeatureWindows& windows = kez::shell::GetFeatureWindows();
+             return ReplacesItsDefault(&kez::shell::SetChatWindow) && ReplacesItsDefault(&kez::shell::SetChatLines) &&
+                    chat && kez::shell::GetChatLines().HasChatWindow() &&
+                    windows.GetChatView() == chat->GetChatView() &&
+                    windows.GetChatServersAndUsersView() == chat->GetServersAndUsersView();
+         }},
         {"monitor servers window",
          [] {
              return dynamic_cast<kez::monitor::CMonitorServersFrameOfApp*>(&kez::shell::GetMonitorServersFrame()) !=
@@ -363,15 +378,32 @@ TEST_F(StartupTest, ArchiveTemplateFollowsTheLocale)
     EXPECT_EQ(KezOptions::GetArchiveDefaultTemplate(), L"<NICK>'s-Archive-from-<QZ>-<yyyy>-<MM>-<dd>-<HH><mm><ss>");
 }
 
+// The main frame's failover notices go into the chat history, after what was there.
+TEST_F(StartupTest, FailoverLinesGoIntoTheChatHistory)
+{
+    auto* main = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(main, nullptr);
+    auto* chat = dynamic_cast<CVChatFrame*>(main->GetChatPane()->GetChatFrame());
+    ASSERT_NE(chat, nullptr);
+    CHScrollListBox& history = chat->GetChatView()->GetHistory();
+    chat->DisplayChatMessage(L"before");
+    const std::wstring line = L"<N/A> [Kez QZ Manager]: 'S@H' is down! Reconnected to replication server 'R@H'!";
+    kez::shell::GetChatLines().AddChatLine(line);
+    ASSERT_GE(history.GetCount(), 2);
+    std::wstring last;
+    history.GetText(history.GetCount() - 1, last);
+    EXPECT_EQ(last, line);
+    history.GetText(history.GetCount() - 2, last);
+    EXPECT_EQ(last, L"before");
+}
+
 TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
 {
-    // Filled by the 2.x import, the chat frame (failover lines), the managed-window registry
-    // and the windows whose work keeps a server from a logout (imports, add-on assignments)
-    // when they come; until then their defaults are
-    // the sound behaviour, so start-up leaves them alone.
+    // Filled by the 2.x import, the managed-window registry and the windows whose work keeps a
+    // server from a logout (imports, add-on assignments) when they come; until then their
+    // defaults are the sound behaviour, so start-up leaves them alone.
     // The login dialog made at start-up lends its auto-login list to the option sets.
     EXPECT_NE(CAutoLoginServersAccess::GetInstalled(), nullptr);
-    EXPECT_FALSE(kez::shell::GetChatLines().HasChatWindow());
     // The server pages' comparison windows wait for the server comparisons.
     EXPECT_EQ(kez::properties::GetServerPageWindows().GetServerComparison(), nullptr);
     EXPECT_EQ(kez::properties::GetServerPageWindows().GetTavikComparison(), nullptr);

@@ -16,6 +16,8 @@ struct SKezDbIMessagePara
     std::wstring serverDisplayName;
     // Seconds since 1970.
     std::int64_t received = 0;
+    // The steady clock's nanoseconds when the client library delivered it, for delay figures.
+    std::int64_t deliveredNs = 0;
     std::wstring message;
     // Exactly "Server" for a notice of the server itself.
     std::wstring sender;

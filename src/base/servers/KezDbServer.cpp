@@ -3,6 +3,7 @@
 #include "base/platform/dbcommon/TimeVQZA.h"
 #include "base/utilities/TextConversion.h"
 
+#include <chrono>
 #include <cstdio>
 #include <utility>
 
@@ -256,6 +257,9 @@ void CKezDbServer::OnMessage(const char* message, const char* sender)
     para.server = this;
     para.serverDisplayName = GetDisplayName(this);
     para.received = CTimeVQZA::Now().GetTime();
+    para.deliveredNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     para.message = FromUtf8(message);
     para.sender = FromUtf8(sender);
     CKezDbIMessageDistributor::Distribute(para);

@@ -1,5 +1,6 @@
 #include "gui/shell/seams/FeatureWindowsTable.h"
 
+#include "gui/platform/ui/Wnd.h"
 #include "gui/shell/frame/MainMenuIds.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,25 @@ TEST(FeatureWindowsTableTest, ALaterOpenerReplacesAnEarlierOneAndAnEmptyOneRemov
     table.Set(ID_VIEW_OBJECT_TYPES, {});
     EXPECT_FALSE(table.IsAvailable(ID_VIEW_OBJECT_TYPES));
     EXPECT_FALSE(table.Display(request));
+}
+
+} // namespace
+
+namespace {
+
+TEST(FeatureWindowsTableTest, TheChatViewsComeFromTheirSourceUntilCleared)
+{
+    CFeatureWindowsTable table;
+    EXPECT_EQ(table.GetChatServersAndUsersView(), nullptr);
+    EXPECT_EQ(table.GetChatView(), nullptr);
+    CWnd left;
+    CWnd right;
+    table.SetChatViews([&](bool serversAndUsers) { return serversAndUsers ? &left : &right; });
+    EXPECT_EQ(table.GetChatServersAndUsersView(), &left);
+    EXPECT_EQ(table.GetChatView(), &right);
+    table.Clear();
+    EXPECT_EQ(table.GetChatServersAndUsersView(), nullptr);
+    EXPECT_EQ(table.GetChatView(), nullptr);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "gui/shell/frame/MainMenu.h"
 #include "gui/shell/frame/MainMenuIds.h"
 #include "gui/shell/frame/ServerLogoutTexts.h"
+#include "gui/shell/seams/ChatWindowSeam.h"
 #include "gui/shell/seams/ServerWorkSeams.h"
 #include "gui/shell/seams/ShellSeams.h"
 #include "support/MessageBoxResponder.h"
@@ -427,6 +428,66 @@ TEST_F(MainFrameServersDeployTasksTest, TheDeployTaskWindowsFollowTheLoggedInSer
     EXPECT_TRUE(frame->LogOffServer(&id, false, true));
     EXPECT_EQ(windows.detached, expected);
     EXPECT_EQ(windows.attached.size(), 2u);
+}
+
+// A chat frame of the fake in the chat pane, told of every server the frame attaches and
+// detaches.
+class CFakeChatFrame : public CVFrameWndEx<CVPaneNoticeView, CVMainPaneFramePanes>
+{
+};
+
+class CChatWindowCalls : public kez::shell::IChatWindow
+{
+public:
+    CChatWindowCalls() : m_previous(kez::shell::SetChatWindow(this)) {}
+    ~CChatWindowCalls() override { kez::shell::SetChatWindow(m_previous); }
+    CVFrameManagerBase* NewFrameManager() override { return new CVFrameManager<CFakeChatFrame>; }
+    bool PostMsgAttachServer(CWnd* frame, std::uint16_t serverId, bool select) override
+    {
+        attached.emplace_back(serverId, select);
+        return dynamic_cast<CFakeChatFrame*>(frame) != nullptr;
+    }
+    void DetachServer(CWnd* frame, std::uint16_t serverId) override
+    {
+        if (dynamic_cast<CFakeChatFrame*>(frame))
+            detached.push_back(serverId);
+    }
+    bool DisplayChatMessage(CWnd*, const std::wstring&) override { return false; }
+    CWnd* GetServersAndUsersView(CWnd*) override { return nullptr; }
+    CWnd* GetChatView(CWnd*) override { return nullptr; }
+
+    std::vector<std::pair<std::uint16_t, bool>> attached;
+    std::vector<std::uint16_t> detached;
+
+private:
+    kez::shell::IChatWindow* m_previous;
+};
+
+class MainFrameServersChatTest : public MainFrameServersTest
+{
+protected:
+    // Installed before the fixture makes the frame.
+    CChatWindowCalls chat;
+};
+
+TEST_F(MainFrameServersChatTest, TheChatFrameGetsEachServerSelectedAndLosesItAtLogoff)
+{
+    ASSERT_NE(dynamic_cast<CFakeChatFrame*>(frame->GetChatPane()->GetChatFrame()), nullptr);
+    const unsigned short studio = LogIn(L"Studio");
+    const unsigned short vault = LogIn(L"Vault");
+    const std::vector<std::pair<std::uint16_t, bool>> expected = {{studio, true}, {vault, true}};
+    EXPECT_EQ(chat.attached, expected);
+    EXPECT_TRUE(chat.detached.empty());
+    Forget(vault);
+    EXPECT_TRUE(frame->LogOffServer(&vault, false, true));
+    EXPECT_EQ(chat.detached, std::vector<std::uint16_t>{vault});
+}
+
+TEST_F(MainFrameServersTest, WithoutAChatWindowThePaneHoldsItsNotice)
+{
+    EXPECT_EQ(frame->GetChatPane()->GetChatFrame(), nullptr);
+    ASSERT_NE(frame->GetPaneFrame(IDP_MAIN_CHAT), nullptr);
+    EXPECT_EQ(frame->GetPaneFrame(IDP_MAIN_CHAT)->GetNotice(), kez::shell::GetMainPaneNotice(IDP_MAIN_CHAT));
 }
 
 // The monitor servers window as the frame tells it of logins and logouts.

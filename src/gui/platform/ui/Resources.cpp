@@ -70,6 +70,11 @@ constexpr SNamedIcon kNamedIcons[] = {
     {542, "network-server", 0},
     {543, "network-workgroup", 0},
     {704, "network-workgroup", 0},
+    // The chat's tree: a user, a group, a server, the message to every server.
+    {184, "avatar-default", 0},
+    {185, "system-users", 0},
+    {186, "network-server", 0},
+    {222, "mail-send", 0},
     // The tree's overlays: lock, check-out, link.
     {705, "emblem-readonly", kOverlay},
     {706, "emblem-synchronizing", kOverlay},

@@ -1,6 +1,7 @@
 #include "gui/shell/frame/MainFramePanes.h"
 
 #include "gui/shell/seams/ArchivesWindowSeam.h"
+#include "gui/shell/seams/ChatWindowSeam.h"
 #include "gui/shell/seams/JournalWindowSeam.h"
 
 namespace kez::shell {
@@ -84,6 +85,21 @@ CWnd* CVJournalDockablePane::GetJournalFrame() const
 CVFrameManagerBase* CVJournalDockablePane::CreateFrameManager()
 {
     if (CVFrameManagerBase* manager = kez::shell::GetJournalWindow().NewFrameManager())
+        return manager;
+    return new (std::nothrow) CVFrameManager<CVMainPaneFrame>;
+}
+
+CWnd* CVChatDockablePane::GetChatFrame() const
+{
+    CWnd* frame = GetSafeHwnd() ? GetInnerWindow() : nullptr;
+    if (!frame || !frame->GetSafeHwnd() || dynamic_cast<CVMainPaneFrame*>(frame))
+        return nullptr;
+    return frame;
+}
+
+CVFrameManagerBase* CVChatDockablePane::CreateFrameManager()
+{
+    if (CVFrameManagerBase* manager = kez::shell::GetChatWindow().NewFrameManager())
         return manager;
     return new (std::nothrow) CVFrameManager<CVMainPaneFrame>;
 }

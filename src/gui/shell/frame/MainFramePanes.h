@@ -58,7 +58,7 @@ private:
 };
 
 // The main frame's panes: the five that hold a whole feature window, and the chat pane,
-// which is the simple template itself.
+// a simple pane around the chat frame.
 
 // The archives pane holds the archives window the archives window's seam makes, else the
 // notice frame.
@@ -146,4 +146,16 @@ public:
     ~CVDeployTasksFinishedDockablePane() override = default;
 };
 
-using CVChatDockablePane = CVDockablePaneSimple<CVMainPaneFrame>;
+// The chat pane holds the chat frame the chat window's seam makes, else the notice frame;
+// either is made with the pane.
+class CVChatDockablePane : public CVDockablePaneSimple<CVMainPaneFrame>
+{
+public:
+    ~CVChatDockablePane() override = default;
+
+    // The chat frame in the pane; null for the notice frame or before it is made.
+    CWnd* GetChatFrame() const;
+
+protected:
+    CVFrameManagerBase* CreateFrameManager() override;
+};

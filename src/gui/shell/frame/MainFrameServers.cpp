@@ -14,6 +14,7 @@
 #include "gui/controls/WindowsManager.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/ServerLogoutTexts.h"
+#include "gui/shell/seams/ChatWindowSeam.h"
 #include "gui/shell/seams/FeatureWindows.h"
 #include "gui/shell/seams/JournalWindowSeam.h"
 #include "gui/shell/seams/ServerWorkSeams.h"
@@ -105,6 +106,9 @@ void CMainFrame::AttachServer(unsigned short* serverId, CKezDbServer* server, bo
     // The journal window's combos gain the server; in its feed mode its receivers follow.
     if (CWnd* journal = m_pJournalPane ? m_pJournalPane->GetJournalFrame() : nullptr)
         GetJournalWindow().AttachServer(journal, *serverId);
+    // Posted like the explorer's, and selected in the chat's tree.
+    if (CWnd* chat = m_pChatPane ? m_pChatPane->GetChatFrame() : nullptr)
+        GetChatWindow().PostMsgAttachServer(chat, *serverId, true);
 
     for (const SManagedAttach& window : kAttachOrder)
         CVWindowsManager::NotifyServerAttached(&window.windowId, serverId, window.flag);
@@ -153,6 +157,8 @@ void CMainFrame::DetachServer(CKezDbServer* server, bool tellLoginDialog, bool n
         DetachServerFromDeployTaskWindows(id);
         if (CWnd* journal = m_pJournalPane ? m_pJournalPane->GetJournalFrame() : nullptr)
             GetJournalWindow().DetachServer(journal, id);
+        if (CWnd* chat = m_pChatPane ? m_pChatPane->GetChatFrame() : nullptr)
+            GetChatWindow().DetachServer(chat, id);
     }
     for (unsigned windowId : kDetachOrder)
         CVWindowsManager::NotifyServerDetached(&windowId, &id, true);
