@@ -601,18 +601,25 @@ std::wstring CRichEditCtrl::GetTextRange(long nFirst, long nLast) const
         const long size = document->characterCount() - 1;
         const long first = std::clamp<long>(nFirst, 0, size);
         const long last = nLast < 0 ? size : std::clamp<long>(nLast, first, size);
-        text.reserve(static_cast<std::size_t>(last - first));
-        // Block by block: one copy of each paragraph's text.
-        for (QTextBlock block = document->findBlock(static_cast<int>(first));
-             block.isValid() && block.position() < last; block = block.next()) {
-            const long blockStart = block.position();
-            const QString blockText = block.text();
-            const long from = std::max(first, blockStart) - blockStart;
-            const long to = std::min<long>(last - blockStart, blockText.size());
-            if (to > from)
-                text += blockText.mid(from, to - from).toStdWString();
-            if (blockStart + blockText.size() < last && block.next().isValid())
-                text += L'\r';
+        if (last <= first)
+            return;
+        if (last - first <= 256) {
+            // A short range: the blocks it touches only.
+            QTextCursor cursor(const_cast<QTextDocument*>(document));
+            cursor.setPosition(static_cast<int>(first));
+            cursor.setPosition(static_cast<int>(last), QTextCursor::KeepAnchor);
+            const QString part = cursor.selectedText();
+            text.resize(static_cast<std::size_t>(part.size()));
+            for (qsizetype i = 0; i < part.size(); ++i)
+                text[static_cast<std::size_t>(i)] = part[i] == QChar::ParagraphSeparator ? L'\r' : part[i].unicode();
+            return;
+        }
+        // The raw text has one character per position, U+2029 for each paragraph break.
+        const QString raw = document->toRawText();
+        text.resize(static_cast<std::size_t>(last - first));
+        for (long i = first; i < last; ++i) {
+            const QChar c = raw[i];
+            text[static_cast<std::size_t>(i - first)] = c == QChar::ParagraphSeparator ? L'\r' : c.unicode();
         }
     });
     return text;
@@ -623,7 +630,23 @@ int CRichEditCtrl::GetFirstVisibleLine() const
     int line = 0;
     if (!m_edit)
         return 0;
-    OnUiThread([&] { line = m_edit->cursorForPosition(QPoint(0, 0)).blockNumber(); });
+    OnUiThread([&] {
+        // The last paragraph whose top is at or above the view's top. Asking for a paragraph's
+        // box lays the text out up to it, so this holds while a lazy layout is under way.
+        QTextDocument* document = m_edit->document();
+        QAbstractTextDocumentLayout* layout = document->documentLayout();
+        const qreal top = m_edit->verticalScrollBar()->value();
+        int low = 0;
+        int high = document->blockCount() - 1;
+        while (low < high) {
+            const int middle = (low + high + 1) / 2;
+            if (layout->blockBoundingRect(document->findBlockByNumber(middle)).top() <= top)
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        line = low;
+    });
     return line;
 }
 
@@ -635,7 +658,7 @@ BOOL CRichEditCtrl::LineScroll(int nLines, int nChars)
         if (nLines == 0)
             return;
         QTextDocument* document = m_edit->document();
-        const int first = m_edit->cursorForPosition(QPoint(0, 0)).blockNumber();
+        const int first = GetFirstVisibleLine();
         const int target = std::clamp(first + nLines, 0, document->blockCount() - 1);
         const QTextBlock block = document->findBlockByNumber(target);
         const QRectF box = document->documentLayout()->blockBoundingRect(block);
@@ -802,6 +825,21 @@ LRESULT CRichEditCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SETREDRAW:
+        // While painting is off, the changes form one edit: one layout pass and one undo
+        // step when painting resumes.
+        if (m_edit) {
+            OnUiThread([&] {
+                if (wParam == FALSE && !m_batch) {
+                    m_batch = std::make_unique<QTextCursor>(m_edit->document());
+                    m_batch->beginEditBlock();
+                } else if (wParam != FALSE && m_batch) {
+                    m_batch->endEditBlock();
+                    m_batch.reset();
+                }
+            });
+        }
+        return CWnd::DefWindowProc(message, wParam, lParam);
     case WM_PASTE:
         if (m_edit)
             OnUiThread([&] { m_edit->paste(); });

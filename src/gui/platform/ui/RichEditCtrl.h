@@ -4,10 +4,12 @@
 #include "gui/platform/ui/RichEditDefs.h"
 #include "gui/platform/ui/Wnd.h"
 
+#include <memory>
 #include <string>
 
 class QKeyEvent;
 class QTextCharFormat;
+class QTextCursor;
 class QTextEdit;
 
 namespace kez::ui {
@@ -119,6 +121,7 @@ private:
     QTextEdit* m_edit = nullptr;
     kez::ui::RichEditKeyFilter* m_keyFilter = nullptr;
     DWORD m_eventMask = ENM_NONE;
+    std::unique_ptr<QTextCursor> m_batch;
     QKeyEvent* m_offeredKey = nullptr;
     bool m_offeredKeyEntersText = false;
 };

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr DWORD kQuietMask = ENM_CHANGE | ENM_SCROLL | ENM_SELCHANGE;
+constexpr int kWalkPortionLines = 64;
 
 CHARFORMAT2W MakeFormat(COLORREF color)
 {
@@ -298,6 +299,7 @@ int CFastRQLRichEditCtrl::ColorizeLine(std::wstring_view text, long pos, bool ap
         // A line comment ends with its line; an unknown state starts normal.
         state = before == eStateLineComment || before == eStateNone ? eStateNormal : before;
     }
+    m_bWalkStopped = false;
     if (text.empty()) {
         StoreState(line, state);
         if (apply) {
@@ -392,6 +394,7 @@ int CFastRQLRichEditCtrl::ColorizeLine(std::wstring_view text, long pos, bool ap
     }
     if (apply && state != eStateNone)
         format(mark, end, FormatOfState(state));
+    m_bWalkStopped = stopped;
     if (stopped || line < m_nLineCount)
         StoreState(line, state);
     else if (line > m_nLineCount)
@@ -411,11 +414,10 @@ int CFastRQLRichEditCtrl::GetLastVisibleLine() const
 
 void CFastRQLRichEditCtrl::FormatLine(int line)
 {
+    // The walk with apply formats every part of the line, the normal ones included, so the
+    // line needs no normal format beforehand.
     std::wstring text;
-    const int length = GetTrimmedLine(line, text);
-    const long start = LineIndex(line);
-    if (length > 0)
-        SetFormatRange(start, start + length, m_cfNormal, -1);
+    GetTrimmedLine(line, text);
     ColorizeLine(text, -1, true, line);
     if (line < m_nLineCount && m_pLineStates)
         m_pLineStates[line] |= kFormatted;
@@ -443,9 +445,7 @@ int CFastRQLRichEditCtrl::ColorizeVisibleLines(long pos)
                 continue;
             }
             std::wstring text;
-            const int length = GetTrimmedLine(line, text);
-            const long lineStart = LineIndex(line);
-            SetFormatRange(pos, lineStart + length, m_cfNormal, -1);
+            GetTrimmedLine(line, text);
             ColorizeLine(text, pos, true, line);
             m_pLineStates[line] |= kFormatted;
         }
@@ -475,8 +475,17 @@ void CFastRQLRichEditCtrl::RecolorFrom(long pos)
         long selEnd = 0;
         GetSel(pos, selEnd);
     }
-    const int line = static_cast<int>(LineFromChar(pos));
-    ColorizeLine(GetTextRange(LineIndex(line), -1), -1, false, line);
+    // The walk usually stops within a few lines: the text is read in portions, each ending
+    // before a line break, so that a portion's last line is stored as computed.
+    int line = static_cast<int>(LineFromChar(pos));
+    for (int portion = kWalkPortionLines;; portion *= 4) {
+        const int next = line + portion;
+        const bool last = next >= GetLineCount();
+        ColorizeLine(GetTextRange(LineIndex(line), last ? -1 : LineIndex(next) - 1), -1, false, line);
+        if (last || m_bWalkStopped)
+            break;
+        line = next;
+    }
     StartBackgroundColoring(ColorizeVisibleLines(pos));
 }
 
@@ -493,18 +502,18 @@ void CFastRQLRichEditCtrl::ColorizeAll()
     m_nLineCount = count;
     ColorizeLine(GetTextRange(0, -1), -1, false, 0);
 
+    // The lines in view are formatted at once; the caret and the view stay where they are.
+    // They are measured before painting stops: the layout catches up only afterwards.
+    const int firstVisible = GetFirstVisibleLine();
+    const int lastVisible = GetLastVisibleLine();
     SetRedraw(FALSE);
     long selStart = 0;
     long selEnd = 0;
     GetSel(selStart, selEnd);
-    int lastVisible = 0;
     m_bColoring = true;
     {
         const CQuietEvents quiet(*this);
         SetFormatRange(0, GetTextLength(), m_cfNormal, -1);
-        // The lines in view are formatted at once; the caret and the view stay where they are.
-        const int firstVisible = GetFirstVisibleLine();
-        lastVisible = GetLastVisibleLine();
         for (int line = firstVisible; line <= lastVisible && line < m_nLineCount; ++line) {
             std::wstring text;
             if (GetTrimmedLine(line, text) == 0)

@@ -133,4 +133,6 @@ private:
     std::int32_t m_nLinesPerTick = 10;
     bool m_bTimerRunning = false;
     std::uint32_t m_nTimerLine = 0;
+    // Whether the last walk stopped at a line whose end state had not changed.
+    bool m_bWalkStopped = false;
 };
