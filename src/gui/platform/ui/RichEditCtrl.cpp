@@ -20,6 +20,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 #include <vector>
 
@@ -76,7 +77,7 @@ CHARFORMAT2W FromQtFormat(const QTextCharFormat& format, const QTextCharFormat& 
     merged.merge(format);
     CHARFORMAT2W cf;
     cf.dwMask = CFM_SIZE | CFM_COLOR | CFM_FACE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE;
-    cf.yHeight = static_cast<LONG>(merged.fontPointSize() * 20.0 + 0.5);
+    cf.yHeight = static_cast<LONG>(std::lround(merged.fontPointSize() * 20.0));
     if (merged.hasProperty(QTextFormat::ForegroundBrush))
         cf.crTextColor = FromQColor(merged.foreground().color());
     else
@@ -121,8 +122,8 @@ QString CharsOfKey(const QKeyEvent& event)
     const int key = event.key();
     if (ctrl && !alt) {
         if (key >= Qt::Key_A && key <= Qt::Key_Z)
-            return QString(QChar(static_cast<char16_t>(key - Qt::Key_A + 1)));
-        return QString();
+            return {QChar(static_cast<char16_t>(key - Qt::Key_A + 1))};
+        return {};
     }
     switch (key) {
     case Qt::Key_Backspace:
@@ -167,6 +168,8 @@ private:
 };
 
 } // namespace kez::ui
+
+CRichEditCtrl::CRichEditCtrl() = default;
 
 CRichEditCtrl::~CRichEditCtrl()
 {

@@ -27,7 +27,7 @@ class RichEditKeyFilter;
 class CRichEditCtrl : public CWnd
 {
 public:
-    CRichEditCtrl() = default;
+    CRichEditCtrl();
     ~CRichEditCtrl() override;
     CRichEditCtrl(const CRichEditCtrl&) = delete;
     CRichEditCtrl& operator=(const CRichEditCtrl&) = delete;

@@ -632,14 +632,14 @@ void CFastRQLRichEditCtrl::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
     case L'*':
     case L'/': {
         // The new marker changes the end states from its line on; the walk finds how far.
-        if (const long slash = FindCommentSlashBefore(nChar, p, blockStart); slash >= 0)
+        if (const long slash = FindCommentSlashBefore(nChar, p, blockStart); slash >= 0) {
             RecolorFrom(slash);
-        else if (nChar == L'*' && CharAt(p) == L'*' && CharAt(p + 1) == L'/')
-            RecolorFrom(p);
-        else if (nChar == L'/' && CharAt(p - 1) == L'*' && CharAt(p) == L'/')
-            RecolorFrom(p);
-        else if (nChar == L'/' && (CharAt(p + 1) == L'*' || CharAt(p + 1) == L'/'))
-            // A slash typed in front of a '*' or '/' opens a comment as well.
+            break;
+        }
+        const bool closesBlock = nChar == L'*' ? CharAt(p + 1) == L'/' : CharAt(p - 1) == L'*';
+        // A slash typed in front of a '*' or '/' opens a comment as well.
+        const bool opensComment = nChar == L'/' && (CharAt(p + 1) == L'*' || CharAt(p + 1) == L'/');
+        if (closesBlock || opensComment)
             RecolorFrom(p);
         break;
     }

@@ -13,10 +13,13 @@
 #include <QWidget>
 
 #include <array>
+#include <utility>
 
 namespace {
 
 constexpr WPARAM kVkF3 = 0x72;
+constexpr int kChecked = static_cast<int>(BST_CHECKED);
+constexpr int kUnchecked = static_cast<int>(BST_UNCHECKED);
 
 void ReportFailedCheck()
 {
@@ -81,14 +84,13 @@ ON_COMMAND(CDlgTextSearchReplace::IDC_PB_CLOSE, &CDlgTextSearchReplace::OnBnClic
 END_MESSAGE_MAP()
 
 CDlgTextSearchReplace::CDlgTextSearchReplace(STextSearchParameters* parameters, bool searchOnly,
-                                             const TextSearchWhereMap& where, std::uint32_t initialWhere,
-                                             const TextSearchModeMap& modes, std::uint32_t initialMode,
-                                             UINT searchNextCode, UINT searchPrevCode, UINT replaceCode,
-                                             UINT replaceAllCode, CWnd* parent)
-    : CDialog(IDD, parent), m_pParameters(parameters), m_bSearchOnly(searchOnly), m_mapWhere(where), m_mapModes(modes),
-      m_nInitialWhere(initialWhere), m_nInitialMode(initialMode), m_nSearchNextCode(searchNextCode),
-      m_nSearchPrevCode(searchPrevCode), m_nReplaceCode(replaceCode), m_nReplaceAllCode(replaceAllCode),
-      m_pOwner(parent)
+                                             TextSearchWhereMap where, std::uint32_t initialWhere,
+                                             TextSearchModeMap modes, std::uint32_t initialMode, UINT searchNextCode,
+                                             UINT searchPrevCode, UINT replaceCode, UINT replaceAllCode, CWnd* parent)
+    : CDialog(IDD, parent), m_pParameters(parameters), m_bSearchOnly(searchOnly), m_mapWhere(std::move(where)),
+      m_mapModes(std::move(modes)), m_nInitialWhere(initialWhere), m_nInitialMode(initialMode),
+      m_nSearchNextCode(searchNextCode), m_nSearchPrevCode(searchPrevCode), m_nReplaceCode(replaceCode),
+      m_nReplaceAllCode(replaceAllCode), m_pOwner(parent)
 {
     KEZ_FUNCTION_TRACE(L"CDlgTextSearchReplace::CDlgTextSearchReplace");
     m_strCaption = L"Replace";
@@ -144,9 +146,9 @@ BOOL CDlgTextSearchReplace::OnInitDialog()
     m_bRememberMatchCase = given.m_bMatchCase;
     m_bRememberMatchWholeWord = given.m_bMatchWholeWord;
     m_bRememberSearchUp = given.m_bSearchUp;
-    m_cbDoMatchCase.SetCheck(given.m_bMatchCase ? BST_CHECKED : BST_UNCHECKED);
-    m_cbDoMatchWord.SetCheck(given.m_bMatchWholeWord ? BST_CHECKED : BST_UNCHECKED);
-    m_cbDoSearchUp.SetCheck(given.m_bSearchUp ? BST_CHECKED : BST_UNCHECKED);
+    m_cbDoMatchCase.SetCheck(given.m_bMatchCase ? kChecked : kUnchecked);
+    m_cbDoMatchWord.SetCheck(given.m_bMatchWholeWord ? kChecked : kUnchecked);
+    m_cbDoSearchUp.SetCheck(given.m_bSearchUp ? kChecked : kUnchecked);
 
     // The owner's texts are copied first: applying one writes into the parameters.
     const std::wstring searchText = given.m_strSearchText;
@@ -313,14 +315,14 @@ void CDlgTextSearchReplace::ApplyModeToCheck(CCheckButton& box, bool allowed, bo
 {
     if (allowed) {
         box.EnableWindow(TRUE);
-        box.SetCheck(remembered ? BST_CHECKED : BST_UNCHECKED);
+        box.SetCheck(remembered ? kChecked : kUnchecked);
         parameter = remembered;
         return;
     }
     // A box that an earlier mode disabled already shows no state of its own to keep.
     if (box.IsWindowEnabled())
-        remembered = box.GetCheck() == BST_CHECKED;
-    box.SetCheck(BST_UNCHECKED);
+        remembered = box.GetCheck() == kChecked;
+    box.SetCheck(kUnchecked);
     box.EnableWindow(FALSE);
     parameter = false;
 }
@@ -349,21 +351,21 @@ void CDlgTextSearchReplace::OnCbnSelchangeCbSearchMode()
 
 void CDlgTextSearchReplace::OnBnClickedCbDoMatchCase()
 {
-    m_bRememberMatchCase = m_cbDoMatchCase.GetCheck() == BST_CHECKED;
+    m_bRememberMatchCase = m_cbDoMatchCase.GetCheck() == kChecked;
     if (m_pParameters)
         m_pParameters->m_bMatchCase = m_bRememberMatchCase;
 }
 
 void CDlgTextSearchReplace::OnBnClickedCbDoMatchWord()
 {
-    m_bRememberMatchWholeWord = m_cbDoMatchWord.GetCheck() == BST_CHECKED;
+    m_bRememberMatchWholeWord = m_cbDoMatchWord.GetCheck() == kChecked;
     if (m_pParameters)
         m_pParameters->m_bMatchWholeWord = m_bRememberMatchWholeWord;
 }
 
 void CDlgTextSearchReplace::OnBnClickedCbDoSearchUp()
 {
-    m_bRememberSearchUp = m_cbDoSearchUp.GetCheck() == BST_CHECKED;
+    m_bRememberSearchUp = m_cbDoSearchUp.GetCheck() == kChecked;
     if (m_pParameters)
         m_pParameters->m_bSearchUp = m_bRememberSearchUp;
 }

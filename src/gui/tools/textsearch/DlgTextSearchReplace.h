@@ -72,8 +72,8 @@ public:
     static constexpr std::uint32_t kNoKey = 0xFFFFFFFF;
 
     // Copies the maps, makes the dialog owned by parent and shows it.
-    CDlgTextSearchReplace(STextSearchParameters* parameters, bool searchOnly, const TextSearchWhereMap& where,
-                          std::uint32_t initialWhere, const TextSearchModeMap& modes, std::uint32_t initialMode,
+    CDlgTextSearchReplace(STextSearchParameters* parameters, bool searchOnly, TextSearchWhereMap where,
+                          std::uint32_t initialWhere, TextSearchModeMap modes, std::uint32_t initialMode,
                           UINT searchNextCode, UINT searchPrevCode, UINT replaceCode, UINT replaceAllCode,
                           CWnd* parent);
     ~CDlgTextSearchReplace() override;
