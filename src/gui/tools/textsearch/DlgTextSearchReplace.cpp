@@ -99,7 +99,12 @@ CDlgTextSearchReplace::CDlgTextSearchReplace(STextSearchParameters* parameters, 
     Create(IDD, parent);
 }
 
-CDlgTextSearchReplace::~CDlgTextSearchReplace() = default;
+CDlgTextSearchReplace::~CDlgTextSearchReplace()
+{
+    // Gone before the controls and the font the window uses.
+    if (m_hWnd)
+        DestroyWindow();
+}
 
 void CDlgTextSearchReplace::CreateControls()
 {
@@ -137,6 +142,11 @@ BOOL CDlgTextSearchReplace::OnInitDialog()
     CDialog::OnInitDialog();
     ModifyStyleEx(0, WS_EX_TOOLWINDOW);
     CreateControls();
+    if (m_font.CreatePointFont(80, L"Tahoma")) {
+        SetFont(&m_font, FALSE);
+        for (CWnd* child : GetChildren())
+            child->SetFont(&m_font, FALSE);
+    }
     if (QWidget* widget = GetWidget())
         widget->installEventFilter(new CActivationForwarder(m_hWnd, widget));
     SetDefaultButton(0);

@@ -9,6 +9,7 @@
 #include "gui/platform/ui/CheckButton.h"
 #include "gui/platform/ui/ComboBox.h"
 #include "gui/platform/ui/Dialog.h"
+#include "gui/platform/ui/Gdi.h"
 #include "gui/platform/ui/Static.h"
 
 #include <cstdint>
@@ -145,6 +146,7 @@ private:
     // The layout shown: the controls moved up for search only.
     bool m_bCompactLayout = false;
 
+    CFont m_font;
     CStatic m_stSearchText;
     CStatic m_stReplaceText;
     CStatic m_stSearchWhere;
