@@ -174,7 +174,7 @@ CRichEditCtrl::CRichEditCtrl() = default;
 CRichEditCtrl::~CRichEditCtrl()
 {
     if (m_keyFilter)
-        m_keyFilter->Detach();
+        static_cast<kez::ui::RichEditKeyFilter*>(m_keyFilter.data())->Detach();
 }
 
 template <class F> void CRichEditCtrl::OnUiThread(F&& fn) const
@@ -220,7 +220,7 @@ void CRichEditCtrl::InstallKeyFilter()
     if (!m_edit || m_keyFilter)
         return;
     m_keyFilter = new kez::ui::RichEditKeyFilter(this, m_edit);
-    m_edit->installEventFilter(m_keyFilter);
+    m_edit->installEventFilter(m_keyFilter.data());
 }
 
 void CRichEditCtrl::PreSubclassWindow()
@@ -241,7 +241,7 @@ void CRichEditCtrl::OnAttachWidget(QWidget* widget)
         QObject::disconnect(m_edit->verticalScrollBar(), nullptr, m_edit, nullptr);
     }
     if (m_keyFilter) {
-        m_keyFilter->Detach();
+        static_cast<kez::ui::RichEditKeyFilter*>(m_keyFilter.data())->Detach();
         m_keyFilter->deleteLater();
     }
     m_keyFilter = nullptr;

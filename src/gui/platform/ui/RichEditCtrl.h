@@ -4,6 +4,8 @@
 #include "gui/platform/ui/RichEditDefs.h"
 #include "gui/platform/ui/Wnd.h"
 
+#include <QPointer>
+
 #include <memory>
 #include <string>
 
@@ -118,8 +120,9 @@ private:
     void DefaultKeyDown(WPARAM vkey);
     void DefaultChar(wchar_t ch);
 
-    QTextEdit* m_edit = nullptr;
-    kez::ui::RichEditKeyFilter* m_keyFilter = nullptr;
+    // Both go with the widget when the window is destroyed.
+    QPointer<QTextEdit> m_edit;
+    QPointer<QObject> m_keyFilter;
     DWORD m_eventMask = ENM_NONE;
     std::unique_ptr<QTextCursor> m_batch;
     QKeyEvent* m_offeredKey = nullptr;

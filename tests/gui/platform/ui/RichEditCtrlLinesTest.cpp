@@ -1,5 +1,6 @@
 #include "gui/platform/ui/RichEditCtrl.h"
 
+#include <QCoreApplication>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -281,6 +282,29 @@ TEST_F(RichEditLinesTest, ScrollingByLinesTellsTheParentWithTheScrollBit)
     rich.GetRect(&rect);
     const POINT topLeft{rect.left + 1, rect.top + 1};
     EXPECT_EQ(rich.LineFromChar(rich.CharFromPos(topLeft)), 6);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RichEditLifetimeTest, AnObjectOutlivesItsWindowAndMakesANewOne)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, nullptr, 0, RECT{0, 0, 300, 200}, nullptr, 0));
+    CRichEditCtrl rich;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(rich.Create(nullptr, L"text", WS_VISIBLE | ES_MULTILINE, RECT{0, 0, 300, 200}, &parent, 9));
+        rich.SendMessage(WM_CHAR, L'x', 1);
+        EXPECT_EQ(rich.GetTextLength(), 5);
+        rich.DestroyWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Gone with its widget: the calls answer as for no window.
+        EXPECT_EQ(rich.GetTextLength(), 0);
+        EXPECT_EQ(rich.GetTextRange(0, -1), L"");
+    }
+    parent.DestroyWindow();
 }
 
 } // namespace

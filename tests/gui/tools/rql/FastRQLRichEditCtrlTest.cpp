@@ -1,5 +1,7 @@
 #include "gui/tools/rql/FastRQLRichEditCtrl.h"
 
+#include "gui/platform/ui/ScrollDefs.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
@@ -16,6 +18,22 @@
 namespace {
 
 using Rql = CFastRQLRichEditCtrl;
+
+// A parent that counts its children's change notifications (the control still gets them
+// reflected).
+class CCountingParent : public CWnd
+{
+public:
+    int changes = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE)
+            ++changes;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
 
 class FastRQLTest : public ::testing::Test
 {
@@ -89,7 +107,7 @@ protected:
         return text;
     }
 
-    CWnd parent;
+    CCountingParent parent;
     Rql rich;
 };
 
@@ -340,6 +358,69 @@ TEST_F(FastRQLTest, FontSettersChangeOnlySizeColourAndFace)
     EXPECT_EQ(std::wstring(bracket.szFaceName).size(), 31u);
     EXPECT_EQ(bracket.dwMask, CFM_SIZE | CFM_COLOR | CFM_FACE);
     EXPECT_EQ(Colors(), "???NN");
+}
+
+TEST_F(FastRQLTest, ScrollingFormatsTheLinesThatComeIntoView)
+{
+    rich.SetBackgroundColoring(0, 0);
+    Load(Lines(200).c_str());
+    ASSERT_FALSE(rich.GetLineState(120) & Rql::kFormatted);
+    // The scroll notification formats what is visible now.
+    rich.LineScroll(110);
+    EXPECT_TRUE(rich.GetLineState(120) & Rql::kFormatted);
+    EXPECT_FALSE(rich.GetLineState(180) & Rql::kFormatted);
+    // Dragging the thumb does as well, and takes the focus.
+    rich.LineScroll(60);
+    rich.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), 0);
+    EXPECT_TRUE(rich.GetLineState(180) & Rql::kFormatted);
+}
+
+TEST_F(FastRQLTest, QuietFormattingTellsTheParentNothing)
+{
+    rich.SetWindowText(L"a 'b' [c]");
+    rich.ColorizeAll();
+    struct Case
+    {
+        bool quiet;
+        bool changes;
+    };
+    for (const Case& c : std::vector<Case>{{true, false}, {false, true}}) {
+        SCOPED_TRACE(c.quiet);
+        rich.SetRangeCharFormat(0, 9, rich.GetCommentFormat());
+        parent.changes = 0;
+        EXPECT_EQ(rich.ColorizeLineQuiet(L"a 'b' [c]", -1, true, 0, c.quiet), Rql::eStateNormal);
+        EXPECT_EQ(parent.changes > 0, c.changes);
+        EXPECT_EQ(Colors(), "NNSSSNBBB");
+    }
+    // Only from the minimum start on.
+    EXPECT_EQ(rich.SetFormatRange(0, 4, rich.GetCommentFormat(), 2), 4);
+    EXPECT_EQ(Colors(), "NNCCSNBBB");
+    EXPECT_EQ(rich.SetFormatRange(5, 4, rich.GetCommentFormat(), -1), 4);
+    EXPECT_EQ(Colors(), "NNCCSNBBB");
+}
+
+TEST_F(FastRQLTest, ASubclassedRichEditStartsWithOneNormalLine)
+{
+    // A rich edit of a form that no window object made.
+    auto* edit = new QTextEdit(parent.GetWidget());
+    edit->setAcceptRichText(false);
+    const HWND handle = kez::ui::RegisterWidgetHandle(edit, L"RichEdit20W", parent.m_hWnd);
+    ASSERT_NE(handle, nullptr);
+    Rql taken;
+    ASSERT_TRUE(taken.SubclassWindow(handle));
+    EXPECT_EQ(taken.GetStateLineCount(), 1);
+    EXPECT_EQ(taken.GetLineState(0), Rql::eStateNormal);
+    CHARFORMAT2W cf;
+    taken.GetDefaultCharFormat(cf);
+    EXPECT_EQ(std::wstring(cf.szFaceName), L"Courier New");
+    EXPECT_EQ(cf.yHeight, 160);
+    for (const wchar_t c : std::wstring(L"[a] b"))
+        taken.SendMessage(WM_CHAR, static_cast<WPARAM>(c), 1);
+    EXPECT_EQ(taken.GetLineState(0) & Rql::kStateMask, Rql::eStateNormal);
+    std::wstring text;
+    taken.GetWindowText(text);
+    EXPECT_EQ(text, L"[a] b");
+    taken.DestroyWindow();
 }
 
 } // namespace
