@@ -276,6 +276,32 @@ TEST_F(TextSearchReplaceTest, ActionsNotifyTheOwnerAndKeepRecentTexts)
     EXPECT_EQ(owner.Codes(), (std::vector<UINT>{kNext, kNext, kReplace, kReplaceAll}));
 }
 
+TEST_F(TextSearchReplaceTest, PickingARecentTextIsTypingIt)
+{
+    Open();
+    parameters.m_strReplaceText = L"new";
+    dlg->AddSearchText(L"old");
+    Click(Dlg::IDC_PB_REPLACE);
+    dlg->AddSearchText(L"");
+    ASSERT_EQ(Buttons(), "000");
+    struct Case
+    {
+        int box;
+        const wchar_t* want;
+        std::wstring STextSearchParameters::*field;
+    };
+    for (const Case& c :
+         std::vector<Case>{{Dlg::IDC_CB_SEARCH_TEXT, L"old", &STextSearchParameters::m_strSearchText},
+                           {Dlg::IDC_CB_REPLACE_TEXT, L"new", &STextSearchParameters::m_strReplaceText}}) {
+        SCOPED_TRACE(c.box);
+        parameters.*c.field = L"";
+        Combo(c.box).SetCurSel(0);
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(c.box, CBN_SELCHANGE), reinterpret_cast<LPARAM>(Item(c.box).m_hWnd));
+        EXPECT_EQ(parameters.*c.field, c.want);
+    }
+    EXPECT_EQ(Buttons(), "111");
+}
+
 TEST_F(TextSearchReplaceTest, KeysOfTheDialog)
 {
     Open();
