@@ -635,15 +635,25 @@ int CRichEditCtrl::GetFirstVisibleLine() const
         return 0;
     OnUiThread([&] {
         // The last paragraph whose top is at or above the view's top. Asking for a paragraph's
-        // box lays the text out up to it, so this holds while a lazy layout is under way.
+        // box lays the text out up to it, so this holds while a lazy layout is under way; the
+        // search gallops from the start so that it lays out little more than the view needs.
         QTextDocument* document = m_edit->document();
         QAbstractTextDocumentLayout* layout = document->documentLayout();
         const qreal top = m_edit->verticalScrollBar()->value();
+        const auto topOf = [&](int number) {
+            return layout->blockBoundingRect(document->findBlockByNumber(number)).top();
+        };
+        const int last = document->blockCount() - 1;
         int low = 0;
-        int high = document->blockCount() - 1;
+        int high = 1;
+        while (high < last && topOf(high) <= top) {
+            low = high;
+            high *= 2;
+        }
+        high = std::min(high, last);
         while (low < high) {
             const int middle = (low + high + 1) / 2;
-            if (layout->blockBoundingRect(document->findBlockByNumber(middle)).top() <= top)
+            if (topOf(middle) <= top)
                 low = middle;
             else
                 high = middle - 1;
