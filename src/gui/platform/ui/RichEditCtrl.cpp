@@ -156,10 +156,21 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress || !m_rich || !m_rich->GetSafeHwnd() || watched != m_rich->m_edit)
+        if (!m_rich || !m_rich->GetSafeHwnd() || watched != m_rich->m_edit)
             return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::KeyRelease)
+            m_rich->m_passedKey = nullptr;
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        m_rich->m_passedKey = nullptr;
+        if (!m_rich->TakesKey(*key)) {
+            // Its messages come from the window's bridge, and the widget goes on with it.
+            m_rich->m_passedKey = key;
+            return QObject::eventFilter(watched, event);
+        }
         event->accept();
-        m_rich->OfferKey(static_cast<QKeyEvent*>(event));
+        m_rich->OfferKey(key);
         return true;
     }
 
@@ -169,12 +180,33 @@ private:
 
 } // namespace kez::ui
 
+// Sees a passed key after the window's bridge and before the widget: the messages for it
+// have been sent by then.
+class RichEditPassedKeyEnd : public QObject
+{
+public:
+    RichEditPassedKeyEnd(CRichEditCtrl* rich, QObject* parent) : QObject(parent), m_rich(rich) {}
+    void Detach() { m_rich = nullptr; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_rich && event == m_rich->m_passedKey)
+            m_rich->m_passedKey = nullptr;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    CRichEditCtrl* m_rich;
+};
+
 CRichEditCtrl::CRichEditCtrl() = default;
 
 CRichEditCtrl::~CRichEditCtrl()
 {
     if (m_keyFilter)
         static_cast<kez::ui::RichEditKeyFilter*>(m_keyFilter.data())->Detach();
+    if (m_passedKeyEnd)
+        static_cast<RichEditPassedKeyEnd*>(m_passedKeyEnd.data())->Detach();
 }
 
 template <class F> void CRichEditCtrl::OnUiThread(F&& fn) const
@@ -200,6 +232,9 @@ QWidget* CRichEditCtrl::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidg
                                                                                : Qt::ScrollBarAlwaysOff);
     edit->setHorizontalScrollBarPolicy(multiLine && (cs.style & WS_HSCROLL) != 0 ? Qt::ScrollBarAsNeeded
                                                                                  : Qt::ScrollBarAlwaysOff);
+    // Before the bridge, so after it in the order the filters run.
+    m_passedKeyEnd = new RichEditPassedKeyEnd(this, edit);
+    edit->installEventFilter(m_passedKeyEnd.data());
     ConnectWidget(edit);
     return edit;
 }
@@ -746,6 +781,58 @@ bool CRichEditCtrl::IsControlHeldForKey() const
     return ::GetKeyState(static_cast<int>(VK_CONTROL)) < 0;
 }
 
+bool CRichEditCtrl::TakesKey(const QKeyEvent& event) const
+{
+    // Keys that edit or move in an editable text; the others (a read-only text, Escape,
+    // function keys, Alt, shortcuts of other windows) go their usual way, up to the parents.
+    if (!m_edit || m_edit->isReadOnly() || (event.modifiers() & Qt::AltModifier))
+        return false;
+    const int key = event.key();
+    if (event.modifiers() & Qt::ControlModifier) {
+        switch (key) {
+        case Qt::Key_A:
+        case Qt::Key_C:
+        case Qt::Key_V:
+        case Qt::Key_X:
+        case Qt::Key_Y:
+        case Qt::Key_Z:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+            return true;
+        default:
+            return false;
+        }
+    }
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return !m_edit->tabChangesFocus() && key == Qt::Key_Tab;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    default:
+        break;
+    }
+    const QString chars = CharsOfKey(event);
+    return !chars.isEmpty() && chars[0].unicode() >= 0x20;
+}
+
 void CRichEditCtrl::OfferKey(QKeyEvent* event)
 {
     const QString chars = CharsOfKey(*event);
@@ -831,10 +918,14 @@ LRESULT CRichEditCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         InstallKeyFilter();
         return CWnd::DefWindowProc(message, wParam, lParam);
     case WM_KEYDOWN:
-        DefaultKeyDown(wParam);
-        return 0;
     case WM_CHAR:
-        DefaultChar(static_cast<wchar_t>(wParam));
+        // For a key the widget handles itself, the widget goes on with it.
+        if (m_passedKey)
+            return CWnd::DefWindowProc(message, wParam, lParam);
+        if (message == WM_KEYDOWN)
+            DefaultKeyDown(wParam);
+        else
+            DefaultChar(static_cast<wchar_t>(wParam));
         return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;

@@ -17,15 +17,17 @@ class QTextEdit;
 namespace kez::ui {
 class RichEditKeyFilter;
 }
+class RichEditPassedKeyEnd;
 
 // A rich edit holding plain text. Character positions are the document's cursor
 // positions: one per character and one per paragraph break, as the platform counts one
 // '\r' per paragraph. Lines are paragraphs.
 //
-// Key presses reach the window as WM_KEYDOWN and then WM_CHAR for each character they
-// enter; the default handling does the work there and then: WM_KEYDOWN the widget's own
-// handling of keys that enter no character (moving, deleting, Backspace, the clipboard
-// keys), WM_CHAR inserting the character in the format at the caret.
+// The keys that edit an editable text reach the window as WM_KEYDOWN and then WM_CHAR for
+// each character they enter; the default handling does the work there and then: WM_KEYDOWN
+// the widget's own handling of keys that enter no character (moving, deleting, Backspace,
+// the clipboard keys), WM_CHAR inserting the character in the format at the caret. Other
+// keys reach the window as any widget's do and go on to the widget and its parents.
 class CRichEditCtrl : public CWnd
 {
 public:
@@ -108,6 +110,7 @@ protected:
 
 private:
     friend class kez::ui::RichEditKeyFilter;
+    friend class RichEditPassedKeyEnd;
 
     template <class F> void OnUiThread(F&& fn) const;
 
@@ -115,6 +118,8 @@ private:
     void InstallKeyFilter();
     void NotifyChange();
     void OnScrollValueChanged(int value);
+    // Whether the key is handled through the window's messages here.
+    bool TakesKey(const QKeyEvent& event) const;
     // The key being handled, with the characters it enters.
     void OfferKey(QKeyEvent* event);
     void DefaultKeyDown(WPARAM vkey);
@@ -123,6 +128,9 @@ private:
     // Both go with the widget when the window is destroyed.
     QPointer<QTextEdit> m_edit;
     QPointer<QObject> m_keyFilter;
+    QPointer<QObject> m_passedKeyEnd;
+    // A key left to the widget, while its messages are being sent.
+    const QEvent* m_passedKey = nullptr;
     DWORD m_eventMask = ENM_NONE;
     std::unique_ptr<QTextCursor> m_batch;
     QKeyEvent* m_offeredKey = nullptr;

@@ -1,6 +1,8 @@
 #include "gui/platform/ui/RichEditCtrl.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -215,6 +217,52 @@ TEST_F(RichEditLinesTest, KeyPressesTypeOnceThroughTheMessages)
     QTest::keyClick(rich.GetWidget(), Qt::Key_Left);
     QTest::keyClick(rich.GetWidget(), Qt::Key_Backspace);
     EXPECT_EQ(Text(), L"a\n");
+}
+
+// Records the keys that reach a widget.
+class CKeyRecorder : public QObject
+{
+public:
+    std::vector<int> keys;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            keys.push_back(static_cast<QKeyEvent*>(event)->key());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(RichEditLinesTest, KeysThatDoNotEditGoOnToTheParent)
+{
+    CKeyRecorder recorder;
+    parent.GetWidget()->installEventFilter(&recorder);
+    rich.SetWindowText(L"ab");
+    rich.SetSel(2, 2);
+    QTest::keyClick(rich.GetWidget(), Qt::Key_Escape);
+    QTest::keyClick(rich.GetWidget(), Qt::Key_F5);
+    QTest::keyClick(rich.GetWidget(), Qt::Key_C);
+    EXPECT_EQ(recorder.keys, (std::vector<int>{Qt::Key_Escape, Qt::Key_F5}));
+    EXPECT_EQ(Text(), L"abc");
+    // Tab moves the focus when the text lets it, and types nothing then.
+    auto* next = new QLineEdit(parent.GetWidget());
+    next->show();
+    parent.GetWidget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(parent.GetWidget()));
+    static_cast<QTextEdit*>(rich.GetWidget())->setTabChangesFocus(true);
+    rich.SetFocus();
+    QTest::keyClick(rich.GetWidget(), Qt::Key_Tab);
+    EXPECT_EQ(Text(), L"abc");
+    EXPECT_TRUE(next->hasFocus());
+    static_cast<QTextEdit*>(rich.GetWidget())->setTabChangesFocus(false);
+    QTest::keyClick(rich.GetWidget(), Qt::Key_Tab);
+    EXPECT_EQ(Text(), L"abc\t");
+    // A read-only text takes no typing, and its keys go their usual way.
+    rich.SetReadOnly(TRUE);
+    QTest::keyClick(rich.GetWidget(), Qt::Key_D);
+    QTest::keyClick(rich.GetWidget(), Qt::Key_Backspace);
+    EXPECT_EQ(Text(), L"abc\t");
+    parent.GetWidget()->removeEventFilter(&recorder);
 }
 
 struct SStream
