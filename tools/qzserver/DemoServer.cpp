@@ -261,7 +261,9 @@ private:
 
     bool ProjectContent(const CUUID& project, Sequence& random)
     {
-        return Scenes(project, random) && Images(project, random) && Geometries(project, random) &&
+        m_shotScenes.clear();
+        m_textures.clear();
+        return Scenes(project, random) && Images(project, random) && SceneReferences() && Geometries(project, random) &&
                Leaf(project, "Materials", ".mtl",
                     {"metal_brushed", "glass_clear", "rubber_black", "paint_red", "wood_oak", "concrete_wet"}, random,
                     3, {"final"}) &&
@@ -358,6 +360,8 @@ private:
             std::vector<CUUID> ids;
             if (!Files(folder, files, keywords, &ids))
                 return false;
+            // The last version of each task is the shot's current scene.
+            m_shotScenes.emplace_back(ids.end() - 4, ids.end());
             // The last compositing version of each shot carries its breakdown.
             m_shots.push_back({ids[ids.size() - 1], m_project, shot * 10, versions});
         }
@@ -384,7 +388,7 @@ private:
                 }
             }
         }
-        std::vector<CUUID> textureIds;
+        std::vector<CUUID>& textureIds = m_textures;
         if (!Files(textures, files, {}, &textureIds))
             return false;
         // Each texture shows a swatch of its material as its icon.
@@ -417,6 +421,25 @@ private:
                     {"mood_board_01", "mood_board_02", "color_script", "location_scout_a", "location_scout_b",
                      "costume_ref", "vehicle_ref", "storyboard_p1", "storyboard_p2", "storyboard_p3"},
                     random, 1, {"review"});
+    }
+
+    // The current scenes of a shot use the 2k maps of one material, the shot's own.
+    bool SceneReferences()
+    {
+        constexpr std::size_t kMapsPerMaterial = 8;
+        const std::size_t materials = m_textures.size() / kMapsPerMaterial;
+        for (std::size_t shot = 0; shot < m_shotScenes.size() && materials > 0; ++shot) {
+            const std::size_t first = (shot % materials) * kMapsPerMaterial;
+            std::vector<CUUID> maps;
+            for (std::size_t map = 0; map < kMapsPerMaterial; map += 2)
+                maps.push_back(m_textures[first + map]);
+            for (const CUUID& scene : m_shotScenes[shot]) {
+                if (!Step("setting the references of a scene") ||
+                    !m_engine.SetReferences(m_session, scene, maps, m_error))
+                    return false;
+            }
+        }
+        return true;
     }
 
     bool Geometries(const CUUID& project, Sequence& random)
@@ -513,6 +536,9 @@ private:
     DemoServer::PasswordFor m_passwordFor;
     std::string m_project;
     std::vector<DemoAddons::SShot> m_shots;
+    // The project's shots' current scenes and its textures, while the project is filled.
+    std::vector<std::vector<CUUID>> m_shotScenes;
+    std::vector<CUUID> m_textures;
     std::vector<DemoAddons::SClip> m_clips;
     std::map<std::string, int> m_userIds;
     DemoServer::SSummary& m_summary;
