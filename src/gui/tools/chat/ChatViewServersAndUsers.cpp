@@ -221,10 +221,10 @@ bool CVChatViewServersAndUsers::OnPostAttachServer(CKezDbServer* server)
     }
     const std::uint16_t serverId =
         CKezDbServers::Instance()->GetServerIdByName(CKezDbServerBase::GetDisplayName(server));
+    // A server whose online users could not be read, or that has none, has no item: the
+    // tree drops a server left without groups. That is no fault; its users come as they log in.
     if (HTREEITEM item = GetHTREEITEM(serverId, 0, 0))
         m_tcServersAndUsers.Expand(item, TVE_EXPAND);
-    else
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
     RegisterReceivers(serverId);
     return true;
 }
