@@ -1,9 +1,5 @@
 #include "gui/journalwin/alerts/AlertsView.h"
 
-#include <QEvent>
-#include <QLabel>
-#include <QObject>
-
 #include "base/abstractdata/RowSysAlert.h"
 #include "base/abstractdata/UserTablesUtilities.h"
 #include "base/platform/dbcommon/DataTypes.h"
@@ -64,23 +60,6 @@ void SetItem(CMenu& popup, UINT id, const wchar_t* text, bool enabled)
     popup.EnableMenuItem(id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
-// Posts command 141 to the view for a double click on the status bar's warning pane.
-class CWarningPaneClicks : public QObject
-{
-public:
-    explicit CWarningPaneClicks(HWND& view) : m_view(view) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event && event->type() == QEvent::MouseButtonDblClick && m_view)
-            ::PostMessageW(m_view, WM_COMMAND, kIdStatusWarning, 0);
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    HWND& m_view;
-};
-
 } // namespace
 
 std::wstring& ADTexterDataAsWeeksDaysHoursMinutes::GetText(std::wstring& out, const long& minutes) const
@@ -103,7 +82,10 @@ ON_REGISTERED_MESSAGE(IVUpdateInDBEngineReceiverWin::m_stcuiMessageIdRowUpdate, 
 ON_REGISTERED_MESSAGE(IVUpdateInDBEngineReceiverWin::m_stcuiMessageIdRowDelete, &CAlertsView::OnMessageIdRowDelete)
 END_MESSAGE_MAP()
 
-CAlertsView::CAlertsView() : CViewBase(kViewTemplate), IVUpdateInDBEngineReceiverWin(m_hWnd) {}
+CAlertsView::CAlertsView()
+    : CViewBase(kViewTemplate), IVUpdateInDBEngineReceiverWin(m_hWnd), m_warningPane(*this, 1, kIdStatusWarning)
+{
+}
 
 CAlertsView::~CAlertsView()
 {
@@ -167,9 +149,7 @@ void CAlertsView::OnInitDialog()
 void CAlertsView::OnDestroy()
 {
     DoClean();
-    if (m_bBlinking && GetSafeHwnd())
-        KillTimer(kTimerBlink);
-    m_bBlinking = false;
+    m_warningPane.StopBlinking(nullptr);
     CVResizableFormViewWithNoScrollbars::OnDestroy();
 }
 
@@ -574,34 +554,10 @@ void CAlertsView::SetStatusBarWarning(int state, CFMFCStatusBar* statusBar)
         return;
     }
     if (statusBar) {
-        QLabel* label = statusBar->GetPaneLabel(1);
-        if (state == kWarningNone) {
-            if (m_bBlinking && GetSafeHwnd())
-                KillTimer(kTimerBlink);
-            m_bBlinking = false;
-            statusBar->SetPaneIcon(1, nullptr, TRUE);
-            statusBar->SetPaneWidth(1, 1);
-            if (label) {
-                label->setToolTip(QString());
-                if (m_warningClicks)
-                    label->removeEventFilter(m_warningClicks.get());
-            }
-        } else {
-            statusBar->SetPaneWidth(1, 16);
-            statusBar->SetPaneIcon(1, LoadStandardIcon(IDI_WARNING), TRUE);
-            label = statusBar->GetPaneLabel(1);
-            if (label) {
-                label->setToolTip(QStringLiteral("Important information! -> Double click here for details!"));
-                if (!m_warningClicks)
-                    m_warningClicks = std::make_unique<CWarningPaneClicks>(m_hWnd);
-                label->installEventFilter(m_warningClicks.get());
-            }
-            if (GetSafeHwnd() && SetTimer(kTimerBlink, kBlinkPeriodMs) != 0) {
-                m_bBlinking = true;
-                m_bBlinkOn = true;
-            }
-            MessageBeep(MB_ICONEXCLAMATION);
-        }
+        if (state == kWarningNone)
+            m_warningPane.Hide(*statusBar);
+        else
+            m_warningPane.Show(*statusBar);
     }
     m_iWarningState = state;
 }
@@ -623,24 +579,12 @@ void CAlertsView::ResetStatusBar()
 
 void CAlertsView::OnTimer(UINT_PTR id)
 {
-    if (id != kTimerBlink || !m_bBlinking)
-        return;
-    CFMFCStatusBar* status = GetpAlertsStatusBar();
-    if (!status)
-        return;
-    m_bBlinkOn = !m_bBlinkOn;
-    status->SetPaneIcon(1, m_bBlinkOn ? LoadStandardIcon(IDI_WARNING) : nullptr, TRUE);
+    m_warningPane.OnTimer(id, GetpAlertsStatusBar());
 }
 
 void CAlertsView::OnDblclkStatusBarWarning()
 {
-    if (m_bBlinking) {
-        if (GetSafeHwnd())
-            KillTimer(kTimerBlink);
-        m_bBlinking = false;
-        if (CFMFCStatusBar* status = GetpAlertsStatusBar())
-            status->SetPaneIcon(1, LoadStandardIcon(IDI_WARNING), TRUE);
-    }
+    m_warningPane.StopBlinking(GetpAlertsStatusBar());
     if (m_iWarningState != kWarningReplication) {
         KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
         return;

@@ -9,6 +9,7 @@
 #include "base/abstractdata/ADPolicies.h"
 #include "base/platform/dbcommon/UUID.h"
 #include "base/serverdata/VUpdateInDBEngineReceiverWin.h"
+#include "gui/controls/StatusBarWarningPane.h"
 #include "gui/controls/VListCtrl.h"
 #include "gui/shell/panes/ViewWithFrameBase.h"
 
@@ -24,7 +25,6 @@ class CKezDbServer;
 class CMenu;
 class CRowSysAlert;
 class CVAlertsToolBar;
-class QObject;
 
 // Minutes as weeks, days, hours and minutes: "1 day + 1 hour + 10 minutes".
 struct ADTexterDataAsWeeksDaysHoursMinutes
@@ -41,8 +41,6 @@ public:
     static constexpr const wchar_t* kListName = L"listcontrols\\main";
     static constexpr int kWarningNone = 0;
     static constexpr int kWarningReplication = 1;
-    static constexpr UINT kTimerBlink = 1;
-    static constexpr UINT kBlinkPeriodMs = 500;
 
     CAlertsView();
     ~CAlertsView() override;
@@ -113,7 +111,7 @@ public:
     const std::wstring& GetServerName() const { return m_strServerName; }
     const std::wstring& GetServerHost() const { return m_strServerHost; }
     int GetWarningState() const { return m_iWarningState; }
-    bool IsBlinking() const { return m_bBlinking; }
+    bool IsBlinking() const { return m_warningPane.IsBlinking(); }
     const std::set<std::wstring>& GetMailProposals() const { return m_setMailProposals; }
     std::set<std::wstring>& GetMailProposals() { return m_setMailProposals; }
     CVListCtrl* GetListCtrl() { return m_list.GetSafeHwnd() ? &m_list : nullptr; }
@@ -143,8 +141,6 @@ private:
     std::wstring m_strServerHost;
     std::wstring m_strDisplayName;
     int m_iWarningState = kWarningNone;
-    bool m_bBlinking = false;
-    bool m_bBlinkOn = false;
     bool m_bInitialised = false;
-    std::unique_ptr<QObject> m_warningClicks;
+    CStatusBarWarningPane m_warningPane;
 };

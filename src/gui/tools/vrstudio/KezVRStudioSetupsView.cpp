@@ -1,9 +1,5 @@
 #include "gui/tools/vrstudio/KezVRStudioSetupsView.h"
 
-#include <QEvent>
-#include <QLabel>
-#include <QObject>
-
 #include "base/abstractdata/RowKezVRStudioSetup.h"
 #include "base/abstractdata/UserTablesUtilities.h"
 #include "base/platform/kezdbi/VDBResult.h"
@@ -63,23 +59,6 @@ void EnableItem(CMenu& popup, UINT id, bool enabled)
     popup.EnableMenuItem(id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
-// Posts command 141 to the view for a double click on the status bar's warning pane.
-class CWarningPaneClicks : public QObject
-{
-public:
-    explicit CWarningPaneClicks(HWND& view) : m_view(view) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event && event->type() == QEvent::MouseButtonDblClick && m_view)
-            ::PostMessageW(m_view, WM_COMMAND, kIdStatusWarning, 0);
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    HWND& m_view;
-};
-
 } // namespace
 
 IMPLEMENT_DYNCREATE(CKezVRStudioSetupsView, "CKezVRStudioSetupsView", CView)
@@ -99,7 +78,10 @@ ON_REGISTERED_MESSAGE(IVUpdateInDBEngineReceiverWin::m_stcuiMessageIdRowDelete,
                       &CKezVRStudioSetupsView::OnMessageIdRowDelete)
 END_MESSAGE_MAP()
 
-CKezVRStudioSetupsView::CKezVRStudioSetupsView() : CViewBase(kViewTemplate), IVUpdateInDBEngineReceiverWin(m_hWnd) {}
+CKezVRStudioSetupsView::CKezVRStudioSetupsView()
+    : CViewBase(kViewTemplate), IVUpdateInDBEngineReceiverWin(m_hWnd), m_warningPane(*this, 1, kIdStatusWarning)
+{
+}
 
 CKezVRStudioSetupsView::~CKezVRStudioSetupsView()
 {
@@ -150,9 +132,7 @@ void CKezVRStudioSetupsView::OnInitDialog()
 void CKezVRStudioSetupsView::OnDestroy()
 {
     DoClean();
-    if (m_bBlinking && GetSafeHwnd())
-        KillTimer(kTimerBlink);
-    m_bBlinking = false;
+    m_warningPane.StopBlinking(nullptr);
     CVResizableFormViewWithNoScrollbars::OnDestroy();
 }
 
@@ -541,34 +521,10 @@ void CKezVRStudioSetupsView::SetStatusBarWarning(std::uint32_t kind, CFMFCStatus
     if (!statusBar)
         return;
     m_dwWarning = kind;
-    QLabel* label = statusBar->GetPaneLabel(1);
-    if (kind == kWarningNone) {
-        if (m_bBlinking && GetSafeHwnd())
-            KillTimer(kTimerBlink);
-        m_bBlinking = false;
-        statusBar->SetPaneIcon(1, nullptr, TRUE);
-        statusBar->SetPaneWidth(1, 1);
-        if (label) {
-            label->setToolTip(QString());
-            if (m_warningClicks)
-                label->removeEventFilter(m_warningClicks.get());
-        }
-        return;
-    }
-    statusBar->SetPaneWidth(1, 16);
-    statusBar->SetPaneIcon(1, LoadStandardIcon(IDI_WARNING), TRUE);
-    label = statusBar->GetPaneLabel(1);
-    if (label) {
-        label->setToolTip(QStringLiteral("Important information! -> Double click here for details!"));
-        if (!m_warningClicks)
-            m_warningClicks = std::make_unique<CWarningPaneClicks>(m_hWnd);
-        label->installEventFilter(m_warningClicks.get());
-    }
-    if (GetSafeHwnd() && SetTimer(kTimerBlink, kBlinkPeriodMs) != 0) {
-        m_bBlinking = true;
-        m_bBlinkOn = true;
-    }
-    MessageBeep(MB_ICONEXCLAMATION);
+    if (kind == kWarningNone)
+        m_warningPane.Hide(*statusBar);
+    else
+        m_warningPane.Show(*statusBar);
 }
 
 void CKezVRStudioSetupsView::ResetStatusBarWarning(CFMFCStatusBar* statusBar)
@@ -589,13 +545,7 @@ void CKezVRStudioSetupsView::ResetStatusBar()
 
 void CKezVRStudioSetupsView::OnTimer(UINT_PTR id)
 {
-    if (id != kTimerBlink || !m_bBlinking)
-        return;
-    CFMFCStatusBar* status = GetpKezVRStudioSetupsStatusBar();
-    if (!status)
-        return;
-    m_bBlinkOn = !m_bBlinkOn;
-    status->SetPaneIcon(1, m_bBlinkOn ? LoadStandardIcon(IDI_WARNING) : nullptr, TRUE);
+    m_warningPane.OnTimer(id, GetpKezVRStudioSetupsStatusBar());
 }
 
 void CKezVRStudioSetupsView::OnDblclkStatusBarWarning()
@@ -604,13 +554,7 @@ void CKezVRStudioSetupsView::OnDblclkStatusBarWarning()
         KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
         return;
     }
-    if (m_bBlinking) {
-        if (GetSafeHwnd())
-            KillTimer(kTimerBlink);
-        m_bBlinking = false;
-        if (CFMFCStatusBar* status = GetpKezVRStudioSetupsStatusBar())
-            status->SetPaneIcon(1, LoadStandardIcon(IDI_WARNING), TRUE);
-    }
+    m_warningPane.StopBlinking(GetpKezVRStudioSetupsStatusBar());
     const std::wstring name = ServerDisplayName();
     std::wstring text;
     switch (m_dwWarning) {

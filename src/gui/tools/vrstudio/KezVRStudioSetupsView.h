@@ -7,6 +7,7 @@
 // view the selected rows, delete them, export them to a file and import a file.
 
 #include "base/serverdata/VUpdateInDBEngineReceiverWin.h"
+#include "gui/controls/StatusBarWarningPane.h"
 #include "gui/controls/VListCtrl.h"
 #include "gui/shell/panes/ViewWithFrameBase.h"
 
@@ -23,7 +24,6 @@ class CKezVRStudioSetupsFrame;
 class CMenu;
 class CRowKezVRStudioSetup;
 class CVKezVRStudioSetupsToolBar;
-class QObject;
 
 class CKezVRStudioSetupsView : public CVViewWithFrameSimpleBase<CKezVRStudioSetupsFrame>,
                                public IVUpdateInDBEngineReceiverWin
@@ -36,8 +36,6 @@ public:
     static constexpr std::uint32_t kWarningReplication = 1;
     static constexpr std::uint32_t kWarningNotSupported = 2;
     static constexpr std::uint32_t kWarningDuplicates = 3;
-    static constexpr UINT kTimerBlink = 1;
-    static constexpr UINT kBlinkPeriodMs = 500;
 
     // The path the user chose; empty for Cancel. open: an existing file to read, otherwise
     // the file to write; proposal is a file name (an existing file for an open) and folder
@@ -122,7 +120,7 @@ public:
     const std::wstring& GetServerName() const { return m_strServerName; }
     const std::wstring& GetNamingService() const { return m_strNamingService; }
     std::uint32_t GetWarning() const { return m_dwWarning; }
-    bool IsBlinking() const { return m_bBlinking; }
+    bool IsBlinking() const { return m_warningPane.IsBlinking(); }
     CVListCtrl* GetListCtrl() { return m_list.GetSafeHwnd() ? &m_list : nullptr; }
     std::size_t GetSelectedCount() const;
     // The selected setup rows in list order; false (with an internal error) when a selected
@@ -155,9 +153,7 @@ private:
     std::wstring m_strNamingService;
     std::wstring m_strDisplayName;
     std::uint32_t m_dwWarning = kWarningNone;
-    bool m_bBlinking = false;
-    bool m_bBlinkOn = false;
     bool m_bInitialised = false;
     bool m_bRegistered = false;
-    std::unique_ptr<QObject> m_warningClicks;
+    CStatusBarWarningPane m_warningPane;
 };
