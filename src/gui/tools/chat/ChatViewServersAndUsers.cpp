@@ -64,6 +64,17 @@ int CompareByText(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort)
     return LessNoCase(b->second, a->second) ? 1 : 0;
 }
 
+// The heap record a registered message carries, owned from here on; a record of another
+// type is reported and none is answered.
+template <class Record> std::unique_ptr<Record> TakeRecord(WPARAM wParam)
+{
+    auto* base = reinterpret_cast<CDynamicCastEnabler*>(wParam);
+    std::unique_ptr<Record> record(dynamic_cast<Record*>(base));
+    if (!record)
+        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
+    return record;
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CVChatViewServersAndUsers, CResizableFormView)
@@ -302,13 +313,9 @@ void CVChatViewServersAndUsers::SortChildrenByText(HTREEITEM parent)
 
 LRESULT CVChatViewServersAndUsers::OnUserLoggedIn(WPARAM wParam, LPARAM)
 {
-    auto* base = reinterpret_cast<CDynamicCastEnabler*>(wParam);
-    std::unique_ptr<IVUserChangedReceiverWin::SMessageUser> record(
-        dynamic_cast<IVUserChangedReceiverWin::SMessageUser*>(base));
-    if (!record) {
-        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
+    const auto record = TakeRecord<IVUserChangedReceiverWin::SMessageUser>(wParam);
+    if (!record)
         return 0;
-    }
     const std::uint16_t userId = ColumnOr0(record->row, CRowDbUser::eColId);
     if (!m_userChangedReceiver.IsNotificationWanted(record->serverId, SVChangedUsersEtc::eLoggedIn, userId)) {
         KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
@@ -321,13 +328,9 @@ LRESULT CVChatViewServersAndUsers::OnUserLoggedIn(WPARAM wParam, LPARAM)
 
 LRESULT CVChatViewServersAndUsers::OnUserLoggedOut(WPARAM wParam, LPARAM)
 {
-    auto* base = reinterpret_cast<CDynamicCastEnabler*>(wParam);
-    std::unique_ptr<IVUserChangedReceiverWin::SMessageUserPK> record(
-        dynamic_cast<IVUserChangedReceiverWin::SMessageUserPK*>(base));
-    if (!record) {
-        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
+    const auto record = TakeRecord<IVUserChangedReceiverWin::SMessageUserPK>(wParam);
+    if (!record)
         return 0;
-    }
     const auto userId = static_cast<std::uint16_t>(record->row.GetUserID());
     if (!m_userChangedReceiver.IsNotificationWanted(record->serverId, SVChangedUsersEtc::eLoggedOut, userId)) {
         KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
@@ -339,13 +342,9 @@ LRESULT CVChatViewServersAndUsers::OnUserLoggedOut(WPARAM wParam, LPARAM)
 
 LRESULT CVChatViewServersAndUsers::OnUserModified(WPARAM wParam, LPARAM)
 {
-    auto* base = reinterpret_cast<CDynamicCastEnabler*>(wParam);
-    std::unique_ptr<IVUserChangedReceiverWin::SMessageUser> record(
-        dynamic_cast<IVUserChangedReceiverWin::SMessageUser*>(base));
-    if (!record) {
-        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
+    const auto record = TakeRecord<IVUserChangedReceiverWin::SMessageUser>(wParam);
+    if (!record)
         return 0;
-    }
     const std::uint16_t userId = ColumnOr0(record->row, CRowDbUser::eColId);
     if (!m_userChangedReceiver.IsNotificationWanted(record->serverId, SVChangedUsersEtc::eModified, userId)) {
         KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
@@ -358,13 +357,9 @@ LRESULT CVChatViewServersAndUsers::OnUserModified(WPARAM wParam, LPARAM)
 
 LRESULT CVChatViewServersAndUsers::OnGroupModified(WPARAM wParam, LPARAM)
 {
-    auto* base = reinterpret_cast<CDynamicCastEnabler*>(wParam);
-    std::unique_ptr<IVGroupChangedReceiverWin::SMessageGroup> record(
-        dynamic_cast<IVGroupChangedReceiverWin::SMessageGroup*>(base));
-    if (!record) {
-        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
+    const auto record = TakeRecord<IVGroupChangedReceiverWin::SMessageGroup>(wParam);
+    if (!record)
         return 0;
-    }
     const std::uint16_t groupId = ColumnOr0(record->row, CRowDbGroup::eColId);
     if (!m_groupChangedReceiver.IsNotificationWanted(record->serverId, SVChangedUsersEtc::eModified, groupId)) {
         KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);

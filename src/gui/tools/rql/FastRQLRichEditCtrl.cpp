@@ -101,60 +101,59 @@ CFastRQLRichEditCtrl::~CFastRQLRichEditCtrl()
     std::free(m_pLineStates);
 }
 
-void CFastRQLRichEditCtrl::SetBracketFormat(const CHARFORMAT2W& cf, bool recolor)
+void CFastRQLRichEditCtrl::ReplaceFormat(CHARFORMAT2W& target, const CHARFORMAT2W& cf, bool recolor)
 {
-    m_cfBracket = cf;
+    target = cf;
     if (recolor)
         ColorizeAll();
+}
+
+void CFastRQLRichEditCtrl::ReplaceFont(CHARFORMAT2W& target, int size, COLORREF color, const wchar_t* face,
+                                       bool recolor)
+{
+    SetFormatFont(target, size, color, face);
+    if (recolor)
+        ColorizeAll();
+}
+
+void CFastRQLRichEditCtrl::SetBracketFormat(const CHARFORMAT2W& cf, bool recolor)
+{
+    ReplaceFormat(m_cfBracket, cf, recolor);
 }
 
 void CFastRQLRichEditCtrl::SetNormalFormat(const CHARFORMAT2W& cf, bool recolor)
 {
-    m_cfNormal = cf;
-    if (recolor)
-        ColorizeAll();
+    ReplaceFormat(m_cfNormal, cf, recolor);
 }
 
 void CFastRQLRichEditCtrl::SetStringFormat(const CHARFORMAT2W& cf, bool recolor)
 {
-    m_cfString = cf;
-    if (recolor)
-        ColorizeAll();
+    ReplaceFormat(m_cfString, cf, recolor);
 }
 
 void CFastRQLRichEditCtrl::SetCommentFormat(const CHARFORMAT2W& cf, bool recolor)
 {
-    m_cfComment = cf;
-    if (recolor)
-        ColorizeAll();
+    ReplaceFormat(m_cfComment, cf, recolor);
 }
 
 void CFastRQLRichEditCtrl::SetBracketFont(int size, COLORREF color, const wchar_t* face, bool recolor)
 {
-    SetFormatFont(m_cfBracket, size, color, face);
-    if (recolor)
-        ColorizeAll();
+    ReplaceFont(m_cfBracket, size, color, face, recolor);
 }
 
 void CFastRQLRichEditCtrl::SetNormalFont(int size, COLORREF color, const wchar_t* face, bool recolor)
 {
-    SetFormatFont(m_cfNormal, size, color, face);
-    if (recolor)
-        ColorizeAll();
+    ReplaceFont(m_cfNormal, size, color, face, recolor);
 }
 
 void CFastRQLRichEditCtrl::SetStringFont(int size, COLORREF color, const wchar_t* face, bool recolor)
 {
-    SetFormatFont(m_cfString, size, color, face);
-    if (recolor)
-        ColorizeAll();
+    ReplaceFont(m_cfString, size, color, face, recolor);
 }
 
 void CFastRQLRichEditCtrl::SetCommentFont(int size, COLORREF color, const wchar_t* face, bool recolor)
 {
-    SetFormatFont(m_cfComment, size, color, face);
-    if (recolor)
-        ColorizeAll();
+    ReplaceFont(m_cfComment, size, color, face, recolor);
 }
 
 void CFastRQLRichEditCtrl::SetBackgroundColoring(UINT interval, int linesPerTick)

@@ -103,6 +103,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // One of the four formats replaced, or its size, colour and face; recolor colours anew.
+    void ReplaceFormat(CHARFORMAT2W& target, const CHARFORMAT2W& cf, bool recolor);
+    void ReplaceFont(CHARFORMAT2W& target, int size, COLORREF color, const wchar_t* face, bool recolor);
     // Keeps the states in step with the line count: lines that appeared or went before
     // the caret's line get or lose their bytes there, and the states from the first
     // changed line are computed anew.
