@@ -178,12 +178,13 @@ void CReplaceReferencesWizardPage2::CreateControls()
                   WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
                   IDC_LC_REFERENCES, 7, 57, 200, 201);
     CreateControl(m_stReferenceLabel, *this, L"Static", L"Reference:", SS_LEFT, IDC_ST_REFERENCE_LABEL, 213, 57, 90, 9);
-    CreateControl(m_stReferenceName, *this, L"Static", L"<reference>", SS_LEFT, IDC_ST_REFERENCE_NAME, 213, 67, 90, 18);
+    CreateControl(m_stReferenceName, *this, L"Static", L"<reference>", SS_LEFT | SS_ENDELLIPSIS | SS_NOPREFIX,
+                  IDC_ST_REFERENCE_NAME, 213, 67, 90, 18);
     CreateControl(m_stReferenceIcon, *this, L"Static", L"", SS_BITMAP, IDC_ST_REFERENCE_ICON, 213, 87, 90, 45);
     CreateControl(m_stReplacementLabel, *this, L"Static", L"will be replaced by:", SS_LEFT, IDC_ST_REPLACEMENT_LABEL,
                   213, 137, 90, 9);
-    CreateControl(m_stReplacementName, *this, L"Static", L"<replacement>", SS_LEFT, IDC_ST_REPLACEMENT_NAME, 213, 147,
-                  90, 18);
+    CreateControl(m_stReplacementName, *this, L"Static", L"<replacement>", SS_LEFT | SS_ENDELLIPSIS | SS_NOPREFIX,
+                  IDC_ST_REPLACEMENT_NAME, 213, 147, 90, 18);
     CreateControl(m_stReplacementIcon, *this, L"Static", L"", SS_BITMAP, IDC_ST_REPLACEMENT_ICON, 213, 167, 90, 45);
     CreateControl(m_pbRemoveReplacement, *this, L"Button", L"Remove Repl.", WS_TABSTOP | WS_DISABLED,
                   IDC_PB_REMOVE_REPLACEMENT, 213, 244, 90, 14);
