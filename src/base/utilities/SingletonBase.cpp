@@ -17,10 +17,12 @@ struct SRegistry
     std::vector<CSingletonBase*> levels[CSingletonBase::kLevelCount];
 };
 
+// Lives as long as the process: a worker thread that outlives main may still make its
+// first instance while the exit handlers run.
 SRegistry& Registry()
 {
-    static SRegistry registry;
-    return registry;
+    static auto* registry = new SRegistry;
+    return *registry;
 }
 
 } // namespace
