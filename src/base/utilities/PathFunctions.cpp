@@ -198,6 +198,17 @@ std::string CombinePath(const std::string& a, const std::string& b)
     return CombineImpl(a, b);
 }
 
+void ForgetMissingRememberedFile(std::wstring& file, std::wstring& folder)
+{
+    std::error_code ignored;
+    if (file.empty() || std::filesystem::exists(std::filesystem::path(WideToUtf8(file)), ignored))
+        return;
+    const std::size_t slash = file.find_last_of(L"/\\");
+    if (slash != std::wstring::npos)
+        folder = file.substr(0, slash);
+    file.clear();
+}
+
 std::string GetParentFolder(const std::string& path)
 {
     const std::size_t last = path.find_last_of("/\\");

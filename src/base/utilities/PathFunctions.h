@@ -37,6 +37,10 @@ std::string CombinePath(const std::string& a, const std::string& b);
 // The text before the last '/' or '\'; empty when there is neither.
 std::string GetParentFolder(const std::string& path);
 
+// A file remembered for an open dialog: kept while it exists; otherwise it is cleared and
+// folder gets the text before its last '/' or '\' (folder is left alone when there is none).
+void ForgetMissingRememberedFile(std::wstring& file, std::wstring& folder);
+
 // Creates the folder with all missing parents and tells whether path (as given, not its
 // absolute form) exists afterwards; false for an empty path or when creation fails.
 bool EnsureDirectoryExists(const std::wstring& path, bool makeAbsolute);

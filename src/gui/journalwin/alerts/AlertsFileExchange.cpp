@@ -12,6 +12,7 @@
 #include "base/servers/VAcquireWorkerSession.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
+#include "base/utilities/PathFunctions.h"
 #include "base/utilities/RegistryAccess.h"
 #include "base/utilities/RegistryUtility.h"
 #include "base/utilities/TextConversion.h"
@@ -332,13 +333,7 @@ bool CAlertsFileExchange::Import(CAlertsView& view)
 
     std::wstring remembered = GetLastUsedFile();
     std::wstring folder;
-    std::error_code ignored;
-    if (!remembered.empty() && !std::filesystem::exists(KezSingles::WideToPath(remembered), ignored)) {
-        const std::size_t slash = remembered.find_last_of(L"/\\");
-        if (slash != std::wstring::npos)
-            folder = remembered.substr(0, slash);
-        remembered.clear();
-    }
+    kez::utils::ForgetMissingRememberedFile(remembered, folder);
     const std::wstring path = ChoosePath(&view, true, remembered, folder);
     if (path.empty())
         return false;

@@ -12,6 +12,7 @@
 #include "base/servers/VAcquireWorkerSession.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
+#include "base/utilities/PathFunctions.h"
 #include "base/utilities/RegistryAccess.h"
 #include "base/utilities/RegistryUtility.h"
 #include "base/utilities/TextConversion.h"
@@ -260,13 +261,7 @@ bool CKezVRStudioSetupsView::DoImport()
 
     std::wstring proposal = GetLastUsedExportFile();
     std::wstring folder;
-    std::error_code ignored;
-    if (!proposal.empty() && !std::filesystem::exists(KezSingles::WideToPath(proposal), ignored)) {
-        const std::size_t slash = proposal.find_last_of(L"/\\");
-        if (slash != std::wstring::npos)
-            folder = proposal.substr(0, slash);
-        proposal.clear();
-    }
+    kez::utils::ForgetMissingRememberedFile(proposal, folder);
     const std::wstring path = ChoosePath(true, proposal, folder);
     if (path.empty())
         return false;
