@@ -1,0 +1,196 @@
+#pragma once
+
+// The frame of one compared kind: two difference lists side by side in a splitter, the left
+// side's and the right side's. A run retrieves both sides at the same time on the threads of
+// two retrieve managers, then compares them on the threads of the compare manager; progress
+// goes through three records (right view, left view, compare) and "m_stcuiUpdateGUI". The
+// compare appends its rows to the left list; at the end the right list shows the same rows.
+// Each kind derives from this frame and supplies its threads.
+
+#include "base/utilities/AsyncRendezVous.h"
+#include "base/utilities/LightLock.h"
+#include "gui/platform/ui/ResizableFrame.h"
+#include "gui/platform/ui/SplitterWnd.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CKezDbServerBase;
+class CServerDiffOptionsView;
+class CServerDiffTabFrame;
+class CServerDiffTypeBaseFrame;
+class CServerDiffTypeBaseView;
+class CVListCtrl;
+
+// The compare threads of one run. The owner window is the frame, the message
+// "CServerDiffTypeBaseFrame::m_stcuiCompareDataFinished", lParam 0.
+class CCompareDataThreadManager : public RendezVous::CAsyncRendezVous
+{
+public:
+    CCompareDataThreadManager();
+    ~CCompareDataThreadManager() override;
+
+    bool Start(DWORD dwTimeoutMs) { return WaitForAllThreads(dwTimeoutMs); }
+    // Removes the threads of an earlier run and binds the manager to the frame.
+    virtual bool Init(CServerDiffTypeBaseFrame* frame);
+
+    CServerDiffTypeBaseFrame* GetFrame() const { return m_pFrame; }
+    bool IsStopped() const;
+
+protected:
+    CCompareDataThreadManager(UINT message);
+    CServerDiffTypeBaseFrame* m_pFrame = nullptr;
+};
+
+// The retrieve threads of one side. Its message is "...RetrieveDataLeftFinished" or
+// "...RetrieveDataRightFinished" by the left flag, which is also the side's progress channel.
+class CRetrieveDataThreadManager : public CCompareDataThreadManager
+{
+public:
+    CRetrieveDataThreadManager();
+    ~CRetrieveDataThreadManager() override;
+
+    // Refuses a null frame, handle 0 and a server side without a session.
+    virtual bool InitSide(CServerDiffTypeBaseFrame* frame, std::uint16_t handle, CKezDbServerBase* session,
+                          bool isLeft);
+
+    std::uint16_t GetSideHandle() const { return m_nSideHandle; }
+    CKezDbServerBase* GetSession() const { return m_pSession; }
+    bool IsLeft() const { return m_bIsLeft; }
+    // The progress channel of the side: 1 left, 0 right.
+    unsigned GetChannel() const { return m_bIsLeft ? 1U : 0U; }
+
+    // Written by the side's retrieve thread, shown when the retrieval ends.
+    std::uint64_t m_nTotal = 0;
+    std::uint64_t m_nDone = 0;
+
+protected:
+    std::uint16_t m_nSideHandle = 0;
+    CKezDbServerBase* m_pSession = nullptr;
+    bool m_bIsLeft = true;
+};
+
+class CServerDiffTypeBaseFrame : public CResizableFrame
+{
+public:
+    // Registered at start-up under "CServerDiffTypeBaseFrame::m_stcui...".
+    static UINT m_stcuiRetrieveDataLeftFinished;
+    static UINT m_stcuiRetrieveDataRightFinished;
+    static UINT m_stcuiCompareDataFinished;
+    static UINT m_stcuiUpdateGUI;
+
+    // Progress channels and the wParam of m_stcuiUpdateGUI.
+    static constexpr unsigned kChannelRight = 0;
+    static constexpr unsigned kChannelLeft = 1;
+    static constexpr unsigned kChannelCompare = 2;
+    static constexpr WPARAM kShowPosition = 1;
+    static constexpr WPARAM kShowRange = 2;
+    static constexpr WPARAM kShowText = 3;
+
+    struct SProgress
+    {
+        std::uint32_t range = 0;
+        std::uint32_t position = 0;
+        std::wstring text;
+    };
+
+    explicit CServerDiffTypeBaseFrame(const wchar_t* layoutKey);
+    ~CServerDiffTypeBaseFrame() override;
+
+    // The kind's threads: added suspended to the managers with the manager as parameter.
+    virtual void StartRetrieveThreads() = 0;
+    virtual void StartCompareThread() = 0;
+    virtual bool PrepareRetrieveManagers();
+    virtual bool PrepareCompareManager();
+    virtual void ShowRetrieveResultLeft();
+    virtual void ShowRetrieveResultRight();
+    // The end of every run, compared or not: the kinds free what they retrieved.
+    virtual void OnRunFinished() {}
+    virtual CRetrieveDataThreadManager* CreateRetrieveManager();
+    virtual CCompareDataThreadManager* CreateCompareManager();
+
+    // The run, driven by the server diff view (run thread) and the UI thread.
+    bool PrepareRun();
+    void StartRun();
+    void CancelRun();
+    // Set once at the end of every run (auto-reset).
+    HANDLE GetRunFinishedEvent() const { return m_hRunFinished; }
+    bool IsListReady() const;
+    void ResetResults();
+
+    void ShowColumnsLeft(const std::vector<std::uint32_t>& columnIds);
+    void ShowColumnsRight(const std::vector<std::uint32_t>& columnIds);
+    // key: the "\listcontrols" key; the lists use the layout key plus "\left" and "\right".
+    void LoadListLayouts(const std::wstring& key);
+    void SaveListLayouts(const std::wstring& key);
+    const std::wstring& GetLayoutKey() const { return m_strLayoutKey; }
+
+    // Worker threads: write a record under its lock; the Post forms then post
+    // m_stcuiUpdateGUI (wParam kShowPosition or kShowRange, lParam the channel).
+    void SetProgressPos(unsigned channel, const std::wstring& text, std::uint32_t position);
+    void SetProgressRange(unsigned channel, const std::wstring& text, std::uint32_t range);
+    void SetProgressText(unsigned channel, const std::wstring& text);
+    bool PostProgressPos(unsigned channel, const std::wstring& text, std::uint32_t position);
+    bool PostProgressRange(unsigned channel, const std::wstring& text, std::uint32_t range);
+    bool PostProgressText(unsigned channel, const std::wstring& text);
+    SProgress GetProgress(unsigned channel);
+
+    // Found through the server diff window on first use; null when there is none.
+    CServerDiffOptionsView* GetOptionsView();
+    static std::wstring GetServerTitle(CKezDbServerBase* session);
+    static std::wstring GetServerTypeText(int serverType);
+
+    // The two views keep their lists together through these.
+    void SyncHorzScroll(CServerDiffTypeBaseView* view, CVListCtrl* list);
+    void SyncVertScroll(CServerDiffTypeBaseView* view, CVListCtrl* list, int index, bool select);
+    void OnSortStarted(CServerDiffTypeBaseView* view);
+    void OnSortEnded(CServerDiffTypeBaseView* view, CVListCtrl* list);
+
+    CServerDiffTypeBaseView* GetLeftView() const { return m_pLeftView; }
+    CServerDiffTypeBaseView* GetRightView() const { return m_pRightView; }
+    CServerDiffTypeBaseView* GetOtherView(const CServerDiffTypeBaseView* view) const;
+    CRetrieveDataThreadManager* GetLeftRetrieveManager() const { return m_pLeftRetrieve; }
+    CRetrieveDataThreadManager* GetRightRetrieveManager() const { return m_pRightRetrieve; }
+    CCompareDataThreadManager* GetCompareManager() const { return m_pCompare; }
+    CServerDiffTabFrame* GetTabFrame() const { return m_pTabFrame; }
+    // 1 while the left view is created, 0 while the right one is.
+    int GetCreatingLeftView() const { return m_nCreatingLeftView; }
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // Creates the managers, the splitter and the two views.
+    int OnCreate(LPCREATESTRUCT lpcs);
+
+protected:
+    // The view class of both lists; each kind's PreCreateWindow sets it after the base.
+    void SetViewClass(const CRuntimeClass* viewClass) { m_pViewClass = viewClass; }
+
+    LRESULT OnMsgRetrieveDataLeftFinished(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMsgRetrieveDataRightFinished(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMsgCompareDataFinished(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMsgUpdateGUI(WPARAM wParam, LPARAM lParam);
+    void StartCompareIfReady();
+    void OnSize(UINT nType, int cx, int cy);
+    void OnDestroy();
+
+    DECLARE_MESSAGE_MAP()
+
+    CServerDiffTypeBaseView* m_pLeftView = nullptr;
+    CServerDiffTypeBaseView* m_pRightView = nullptr;
+    CRetrieveDataThreadManager* m_pLeftRetrieve = nullptr;
+    CRetrieveDataThreadManager* m_pRightRetrieve = nullptr;
+    CCompareDataThreadManager* m_pCompare = nullptr;
+    std::wstring m_strLayoutKey;
+    CResizableSplitterWnd m_wndSplitter;
+    int m_nCreatingLeftView = 1;
+    CServerDiffOptionsView* m_pOptionsView = nullptr;
+    CServerDiffTabFrame* m_pTabFrame = nullptr;
+    bool m_bLeftRetrieved = true;
+    bool m_bRightRetrieved = true;
+    bool m_bCompared = true;
+    HANDLE m_hRunFinished = nullptr;
+    std::array<SProgress, 3> m_progress;
+    std::array<CVLightLock, 3> m_progressLocks;
+    const CRuntimeClass* m_pViewClass = nullptr;
+};
