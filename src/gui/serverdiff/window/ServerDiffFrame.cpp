@@ -34,7 +34,21 @@ constexpr DWORD kPaneStyle = 15;
 constexpr UINT kIdOptionsPane = 262;
 constexpr UINT kIconOptionsPane = 468;
 
+bool PrepareOptions(CServerDiffOptionsView& options, std::uint32_t kind)
+{
+    return options.PrepareOptionsForRun(&kind);
+}
+
+CServerDiffFrame::OptionsPreparer g_optionsPreparer = &PrepareOptions;
+
 } // namespace
+
+CServerDiffFrame::OptionsPreparer CServerDiffFrame::SetOptionsPreparer(OptionsPreparer preparer)
+{
+    const OptionsPreparer previous = g_optionsPreparer;
+    g_optionsPreparer = preparer ? preparer : &PrepareOptions;
+    return previous;
+}
 
 // ---- CVServerDiffDockablePanesManager ----
 
@@ -365,7 +379,7 @@ void CServerDiffFrame::StartRun(std::uint32_t kind, bool allKinds)
         return;
     if (!allKinds && kind >= eKindCount)
         return;
-    if (!options->PrepareOptionsForRun(&kind))
+    if (!g_optionsPreparer(*options, kind))
         return;
     CVServerDiffToolBar* toolBar = GetToolBar();
     if (toolBar) {
