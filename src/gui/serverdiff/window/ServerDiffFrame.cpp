@@ -72,7 +72,8 @@ bool CVServerDiffDockablePanesManager::DoCreateDockablePanes(CFrameWndEx* frame)
         pane->DestroyWindow();
         return false;
     }
-    pane.release();
+    // The manager keeps the pane from here on.
+    static_cast<void>(pane.release());
     return true;
 }
 
