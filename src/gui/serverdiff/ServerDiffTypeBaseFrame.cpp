@@ -343,8 +343,12 @@ void CServerDiffTypeBaseFrame::ResetResults()
         const bool keep = true;
         m_pRightView->GetList().DeleteAllRows(true, true, &keep);
     }
-    if (m_pLeftView)
-        m_pLeftView->GetList().DeleteAllRows();
+    if (m_pLeftView) {
+        // A compare thread may still append to the left list.
+        CVListCtrl& left = m_pLeftView->GetList();
+        const std::lock_guard<std::recursive_mutex> lock(left.GetRowLock());
+        left.DeleteAllRows();
+    }
 }
 
 // ---- Options and titles ----

@@ -190,6 +190,30 @@ TEST_F(SDFrameworkRunTest, AFrameDestroyedDuringARunWaitsForItsThreads)
     host = nullptr;
 }
 
+TEST_F(SDFrameworkRunTest, AFrameDestroyedRightAfterACancelGivesBackTheWaitCursor)
+{
+    gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    frame->gate = gate;
+    frame->items = {{{L"a"}, {L"b"}}};
+    ASSERT_TRUE(frame->PrepareRun());
+    frame->StartRun();
+    ASSERT_TRUE(RunLoopUntil([&] { return frame->waiting[0] && frame->waiting[1]; }));
+    const int cursorsBefore = CWaitCursor::ActiveCount();
+    frame->CancelRun();
+    EXPECT_EQ(CWaitCursor::ActiveCount(), cursorsBefore + 1);
+    host->DestroyWindow();
+    EXPECT_EQ(CWaitCursor::ActiveCount(), cursorsBefore);
+    delete host;
+    host = nullptr;
+}
+
+TEST_F(SDFrameworkRunTest, SideStatusTexts)
+{
+    EXPECT_EQ(frame->GetSideStatusText(5), L"Server: 5") << "a handle without a registered name";
+    EXPECT_EQ(frame->GetSideStatusText(257), L"Archive: 257") << "an archive that is gone";
+    EXPECT_EQ(frame->GetSideStatusText(256), L"Archive: 256");
+}
+
 TEST_F(SDFrameworkRunTest, ARunDrivenFromAnotherThreadEndsThroughItsEvent)
 {
     frame->items = {{{L"x", L"y"}, {L"y", L"z"}}};
