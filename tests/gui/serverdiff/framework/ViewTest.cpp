@@ -1,5 +1,7 @@
 #include "TestKindFrame.h"
 
+#include "base/utilities/RegistryUtilityCU.h"
+
 #include "gui/platform/ui/ListViewDefs.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/ProgressCtrl.h"
@@ -109,6 +111,22 @@ TEST_F(SDFrameworkViewTest, ShowColumnsRightOffsetsAllButTheKey)
     for (const auto& [id, column] : Left().GetDisplayedColumns())
         shown.push_back(id);
     EXPECT_EQ(shown, (std::vector<std::int32_t>{1, 2}));
+}
+
+TEST_F(SDFrameworkViewTest, EachListKeepsItsLayoutUnderTheKindsKey)
+{
+    const std::wstring key = L"Software\\Kez QZ Manager Tests\\Server diff\\listcontrols";
+    Left().HideColumn(kColSide);
+    frame->SaveListLayouts(key);
+    std::vector<std::wstring> sides;
+    CRegistryUtilityCU(key + L"\\test kind").GetSubKeys(sides, false, false);
+    std::sort(sides.begin(), sides.end());
+    EXPECT_EQ(sides, (std::vector<std::wstring>{L"left", L"right"}));
+
+    frame->ShowColumnsLeft({});
+    frame->LoadListLayouts(key);
+    EXPECT_EQ(Left().GetColumnWidthById(kColSide), 0) << "the left list's hidden column";
+    EXPECT_NE(Right().GetColumnWidthById(kColSide + 200), 0) << "the right list keeps its own";
 }
 
 TEST_F(SDFrameworkViewTest, ClickingARowOfOneListSelectsItInTheOther)
