@@ -125,9 +125,13 @@ public:
     // "Show differences" of the run options; on without an options pane.
     virtual bool GetShowDifferences();
 
-    // The run, driven by the server diff view (run thread) and the UI thread.
+    // The run, driven by the server diff view. PrepareRun and StartRun may be called on the
+    // window's run thread: they do their work on the UI thread and wait for it. PrepareRun
+    // refuses while a run has not ended.
     bool PrepareRun();
     void StartRun();
+    // UI thread; sets the stop events and returns at once (the wait cursor shows for
+    // kCancelCursorMs). The finished messages end the run without a compare.
     void CancelRun();
     // Cancels and waits until every retrieve and compare thread has ended, so that what
     // they read (a side's session, an archive) may go; the finished messages still end
@@ -137,7 +141,9 @@ public:
     bool IsRunning() const { return !(m_bLeftRetrieved && m_bRightRetrieved && m_bCompared); }
     // Set once at the end of every run (auto-reset).
     HANDLE GetRunFinishedEvent() const { return m_hRunFinished; }
+    // Both views exist and no run is going on.
     bool IsListReady() const;
+    // Empties both lists (the left one deletes its rows).
     void ResetResults();
 
     void ShowColumnsLeft(const std::vector<std::uint32_t>& columnIds);
