@@ -124,8 +124,9 @@ public:
     bool IsCompareSubfolders() const;
     // The diff session of a server, null when none is open.
     CKezDbServerBase* GetDiffSession(std::uint16_t handle) const;
-    // Deletes the diff sessions of servers that left while a comparison may still have used
-    // them; the window calls it once the running kind's run ended (a prepare does it too).
+    // Deletes the diff sessions of servers that left while a comparison may have used them,
+    // unless a comparison still runs; a prepare does it too, and the window may call it once
+    // its run ended.
     void ReleaseRetiredSessions();
     std::size_t GetRetiredSessionCount() const { return m_retiredSessions.size(); }
 
@@ -189,8 +190,10 @@ protected:
     // The folder/project picker for the side's server: false when cancelled.
     virtual bool SelectFolder(std::uint16_t handle, const CUUID& start, CUUID& folder, bool& isFolder,
                               std::wstring& path);
-    // Cancels the comparison that runs, when one does; true when one was cancelled.
+    // Cancels the comparison of the pane's window, when one runs; true when one was cancelled.
     virtual bool CancelRunningComparison();
+    // Whether the pane's window runs a comparison.
+    virtual bool IsComparisonRunning();
 
     DECLARE_MESSAGE_MAP()
 

@@ -46,6 +46,9 @@ public:
     int sessionsCreated = 0;
     bool running = false;
     int cancels = 0;
+    // What the folder picker answers; none: cancelled. The handles it was opened for.
+    std::optional<std::pair<CUUID, std::wstring>> pickedFolder;
+    std::vector<std::uint16_t> pickerServers;
 
     using CServerDiffOptionsView::OnPreDetachServer;
 
@@ -70,6 +73,16 @@ protected:
         }
         ++sessionsCreated;
         return CServerDiffOptionsView::CreateDiffSession(server, result);
+    }
+    bool SelectFolder(std::uint16_t handle, const CUUID&, CUUID& folder, bool& isFolder, std::wstring& path) override
+    {
+        pickerServers.push_back(handle);
+        if (!pickedFolder)
+            return false;
+        folder = pickedFolder->first;
+        isFolder = true;
+        path = pickedFolder->second;
+        return true;
     }
     bool CancelRunningComparison() override
     {

@@ -221,6 +221,36 @@ TEST_F(SDOptionsPane, ARightServerChangeKeepsOnlyAFolderThatExistsThere)
               L"Folder/project on '" + *CKezDbServers::GetInstance()->GetServerName(third) + L"':");
 }
 
+TEST_F(SDOptionsPane, TheFolderPickerSetsTheSidesFolder)
+{
+    const std::uint16_t left = Connect("Left");
+    const std::uint16_t right = Connect("Right");
+    ASSERT_NE(right, 0);
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_TRUE(pane->setServerHandle(left, 0));
+    const CUUID folder = Server(left).connection->AddFolder(CUUID(), "renders");
+    ASSERT_FALSE(folder.IsNull());
+
+    // Cancelled: nothing changes.
+    pane->OnBnClickedPbBrowseForFolderLeft();
+    EXPECT_EQ(pane->pickerServers, std::vector<std::uint16_t>{left});
+    EXPECT_TRUE(pane->GetLeftSide().folder.IsNull());
+
+    pane->pickedFolder.emplace(folder, L"renders");
+    pane->OnBnClickedPbBrowseForFolderLeft();
+    EXPECT_EQ(pane->GetLeftSide().folder, folder);
+    EXPECT_EQ(TextOf(pane->GetFolderEdit(CServerDiffOptionsView::kLeft)), L"renders");
+    EXPECT_EQ(TextOf(pane->GetFolderLabel(CServerDiffOptionsView::kLeft)),
+              L"Folder on '" + *CKezDbServers::GetInstance()->GetServerName(left) + L"':");
+    // The right side has no such folder and keeps none.
+    EXPECT_TRUE(pane->GetRightSide().folder.IsNull());
+
+    // An archive side has no picker.
+    ASSERT_TRUE(pane->OnArchiveDropped(&pane->GetCbServerRight(), MakeArchive("side")));
+    pane->OnBnClickedPbBrowseForFolderRight();
+    EXPECT_EQ(pane->pickerServers.size(), 2u);
+}
+
 TEST_F(SDOptionsPane, ASideThatLogsOutDuringARunCancelsItAndClosesItsSession)
 {
     const std::uint16_t left = Connect("Left");
