@@ -45,7 +45,10 @@ int CServerDiffDetailsView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 void CServerDiffDetailsView::OnInitialUpdate()
 {
     CResizableFormView::OnInitialUpdate();
-    OnInitDialog();
+    if (!m_bInitialized) {
+        m_bInitialized = true;
+        OnInitDialog();
+    }
     if (CFrameWnd* frame = AfxGetParentFrame(this))
         frame->RecalcLayout();
 }

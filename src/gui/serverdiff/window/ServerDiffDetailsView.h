@@ -29,4 +29,5 @@ protected:
 
 private:
     CRichEditCtrl m_reDetails;
+    bool m_bInitialized = false;
 };

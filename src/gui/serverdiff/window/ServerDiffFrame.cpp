@@ -34,7 +34,21 @@ constexpr DWORD kPaneStyle = 15;
 constexpr UINT kIdOptionsPane = 262;
 constexpr UINT kIconOptionsPane = 468;
 
+bool PrepareOptions(CServerDiffOptionsView& options, std::uint32_t kind)
+{
+    return options.PrepareOptionsForRun(&kind);
+}
+
+CServerDiffFrame::OptionsPreparer g_optionsPreparer = &PrepareOptions;
+
 } // namespace
+
+CServerDiffFrame::OptionsPreparer CServerDiffFrame::SetOptionsPreparer(OptionsPreparer preparer)
+{
+    const OptionsPreparer previous = g_optionsPreparer;
+    g_optionsPreparer = preparer ? preparer : &PrepareOptions;
+    return previous;
+}
 
 // ---- CVServerDiffDockablePanesManager ----
 
@@ -58,7 +72,8 @@ bool CVServerDiffDockablePanesManager::DoCreateDockablePanes(CFrameWndEx* frame)
         pane->DestroyWindow();
         return false;
     }
-    pane.release();
+    // The manager keeps the pane from here on.
+    static_cast<void>(pane.release());
     return true;
 }
 
@@ -365,7 +380,7 @@ void CServerDiffFrame::StartRun(std::uint32_t kind, bool allKinds)
         return;
     if (!allKinds && kind >= eKindCount)
         return;
-    if (!options->PrepareOptionsForRun(&kind))
+    if (!g_optionsPreparer(*options, kind))
         return;
     CVServerDiffToolBar* toolBar = GetToolBar();
     if (toolBar) {

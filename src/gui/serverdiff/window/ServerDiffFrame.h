@@ -84,6 +84,11 @@ public:
     // Registered at start-up under "CServerDiffFrame::m_stcuiDiffFinished".
     static const UINT m_stcuiDiffFinished;
 
+    // What checks and prepares the options before a run; the default asks the options view
+    // (PrepareOptionsForRun). Null restores it; answers the previous one.
+    using OptionsPreparer = bool (*)(CServerDiffOptionsView& options, std::uint32_t kind);
+    static OptionsPreparer SetOptionsPreparer(OptionsPreparer preparer);
+
     CServerDiffFrame();
     ~CServerDiffFrame() override;
 

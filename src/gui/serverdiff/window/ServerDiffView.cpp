@@ -323,7 +323,7 @@ CServerDiffTypeBaseFrame* CServerDiffView::PrepareAndRunAndFinish(std::uint32_t 
     return nullptr;
 }
 
-void CServerDiffView::CancelPane(std::uint32_t index)
+void CServerDiffView::CancelPane(std::uint32_t index) const
 {
     if (index == kAllKinds)
         return;
@@ -331,7 +331,7 @@ void CServerDiffView::CancelPane(std::uint32_t index)
         kindFrame->CancelRun();
 }
 
-void CServerDiffView::ResetAllPanes()
+void CServerDiffView::ResetAllPanes() const
 {
     for (const int index : {0, 1, 2, 7, 6, 3, 4, 5}) {
         CServerDiffTypeBaseFrame* kindFrame = GetpKindFrame(index);
@@ -358,7 +358,7 @@ void CServerDiffView::SelectPaneAndShowColumns(int index, const std::vector<std:
     kindFrame->ShowColumnsLeft(columnIds);
 }
 
-void CServerDiffView::LoadStateOfListControls(const std::wstring& key)
+void CServerDiffView::LoadStateOfListControls(const std::wstring& key) const
 {
     if (key.empty())
         return;
@@ -371,7 +371,7 @@ void CServerDiffView::LoadStateOfListControls(const std::wstring& key)
     }
 }
 
-void CServerDiffView::SaveStateOfListControls(const std::wstring& key)
+void CServerDiffView::SaveStateOfListControls(const std::wstring& key) const
 {
     if (key.empty() || m_bColumnsSetByCaller)
         return;

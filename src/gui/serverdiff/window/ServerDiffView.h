@@ -46,12 +46,12 @@ public:
 
     // Run thread only: the step of one kind of a run (see the window's run thread).
     CServerDiffTypeBaseFrame* PrepareAndRunAndFinish(std::uint32_t index, bool first, std::uint32_t previous);
-    void CancelPane(std::uint32_t index);
-    void ResetAllPanes();
+    void CancelPane(std::uint32_t index) const;
+    void ResetAllPanes() const;
     void SelectPaneAndShowColumns(int index, const std::vector<std::uint32_t>& columnIds, bool reset);
     // key: the program's registry key path, "\" and the layout section.
-    void LoadStateOfListControls(const std::wstring& key);
-    void SaveStateOfListControls(const std::wstring& key);
+    void LoadStateOfListControls(const std::wstring& key) const;
+    void SaveStateOfListControls(const std::wstring& key) const;
 
     CTabCtrlEx& GetTabCtrl() { return m_tabCtrl; }
     int GetCurrentTab() const { return m_nCurrentTab; }
