@@ -172,6 +172,9 @@ public:
     std::wstring GetSideTitle(const CRetrieveDataThreadManager& side);
     static COLORREF GetTitleColor(CKezDbServerBase* left, std::uint16_t leftHandle, CKezDbServerBase* right,
                                   std::uint16_t rightHandle);
+    // The rule itself: green for deploy partners, orange with an archive, a Standard server
+    // or two Main servers, red otherwise.
+    static COLORREF GetTitleColorFor(bool bothServers, bool partners, int leftType, int rightType);
 
     // Found through the server diff window on first use; null when there is none.
     CServerDiffOptionsView* GetOptionsView();
@@ -179,10 +182,10 @@ public:
     static std::wstring GetServerTypeText(int serverType);
 
     // The two views keep their lists together through these.
-    void SyncHorzScroll(CServerDiffTypeBaseView* view, CVListCtrl* list);
-    void SyncVertScroll(CServerDiffTypeBaseView* view, CVListCtrl* list, int index, bool select);
-    void OnSortStarted(CServerDiffTypeBaseView* view);
-    void OnSortEnded(CServerDiffTypeBaseView* view, CVListCtrl* list);
+    void SyncHorzScroll(CServerDiffTypeBaseView* view, CVListCtrl* list) const;
+    void SyncVertScroll(CServerDiffTypeBaseView* view, CVListCtrl* list, int index, bool select) const;
+    void OnSortStarted(CServerDiffTypeBaseView* view) const;
+    void OnSortEnded(CServerDiffTypeBaseView* view, CVListCtrl* list) const;
 
     CServerDiffTypeBaseView* GetLeftView() const { return m_pLeftView; }
     CServerDiffTypeBaseView* GetRightView() const { return m_pRightView; }

@@ -275,6 +275,33 @@ TEST_F(SDFrameworkViewTest, CheckSourceAndTargetRefusesServersThatAreGone)
     }
 }
 
+TEST_F(SDFrameworkViewTest, DDCDirectionsBetweenServers)
+{
+    const std::wstring recovery =
+        L"Sorry,\nDDC is not possible at the moment, since the Main server is currently in recovery mode!";
+    const std::wstring replication = L"Sorry,\nDDC to a Replication server is not allowed from a source server other "
+                                     L"than the Main server in the same cluster!";
+    struct Case
+    {
+        const char* name;
+        bool partners;
+        bool mainInRecovery;
+        int targetType;
+        const std::wstring* refusal;
+    };
+    const Case cases[] = {
+        {"partners", true, false, 3, nullptr},
+        {"partners while the Main server recovers", true, true, 3, &recovery},
+        {"Standard to Replication, no partners", false, false, 3, &replication},
+        {"to a Replication server, recovery not asked", false, true, 3, &replication},
+        {"Standard to Main", false, false, 2, nullptr},
+        {"Main to Standard", false, false, 1, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(View::GetDDCRefusal(c.partners, c.mainInRecovery, c.targetType), c.refusal ? *c.refusal : L"")
+            << c.name;
+}
+
 TEST_F(SDFrameworkViewTest, GetSelectedItemAndSidesNeedsASelectedRow)
 {
     Fill(3);
