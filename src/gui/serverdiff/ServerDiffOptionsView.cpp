@@ -301,6 +301,8 @@ void CServerDiffOptionsView::RetireSession(std::uint16_t handle)
         if (side.session == session.get())
             side.session = nullptr;
     m_retiredSessions.push_back(std::move(session));
+    // Without a comparison it goes at once.
+    ReleaseRetiredSessions();
 }
 
 void CServerDiffOptionsView::ReleaseRetiredSessions()

@@ -243,7 +243,7 @@ private:
     static int IndexOfHandle(CCbServer& combo, std::uint16_t handle);
     static int IndexOfText(CCbServer& combo, const std::wstring& text);
     static CKezDbServer* ConnectedServer(std::uint16_t handle);
-    // Logs the session out and keeps it until no comparison can use it.
+    // Logs the session out; it is deleted once no comparison can use it.
     void RetireSession(std::uint16_t handle);
 
     // Diff sessions of servers that left, deleted by ReleaseRetiredSessions.

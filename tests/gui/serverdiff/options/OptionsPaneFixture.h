@@ -44,7 +44,9 @@ public:
     // A result other than 0 makes every new diff session fail with it.
     std::uint32_t sessionFailure = 0;
     int sessionsCreated = 0;
+    // A run goes on; its threads may outlive a cancel until threadsAlive is reset.
     bool running = false;
+    bool threadsAlive = false;
     int cancels = 0;
     // What the folder picker answers; none: cancelled. The handles it was opened for.
     std::optional<std::pair<CUUID, std::wstring>> pickedFolder;
@@ -84,6 +86,7 @@ protected:
         path = pickedFolder->second;
         return true;
     }
+    bool IsComparisonRunning() override { return running || threadsAlive; }
     bool CancelRunningComparison() override
     {
         ++cancels;

@@ -63,6 +63,27 @@ TEST_F(SDOptionsPane, WithoutServersBothSidesOfferTheArchivePlaceholder)
     EXPECT_EQ(pane->GetCbServerLeft().GetCount(), 1);
 }
 
+TEST_F(SDOptionsPane, ServersThatLogInLaterTakeThePlaceholdersPlace)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::uint16_t first = Connect("First");
+    ASSERT_NE(first, 0);
+    ASSERT_EQ(pane->OnMsgAttachServer(first, 0), 0);
+    EXPECT_EQ(Handles(pane->GetCbServerLeft()), std::vector<std::uint16_t>{first});
+    EXPECT_EQ(pane->GetSelectedHandle(CServerDiffOptionsView::kLeft), first);
+    EXPECT_EQ(Handles(pane->GetCbServerRight()), std::vector<std::uint16_t>{kArchivePlaceholder});
+    EXPECT_EQ(TextOf(pane->GetSideLabel(CServerDiffOptionsView::kLeft)), L"Server left:");
+
+    const std::uint16_t second = Connect("Second");
+    ASSERT_EQ(pane->OnMsgAttachServer(second, 0), 0);
+    EXPECT_EQ(pane->GetSelectedHandle(CServerDiffOptionsView::kLeft), first);
+    EXPECT_EQ(Handles(pane->GetCbServerRight()), std::vector<std::uint16_t>{second});
+    EXPECT_EQ(pane->GetSelectedHandle(CServerDiffOptionsView::kRight), second);
+    // Handle 0 and a server attached already are refused.
+    EXPECT_EQ(pane->OnMsgAttachServer(0, 0), 1);
+    EXPECT_EQ(pane->OnMsgAttachServer(second, 0), 1);
+}
+
 TEST_F(SDOptionsPane, TheSameArchiveIsNeverOnBothSides)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
@@ -267,6 +288,7 @@ TEST_F(SDOptionsPane, ASideThatLogsOutDuringARunCancelsItAndClosesItsSession)
 
     // A server that is no side leaves quietly.
     pane->running = true;
+    pane->threadsAlive = true;
     ASSERT_TRUE(pane->DetachServer(bystander, true));
     EXPECT_EQ(pane->cancels, 0);
     EXPECT_TRUE(pane->running);
@@ -287,7 +309,9 @@ TEST_F(SDOptionsPane, ASideThatLogsOutDuringARunCancelsItAndClosesItsSession)
     EXPECT_EQ(Handles(pane->GetCbServerLeft()), std::vector<std::uint16_t>{left});
     EXPECT_EQ(Handles(pane->GetCbServerRight()), std::vector<std::uint16_t>{kArchivePlaceholder});
 
-    // The left server is still there; the next prepare lets the old session go.
+    // The run's threads end; the left server is still there and the next prepare lets the old
+    // session go.
+    pane->threadsAlive = false;
     EXPECT_FALSE(Prepare(kFiles));
     EXPECT_EQ(pane->GetRetiredSessionCount(), 0u);
     EXPECT_NE(pane->GetDiffSession(left), nullptr);
@@ -299,6 +323,8 @@ TEST_F(SDOptionsPane, ASideThatLogsOutDuringARunCancelsItAndClosesItsSession)
     kez::ui::test::RunLoopUntil([] { return false; }, 200);
     EXPECT_EQ(boxes.Count(), 0u);
     EXPECT_EQ(pane->GetDiffSession(left), nullptr);
+    // Nothing ran, so nothing kept it.
+    EXPECT_EQ(pane->GetRetiredSessionCount(), 0u);
     EXPECT_EQ(Handles(pane->GetCbServerLeft()), std::vector<std::uint16_t>{kArchivePlaceholder});
 }
 
