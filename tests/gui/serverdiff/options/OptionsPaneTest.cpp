@@ -141,6 +141,44 @@ TEST_F(SDOptionsPane, AMainServerStartsLeftWithItsPartnerRight)
     }
 }
 
+TEST_F(SDOptionsPane, TheTypeComboListsEachNameOnceAndKeepsTheChosenType)
+{
+    const std::uint16_t left = Connect("Left");
+    const std::uint16_t right = Connect("Right");
+    const std::uint16_t third = Connect("Third");
+    ASSERT_NE(third, 0);
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_TRUE(pane->setServerHandle(left, 0));
+    ASSERT_TRUE(pane->setServerHandle(right, 1));
+    CComboBox& types = pane->GetCbType();
+    ASSERT_GT(types.GetCount(), 2);
+    // Both servers hold the same types: each name once.
+    std::set<std::wstring> names;
+    for (int index = 0; index < types.GetCount(); ++index) {
+        std::wstring name;
+        types.GetLBText(index, name);
+        EXPECT_TRUE(names.insert(name).second) << kez::utils::WideToUtf8(name);
+    }
+    types.SetCurSel(2);
+    std::wstring chosen;
+    types.GetLBText(2, chosen);
+    const DWORD_PTR chosenId = types.GetItemData(2);
+    ASSERT_TRUE(Prepare(kFiles)) << BoxText();
+    EXPECT_EQ(pane->GetType(), chosenId);
+
+    // Another right server with the same type: kept.
+    ASSERT_TRUE(pane->setServerHandle(third, 1));
+    ASSERT_GE(types.GetCurSel(), 0);
+    std::wstring kept;
+    types.GetLBText(types.GetCurSel(), kept);
+    EXPECT_EQ(kept, chosen);
+    // No type combo selection: no run, and no message either.
+    types.SetCurSel(-1);
+    EXPECT_FALSE(Prepare(kFiles));
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_TRUE(Prepare(kDeployTasks));
+}
+
 TEST_F(SDOptionsPane, AMainServerWithoutPartnerKeepsTheRightChoice)
 {
     const std::uint16_t first = Connect("First");
@@ -232,6 +270,14 @@ TEST_F(SDOptionsPane, ARightServerChangeKeepsOnlyAFolderThatExistsThere)
     EXPECT_EQ(pane->GetRightSide().folder, takes);
     EXPECT_TRUE(pane->GetRightSide().isFolder);
     EXPECT_EQ(TextOf(pane->GetFolderEdit(CServerDiffOptionsView::kRight)), L"shots\\takes");
+    // A project is told apart.
+    const CUUID project = server.AddProject(shots, "reel");
+    ASSERT_FALSE(project.IsNull());
+    pane->SetFolderRight(project, true, L"picked");
+    ASSERT_TRUE(pane->setServerHandle(right, 1));
+    EXPECT_FALSE(pane->GetRightSide().isFolder);
+    EXPECT_EQ(TextOf(pane->GetFolderLabel(CServerDiffOptionsView::kRight)),
+              L"Project on '" + *CKezDbServers::GetInstance()->GetServerName(right) + L"':");
 
     // A server without that folder: cleared, and the edit asks for one.
     ASSERT_TRUE(pane->setServerHandle(third, 1));
