@@ -21,6 +21,7 @@
 #include "gui/platform/ui/ControlDefs.h"
 #include "gui/platform/ui/Dialog.h"
 #include "gui/platform/ui/MessageMap.h"
+#include "gui/platform/ui/UiThread.h"
 #include "gui/serverdiff/ServerDiffDefs.h"
 #include "gui/serverdiff/options/DropTargetServerArchive.h"
 #include "gui/serverdiff/window/ServerDiffFrame.h"
@@ -273,11 +274,15 @@ bool CServerDiffOptionsView::IsAnySideArchive() const
 
 bool CServerDiffOptionsView::IsCompareWithinFolders() const
 {
+    if (!kez::ui::IsUiThread())
+        return m_bRunCompareWithinFolders.load();
     return m_chkFolders.GetSafeHwnd() && m_chkFolders.GetCheck() == BST_CHECKED;
 }
 
 bool CServerDiffOptionsView::IsCompareSubfolders() const
 {
+    if (!kez::ui::IsUiThread())
+        return m_bRunCompareSubfolders.load();
     return m_chkSubfolders.GetSafeHwnd() && m_chkSubfolders.GetCheck() == BST_CHECKED;
 }
 
@@ -785,6 +790,8 @@ bool CServerDiffOptionsView::PrepareOptionsForRun(const std::uint32_t* kind)
     m_bShowOnlyMissing =
         m_bShowDifferences && m_chkShowOnlyMissing.IsWindowEnabled() && m_chkShowOnlyMissing.GetCheck() == BST_CHECKED;
     m_bIgnoreHistorySize = m_chkIgnoreHistorySize.IsWindowEnabled() && m_chkIgnoreHistorySize.GetCheck() == BST_CHECKED;
+    m_bRunCompareWithinFolders = IsCompareWithinFolders();
+    m_bRunCompareSubfolders = IsCompareSubfolders();
     return true;
 }
 

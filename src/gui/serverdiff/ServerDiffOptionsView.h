@@ -23,6 +23,7 @@
 #include "gui/platform/ui/Static.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -119,7 +120,8 @@ public:
     std::uint16_t GetType() const { return m_nType; }
     bool GetIgnoreHistorySize() const { return m_bIgnoreHistorySize; }
     // The current states of "Compare within specified folders/projects only" and
-    // "Compare subfolders".
+    // "Compare subfolders"; off the UI thread (a kind's worker) the states of the last
+    // prepared run, since the controls belong to the UI thread.
     bool IsCompareWithinFolders() const;
     bool IsCompareSubfolders() const;
     // The diff session of a server, null when none is open.
@@ -229,6 +231,9 @@ protected:
     std::uint16_t m_nType = 0;
     bool m_bIgnoreHistorySize = true;
     bool m_bDestroying = false;
+    // The folder check boxes as the last prepared run found them, for worker threads.
+    std::atomic<bool> m_bRunCompareWithinFolders{false};
+    std::atomic<bool> m_bRunCompareSubfolders{true};
 
 private:
     bool CreateControls();

@@ -411,6 +411,20 @@ TEST_F(SDOptionsPane, ASecondRunReusesTheDiffSessions)
     EXPECT_FALSE(pane->GetShowOnlyMissing());
     EXPECT_TRUE(pane->GetIgnoreHistorySize());
     EXPECT_EQ(pane->sessionsCreated, 2);
+
+    // A kind's worker reads the folder check boxes as the run was prepared.
+    pane->GetChkSubfolders().SetCheck(BST_UNCHECKED);
+    ASSERT_TRUE(Prepare(kFiles));
+    pane->GetChkSubfolders().SetCheck(BST_CHECKED);
+    bool within = true;
+    bool subfolders = true;
+    std::thread([&] {
+        within = pane->IsCompareWithinFolders();
+        subfolders = pane->IsCompareSubfolders();
+    }).join();
+    EXPECT_FALSE(within);
+    EXPECT_FALSE(subfolders);
+    EXPECT_TRUE(pane->IsCompareSubfolders());
 }
 
 TEST_F(SDOptionsPane, ARefusedSideSaysWhy)
