@@ -166,6 +166,38 @@ TEST_F(SDWindowRunTest, CancelBeforeTheFirstKindSkipsEveryKind)
     EXPECT_EQ(KindLog().Events(), Walk({0}));
 }
 
+TEST_F(SDWindowRunTest, CancelAsAKindEndsStartsNoFurtherKind)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    KindScripts()[1].cancelAtEnd = true;
+    window->DoDiffAll();
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_EQ(KindLog().Events(), Walk({0, 1}));
+    EXPECT_EQ(TabText(0), L"Files (0)");
+    EXPECT_EQ(TabText(1), L"Folders (0, Canceled!)");
+    EXPECT_EQ(TabText(2), L"Keywords");
+    // A cancel while idle only sets the stop event; the next run starts afresh.
+    KindLog().Clear();
+    KindScripts()[1].cancelAtEnd = false;
+    window->CancelDiff(false);
+    EXPECT_EQ(::WaitForSingleObject(window->GetRunRendezVous()->GetStopEvent(), 0), WAIT_OBJECT_0);
+    view->OnSelchangeTabCtrl(2);
+    window->DoDiffSelected();
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_EQ(KindLog().Events(), Walk({2}));
+    EXPECT_EQ(TabText(2), L"Keywords (0)");
+}
+
+TEST_F(SDWindowRunTest, ServersComingAndGoingReachTheOptionsPane)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const unsigned short unknown = 77;
+    EXPECT_FALSE(window->OnServerAttached(nullptr, nullptr, false));
+    EXPECT_TRUE(window->OnServerAttached(nullptr, &unknown, false));
+    EXPECT_FALSE(window->OnServerDetached(nullptr, false));
+    EXPECT_FALSE(window->OnServerDetached(&unknown, false));
+}
+
 TEST_F(SDWindowRunTest, KindThatCannotStartEndsTheRun)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
