@@ -242,3 +242,28 @@ TEST_F(SDWindowRunTest, StartsNeedTheOptions)
 }
 
 } // namespace kez::serverdiff::test
+
+namespace kez::serverdiff::test {
+
+TEST_F(SDWindowRunTest, WindowDestroyedDuringARunEndsTheRun)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ::ResetEvent(KindGate());
+    window->DoDiffAll();
+    ASSERT_TRUE(UntilEvent("start 0"));
+    window->DestroyWindow();
+    window = nullptr;
+    EXPECT_EQ(CServerDiffFrame::FindOpen(), nullptr);
+    // The run thread ends at its next step, which finds no window; no further kind starts.
+    CServerDiffFrame::ReleaseOrphanedRuns(true);
+    EXPECT_EQ(KindLog().Events(), std::vector<std::string>{"start 0"});
+    // A new window runs as before.
+    ::SetEvent(KindGate());
+    KindLog().Clear();
+    ASSERT_NO_FATAL_FAILURE(Open());
+    window->DoDiffSelected();
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_EQ(KindLog().Events(), Walk({0}));
+}
+
+} // namespace kez::serverdiff::test
