@@ -239,11 +239,15 @@ TEST_F(SDWindowRunTest, StartsNeedTheOptions)
     EXPECT_EQ(toolBar->GetDiffAllText(), L"Diff all!");
     EXPECT_EQ(toolBar->GetDiffSelectedText(), L"Diff selected!");
     EXPECT_TRUE(KindLog().Events().empty());
+    // The options pane itself refuses a run without its two sides, and says why.
+    CServerDiffFrame::SetOptionsPreparer(nullptr);
+    boxes.Clear();
+    window->DoDiffAll();
+    EXPECT_FALSE(window->IsRunning());
+    EXPECT_GE(boxes.Count(), 1U);
+    EXPECT_EQ(toolBar->GetDiffSelectedText(), L"Diff selected!");
+    EXPECT_TRUE(KindLog().Events().empty());
 }
-
-} // namespace kez::serverdiff::test
-
-namespace kez::serverdiff::test {
 
 TEST_F(SDWindowRunTest, WindowDestroyedDuringARunEndsTheRun)
 {
