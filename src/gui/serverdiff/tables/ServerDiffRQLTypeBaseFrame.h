@@ -1,0 +1,110 @@
+#pragma once
+
+// The frame of the kinds that compare rows of one server table: each side's table is read
+// with one RQL SELECT on the side's retrieve thread; rows are matched by their row UUID and a
+// pair is compared column by column as soon as its second row arrives, so only the rows still
+// waiting for their partner stay in the match map. The compare thread then lists the rows of
+// one side only. A kind supplies its SELECT, its view class and, when it needs to, its
+// column adjustments.
+
+#include "base/abstractdata/VListCtrlColumn.h"
+#include "base/platform/dbcommon/UUID.h"
+#include "base/utilities/LightLock.h"
+#include "gui/platform/ui/FrameWnd.h"
+#include "gui/serverdiff/ServerDiffTypeBaseFrame.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CKezDbI;
+class CRow;
+class CRowColorable;
+class CServerDiffRQLTypeBaseFrame;
+class CVDBEngine;
+class CVDBField;
+class CVDBRow;
+
+// A side's retrieve threads with the statement engine they read the side's table with.
+class CRetrieveRQLDataThreadManager : public CRetrieveDataThreadManager
+{
+public:
+    CRetrieveRQLDataThreadManager();
+    ~CRetrieveRQLDataThreadManager() override;
+
+    // The base's binding, then a new engine on the side's diff session (for a server side);
+    // false when the base refuses or no engine can be made.
+    bool InitSide(CServerDiffTypeBaseFrame* frame, std::uint16_t handle, CKezDbServerBase* session,
+                  bool isLeft) override;
+    // Null, reported as "Failed Precondition", when there is none.
+    CVDBEngine* GetEngine() const;
+    CServerDiffRQLTypeBaseFrame* GetRQLFrame() const;
+
+private:
+    std::unique_ptr<CVDBEngine> m_pEngine;
+};
+
+// A CObject as well, so that the window and the splitter can make the kinds by run-time class.
+class CServerDiffRQLTypeBaseFrame : public CServerDiffTypeBaseFrame, public CObject
+{
+    DECLARE_DYNAMIC(CServerDiffRQLTypeBaseFrame)
+
+public:
+    // The information row's texts.
+    static constexpr const wchar_t* kNotSupportedArchives = L"Not supported with Kez Archives.";
+    static constexpr const wchar_t* kNotSupportedNoPair =
+        L"Not supported for Kez Quozens that are not a main/replication pair.";
+
+    explicit CServerDiffRQLTypeBaseFrame(const wchar_t* kindKey);
+    ~CServerDiffRQLTypeBaseFrame() override;
+
+    // ---- What a kind supplies ----
+
+    // Both sides servers whose sessions form a main/replication pair.
+    virtual bool IsComparisonSupported(CRetrieveRQLDataThreadManager* left, CRetrieveRQLDataThreadManager* right);
+    // The UTF-8 SELECT that reads the kind's table.
+    virtual void GetSelectStatement(std::string& statement) = 0;
+    // The class of both lists' views (derived from CServerDiffRQLTypeBaseView).
+    virtual const CRuntimeClass* GetViewRuntimeClass() = 0;
+    // A side's column definitions before they are set on its list; nothing here.
+    virtual void AdjustColumns(std::vector<SVListCtrlColumn>& columns, CRetrieveRQLDataThreadManager& manager);
+
+    // ---- The run ----
+
+    void StartRetrieveThreads() override;
+    void StartCompareThread() override;
+    bool PrepareCompareManager() override;
+    void OnRunFinished() override;
+    CRetrieveDataThreadManager* CreateRetrieveManager() override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+    static unsigned RetrieveThreadProc(void* manager);
+    static unsigned CompareThreadProc(void* manager);
+    // The client library's row callback; false ends the enumeration.
+    static bool OnRowRetrieved(const CVDBRow* row, void* manager);
+    bool ProcessRetrievedRow(const CVDBRow& row, CRetrieveRQLDataThreadManager& manager);
+    // The list row of a pair, or null when it is not listed.
+    CRowColorable* CompareRowWithStored(const std::vector<CVDBField>& fields, const CRow* stored, bool thisIsRight);
+    void CompareUnmatchedRows(CCompareDataThreadManager& manager);
+    void ClearMatchMap();
+
+    // The left list exists and shows no column, or exactly one (the information column).
+    bool HasNoResultColumns();
+    bool ShowsInfoColumnOnly();
+
+    CRetrieveRQLDataThreadManager* GetLeftRQLRetrieveManager() const;
+    CRetrieveRQLDataThreadManager* GetRightRQLRetrieveManager() const;
+    // Rows still waiting for their partner (for tests and progress).
+    std::size_t GetWaitingRowCount();
+
+protected:
+    // Both lists show one column "Info" with one red row of text.
+    void ShowInformationRow(const std::wstring& text);
+    // The user name of a user id of a side's server, empty when it is not known.
+    static std::wstring GetUserNameOnServer(CKezDbI* session, long userId);
+
+    std::map<CUUID, std::pair<CRow*, CRow*>> m_mapMatch;
+    CVLightLock m_lockMatch;
+};
