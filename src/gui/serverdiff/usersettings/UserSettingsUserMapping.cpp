@@ -42,7 +42,7 @@ bool CUserSettingsUserMapping::PrepareRow(CRow& row, unsigned int columnId, std:
     const AD<short>* holder = KezAD::ADCast<short>(row.FindValue(columnId));
     if (holder == nullptr)
         return false;
-    const short userId = holder->Get() ? *holder->Get() : 0;
+    const short userId = holder->Get() != nullptr ? *holder->Get() : short{0};
     if (userId < 1)
         return false;
     const auto sourceId = static_cast<std::uint16_t>(userId);
