@@ -84,12 +84,7 @@ void CServerDiffRQLTypeBaseFrame::CompareUnmatchedRows(CCompareDataThreadManager
 
 void CServerDiffRQLTypeBaseFrame::ClearMatchMap()
 {
-    CVLightLockGuard guard(m_lockMatch);
-    for (auto& [key, pair] : m_mapMatch) {
-        delete pair.first;
-        delete pair.second;
-    }
-    m_mapMatch.clear();
+    m_matcher.Clear();
 }
 
 bool CServerDiffRQLTypeBaseFrame::HasNoResultColumns()
@@ -110,8 +105,7 @@ CRetrieveRQLDataThreadManager* CServerDiffRQLTypeBaseFrame::GetRightRQLRetrieveM
 }
 std::size_t CServerDiffRQLTypeBaseFrame::GetWaitingRowCount()
 {
-    CVLightLockGuard guard(m_lockMatch);
-    return m_mapMatch.size();
+    return m_matcher.Size();
 }
 void CServerDiffRQLTypeBaseFrame::ShowInformationRow(const std::wstring&) {}
 std::wstring CServerDiffRQLTypeBaseFrame::GetUserNameOnServer(CKezDbI*, long)

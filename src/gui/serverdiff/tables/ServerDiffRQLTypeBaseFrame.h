@@ -12,6 +12,7 @@
 #include "base/utilities/LightLock.h"
 #include "gui/platform/ui/FrameWnd.h"
 #include "gui/serverdiff/ServerDiffTypeBaseFrame.h"
+#include "gui/serverdiff/tables/RQLTableDiff.h"
 
 #include <map>
 #include <memory>
@@ -105,6 +106,6 @@ protected:
     // The user name of a user id of a side's server, empty when it is not known.
     static std::wstring GetUserNameOnServer(CKezDbI* session, long userId);
 
-    std::map<CUUID, std::pair<CRow*, CRow*>> m_mapMatch;
-    CVLightLock m_lockMatch;
+    // The match map with its lock: the rows that wait for their partner.
+    kez::serverdiff::tables::CRQLRowMatcher m_matcher;
 };
