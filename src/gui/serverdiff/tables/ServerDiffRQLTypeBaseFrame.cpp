@@ -3,7 +3,7 @@
 #include "base/abstractdata/Row.h"
 #include "base/platform/kezdbi/VDBEngine.h"
 
-IMPLEMENT_DYNAMIC(CServerDiffRQLTypeBaseFrame, "CServerDiffRQLTypeBaseFrame", CObject)
+IMPLEMENT_DYNAMIC(CServerDiffRQLTypeBaseFrame, "CServerDiffRQLTypeBaseFrame", CServerDiffTypeBaseFrame)
 
 CRetrieveRQLDataThreadManager::CRetrieveRQLDataThreadManager() = default;
 CRetrieveRQLDataThreadManager::~CRetrieveRQLDataThreadManager() = default;
