@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kez::serverdiff::test {
@@ -33,6 +34,7 @@ protected:
 
     struct SServer
     {
+        explicit SServer(std::string serverName) : name(std::move(serverName)) {}
         std::string name;
         std::shared_ptr<kez::engine::IServerEngine> engine;
         kez::engine::SessionId admin = 0;
@@ -53,8 +55,8 @@ protected:
         ASSERT_TRUE(left.engine->AddUser(left.admin, {0, "anna", "Anna Berg", 0, static_cast<int>(artistsId), {}, true},
                                          kAnnaPassword, annaId, error))
             << error.GetText();
-        ASSERT_TRUE(left.engine->AddUser(left.admin, {0, "carl", "Carl Ek", 0, 2, {}, true}, kCarlPassword, carlId,
-                                         error))
+        ASSERT_TRUE(
+            left.engine->AddUser(left.admin, {0, "carl", "Carl Ek", 0, 2, {}, true}, kCarlPassword, carlId, error))
             << error.GetText();
     }
 
@@ -75,8 +77,7 @@ protected:
             if (server->connection) {
                 if (server->id != 0)
                     KezServerData::DetachServer(*server->connection, server->id);
-                CKezDbServers::Instance()->UnregisterServer(
-                    CKezDbServerBase::GetDisplayName(server->connection.get()));
+                CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(server->connection.get()));
             }
             server->connection.reset();
         }
@@ -87,9 +88,9 @@ protected:
     void Attach(SServer& server, const std::wstring& user = L"Administrator",
                 const std::wstring& password = L"admin secret")
     {
-        server.connection = std::make_unique<CKezDbServer>(
-            L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
-            static_cast<CKezDbI::eReceiveNotification>(0x43F), L"NULL", 15000, true);
+        server.connection =
+            std::make_unique<CKezDbServer>(L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
+                                           static_cast<CKezDbI::eReceiveNotification>(0x43F), L"NULL", 15000, true);
         const std::wstring name(server.name.begin(), server.name.end());
         ASSERT_TRUE(server.connection->OpenServerAny(name, L"localhost", kez::test::kPort))
             << server.connection->GetLastErrorStr();
@@ -155,8 +156,8 @@ protected:
     }
 
     kez::test::TestServerRoot root{"naming"};
-    SServer left{"Left"};
-    SServer right{"Right"};
+    SServer left{std::string("Left")};
+    SServer right{std::string("Right")};
     unsigned artistsId = 0;
     int annaId = 0;
     int carlId = 0;

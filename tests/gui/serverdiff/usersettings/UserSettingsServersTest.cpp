@@ -1,5 +1,6 @@
 #include "UserSettingsServersFixture.h"
 
+#include "base/utilities/TextConversion.h"
 #include "gui/serverdiff/usersettings/UserSettingsUserMapping.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,8 @@ TEST_F(SDRemoteUserSettingsMapping, MissingUserIsMadeOnTheTargetWithItsGroupAndP
     EXPECT_EQ(mapping.TranslateUser(static_cast<std::uint16_t>(dora), left.id, right.id), dora);
     EXPECT_EQ(mapping.TranslateUser(static_cast<std::uint16_t>(eve), left.id, right.id), eve);
     ASSERT_EQ(boxes.Count(), 2u);
-    EXPECT_EQ(boxes.Boxes()[0].text.substr(0, 21), L"The user 'dora' (id=" + std::to_wstring(dora) + L")");
+    EXPECT_TRUE(boxes.Boxes()[0].text.starts_with(L"The user 'dora' (id=" + std::to_wstring(dora) + L")"))
+        << kez::utils::WideToUtf8(boxes.Boxes()[0].text);
 
     UserRecord made;
     ASSERT_TRUE(right.engine->GetUser(right.admin, dora, made, error)) << error.GetText();
@@ -65,8 +67,8 @@ TEST_F(SDRemoteUserSettingsMapping, MissingUserIsNotMadeWithoutAnAdministratorOn
     ASSERT_NO_FATAL_FAILURE(MakeRight());
     CVDBConstants::DBERROR error;
     int dora = 0;
-    ASSERT_TRUE(left.engine->AddUser(left.admin, {0, "dora", "Dora Lind", 0, 2, {}, true}, "Dora-Passw0rd!", dora,
-                                     error))
+    ASSERT_TRUE(
+        left.engine->AddUser(left.admin, {0, "dora", "Dora Lind", 0, 2, {}, true}, "Dora-Passw0rd!", dora, error))
         << error.GetText();
     ASSERT_NO_FATAL_FAILURE(Attach(left, L"carl", L"Carl-Passw0rd!"));
     ASSERT_NO_FATAL_FAILURE(Attach(right));
