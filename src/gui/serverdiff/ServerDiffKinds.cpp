@@ -1,10 +1,22 @@
 #include "gui/serverdiff/ServerDiffDefs.h"
+#include "gui/serverdiff/tables/ServerDiffKezVRStudioSetupsFrame.h"
+#include "gui/serverdiff/tables/ServerDiffSysAddOnTemplatesFrame.h"
+#include "gui/serverdiff/tables/ServerDiffSysAddOnsFrame.h"
+#include "gui/serverdiff/tables/ServerDiffTasksFrame.h"
 
 namespace kez::serverdiff {
 
 const CRuntimeClass* GetKindFrameClass(std::uint32_t kind)
 {
     switch (kind) {
+    case eKindDeployTasks:
+        return RUNTIME_CLASS(CServerDiffTasksFrame);
+    case eKindVRStudioSetups:
+        return RUNTIME_CLASS(CServerDiffKezVRStudioSetupsFrame);
+    case eKindAddOnTemplates:
+        return RUNTIME_CLASS(CServerDiffSysAddOnTemplatesFrame);
+    case eKindAssignedAddOns:
+        return RUNTIME_CLASS(CServerDiffSysAddOnsFrame);
     default:
         return nullptr;
     }
