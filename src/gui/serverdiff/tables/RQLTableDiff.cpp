@@ -50,6 +50,14 @@ const CUUID* RowIdentifier(const CRow& row, const CVDBResultInfo& info)
     return value != nullptr && !value->IsNull() ? ValueOf<CUUID>(*value) : nullptr;
 }
 
+bool IsUserIdColumn(const CVDBColumnInfo& column)
+{
+    const char* table = column.GetNameTable();
+    const char* name = column.GetName();
+    return table != nullptr && name != nullptr && std::string(table) == "kez_UserSettings" &&
+           std::string(name) == "UserID";
+}
+
 bool IsMissing(const CRow& row, std::uint32_t offset)
 {
     return row.FindValue(offset + 1) == nullptr;
@@ -172,8 +180,8 @@ CRowColorable* ComparePair(const std::vector<CVDBField>& fields, const CRow* sto
             equal = false;
         } else if (!storedNull) {
             std::optional<bool> same;
-            if (i == 0 && userIdDiffers) {
-                if (const std::optional<bool> names = userIdDiffers(*otherValue, *currentValue))
+            if (i == 0 && userIdDiffers && IsUserIdColumn(column)) {
+                if (const std::optional<bool> names = userIdDiffers(*otherValue, *currentValue, thisIsRight))
                     same = !*names;
             }
             if (!same)

@@ -47,9 +47,11 @@ CRowColorable* BuildInfoRow(const std::wstring& text);
 // not compared (8, or outside 1 to 9), or a value of another class than the type's.
 std::optional<bool> AreValuesEqual(const KezAD::ADBase& a, const KezAD::ADBase& b, std::uint32_t dataType);
 
-// How the first column compares under the user-id rule: whether the stored (other side's) id
-// and the current one name different users; nullopt to compare the ids.
-using UserIdDiffers = std::function<std::optional<bool>(const KezAD::ADBase& stored, const KezAD::ADBase& current)>;
+// How the first column "UserID" of "kez_UserSettings" compares between servers that are no
+// pair: whether the stored id (of the other side's server) and the current one (of this side's,
+// the right one when currentIsRight) name different users; nullopt to compare the ids.
+using UserIdDiffers =
+    std::function<std::optional<bool>(const KezAD::ADBase& stored, const KezAD::ADBase& current, bool currentIsRight)>;
 
 // The list row of a pair: this side's fields against the other side's stored row (ids from 1),
 // the columns described by info (the left side's result). thisIsRight: the fields are the right

@@ -9,13 +9,16 @@
 
 #include "base/abstractdata/VListCtrlColumn.h"
 #include "base/platform/dbcommon/UUID.h"
+#include "base/platform/kezdbi/VDBResultInfo.h"
 #include "base/utilities/LightLock.h"
 #include "gui/platform/ui/FrameWnd.h"
 #include "gui/serverdiff/ServerDiffTypeBaseFrame.h"
 #include "gui/serverdiff/tables/RQLTableDiff.h"
 
+#include <array>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,9 +105,24 @@ public:
 protected:
     // Both lists show one column "Info" with one red row of text.
     void ShowInformationRow(const std::wstring& text);
-    // The user name of a user id of a side's server, empty when it is not known.
-    static std::wstring GetUserNameOnServer(CKezDbI* session, long userId);
+    // The user name of a user id on a side's server (its users cache), empty when not known.
+    static std::wstring GetUserNameOnServer(std::uint16_t handle, long userId);
+    // Sets a side's columns on its list (UI thread).
+    static void SetListColumns(CVListCtrl& list, const std::vector<SVListCtrlColumn>& columns);
 
     // The match map with its lock: the rows that wait for their partner.
     kez::serverdiff::tables::CRQLRowMatcher m_matcher;
+
+    // What the run's threads share, set up before they start.
+    struct SSideState
+    {
+        bool started = false; // the side's first row has arrived
+        CVDBResultInfo info;
+        std::vector<SVListCtrlColumn> columns;
+    };
+    std::mutex m_stateLock;
+    std::array<SSideState, 2> m_sides; // left, right
+    kez::serverdiff::tables::CRQLRowMatcher::SOptions m_options;
+    // The compared pairs, handed to the left list by the compare thread before the one-sided rows.
+    std::vector<CRowColorable*> m_pairRows;
 };

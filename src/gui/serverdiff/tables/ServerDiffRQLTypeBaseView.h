@@ -51,7 +51,7 @@ public:
 protected:
     void OnDeleteFromLcDiff(NMHDR* pNMHDR, LRESULT* pResult);
     // Fills the shared popup for this view; false when no menu applies.
-    bool PreparePopup(CMenu& popup, NMITEMACTIVATE* notification);
+    virtual bool PreparePopup(CMenu& popup, NMITEMACTIVATE* notification);
 
     DECLARE_MESSAGE_MAP()
 

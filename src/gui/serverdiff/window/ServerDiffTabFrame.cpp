@@ -89,10 +89,8 @@ int CServerDiffTabFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 void CServerDiffTabFrame::OnDestroy()
 {
-    if (m_pProgress && m_pProgress->GetSafeHwnd())
-        m_pProgress->DestroyWindow();
-    delete m_pProgress;
-    m_pProgress = nullptr;
+    // The progress bar's window goes with the status bar; the object goes with the frame,
+    // since the layer still walks the children being destroyed.
     CFrameWndEx::OnDestroy();
 }
 

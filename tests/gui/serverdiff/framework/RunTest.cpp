@@ -33,6 +33,7 @@ TEST_F(SDFrameworkRunTest, BothRetrievalsEndingTogetherStartTheCompareOnceAndBot
         EXPECT_EQ(Left().GetItemCount(), 2);
         EXPECT_EQ(Right().GetItemCount(), 2);
         EXPECT_EQ(Right().GetRows(), Left().GetRows()) << "the right list shows the very same rows";
+        EXPECT_EQ(TabStatusText(), L"2 differences found");
         EXPECT_FALSE(IsSignalled(frame->GetRunFinishedEvent())) << "set once per run";
         EXPECT_FALSE(frame->IsRunning());
     }
@@ -90,6 +91,7 @@ TEST_F(SDFrameworkRunTest, CancellingDuringTheRetrievalEndsTheRunWithoutACompare
     ASSERT_TRUE(WaitForRunEnd());
     EXPECT_EQ(frame->compareStarts, 0);
     EXPECT_EQ(frame->runsFinished, 1);
+    EXPECT_EQ(TabStatusText(), L"") << "no result text";
     EXPECT_EQ(Left().GetRowCount(), 0u);
     EXPECT_EQ(Right().GetItemCount(), 0);
     EXPECT_FALSE(frame->IsRunning());

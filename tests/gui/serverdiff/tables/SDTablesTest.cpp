@@ -275,11 +275,11 @@ TEST(SDTablesPairing, TheUserIdRuleComparesNames)
     CRQLRowMatcher::SOptions options;
     options.uuidColumnId = 2;
     // Ids 2 and 5 are both "jane" on their servers.
-    options.userIdDiffers = [](const KezAD::ADBase&, const KezAD::ADBase&) { return std::optional<bool>(false); };
+    options.userIdDiffers = [](const KezAD::ADBase&, const KezAD::ADBase&, bool) { return std::optional<bool>(false); };
     bool failed = false;
     EXPECT_EQ(matcher.Process({CVDBField(kRowA, std::int16_t{2})}, false, info, options, true, failed), nullptr);
     EXPECT_EQ(matcher.Process({CVDBField(kRowA, std::int16_t{5})}, true, info, options, true, failed), nullptr);
-    options.userIdDiffers = [](const KezAD::ADBase&, const KezAD::ADBase&) { return std::optional<bool>(); };
+    options.userIdDiffers = [](const KezAD::ADBase&, const KezAD::ADBase&, bool) { return std::optional<bool>(); };
     EXPECT_EQ(matcher.Process({CVDBField(kRowA, std::int16_t{2})}, false, info, options, true, failed), nullptr);
     const std::unique_ptr<CRowColorable> row(
         matcher.Process({CVDBField(kRowA, std::int16_t{5})}, true, info, options, true, failed));
