@@ -50,8 +50,7 @@ private:
     std::unique_ptr<CVDBEngine> m_pEngine;
 };
 
-// A CObject as well, so that the window and the splitter can make the kinds by run-time class.
-class CServerDiffRQLTypeBaseFrame : public CServerDiffTypeBaseFrame, public CObject
+class CServerDiffRQLTypeBaseFrame : public CServerDiffTypeBaseFrame
 {
     DECLARE_DYNAMIC(CServerDiffRQLTypeBaseFrame)
 
