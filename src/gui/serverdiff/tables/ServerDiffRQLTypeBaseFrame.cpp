@@ -124,10 +124,9 @@ void CServerDiffRQLTypeBaseFrame::StartRetrieveThreads()
             delete row;
         m_pairRows.clear();
         m_options = {};
-        if (CServerDiffOptionsView* options = GetOptionsView()) {
-            m_options.showDifferences = options->GetShowDifferences();
+        m_options.showDifferences = GetShowDifferences();
+        if (CServerDiffOptionsView* options = GetOptionsView())
             m_options.showOnlyMissing = options->GetShowOnlyMissing();
-        }
     }
 
     if (!IsComparisonSupported(left, right)) {
@@ -323,9 +322,8 @@ void CServerDiffRQLTypeBaseFrame::CompareUnmatchedRows(CCompareDataThreadManager
         const std::lock_guard<std::mutex> lock(m_stateLock);
         pairs.swap(m_pairRows);
     }
-    // The compare thread runs alone: the lists are its own until the run ends.
     for (CRowColorable* row : pairs) {
-        if (leftView == nullptr || !leftView->GetList().AddRow(row, false))
+        if (!AppendResultRow(row))
             delete row;
     }
 
@@ -345,7 +343,7 @@ void CServerDiffRQLTypeBaseFrame::CompareUnmatchedRows(CCompareDataThreadManager
             delete row;
             continue;
         }
-        if (leftView->GetList().InsertRow(row, false) == nullptr)
+        if (!AppendResultRow(row))
             delete row;
     }
     PostProgressPos(kChannelCompare, OfText(done, count), Clamp(done));

@@ -10,7 +10,6 @@
 #include "gui/platform/ui/ProgressCtrl.h"
 #include "gui/platform/ui/WaitCursor.h"
 #include "gui/serverdiff/ServerDiffDefs.h"
-#include "gui/serverdiff/ServerDiffOptionsView.h"
 #include "gui/serverdiff/tables/RQLTableDiff.h"
 #include "gui/serverdiff/tables/ServerDiffRQLTypeBaseFrame.h"
 
@@ -107,9 +106,8 @@ CVDBResultInfo CServerDiffRQLTypeBaseView::GetResultInfo() const
 bool CServerDiffRQLTypeBaseView::PreparePopup(CMenu& popup, NMITEMACTIVATE*)
 {
     SetCopyMenuText(&popup);
-    CServerDiffOptionsView* options = GetFrame() != nullptr ? GetFrame()->GetOptionsView() : nullptr;
     const bool enabled =
-        options != nullptr && options->GetShowDifferences() && !AreAllSelectedMissing(GetColumnOffset() + 1);
+        GetFrame() != nullptr && GetFrame()->GetShowDifferences() && !AreAllSelectedMissing(GetColumnOffset() + 1);
     popup.EnableMenuItem(kCmdCopy, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
     popup.EnableMenuItem(kCmdDelete, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
     popup.RemoveMenu(kCmdVerifyRestore, MF_BYCOMMAND);
