@@ -6,6 +6,7 @@
 #include "base/platform/kezdbi/VDBEngine.h"
 #include "base/serverdata/VQZServersData.h"
 #include "base/servers/KezDbServerBase.h"
+#include "base/utilities/BaseThread.h"
 #include "base/utilities/KezDebug.h"
 #include "gui/controls/VListCtrl.h"
 #include "gui/serverdiff/ServerDiffDefs.h"
@@ -181,9 +182,11 @@ void CServerDiffRQLTypeBaseFrame::ShowInformationRow(const std::wstring& text)
     }
 }
 
-unsigned CServerDiffRQLTypeBaseFrame::RetrieveThreadProc(void* parameter)
+unsigned CServerDiffRQLTypeBaseFrame::RetrieveThreadProc(void* record)
 {
-    auto* manager = static_cast<CRetrieveRQLDataThreadManager*>(parameter);
+    // The thread's record, whose parameter is the side's manager.
+    auto* thread = static_cast<RendezVous::CBaseThread*>(record);
+    auto* manager = thread != nullptr ? reinterpret_cast<CRetrieveRQLDataThreadManager*>(thread->GetParam()) : nullptr;
     CServerDiffRQLTypeBaseFrame* frame = manager != nullptr ? manager->GetRQLFrame() : nullptr;
     CVDBEngine* engine = manager != nullptr ? manager->GetEngine() : nullptr;
     if (frame == nullptr || engine == nullptr)
@@ -305,9 +308,10 @@ void CServerDiffRQLTypeBaseFrame::StartCompareThread()
                            "ServerDiffRQLTypeCompare");
 }
 
-unsigned CServerDiffRQLTypeBaseFrame::CompareThreadProc(void* parameter)
+unsigned CServerDiffRQLTypeBaseFrame::CompareThreadProc(void* record)
 {
-    auto* manager = static_cast<CCompareDataThreadManager*>(parameter);
+    auto* thread = static_cast<RendezVous::CBaseThread*>(record);
+    auto* manager = thread != nullptr ? reinterpret_cast<CCompareDataThreadManager*>(thread->GetParam()) : nullptr;
     auto* frame = manager != nullptr ? dynamic_cast<CServerDiffRQLTypeBaseFrame*>(manager->GetFrame()) : nullptr;
     if (frame != nullptr)
         frame->CompareUnmatchedRows(*manager);
