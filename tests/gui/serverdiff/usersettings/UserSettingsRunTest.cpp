@@ -91,9 +91,9 @@ protected:
             return false;
         frame->StartRun();
         bool ended = false;
-        return Until([&] {
-            return ended || (ended = WaitForSingleObject(frame->GetRunFinishedEvent(), 0) == WAIT_OBJECT_0);
-        }, 20000);
+        return Until(
+            [&] { return ended || (ended = WaitForSingleObject(frame->GetRunFinishedEvent(), 0) == WAIT_OBJECT_0); },
+            20000);
     }
 
     CVListCtrl& Left() { return leftView->GetList(); }
