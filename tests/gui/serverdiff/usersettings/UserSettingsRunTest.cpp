@@ -109,6 +109,20 @@ protected:
         return -1;
     }
 
+    // A cell's text as the list draws it; "?" when the list has no such column.
+    static std::wstring CellText(CVListCtrl& list, int index, std::int32_t columnId)
+    {
+        for (const auto& [id, column] : list.GetColumnDefinitions()) {
+            if (id != columnId)
+                continue;
+            const CRowForVListCtrl* row = list.GetRowAt(static_cast<std::uint64_t>(index));
+            const KezAD::ADBase* value = row->FindValue(static_cast<unsigned>(columnId));
+            std::wstring text;
+            return column.m_ValueText.GetText(text, value, value != nullptr);
+        }
+        return L"?";
+    }
+
     CWnd* host = nullptr;
     CTestUserSettingsFrame* frame = nullptr;
     CServerDiffKezUserSettingsView* leftView = nullptr;
@@ -128,6 +142,14 @@ TEST_F(SDRemoteUserSettingsRun, SameUserByNameIsNoDifferenceAndACopyWritesTheTar
     EXPECT_LT(IndexOf(annaHistory), 0);
     ASSERT_GE(IndexOf(carlBookmark), 0);
     ASSERT_GE(IndexOf(annaPath), 0);
+
+    // Both sides show their users by name, the categories by theirs.
+    CVListCtrl& rightList = frame->GetRightView()->GetList();
+    EXPECT_EQ(CellText(Left(), IndexOf(annaPath), 1), L"anna");
+    EXPECT_EQ(CellText(Left(), IndexOf(annaPath), 4), L"PathDefault");
+    EXPECT_EQ(CellText(Left(), IndexOf(carlBookmark), 1), L"carl");
+    EXPECT_EQ(CellText(rightList, IndexOf(carlBookmark), 201), L"carl");
+    EXPECT_EQ(CellText(rightList, IndexOf(carlBookmark), 204), L"Bookmark");
 
     Left().SetItemState(-1, 0, LVIS_SELECTED);
     Left().SetItemState(IndexOf(carlBookmark), LVIS_SELECTED, LVIS_SELECTED);
