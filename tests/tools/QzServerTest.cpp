@@ -586,6 +586,66 @@ TEST_F(QzServerTest, CopyMakesASoundServerWithTheSameUsers)
     EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
 }
 
+// Of a demo server the copy holds every table's rows under the same row UUIDs (add-on
+// templates and add-ons, tasks, VR studio setups, the journal, ...) and the same files by the
+// server checksums.
+TEST_F(QzServerTest, CopyOfADemoHoldsItsTablesRowsAndFiles)
+{
+    const std::string admin = std::string(kAdminPassword) + "\n";
+    SRun run = Run({"demo", "Demo"}, admin + kUserPassword + "\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    const auto holdings = [](const std::string& server) {
+        std::map<std::string, std::vector<std::string>> rows;
+        std::shared_ptr<IServerEngine> engine;
+        DBERROR error;
+        EXPECT_TRUE(ServerConnector::Connect("LOCALHOST", server, 19396, engine, error)) << error.GetText();
+        if (!engine)
+            return rows;
+        SessionId session = 0;
+        UserRecord user;
+        EXPECT_TRUE(engine->OpenSession({}, session, error));
+        EXPECT_TRUE(engine->Login(session, "Administrator", kAdminPassword, user, error)) << error.GetText();
+        for (const char* table : {"sys_AddOn_Template", "sys_AddOn", "sys_Scheduler_Task", "kez_VRStudio_Setup",
+                                  "sys_Journal", "sys_Application", "kez_UserSettings"}) {
+            RqlResult result;
+            EXPECT_TRUE(engine->ExecuteRql(session, std::string("SELECT * FROM [") + table + "]", result, error))
+                << table << ": " << error.GetText();
+            auto& list = rows[table];
+            for (std::size_t i = 0; i < result.rows.size(); ++i)
+                list.push_back(result.FieldRowUuid(i, 0).ToString_8_4_4_16());
+            std::sort(list.begin(), list.end());
+        }
+        for (const int request : {0, 16, 32, 48, 64}) {
+            CCRC64 checksum;
+            EXPECT_TRUE(engine->GetServerChecksum(session, request, checksum, error)) << error.GetText();
+            rows["checksums"].push_back(std::to_string(checksum.ToUInt64()));
+        }
+        engine->CloseSession(session, true);
+        return rows;
+    };
+    // Read first, then copied: the journal of the copy holds besides the source's entries read
+    // here the end of that reading session and the login of the session that reads the copy.
+    const auto source = holdings("Demo");
+    run = Run({"copy", "Demo", "Copy"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(source.at("sys_AddOn_Template").empty());
+    EXPECT_FALSE(source.at("sys_AddOn").empty());
+    EXPECT_FALSE(source.at("sys_Scheduler_Task").empty());
+    EXPECT_FALSE(source.at("kez_VRStudio_Setup").empty());
+    const auto copy = holdings("Copy");
+    for (const auto& [table, rows] : source) {
+        SCOPED_TRACE(table);
+        const auto found = copy.find(table);
+        ASSERT_NE(found, copy.end());
+        const std::size_t sessionEntries = table == "sys_Journal" ? 2 : 0;
+        EXPECT_EQ(found->second.size(), rows.size() + sessionEntries);
+        EXPECT_TRUE(std::includes(found->second.begin(), found->second.end(), rows.begin(), rows.end()));
+    }
+    run = Run({"check", "Copy"}, admin);
+    EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
+}
+
 TEST_F(QzServerTest, CheckFindsSealedPasswordsThatAReplacedKeyCannotOpen)
 {
     CreateDemo();
