@@ -6,7 +6,9 @@
 #include "base/platform/kezdbi/VDBEngine.h"
 #include "base/serverdata/VQZServersData.h"
 #include "base/servers/KezDbServerBase.h"
+#include "base/utilities/BaseThread.h"
 #include "base/utilities/KezDebug.h"
+#include "base/utilities/ProcessUtilities.h"
 #include "gui/controls/VListCtrl.h"
 #include "gui/serverdiff/ServerDiffDefs.h"
 #include "gui/serverdiff/ServerDiffOptionsView.h"
@@ -177,13 +179,19 @@ void CServerDiffRQLTypeBaseFrame::ShowInformationRow(const std::wstring& text)
         if (!ShowsInfoColumnOnly() || view != GetLeftView())
             SetListColumns(list, BuildInfoColumns());
         list.DeleteAllRows();
-        list.AddRowCopy(*row);
     }
+    // The right list shows the left list's rows when the run ends.
+    if (CServerDiffTypeBaseView* view = GetLeftView())
+        view->GetList().AddRowCopy(*row);
 }
 
-unsigned CServerDiffRQLTypeBaseFrame::RetrieveThreadProc(void* parameter)
+unsigned CServerDiffRQLTypeBaseFrame::RetrieveThreadProc(void* record)
 {
-    auto* manager = static_cast<CRetrieveRQLDataThreadManager*>(parameter);
+    auto* thread = static_cast<RendezVous::CBaseThread*>(record);
+    if (thread == nullptr)
+        return 0;
+    kez::utils::SetThreadName(GetCurrentThreadId(), thread->GetName());
+    auto* manager = reinterpret_cast<CRetrieveRQLDataThreadManager*>(thread->GetParam());
     CServerDiffRQLTypeBaseFrame* frame = manager != nullptr ? manager->GetRQLFrame() : nullptr;
     CVDBEngine* engine = manager != nullptr ? manager->GetEngine() : nullptr;
     if (frame == nullptr || engine == nullptr)
@@ -305,9 +313,13 @@ void CServerDiffRQLTypeBaseFrame::StartCompareThread()
                            "ServerDiffRQLTypeCompare");
 }
 
-unsigned CServerDiffRQLTypeBaseFrame::CompareThreadProc(void* parameter)
+unsigned CServerDiffRQLTypeBaseFrame::CompareThreadProc(void* record)
 {
-    auto* manager = static_cast<CCompareDataThreadManager*>(parameter);
+    auto* thread = static_cast<RendezVous::CBaseThread*>(record);
+    if (thread == nullptr)
+        return 0;
+    kez::utils::SetThreadName(GetCurrentThreadId(), thread->GetName());
+    auto* manager = reinterpret_cast<CCompareDataThreadManager*>(thread->GetParam());
     auto* frame = manager != nullptr ? dynamic_cast<CServerDiffRQLTypeBaseFrame*>(manager->GetFrame()) : nullptr;
     if (frame != nullptr)
         frame->CompareUnmatchedRows(*manager);
