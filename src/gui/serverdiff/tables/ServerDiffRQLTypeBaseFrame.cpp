@@ -8,6 +8,7 @@
 #include "base/servers/KezDbServerBase.h"
 #include "base/utilities/BaseThread.h"
 #include "base/utilities/KezDebug.h"
+#include "base/utilities/ProcessUtilities.h"
 #include "gui/controls/VListCtrl.h"
 #include "gui/serverdiff/ServerDiffDefs.h"
 #include "gui/serverdiff/ServerDiffOptionsView.h"
@@ -178,15 +179,19 @@ void CServerDiffRQLTypeBaseFrame::ShowInformationRow(const std::wstring& text)
         if (!ShowsInfoColumnOnly() || view != GetLeftView())
             SetListColumns(list, BuildInfoColumns());
         list.DeleteAllRows();
-        list.AddRowCopy(*row);
     }
+    // The right list shows the left list's rows when the run ends.
+    if (CServerDiffTypeBaseView* view = GetLeftView())
+        view->GetList().AddRowCopy(*row);
 }
 
 unsigned CServerDiffRQLTypeBaseFrame::RetrieveThreadProc(void* record)
 {
-    // The thread's record, whose parameter is the side's manager.
     auto* thread = static_cast<RendezVous::CBaseThread*>(record);
-    auto* manager = thread != nullptr ? reinterpret_cast<CRetrieveRQLDataThreadManager*>(thread->GetParam()) : nullptr;
+    if (thread == nullptr)
+        return 0;
+    kez::utils::SetThreadName(GetCurrentThreadId(), thread->GetName());
+    auto* manager = reinterpret_cast<CRetrieveRQLDataThreadManager*>(thread->GetParam());
     CServerDiffRQLTypeBaseFrame* frame = manager != nullptr ? manager->GetRQLFrame() : nullptr;
     CVDBEngine* engine = manager != nullptr ? manager->GetEngine() : nullptr;
     if (frame == nullptr || engine == nullptr)
@@ -311,7 +316,10 @@ void CServerDiffRQLTypeBaseFrame::StartCompareThread()
 unsigned CServerDiffRQLTypeBaseFrame::CompareThreadProc(void* record)
 {
     auto* thread = static_cast<RendezVous::CBaseThread*>(record);
-    auto* manager = thread != nullptr ? reinterpret_cast<CCompareDataThreadManager*>(thread->GetParam()) : nullptr;
+    if (thread == nullptr)
+        return 0;
+    kez::utils::SetThreadName(GetCurrentThreadId(), thread->GetName());
+    auto* manager = reinterpret_cast<CCompareDataThreadManager*>(thread->GetParam());
     auto* frame = manager != nullptr ? dynamic_cast<CServerDiffRQLTypeBaseFrame*>(manager->GetFrame()) : nullptr;
     if (frame != nullptr)
         frame->CompareUnmatchedRows(*manager);

@@ -83,8 +83,9 @@ public:
     CRetrieveDataThreadManager* CreateRetrieveManager() override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
-    static unsigned RetrieveThreadProc(void* manager);
-    static unsigned CompareThreadProc(void* manager);
+    // Thread bodies; the thread's parameter is its manager.
+    static unsigned RetrieveThreadProc(void* record);
+    static unsigned CompareThreadProc(void* record);
     // The client library's row callback; false ends the enumeration.
     static bool OnRowRetrieved(const CVDBRow* row, void* manager);
     bool ProcessRetrievedRow(const CVDBRow& row, CRetrieveRQLDataThreadManager& manager);

@@ -72,6 +72,13 @@ private:
 CServerDiffRQLTypeBaseView::CServerDiffRQLTypeBaseView() = default;
 CServerDiffRQLTypeBaseView::~CServerDiffRQLTypeBaseView() = default;
 
+bool CServerDiffRQLTypeBaseView::IsReady()
+{
+    // The information row is no object: nothing to copy or delete.
+    CServerDiffRQLTypeBaseFrame* frame = GetRQLFrame();
+    return frame != nullptr && frame->IsListReady() && !frame->HasNoResultColumns() && !frame->ShowsInfoColumnOnly();
+}
+
 CServerDiffRQLTypeBaseFrame* CServerDiffRQLTypeBaseView::GetRQLFrame()
 {
     return dynamic_cast<CServerDiffRQLTypeBaseFrame*>(GetFrame());
@@ -120,11 +127,9 @@ void CServerDiffRQLTypeBaseView::ProcessRclickLcDiff(NMITEMACTIVATE* notificatio
 {
     if (notification == nullptr || notification->iItem < 0)
         return;
-    CServerDiffTypeBaseFrame* frame = GetFrame();
     const std::uint16_t own = GetOwnSide();
     CKezDbServers* servers = CKezDbServers::Instance();
-    if (frame == nullptr || !frame->IsListReady() || own == kNoSide || servers == nullptr ||
-        servers->GetServer(own) == nullptr)
+    if (!IsReady() || own == kNoSide || servers == nullptr || servers->GetServer(own) == nullptr)
         return;
     CMenu menu;
     if (!menu.LoadMenu(kContextMenuId))
@@ -144,7 +149,7 @@ void CServerDiffRQLTypeBaseView::OnCommandDDCLcDiff()
     CVListCtrl& list = GetList();
     const std::uint64_t count = list.GetSelectedCount();
     CServerDiffRQLTypeBaseFrame* frame = GetRQLFrame();
-    if (count == 0 || frame == nullptr || !frame->IsListReady())
+    if (count == 0 || frame == nullptr || !IsReady())
         return;
     CRetrieveRQLDataThreadManager* own =
         IsLeft() ? frame->GetLeftRQLRetrieveManager() : frame->GetRightRQLRetrieveManager();
@@ -208,7 +213,7 @@ void CServerDiffRQLTypeBaseView::OnCommandDeleteLcDiff()
     CVListCtrl& list = GetList();
     const std::uint64_t count = list.GetSelectedCount();
     CServerDiffRQLTypeBaseFrame* frame = GetRQLFrame();
-    if (count == 0 || frame == nullptr || !frame->IsListReady())
+    if (count == 0 || frame == nullptr || !IsReady())
         return;
     CRetrieveRQLDataThreadManager* own =
         IsLeft() ? frame->GetLeftRQLRetrieveManager() : frame->GetRightRQLRetrieveManager();

@@ -43,6 +43,9 @@ public:
     void OnCommandDDCLcDiff();
     void OnCommandDeleteLcDiff();
 
+    // The list is ready and shows objects (not the information row nor nothing).
+    bool IsReady();
+
     // The column descriptions of this side's last result; set by the retrieve thread when the
     // side's first row arrives.
     void SetResultInfo(const CVDBResultInfo& info);

@@ -54,7 +54,7 @@ void CServerDiffTasksView::ShowTaskProperties(int item)
 {
     CWaitCursor wait;
     CServerDiffRQLTypeBaseFrame* frame = GetRQLFrame();
-    if (item < 0 || GetList().GetSelectedCount() != 1 || frame == nullptr || !frame->IsListReady())
+    if (item < 0 || GetList().GetSelectedCount() != 1 || frame == nullptr || !IsReady())
         return;
     int index = -1;
     std::uint16_t side = 0;
