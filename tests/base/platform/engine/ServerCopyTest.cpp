@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace kez::engine;
@@ -317,6 +319,55 @@ TEST_F(ServerCopyTest, CopyThatFailsAtTheLastStepIsRemoved)
     UserRecord user;
     EXPECT_TRUE(target->FindUser(admin, "Administrator", user, error)) << Describe(error);
     target->CloseSession(admin, true);
+}
+
+// Copies made while another session keeps adding files in batches of one transaction each
+// hold whole batches only, and are sound.
+TEST_F(ServerCopyTest, CopiesOfAServerBeingWrittenHoldWholeTransactions)
+{
+    constexpr int kBatch = 40;
+    DBERROR error;
+    CUUID folder;
+    ASSERT_TRUE(Engine().AddContainer(m_admin, m_data, "Batches", ObjectRecord::kTypeFolder, folder, error))
+        << Describe(error);
+    std::atomic<bool> stop{false};
+    std::atomic<int> batches{0};
+    std::thread writer([&] {
+        for (int batch = 0; !stop && batch < 400; ++batch) {
+            std::vector<NewFileRecord> files(kBatch);
+            for (int i = 0; i < kBatch; ++i) {
+                files[i].name = "f" + std::to_string(batch) + "-" + std::to_string(i) + ".png";
+                files[i].type = kImage;
+            }
+            std::vector<CUUID> uuids;
+            DBERROR failure;
+            if (!Engine().AddFiles(m_admin, folder, files, uuids, failure))
+                break;
+            ++batches;
+        }
+    });
+    // Copies start once writing has begun.
+    while (batches == 0)
+        std::this_thread::yield();
+    for (int copy = 0; copy < 3; ++copy) {
+        SCOPED_TRACE(copy);
+        const std::string name = "Copy" + std::to_string(copy);
+        std::string failure;
+        ASSERT_TRUE(TestServerRoot::CopyServer(kSource, name, failure)) << failure;
+        SessionId admin = 0;
+        std::shared_ptr<IServerEngine> engine = Open(name, "Administrator", kAdminPassword, admin);
+        ASSERT_TRUE(engine);
+        int count = 0;
+        ASSERT_TRUE(engine->CountFiles(admin, folder, 0, count, error)) << Describe(error);
+        EXPECT_EQ(count % kBatch, 0) << count;
+        std::vector<std::string> faults;
+        ASSERT_TRUE(engine->CheckIntegrity(admin, faults, error)) << Describe(error);
+        EXPECT_TRUE(faults.empty()) << faults.front();
+        engine->CloseSession(admin, true);
+    }
+    stop = true;
+    writer.join();
+    EXPECT_GT(batches.load(), 0);
 }
 
 // Copies of a copy, and a copy into another naming service.
