@@ -6,6 +6,8 @@
 
 #include "SysRowsTestSupport.h"
 
+#include "base/platform/engineapi/ServerEngine.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -313,6 +315,8 @@ TEST_F(AddOnRowsServerTest, GroupsWrittenAndReadBackAreEqual)
 
 TEST_F(AddOnRowsServerTest, TemplatesAndAddOnsWrittenAndReadBackAreEqual)
 {
+    // The server takes a template only into a group it has.
+    Insert(MakeGroup(kTopGroup, "Top", 1, nullptr));
     CTemplate full;
     full.AddColumn<std::string>(CTemplate::eColName, "Rights 'n' \xE2\x82\xAC");
     full.AddColumn<long>(CTemplate::eColSortID, 3);
@@ -320,13 +324,13 @@ TEST_F(AddOnRowsServerTest, TemplatesAndAddOnsWrittenAndReadBackAreEqual)
     full.AddColumn<short>(CTemplate::eColTypeID, 0);
     full.AddColumn<short>(CTemplate::eColModifiedBy, 1);
     full.AddColumn<CTimeVQZA>(CTemplate::eColModifiedAt, CTimeVQZA(1700000000));
-    full.AddColumn<std::string>(CTemplate::eColData, "<Template><Entry Name=\"a\"/></Template>");
+    full.AddColumn<std::string>(CTemplate::eColData, "<kez-addon-template version=\"1\"/>");
     full.AddColumn<CUUID>(CTemplate::eColGroupID, kTopGroup);
     full.AddColumn<std::string>(CTemplate::eColAdvancedInfo, "info");
     Insert(full);
 
     CTemplate bare(full);
-    bare.SetColumn<std::string>(CTemplate::eColName, "");
+    bare.SetColumn<std::string>(CTemplate::eColName, "Bare");
     bare.SetColumn<long>(CTemplate::eColSortID, -1);
     bare.RemoveValue(CTemplate::eColGroupID);
     bare.AddNullColumn<CUUID>(CTemplate::eColGroupID);
@@ -345,16 +349,31 @@ TEST_F(AddOnRowsServerTest, TemplatesAndAddOnsWrittenAndReadBackAreEqual)
     ASSERT_EQ(loose.size(), 1u);
     kez::test::ExpectSameColumns(*loose[0], bare);
     EXPECT_TRUE(loose[0]->FindValue(CTemplate::eColAdvancedInfo)->IsNull());
-    EXPECT_EQ(loose[0]->GetName(), "");
+    EXPECT_EQ(loose[0]->GetName(), "Bare");
+
+    // The server takes an add-on only for an object it has.
+    std::shared_ptr<kez::engine::IServerEngine> engine;
+    kez::engine::SessionId session = 0;
+    ASSERT_TRUE(m_admin.GetEngineSession(engine, session));
+    CVDBConstants::DBERROR error;
+    CUUID data;
+    bool found = false;
+    ASSERT_TRUE(engine->ResolvePath(session, "/data", 3, data, found, error) && found) << error.GetText();
+    kez::engine::NewFileRecord file;
+    file.name = "clip.png";
+    file.type = 49;
+    std::vector<CUUID> made;
+    ASSERT_TRUE(engine->AddFiles(session, data, {file}, made, error)) << error.GetText();
+    const CUUID object = made.at(0);
 
     CRowSysAddOn addon;
-    addon.AddColumn<CUUID>(CRowSysAddOn::eColSystemID, kObject);
+    addon.AddColumn<CUUID>(CRowSysAddOn::eColSystemID, object);
     addon.AddColumn<long>(CRowSysAddOn::eColData, 2147483647);
     Insert(addon);
     const auto addons = SelectAll<CRowSysAddOn>();
     ASSERT_EQ(addons.size(), 1u);
     kez::test::ExpectSameColumns(*addons[0], addon);
-    EXPECT_EQ(addons[0]->GetSystemID(), kObject);
+    EXPECT_EQ(addons[0]->GetSystemID(), object);
     EXPECT_EQ(addons[0]->GetData(), 2147483647);
 }
 

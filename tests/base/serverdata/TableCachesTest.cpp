@@ -24,6 +24,8 @@ using SUpdate = CKezDbI::SUpdateInDBEngine;
 
 const CUUID kJournal("49DEE533-C6FB-4837-9841B0BF403E0C89");
 const CUUID kTavik("2E79C5CD-D4BE-47F9-B479E38C2C529587");
+// The smallest document the server takes as a template's Data.
+constexpr const char* kTemplateDocument = "<kez-addon-template version=\"1\"/>";
 
 class TableCachesTest : public kez::test::serverdata::ServerCachesFixture
 {
@@ -218,7 +220,7 @@ TEST_F(TableCachesTest, TemplateGroupsAndTemplatesAreServedAsLibraryObjects)
                        {KezDbDB::eDataTypeShort, CRowSysAddOnTemplate::eColTypeID, "0"},
                        {KezDbDB::eDataTypeShort, CRowSysAddOnTemplate::eColModifiedBy, "1"},
                        {KezDbDB::eDataTypeTime, CRowSysAddOnTemplate::eColModifiedAt, "#0000000042#"},
-                       {KezDbDB::eDataTypeText, CRowSysAddOnTemplate::eColData, Text("not xml")},
+                       {KezDbDB::eDataTypeText, CRowSysAddOnTemplate::eColData, Text(kTemplateDocument)},
                        {KezDbDB::eDataTypeUUID, CRowSysAddOnTemplate::eColGroupID, Uuid(child)}},
                       "Name = " + Text(name));
     };
@@ -281,6 +283,11 @@ TEST_F(TableCachesTest, DeletedTemplateIsAnnouncedWithItsCachedStage)
         std::vector<Stage> stages;
         std::vector<CUUID> groups;
     } receiver;
+    Insert(CRowSysAddOnTemplateGroup(),
+           {{KezDbDB::eDataTypeUUID, CRowSysAddOnTemplateGroup::eColGroupID, Uuid(kTavik)},
+            {KezDbDB::eDataTypeText, CRowSysAddOnTemplateGroup::eColGroupName, Text("Tavik")},
+            {KezDbDB::eDataTypeLong, CRowSysAddOnTemplateGroup::eColGroupSortID, "1"}},
+           "GroupID = " + Uuid(kTavik));
     const CUUID row = Insert(CRowSysAddOnTemplate(),
                              {{KezDbDB::eDataTypeText, CRowSysAddOnTemplate::eColName, Text("Rights")},
                               {KezDbDB::eDataTypeLong, CRowSysAddOnTemplate::eColSortID, "1"},
@@ -288,7 +295,7 @@ TEST_F(TableCachesTest, DeletedTemplateIsAnnouncedWithItsCachedStage)
                               {KezDbDB::eDataTypeShort, CRowSysAddOnTemplate::eColTypeID, "0"},
                               {KezDbDB::eDataTypeShort, CRowSysAddOnTemplate::eColModifiedBy, "1"},
                               {KezDbDB::eDataTypeTime, CRowSysAddOnTemplate::eColModifiedAt, "#0000000042#"},
-                              {KezDbDB::eDataTypeText, CRowSysAddOnTemplate::eColData, Text("<x/>")},
+                              {KezDbDB::eDataTypeText, CRowSysAddOnTemplate::eColData, Text(kTemplateDocument)},
                               {KezDbDB::eDataTypeUUID, CRowSysAddOnTemplate::eColGroupID, Uuid(kTavik)}},
                              "Name = 'Rights'");
     CVQZServerDataAddOnTemplates templates(m_id);

@@ -27,6 +27,7 @@ constexpr const char* kGroupNameColumn = "1F86DC85-A815-4A70-8A17C9D0C6B3F733";
 constexpr const char* kGroupSortColumn = "64C1D2B4-5CBE-4322-85B771A0F542B54B";
 constexpr const char* kParentColumn = "4930708F-9B3D-4CB3-8B77324285690FD5";
 constexpr const char* kTaskTable = "6F19150D-DEC5-4A49-B8294F6B8051C0AB";
+constexpr const char* kVRStudioSetupTable = "499DEDE9-37F6-4EB7-B658FDFFA01EC32E";
 constexpr const char* kTaskIdColumn = "A88B81C4-F368-49F8-8237C576EF79629D";
 constexpr const char* kPausedColumn = "19F5EC51-E16C-4A5D-B900570559AECF08";
 constexpr const char* kModificationColumn = "1E7D2845-5F2E-43DC-9065B8B743B83C57";
@@ -447,8 +448,6 @@ TEST_F(RqlExecutorTest, UnknownNamesAndUnsupportedForms)
         {"SELECT * FROM [sys_Alert], [sys_Alert]", engine, RqlError::invalid},
         {"SELEC * FROM [sys_Alert]", engine, RqlError::syntax},
         {"SELECT * FROM [sys_Alert] WHERE", engine, RqlError::syntax},
-        {"RQL REP #0#, '', " + Braced(Fixed(1)) + " $ INSERT [Name] INTO [sys_Application] VALUES ('x')", engine,
-         RqlError::notSupported},
         {"RQL STOP MY DELETE NOTIFICATIONS", engine, RqlError::notSupported},
         {"RQL GET TVK CHECKSUM", engine, RqlError::notSupported},
     };
@@ -591,6 +590,42 @@ TEST_F(RqlExecutorTest, OtherRowsGetFreshUuids)
     const RqlResult subject = Done("RQL GET " + Braced(kAlertSubjectColumn) + "." + Braced(first));
     ASSERT_EQ(subject.rows.size(), 1u);
     EXPECT_EQ(subject.rows[0].values, std::vector<StoreValue>{StoreValue::Text("ok")});
+}
+
+// A copy from another server keeps the row's UUID; a task's copy must name its own TaskID.
+TEST_F(RqlExecutorTest, ReplicatedRowsKeepTheirUuid)
+{
+    const std::string rep = "RQL REP #0000000042#, 'copy', " + Braced(Fixed(7)) + " $ ";
+    const RqlResult copied =
+        Done(rep + "INSERT [StudioID], [CameraID], [Value] INTO [kez_VRStudio_Setup] VALUES (3, 7, 'it''s')");
+    ASSERT_EQ(copied.changedRows, std::vector<CUUID>{Fixed(7)});
+    const RqlResult row = Done("RQL GET " + Braced(Fixed(7)));
+    ASSERT_EQ(row.rows.size(), 1u);
+    EXPECT_EQ(RowText(row.rows[0]), "3,7,'it's'");
+    EXPECT_EQ(m_notifications.committed.back(),
+              (RowNotification{RowNotification::kRowNew, CUUID(kVRStudioSetupTable), CUUID(), Fixed(7)}));
+    EXPECT_EQ(Done("RQL REP #0#, '', " + Braced(Fixed(8)) + " $ " + InsertTask(Fixed(8), "copied")).changedRows,
+              std::vector<CUUID>{Fixed(8)});
+
+    struct SCase
+    {
+        std::string statement;
+        RqlError::EReason reason;
+    };
+    const std::vector<SCase> cases = {
+        {"RQL REP #0#, '', " + Braced(Fixed(9)) + " $ " + InsertTask(Fixed(10), "other"), RqlError::invalid},
+        {"RQL REP #0#, '', {00000000-0000-0000-0000000000000000} $ INSERT [StudioID], [CameraID] INTO "
+         "[kez_VRStudio_Setup] VALUES (1, 1)",
+         RqlError::invalid},
+        {rep + "INSERT [StudioID], [CameraID] INTO [kez_VRStudio_Setup] VALUES (1, 1)", RqlError::duplicateRow},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.statement);
+        RqlResult result;
+        DBERROR error;
+        EXPECT_EQ(Run(c.statement, result, error), ERqlOutcome::failed);
+        EXPECT_EQ(error[4], c.reason) << error.GetText();
+    }
 }
 
 TEST_F(RqlExecutorTest, JoinRowsCarryTheRowUuidOfEachTable)

@@ -49,7 +49,8 @@ bool EmbeddedServerEngine::ExecuteRql(SessionId session, std::string_view statem
     if (!caller.loggedIn)
         return RqlError::Fail(error, RqlError::errAccessDenied, RqlError::accessDenied,
                               "access denied: RQL needs a logged-in session");
-    RqlSessionRights rights(caller);
+    const RqlTableChecks checks(m_sql, m_catalogue, session, caller);
+    RqlSessionRights rights(caller, &checks);
     RowNotificationWriter notifications(m_log, m_hub, session);
     return m_rql.Execute(statement, result, error, RqlHooks{&rights, &notifications}) == ERqlOutcome::done;
 }

@@ -36,6 +36,11 @@ bool RqlSessionRights::MayWrite(const SRowWrite& write)
     return false;
 }
 
+bool RqlSessionRights::CheckWrite(ITransaction& transaction, const SRowWrite& write, CVDBConstants::DBERROR& error)
+{
+    return m_checks == nullptr || m_checks->Check(transaction, write, error);
+}
+
 bool RqlSessionRights::IsOwnSettingsRow(const CatalogueTable& table, const std::vector<StoreValue>* values) const
 {
     const CatalogueColumn* column = table.FindColumnByName(kUserIdColumn);

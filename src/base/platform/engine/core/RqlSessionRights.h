@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/platform/engine/core/Rights.h"
+#include "base/platform/engine/core/RqlTableChecks.h"
 #include "base/platform/engine/exec/RqlRights.h"
 
 namespace kez::engine {
@@ -11,7 +12,8 @@ namespace kez::engine {
 // rows of "sys_Journal" but not delete them, only the rows of "kez_UserSettings" that
 // belong to that user (UserID), none of which may be handed to somebody else, no row of the
 // add-on tables (the add-on calls check templates and values, and rights on the objects), and
-// every row of the other tables.
+// every row of the other tables. With the table checks, every allowed write of the add-on and
+// task tables also passes the checks of those tables' own calls (RqlTableChecks).
 class RqlSessionRights final : public IRqlRights
 {
 public:
@@ -24,15 +26,20 @@ public:
     static constexpr const char* kAddonTable = "sys_AddOn";
     static constexpr const char* kUserIdColumn = "UserID";
 
-    explicit RqlSessionRights(const Rights::Caller& caller) noexcept : m_caller(caller) {}
+    explicit RqlSessionRights(const Rights::Caller& caller, const RqlTableChecks* checks = nullptr) noexcept
+        : m_caller(caller), m_checks(checks)
+    {
+    }
 
     bool MayRead(const CatalogueTable& table) override;
     bool MayWrite(const SRowWrite& write) override;
+    bool CheckWrite(ITransaction& transaction, const SRowWrite& write, CVDBConstants::DBERROR& error) override;
 
 private:
     bool IsOwnSettingsRow(const CatalogueTable& table, const std::vector<StoreValue>* values) const;
 
     Rights::Caller m_caller;
+    const RqlTableChecks* m_checks = nullptr;
 };
 
 } // namespace kez::engine

@@ -152,7 +152,11 @@ ERqlOutcome RqlExecutor::RunInsert(const RqlPlan& plan, RqlResult& result, DBERR
         values.push_back(assignment.value);
 
     CUUID row;
-    if (plan.rowUuidFrom) {
+    if (plan.givenRowUuid) {
+        row = *plan.givenRowUuid;
+        if (plan.fillWithRowUuid)
+            values.at(*plan.fillWithRowUuid) = StoreValue::Uuid(row);
+    } else if (plan.rowUuidFrom) {
         row = values.at(*plan.rowUuidFrom).AsUuid();
     } else {
         UUID fresh{};
@@ -169,11 +173,13 @@ ERqlOutcome RqlExecutor::RunInsert(const RqlPlan& plan, RqlResult& result, DBERR
     std::unique_ptr<ITransaction> transaction = Begin(m_store, ETransactionKind::write, error);
     if (!transaction)
         return ERqlOutcome::failed;
-    if (hooks.rights != nullptr &&
-        !hooks.rights->MayWrite({IRqlRights::EWrite::insert, &table, row, nullptr, &values})) {
+    const IRqlRights::SRowWrite write{IRqlRights::EWrite::insert, &table, row, nullptr, &values};
+    if (hooks.rights != nullptr && !hooks.rights->MayWrite(write)) {
         AccessDenied(error, table);
         return ERqlOutcome::failed;
     }
+    if (hooks.rights != nullptr && !hooks.rights->CheckWrite(*transaction, write, error))
+        return ERqlOutcome::failed;
 
     StoreError storeError;
     std::unique_ptr<IStatement> statement = transaction->Prepare(m_builder.InsertRow(table), storeError);
@@ -236,6 +242,13 @@ ERqlOutcome RqlExecutor::RunUpdateOrRemove(const RqlPlan& plan, RqlResult& resul
             AccessDenied(error, table);
             return ERqlOutcome::failed;
         }
+    }
+    // Only then the checks of the row's content, which may write side rows.
+    for (std::size_t r = 0; r < rows.size() && hooks.rights != nullptr; ++r) {
+        const IRqlRights::SRowWrite write{isUpdate ? IRqlRights::EWrite::update : IRqlRights::EWrite::remove, &table,
+                                          rows[r].rowUuids.front(), &rows[r].values, isUpdate ? &after[r] : nullptr};
+        if (!hooks.rights->CheckWrite(*transaction, write, error))
+            return ERqlOutcome::failed;
     }
 
     std::vector<const CatalogueColumn*> columns;

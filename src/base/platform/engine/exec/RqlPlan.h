@@ -79,6 +79,8 @@ struct RqlPlan
     // otherwise the row gets a new UUID, which the assignment fillWithRowUuid, if any, takes too.
     std::optional<std::size_t> rowUuidFrom;
     std::optional<std::size_t> fillWithRowUuid;
+    // insert of RQL REP: the row's UUID as the copy gives it; rowUuidFrom, if any, holds it too.
+    std::optional<CUUID> givenRowUuid;
 };
 
 } // namespace kez::engine

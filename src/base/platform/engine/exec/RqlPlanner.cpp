@@ -135,7 +135,16 @@ bool RqlPlanner::Plan(const rql::Statement& statement, RqlPlan& plan, DBERROR& e
                 AddAllColumns(plan, 0);
                 return true;
             } else if constexpr (std::is_same_v<T, rql::RqlRep>) {
-                return Fail(error, RqlError::notSupported, "RQL REP is not supported");
+                // A copy of a row from another server: an INSERT that keeps the row's UUID. The
+                // time and text of the copy are not kept.
+                if (!PlanInsert(node.insert, plan, error))
+                    return false;
+                if (node.row.IsNull())
+                    return Fail(error, RqlError::invalid, "RQL REP needs the row's UUID");
+                if (plan.rowUuidFrom && plan.assignments.at(*plan.rowUuidFrom).value.AsUuid() != node.row)
+                    return Fail(error, RqlError::invalid, "the row of RQL REP is not the row its INSERT gives");
+                plan.givenRowUuid = node.row;
+                return true;
             } else if constexpr (std::is_same_v<T, rql::RqlStopDeleteNotifications> ||
                                  std::is_same_v<T, rql::RqlRunAllNotifications>) {
                 // Holding back notifications is the session's business, not the executor's.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "base/platform/dbcommon/UUID.h"
+#include "base/platform/dbcommon/VDBConstants.h"
+#include "base/platform/engine/store/Transaction.h"
 #include "base/platform/engineapi/CatalogueTable.h"
 #include "base/platform/engineapi/StoreValue.h"
 
@@ -37,6 +39,13 @@ public:
     virtual bool MayRead(const CatalogueTable& table) = 0;
     // For each row of a write, inside its transaction and before anything is written.
     virtual bool MayWrite(const SRowWrite& write) = 0;
+    // After MayWrite allowed the row, in the same transaction: whether the row is one the
+    // table's own calls would write; may write the side rows those calls keep with it. A false
+    // answer fills error and fails the whole statement.
+    virtual bool CheckWrite(ITransaction& transaction, const SRowWrite& write, CVDBConstants::DBERROR& error)
+    {
+        return true;
+    }
 };
 
 } // namespace kez::engine
