@@ -63,10 +63,10 @@ std::wstring GetArchiveFolderPath(const ArchiveFolderIndex& index, const CUUID& 
     for (auto it = index.find(current); it != index.end(); it = index.find(current)) {
         if (!passed.insert(current).second)
             break;
-        path.insert(0, path.empty() ? it->second.name : it->second.name + L"/");
+        path.insert(0, L"/" + it->second.name);
         current = it->second.parent;
     }
-    return path;
+    return L"data" + path;
 }
 
 std::wstring GroupedNumber(std::uint64_t value)

@@ -32,9 +32,8 @@ struct SArchiveFolder
 };
 using ArchiveFolderIndex = std::map<CUUID, SArchiveFolder>;
 
-// The names of the folders from the top of the index down to uuid, joined by "/", as a server
-// side's paths read (the top folders of an archive have no parent, like a server's). A parent
-// not in the index ends the walk, and so does a chain that comes back to a folder passed.
+// "data", then "/" + name for each folder from the top of the index down to uuid. A parent
+// chain that comes back to a folder already passed ends the walk there.
 std::wstring GetArchiveFolderPath(const ArchiveFolderIndex& index, const CUUID& uuid);
 
 // The user's grouped number text.

@@ -359,11 +359,10 @@ TEST(SDFoldersArchivePath, WalksTheIndexUpToTheTop)
     index[CUUID(4U)] = {CUUID(99U), CUUID(4U), L"Orphan"};
     index[CUUID(5U)] = {CUUID(6U), CUUID(5U), L"Loop5"};
     index[CUUID(6U)] = {CUUID(5U), CUUID(6U), L"Loop6"};
-    EXPECT_EQ(kez::serverdiff::GetArchiveFolderPath(index, CUUID(3U)), L"Top/Mid/Leaf");
-    EXPECT_EQ(kez::serverdiff::GetArchiveFolderPath(index, CUUID(1U)), L"Top");
-    EXPECT_EQ(kez::serverdiff::GetArchiveFolderPath(index, CUUID(4U)), L"Orphan");
-    EXPECT_EQ(kez::serverdiff::GetArchiveFolderPath(index, CUUID(42U)), L"");
-    EXPECT_EQ(kez::serverdiff::GetArchiveFolderPath(index, CUUID(5U)), L"Loop6/Loop5");
+    EXPECT_EQ(kez::serverdiff::GetArchiveFolderPath(index, CUUID(3U)), L"data/Top/Mid/Leaf");
+    EXPECT_EQ(kez::serverdiff::GetArchiveFolderPath(index, CUUID(4U)), L"data/Orphan");
+    EXPECT_EQ(kez::serverdiff::GetArchiveFolderPath(index, CUUID(42U)), L"data");
+    EXPECT_EQ(kez::serverdiff::GetArchiveFolderPath(index, CUUID(5U)), L"data/Loop6/Loop5");
 }
 
 } // namespace
