@@ -20,7 +20,6 @@ void CRetrieveFoldersThreadManager::CloseWaitEvent()
 bool CRetrieveFoldersThreadManager::InitFolderSide(CServerDiffTypeBaseFrame* frame, std::uint16_t handle,
                                                    CKezDbServerBase* session, std::uint32_t request, bool isLeft)
 {
-    m_strCurrentPath.clear();
     CloseWaitEvent();
     m_nOutstandingJobs = 0;
     m_folderIndex.clear();
@@ -38,23 +37,4 @@ bool CRetrieveFoldersThreadManager::InitFolderSide(CServerDiffTypeBaseFrame* fra
     }
     m_uiRequest = request;
     return true;
-}
-
-void CRetrieveFoldersThreadManager::PushPathComponent(const std::wstring& name)
-{
-    m_strCurrentPath += name;
-    m_strCurrentPath += L'/';
-}
-
-void CRetrieveFoldersThreadManager::PopPathComponent()
-{
-    if (m_strCurrentPath.size() < 2) {
-        m_strCurrentPath.clear();
-        return;
-    }
-    const std::size_t slash = m_strCurrentPath.rfind(L'/', m_strCurrentPath.size() - 2);
-    if (slash == std::wstring::npos)
-        m_strCurrentPath.clear();
-    else
-        m_strCurrentPath.erase(slash + 1);
 }

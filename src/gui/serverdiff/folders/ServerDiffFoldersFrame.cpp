@@ -24,6 +24,7 @@
 #include "gui/serverdiff/ServerDiffDefs.h"
 #include "gui/serverdiff/ServerDiffOptionsView.h"
 #include "gui/serverdiff/ServerDiffTypeBaseView.h"
+#include "gui/serverdiff/folders/FoldersServerReader.h"
 #include "gui/serverdiff/folders/RetrieveFoldersThreadManager.h"
 #include "gui/serverdiff/folders/ServerDiffFoldersView.h"
 #include "gui/serverdiff/folders/ServerDiffJobData.h"
@@ -40,8 +41,6 @@ namespace {
 constexpr std::uint32_t kFolderRequests =
     CFoldersMatcher::kRequestName | CFoldersMatcher::kRequestType | CFoldersMatcher::kRequestAccess |
     CFoldersMatcher::kRequestOwner | CFoldersMatcher::kRequestDateCreated | CFoldersMatcher::kRequestDateExpiration;
-// Added for the server enumeration: the size (a folder with content) and its companion.
-constexpr std::uint32_t kEnumExtra = 0x400040;
 // Folders and projects.
 constexpr int kContainers = 3;
 constexpr std::uint32_t kRowLimit = 0x7FFFFFFF;
@@ -50,12 +49,6 @@ using TypeTexter = ADTexter<unsigned short, ADTexterDataTypeNameFromId>;
 using TypeLesser = ADLesser<unsigned short, ADLesserDataTypeNameFromId>;
 using OwnerTexter = ADTexter<unsigned short, ADTexterDataUserNameFromId>;
 using OwnerLesser = ADLesser<unsigned short, ADLesserDataUserNameFromId>;
-
-struct SEnumContext
-{
-    CRetrieveFoldersThreadManager* manager;
-    std::vector<VDBFD>* children;
-};
 
 CRetrieveFoldersThreadManager* ManagerOf(void* record)
 {
@@ -175,65 +168,22 @@ bool CServerDiffFoldersFrame::RetrieveServerSide(CRetrieveFoldersThreadManager* 
     CKezDbServerBase* session = manager->GetSession();
     if (!session)
         return false;
-    std::uint64_t total = 0;
-    {
-        CVDBAdmin admin(session);
-        for (int kind : {2, 1}) {
-            const int count = admin.GetTotalFiles(kind, nullptr);
-            if (count > 0)
-                total += static_cast<std::uint64_t>(count);
-        }
-    }
+    const std::uint64_t total = kez::serverdiff::CountServerFolders(*session);
     manager->m_nTotal = total;
     PostProgressRange(manager->GetChannel(), L"Reading " + GroupedNumber(total) + L" items",
                       static_cast<std::uint32_t>(total));
-    EnumServerFolder(manager, CUUID());
+    kez::serverdiff::ReadServerFolders(
+        *session, manager->GetRequest(), [manager] { return manager->IsStopped(); },
+        [this, manager](const VDBFD& record, const std::wstring& path) {
+            return ProcessFolder(record, nullptr, path, manager);
+        });
     return true;
 }
 
-bool CServerDiffFoldersFrame::EnumFolderCallback(const char* /*path*/, const VDBFD* record, void* context)
-{
-    auto* enumeration = static_cast<SEnumContext*>(context);
-    if (!record || !enumeration) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
-        return false;
-    }
-    if (enumeration->manager->IsStopped())
-        return false;
-    enumeration->children->push_back(*record);
-    return true;
-}
-
-// The children of one level are taken whole before going down, so that no enumeration of the
-// client library runs inside another one's callback.
-bool CServerDiffFoldersFrame::EnumServerFolder(CRetrieveFoldersThreadManager* manager, const CUUID& folder)
-{
-    std::vector<VDBFD> children;
-    SEnumContext context{manager, &children};
-    manager->GetSession()->EnumTree(folder.GetGUID(), &CServerDiffFoldersFrame::EnumFolderCallback, &context,
-                                    manager->GetRequest() | kEnumExtra, kContainers, 0, nullptr);
-    for (const VDBFD& child : children) {
-        if (manager->IsStopped())
-            return false;
-        if (child.size != 0) {
-            manager->PushPathComponent(kez::utils::FromUtf8(child.name));
-            const bool goOn = EnumServerFolder(manager, child.uuid);
-            manager->PopPathComponent();
-            if (!goOn)
-                return false;
-        }
-        if (!ProcessFolder(child, nullptr, manager))
-            return false;
-    }
-    return true;
-}
-
-bool CServerDiffFoldersFrame::ProcessFolder(const VDBFD& record, const CUUID* parent,
+bool CServerDiffFoldersFrame::ProcessFolder(const VDBFD& record, const CUUID* parent, const std::wstring& path,
                                             CRetrieveFoldersThreadManager* manager)
 {
     const bool server = kez::serverdiff::IsServerSide(manager->GetSideHandle());
-    const std::wstring path = server ? manager->GetCurrentPath() + kez::utils::FromUtf8(record.name)
-                                     : kez::serverdiff::GetArchiveFolderPath(manager->m_folderIndex, record.uuid);
     if (!m_pMatcher->ProcessFolder(record, parent, path, manager->IsLeft(), true,
                                    [this](CRowForVListCtrl* row) { AddDifferenceRow(row); }))
         return false;
@@ -352,7 +302,8 @@ LRESULT CServerDiffFoldersFrame::OnArchiveJobMessage(WPARAM wParam, LPARAM /*lPa
                 }
                 manager->m_vecAwaiting.push_back(uuid);
                 manager->m_folderIndex[uuid] = {record.parent, uuid, row->GetName().GetText()};
-                goOn = ProcessFolder(record, record.Has(VDBFD::ePresentParent) ? &record.parent : nullptr, manager);
+                goOn = ProcessFolder(record, record.Has(VDBFD::ePresentParent) ? &record.parent : nullptr,
+                                     kez::serverdiff::GetArchiveFolderPath(manager->m_folderIndex, uuid), manager);
                 PostProgressPos(manager->GetChannel(),
                                 GroupedNumber(manager->m_nDone) + L" of " + GroupedNumber(manager->m_nTotal),
                                 static_cast<std::uint32_t>(manager->m_nDone));

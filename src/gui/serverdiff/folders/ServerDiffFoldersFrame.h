@@ -40,10 +40,10 @@ public:
 
     static unsigned RetrieveFoldersThreadProc(void* record);
     static unsigned CompareFoldersThreadProc(void* record);
-    static bool EnumFolderCallback(const char* path, const VDBFD* record, void* manager);
 
-    // One object of a side; false ends the side's enumeration (stop, or no row).
-    bool ProcessFolder(const VDBFD& record, const CUUID* parent, CRetrieveFoldersThreadManager* manager);
+    // One object of a side under its full path; false ends the side's reading (stop, or no row).
+    bool ProcessFolder(const VDBFD& record, const CUUID* parent, const std::wstring& path,
+                       CRetrieveFoldersThreadManager* manager);
     void CompareData(CCompareDataThreadManager* manager);
     void ClearData();
     void SetColumnServerHandle(CRetrieveDataThreadManager* manager, CVListCtrl* list);
@@ -52,8 +52,6 @@ public:
     LRESULT OnArchiveJobMessage(WPARAM wParam, LPARAM lParam);
 
 protected:
-    // Reads a server side's tree below folder, content before each folder.
-    bool EnumServerFolder(CRetrieveFoldersThreadManager* manager, const CUUID& folder);
     bool RetrieveServerSide(CRetrieveFoldersThreadManager* manager);
     bool RetrieveArchiveSide(CRetrieveFoldersThreadManager* manager);
     // Queues the listing of one level below the folders for an archive side.

@@ -2,7 +2,6 @@
 
 #include "base/abstractdata/VListCtrlColumn.h"
 #include "base/archives/KezArchives.h"
-#include "base/platform/kezdbi/VDBKeywordTable.h"
 #include "base/platform/win/Kernel.h"
 #include "base/servers/KezDbServerBase.h"
 #include "base/utilities/BaseThread.h"
@@ -14,6 +13,7 @@
 #include "gui/serverdiff/ServerDiffTypeBaseView.h"
 #include "gui/serverdiff/folders/FoldersMatcher.h"
 #include "gui/serverdiff/keywords/ADTexterDataKeywordAssignedCnt.h"
+#include "gui/serverdiff/keywords/KeywordsReader.h"
 #include "gui/serverdiff/keywords/ServerDiffKeywordsView.h"
 
 #include <string>
@@ -71,15 +71,18 @@ unsigned CServerDiffKeywordsFrame::RetrieveThreadProc(void* record)
         dynamic_cast<CRetrieveDataThreadManager*>(reinterpret_cast<CCompareDataThreadManager*>(thread->GetParam()));
     if (!manager)
         return 0;
+    auto* frame = dynamic_cast<CServerDiffKeywordsFrame*>(manager->GetFrame());
     if (kez::serverdiff::IsServerSide(manager->GetSideHandle())) {
         CKezDbServerBase* session = manager->GetSession();
-        if (!session)
+        if (!session || !frame)
             return 0;
-        const CVDBKeywordTable table(session);
-        table.EnumKeyword(&CServerDiffKeywordsFrame::EnumKeywordCallback, "*", manager);
+        kez::serverdiff::ReadServerKeywords(
+            *session, [frame, manager](std::uint16_t id, const std::wstring& name, unsigned long count) {
+                return !manager->IsStopped() && frame->AddKeyword(id, name, count, manager);
+            });
         return 1;
     }
-    if (auto* frame = dynamic_cast<CServerDiffKeywordsFrame*>(manager->GetFrame()))
+    if (frame)
         frame->RetrieveArchiveSide(manager);
     return 1;
 }
@@ -91,21 +94,16 @@ bool CServerDiffKeywordsFrame::RetrieveArchiveSide(CRetrieveDataThreadManager* m
     if (!archive)
         return false;
     CServerDiffOptionsView* options = GetOptionsView();
-    for (const auto& [id, name] : archive->m_Properties.m_mapKeywords) {
-        const unsigned long count = options ? options->GetArchiveKeywordObjectCount(manager->GetSideHandle(), id) : 0;
-        AddKeyword(id, kez::utils::FromUtf8(name), count, manager);
-    }
+    const std::uint16_t handle = manager->GetSideHandle();
+    kez::serverdiff::ReadArchiveKeywords(
+        archive->m_Properties.m_mapKeywords,
+        [options, handle](std::uint16_t id) -> unsigned long {
+            return options ? options->GetArchiveKeywordObjectCount(handle, id) : 0;
+        },
+        [this, manager](std::uint16_t id, const std::wstring& name, unsigned long count) {
+            return AddKeyword(id, name, count, manager);
+        });
     return true;
-}
-
-bool CServerDiffKeywordsFrame::EnumKeywordCallback(const CVKeywordCBInfo* keyword, void* context)
-{
-    auto* manager = static_cast<CRetrieveDataThreadManager*>(context);
-    if (!keyword || !manager || manager->IsStopped())
-        return false;
-    auto* frame = dynamic_cast<CServerDiffKeywordsFrame*>(manager->GetFrame());
-    return frame && frame->AddKeyword(static_cast<std::uint16_t>(keyword->GetId()),
-                                      kez::utils::FromUtf8(keyword->GetName()), keyword->GetObjectCount(), manager);
 }
 
 bool CServerDiffKeywordsFrame::AddKeyword(std::uint16_t id, const std::wstring& name, unsigned long count,

@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <string>
 
-class CVKeywordCBInfo;
-
 class CServerDiffKeywordsFrame : public CServerDiffTypeBaseFrame
 {
     DECLARE_DYNCREATE(CServerDiffKeywordsFrame)
@@ -30,7 +28,6 @@ public:
 
     static unsigned RetrieveThreadProc(void* record);
     static unsigned CompareThreadProc(void* record);
-    static bool EnumKeywordCallback(const CVKeywordCBInfo* keyword, void* manager);
 
     // One keyword of one side; false when no row could be made or the side is stopped.
     bool AddKeyword(std::uint16_t id, const std::wstring& name, unsigned long count,
