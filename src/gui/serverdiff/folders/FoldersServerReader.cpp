@@ -51,7 +51,7 @@ bool ReadLevel(const CKezDbI& session, const CUUID& folder, std::uint32_t reques
             path.resize(withName);
         }
         if (goOn)
-            goOn = visit(child, path);
+            goOn = !(stop && stop()) && visit(child, path);
         path.resize(length);
         if (!goOn)
             return false;
