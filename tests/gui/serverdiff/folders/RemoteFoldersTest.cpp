@@ -6,6 +6,7 @@
 #include "base/abstractdata/ADFileManagerFile.h"
 #include "base/abstractdata/ADUUID.h"
 #include "base/abstractdata/FileManager.h"
+#include "base/utilities/TextConversion.h"
 #include "gui/serverdiff/folders/FoldersMatcher.h"
 #include "gui/serverdiff/folders/FoldersServerReader.h"
 
@@ -27,6 +28,13 @@ struct SRowSeen
     std::set<std::uint32_t> highlighted;
     bool operator==(const SRowSeen&) const = default;
 };
+
+void PrintTo(const SRowSeen& row, std::ostream* out)
+{
+    *out << kez::utils::WideToUtf8(row.left) << " | " << kez::utils::WideToUtf8(row.right) << " highlighted";
+    for (std::uint32_t column : row.highlighted)
+        *out << " " << column;
+}
 
 class SDRemoteFolders : public TwoServersFixture
 {
