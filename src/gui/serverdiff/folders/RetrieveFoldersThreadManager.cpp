@@ -22,9 +22,7 @@ bool CRetrieveFoldersThreadManager::InitFolderSide(CServerDiffTypeBaseFrame* fra
 {
     CloseWaitEvent();
     m_nOutstandingJobs = 0;
-    m_folderIndex.clear();
-    m_vecAwaiting.clear();
-    m_setSeen.clear();
+    m_archive.Reset();
     m_strFailure.clear();
     if (!InitSide(frame, handle, session, isLeft))
         return false;

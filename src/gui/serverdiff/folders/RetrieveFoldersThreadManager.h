@@ -6,12 +6,10 @@
 
 #include "base/platform/dbcommon/UUID.h"
 #include "gui/serverdiff/ServerDiffTypeBaseFrame.h"
-#include "gui/serverdiff/folders/FoldersMatcher.h"
+#include "gui/serverdiff/folders/ArchiveFoldersReader.h"
 
 #include <cstdint>
-#include <set>
 #include <string>
-#include <vector>
 
 class CRetrieveFoldersThreadManager : public CRetrieveDataThreadManager
 {
@@ -29,9 +27,7 @@ public:
 
     // Archive side, on the user-interface thread (the count under the frame's lock).
     int m_nOutstandingJobs = 0;
-    kez::serverdiff::ArchiveFolderIndex m_folderIndex;
-    std::vector<CUUID> m_vecAwaiting;
-    std::set<CUUID> m_setSeen;
+    kez::serverdiff::CArchiveFoldersReader m_archive;
     // The run whose jobs this side waits for; answers of other runs are dropped.
     std::uint32_t m_uiRun = 0;
     // Why the side could not be read to its end (the archive failed or was closed); shown in

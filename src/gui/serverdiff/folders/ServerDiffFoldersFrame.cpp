@@ -280,47 +280,25 @@ LRESULT CServerDiffFoldersFrame::OnArchiveJobMessage(WPARAM wParam, LPARAM /*lPa
             if (const auto archive = CKezArchives::Instance()->FindArchive(manager->GetSideHandle());
                 archive && archive->m_Properties.m_uiEntryCount != 0)
                 manager->m_nTotal = archive->m_Properties.m_uiEntryCount;
-        bool goOn = !manager->IsStopped();
-        for (CRowFiles*& row : batch->m_vecRows) {
-            if (!row)
-                break;
-            if (!goOn)
-                break;
-            const CUUID uuid = row->GetUUID();
-            if (manager->m_setSeen.insert(uuid).second) {
-                VDBFDWithParent record;
-                record.uuid = uuid;
-                record.type = row->GetType();
-                record.name = kez::utils::ToUtf8(row->GetName().GetText());
-                record.dateCreated = row->GetDateCreated().GetTime();
-                record.owner = row->GetOwnerID();
-                record.accessRights = row->GetAccessRights();
-                record.mask = VDBFD::ePresentUuid | VDBFD::ePresentType | VDBFD::ePresentName |
-                              VDBFD::ePresentDateCreated | VDBFD::ePresentOwner | VDBFD::ePresentAccessRights;
-                if (const AD<CUUID>* parent = row->GetFolderUUIDValue(); parent && parent->Get()) {
-                    record.SetParent(*parent->Get());
-                }
-                manager->m_vecAwaiting.push_back(uuid);
-                manager->m_folderIndex[uuid] = {record.parent, uuid, row->GetName().GetText()};
-                goOn = ProcessFolder(record, record.Has(VDBFD::ePresentParent) ? &record.parent : nullptr,
-                                     kez::serverdiff::GetArchiveFolderPath(manager->m_folderIndex, uuid), manager);
+        if (manager->IsStopped())
+            break;
+        manager->m_archive.TakeRows(
+            batch->m_vecRows, [this, manager](const VDBFD& record, const CUUID* parent, const std::wstring& path) {
+                const bool goOn = ProcessFolder(record, parent, path, manager);
                 PostProgressPos(manager->GetChannel(),
                                 GroupedNumber(manager->m_nDone) + L" of " + GroupedNumber(manager->m_nTotal),
                                 static_cast<std::uint32_t>(manager->m_nDone));
-            }
-            delete row;
-            row = nullptr;
-        }
+                return goOn;
+            });
         batch->ClearRows();
         break;
     }
     case CVJobMessageArchiveGetContentFinished::kMessageType:
         data->m_bContentFinished = true;
         if (manager->IsStopped()) {
-            manager->m_vecAwaiting.clear();
-        } else if (!manager->m_vecAwaiting.empty()) {
-            std::vector<CUUID> folders;
-            folders.swap(manager->m_vecAwaiting);
+            manager->m_archive.DropAwaiting();
+        } else if (manager->m_archive.HasAwaiting()) {
+            const std::vector<CUUID> folders = manager->m_archive.TakeAwaiting();
             if (!CKezArchives::Instance()->FindArchive(manager->GetSideHandle())) {
                 FailArchiveSide(manager, L"The archive was closed while it was read.");
             } else {
@@ -350,7 +328,7 @@ void CServerDiffFoldersFrame::EndArchiveJob(CRetrieveFoldersThreadManager* manag
     if (manager->m_nOutstandingJobs > 0)
         --manager->m_nOutstandingJobs;
     if (manager->m_nOutstandingJobs == 0) {
-        manager->m_folderIndex.clear();
+        manager->m_archive.ClearIndex();
         if (manager->GetWaitEvent())
             ::SetEvent(manager->GetWaitEvent());
     }
@@ -415,9 +393,7 @@ void CServerDiffFoldersFrame::ClearData()
         m_pMatcher->Clear();
     for (CRetrieveDataThreadManager* side : {GetLeftRetrieveManager(), GetRightRetrieveManager()})
         if (auto* folders = dynamic_cast<CRetrieveFoldersThreadManager*>(side)) {
-            folders->m_setSeen.clear();
-            folders->m_vecAwaiting.clear();
-            folders->m_folderIndex.clear();
+            folders->m_archive.Reset();
         }
 }
 
