@@ -95,24 +95,39 @@ CRetrieveDataThreadManager* CServerDiffFoldersFrame::CreateRetrieveManager()
     return new CRetrieveFoldersThreadManager();
 }
 
-bool CServerDiffFoldersFrame::PrepareRetrieveManagers()
+bool CServerDiffFoldersFrame::GetRunSides(SServerDiffSide& left, SServerDiffSide& right)
 {
     CServerDiffOptionsView* options = GetOptionsView();
+    if (!options)
+        return false;
+    left = options->GetLeftSide();
+    right = options->GetRightSide();
+    return true;
+}
+
+bool CServerDiffFoldersFrame::GetShowOnlyMissing()
+{
+    CServerDiffOptionsView* options = GetOptionsView();
+    return options && options->GetShowOnlyMissing();
+}
+
+bool CServerDiffFoldersFrame::PrepareRetrieveManagers()
+{
     auto* left = dynamic_cast<CRetrieveFoldersThreadManager*>(GetLeftRetrieveManager());
     auto* right = dynamic_cast<CRetrieveFoldersThreadManager*>(GetRightRetrieveManager());
-    if (!options || !left || !right || !m_pMatcher)
+    SServerDiffSide leftSide;
+    SServerDiffSide rightSide;
+    if (!left || !right || !m_pMatcher || !GetRunSides(leftSide, rightSide))
         return false;
     std::uint32_t request = CFoldersMatcher::kRequestName | CFoldersMatcher::kRequestType;
     if (GetLeftView())
         request |= CRowFilesForVListCtrlHelper::GetFilePoolRequestFromShownColumns(GetLeftView()->GetList(), nullptr,
                                                                                    nullptr, nullptr) &
                    kFolderRequests;
-    m_pMatcher->SetOptions({request, options->GetShowDifferences(), options->GetShowOnlyMissing()});
+    m_pMatcher->SetOptions({request, GetShowDifferences(), GetShowOnlyMissing()});
     ++m_uiRun;
-    const SServerDiffSide& leftSide = options->GetLeftSide();
     if (!left->InitFolderSide(this, leftSide.handle, leftSide.session, request, true))
         return false;
-    const SServerDiffSide& rightSide = options->GetRightSide();
     if (!right->InitFolderSide(this, rightSide.handle, rightSide.session, request, false))
         return false;
     left->m_uiRun = m_uiRun;
@@ -334,15 +349,21 @@ void CServerDiffFoldersFrame::EndArchiveJob(CRetrieveFoldersThreadManager* manag
     }
 }
 
-// The run ends: both sides stop, and the side's status bar gives the reason when its
-// retrieval is shown.
+// The run ends without a compare; the side's status bar gives the reason.
 void CServerDiffFoldersFrame::FailArchiveSide(CRetrieveFoldersThreadManager* manager, const std::wstring& reason)
 {
     if (manager->m_strFailure.empty())
         manager->m_strFailure = reason;
+    CancelRun();
+}
+
+bool CServerDiffFoldersFrame::HasFailedSide() const
+{
     for (CRetrieveDataThreadManager* side : {GetLeftRetrieveManager(), GetRightRetrieveManager()})
-        if (side && side->GetStopEvent())
-            ::SetEvent(side->GetStopEvent());
+        if (const auto* folders = dynamic_cast<const CRetrieveFoldersThreadManager*>(side);
+            folders && !folders->m_strFailure.empty())
+            return true;
+    return false;
 }
 
 void CServerDiffFoldersFrame::ShowRetrieveResultLeft()
@@ -366,14 +387,7 @@ void CServerDiffFoldersFrame::ShowRetrieveResult(CRetrieveDataThreadManager* man
 
 void CServerDiffFoldersFrame::CompareData(CCompareDataThreadManager* manager)
 {
-    const auto failed = [this] {
-        for (CRetrieveDataThreadManager* side : {GetLeftRetrieveManager(), GetRightRetrieveManager()})
-            if (auto* folders = dynamic_cast<CRetrieveFoldersThreadManager*>(side);
-                folders && !folders->m_strFailure.empty())
-                return true;
-        return false;
-    };
-    if (failed()) {
+    if (HasFailedSide()) {
         m_pMatcher->Clear();
         return;
     }
@@ -400,6 +414,12 @@ void CServerDiffFoldersFrame::ClearData()
 void CServerDiffFoldersFrame::OnRunFinished()
 {
     ClearData();
+    // A side that could not be read leaves no half of a result.
+    if (HasFailedSide()) {
+        ResetResults();
+        ShowRetrieveResult(GetLeftRetrieveManager(), GetLeftView());
+        ShowRetrieveResult(GetRightRetrieveManager(), GetRightView());
+    }
     if (GetLeftView())
         SetColumnServerHandle(GetLeftRetrieveManager(), &GetLeftView()->GetList());
     if (GetRightView())

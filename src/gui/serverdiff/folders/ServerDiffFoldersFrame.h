@@ -7,6 +7,7 @@
 // long as the frame.
 
 #include "gui/platform/ui/FrameWnd.h"
+#include "gui/serverdiff/ServerDiffOptionsView.h"
 #include "gui/serverdiff/ServerDiffTypeBaseFrame.h"
 #include "gui/serverdiff/folders/FoldersMatcher.h"
 
@@ -35,6 +36,10 @@ public:
     void OnRunFinished() override;
     CRetrieveDataThreadManager* CreateRetrieveManager() override;
 
+    // The run's two sides and "Show only missing", from the options pane; false without one.
+    virtual bool GetRunSides(SServerDiffSide& left, SServerDiffSide& right);
+    virtual bool GetShowOnlyMissing();
+
     CFileManager* GetPathTree() const { return m_pTree.get(); }
     kez::serverdiff::CFoldersMatcher& GetMatcher() { return *m_pMatcher; }
 
@@ -58,6 +63,7 @@ protected:
     bool QueueContentJob(CRetrieveFoldersThreadManager* manager, const std::vector<CUUID>& folders);
     void EndArchiveJob(CRetrieveFoldersThreadManager* manager);
     void FailArchiveSide(CRetrieveFoldersThreadManager* manager, const std::wstring& reason);
+    bool HasFailedSide() const;
     void ShowRetrieveResult(CRetrieveDataThreadManager* manager, CServerDiffTypeBaseView* view);
     void AddDifferenceRow(CRowForVListCtrl* row);
 

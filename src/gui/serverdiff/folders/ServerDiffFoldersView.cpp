@@ -120,7 +120,7 @@ void CServerDiffFoldersView::DefineColumns()
     list.SetUniqueKeyMode(0);
     list.AddColumnSet({static_cast<std::int32_t>(kColName)});
     if (list.GetSafeHwnd())
-        if (CKezDbManagerApp* app = GetKezDbManagerApp())
+        if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
             list.SetImageList(app->GetCImageListOfTreeIcons(), LVSIL_SMALL);
 }
 

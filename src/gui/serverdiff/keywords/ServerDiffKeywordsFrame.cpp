@@ -35,6 +35,18 @@ BOOL CServerDiffKeywordsFrame::PreCreateWindow(CREATESTRUCT& cs)
     return TRUE;
 }
 
+bool CServerDiffKeywordsFrame::GetShowOnlyMissing()
+{
+    CServerDiffOptionsView* options = GetOptionsView();
+    return options && options->GetShowOnlyMissing();
+}
+
+unsigned long CServerDiffKeywordsFrame::GetArchiveKeywordObjectCount(std::uint16_t archive, std::uint16_t keyword)
+{
+    CServerDiffOptionsView* options = GetOptionsView();
+    return options ? options->GetArchiveKeywordObjectCount(archive, keyword) : 0;
+}
+
 void CServerDiffKeywordsFrame::StartRetrieveThreads()
 {
     auto* left = dynamic_cast<CServerDiffKeywordsView*>(GetLeftView());
@@ -43,8 +55,7 @@ void CServerDiffKeywordsFrame::StartRetrieveThreads()
         left->DefineColumns();
         right->DefineColumns();
     }
-    if (CServerDiffOptionsView* options = GetOptionsView())
-        m_matcher.SetOptions({options->GetShowDifferences(), options->GetShowOnlyMissing()});
+    m_matcher.SetOptions({GetShowDifferences(), GetShowOnlyMissing()});
     const auto add = [](CRetrieveDataThreadManager* manager, const char* prefix) {
         if (manager)
             manager->AddThread(&CServerDiffKeywordsFrame::RetrieveThreadProc, true,
@@ -93,13 +104,10 @@ bool CServerDiffKeywordsFrame::RetrieveArchiveSide(CRetrieveDataThreadManager* m
     const auto archive = archives ? archives->FindArchive(manager->GetSideHandle()) : std::nullopt;
     if (!archive)
         return false;
-    CServerDiffOptionsView* options = GetOptionsView();
     const std::uint16_t handle = manager->GetSideHandle();
     kez::serverdiff::ReadArchiveKeywords(
         archive->m_Properties.m_mapKeywords,
-        [options, handle](std::uint16_t id) -> unsigned long {
-            return options ? options->GetArchiveKeywordObjectCount(handle, id) : 0;
-        },
+        [this, handle](std::uint16_t id) { return GetArchiveKeywordObjectCount(handle, id); },
         [this, manager](std::uint16_t id, const std::wstring& name, unsigned long count) {
             return AddKeyword(id, name, count, manager);
         });

@@ -36,6 +36,10 @@ public:
     // Gives the side's handle to the count column's texter (column 3, or 203 in the right list).
     void SetAssignedCountServer(std::uint16_t handle, CVListCtrl* list);
 
+    // "Show only missing" and an archive's count of objects of a keyword, from the options pane.
+    virtual bool GetShowOnlyMissing();
+    virtual unsigned long GetArchiveKeywordObjectCount(std::uint16_t archive, std::uint16_t keyword);
+
     kez::serverdiff::CKeywordsMatcher& GetMatcher() { return m_matcher; }
 
 protected:
