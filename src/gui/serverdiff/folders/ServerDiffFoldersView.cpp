@@ -168,7 +168,9 @@ void CServerDiffFoldersView::ProcessRclickLcDiff(NMITEMACTIVATE* notification)
 
     POINT cursor{};
     GetCursorPos(&cursor);
-    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, this);
+    // Without notifications the entries keep the states set here; the chosen command still
+    // comes as WM_COMMAND.
+    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_NONOTIFY, cursor.x, cursor.y, this);
     menu.DestroyMenu();
 }
 

@@ -20,12 +20,16 @@
 #include "gui/serverdiff/folders/ServerDiffFoldersFrame.h"
 #include "gui/serverdiff/folders/ServerDiffFoldersView.h"
 #include "support/ArchiveJobs.h"
+#include "support/PopupTestSupport.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestSupport.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QWidget>
 
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -279,6 +283,136 @@ TEST_F(SDRemoteFoldersFrame, AnArchiveSideIsReadThroughTheArchiveJobs)
         return sheet != nullptr;
     }));
     sheet->close();
+}
+
+TEST_F(SDRemoteFoldersFrame, AnArchiveThatCannotBeReadEndsTheRunWithItsReason)
+{
+    const auto dir = kez::test::TestEnvironment::MakeTempDir("serverdiff-broken");
+    {
+        std::ofstream broken(dir / "broken.kza");
+        broken << "no archive";
+    }
+    const SFilePathParts parts(kez::utils::FromUtf8(dir.string()), L"broken.kza", true);
+    const auto archive = CKezArchives::Instance()->FindOrRegister(parts, 1, nullptr);
+    ASSERT_TRUE(archive);
+    frame->right = {archive->m_usHandle, CUUID(), true, nullptr};
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(View(false).GetStatusBar().GetText(0), L"The archive could not be read.");
+    EXPECT_EQ(View(true).GetList().GetRowCount(), 0U);
+    EXPECT_EQ(View(false).GetList().GetRowCount(), 0U);
+    EXPECT_EQ(frame->GetMatcher().GetPendingCount(), 0U);
+
+    // The next run over readable sides goes on as usual.
+    frame->right = {2, CUUID(), true, rightSession.get()};
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(Names().size(), 2U);
+}
+
+class SDRemoteFoldersMenu : public SDRemoteFoldersFrame
+{
+protected:
+    void SetUp() override
+    {
+        SDRemoteFoldersFrame::SetUp();
+        if (HasFatalFailure())
+            return;
+        kez::test::ArchiveContent content;
+        using kez::test::FolderRecord;
+        content.model.paths = {FolderRecord(a, 1, "A", m_data), FolderRecord(p, 2, "P", m_data)};
+        dir = kez::test::TestEnvironment::MakeTempDir("serverdiff-menu");
+        ASSERT_TRUE(content.Write((dir / "export.kza").string()));
+        const SFilePathParts parts(kez::utils::FromUtf8(dir.string()), L"export.kza", true);
+        const auto archive = CKezArchives::Instance()->FindOrRegister(parts, 1, nullptr);
+        ASSERT_TRUE(archive);
+        frame->right = {archive->m_usHandle, CUUID(), true, nullptr};
+        frame->showDifferences = false;
+        for (std::int32_t column : {9, 10, 11, 17})
+            View(true).GetList().RemoveColumn(column);
+        ASSERT_TRUE(RunToEnd());
+        // Both hold A and P alike; one more run lists what differs too, on top of them.
+        ASSERT_GE(IndexOf(a), 0);
+    }
+
+    // The archive view's menu on the item, with the entries' enabled states and the default.
+    std::map<std::wstring, bool> MenuOn(int index, std::wstring* defaultEntry = nullptr)
+    {
+        std::map<std::wstring, bool> states;
+        bool shown = false;
+        kez::ui::test::WhenPopupShows([&](QMenu* popup) {
+            shown = true;
+            states = kez::ui::test::PopupEntryStates(*popup);
+            if (defaultEntry && popup->defaultAction())
+                *defaultEntry = popup->defaultAction()->text().toStdWString();
+            popup->close();
+        });
+        NMITEMACTIVATE click;
+        click.iItem = index;
+        View(false).ProcessRclickLcDiff(&click);
+        kez::ui::test::RunLoopUntil([&] { return shown; }, 2000);
+        return states;
+    }
+
+    void Select(std::initializer_list<int> indexes)
+    {
+        CVListCtrl& list = View(false).GetList();
+        for (int i = 0; i < static_cast<int>(list.GetRowCount()); ++i)
+            list.SetItemState(i, 0, LVIS_SELECTED);
+        for (int index : indexes)
+            list.SetItemState(index, LVIS_SELECTED, LVIS_SELECTED);
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(SDRemoteFoldersMenu, PropertiesFollowTheSideAndTheSelection)
+{
+    const int present = IndexOf(a);
+    Select({present});
+    std::wstring defaultEntry;
+    const std::map<std::wstring, bool> states = MenuOn(present, &defaultEntry);
+    ASSERT_EQ(states.size(), 3U) << "the copy entry, verify/restore and the properties";
+    EXPECT_TRUE(states.at(L"&Properties..."));
+    EXPECT_FALSE(states.at(L"&Verify/restore..."));
+    EXPECT_EQ(states.count(L"Delete...\tDel") + states.count(L"&Remove corrupt..."), 0U);
+    for (const auto& [text, enabled] : states) {
+        if (text != L"&Properties..." && text != L"&Verify/restore...") {
+            EXPECT_FALSE(enabled) << kez::utils::WideToUtf8(text);
+        }
+    }
+    EXPECT_EQ(defaultEntry, L"&Properties...");
+
+    // Two items selected: no properties.
+    Select({present, IndexOf(p)});
+    EXPECT_FALSE(MenuOn(present).at(L"&Properties..."));
+    // No item: no menu.
+    bool shown = false;
+    QTimer::singleShot(300, [&shown] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            shown = true;
+            popup->close();
+        }
+    });
+    NMITEMACTIVATE none;
+    none.iItem = -1;
+    View(false).ProcessRclickLcDiff(&none);
+    kez::ui::test::RunLoopUntil([] { return false; }, 400);
+    EXPECT_FALSE(shown);
+}
+
+TEST_F(SDRemoteFoldersMenu, AnObjectMissingOnThisSideHasNoProperties)
+{
+    frame->showDifferences = true;
+    ASSERT_TRUE(RunToEnd());
+    const int missing = IndexOf(m_data);
+    ASSERT_GE(missing, 0);
+    Select({missing});
+    EXPECT_FALSE(MenuOn(missing).at(L"&Properties..."));
+    const auto windowsBefore = QApplication::topLevelWidgets().size();
+    NMITEMACTIVATE click;
+    click.iItem = missing;
+    View(false).ProcessDblclkLcDiff(&click);
+    kez::ui::test::RunLoopUntil([] { return false; }, 100);
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore) << "nothing opens";
 }
 
 } // namespace
