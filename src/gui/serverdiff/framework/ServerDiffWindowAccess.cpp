@@ -5,7 +5,6 @@
 #include "gui/platform/ui/ProgressCtrl.h"
 #include "gui/serverdiff/ServerDiffDefs.h"
 #include "gui/serverdiff/ServerDiffOptionsView.h"
-#if __has_include("gui/serverdiff/window/ServerDiffTabFrame.h")
 #include "gui/serverdiff/window/ServerDiffFrame.h"
 #include "gui/serverdiff/window/ServerDiffTabFrame.h"
 
@@ -57,36 +56,3 @@ const SServerDiffSide& GetSide(const CServerDiffOptionsView& options, bool left)
 }
 
 } // namespace kez::serverdiff
-#else
-// TRANSITIONAL until the window lands.
-namespace kez::serverdiff {
-CServerDiffTabFrame* AsTabFrame(CFrameWnd*)
-{
-    return nullptr;
-}
-bool HasTabWindow(const CServerDiffTabFrame*)
-{
-    return false;
-}
-void SetTabStatusText(CServerDiffTabFrame*, const std::wstring&) {}
-CProgressCtrl* GetTabProgress(CServerDiffTabFrame*)
-{
-    return nullptr;
-}
-CServerDiffOptionsView* FindOptionsView(bool* windowFound)
-{
-    if (windowFound)
-        *windowFound = false;
-    return nullptr;
-}
-bool GetShowDifferences(const CServerDiffOptionsView&)
-{
-    return true;
-}
-const SServerDiffSide& GetSide(const CServerDiffOptionsView&, bool)
-{
-    static const SServerDiffSide none;
-    return none;
-}
-} // namespace kez::serverdiff
-#endif

@@ -89,10 +89,8 @@ int CServerDiffTabFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 void CServerDiffTabFrame::OnDestroy()
 {
-    if (m_pProgress && m_pProgress->GetSafeHwnd())
-        m_pProgress->DestroyWindow();
-    delete m_pProgress;
-    m_pProgress = nullptr;
+    // The progress control's window goes with the status bar's; the object itself is
+    // deleted with the frame, once no window of the tree refers to it any more.
     CFrameWndEx::OnDestroy();
 }
 

@@ -95,14 +95,15 @@ TEST_F(SDFrameworkManagersTest, TheRowsOfARunFollowShowDifferences)
         std::vector<std::wstring> left;
         std::vector<std::wstring> right;
         std::size_t rows;
+        const wchar_t* text;
     };
     const std::vector<Case> cases = {
-        {"equal sides, differences", true, {L"a"}, {L"a"}, 0},
-        {"equal sides, identical", false, {L"a"}, {L"a"}, 1},
-        {"one missing, differences", true, {L"a", L"b"}, {L"a"}, 1},
-        {"one missing, identical", false, {L"a", L"b"}, {L"a"}, 1},
-        {"several, differences", true, {L"a", L"b", L"c"}, {L"d"}, 4},
-        {"several, identical", false, {L"a", L"b", L"c"}, {L"a", L"b", L"c"}, 3},
+        {"equal sides, differences", true, {L"a"}, {L"a"}, 0, L"0 differences found"},
+        {"nothing, identical", false, {L"a"}, {L"b"}, 0, L"0 identical entries found"},
+        {"equal sides, identical", false, {L"a"}, {L"a"}, 1, L"1 identical entry found"},
+        {"one missing, differences", true, {L"a", L"b"}, {L"a"}, 1, L"1 difference found"},
+        {"several, differences", true, {L"a", L"b", L"c"}, {L"d"}, 4, L"4 differences found"},
+        {"several, identical", false, {L"a", L"b", L"c"}, {L"a", L"b", L"c"}, 3, L"3 identical entries found"},
     };
     for (const Case& c : cases) {
         frame->showDifferences = c.showDifferences;
@@ -110,6 +111,8 @@ TEST_F(SDFrameworkManagersTest, TheRowsOfARunFollowShowDifferences)
         ASSERT_TRUE(RunToEnd()) << c.name;
         EXPECT_EQ(Left().GetRowCount(), c.rows) << c.name;
         EXPECT_EQ(Right().GetItemCount(), static_cast<int>(c.rows)) << c.name;
+        EXPECT_EQ(TabStatusText(), c.text) << c.name;
+        EXPECT_FALSE(tab->GetProgressCtrl()->IsWindowVisible()) << c.name;
     }
 }
 

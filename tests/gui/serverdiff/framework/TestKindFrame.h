@@ -16,6 +16,7 @@
 #include "gui/serverdiff/ServerDiffDefs.h"
 #include "gui/serverdiff/ServerDiffTypeBaseFrame.h"
 #include "gui/serverdiff/ServerDiffTypeBaseView.h"
+#include "gui/serverdiff/window/ServerDiffTabFrame.h"
 #include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -188,7 +189,7 @@ private:
     std::array<std::vector<std::wstring>, 2> retrieved;
 };
 
-// A shown top-level window holding a test kind frame.
+// A shown top-level window holding the window's tab frame with a test kind frame.
 class SDFrameworkFixture : public ::testing::Test
 {
 protected:
@@ -200,10 +201,18 @@ protected:
         KezDebug::GetRecordingErrorReportUi().SetEcho(false);
         host = new CWnd;
         ASSERT_TRUE(host->CreateEx(0, L"Window", L"server diff", WS_OVERLAPPED | WS_VISIBLE, kHostRect, nullptr, 0));
-        frame = new CTestKindFrame;
+        tab = new CServerDiffTabFrame;
         CCreateContext context;
-        ASSERT_TRUE(frame->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, kHostRect, host, AFX_IDW_PANE_FIRST, &context));
-        // No tab frame here: that one report is expected.
+        context.m_pNewViewClass = RUNTIME_CLASS(CTestKindFrame);
+        if (!tab->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, kHostRect, host, nullptr, 0, &context)) {
+            delete tab;
+            tab = nullptr;
+            FAIL() << "no tab frame";
+        }
+        frame = dynamic_cast<CTestKindFrame*>(tab->GetKindFrame());
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->GetTabFrame(), tab);
+        EXPECT_EQ(ReportCount(), 0u) << LastReport();
         baseReports = ReportCount();
         ASSERT_NE(frame->GetLeftView(), nullptr);
         ASSERT_NE(frame->GetRightView(), nullptr);
@@ -248,7 +257,10 @@ protected:
     CVListCtrl& Left() { return frame->GetLeftView()->GetList(); }
     CVListCtrl& Right() { return frame->GetRightView()->GetList(); }
 
+    std::wstring TabStatusText() { return tab->GetStatusBar()->GetPaneText(0); }
+
     CWnd* host = nullptr;
+    CServerDiffTabFrame* tab = nullptr;
     CTestKindFrame* frame = nullptr;
     HANDLE gate = nullptr;
     std::size_t baseReports = 0;
