@@ -29,6 +29,8 @@
 #include "gui/serverdiff/folders/ServerDiffFoldersView.h"
 #include "gui/serverdiff/folders/ServerDiffJobData.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -359,11 +361,11 @@ void CServerDiffFoldersFrame::FailArchiveSide(CRetrieveFoldersThreadManager* man
 
 bool CServerDiffFoldersFrame::HasFailedSide() const
 {
-    for (CRetrieveDataThreadManager* side : {GetLeftRetrieveManager(), GetRightRetrieveManager()})
-        if (const auto* folders = dynamic_cast<const CRetrieveFoldersThreadManager*>(side);
-            folders && !folders->m_strFailure.empty())
-            return true;
-    return false;
+    const std::array<CRetrieveDataThreadManager*, 2> sides{GetLeftRetrieveManager(), GetRightRetrieveManager()};
+    return std::ranges::any_of(sides, [](const CRetrieveDataThreadManager* side) {
+        const auto* folders = dynamic_cast<const CRetrieveFoldersThreadManager*>(side);
+        return folders && !folders->m_strFailure.empty();
+    });
 }
 
 void CServerDiffFoldersFrame::ShowRetrieveResultLeft()
