@@ -215,7 +215,8 @@ bool CServerDiffFoldersFrame::ProcessFolder(const VDBFD& record, const CUUID* pa
 
 void CServerDiffFoldersFrame::AddDifferenceRow(CRowForVListCtrl* row)
 {
-    if (!GetLeftView() || !GetLeftView()->GetList().AddRow(row, false))
+    // Under the list's row lock: the list may be drawn meanwhile.
+    if (!AppendResultRow(row))
         delete row;
 }
 

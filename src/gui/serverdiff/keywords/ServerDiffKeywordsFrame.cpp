@@ -130,8 +130,8 @@ bool CServerDiffKeywordsFrame::AddKeyword(std::uint16_t id, const std::wstring& 
 
 void CServerDiffKeywordsFrame::AddDifferenceRow(CRowForVListCtrl* row)
 {
-    CServerDiffTypeBaseView* left = GetLeftView();
-    if (!left || !left->GetList().AddRow(row, false))
+    // Under the list's row lock: the list may be drawn meanwhile.
+    if (!AppendResultRow(row))
         delete row;
 }
 
