@@ -208,6 +208,17 @@ TEST_F(SDRemoteFoldersFrame, EachViewHasTheColumnsOfItsSideAndTheSidesNames)
     EXPECT_EQ(View(false).GetList().GetColumn(217)->m_strName, L"Access rights (U/G/W)");
     EXPECT_EQ(View(true).GetList().GetColumn(2)->m_uiWidth, 350U);
 
+    // The list orders paths without regard to case; the compare of the sides does not.
+    CFileManager& tree = *frame->GetPathTree();
+    const ADp<CFileManagerFile> lower(tree.AddFile(L"data/a").first);
+    const ADp<CFileManagerFile> upper(tree.AddFile(L"data/B").first);
+    const SVListCtrlColumn* name = View(false).GetList().GetColumn(202);
+    EXPECT_TRUE(name->m_ValueOrder.IsLess(&lower, &upper));
+    EXPECT_FALSE(name->m_ValueOrder.IsLess(&upper, &lower));
+    std::wstring text;
+    EXPECT_EQ(name->m_ValueText.GetText(text, &upper, true), L"data/B");
+    EXPECT_EQ(name->m_ValueText.GetText(text, nullptr, false), L"missing!");
+
     using TypeTexter = ADTexter<unsigned short, ADTexterDataTypeNameFromId>;
     using OwnerTexter = ADTexter<unsigned short, ADTexterDataUserNameFromId>;
     ASSERT_TRUE(RunToEnd());
