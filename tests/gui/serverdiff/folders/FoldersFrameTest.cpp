@@ -319,6 +319,22 @@ TEST_F(SDRemoteFoldersFrame, AnArchiveThatCannotBeReadEndsTheRunWithItsReason)
     EXPECT_EQ(Names().size(), 2U);
 }
 
+TEST_F(SDRemoteFoldersFrame, ACancelledRunLeavesNothingPending)
+{
+    ASSERT_TRUE(frame->PrepareRun());
+    frame->StartRun();
+    frame->CancelRun();
+    bool ended = false;
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil(
+        [&] { return ended || (ended = WaitForSingleObject(frame->GetRunFinishedEvent(), 0) == WAIT_OBJECT_0); },
+        20000));
+    EXPECT_EQ(frame->GetMatcher().GetPendingCount(), 0U);
+    // The next run is whole.
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(Names().size(), 2U);
+    EXPECT_EQ(View(false).GetList().GetRows(), View(true).GetList().GetRows());
+}
+
 class SDRemoteFoldersMenu : public SDRemoteFoldersFrame
 {
 protected:
