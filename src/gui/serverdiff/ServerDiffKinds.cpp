@@ -1,4 +1,6 @@
 #include "gui/serverdiff/ServerDiffDefs.h"
+#include "gui/serverdiff/folders/ServerDiffFoldersFrame.h"
+#include "gui/serverdiff/keywords/ServerDiffKeywordsFrame.h"
 #include "gui/serverdiff/tables/ServerDiffKezVRStudioSetupsFrame.h"
 #include "gui/serverdiff/tables/ServerDiffSysAddOnTemplatesFrame.h"
 #include "gui/serverdiff/tables/ServerDiffSysAddOnsFrame.h"
@@ -10,6 +12,10 @@ namespace kez::serverdiff {
 const CRuntimeClass* GetKindFrameClass(std::uint32_t kind)
 {
     switch (kind) {
+    case eKindFolders:
+        return RUNTIME_CLASS(CServerDiffFoldersFrame);
+    case eKindKeywords:
+        return RUNTIME_CLASS(CServerDiffKeywordsFrame);
     case eKindDeployTasks:
         return RUNTIME_CLASS(CServerDiffTasksFrame);
     case eKindUserSettings:
