@@ -270,12 +270,15 @@ void CServerDiffRQLTypeBaseView::OnCommandDeleteLcDiff()
     progress.Restore();
 }
 
+// The message map takes non-const members.
+// NOLINTNEXTLINE(readability-make-member-function-const)
 void CServerDiffRQLTypeBaseView::OnUpdateCommandDDCOrDelete(CCmdUI* pCmdUI)
 {
     if (pCmdUI != nullptr)
         pCmdUI->Enable(m_bPopupCopyDelete);
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const)
 void CServerDiffRQLTypeBaseView::OnUpdateCommandProperties(CCmdUI* pCmdUI)
 {
     if (pCmdUI != nullptr)
