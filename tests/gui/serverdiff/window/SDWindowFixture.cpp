@@ -1,6 +1,7 @@
 #include "SDWindowFixture.h"
 
 #include "base/abstractdata/RowForVListCtrl.h"
+#include "base/platform/win/Registry.h"
 #include "gui/controls/VListCtrl.h"
 #include "gui/serverdiff/ServerDiffTypeBaseView.h"
 #include "gui/shell/panes/DockablePaneBase.h"
@@ -84,7 +85,14 @@ public:
                                        "SDWindowCompare");
     }
 
-    void OnRunFinished() override { KindLog().Add("end " + std::to_string(Kind)); }
+    void OnRunFinished() override
+    {
+        KindLog().Add("end " + std::to_string(Kind));
+        if (KindScripts()[Kind].cancelAtEnd) {
+            if (CServerDiffFrame* frame = CServerDiffFrame::FindOpen())
+                frame->CancelDiff(false);
+        }
+    }
 
 private:
     static unsigned Retrieve(void* record)
@@ -149,6 +157,10 @@ void SDWindowTest::SetUp()
 {
     ShellAppTest::SetUp();
     ASSERT_TRUE(Start());
+    // Every case opens the window for the first time: no stored frame state or layouts.
+    app->CleanState(CServerDiffFrame::kLayoutSection);
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, CServerDiffFrame::GetListLayoutsKey().c_str());
+    ASSERT_FALSE(app->IsStateExists(CServerDiffFrame::kLayoutSection));
     KindLog().Clear();
     KindScripts() = {};
     ::SetEvent(KindGate());

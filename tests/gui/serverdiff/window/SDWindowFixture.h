@@ -58,6 +58,8 @@ struct SKindScript
     std::size_t rows = 0;
     bool failPrepare = false;
     bool ignoreGate = false;
+    // The kind cancels the run as it ends, before the run thread takes the next kind.
+    bool cancelAtEnd = false;
 };
 std::array<SKindScript, eKindCount>& KindScripts();
 HANDLE KindGate();

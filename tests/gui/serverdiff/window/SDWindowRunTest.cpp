@@ -166,6 +166,38 @@ TEST_F(SDWindowRunTest, CancelBeforeTheFirstKindSkipsEveryKind)
     EXPECT_EQ(KindLog().Events(), Walk({0}));
 }
 
+TEST_F(SDWindowRunTest, CancelAsAKindEndsStartsNoFurtherKind)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    KindScripts()[1].cancelAtEnd = true;
+    window->DoDiffAll();
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_EQ(KindLog().Events(), Walk({0, 1}));
+    EXPECT_EQ(TabText(0), L"Files (0)");
+    EXPECT_EQ(TabText(1), L"Folders (0, Canceled!)");
+    EXPECT_EQ(TabText(2), L"Keywords");
+    // A cancel while idle only sets the stop event; the next run starts afresh.
+    KindLog().Clear();
+    KindScripts()[1].cancelAtEnd = false;
+    window->CancelDiff(false);
+    EXPECT_EQ(::WaitForSingleObject(window->GetRunRendezVous()->GetStopEvent(), 0), WAIT_OBJECT_0);
+    view->OnSelchangeTabCtrl(2);
+    window->DoDiffSelected();
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_EQ(KindLog().Events(), Walk({2}));
+    EXPECT_EQ(TabText(2), L"Keywords (0)");
+}
+
+TEST_F(SDWindowRunTest, ServersComingAndGoingReachTheOptionsPane)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const unsigned short unknown = 77;
+    EXPECT_FALSE(window->OnServerAttached(nullptr, nullptr, false));
+    EXPECT_TRUE(window->OnServerAttached(nullptr, &unknown, false));
+    EXPECT_FALSE(window->OnServerDetached(nullptr, false));
+    EXPECT_FALSE(window->OnServerDetached(&unknown, false));
+}
+
 TEST_F(SDWindowRunTest, KindThatCannotStartEndsTheRun)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
@@ -207,6 +239,35 @@ TEST_F(SDWindowRunTest, StartsNeedTheOptions)
     EXPECT_EQ(toolBar->GetDiffAllText(), L"Diff all!");
     EXPECT_EQ(toolBar->GetDiffSelectedText(), L"Diff selected!");
     EXPECT_TRUE(KindLog().Events().empty());
+    // The options pane itself refuses a run without its two sides, and says why.
+    CServerDiffFrame::SetOptionsPreparer(nullptr);
+    boxes.Clear();
+    window->DoDiffAll();
+    EXPECT_FALSE(window->IsRunning());
+    EXPECT_GE(boxes.Count(), 1U);
+    EXPECT_EQ(toolBar->GetDiffSelectedText(), L"Diff selected!");
+    EXPECT_TRUE(KindLog().Events().empty());
+}
+
+TEST_F(SDWindowRunTest, WindowDestroyedDuringARunEndsTheRun)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ::ResetEvent(KindGate());
+    window->DoDiffAll();
+    ASSERT_TRUE(UntilEvent("start 0"));
+    window->DestroyWindow();
+    window = nullptr;
+    EXPECT_EQ(CServerDiffFrame::FindOpen(), nullptr);
+    // The run thread ends at its next step, which finds no window; no further kind starts.
+    CServerDiffFrame::ReleaseOrphanedRuns(true);
+    EXPECT_EQ(KindLog().Events(), std::vector<std::string>{"start 0"});
+    // A new window runs as before.
+    ::SetEvent(KindGate());
+    KindLog().Clear();
+    ASSERT_NO_FATAL_FAILURE(Open());
+    window->DoDiffSelected();
+    ASSERT_TRUE(UntilIdle());
+    EXPECT_EQ(KindLog().Events(), Walk({0}));
 }
 
 } // namespace kez::serverdiff::test
