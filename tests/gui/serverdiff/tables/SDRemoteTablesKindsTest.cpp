@@ -356,6 +356,25 @@ TEST_F(SDRemoteTablesKinds, KindsThatNeedAPairShowTheInformationRow)
     }
 }
 
+// An archive on either side: every table kind shows the archive's information row.
+TEST_F(SDRemoteTablesKinds, AnArchiveSideIsNotCompared)
+{
+    STestSides::right = 257;
+    STestSides::rightSession = nullptr;
+    STestSides::pair = true;
+    for (const CRuntimeClass* kind : {RUNTIME_CLASS(CTestSetupsFrame), RUNTIME_CLASS(CTestTemplatesFrame)}) {
+        SCOPED_TRACE(kind->m_lpszClassName);
+        STestSides::pair = kind == RUNTIME_CLASS(CTestTemplatesFrame);
+        ASSERT_NO_FATAL_FAILURE(Open(kind));
+        ASSERT_TRUE(Run());
+        ASSERT_EQ(Left().GetRowCount(), 1u);
+        EXPECT_EQ(TextAt(*Left().GetRowAt(0), 1), L"Not supported with Kez Archives.");
+        host->DestroyWindow();
+        delete host;
+        host = nullptr;
+    }
+}
+
 // Declared a pair, the add-on templates compare and copy; the copy goes through the server's
 // checks, which take the template's document.
 TEST_F(SDRemoteTablesKinds, TemplatesOfAPairAreCopiedWithTheirDocument)
