@@ -255,6 +255,13 @@ TEST_F(QzServerTest, BadArgumentsExitTwoWithMessage)
         {{"user", "add", "Demo", "jane", "--group", "a", "--group", "b"}, "given twice"},
         {{"user", "add", "Demo", ""}, "user name is empty"},
         {{"servers", "Demo"}, "too many arguments"},
+        {{"copy", "Demo"}, "missing argument"},
+        {{"copy", "Demo", "Copy", "Extra"}, "too many arguments"},
+        {{"copy", "Demo", "../Copy"}, "no valid server name"},
+        {{"copy", "Demo", ""}, "no valid server name"},
+        {{"copy", "Demo", "Copy", "--target-naming", "../up"}, "no valid naming-service host"},
+        {{"copy", "Demo", "Copy", "--naming", "../up"}, "no valid naming-service host"},
+        {{"copy", "Demo", "Copy", "--password-file", "pw"}, "unknown option \"--password-file\""},
         {{"synth", "Demo"}, "--files N or --journal N is needed"},
         {{"synth", "Demo", "--journal", "0"}, "--journal must be a number"},
         {{"synth", "Demo", "--journal", "100000001"}, "--journal must be a number"},
@@ -425,6 +432,10 @@ TEST_F(QzServerTest, FailuresExitOneWithMessage)
         {{"synth", "Missing", "--files", "10"}, admin, "no server \"Missing\""},
         {{"demo", "Demo"}, admin + "pw\n", "cannot create server \"Demo\""},
         {{"demo", "Other"}, admin, "no password on standard input"},
+        {{"copy", "Demo", "Demo"}, "", "there is a server 'Demo' already"},
+        {{"copy", "Missing", "Other"}, "", "cannot copy server \"Missing\" to \"Other\""},
+        {{"copy", "Demo", "Other", "--port", "19397"}, "", "no server 'Demo' at port 19397"},
+        {{"copy", "Demo", "Other", "--naming", "elsewhere"}, "", "no naming service"},
     };
     for (const SCase& c : cases) {
         std::string label;
@@ -527,6 +538,114 @@ TEST_F(QzServerTest, CheckReportsASoundServerAndEachFault)
     EXPECT_TRUE(Contains(run.err, "1 faults found in \"Demo\"")) << run.err;
 }
 
+// The copy passes the check, lists the same groups and users, and they log in with the same
+// passwords; the source is open in this process meanwhile.
+TEST_F(QzServerTest, CopyMakesASoundServerWithTheSameUsers)
+{
+    CreateDemo();
+    const std::string admin = std::string(kAdminPassword) + "\n";
+    SRun run = Run({"group", "add", "Demo", "Artists"}, admin);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    run = Run({"user", "add", "Demo", "jane", "--group", "Artists"}, admin + kUserPassword + "\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(CanLogIn("jane", kUserPassword));
+    std::shared_ptr<IServerEngine> open;
+    DBERROR error;
+    ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", "Demo", 19396, open, error)) << error.GetText();
+
+    run = Run({"copy", "Demo", "Copy"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Copied server \"Demo\" to \"Copy\" on LOCALHOST, port 19396.\n");
+    run = Run({"check", "Copy"}, admin);
+    EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
+    EXPECT_EQ(run.out, "Server \"Copy\" is sound.\n");
+    const SRun source = Run({"ls", "Demo"});
+    const SRun copy = Run({"ls", "Copy"});
+    ASSERT_EQ(copy.exitCode, 0) << copy.err;
+    EXPECT_TRUE(Contains(copy.out, "jane")) << copy.out;
+    EXPECT_EQ(copy.out.substr(copy.out.find('\n')), source.out.substr(source.out.find('\n')));
+
+    std::shared_ptr<IServerEngine> engine;
+    ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", "Copy", 19396, engine, error)) << error.GetText();
+    for (const auto& [user, password] :
+         {std::pair{"jane", kUserPassword}, std::pair{"Administrator", kAdminPassword}}) {
+        SCOPED_TRACE(user);
+        SessionId session = 0;
+        ASSERT_TRUE(engine->OpenSession({}, session, error));
+        UserRecord record;
+        EXPECT_TRUE(engine->Login(session, user, password, record, error)) << error.GetText();
+        engine->CloseSession(session, true);
+    }
+
+    // Into another naming service, under the source's name.
+    run = Run({"copy", "Demo", "Demo", "--target-naming", "studio"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    run = Run({"servers"});
+    EXPECT_TRUE(Contains(run.out, "STUDIO")) << run.out;
+    run = Run({"check", "Demo", "--naming", "studio"}, admin);
+    EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
+}
+
+// Of a demo server the copy holds every table's rows under the same row UUIDs (add-on
+// templates and add-ons, tasks, VR studio setups, the journal, ...) and the same files by the
+// server checksums.
+TEST_F(QzServerTest, CopyOfADemoHoldsItsTablesRowsAndFiles)
+{
+    const std::string admin = std::string(kAdminPassword) + "\n";
+    SRun run = Run({"demo", "Demo"}, admin + kUserPassword + "\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    const auto holdings = [](const std::string& server) {
+        std::map<std::string, std::vector<std::string>> rows;
+        std::shared_ptr<IServerEngine> engine;
+        DBERROR error;
+        EXPECT_TRUE(ServerConnector::Connect("LOCALHOST", server, 19396, engine, error)) << error.GetText();
+        if (!engine)
+            return rows;
+        SessionId session = 0;
+        UserRecord user;
+        EXPECT_TRUE(engine->OpenSession({}, session, error));
+        EXPECT_TRUE(engine->Login(session, "Administrator", kAdminPassword, user, error)) << error.GetText();
+        for (const char* table : {"sys_AddOn_Template", "sys_AddOn", "sys_Scheduler_Task", "kez_VRStudio_Setup",
+                                  "sys_Journal", "sys_Application", "kez_UserSettings"}) {
+            RqlResult result;
+            EXPECT_TRUE(engine->ExecuteRql(session, std::string("SELECT * FROM [") + table + "]", result, error))
+                << table << ": " << error.GetText();
+            auto& list = rows[table];
+            for (std::size_t i = 0; i < result.rows.size(); ++i)
+                list.push_back(result.FieldRowUuid(i, 0).ToString_8_4_4_16());
+            std::sort(list.begin(), list.end());
+        }
+        for (const int request : {0, 16, 32, 48, 64}) {
+            CCRC64 checksum;
+            EXPECT_TRUE(engine->GetServerChecksum(session, request, checksum, error)) << error.GetText();
+            rows["checksums"].push_back(std::to_string(checksum.ToUInt64()));
+        }
+        engine->CloseSession(session, true);
+        return rows;
+    };
+    // Read first, then copied: the journal of the copy holds besides the source's entries read
+    // here the end of that reading session and the login of the session that reads the copy.
+    const auto source = holdings("Demo");
+    run = Run({"copy", "Demo", "Copy"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(source.at("sys_AddOn_Template").empty());
+    EXPECT_FALSE(source.at("sys_AddOn").empty());
+    EXPECT_FALSE(source.at("sys_Scheduler_Task").empty());
+    EXPECT_FALSE(source.at("kez_VRStudio_Setup").empty());
+    const auto copy = holdings("Copy");
+    for (const auto& [table, rows] : source) {
+        SCOPED_TRACE(table);
+        const auto found = copy.find(table);
+        ASSERT_NE(found, copy.end());
+        const std::size_t sessionEntries = table == "sys_Journal" ? 2 : 0;
+        EXPECT_EQ(found->second.size(), rows.size() + sessionEntries);
+        EXPECT_TRUE(std::includes(found->second.begin(), found->second.end(), rows.begin(), rows.end()));
+    }
+    run = Run({"check", "Copy"}, admin);
+    EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
+}
+
 TEST_F(QzServerTest, CheckFindsSealedPasswordsThatAReplacedKeyCannotOpen)
 {
     CreateDemo();
@@ -584,7 +703,7 @@ TEST_F(QzServerTest, HelpDescribesCommandsAndExitsZero)
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_TRUE(Contains(run.out, "Usage: qzserver")) << run.out;
         for (const char* command : {"create", "user add", "group add", "ls", "servers", "functions", "demo", "synth",
-                                    "journal", "import", "check", "serve", "cert"})
+                                    "journal", "import", "check", "copy", "serve", "cert"})
             EXPECT_TRUE(Contains(run.out, std::string("\n  ") + command)) << command;
         EXPECT_TRUE(Contains(run.out, "standard input")) << run.out;
     }

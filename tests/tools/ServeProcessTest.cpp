@@ -184,6 +184,38 @@ TEST_F(ServeProcessTest, ConsolesInTwoProcessesSeeEachOthersSessionsChangesAndMe
     EXPECT_EQ(Ask(second, "quit"), "ok");
 }
 
+// A server copied while served, with a console of the service logged in, holds what that
+// console wrote, none of its sessions, and is served as well.
+TEST_F(ServeProcessTest, ACopyOfAServedServerIsServedToo)
+{
+    std::shared_ptr<kez::engine::IServerEngine> source;
+    const kez::engine::SessionId session = Open(source);
+    ASSERT_NE(session, 0u);
+    CVDBConstants::DBERROR error;
+    std::int16_t keyword = 0;
+    ASSERT_TRUE(source->AddKeyword(session, "written through serve", keyword, error)) << error.GetText();
+
+    std::string failure;
+    ASSERT_TRUE(kez::test::TestServerRoot::CopyServer(kServer, "Copied", failure)) << failure;
+
+    std::shared_ptr<kez::engine::IServerEngine> copy;
+    ASSERT_TRUE(kez::rpc::RemoteServerEngine::Connect(Endpoint(), "Copied", kez::test::kPort, copy, error))
+        << error.GetText();
+    kez::engine::SessionId copySession = 0;
+    ASSERT_TRUE(copy->OpenSession({}, copySession, error)) << error.GetText();
+    kez::engine::UserRecord user;
+    ASSERT_TRUE(copy->Login(copySession, "Administrator", kez::test::kAdminPassword, user, error)) << error.GetText();
+    EXPECT_EQ(copy->GetServerName(), "Copied");
+    kez::engine::KeywordRecord found;
+    ASSERT_TRUE(copy->FindKeyword(copySession, "written through serve", found, error)) << error.GetText();
+    EXPECT_EQ(found.id, keyword);
+    std::vector<kez::engine::SessionRecord> sessions;
+    ASSERT_TRUE(copy->ListSessions(copySession, sessions, error)) << error.GetText();
+    EXPECT_EQ(sessions.size(), 1u);
+    copy->CloseSession(copySession, true);
+    source->CloseSession(session, true);
+}
+
 TEST_F(ServeProcessTest, AKilledPeerIsHeardLoggingOut)
 {
     std::shared_ptr<kez::engine::IServerEngine> engine;

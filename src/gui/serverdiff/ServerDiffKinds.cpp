@@ -3,6 +3,7 @@
 #include "gui/serverdiff/tables/ServerDiffSysAddOnTemplatesFrame.h"
 #include "gui/serverdiff/tables/ServerDiffSysAddOnsFrame.h"
 #include "gui/serverdiff/tables/ServerDiffTasksFrame.h"
+#include "gui/serverdiff/usersettings/ServerDiffKezUserSettingsFrame.h"
 
 namespace kez::serverdiff {
 
@@ -11,6 +12,8 @@ const CRuntimeClass* GetKindFrameClass(std::uint32_t kind)
     switch (kind) {
     case eKindDeployTasks:
         return RUNTIME_CLASS(CServerDiffTasksFrame);
+    case eKindUserSettings:
+        return RUNTIME_CLASS(CServerDiffKezUserSettingsFrame);
     case eKindVRStudioSetups:
         return RUNTIME_CLASS(CServerDiffKezVRStudioSetupsFrame);
     case eKindAddOnTemplates:
