@@ -77,7 +77,7 @@ std::vector<SVListCtrlColumn> BuildColumnDefinitions(const CVDBResultInfo& info,
                                                            KezAD::ADTexterNull(kNullText), kAbsentText);
     if (!columns.empty()) {
         SVListCtrlColumnADInfo& first = columns.front().m_ValueText;
-        first.m_pNullTexter.reset(new KezAD::ADTexterNull(kMissingText));
+        first.m_pNullTexter = std::make_unique<KezAD::ADTexterNull>(kMissingText);
         first.m_strMissingText = kMissingText;
     }
     SVListCtrlColumn uuid =
@@ -121,15 +121,15 @@ std::optional<bool> AreValuesEqual(const KezAD::ADBase& a, const KezAD::ADBase& 
         return std::nullopt;
     switch (dataType) {
     case KezDbDB::eDataTypeFloat: {
-        const float* x = ValueOf<float>(a);
-        const float* y = ValueOf<float>(b);
+        const auto* x = ValueOf<float>(a);
+        const auto* y = ValueOf<float>(b);
         if (x == nullptr || y == nullptr)
             return std::nullopt;
         return !std::isnan(*x) && !std::isnan(*y) && *x == *y;
     }
     case KezDbDB::eDataTypeDouble: {
-        const double* x = ValueOf<double>(a);
-        const double* y = ValueOf<double>(b);
+        const auto* x = ValueOf<double>(a);
+        const auto* y = ValueOf<double>(b);
         if (x == nullptr || y == nullptr)
             return std::nullopt;
         return !std::isnan(*x) && !std::isnan(*y) && *x == *y;

@@ -218,20 +218,16 @@ bool CServerDiffRQLTypeBaseFrame::OnRowRetrieved(const CVDBRow* row, void* param
 bool CServerDiffRQLTypeBaseFrame::ProcessRetrievedRow(const CVDBRow& row, CRetrieveRQLDataThreadManager& manager)
 {
     const bool left = manager.IsLeft();
+    // Only this side's thread writes its state; the lock orders it with the UI thread's reads.
     SSideState& side = m_sides[left ? 0 : 1];
-    CVDBResultInfo info;
-    bool first = false;
-    {
+    const bool first = !side.started;
+    if (first) {
         const std::lock_guard<std::mutex> lock(m_stateLock);
-        first = !side.started;
-        if (first) {
-            CVDBEngine* engine = manager.GetEngine();
-            if (engine != nullptr)
-                side.info = engine->GetDBResultInfo();
-            side.started = true;
-        }
-        info = side.info;
+        if (CVDBEngine* engine = manager.GetEngine())
+            side.info = engine->GetDBResultInfo();
+        side.started = true;
     }
+    const CVDBResultInfo& info = side.info;
     if (first) {
         if (info.GetIsJoin() || info.empty())
             KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, kLocation, true);
@@ -241,8 +237,8 @@ bool CServerDiffRQLTypeBaseFrame::ProcessRetrievedRow(const CVDBRow& row, CRetri
         {
             const std::lock_guard<std::mutex> lock(m_stateLock);
             side.columns = std::move(columns);
-            if (m_options.uuidColumnId == 0)
-                m_options.uuidColumnId = static_cast<std::uint32_t>(info.size() + 1);
+            side.options = m_options;
+            side.options.uuidColumnId = static_cast<std::uint32_t>(info.size() + 1);
         }
         PostProgressRange(manager.GetChannel(), L"Reading " + std::to_wstring(manager.m_nTotal) + L" items",
                           Clamp(manager.m_nTotal));
@@ -251,7 +247,7 @@ bool CServerDiffRQLTypeBaseFrame::ProcessRetrievedRow(const CVDBRow& row, CRetri
     }
 
     bool failed = false;
-    CRowColorable* listed = m_matcher.Process(row, !left, info, m_options, true, failed);
+    CRowColorable* listed = m_matcher.Process(row, !left, info, side.options, true, failed);
     if (failed)
         return false;
     if (listed != nullptr) {
@@ -300,8 +296,7 @@ bool CServerDiffRQLTypeBaseFrame::PrepareCompareManager()
         if (CServerDiffTypeBaseView* view = GetRightView())
             SetListColumns(view->GetList(), rightColumns);
         const std::lock_guard<std::mutex> lock(m_stateLock);
-        if (m_options.uuidColumnId == 0)
-            m_options.uuidColumnId = static_cast<std::uint32_t>(leftColumns.back().m_iId);
+        m_options.uuidColumnId = static_cast<std::uint32_t>(leftColumns.back().m_iId);
     }
     return true;
 }

@@ -87,7 +87,7 @@ public:
     static unsigned RetrieveThreadProc(void* record);
     static unsigned CompareThreadProc(void* record);
     // The client library's row callback; false ends the enumeration.
-    static bool OnRowRetrieved(const CVDBRow* row, void* manager);
+    static bool OnRowRetrieved(const CVDBRow* row, void* parameter);
     bool ProcessRetrievedRow(const CVDBRow& row, CRetrieveRQLDataThreadManager& manager);
     // The list row of a pair, or null when it is not listed.
     CRowColorable* CompareRowWithStored(const std::vector<CVDBField>& fields, const CRow* stored, bool thisIsRight);
@@ -120,6 +120,8 @@ protected:
         bool started = false; // the side's first row has arrived
         CVDBResultInfo info;
         std::vector<SVListCtrlColumn> columns;
+        // The run's options for the side's thread, which alone reads them once set.
+        kez::serverdiff::tables::CRQLRowMatcher::SOptions options;
     };
     std::mutex m_stateLock;
     std::array<SSideState, 2> m_sides; // left, right

@@ -4,6 +4,7 @@
 #include "base/platform/kezdbi/VDBEngine.h"
 #include "base/platform/win/MessageBox.h"
 #include "base/servers/KezDbServers.h"
+#include "gui/platform/ui/CmdUI.h"
 #include "gui/platform/ui/CursorPos.h"
 #include "gui/platform/ui/ListViewDefs.h"
 #include "gui/platform/ui/Menu.h"
@@ -25,6 +26,9 @@ ON_COMMAND(CServerDiffTypeBaseView::kCmdCopy, &CServerDiffRQLTypeBaseView::OnCom
 ON_COMMAND(CServerDiffTypeBaseView::kCmdDelete, &CServerDiffRQLTypeBaseView::OnCommandDeleteLcDiff)
 ON_NOTIFY(CServerDiffRQLTypeBaseView::kNotifyDelete, CServerDiffTypeBaseView::kListId,
           &CServerDiffRQLTypeBaseView::OnDeleteFromLcDiff)
+ON_UPDATE_COMMAND_UI(CServerDiffTypeBaseView::kCmdCopy, &CServerDiffRQLTypeBaseView::OnUpdateCommandDDCOrDelete)
+ON_UPDATE_COMMAND_UI(CServerDiffTypeBaseView::kCmdDelete, &CServerDiffRQLTypeBaseView::OnUpdateCommandDDCOrDelete)
+ON_UPDATE_COMMAND_UI(CServerDiffTypeBaseView::kCmdProperties, &CServerDiffRQLTypeBaseView::OnUpdateCommandProperties)
 END_MESSAGE_MAP()
 
 namespace {
@@ -115,11 +119,19 @@ bool CServerDiffRQLTypeBaseView::PreparePopup(CMenu& popup, NMITEMACTIVATE*)
     SetCopyMenuText(&popup);
     const bool enabled =
         GetFrame() != nullptr && GetFrame()->GetShowDifferences() && !AreAllSelectedMissing(GetColumnOffset() + 1);
+    m_bPopupCopyDelete = enabled;
     popup.EnableMenuItem(kCmdCopy, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
     popup.EnableMenuItem(kCmdDelete, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    // "&Verify/restore..." has no action for table rows.
     popup.RemoveMenu(kCmdVerifyRestore, MF_BYCOMMAND);
     popup.RemoveMenu(kCmdRemoveCorrupt, MF_BYCOMMAND);
-    popup.RemoveMenu(kCmdProperties, MF_BYCOMMAND);
+    if (!m_bHasProperties) {
+        popup.RemoveMenu(kCmdProperties, MF_BYCOMMAND);
+        // The separator before it.
+        const int last = popup.GetMenuItemCount() - 1;
+        if (last >= 0 && popup.GetMenuItemID(last) == 0)
+            popup.RemoveMenu(static_cast<UINT>(last), MF_BYPOSITION);
+    }
     return true;
 }
 
@@ -256,6 +268,21 @@ void CServerDiffRQLTypeBaseView::OnCommandDeleteLcDiff()
     progress.Show(L"Deleteing " + std::to_wstring(count) + L" of " + std::to_wstring(count), count);
     AfxMessageBox(DeleteSummary(counts, serverName).c_str(), MB_OK | MB_ICONINFORMATION);
     progress.Restore();
+}
+
+// The message map takes non-const members.
+// NOLINTNEXTLINE(readability-make-member-function-const)
+void CServerDiffRQLTypeBaseView::OnUpdateCommandDDCOrDelete(CCmdUI* pCmdUI)
+{
+    if (pCmdUI != nullptr)
+        pCmdUI->Enable(m_bPopupCopyDelete);
+}
+
+// NOLINTNEXTLINE(readability-make-member-function-const)
+void CServerDiffRQLTypeBaseView::OnUpdateCommandProperties(CCmdUI* pCmdUI)
+{
+    if (pCmdUI != nullptr)
+        pCmdUI->Enable(m_bPopupProperties);
 }
 
 void CServerDiffRQLTypeBaseView::OnDeleteFromLcDiff(NMHDR*, LRESULT* pResult)

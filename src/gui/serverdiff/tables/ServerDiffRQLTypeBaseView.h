@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+class CCmdUI;
 class CRow;
 class CServerDiffRQLTypeBaseFrame;
 
@@ -55,6 +56,16 @@ protected:
     void OnDeleteFromLcDiff(NMHDR* pNMHDR, LRESULT* pResult);
     // Fills the shared popup for this view; false when no menu applies.
     virtual bool PreparePopup(CMenu& popup, NMITEMACTIVATE* notification);
+
+    // The popup's states, kept for its update walk (which enables every command with a
+    // handler otherwise).
+    void OnUpdateCommandDDCOrDelete(CCmdUI* pCmdUI);
+    void OnUpdateCommandProperties(CCmdUI* pCmdUI);
+
+    // Whether the popup keeps "&Properties..." (the kind handles it).
+    bool m_bHasProperties = false;
+    bool m_bPopupCopyDelete = false;
+    bool m_bPopupProperties = false;
 
     DECLARE_MESSAGE_MAP()
 

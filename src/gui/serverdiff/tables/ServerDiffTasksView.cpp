@@ -13,6 +13,11 @@
 
 IMPLEMENT_DYNCREATE(CServerDiffTasksView, "CServerDiffTasksView", CServerDiffRQLTypeBaseView)
 
+CServerDiffTasksView::CServerDiffTasksView()
+{
+    m_bHasProperties = true;
+}
+
 BEGIN_MESSAGE_MAP(CServerDiffTasksView, CServerDiffRQLTypeBaseView)
 ON_COMMAND(CServerDiffTypeBaseView::kCmdProperties, &CServerDiffTasksView::OnCommandPropertiesLcDiff)
 END_MESSAGE_MAP()
@@ -26,14 +31,14 @@ bool CServerDiffTasksView::PreparePopup(CMenu& popup, NMITEMACTIVATE* notificati
 {
     if (!CServerDiffRQLTypeBaseView::PreparePopup(popup, notification))
         return false;
-    // The base takes "&Properties..." out; the tasks have it, bold for one existing task.
-    popup.AppendMenu(MF_SEPARATOR);
+    // "&Properties..." is bold for one task that this side has, otherwise grey.
     const CRowForVListCtrl* row = notification != nullptr && notification->iItem >= 0
                                       ? GetList().GetRowAt(static_cast<std::uint64_t>(notification->iItem))
                                       : nullptr;
     const KezAD::ADBase* task = row != nullptr ? row->FindValue(GetColumnOffset() + 1) : nullptr;
     const bool one = GetList().GetSelectedCount() == 1 && task != nullptr && !task->IsNull();
-    popup.AppendMenu(MF_STRING | (one ? 0 : MF_GRAYED), kCmdProperties, L"&Properties...");
+    m_bPopupProperties = one;
+    popup.EnableMenuItem(kCmdProperties, MF_BYCOMMAND | (one ? MF_ENABLED : MF_GRAYED));
     if (one)
         popup.SetDefaultItem(kCmdProperties);
     return true;

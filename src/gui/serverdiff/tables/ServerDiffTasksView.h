@@ -13,6 +13,8 @@ public:
     // The notification the property sheet is opened with, as its other callers pass it.
     static constexpr UINT kPropertiesNotifyMessage = 12;
 
+    CServerDiffTasksView();
+
     std::string GetTableName() override;
     void ProcessDblclkLcDiff(NMITEMACTIVATE* notification) override;
 

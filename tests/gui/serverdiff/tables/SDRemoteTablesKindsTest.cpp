@@ -19,13 +19,16 @@
 #include "gui/serverdiff/tables/ServerDiffSysAddOnTemplatesFrame.h"
 #include "gui/serverdiff/tables/ServerDiffSysAddOnsFrame.h"
 #include "gui/serverdiff/tables/ServerDiffTasksFrame.h"
+#include "gui/serverdiff/tables/ServerDiffTasksView.h"
 #include "gui/serverdiff/window/ServerDiffTabFrame.h"
 #include "gui/shell/ShellAppFixture.h"
+#include "support/PopupTestSupport.h"
 #include "support/TestServerRoot.h"
 #include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -353,6 +356,25 @@ TEST_F(SDRemoteTablesKinds, KindsThatNeedAPairShowTheInformationRow)
     }
 }
 
+// An archive on either side: every table kind shows the archive's information row.
+TEST_F(SDRemoteTablesKinds, AnArchiveSideIsNotCompared)
+{
+    STestSides::right = 257;
+    STestSides::rightSession = nullptr;
+    STestSides::pair = true;
+    for (const CRuntimeClass* kind : {RUNTIME_CLASS(CTestSetupsFrame), RUNTIME_CLASS(CTestTemplatesFrame)}) {
+        SCOPED_TRACE(kind->m_lpszClassName);
+        STestSides::pair = kind == RUNTIME_CLASS(CTestTemplatesFrame);
+        ASSERT_NO_FATAL_FAILURE(Open(kind));
+        ASSERT_TRUE(Run());
+        ASSERT_EQ(Left().GetRowCount(), 1u);
+        EXPECT_EQ(TextAt(*Left().GetRowAt(0), 1), L"Not supported with Kez Archives.");
+        host->DestroyWindow();
+        delete host;
+        host = nullptr;
+    }
+}
+
 // Declared a pair, the add-on templates compare and copy; the copy goes through the server's
 // checks, which take the template's document.
 TEST_F(SDRemoteTablesKinds, TemplatesOfAPairAreCopiedWithTheirDocument)
@@ -385,4 +407,55 @@ TEST_F(SDRemoteTablesKinds, TemplatesOfAPairAreCopiedWithTheirDocument)
     EXPECT_EQ(Count(1, "SELECT * FROM [sys_AddOn_Template] WHERE Name = 'Jo''s clips'"), 1u);
     ASSERT_TRUE(Run());
     EXPECT_EQ(Left().GetRowCount(), 0u);
+}
+
+// The deploy tasks of a pair: other applications' tasks are not listed; the context menu
+// offers "&Properties..." for the one task of its side and greys what a side without the
+// object cannot do.
+TEST_F(SDRemoteTablesKinds, DeployTasksAndTheirContextMenu)
+{
+    const auto task = [](const char* id, const char* application, const char* name) {
+        return std::string("RQL REP #0#, '', {") + id +
+               "} $ INSERT [TaskID], [Interval], [CreationDate], [OwnerID], [ApplicationID], [Host], [Name], "
+               "[Cleanup], [Command] INTO [sys_Scheduler_Task] VALUES ({" +
+               id + "}, 3600, #1700000000#, 1, {" + application + "}, 'agent', '" + name + "', 0, '<Commands/>')";
+    };
+    constexpr const char* kDeploy = "49DEE533-C6FB-4837-9841B0BF403E0C89";
+    constexpr const char* kOther = "0BADF00D-0000-4000-8000000000000999";
+    const CUUID leftOnly("0BADF00D-0000-4000-8000000000000041");
+    ASSERT_NO_FATAL_FAILURE(Write(0, task("0BADF00D-0000-4000-8000000000000041", kDeploy, "Deploy")));
+    ASSERT_NO_FATAL_FAILURE(Write(0, task("0BADF00D-0000-4000-8000000000000042", kOther, "Other")));
+    STestSides::pair = true;
+    ASSERT_NO_FATAL_FAILURE(Open(RUNTIME_CLASS(CTestTasksFrame)));
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(Left().GetRowCount(), 1u) << "another application's task is no deploy task";
+    ASSERT_NE(RowOf(leftOnly), nullptr);
+
+    const auto entries = [&](bool left) {
+        std::map<std::wstring, bool> states;
+        Select({leftOnly}, left);
+        kez::ui::test::WhenPopupShows([&](QMenu* popup) {
+            states = kez::ui::test::PopupEntryStates(*popup);
+            popup->close();
+        });
+        NMITEMACTIVATE hit;
+        hit.iItem = 0;
+        View(left).ProcessRclickLcDiff(&hit);
+        return states;
+    };
+    const std::wstring toRight =
+        L"&DDC to server '" + CKezDbServerBase::GetDisplayName(servers[1].connection.get()) + L"'...";
+    const std::wstring toLeft =
+        L"&DDC to server '" + CKezDbServerBase::GetDisplayName(servers[0].connection.get()) + L"'...";
+    EXPECT_EQ(entries(true),
+              (std::map<std::wstring, bool>{{toRight, true}, {L"Delete...\tDel", true}, {L"&Properties...", true}}));
+    EXPECT_EQ(entries(false),
+              (std::map<std::wstring, bool>{{toLeft, false}, {L"Delete...\tDel", false}, {L"&Properties...", false}}));
+    // On the side without the task, its properties open nothing.
+    auto* view = dynamic_cast<CServerDiffTasksView*>(&View(false));
+    ASSERT_NE(view, nullptr);
+    boxes.Clear();
+    view->OnCommandPropertiesLcDiff();
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 0u);
 }

@@ -145,9 +145,9 @@ bool RqlTableChecks::CheckAddon(ITransaction& transaction, const IRqlRights::SRo
         if (objects.empty() || objects.front() != before)
             objects.push_back(before);
     }
-    for (std::size_t i = 0; i < objects.size(); ++i) {
+    for (const CUUID& object : objects) {
         std::optional<FilePool::SAccess> access;
-        if (!FilePool(m_sql).ReadAccess(transaction, objects[i], access, storeError))
+        if (!FilePool(m_sql).ReadAccess(transaction, object, access, storeError))
             return StoreFailed(error, storeError);
         if (!access) {
             // A delete may remove the add-on of an object that is gone.
@@ -156,7 +156,7 @@ bool RqlTableChecks::CheckAddon(ITransaction& transaction, const IRqlRights::SRo
             return Invalid(error, table.name, GetErrorCodeText(eErrorSystemIDNotFound));
         }
         if (!filepool::MayWrite(m_caller, *access))
-            return Denied(error, table.name, "the object " + objects[i].ToString() + " is not writable");
+            return Denied(error, table.name, "the object " + object.ToString() + " is not writable");
         if (const int holder = filepool::OtherHolder(m_caller, *access); holder != 0)
             return filepool::HeldByOther(*access, holder, error);
     }

@@ -27,8 +27,8 @@ namespace kez::engine {
 class RqlTableChecks
 {
 public:
-    static constexpr std::size_t kMaxTaskCommandSize = 4 * 1024 * 1024;
-    static constexpr std::size_t kMaxTextSize = 64 * 1024;
+    static constexpr std::size_t kMaxTaskCommandSize = std::size_t{4} * 1024 * 1024;
+    static constexpr std::size_t kMaxTextSize = std::size_t{64} * 1024;
 
     RqlTableChecks(const EngineSql& sql, const Catalogue& catalogue, SessionId session,
                    const Rights::Caller& caller) noexcept
