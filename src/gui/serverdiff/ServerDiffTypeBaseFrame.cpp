@@ -334,7 +334,9 @@ CServerDiffTypeBaseView* CServerDiffTypeBaseFrame::ViewOfChannel(unsigned channe
 
 bool CServerDiffTypeBaseFrame::IsListReady() const
 {
-    return m_pLeftView && m_pRightView && m_pLeftView->GetSafeHwnd() && m_pRightView->GetSafeHwnd() && !IsRunning();
+    // A list of one column holds the information row of sides that cannot be compared.
+    return m_pLeftView && m_pRightView && m_pLeftView->GetSafeHwnd() && m_pRightView->GetSafeHwnd() && !IsRunning() &&
+           m_pLeftView->GetList().GetColumnCount() >= 2;
 }
 
 void CServerDiffTypeBaseFrame::ResetResults()

@@ -141,7 +141,7 @@ public:
     bool IsRunning() const { return !(m_bLeftRetrieved && m_bRightRetrieved && m_bCompared); }
     // Set once at the end of every run (auto-reset).
     HANDLE GetRunFinishedEvent() const { return m_hRunFinished; }
-    // Both views exist and no run is going on.
+    // Both views exist, no run is going on and the left list shows two columns or more.
     bool IsListReady() const;
     // Empties both lists (the left one deletes its rows).
     void ResetResults();

@@ -76,6 +76,18 @@ public:
 
     void StartCompareThread() override
     {
+        // A list of fewer than two columns would hold an information row, not results.
+        if (GetLeftView() && GetLeftView()->GetList().GetColumnCount() < 2) {
+            const KezAD::ADTexterNull nullTexter(L"");
+            const SVListCtrlColumnNullInfo order{KezAD::ADLesserBase(), KezAD::ADLesserNullGlobalDefault()};
+            const SVListCtrlColumnADInfo text{KezAD::ADTexterBase(), nullTexter, L""};
+            CVListCtrl::ColumnDefinitions columns;
+            for (const std::int32_t id : {1, 2})
+                columns.emplace_back(id, SVListCtrlColumn(id, L"Column", 80, SVListCtrlColumn::kAlignLeft, true, text,
+                                                          order, false, 0, false, 0, false, false, true));
+            GetLeftView()->GetList().SetColumns(columns);
+            ShowColumnsLeft({});
+        }
         CVListCtrl::Rows rows;
         for (std::size_t i = 0; i < KindScripts()[Kind].rows; ++i)
             rows.push_back(new CSDRow(std::to_wstring(i)));
