@@ -1,0 +1,90 @@
+#pragma once
+
+// The frame of the files comparison: both sides' files meet in the match map by UUID, a pair
+// is compared as soon as its second file arrives and leaves the map at once, and the compare
+// thread turns what is left (files only one side has) into rows. A server side is read through
+// the client library's search, an archive side through an archive content job whose messages
+// reach this frame.
+
+#include "base/abstractdata/VJobUserData.h"
+#include "base/utilities/LightLock.h"
+#include "gui/serverdiff/ServerDiffTypeBaseFrame.h"
+#include "gui/serverdiff/files/SearchThreadManager.h"
+#include "gui/serverdiff/files/ServerDiffFilesComparer.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CVListCtrl;
+struct VDBFD;
+
+// The user data of an archive content job of the files comparison.
+class CServerDiffJobData : public CVJobUserData
+{
+public:
+    explicit CServerDiffJobData(CSearchThreadManager* manager) : CVJobUserData(true), m_pManager(manager) {}
+
+    std::uint8_t m_ucFlag = 1;
+    CSearchThreadManager* m_pManager;
+};
+
+class CServerDiffFilesFrame : public CServerDiffTypeBaseFrame, public CObject
+{
+    DECLARE_DYNCREATE(CServerDiffFilesFrame)
+
+public:
+    CServerDiffFilesFrame();
+    ~CServerDiffFilesFrame() override;
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+    void StartRetrieveThreads() override;
+    void StartCompareThread() override;
+    bool PrepareRetrieveManagers() override;
+    void OnRunFinished() override;
+    CRetrieveDataThreadManager* CreateRetrieveManager() override;
+
+    // The thread bodies; their record's parameter is the side's or the compare manager.
+    static unsigned SearchStatusThreadProc(void* thread);
+    static unsigned SearchResultsThreadProc(void* thread);
+    static unsigned CompareThreadProc(void* thread);
+
+    // One found file of a side; false stops that side's enumeration.
+    static bool OnSearchResultEntry(const char* path, const VDBFD* record, void* userData);
+    bool MatchEntry(const VDBFD& record, CSearchThreadManager& manager);
+    void CompareUnmatched(CCompareDataThreadManager& manager);
+
+    void StartArchiveContentJob(CSearchThreadManager& manager);
+    // Deletes the rows still waiting and the result rows not handed to the list.
+    void ClearMatchMap();
+    // Names the ids of the list's type, user and keyword columns by the side's server.
+    static void SetColumnServer(std::uint16_t handle, CVListCtrl& list);
+
+    // The counts of the run's match map, for tests.
+    std::size_t GetWaitingCount();
+    const kez::serverdiff::SFilesCompareOptions& GetRunOptions() const { return m_options; }
+
+    // Texts of the progress channels.
+    static std::wstring CountText(std::uint64_t done, std::uint64_t total);
+
+protected:
+    LRESULT OnArchiveJobMessage(WPARAM wParam, LPARAM lParam);
+    void OnArchiveContent(class CVJobMessageArchiveGotContent& message, CSearchThreadManager& manager);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CSearchThreadManager* GetSideManager(bool left) const;
+    void ReportSideCount(CSearchThreadManager& manager);
+    // The counts the framework shows when the side's threads have ended.
+    static void SetSideCounts(CSearchThreadManager& manager);
+
+    kez::serverdiff::CServerDiffFilesMatchMap m_matchMap;
+    CVLightLock m_matchLock;
+    // Pairs that are shown, in the order they were compared; the compare thread hands them to
+    // the left list before the files that only one side has.
+    std::vector<std::unique_ptr<CRowColorableImageableSmall>> m_pairRows;
+    kez::serverdiff::SFilesCompareOptions m_options;
+    std::uint16_t m_nType = 0;
+};
