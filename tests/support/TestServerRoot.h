@@ -72,6 +72,22 @@ public:
         return false;
     }
 
+    // A copy of the server source of the default naming service (every object under the same
+    // UUID, the same users and passwords), made while source may be open.
+    static bool CopyServer(const std::string& source, const std::string& target, std::string& failure,
+                           std::uint16_t port = kPort)
+    {
+        kez::engine::ServerConnector::SCopyRequest request;
+        request.sourceName = source;
+        request.sourcePort = port;
+        request.targetName = target;
+        CVDBConstants::DBERROR error;
+        if (kez::engine::ServerConnector::CopyServer(request, error))
+            return true;
+        failure = Describe(error);
+        return false;
+    }
+
     static std::string Describe(const CVDBConstants::DBERROR& error)
     {
         return std::to_string(error.GetCode()) + " [" + std::to_string(error[1]) + "," + std::to_string(error[2]) +

@@ -50,6 +50,7 @@ const CommandLine::SOption kInto{"into", true};
 const CommandLine::SOption kNewPasswordFile{"new-password-file", true};
 const CommandLine::SOption kRedo{"redo", false};
 const CommandLine::SOption kYes{"yes", false};
+const CommandLine::SOption kTargetNaming{"target-naming", true};
 
 constexpr const char* kAdministratorPrompt = "Administrator's password";
 
@@ -155,6 +156,14 @@ void ServerTool::PrintHelp(std::ostream& out)
            "      sealed password copies open under its key and that its database is sound;\n"
            "      lists each fault and fails when there is one.\n"
            "      Asks the Administrator's password.\n"
+           "  copy <source> <target> [--naming HOST] [--port N] [--target-naming HOST]\n"
+           "      Makes the new server TARGET holding everything SOURCE holds, each object under\n"
+           "      the same UUID: files and folders with content, keywords, types, users and\n"
+           "      groups with their passwords, user tables, add-ons and tasks. SOURCE may be in\n"
+           "      use, also served. TARGET gets a key of its own and SOURCE's port; online\n"
+           "      sessions are not copied. --naming and --port name SOURCE; TARGET is made in\n"
+           "      the naming service --target-naming (default SOURCE's). An existing TARGET is\n"
+           "      refused; a copy that fails leaves nothing behind.\n"
            "  remove <server> --yes [--naming HOST]\n"
            "      Removes the server with everything in it, also one that does not open.\n"
            "  delete <server> <path> [--admin-password-file FILE] [--naming HOST] [--port N]\n"
@@ -282,6 +291,8 @@ int ServerTool::Run(const std::vector<std::string>& arguments)
         return Import(rest);
     if (command == "check")
         return Check(rest);
+    if (command == "copy")
+        return Copy(rest);
     if (command == "remove")
         return Remove(rest);
     if (command == "delete")
@@ -803,6 +814,33 @@ bool ServerTool::ClearUnfinishedDemo(const STarget& target, bool redo, int& exit
     }
     m_out << "Removed the unfinished demo \"" << Printable(target.server) << "\".\n";
     return true;
+}
+
+int ServerTool::Copy(const std::vector<std::string>& words)
+{
+    CommandLine line;
+    int exitCode = kExitOk;
+    STarget source;
+    if (!ParseTarget("copy", words, {kNaming, kPort, kTargetNaming}, 2, line, source, exitCode))
+        return exitCode;
+    engine::ServerConnector::SCopyRequest request;
+    request.namingService = source.namingService;
+    request.sourceName = source.server;
+    request.sourcePort = source.port;
+    request.targetName = line.Positional()[1];
+    request.targetNamingService = line.Option(kTargetNaming.name).value_or(source.namingService);
+    if (!engine::NamingService::IsValidName(engine::NamingService::FolderName(request.targetNamingService)))
+        return Usage("copy", "\"" + request.targetNamingService + "\" is no valid naming-service host");
+    if (const std::string problem = engine::NameRules::Problem(request.targetName, engine::NameRules::EKind::server);
+        !problem.empty())
+        return Usage("copy", "\"" + request.targetName + "\" is no valid server name: " + problem);
+    DBERROR error;
+    if (!engine::ServerConnector::CopyServer(request, error))
+        return Failure("cannot copy server \"" + source.server + "\" to \"" + request.targetName + "\"", error);
+    m_out << "Copied server \"" << Printable(source.server) << "\" to \"" << Printable(request.targetName) << "\" on "
+          << Printable(engine::NamingService::FolderName(request.targetNamingService)) << ", port " << source.port
+          << ".\n";
+    return kExitOk;
 }
 
 int ServerTool::Remove(const std::vector<std::string>& words)

@@ -61,6 +61,7 @@ private:
     // The journal's entries, newest first.
     int Journal(const std::vector<std::string>& words);
     int Check(const std::vector<std::string>& words);
+    int Copy(const std::vector<std::string>& words);
     int Remove(const std::vector<std::string>& words);
     int Delete(const std::vector<std::string>& words);
     // Serving the naming root over the network, and its certificate (ServeCommands.cpp).

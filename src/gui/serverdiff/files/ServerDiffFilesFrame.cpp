@@ -31,7 +31,7 @@
 using kez::serverdiff::CServerDiffFilesComparer;
 using kez::serverdiff::CServerDiffFilesMatchMap;
 
-IMPLEMENT_DYNCREATE(CServerDiffFilesFrame, "CServerDiffFilesFrame", CObject)
+IMPLEMENT_DYNCREATE(CServerDiffFilesFrame, "CServerDiffFilesFrame", CServerDiffTypeBaseFrame)
 
 BEGIN_MESSAGE_MAP(CServerDiffFilesFrame, CServerDiffTypeBaseFrame)
 ON_REGISTERED_MESSAGE(CVArchivesInterface::m_stcuiMessage, &CServerDiffFilesFrame::OnArchiveJobMessage)

@@ -29,7 +29,7 @@ public:
     CSearchThreadManager* m_pManager;
 };
 
-class CServerDiffFilesFrame : public CServerDiffTypeBaseFrame, public CObject
+class CServerDiffFilesFrame : public CServerDiffTypeBaseFrame
 {
     DECLARE_DYNCREATE(CServerDiffFilesFrame)
 

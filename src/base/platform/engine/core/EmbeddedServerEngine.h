@@ -39,6 +39,8 @@ public:
     static const DBVERSION& ServerVersion();
     static constexpr int kServerType = 1;
     static constexpr int kAdministratorId = 1;
+    // What a user's sealed password is bound to.
+    static std::string SealContext(int userId);
 
     // Makes the database and key file of a new server in folder (which must exist and be
     // empty): the RQL catalogue, the engine's tables, the groups "Administrators" (1) and
@@ -391,8 +393,6 @@ private:
                             const TemplateBody& body);
 
     static bool StoreFailure(const StoreError& storeError, DBERROR& error);
-    // What a user's sealed password is bound to.
-    static std::string SealContext(int userId);
     // A text in the stored form is never taken for a password.
     static bool CheckPlainPassword(const std::string& password, int code, DBERROR& error);
 

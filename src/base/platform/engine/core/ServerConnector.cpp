@@ -2,10 +2,16 @@
 
 #include "base/platform/engine/core/CountingServerEngine.h"
 #include "base/platform/engine/core/EmbeddedServerEngine.h"
+#include "base/platform/engine/core/EngineSchema.h"
+#include "base/platform/engine/core/EngineSql.h"
 #include "base/platform/engine/core/EngineThread.h"
+#include "base/platform/engine/core/HexCodec.h"
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/ProcessIdentity.h"
+#include "base/platform/engine/core/ServerKey.h"
 #include "base/platform/engine/core/ServerStaging.h"
+#include "base/platform/engine/core/SessionManager.h"
+#include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/NameRules.h"
 
@@ -59,6 +65,121 @@ void RemoveTree(const std::filesystem::path& folder)
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 }
+
+bool Fail(CVDBConstants::DBERROR& error, int code, const std::string& text)
+{
+    return EngineError::Fail(error, code, text);
+}
+
+std::function<void(const std::filesystem::path&)> CreationHook()
+{
+    std::lock_guard lock(g_mutex);
+    return g_creationHook;
+}
+
+// Runs the creation hook on the complete staging folder building and renames it to target;
+// building is removed when that fails.
+bool PlaceServer(const std::filesystem::path& building, const std::filesystem::path& target,
+                 const std::string& serverName, CVDBConstants::DBERROR& error)
+{
+    if (const auto hook = CreationHook())
+        hook(building);
+    // RENAME_NOREPLACE: a server made meanwhile under the same name is never replaced.
+    if (::renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        const int renameError = errno;
+        RemoveTree(building);
+        return Fail(error, EngineError::errCantOpenCreate,
+                    renameError == EEXIST
+                        ? "there is a server '" + serverName + "' already"
+                        : std::string("cannot put the server in place: ") + std::strerror(renameError));
+    }
+    // The builder's record belongs to the staging folder only; a server that keeps it after a
+    // kill just here is still whole.
+    std::error_code ec;
+    std::filesystem::remove(target / ServerStaging::kOwnerFile, ec);
+    return true;
+}
+
+// Makes the snapshot of a source database in building the target's own server: its name,
+// creation time and key (the sealed passwords sealed again under it), with nothing of the
+// source's running processes. The source's port must be port.
+bool MakeCopyOwn(const std::filesystem::path& sourceFolder, const std::filesystem::path& building,
+                 const std::string& sourceName, std::uint16_t port, const std::string& targetName,
+                 const EngineSettings& settings, CVDBConstants::DBERROR& error)
+{
+    ServerKey sourceKey;
+    ServerKey targetKey;
+    std::string keyError;
+    if (!sourceKey.LoadFile(sourceFolder / NamingService::kKeyFile, keyError))
+        return Fail(error, EngineError::errCantOpenRead, keyError);
+    if (!targetKey.CreateFile(building / NamingService::kKeyFile, keyError))
+        return Fail(error, EngineError::errCantOpenCreate, keyError);
+
+    SqliteStoreSettings storeSettings;
+    storeSettings.busyTimeout = settings.busyTimeout;
+    SqliteStore store(storeSettings);
+    StoreError storeError;
+    const auto storeFailure = [&] {
+        return Fail(error, EngineError::errDatabaseError, "database error: " + storeError.message);
+    };
+    if (!store.Open((building / NamingService::kDatabaseFile).string(), EOpenMode::openExisting, storeError))
+        return storeFailure();
+    const EngineSql sql(store.GetDialect());
+    std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::write, storeError);
+    if (!transaction)
+        return storeFailure();
+    std::string storedName;
+    std::uint16_t storedPort = 0;
+    std::int64_t created = 0;
+    if (!EngineSchema::ReadServer(*transaction, sql, storedName, storedPort, created, storeError))
+        return storeFailure();
+    if (storedPort != port)
+        return Fail(error, EngineError::errCantOpenRead,
+                    "there is no server '" + sourceName + "' at port " + std::to_string(port));
+
+    // Every user's sealed password, opened with the source's key and sealed with the target's.
+    std::vector<std::pair<std::int64_t, std::string>> resealed;
+    {
+        std::unique_ptr<IStatement> users = sql.Query(
+            *transaction, "SELECT id, password_sealed FROM engine_users WHERE password_sealed <> ''", {}, storeError);
+        if (!users)
+            return storeFailure();
+        EStepResult step = EStepResult::done;
+        while ((step = users->Step(storeError)) == EStepResult::row) {
+            const std::int64_t id = EngineSql::Int(*users, 0);
+            const std::string context = EmbeddedServerEngine::SealContext(static_cast<int>(id));
+            std::vector<std::uint8_t> sealed;
+            std::string plain;
+            if (!HexCodec::Decode(EngineSql::Text(*users, 1), sealed) || !sourceKey.Unseal(sealed, context, plain) ||
+                !targetKey.Seal(plain, context, sealed)) {
+                std::fill(plain.begin(), plain.end(), '\0');
+                return Fail(error, EngineError::errCantOpenCreate,
+                            "the sealed password of user " + std::to_string(id) + " does not open with the server key");
+            }
+            std::fill(plain.begin(), plain.end(), '\0');
+            resealed.emplace_back(id, HexCodec::Encode(sealed));
+        }
+        if (step == EStepResult::error)
+            return storeFailure();
+    }
+    for (const auto& [id, sealed] : resealed) {
+        if (!sql.Run(*transaction, "UPDATE engine_users SET password_sealed = ?1 WHERE id = ?2",
+                     {StoreValue::Text(sealed), StoreValue::Int64(id)}, storeError))
+            return storeFailure();
+    }
+    bool hasLease = false;
+    if (!sql.Run(*transaction, "UPDATE engine_server SET name = ?1, created = ?2 WHERE id = 1",
+                 {StoreValue::Text(targetName), StoreValue::Int64(SessionManager::NowMs())}, storeError) ||
+        !sql.Run(*transaction, "DELETE FROM engine_sessions", {}, storeError) ||
+        !sql.Run(*transaction, "DELETE FROM engine_notifications", {}, storeError) ||
+        !sql.TableExists(*transaction, "engine_task_lease", hasLease, storeError) ||
+        (hasLease && !sql.Run(*transaction, "DELETE FROM engine_task_lease", {}, storeError)) ||
+        !transaction->Commit(storeError))
+        return storeFailure();
+    transaction.reset();
+    store.Close();
+    return true;
+}
 } // namespace
 
 void ServerConnector::SetSettings(const EngineSettings& settings)
@@ -104,26 +225,51 @@ bool ServerConnector::CreateServer(const SCreateRequest& request, CVDBConstants:
         RemoveTree(building);
         return false;
     }
-    std::function<void(const std::filesystem::path&)> hook;
-    {
-        std::lock_guard lock(g_mutex);
-        hook = g_creationHook;
-    }
-    if (hook)
-        hook(building);
-    // RENAME_NOREPLACE: a server made meanwhile under the same name is never replaced.
-    if (::renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-        const int renameError = errno;
+    return PlaceServer(building, target, request.serverName, error);
+}
+
+bool ServerConnector::CopyServer(const SCopyRequest& request, CVDBConstants::DBERROR& error)
+{
+    if (!NameRules::Check(request.targetName, NameRules::EKind::server, EngineError::errCantOpenCreate, error))
+        return false;
+    std::filesystem::path sourceFolder;
+    if (!ResolveCanonical(request.namingService, request.sourceName, sourceFolder, error))
+        return false;
+    const std::string& targetNaming =
+        request.targetNamingService.empty() ? request.namingService : request.targetNamingService;
+    std::filesystem::path namingFolder;
+    if (!NamingService::ResolveFolder(targetNaming, true, namingFolder, error))
+        return false;
+    const EngineSettings settings = GetSettings();
+    const std::string host = ProcessIdentity::HostName(settings);
+    ServerStaging::RemoveAbandoned(namingFolder, host);
+    const std::filesystem::path target = namingFolder / request.targetName;
+    std::error_code ec;
+    if (std::filesystem::symlink_status(target, ec).type() != std::filesystem::file_type::not_found)
+        return Fail(error, EngineError::errCantOpenCreate, "there is a server '" + request.targetName + "' already");
+
+    std::filesystem::path building;
+    std::string problem;
+    if (!ServerStaging::Make(namingFolder, request.targetName, host, building, problem))
+        return Fail(error, EngineError::errCantOpenCreate, problem);
+    SqliteStoreSettings storeSettings;
+    storeSettings.busyTimeout = settings.busyTimeout;
+    StoreError storeError;
+    if (!SqliteStore::Snapshot((sourceFolder / NamingService::kDatabaseFile).string(),
+                               (building / NamingService::kDatabaseFile).string(), storeSettings, storeError)) {
         RemoveTree(building);
-        return EngineError::Fail(error, EngineError::errCantOpenCreate,
-                                 renameError == EEXIST
-                                     ? "there is a server '" + request.serverName + "' already"
-                                     : std::string("cannot put the server in place: ") + std::strerror(renameError));
+        return Fail(error,
+                    storeError.code == EStoreCode::notFound ? EngineError::errCantOpenRead
+                                                            : EngineError::errDatabaseError,
+                    storeError.code == EStoreCode::notFound ? "the server '" + request.sourceName + "' has no database"
+                                                            : "cannot copy the server: " + storeError.message);
     }
-    // The builder's record belongs to the staging folder only; a server that keeps it after a
-    // kill just here is still whole.
-    std::filesystem::remove(target / ServerStaging::kOwnerFile, ec);
-    return true;
+    if (!MakeCopyOwn(sourceFolder, building, request.sourceName, request.sourcePort, request.targetName, settings,
+                     error)) {
+        RemoveTree(building);
+        return false;
+    }
+    return PlaceServer(building, target, request.targetName, error);
 }
 
 bool ServerConnector::RemoveServer(std::string_view namingService, std::string_view serverName,

@@ -38,6 +38,30 @@ public:
     // appears complete or not at all: it is built in a staging folder (ServerStaging) and
     // renamed into place. Staging folders that killed creations left behind are removed first.
     static bool CreateServer(const SCreateRequest& request, CVDBConstants::DBERROR& error);
+    struct SCopyRequest
+    {
+        std::string namingService{"LOCALHOST"};
+        std::string sourceName;
+        // The port the source answers on; the copy answers on the same one.
+        std::uint16_t sourcePort = 19396;
+        // Empty for the source's naming service.
+        std::string targetNamingService;
+        std::string targetName;
+    };
+
+    // Makes the server targetName holding what sourceName holds, every object under its UUID:
+    // files and folders with their content and versions, keywords, types, users and groups,
+    // user tables and their rows, add-ons and tasks. The source may be open and in use, in this
+    // process or another (a served one included): its database is copied as one snapshot. What
+    // makes a server itself is the target's own: its name, its creation time and a new server
+    // key, under which the users' sealed passwords are sealed again. What belongs to the
+    // source's running processes is not copied: online sessions with their heartbeats, the
+    // notification log, the task runner's lease. Like CreateServer, the target is built in a
+    // staging folder and renamed into place, so it appears complete or not at all; a target
+    // that exists is refused (errCantOpenCreate), as are a missing source (errCantOpenRead) and
+    // a naming service that does not exist (errNamingServiceUnreachable). The creation hook
+    // runs for the staging folder of a copy too.
+    static bool CopyServer(const SCopyRequest& request, CVDBConstants::DBERROR& error);
     // Removes a server's folder with everything in it, whether or not the server opens, so a
     // broken or half-made server can be cleaned up. Refused while this process has it open.
     static bool RemoveServer(std::string_view namingService, std::string_view serverName,

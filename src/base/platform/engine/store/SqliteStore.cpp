@@ -198,6 +198,63 @@ std::unique_ptr<ITransaction> SqliteStore::Begin(ETransactionKind kind, StoreErr
     return SqliteTransaction::Begin(pool, kind, error);
 }
 
+bool SqliteStore::Snapshot(const std::string& source, const std::string& target, const SqliteStoreSettings& settings,
+                           StoreError& error)
+{
+    if (source.empty() || target.empty())
+        return error.Set(EStoreCode::misuse, "no database path");
+    struct stat info
+    {
+    };
+    if (stat(source.c_str(), &info) != 0) {
+        const int statError = errno;
+        return error.Set(statError == ENOENT ? EStoreCode::notFound : EStoreCode::cantOpen,
+                         "cannot open the database \"" + source + "\": " + ErrnoText(statError));
+    }
+    if (!S_ISREG(info.st_mode) || info.st_size == 0)
+        return error.Set(EStoreCode::notADatabase, "the database \"" + source + "\" is no database file");
+    for (const char* suffix : kJournalSuffixes) {
+        if (PathExists(target + suffix))
+            return error.Set(EStoreCode::alreadyExists,
+                             "a journal of an earlier database is still beside \"" + target + "\"");
+    }
+    if (!CreateEmptyFile(target, error))
+        return false;
+    std::unique_ptr<SqliteConnection> from = SqliteConnection::Open(source, settings, error);
+    std::unique_ptr<SqliteConnection> into = from ? SqliteConnection::Open(target, settings, error) : nullptr;
+    if (!into) {
+        from.reset();
+        RemoveDatabaseFiles(target);
+        return false;
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(into->Handle(), "main", from->Handle(), "main");
+    bool copied = false;
+    if (backup == nullptr) {
+        into->Fail(sqlite3_errcode(into->Handle()), "database copy", error);
+    } else {
+        // All pages in one step: one read transaction of the source, so the copy never restarts
+        // because of a write elsewhere. A source busy with its recovery is waited for briefly.
+        int rc = SQLITE_OK;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            rc = sqlite3_backup_step(backup, -1);
+            if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+                break;
+            sqlite3_sleep(20);
+        }
+        const int finish = sqlite3_backup_finish(backup);
+        copied = rc == SQLITE_DONE && finish == SQLITE_OK;
+        if (!copied)
+            into->Fail(rc == SQLITE_DONE ? finish : rc, "database copy", error);
+    }
+    from.reset();
+    // The copy keeps the source's journal mode (WAL) in its header; closing the only connection
+    // folds the copy's log into the file.
+    into.reset();
+    if (!copied)
+        RemoveDatabaseFiles(target);
+    return copied;
+}
+
 bool SqliteStore::ReadDataVersion(std::int64_t& version, StoreError& error)
 {
     const std::string path = Path();

@@ -46,6 +46,13 @@ public:
     // The database file; empty while closed.
     std::string Path() const;
 
+    // Copies the database file source, page by page, into a new file target (mode 0600; refused
+    // when target or a journal beside it exists) as one consistent snapshot: the copy reads in a
+    // single read transaction, so other connections and processes may keep writing to source. A
+    // failed copy removes what it wrote.
+    static bool Snapshot(const std::string& source, const std::string& target, const SqliteStoreSettings& settings,
+                         StoreError& error);
+
 private:
     const SqliteStoreSettings m_settings;
     const SqliteDialect m_dialect;
