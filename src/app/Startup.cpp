@@ -58,6 +58,7 @@
 #include "gui/preferences/DeployAgentSearchAgain.h"
 #include "gui/preparation/PreparationDialogsOfApp.h"
 #include "gui/properties/PropertySheets.h"
+#include "gui/serverdiff/window/ServerDiffInstaller.h"
 #include "gui/sessions/SessionWindows.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/MainFrameForApp.h"
@@ -230,6 +231,9 @@ void InstallSeams(CKezDbManagerShellApp& app)
     kez::addons::InstallAssignedAddOnsSeams();
     // The main frame's monitor servers window, opened by its command and the server page.
     kez::monitor::InstallMonitorServersWindow();
+    // The server menu's "&Differences..." and the server checksum page's comparisons; the
+    // monitor details chain onto its page windows.
+    kez::serverdiff::InstallServerDiffWindow(g_featureWindows);
     // The online sessions window, the monitor overview and the server General page open the
     // monitor details dialog.
     kez::monitor::InstallMonitorDetails();
@@ -243,6 +247,7 @@ void RemoveSeams()
         archives->Shutdown();
     kez::search::SetSearchAddOnsCtrlFactory(nullptr);
     kez::monitor::RemoveMonitorDetails();
+    kez::serverdiff::RemoveServerDiffWindow();
     kez::shell::SetArchivePasswords(nullptr);
     kez::shell::SetArchiveTransfers(nullptr);
     kez::shell::SetArchiveObjectSelector(nullptr);

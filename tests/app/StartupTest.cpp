@@ -282,6 +282,12 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
              return kez::sessions::GetMonitorDetailsWindows().IsAvailable() &&
                     kez::properties::GetServerPageWindows().IsMonitorDetailsAvailable();
          }},
+        // The server menu's "&Differences..." and the server checksum page's comparisons.
+        {"server diff window",
+         [] {
+             return kez::shell::GetFeatureWindows().IsAvailable(33138) &&
+                    kez::properties::GetServerPageWindows().GetServerComparison() != nullptr;
+         }},
         // The server menu's "&Check...".
         {"check-server utility", [] { return kez::shell::GetFeatureWindows().IsAvailable(33619); }},
         // Duplicates and search by UUID.
@@ -404,8 +410,7 @@ TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
     // defaults are the sound behaviour, so start-up leaves them alone.
     // The login dialog made at start-up lends its auto-login list to the option sets.
     EXPECT_NE(CAutoLoginServersAccess::GetInstalled(), nullptr);
-    // The server pages' comparison windows wait for the server comparisons.
-    EXPECT_EQ(kez::properties::GetServerPageWindows().GetServerComparison(), nullptr);
+    // The server pages' Tavik comparison waits for its window.
     EXPECT_EQ(kez::properties::GetServerPageWindows().GetTavikComparison(), nullptr);
     EXPECT_EQ(app->GetMainFrame()->IsAutoLoginRunning(), false);
     EXPECT_EQ(boxes->Count(), 0u);

@@ -197,6 +197,8 @@ public:
     std::uint32_t GetRowHeight();
 
     bool OwnsRows() const { return m_bOwnsRows; }
+    // A list that shows another list's rows never deletes them; set while it holds none.
+    void SetOwnsRows(bool owns) { m_bOwnsRows = owns; }
     std::uint32_t GetCheckedCount() const { return m_uiCheckedCount; }
 
     // The row lock: held around each display request, and by owners whose rows are

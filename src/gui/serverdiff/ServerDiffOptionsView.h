@@ -8,13 +8,17 @@
 
 #include "base/abstractdata/FilePathParts.h"
 #include "base/platform/dbcommon/UUID.h"
+#include "base/platform/kezdbi/KezDbI.h"
 #include "gui/controls/CbServer.h"
 #include "gui/controls/KezDbServerListForCbServer.h"
 #include "gui/controls/KezDragDrop.h"
 #include "gui/platform/ui/Button.h"
+#include "gui/platform/ui/CheckButton.h"
 #include "gui/platform/ui/ColorCtrl.h"
 #include "gui/platform/ui/ComboBox.h"
 #include "gui/platform/ui/Edit.h"
+#include "gui/platform/ui/FrameWnd.h"
+#include "gui/platform/ui/GroupBox.h"
 #include "gui/platform/ui/ResizableFormView.h"
 #include "gui/platform/ui/Static.h"
 
@@ -24,7 +28,10 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
+#include <vector>
 
+class CKezDbServer;
 class CKezDbServerBase;
 
 // One side of the run options.
@@ -47,6 +54,39 @@ public:
     static constexpr std::size_t kLeft = 0;
     static constexpr std::size_t kRight = 1;
 
+    enum EControlId : UINT
+    {
+        kIdGbGeneral = 2065,
+        kIdStServerLeft = 2061,
+        kIdCbServerLeft = 2062,
+        kIdStServerRight = 2063,
+        kIdCbServerRight = 2064,
+        kIdChkShowDifferences = 2067,
+        kIdChkShowOnlyMissing = 2068,
+        kIdGbFiles = 2066,
+        kIdStType = 2070,
+        kIdCbType = 2071,
+        kIdChkIgnoreHistorySize = 2069,
+        kIdChkFolders = 2806,
+        kIdStFolderLeft = 2072,
+        kIdEdFolderLeft = 2810,
+        kIdPbBrowseLeft = 2811,
+        kIdStFolderRight = 2073,
+        kIdEdFolderRight = 2812,
+        kIdPbBrowseRight = 2813,
+        kIdChkSubfolders = 2807,
+    };
+
+    // The placeholder entry of an empty side combo.
+    static constexpr const wchar_t* kPlaceholderText = L"Drag'n'drop an archive here!";
+    static constexpr const wchar_t* kSelectFolderText = L"Select folder/project!";
+    static constexpr const wchar_t* kAnyTypeText = L"any type";
+    // The text colour of a folder edit that asks for a folder: RGB(233, 131, 0).
+    static constexpr COLORREF kSelectFolderColor = 0x000083E9;
+    // Design size of the form in dialog units.
+    static constexpr int kTemplateWidth = 200;
+    static constexpr int kTemplateHeight = 206;
+
     // Keyword id to the objects that carry it, per archive.
     using KeywordObjects = std::map<std::uint16_t, std::set<CUUID>>;
 
@@ -61,8 +101,11 @@ public:
     bool OnArchiveDropped(CWnd* target, const SFilePathParts& archive);
 
     // The archive keyword map: filled by the files comparison while it reads an archive,
-    // read by the keywords comparison. Safe from worker threads.
+    // read by the keywords comparison. The calls are safe from worker threads; the map that
+    // GetArchiveKeywords hands out stays valid while the pane lives, but only its one filler
+    // may touch it without the lock: other threads go through AddArchiveKeywordObject.
     KeywordObjects& GetArchiveKeywords(std::uint16_t archive);
+    void AddArchiveKeywordObject(std::uint16_t archive, std::uint16_t keyword, const CUUID& object);
     std::uint32_t GetArchiveKeywordObjectCount(std::uint16_t archive, std::uint16_t keyword);
     void EraseArchiveKeywords(std::uint16_t archive);
 
@@ -81,17 +124,99 @@ public:
     bool IsCompareSubfolders() const;
     // The diff session of a server, null when none is open.
     CKezDbServerBase* GetDiffSession(std::uint16_t handle) const;
+    // Deletes the diff sessions of servers that left while a comparison may still have used
+    // them; the window calls it once the running kind's run ended (a prepare does it too).
+    void ReleaseRetiredSessions();
+    std::size_t GetRetiredSessionCount() const { return m_retiredSessions.size(); }
 
     void OnInitialUpdate() override;
 
+    // ---- Controls and their handlers, public for the window and tests ----
+
+    CCbServer& GetCbServerLeft() { return m_cbServerLeft; }
+    CCbServer& GetCbServerRight() { return m_cbServerRight; }
+    CCbServer& GetSideCombo(std::size_t side) { return side == kLeft ? m_cbServerLeft : m_cbServerRight; }
+    CComboBox& GetCbType() { return m_cbType; }
+    CCheckButton& GetChkShowDifferences() { return m_chkShowDifferences; }
+    CCheckButton& GetChkShowOnlyMissing() { return m_chkShowOnlyMissing; }
+    CCheckButton& GetChkIgnoreHistorySize() { return m_chkIgnoreHistorySize; }
+    CCheckButton& GetChkFolders() { return m_chkFolders; }
+    CCheckButton& GetChkSubfolders() { return m_chkSubfolders; }
+    CStatic& GetSideLabel(std::size_t side) { return side == kLeft ? m_stServerLeft : m_stServerRight; }
+    CStatic& GetFolderLabel(std::size_t side) { return side == kLeft ? m_stFolderLeft : m_stFolderRight; }
+    CColorCtrl<CEdit>& GetFolderEdit(std::size_t side) { return side == kLeft ? m_edFolderLeft : m_edFolderRight; }
+    CButton& GetBrowseButton(std::size_t side) { return side == kLeft ? m_pbBrowseLeft : m_pbBrowseRight; }
+    // The handle of the side combo's selection; 0 without one.
+    std::uint16_t GetSelectedHandle(std::size_t side);
+
+    void OnSelchangeServerLeft();
+    void OnSelchangeServerRight();
+    void OnBnClickedCbShowDifferences();
+    void OnBnClickedCbShowOnlyMissing();
+    void OnBnClickedCbFolders();
+    void OnBnClickedPbBrowseForFolderLeft();
+    void OnBnClickedPbBrowseForFolderRight();
+    LRESULT OnMsgAttachServer(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMsgArchiveJob(WPARAM wParam, LPARAM lParam);
+
+    // mode 0 adds the placeholder to an empty combo, mode 1 removes it.
+    bool EnsureArchivePlaceholder(CCbServer& combo, int mode);
+    void UpdateSideLabel(std::size_t side);
+    void UpdateFolderLabel(std::size_t side, const std::uint16_t* handle = nullptr);
+    void SetFolderLeft(const CUUID& folder, bool isFolder, const std::wstring& path,
+                       const std::uint16_t* handle = nullptr);
+    void SetFolderRight(const CUUID& folder, bool isFolder, const std::wstring& path,
+                        const std::uint16_t* handle = nullptr);
+    void SmartSetFolder(std::size_t side);
+    bool PrepareSide(std::size_t side);
+
 protected:
     void OnDestroy();
+    void OnSize(UINT nType, int cx, int cy);
+
+    bool OnPostAttachServer(CKezDbServer* server) override;
+    bool OnPreDetachServer(CKezDbServer* server) override;
+    void OnPostRemoveServerFromCb(CKezDbServer* server) override;
+    void OnAfterChangingServer() override;
+
+    // What the pane asks of a server and of the window; tests answer for servers the engine
+    // cannot be (a Main server, a replication partner).
+    virtual CKezDbI::EServerType GetServerTypeOf(CKezDbServer& server);
+    virtual bool IsDeployPartnerOf(CKezDbServer& server, CKezDbServer& other);
+    virtual bool IsDeployReplicationServerOf(CKezDbServer& server);
+    // A new diff session of the server; null with the reason in *result.
+    virtual CKezDbServerBase* CreateDiffSession(CKezDbServer& server, std::uint32_t* result);
+    // The folder/project picker for the side's server: false when cancelled.
+    virtual bool SelectFolder(std::uint16_t handle, const CUUID& start, CUUID& folder, bool& isFolder,
+                              std::wstring& path);
+    // Cancels the comparison that runs, when one does; true when one was cancelled.
+    virtual bool CancelRunningComparison();
 
     DECLARE_MESSAGE_MAP()
 
     // The archive keyword map comes before the controls.
     mutable std::mutex m_archiveKeywordsLock;
     std::map<std::uint16_t, KeywordObjects> m_archiveKeywords;
+
+    CGroupBox m_gbGeneral;
+    CStatic m_stServerLeft;
+    CCbServer m_cbServerLeft;
+    CStatic m_stServerRight;
+    CCbServer m_cbServerRight;
+    CCheckButton m_chkShowDifferences;
+    CCheckButton m_chkShowOnlyMissing;
+    CGroupBox m_gbFiles;
+    CStatic m_stType;
+    CComboBox m_cbType;
+    CCheckButton m_chkIgnoreHistorySize;
+    CCheckButton m_chkFolders;
+    CStatic m_stFolderLeft;
+    CColorCtrl<CEdit> m_edFolderLeft;
+    CButton m_pbBrowseLeft;
+    CStatic m_stFolderRight;
+    CColorCtrl<CEdit> m_edFolderRight;
+    CButton m_pbBrowseRight;
+    CCheckButton m_chkSubfolders;
 
     std::map<std::uint16_t, std::unique_ptr<CKezDbServerBase>> m_diffSessions;
     std::array<SServerDiffSide, 2> m_sides;
@@ -101,4 +226,23 @@ protected:
     std::uint16_t m_nType = 0;
     bool m_bIgnoreHistorySize = true;
     bool m_bDestroying = false;
+
+private:
+    bool CreateControls();
+    void AnchorControls();
+    void SetFolder(std::size_t side, const CUUID& folder, bool isFolder, const std::wstring& path,
+                   const std::uint16_t* handle);
+    void ClearFolder(std::size_t side);
+    void EnableFolderControls();
+    // Removes the placeholder from both combos and adds it to each empty one.
+    void RefreshPlaceholders();
+    // The index of the entry with the handle; -1 when none.
+    static int IndexOfHandle(CCbServer& combo, std::uint16_t handle);
+    static int IndexOfText(CCbServer& combo, const std::wstring& text);
+    static CKezDbServer* ConnectedServer(std::uint16_t handle);
+    // Logs the session out and keeps it until no comparison can use it.
+    void RetireSession(std::uint16_t handle);
+
+    // Diff sessions of servers that left, deleted by ReleaseRetiredSessions.
+    std::vector<std::unique_ptr<CKezDbServerBase>> m_retiredSessions;
 };

@@ -7,6 +7,7 @@
 // compare appends its rows to the left list; at the end the right list shows the same rows.
 // Each kind derives from this frame and supplies its threads.
 
+#include "base/platform/win/RuntimeClass.h"
 #include "base/utilities/AsyncRendezVous.h"
 #include "base/utilities/LightLock.h"
 #include "gui/platform/ui/ResizableFrame.h"
@@ -22,6 +23,7 @@ class CServerDiffOptionsView;
 class CServerDiffTabFrame;
 class CServerDiffTypeBaseFrame;
 class CServerDiffTypeBaseView;
+class CRowForVListCtrl;
 class CVListCtrl;
 
 // The compare threads of one run. The owner window is the frame, the message
@@ -38,6 +40,10 @@ public:
 
     CServerDiffTypeBaseFrame* GetFrame() const { return m_pFrame; }
     bool IsStopped() const;
+    // Sets the stop event when a thread of the manager still runs; true when it did.
+    bool Stop();
+    // Waits until every thread of the manager has ended (the helper may still post).
+    void WaitForThreadsToEnd();
 
 protected:
     CCompareDataThreadManager(UINT message);
@@ -72,8 +78,10 @@ protected:
     bool m_bIsLeft = true;
 };
 
-class CServerDiffTypeBaseFrame : public CResizableFrame
+class CServerDiffTypeBaseFrame : public CResizableFrame, public CObject
 {
+    DECLARE_DYNAMIC(CServerDiffTypeBaseFrame)
+
 public:
     // Registered at start-up under "CServerDiffTypeBaseFrame::m_stcui...".
     static UINT m_stcuiRetrieveDataLeftFinished;
@@ -88,6 +96,10 @@ public:
     static constexpr WPARAM kShowPosition = 1;
     static constexpr WPARAM kShowRange = 2;
     static constexpr WPARAM kShowText = 3;
+    // The wait cursor of a cancel stays this long, restored by a timer.
+    static constexpr UINT kCancelCursorMs = 1500;
+    static constexpr UINT_PTR kCancelCursorTimer = 1;
+    static constexpr int kInitialViewWidth = 300;
 
     struct SProgress
     {
@@ -110,11 +122,19 @@ public:
     virtual void OnRunFinished() {}
     virtual CRetrieveDataThreadManager* CreateRetrieveManager();
     virtual CCompareDataThreadManager* CreateCompareManager();
+    // "Show differences" of the run options; on without an options pane.
+    virtual bool GetShowDifferences();
 
     // The run, driven by the server diff view (run thread) and the UI thread.
     bool PrepareRun();
     void StartRun();
     void CancelRun();
+    // Cancels and waits until every retrieve and compare thread has ended, so that what
+    // they read (a side's session, an archive) may go; the finished messages still end
+    // the run. UI thread.
+    void CancelRunAndWait();
+    // A run started and its end not yet reached.
+    bool IsRunning() const { return !(m_bLeftRetrieved && m_bRightRetrieved && m_bCompared); }
     // Set once at the end of every run (auto-reset).
     HANDLE GetRunFinishedEvent() const { return m_hRunFinished; }
     bool IsListReady() const;
@@ -122,6 +142,10 @@ public:
 
     void ShowColumnsLeft(const std::vector<std::uint32_t>& columnIds);
     void ShowColumnsRight(const std::vector<std::uint32_t>& columnIds);
+    // The right list's ids of left column ids: each plus 200, except the key column 1.
+    static std::vector<std::uint32_t> GetRightColumnIds(const std::vector<std::uint32_t>& columnIds);
+    // The new width of column 0 that makes both columns equal; -1 to leave them.
+    static int GetEqualColumnWidth(int cx0, int cx1);
     // key: the "\listcontrols" key; the lists use the layout key plus "\left" and "\right".
     void LoadListLayouts(const std::wstring& key);
     void SaveListLayouts(const std::wstring& key);
@@ -136,6 +160,18 @@ public:
     bool PostProgressRange(unsigned channel, const std::wstring& text, std::uint32_t range);
     bool PostProgressText(unsigned channel, const std::wstring& text);
     SProgress GetProgress(unsigned channel);
+
+    // The compare threads: appends a result row to the left list without showing it (the
+    // list then owns it); false (the caller keeps the row) without a list.
+    bool AppendResultRow(CRowForVListCtrl* row);
+    // The texts of the end of a run: the count and its suffix.
+    static std::wstring GetResultText(std::uint64_t count, bool showDifferences);
+    // The text of part 1 of a view's status bar for a side.
+    std::wstring GetSideStatusText(std::uint16_t handle);
+    // The title of a side and its colour, as a run shows them.
+    std::wstring GetSideTitle(const CRetrieveDataThreadManager& side);
+    static COLORREF GetTitleColor(CKezDbServerBase* left, std::uint16_t leftHandle, CKezDbServerBase* right,
+                                  std::uint16_t rightHandle);
 
     // Found through the server diff window on first use; null when there is none.
     CServerDiffOptionsView* GetOptionsView();
@@ -173,6 +209,11 @@ protected:
     void StartCompareIfReady();
     void OnSize(UINT nType, int cx, int cy);
     void OnDestroy();
+    void OnTimer(UINT_PTR nIDEvent);
+    void EndCancelCursor();
+    void StartRunHere();
+    // Both views with windows; null otherwise.
+    CServerDiffTypeBaseView* ViewOfChannel(unsigned channel) const;
 
     DECLARE_MESSAGE_MAP()
 
@@ -193,4 +234,7 @@ protected:
     std::array<SProgress, 3> m_progress;
     std::array<CVLightLock, 3> m_progressLocks;
     const CRuntimeClass* m_pViewClass = nullptr;
+    bool m_bCancelCursor = false;
+    // Set by CancelRun during a run: no compare starts after it.
+    bool m_bCancelRequested = false;
 };

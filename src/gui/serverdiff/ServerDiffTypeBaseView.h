@@ -8,12 +8,15 @@
 
 #include "gui/controls/VListCtrl.h"
 #include "gui/platform/ui/ColorCtrl.h"
+#include "gui/platform/ui/FrameWnd.h"
 #include "gui/platform/ui/ResizableFormView.h"
 #include "gui/platform/ui/Static.h"
 #include "gui/platform/ui/StatusBarCtrl.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 
 class CKezDbServerBase;
 class CMenu;
@@ -59,6 +62,8 @@ public:
     void SuspendSorting();
     void TakeRowsFrom(CVListCtrl& other);
     void RepositionProgress(int cx);
+    // The right edges of the status bar's two parts for a view cx pixels wide.
+    static std::pair<int, int> GetStatusBarParts(int cx);
 
     // For the kinds' actions.
     bool AreAllSelectedMissing(std::uint32_t columnId);
@@ -69,6 +74,9 @@ public:
                                  CKezDbServerBase** sourceServer = nullptr, std::uint16_t* target = nullptr,
                                  CKezDbServerBase** targetServer = nullptr);
     void SetCopyMenuText(CMenu* menu);
+    // The text of the copy entry from source to target; targetName is the target server's
+    // name or the target archive's path, null when unknown (the entry keeps its text: empty).
+    static std::wstring GetCopyMenuText(std::uint16_t source, std::uint16_t target, const std::wstring* targetName);
 
     // The side handles of this view and of the other one (0 when the manager is missing).
     std::uint16_t GetOwnSide() const;
@@ -87,6 +95,7 @@ public:
     void OnInitialUpdate() override;
 
 protected:
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnDestroy();
     void OnSize(UINT nType, int cx, int cy);
     void OnClickLcDiff(NMHDR* pNMHDR, LRESULT* pResult);
@@ -96,6 +105,7 @@ protected:
     void OnLcDiffHorzScroll(NMHDR* pNMHDR, LRESULT* pResult);
     void OnCbDiffSortingStarted(NMHDR* pNMHDR, LRESULT* pResult);
     void OnCbDiffSortingEnded(NMHDR* pNMHDR, LRESULT* pResult);
+    bool IsFromList(const NMHDR* pNMHDR) const;
 
     DECLARE_MESSAGE_MAP()
 

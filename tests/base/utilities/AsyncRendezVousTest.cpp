@@ -91,4 +91,21 @@ TEST_F(AsyncRendezVousTest, AVanishedWindowGetsNothingAndDestructionWaitsForTheH
     CloseHandle(helper);
 }
 
+TEST_F(AsyncRendezVousTest, AMessageSetBetweenRunsIsTheOnePosted)
+{
+    CAsyncRendezVous rendezVous(kDone, m_window, kParam);
+    ASSERT_TRUE(rendezVous.AddThread(&EndAtOnce, true, 0, "Worker"));
+    EXPECT_TRUE(rendezVous.WaitForAllThreads(INFINITE));
+    rendezVous.WaitForHelper();
+    EXPECT_EQ(rendezVous.GetHelper(), nullptr);
+    rendezVous.RemoveAllThreads();
+    rendezVous.SetMessage(kDone + 1);
+    EXPECT_EQ(rendezVous.GetMessage(), kDone + 1);
+    ASSERT_TRUE(rendezVous.AddThread(&EndAtOnce, true, 0, "Worker"));
+    EXPECT_TRUE(rendezVous.WaitForAllThreads(INFINITE));
+    ASSERT_TRUE(WaitUntil([&] { return m_target->PendingCount() == 2; }));
+    EXPECT_EQ(m_target->Pending().front().message, kDone);
+    EXPECT_EQ(m_target->Pending().back().message, kDone + 1);
+}
+
 } // namespace

@@ -1,0 +1,7 @@
+#include "TestKindFrame.h"
+
+namespace kez::serverdiff::test {
+
+IMPLEMENT_DYNCREATE(CTestKindFrame, "CTestKindFrame", CServerDiffTypeBaseFrame)
+
+} // namespace kez::serverdiff::test
