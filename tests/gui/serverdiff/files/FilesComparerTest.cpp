@@ -41,7 +41,7 @@ struct SFile
     std::uint64_t checksum = 7;
     std::uint32_t owner = 1;
     std::uint32_t lockedBy = 0;
-    std::vector<std::uint16_t> keywords;
+    std::vector<std::uint16_t> keywords = {};
     std::uint16_t type = 48;
 };
 
@@ -50,7 +50,7 @@ struct SExpectedRow
     unsigned id;
     std::wstring left;  // empty: missing on the left
     std::wstring right; // empty: missing on the right
-    std::map<std::uint32_t, unsigned long> colours;
+    std::map<std::uint32_t, unsigned long> colours = {};
 };
 
 struct SCase
@@ -86,7 +86,7 @@ VDBFD Record(const SFile& file)
 
 std::map<std::uint32_t, unsigned long> Colours(const CRowForVListCtrl& row)
 {
-    std::map<std::uint32_t, unsigned long> colours;
+    std::map<std::uint32_t, unsigned long> colours = {};
     for (std::uint32_t id = 1; id <= 24; ++id)
         for (std::uint32_t column : {id, id + 200}) {
             CVListCtrlColor color;
