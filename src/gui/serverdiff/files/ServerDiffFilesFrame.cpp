@@ -419,6 +419,7 @@ void CServerDiffFilesFrame::CompareUnmatched(CCompareDataThreadManager& manager)
 
 void CServerDiffFilesFrame::OnRunFinished()
 {
+    ++m_nFinishedRuns;
     ClearMatchMap();
     if (GetLeftView() && GetLeftRetrieveManager())
         SetColumnServer(GetLeftRetrieveManager()->GetSideHandle(), GetLeftView()->GetList());

@@ -61,8 +61,9 @@ public:
     // Names the ids of the list's type, user and keyword columns by the side's server.
     static void SetColumnServer(std::uint16_t handle, CVListCtrl& list);
 
-    // The counts of the run's match map, for tests.
+    // The files waiting in the match map, and the runs ended since the frame was made.
     std::size_t GetWaitingCount();
+    std::uint32_t GetFinishedRunCount() const { return m_nFinishedRuns; }
     const kez::serverdiff::SFilesCompareOptions& GetRunOptions() const { return m_options; }
 
     // Texts of the progress channels.
@@ -87,4 +88,5 @@ private:
     std::vector<std::unique_ptr<CRowColorableImageableSmall>> m_pairRows;
     kez::serverdiff::SFilesCompareOptions m_options;
     std::uint16_t m_nType = 0;
+    std::uint32_t m_nFinishedRuns = 0;
 };
