@@ -60,7 +60,7 @@ public:
     {
         // The side rows are built by this unit, so a present column holds a Stored.
         if (m_other.HasColumn(id)) {
-            const Stored& otherValue = m_other.GetColumn<Stored>(id);
+            const auto& otherValue = m_other.GetColumn<Stored>(id);
             m_result.AddColumn(m_otherOffset + id, otherValue);
             if (!(static_cast<T>(otherValue) == recordValue))
                 Differs(id, group);

@@ -546,6 +546,29 @@ LRESULT CServerDiffFilesFrame::OnArchiveJobMessage(WPARAM wParam, LPARAM /*lPara
     return 0;
 }
 
+VDBFD CServerDiffFilesFrame::RecordFromArchiveRow(const CRowFiles& row)
+{
+    VDBFD record;
+    record.uuid = row.GetUUID();
+    record.type = row.GetType();
+    record.name = kez::utils::WideToUtf8(row.GetName().GetText());
+    record.size = row.GetSizeAndType().m_ui64Size;
+    record.checksum = row.GetChecksum();
+    record.dateCreated = row.GetDateCreated();
+    record.dateModified = row.GetDateModified();
+    record.modifiedBy = row.GetModifiedByID();
+    record.owner = row.GetOwnerID();
+    record.accessRights = row.GetAccessRights();
+    record.fileLinks = row.GetReferencedByCount();
+    record.folderLinks = row.GetFolderLinkCount();
+    record.references = row.GetReferenceCount();
+    record.mask = VDBFD::ePresentUuid | VDBFD::ePresentType | VDBFD::ePresentName | VDBFD::ePresentSize |
+                  VDBFD::ePresentChecksum | VDBFD::ePresentDateCreated | VDBFD::ePresentDateModified |
+                  VDBFD::ePresentModifiedBy | VDBFD::ePresentOwner | VDBFD::ePresentAccessRights |
+                  VDBFD::ePresentFileLinks | VDBFD::ePresentFolderLinks | VDBFD::ePresentReferences;
+    return record;
+}
+
 void CServerDiffFilesFrame::OnArchiveContent(CVJobMessageArchiveGotContent& message, CSearchThreadManager& manager)
 {
     const std::uint16_t handle = manager.GetSideHandle();
@@ -565,24 +588,7 @@ void CServerDiffFilesFrame::OnArchiveContent(CVJobMessageArchiveGotContent& mess
             continue;
         if (m_nType != 0 && owned->GetType() != m_nType)
             continue;
-        VDBFD record;
-        record.uuid = owned->GetUUID();
-        record.type = owned->GetType();
-        record.name = kez::utils::WideToUtf8(owned->GetName().GetText());
-        record.size = owned->GetSizeAndType().m_ui64Size;
-        record.checksum = owned->GetChecksum();
-        record.dateCreated = owned->GetDateCreated();
-        record.dateModified = owned->GetDateModified();
-        record.modifiedBy = owned->GetModifiedByID();
-        record.owner = owned->GetOwnerID();
-        record.accessRights = owned->GetAccessRights();
-        record.fileLinks = owned->GetReferencedByCount();
-        record.folderLinks = owned->GetFolderLinkCount();
-        record.references = owned->GetReferenceCount();
-        record.mask = VDBFD::ePresentUuid | VDBFD::ePresentType | VDBFD::ePresentName | VDBFD::ePresentSize |
-                      VDBFD::ePresentChecksum | VDBFD::ePresentDateCreated | VDBFD::ePresentDateModified |
-                      VDBFD::ePresentModifiedBy | VDBFD::ePresentOwner | VDBFD::ePresentAccessRights |
-                      VDBFD::ePresentFileLinks | VDBFD::ePresentFolderLinks | VDBFD::ePresentReferences;
+        VDBFD record = RecordFromArchiveRow(*owned);
         if (open && owned->GetColumn<unsigned int>(CRowFiles::eColKeywordCount) != 0) {
             const CArchiveKeywordList& keywords = owned->GetColumn<CArchiveKeywordList>(CRowFiles::eColKeywords);
             for (const ADpMT<std::wstring>* keyword : keywords) {

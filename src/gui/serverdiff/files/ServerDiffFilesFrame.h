@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class CRowFiles;
 class CVListCtrl;
 struct VDBFD;
 
@@ -65,6 +66,10 @@ public:
     std::size_t GetWaitingCount();
     std::uint32_t GetFinishedRunCount() const { return m_nFinishedRuns; }
     const kez::serverdiff::SFilesCompareOptions& GetRunOptions() const { return m_options; }
+
+    // The record of an archive's file row: everything but the holds, the expiration and the
+    // original-file checksum, which an archive does not keep (they compare as empty).
+    static VDBFD RecordFromArchiveRow(const CRowFiles& row);
 
     // Texts of the progress channels.
     static std::wstring CountText(std::uint64_t done, std::uint64_t total);

@@ -20,6 +20,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,58 @@ TEST(SDFilesRows, CountTextIsPlainDecimal)
     EXPECT_EQ(CServerDiffFilesFrame::CountText(40, 100), L"40 of 100");
     EXPECT_EQ(CServerDiffFilesFrame::CountText(0, 0), L"0 of 0");
     EXPECT_EQ(CServerDiffFilesFrame::CountText(1234567, 2000000), L"1234567 of 2000000");
+}
+
+} // namespace
+
+namespace {
+
+// An archive's file row against the same file on a server: the archive keeps no holds, no
+// expiration and no original-file checksum, so those columns differ where the server has one.
+TEST(SDFilesArchive, ArchiveRowAgainstServerRecord)
+{
+    CRowFiles archived(0, CUUID(9U), L"clip.scn", 48, 100, false);
+    archived.AddChecksum(CCRC64(7, 0));
+    archived.AddOwnedBy(1, false);
+    archived.AddAccessRights(0x0222);
+    const VDBFD fromArchive = CServerDiffFilesFrame::RecordFromArchiveRow(archived);
+    EXPECT_EQ(fromArchive.uuid, CUUID(9U));
+    EXPECT_EQ(fromArchive.name, "clip.scn");
+    EXPECT_EQ(fromArchive.size, 100U);
+    EXPECT_EQ(fromArchive.lockedBy, 0U);
+    EXPECT_EQ(fromArchive.dateExpiration, 0);
+
+    VDBFD onServer = fromArchive;
+    const SFilesRequest request{0x400046 | 0x80 | 0x10 | 0x8, false, false};
+    const SFilesCompareOptions options{true, false, false};
+    struct
+    {
+        const char* name;
+        std::uint32_t extra;
+        void (*change)(VDBFD&);
+        std::set<std::uint32_t> differing;
+    } const cases[] = {
+        {"equal", 0, [](VDBFD&) {}, {}},
+        {"locked on the server", 0x1000, [](VDBFD& r) { r.lockedBy = 2; }, {15, 215}},
+        {"checked out on the server", 0x20, [](VDBFD& r) { r.checkedOutBy = 2; }, {13, 213}},
+        {"expiring on the server", 0x800000, [](VDBFD& r) { r.dateExpiration = 50; }, {10, 210}},
+        {"hold not shown", 0, [](VDBFD& r) { r.lockedBy = 2; }, {}},
+    };
+    for (const auto& c : cases) {
+        VDBFD server = onServer;
+        c.change(server);
+        SFilesRequest withColumn = request;
+        withColumn.request |= c.extra;
+        // The archive is the left side and came first.
+        const auto waiting = CServerDiffFilesComparer::CreateSideRow(fromArchive, withColumn);
+        const auto row = CServerDiffFilesComparer::CreateCompareRow(server, *waiting, true, withColumn, options);
+        std::set<std::uint32_t> differing;
+        if (row)
+            for (const auto& [column, colour] : Colours(*row))
+                differing.insert(column);
+        EXPECT_EQ(differing, c.differing) << c.name;
+        EXPECT_EQ(row != nullptr, !c.differing.empty()) << c.name;
+    }
 }
 
 } // namespace
