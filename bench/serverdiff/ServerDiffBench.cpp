@@ -168,13 +168,15 @@ bool EnsureRightServer(const std::string& password)
     if (!connection)
         return false;
     const CUUID project = connection->GetUuidFolder((std::string("/") + kProject).c_str());
-    std::vector<CUUID> files;
+    // Each file with the path of its folder; a rename changes the name its folder lists it by.
+    std::vector<std::pair<CUUID, std::string>> files;
     files.reserve(g_files);
     connection->EnumTree(
         project,
-        +[](const char*, const VDBFD* record, void* into) {
+        +[](const char* path, const VDBFD* record, void* into) {
             if (record)
-                static_cast<std::vector<CUUID>*>(into)->push_back(record->uuid);
+                static_cast<std::vector<std::pair<CUUID, std::string>>*>(into)->emplace_back(record->uuid,
+                                                                                             path ? path : "");
             return true;
         },
         &files, eRequestType, 4, -1);
@@ -182,9 +184,14 @@ bool EnsureRightServer(const std::string& password)
         std::fprintf(stderr, "the copy holds %zu files, not %zu\n", files.size(), g_files);
         return false;
     }
+    std::map<std::string, CUUID> folders;
     for (std::size_t i = 0; i < files.size(); i += kChangeEvery) {
-        CUUID uuid = files[i];
-        if (!connection->SetName(uuid, L"changed" + std::to_wstring(i) + L".scn")) {
+        auto [uuid, path] = files[i];
+        auto folder = folders.find(path);
+        if (folder == folders.end())
+            folder = folders.emplace(path, connection->GetUuidFolder(path.c_str())).first;
+        if (folder->second.IsNull() ||
+            !connection->SetName(folder->second, uuid, L"changed" + std::to_wstring(i) + L".scn")) {
             std::fprintf(stderr, "a file could not be renamed\n");
             return false;
         }
