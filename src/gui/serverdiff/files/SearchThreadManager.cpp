@@ -13,6 +13,8 @@ CSearchThreadManager::~CSearchThreadManager()
 {
     // The threads read the search and the event: they end before either goes.
     ::SetEvent(GetStopEvent());
+    // The synchronous wait, here on this thread: the asynchronous one would return at once.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): the base's wait is the one meant
     RendezVous::CSyncRendezVous::WaitForAllThreads(INFINITE);
     m_pSearch.reset();
     CloseContentComplete();

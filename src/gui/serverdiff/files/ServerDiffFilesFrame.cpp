@@ -209,7 +209,7 @@ void CServerDiffFilesFrame::StartCompareThread()
 unsigned CServerDiffFilesFrame::SearchStatusThreadProc(void* record)
 {
     RendezVous::CBaseThread* thread = nullptr;
-    CSearchThreadManager* manager = ManagerOf<CSearchThreadManager>(record, &thread);
+    auto* manager = ManagerOf<CSearchThreadManager>(record, &thread);
     if (!manager)
         return 0;
     auto* frame = static_cast<CServerDiffFilesFrame*>(manager->GetFrame());
@@ -245,7 +245,7 @@ unsigned CServerDiffFilesFrame::SearchStatusThreadProc(void* record)
 unsigned CServerDiffFilesFrame::SearchResultsThreadProc(void* record)
 {
     RendezVous::CBaseThread* thread = nullptr;
-    CSearchThreadManager* manager = ManagerOf<CSearchThreadManager>(record, &thread);
+    auto* manager = ManagerOf<CSearchThreadManager>(record, &thread);
     if (!manager)
         return 0;
     auto* frame = static_cast<CServerDiffFilesFrame*>(manager->GetFrame());
@@ -277,7 +277,7 @@ unsigned CServerDiffFilesFrame::SearchResultsThreadProc(void* record)
         if (search->IsDone()) {
             // Nothing found.
             search->Cancel();
-            frame->SetSideCounts(*manager);
+            SetSideCounts(*manager);
             return 0;
         }
         if (::WaitForSingleObject(stop, kPollMs) == WAIT_OBJECT_0)
@@ -309,7 +309,7 @@ unsigned CServerDiffFilesFrame::SearchResultsThreadProc(void* record)
             frame->ReportSideCount(*manager);
     }
     search->Cancel();
-    frame->SetSideCounts(*manager);
+    SetSideCounts(*manager);
     return 0;
 }
 
@@ -371,7 +371,7 @@ bool CServerDiffFilesFrame::MatchEntry(const VDBFD& record, CSearchThreadManager
 unsigned CServerDiffFilesFrame::CompareThreadProc(void* record)
 {
     RendezVous::CBaseThread* thread = nullptr;
-    CCompareDataThreadManager* manager = ManagerOf<CCompareDataThreadManager>(record, &thread);
+    auto* manager = ManagerOf<CCompareDataThreadManager>(record, &thread);
     if (!manager)
         return 0;
     if (auto* frame = dynamic_cast<CServerDiffFilesFrame*>(manager->GetFrame()))
@@ -391,8 +391,9 @@ void CServerDiffFilesFrame::CompareUnmatched(CCompareDataThreadManager& manager)
 
     // The shown pairs first, in the order they were compared.
     for (std::unique_ptr<CRowColorableImageableSmall>& row : m_pairRows) {
+        // The list owns a row it took.
         if (list && list->AddRow(row.get(), false))
-            row.release();
+            static_cast<void>(row.release());
     }
     m_pairRows.clear();
 
@@ -408,7 +409,7 @@ void CServerDiffFilesFrame::CompareUnmatched(CCompareDataThreadManager& manager)
             std::unique_ptr<CRowColorableImageableSmall> row = CServerDiffFilesComparer::CreateMissingRow(
                 it->first, leftPresent ? *entry.left : *entry.right, leftPresent);
             if (row && list->AddRow(row.get(), false))
-                row.release();
+                static_cast<void>(row.release());
         }
         ++handled;
         if (handled % kCompareReportEvery == 0)
@@ -590,7 +591,7 @@ void CServerDiffFilesFrame::OnArchiveContent(CVJobMessageArchiveGotContent& mess
             continue;
         VDBFD record = RecordFromArchiveRow(*owned);
         if (open && owned->GetColumn<unsigned int>(CRowFiles::eColKeywordCount) != 0) {
-            const CArchiveKeywordList& keywords = owned->GetColumn<CArchiveKeywordList>(CRowFiles::eColKeywords);
+            const auto& keywords = owned->GetColumn<CArchiveKeywordList>(CRowFiles::eColKeywords);
             for (const ADpMT<std::wstring>* keyword : keywords) {
                 if (!keyword)
                     continue;

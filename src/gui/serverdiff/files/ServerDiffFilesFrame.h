@@ -47,9 +47,9 @@ public:
     CRetrieveDataThreadManager* CreateRetrieveManager() override;
 
     // The thread bodies; their record's parameter is the side's or the compare manager.
-    static unsigned SearchStatusThreadProc(void* thread);
-    static unsigned SearchResultsThreadProc(void* thread);
-    static unsigned CompareThreadProc(void* thread);
+    static unsigned SearchStatusThreadProc(void* record);
+    static unsigned SearchResultsThreadProc(void* record);
+    static unsigned CompareThreadProc(void* record);
 
     // One found file of a side; false stops that side's enumeration.
     static bool OnSearchResultEntry(const char* path, const VDBFD* record, void* userData);

@@ -97,9 +97,15 @@ std::vector<CRow*> RowPointers(const std::vector<std::unique_ptr<CRowFiles>>& fi
 
 ADTexterDataLocaleDateTime DateTexter(const wchar_t* zeroText)
 {
-    return ADTexterDataLocaleDateTime(/*withSeconds=*/true, /*dateForm=*/false, /*timeFirst=*/false, L" ", L"",
-                                      zeroText, /*withMinutes=*/true, /*useUserDatePattern=*/true,
-                                      /*useUserTimePattern=*/true);
+    return {/*withSeconds=*/true,
+            /*dateForm=*/false,
+            /*timeFirst=*/false,
+            L" ",
+            L"",
+            zeroText,
+            /*withMinutes=*/true,
+            /*useUserDatePattern=*/true,
+            /*useUserTimePattern=*/true};
 }
 
 void ShowArchiveGone()
