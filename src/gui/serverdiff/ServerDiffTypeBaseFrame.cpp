@@ -343,8 +343,12 @@ void CServerDiffTypeBaseFrame::ResetResults()
         const bool keep = true;
         m_pRightView->GetList().DeleteAllRows(true, true, &keep);
     }
-    if (m_pLeftView)
-        m_pLeftView->GetList().DeleteAllRows();
+    if (m_pLeftView) {
+        // A compare thread may still append to the left list.
+        CVListCtrl& left = m_pLeftView->GetList();
+        const std::lock_guard<std::recursive_mutex> lock(left.GetRowLock());
+        left.DeleteAllRows();
+    }
 }
 
 // ---- Options and titles ----
@@ -390,19 +394,26 @@ std::wstring CServerDiffTypeBaseFrame::GetServerTitle(CKezDbServerBase* session)
            GetServerTypeText(static_cast<int>(session->GetServerType()));
 }
 
-COLORREF CServerDiffTypeBaseFrame::GetTitleColor(CKezDbServerBase* left, std::uint16_t leftHandle,
-                                                 CKezDbServerBase* right, std::uint16_t rightHandle)
+COLORREF CServerDiffTypeBaseFrame::GetTitleColorFor(bool bothServers, bool partners, int leftType, int rightType)
 {
-    if (!IsServerSide(leftHandle) || !IsServerSide(rightHandle) || !left || !right)
+    if (!bothServers)
         return kTitleCaution;
-    if (left->IsDeployPartner(right))
+    if (partners)
         return kTitlePartners;
-    const int leftType = static_cast<int>(left->GetServerType());
-    const int rightType = static_cast<int>(right->GetServerType());
     if (leftType == CVDBConstants::eServerTypeStandard || rightType == CVDBConstants::eServerTypeStandard ||
         (leftType == CVDBConstants::eServerTypeMain && rightType == CVDBConstants::eServerTypeMain))
         return kTitleCaution;
     return kTitleDanger;
+}
+
+COLORREF CServerDiffTypeBaseFrame::GetTitleColor(CKezDbServerBase* left, std::uint16_t leftHandle,
+                                                 CKezDbServerBase* right, std::uint16_t rightHandle)
+{
+    const bool bothServers = IsServerSide(leftHandle) && IsServerSide(rightHandle) && left && right;
+    if (!bothServers)
+        return GetTitleColorFor(false, false, 0, 0);
+    return GetTitleColorFor(true, left->IsDeployPartner(right), static_cast<int>(left->GetServerType()),
+                            static_cast<int>(right->GetServerType()));
 }
 
 std::wstring CServerDiffTypeBaseFrame::GetSideTitle(const CRetrieveDataThreadManager& side)
@@ -803,25 +814,26 @@ void CServerDiffTypeBaseFrame::SaveListLayouts(const std::wstring& key)
 
 // ---- The two lists together ----
 
-void CServerDiffTypeBaseFrame::SyncHorzScroll(CServerDiffTypeBaseView* view, CVListCtrl* list)
+void CServerDiffTypeBaseFrame::SyncHorzScroll(CServerDiffTypeBaseView* view, CVListCtrl* list) const
 {
     if (CServerDiffTypeBaseView* other = GetOtherView(view); other && list)
         other->ScrollHorzLike(*list);
 }
 
-void CServerDiffTypeBaseFrame::SyncVertScroll(CServerDiffTypeBaseView* view, CVListCtrl* list, int index, bool select)
+void CServerDiffTypeBaseFrame::SyncVertScroll(CServerDiffTypeBaseView* view, CVListCtrl* list, int index,
+                                              bool select) const
 {
     if (CServerDiffTypeBaseView* other = GetOtherView(view); other && list)
         other->ScrollVertLike(*list, index, select);
 }
 
-void CServerDiffTypeBaseFrame::OnSortStarted(CServerDiffTypeBaseView* view)
+void CServerDiffTypeBaseFrame::OnSortStarted(CServerDiffTypeBaseView* view) const
 {
     if (CServerDiffTypeBaseView* other = GetOtherView(view))
         other->SuspendSorting();
 }
 
-void CServerDiffTypeBaseFrame::OnSortEnded(CServerDiffTypeBaseView* view, CVListCtrl* list)
+void CServerDiffTypeBaseFrame::OnSortEnded(CServerDiffTypeBaseView* view, CVListCtrl* list) const
 {
     if (CServerDiffTypeBaseView* other = GetOtherView(view); other && list)
         other->TakeRowsFrom(*list);

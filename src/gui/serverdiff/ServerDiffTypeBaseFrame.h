@@ -125,9 +125,13 @@ public:
     // "Show differences" of the run options; on without an options pane.
     virtual bool GetShowDifferences();
 
-    // The run, driven by the server diff view (run thread) and the UI thread.
+    // The run, driven by the server diff view. PrepareRun and StartRun may be called on the
+    // window's run thread: they do their work on the UI thread and wait for it. PrepareRun
+    // refuses while a run has not ended.
     bool PrepareRun();
     void StartRun();
+    // UI thread; sets the stop events and returns at once (the wait cursor shows for
+    // kCancelCursorMs). The finished messages end the run without a compare.
     void CancelRun();
     // Cancels and waits until every retrieve and compare thread has ended, so that what
     // they read (a side's session, an archive) may go; the finished messages still end
@@ -137,7 +141,9 @@ public:
     bool IsRunning() const { return !(m_bLeftRetrieved && m_bRightRetrieved && m_bCompared); }
     // Set once at the end of every run (auto-reset).
     HANDLE GetRunFinishedEvent() const { return m_hRunFinished; }
+    // Both views exist and no run is going on.
     bool IsListReady() const;
+    // Empties both lists (the left one deletes its rows).
     void ResetResults();
 
     void ShowColumnsLeft(const std::vector<std::uint32_t>& columnIds);
@@ -172,6 +178,9 @@ public:
     std::wstring GetSideTitle(const CRetrieveDataThreadManager& side);
     static COLORREF GetTitleColor(CKezDbServerBase* left, std::uint16_t leftHandle, CKezDbServerBase* right,
                                   std::uint16_t rightHandle);
+    // The rule itself: green for deploy partners, orange with an archive, a Standard server
+    // or two Main servers, red otherwise.
+    static COLORREF GetTitleColorFor(bool bothServers, bool partners, int leftType, int rightType);
 
     // Found through the server diff window on first use; null when there is none.
     CServerDiffOptionsView* GetOptionsView();
@@ -179,10 +188,10 @@ public:
     static std::wstring GetServerTypeText(int serverType);
 
     // The two views keep their lists together through these.
-    void SyncHorzScroll(CServerDiffTypeBaseView* view, CVListCtrl* list);
-    void SyncVertScroll(CServerDiffTypeBaseView* view, CVListCtrl* list, int index, bool select);
-    void OnSortStarted(CServerDiffTypeBaseView* view);
-    void OnSortEnded(CServerDiffTypeBaseView* view, CVListCtrl* list);
+    void SyncHorzScroll(CServerDiffTypeBaseView* view, CVListCtrl* list) const;
+    void SyncVertScroll(CServerDiffTypeBaseView* view, CVListCtrl* list, int index, bool select) const;
+    void OnSortStarted(CServerDiffTypeBaseView* view) const;
+    void OnSortEnded(CServerDiffTypeBaseView* view, CVListCtrl* list) const;
 
     CServerDiffTypeBaseView* GetLeftView() const { return m_pLeftView; }
     CServerDiffTypeBaseView* GetRightView() const { return m_pRightView; }

@@ -430,21 +430,19 @@ bool CServerDiffTypeBaseView::CheckSourceAndTarget(const std::uint16_t* source, 
         }
     }
     if (forDDC && sourceConnection && targetConnection) {
-        if (sourceConnection->IsDeployPartner(targetConnection)) {
+        const bool partners = sourceConnection->IsDeployPartner(targetConnection);
+        bool mainInRecovery = false;
+        if (partners) {
+            // The partner that is the Main server knows whether its cluster waits for a switch-back.
             CKezDbServerBase* main = sourceConnection->GetServerType() == CVDBConstants::eServerTypeMain
                                          ? sourceConnection
                                          : targetConnection;
-            const CVDBAdmin admin(main);
-            if (admin.GetClusterWaitingForSwitchbackStartTime() > 0) {
-                AfxMessageBox(
-                    L"Sorry,\nDDC is not possible at the moment, since the Main server is currently in recovery mode!",
-                    MB_OK | MB_ICONEXCLAMATION);
-                return false;
-            }
-        } else if (targetConnection->GetServerType() == CVDBConstants::eServerTypeReplication) {
-            AfxMessageBox(L"Sorry,\nDDC to a Replication server is not allowed from a source server other than the "
-                          L"Main server in the same cluster!",
-                          MB_OK | MB_ICONEXCLAMATION);
+            mainInRecovery = CVDBAdmin(main).GetClusterWaitingForSwitchbackStartTime() > 0;
+        }
+        const std::wstring refusal =
+            GetDDCRefusal(partners, mainInRecovery, static_cast<int>(targetConnection->GetServerType()));
+        if (!refusal.empty()) {
+            AfxMessageBox(refusal.c_str(), MB_OK | MB_ICONEXCLAMATION);
             return false;
         }
     }
@@ -453,6 +451,18 @@ bool CServerDiffTypeBaseView::CheckSourceAndTarget(const std::uint16_t* source, 
     if (targetServer)
         *targetServer = targetConnection;
     return true;
+}
+
+std::wstring CServerDiffTypeBaseView::GetDDCRefusal(bool partners, bool mainInRecovery, int targetType)
+{
+    if (partners)
+        return mainInRecovery
+                   ? L"Sorry,\nDDC is not possible at the moment, since the Main server is currently in recovery mode!"
+                   : L"";
+    if (targetType == CVDBConstants::eServerTypeReplication)
+        return L"Sorry,\nDDC to a Replication server is not allowed from a source server other than the Main server "
+               L"in the same cluster!";
+    return L"";
 }
 
 bool CServerDiffTypeBaseView::GetSelectedItemAndSides(bool forDDC, int* index, std::uint16_t* source,

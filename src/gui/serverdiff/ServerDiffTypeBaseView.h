@@ -70,6 +70,8 @@ public:
     // Handles up to 256 are servers here; the outputs may be null.
     bool CheckSourceAndTarget(const std::uint16_t* source, const std::uint16_t* target, bool forDDC,
                               CKezDbServerBase** sourceServer = nullptr, CKezDbServerBase** targetServer = nullptr);
+    // The refusal of a DDC between two connected servers ("Sorry, ..."), empty when allowed.
+    static std::wstring GetDDCRefusal(bool partners, bool mainInRecovery, int targetType);
     bool GetSelectedItemAndSides(bool forDDC, int* index = nullptr, std::uint16_t* source = nullptr,
                                  CKezDbServerBase** sourceServer = nullptr, std::uint16_t* target = nullptr,
                                  CKezDbServerBase** targetServer = nullptr);

@@ -1,18 +1,15 @@
 #pragma once
 
-// The retrieve threads of one side of the folders comparison: the request flags of the run,
-// the path of the folder a server enumeration is in, and for an archive side the state of its
-// level-by-level listing (the jobs still out, the event that ends the wait, the folders seen
-// and still to list).
+// The retrieve threads of one side of the folders comparison: the request flags of the run and,
+// for an archive side, the state of its level-by-level listing (the jobs still out, the event that ends the wait, the
+// folders seen and still to list).
 
 #include "base/platform/dbcommon/UUID.h"
 #include "gui/serverdiff/ServerDiffTypeBaseFrame.h"
-#include "gui/serverdiff/folders/FoldersMatcher.h"
+#include "gui/serverdiff/folders/ArchiveFoldersReader.h"
 
 #include <cstdint>
-#include <set>
 #include <string>
-#include <vector>
 
 class CRetrieveFoldersThreadManager : public CRetrieveDataThreadManager
 {
@@ -20,23 +17,17 @@ public:
     CRetrieveFoldersThreadManager() = default;
     ~CRetrieveFoldersThreadManager() override;
 
-    // Empties the path and the archive state, closes an earlier wait event, runs InitSide; an
+    // Empties the archive state, closes an earlier wait event, runs InitSide; an
     // archive side must be open and gets a new wait event (manual reset, not signalled).
     virtual bool InitFolderSide(CServerDiffTypeBaseFrame* frame, std::uint16_t handle, CKezDbServerBase* session,
                                 std::uint32_t request, bool isLeft);
 
-    // The current path becomes path + name + "/"; Pop cuts the last component again.
-    void PushPathComponent(const std::wstring& name);
-    void PopPathComponent();
-    const std::wstring& GetCurrentPath() const { return m_strCurrentPath; }
     std::uint32_t GetRequest() const { return m_uiRequest; }
     HANDLE GetWaitEvent() const { return m_hWait; }
 
     // Archive side, on the user-interface thread (the count under the frame's lock).
     int m_nOutstandingJobs = 0;
-    kez::serverdiff::ArchiveFolderIndex m_folderIndex;
-    std::vector<CUUID> m_vecAwaiting;
-    std::set<CUUID> m_setSeen;
+    kez::serverdiff::CArchiveFoldersReader m_archive;
     // The run whose jobs this side waits for; answers of other runs are dropped.
     std::uint32_t m_uiRun = 0;
     // Why the side could not be read to its end (the archive failed or was closed); shown in
@@ -47,6 +38,5 @@ private:
     void CloseWaitEvent();
 
     std::uint32_t m_uiRequest = 0x80000000;
-    std::wstring m_strCurrentPath;
     HANDLE m_hWait = nullptr;
 };

@@ -24,10 +24,13 @@
 #include "gui/serverdiff/ServerDiffDefs.h"
 #include "gui/serverdiff/ServerDiffOptionsView.h"
 #include "gui/serverdiff/ServerDiffTypeBaseView.h"
+#include "gui/serverdiff/folders/FoldersServerReader.h"
 #include "gui/serverdiff/folders/RetrieveFoldersThreadManager.h"
 #include "gui/serverdiff/folders/ServerDiffFoldersView.h"
 #include "gui/serverdiff/folders/ServerDiffJobData.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -40,8 +43,6 @@ namespace {
 constexpr std::uint32_t kFolderRequests =
     CFoldersMatcher::kRequestName | CFoldersMatcher::kRequestType | CFoldersMatcher::kRequestAccess |
     CFoldersMatcher::kRequestOwner | CFoldersMatcher::kRequestDateCreated | CFoldersMatcher::kRequestDateExpiration;
-// Added for the server enumeration: the size (a folder with content) and its companion.
-constexpr std::uint32_t kEnumExtra = 0x400040;
 // Folders and projects.
 constexpr int kContainers = 3;
 constexpr std::uint32_t kRowLimit = 0x7FFFFFFF;
@@ -50,12 +51,6 @@ using TypeTexter = ADTexter<unsigned short, ADTexterDataTypeNameFromId>;
 using TypeLesser = ADLesser<unsigned short, ADLesserDataTypeNameFromId>;
 using OwnerTexter = ADTexter<unsigned short, ADTexterDataUserNameFromId>;
 using OwnerLesser = ADLesser<unsigned short, ADLesserDataUserNameFromId>;
-
-struct SEnumContext
-{
-    CRetrieveFoldersThreadManager* manager;
-    std::vector<VDBFD>* children;
-};
 
 CRetrieveFoldersThreadManager* ManagerOf(void* record)
 {
@@ -102,24 +97,39 @@ CRetrieveDataThreadManager* CServerDiffFoldersFrame::CreateRetrieveManager()
     return new CRetrieveFoldersThreadManager();
 }
 
-bool CServerDiffFoldersFrame::PrepareRetrieveManagers()
+bool CServerDiffFoldersFrame::GetRunSides(SServerDiffSide& left, SServerDiffSide& right)
 {
     CServerDiffOptionsView* options = GetOptionsView();
+    if (!options)
+        return false;
+    left = options->GetLeftSide();
+    right = options->GetRightSide();
+    return true;
+}
+
+bool CServerDiffFoldersFrame::GetShowOnlyMissing()
+{
+    CServerDiffOptionsView* options = GetOptionsView();
+    return options && options->GetShowOnlyMissing();
+}
+
+bool CServerDiffFoldersFrame::PrepareRetrieveManagers()
+{
     auto* left = dynamic_cast<CRetrieveFoldersThreadManager*>(GetLeftRetrieveManager());
     auto* right = dynamic_cast<CRetrieveFoldersThreadManager*>(GetRightRetrieveManager());
-    if (!options || !left || !right || !m_pMatcher)
+    SServerDiffSide leftSide;
+    SServerDiffSide rightSide;
+    if (!left || !right || !m_pMatcher || !GetRunSides(leftSide, rightSide))
         return false;
     std::uint32_t request = CFoldersMatcher::kRequestName | CFoldersMatcher::kRequestType;
     if (GetLeftView())
         request |= CRowFilesForVListCtrlHelper::GetFilePoolRequestFromShownColumns(GetLeftView()->GetList(), nullptr,
                                                                                    nullptr, nullptr) &
                    kFolderRequests;
-    m_pMatcher->SetOptions({request, options->GetShowDifferences(), options->GetShowOnlyMissing()});
+    m_pMatcher->SetOptions({request, GetShowDifferences(), GetShowOnlyMissing()});
     ++m_uiRun;
-    const SServerDiffSide& leftSide = options->GetLeftSide();
     if (!left->InitFolderSide(this, leftSide.handle, leftSide.session, request, true))
         return false;
-    const SServerDiffSide& rightSide = options->GetRightSide();
     if (!right->InitFolderSide(this, rightSide.handle, rightSide.session, request, false))
         return false;
     left->m_uiRun = m_uiRun;
@@ -175,65 +185,22 @@ bool CServerDiffFoldersFrame::RetrieveServerSide(CRetrieveFoldersThreadManager* 
     CKezDbServerBase* session = manager->GetSession();
     if (!session)
         return false;
-    std::uint64_t total = 0;
-    {
-        CVDBAdmin admin(session);
-        for (int kind : {2, 1}) {
-            const int count = admin.GetTotalFiles(kind, nullptr);
-            if (count > 0)
-                total += static_cast<std::uint64_t>(count);
-        }
-    }
+    const std::uint64_t total = kez::serverdiff::CountServerFolders(*session);
     manager->m_nTotal = total;
     PostProgressRange(manager->GetChannel(), L"Reading " + GroupedNumber(total) + L" items",
                       static_cast<std::uint32_t>(total));
-    EnumServerFolder(manager, CUUID());
+    kez::serverdiff::ReadServerFolders(
+        *session, manager->GetRequest(), [manager] { return manager->IsStopped(); },
+        [this, manager](const VDBFD& record, const std::wstring& path) {
+            return ProcessFolder(record, nullptr, path, manager);
+        });
     return true;
 }
 
-bool CServerDiffFoldersFrame::EnumFolderCallback(const char* /*path*/, const VDBFD* record, void* context)
-{
-    auto* enumeration = static_cast<SEnumContext*>(context);
-    if (!record || !enumeration) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
-        return false;
-    }
-    if (enumeration->manager->IsStopped())
-        return false;
-    enumeration->children->push_back(*record);
-    return true;
-}
-
-// The children of one level are taken whole before going down, so that no enumeration of the
-// client library runs inside another one's callback.
-bool CServerDiffFoldersFrame::EnumServerFolder(CRetrieveFoldersThreadManager* manager, const CUUID& folder)
-{
-    std::vector<VDBFD> children;
-    SEnumContext context{manager, &children};
-    manager->GetSession()->EnumTree(folder.GetGUID(), &CServerDiffFoldersFrame::EnumFolderCallback, &context,
-                                    manager->GetRequest() | kEnumExtra, kContainers, 0, nullptr);
-    for (const VDBFD& child : children) {
-        if (manager->IsStopped())
-            return false;
-        if (child.size != 0) {
-            manager->PushPathComponent(kez::utils::FromUtf8(child.name));
-            const bool goOn = EnumServerFolder(manager, child.uuid);
-            manager->PopPathComponent();
-            if (!goOn)
-                return false;
-        }
-        if (!ProcessFolder(child, nullptr, manager))
-            return false;
-    }
-    return true;
-}
-
-bool CServerDiffFoldersFrame::ProcessFolder(const VDBFD& record, const CUUID* parent,
+bool CServerDiffFoldersFrame::ProcessFolder(const VDBFD& record, const CUUID* parent, const std::wstring& path,
                                             CRetrieveFoldersThreadManager* manager)
 {
     const bool server = kez::serverdiff::IsServerSide(manager->GetSideHandle());
-    const std::wstring path = server ? manager->GetCurrentPath() + kez::utils::FromUtf8(record.name)
-                                     : kez::serverdiff::GetArchiveFolderPath(manager->m_folderIndex, record.uuid);
     if (!m_pMatcher->ProcessFolder(record, parent, path, manager->IsLeft(), true,
                                    [this](CRowForVListCtrl* row) { AddDifferenceRow(row); }))
         return false;
@@ -248,7 +215,8 @@ bool CServerDiffFoldersFrame::ProcessFolder(const VDBFD& record, const CUUID* pa
 
 void CServerDiffFoldersFrame::AddDifferenceRow(CRowForVListCtrl* row)
 {
-    if (!GetLeftView() || !GetLeftView()->GetList().AddRow(row, false))
+    // Under the list's row lock: the list may be drawn meanwhile.
+    if (!AppendResultRow(row))
         delete row;
 }
 
@@ -330,46 +298,25 @@ LRESULT CServerDiffFoldersFrame::OnArchiveJobMessage(WPARAM wParam, LPARAM /*lPa
             if (const auto archive = CKezArchives::Instance()->FindArchive(manager->GetSideHandle());
                 archive && archive->m_Properties.m_uiEntryCount != 0)
                 manager->m_nTotal = archive->m_Properties.m_uiEntryCount;
-        bool goOn = !manager->IsStopped();
-        for (CRowFiles*& row : batch->m_vecRows) {
-            if (!row)
-                break;
-            if (!goOn)
-                break;
-            const CUUID uuid = row->GetUUID();
-            if (manager->m_setSeen.insert(uuid).second) {
-                VDBFDWithParent record;
-                record.uuid = uuid;
-                record.type = row->GetType();
-                record.name = kez::utils::ToUtf8(row->GetName().GetText());
-                record.dateCreated = row->GetDateCreated().GetTime();
-                record.owner = row->GetOwnerID();
-                record.accessRights = row->GetAccessRights();
-                record.mask = VDBFD::ePresentUuid | VDBFD::ePresentType | VDBFD::ePresentName |
-                              VDBFD::ePresentDateCreated | VDBFD::ePresentOwner | VDBFD::ePresentAccessRights;
-                if (const AD<CUUID>* parent = row->GetFolderUUIDValue(); parent && parent->Get()) {
-                    record.SetParent(*parent->Get());
-                }
-                manager->m_vecAwaiting.push_back(uuid);
-                manager->m_folderIndex[uuid] = {record.parent, uuid, row->GetName().GetText()};
-                goOn = ProcessFolder(record, record.Has(VDBFD::ePresentParent) ? &record.parent : nullptr, manager);
+        if (manager->IsStopped())
+            break;
+        manager->m_archive.TakeRows(
+            batch->m_vecRows, [this, manager](const VDBFD& record, const CUUID* parent, const std::wstring& path) {
+                const bool goOn = ProcessFolder(record, parent, path, manager);
                 PostProgressPos(manager->GetChannel(),
                                 GroupedNumber(manager->m_nDone) + L" of " + GroupedNumber(manager->m_nTotal),
                                 static_cast<std::uint32_t>(manager->m_nDone));
-            }
-            delete row;
-            row = nullptr;
-        }
+                return goOn;
+            });
         batch->ClearRows();
         break;
     }
     case CVJobMessageArchiveGetContentFinished::kMessageType:
         data->m_bContentFinished = true;
         if (manager->IsStopped()) {
-            manager->m_vecAwaiting.clear();
-        } else if (!manager->m_vecAwaiting.empty()) {
-            std::vector<CUUID> folders;
-            folders.swap(manager->m_vecAwaiting);
+            manager->m_archive.DropAwaiting();
+        } else if (manager->m_archive.HasAwaiting()) {
+            const std::vector<CUUID> folders = manager->m_archive.TakeAwaiting();
             if (!CKezArchives::Instance()->FindArchive(manager->GetSideHandle())) {
                 FailArchiveSide(manager, L"The archive was closed while it was read.");
             } else {
@@ -399,21 +346,27 @@ void CServerDiffFoldersFrame::EndArchiveJob(CRetrieveFoldersThreadManager* manag
     if (manager->m_nOutstandingJobs > 0)
         --manager->m_nOutstandingJobs;
     if (manager->m_nOutstandingJobs == 0) {
-        manager->m_folderIndex.clear();
+        manager->m_archive.ClearIndex();
         if (manager->GetWaitEvent())
             ::SetEvent(manager->GetWaitEvent());
     }
 }
 
-// The run ends: both sides stop, and the side's status bar gives the reason when its
-// retrieval is shown.
+// The run ends without a compare; the side's status bar gives the reason.
 void CServerDiffFoldersFrame::FailArchiveSide(CRetrieveFoldersThreadManager* manager, const std::wstring& reason)
 {
     if (manager->m_strFailure.empty())
         manager->m_strFailure = reason;
-    for (CRetrieveDataThreadManager* side : {GetLeftRetrieveManager(), GetRightRetrieveManager()})
-        if (side && side->GetStopEvent())
-            ::SetEvent(side->GetStopEvent());
+    CancelRun();
+}
+
+bool CServerDiffFoldersFrame::HasFailedSide() const
+{
+    const std::array<CRetrieveDataThreadManager*, 2> sides{GetLeftRetrieveManager(), GetRightRetrieveManager()};
+    return std::ranges::any_of(sides, [](const CRetrieveDataThreadManager* side) {
+        const auto* folders = dynamic_cast<const CRetrieveFoldersThreadManager*>(side);
+        return folders && !folders->m_strFailure.empty();
+    });
 }
 
 void CServerDiffFoldersFrame::ShowRetrieveResultLeft()
@@ -437,14 +390,7 @@ void CServerDiffFoldersFrame::ShowRetrieveResult(CRetrieveDataThreadManager* man
 
 void CServerDiffFoldersFrame::CompareData(CCompareDataThreadManager* manager)
 {
-    const auto failed = [this] {
-        for (CRetrieveDataThreadManager* side : {GetLeftRetrieveManager(), GetRightRetrieveManager()})
-            if (auto* folders = dynamic_cast<CRetrieveFoldersThreadManager*>(side);
-                folders && !folders->m_strFailure.empty())
-                return true;
-        return false;
-    };
-    if (failed()) {
+    if (HasFailedSide()) {
         m_pMatcher->Clear();
         return;
     }
@@ -464,15 +410,19 @@ void CServerDiffFoldersFrame::ClearData()
         m_pMatcher->Clear();
     for (CRetrieveDataThreadManager* side : {GetLeftRetrieveManager(), GetRightRetrieveManager()})
         if (auto* folders = dynamic_cast<CRetrieveFoldersThreadManager*>(side)) {
-            folders->m_setSeen.clear();
-            folders->m_vecAwaiting.clear();
-            folders->m_folderIndex.clear();
+            folders->m_archive.Reset();
         }
 }
 
 void CServerDiffFoldersFrame::OnRunFinished()
 {
     ClearData();
+    // A side that could not be read leaves no half of a result.
+    if (HasFailedSide()) {
+        ResetResults();
+        ShowRetrieveResult(GetLeftRetrieveManager(), GetLeftView());
+        ShowRetrieveResult(GetRightRetrieveManager(), GetRightView());
+    }
     if (GetLeftView())
         SetColumnServerHandle(GetLeftRetrieveManager(), &GetLeftView()->GetList());
     if (GetRightView())

@@ -7,6 +7,7 @@
 // long as the frame.
 
 #include "gui/platform/ui/FrameWnd.h"
+#include "gui/serverdiff/ServerDiffOptionsView.h"
 #include "gui/serverdiff/ServerDiffTypeBaseFrame.h"
 #include "gui/serverdiff/folders/FoldersMatcher.h"
 
@@ -35,15 +36,19 @@ public:
     void OnRunFinished() override;
     CRetrieveDataThreadManager* CreateRetrieveManager() override;
 
+    // The run's two sides and "Show only missing", from the options pane; false without one.
+    virtual bool GetRunSides(SServerDiffSide& left, SServerDiffSide& right);
+    virtual bool GetShowOnlyMissing();
+
     CFileManager* GetPathTree() const { return m_pTree.get(); }
     kez::serverdiff::CFoldersMatcher& GetMatcher() { return *m_pMatcher; }
 
     static unsigned RetrieveFoldersThreadProc(void* record);
     static unsigned CompareFoldersThreadProc(void* record);
-    static bool EnumFolderCallback(const char* path, const VDBFD* record, void* manager);
 
-    // One object of a side; false ends the side's enumeration (stop, or no row).
-    bool ProcessFolder(const VDBFD& record, const CUUID* parent, CRetrieveFoldersThreadManager* manager);
+    // One object of a side under its full path; false ends the side's reading (stop, or no row).
+    bool ProcessFolder(const VDBFD& record, const CUUID* parent, const std::wstring& path,
+                       CRetrieveFoldersThreadManager* manager);
     void CompareData(CCompareDataThreadManager* manager);
     void ClearData();
     void SetColumnServerHandle(CRetrieveDataThreadManager* manager, CVListCtrl* list);
@@ -52,14 +57,13 @@ public:
     LRESULT OnArchiveJobMessage(WPARAM wParam, LPARAM lParam);
 
 protected:
-    // Reads a server side's tree below folder, content before each folder.
-    bool EnumServerFolder(CRetrieveFoldersThreadManager* manager, const CUUID& folder);
     bool RetrieveServerSide(CRetrieveFoldersThreadManager* manager);
     bool RetrieveArchiveSide(CRetrieveFoldersThreadManager* manager);
     // Queues the listing of one level below the folders for an archive side.
     bool QueueContentJob(CRetrieveFoldersThreadManager* manager, const std::vector<CUUID>& folders);
     void EndArchiveJob(CRetrieveFoldersThreadManager* manager);
     void FailArchiveSide(CRetrieveFoldersThreadManager* manager, const std::wstring& reason);
+    bool HasFailedSide() const;
     void ShowRetrieveResult(CRetrieveDataThreadManager* manager, CServerDiffTypeBaseView* view);
     void AddDifferenceRow(CRowForVListCtrl* row);
 

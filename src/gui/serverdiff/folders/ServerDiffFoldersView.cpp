@@ -37,8 +37,9 @@ using NameLesser = ADLesser<CFileManagerFile, ADLesserDataUsingFileManager>;
 
 ADTexterDataLocaleDateTime DateTexter(const wchar_t* unset)
 {
-    return ADTexterDataLocaleDateTime(/*withSeconds=*/true, /*dateForm=*/false, /*timeFirst=*/false, L" ", L"", unset,
-                                      /*withMinutes=*/true, /*useUserDatePattern=*/true, /*useUserTimePattern=*/true);
+    return {
+        /*withSeconds=*/true, /*dateForm=*/false,          /*timeFirst=*/false,        L" ", L"", unset,
+        /*withMinutes=*/true, /*useUserDatePattern=*/true, /*useUserTimePattern=*/true};
 }
 
 SVListCtrlColumn MakeColumn(std::int32_t id, const std::wstring& header, std::uint32_t width,
@@ -46,11 +47,20 @@ SVListCtrlColumn MakeColumn(std::int32_t id, const std::wstring& header, std::ui
                             const std::wstring& missingText, const KezAD::ADLesserBase& lesser)
 {
     const SVListCtrlColumn common;
-    return SVListCtrlColumn(id, header, width, SVListCtrlColumn::kAlignLeft, /*removable=*/true,
-                            SVListCtrlColumnADInfo(texter, nullTexter, missingText),
-                            SVListCtrlColumnNullInfo(lesser, KezAD::ADLesserNullGlobalDefault()), false,
-                            common.m_uiTextColor, false, common.m_uiBackgroundColor, common.m_bShadeAsSortColumn,
-                            common.m_bShadeAlternateRows, /*sortable=*/true);
+    return {id,
+            header,
+            width,
+            SVListCtrlColumn::kAlignLeft,
+            /*removable=*/true,
+            SVListCtrlColumnADInfo(texter, nullTexter, missingText),
+            SVListCtrlColumnNullInfo(lesser, KezAD::ADLesserNullGlobalDefault()),
+            false,
+            common.m_uiTextColor,
+            false,
+            common.m_uiBackgroundColor,
+            common.m_bShadeAsSortColumn,
+            common.m_bShadeAlternateRows,
+            /*sortable=*/true};
 }
 
 } // namespace
@@ -81,7 +91,9 @@ CFileManager* CServerDiffFoldersView::GetPathTree() const
 
 void CServerDiffFoldersView::DefineColumns()
 {
-    const std::int32_t offset = static_cast<std::int32_t>(GetColumnOffset());
+    const auto offset = static_cast<std::int32_t>(GetColumnOffset());
+    // The id of a column of this side.
+    const auto id = [offset](std::uint32_t column) { return offset + static_cast<std::int32_t>(column); };
     const CFileManager* tree = GetPathTree();
     const KezAD::ADTexterNullGlobalDefault noText;
     const KezAD::ADTexterNull missing(L"missing!");
@@ -90,26 +102,25 @@ void CServerDiffFoldersView::DefineColumns()
 
     CVListCtrl::ColumnDefinitions columns;
     const auto add = [&columns](std::int32_t id, const SVListCtrlColumn& column) { columns.emplace_back(id, column); };
-    add(offset + kColName,
-        MakeColumn(offset + kColName, L"Name", 350,
-                   NameTexter(ADTexterDataUsingFileManager(tree, /*withRootPath=*/false)), missing, L"missing!",
-                   NameLesser(ADLesserDataUsingFileManager(tree, /*ignoreCase=*/true))));
-    add(offset + kColType,
-        MakeColumn(offset + kColType, L"Type", 50,
+    add(id(kColName),
+        MakeColumn(id(kColName), L"Name", 350, NameTexter(ADTexterDataUsingFileManager(tree, /*withRootPath=*/false)),
+                   missing, L"missing!", NameLesser(ADLesserDataUsingFileManager(tree, /*ignoreCase=*/true))));
+    add(id(kColType),
+        MakeColumn(id(kColType), L"Type", 50,
                    ADTexter<unsigned short, ADTexterDataTypeNameFromId>(ADTexterDataTypeNameFromId(0)), noText, L"",
                    ADLesser<unsigned short, ADLesserDataTypeNameFromId>(ADLesserDataTypeNameFromId(0))));
-    add(offset + kColDateCreated,
-        MakeColumn(offset + kColDateCreated, L"Date created", 115,
+    add(id(kColDateCreated),
+        MakeColumn(id(kColDateCreated), L"Date created", 115,
                    ADTexter<CTimeVQZA, ADTexterDataLocaleDateTime>(DateTexter(L"N/A")), noText, L"", ownOrder));
-    add(offset + kColOwner,
-        MakeColumn(offset + kColOwner, L"Owner", 55,
+    add(id(kColOwner),
+        MakeColumn(id(kColOwner), L"Owner", 55,
                    ADTexter<unsigned short, ADTexterDataUserNameFromId>(ADTexterDataUserNameFromId(0)), noText, L"",
                    ADLesser<unsigned short, ADLesserDataUserNameFromId>(ADLesserDataUserNameFromId(0))));
-    add(offset + kColAccess, MakeColumn(offset + kColAccess, LoadStringWithDefault(kStrAccessHeader, L""), 80,
-                                        ADTexter<unsigned short, ADTexterDataAccess>(), noText, L"",
-                                        ADLesser<unsigned short, ADLesserDataAccess>()));
-    add(offset + kColDateExpiration,
-        MakeColumn(offset + kColDateExpiration, L"Date expiration", 115,
+    add(id(kColAccess), MakeColumn(id(kColAccess), LoadStringWithDefault(kStrAccessHeader, L""), 80,
+                                   ADTexter<unsigned short, ADTexterDataAccess>(), noText, L"",
+                                   ADLesser<unsigned short, ADLesserDataAccess>()));
+    add(id(kColDateExpiration),
+        MakeColumn(id(kColDateExpiration), L"Date expiration", 115,
                    ADTexter<CTimeVQZA, ADTexterDataLocaleDateTime>(DateTexter(L"none")), noText, L"", ownOrder));
     add(static_cast<std::int32_t>(kez::serverdiff::kKeyColumn),
         MakeColumn(static_cast<std::int32_t>(kez::serverdiff::kKeyColumn), L"UUID", 0, ownText, noText, L"", ownOrder));
@@ -120,7 +131,7 @@ void CServerDiffFoldersView::DefineColumns()
     list.SetUniqueKeyMode(0);
     list.AddColumnSet({static_cast<std::int32_t>(kColName)});
     if (list.GetSafeHwnd())
-        if (CKezDbManagerApp* app = GetKezDbManagerApp())
+        if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
             list.SetImageList(app->GetCImageListOfTreeIcons(), LVSIL_SMALL);
 }
 
@@ -168,7 +179,9 @@ void CServerDiffFoldersView::ProcessRclickLcDiff(NMITEMACTIVATE* notification)
 
     POINT cursor{};
     GetCursorPos(&cursor);
-    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, this);
+    // Without notifications the entries keep the states set here; the chosen command still
+    // comes as WM_COMMAND.
+    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_NONOTIFY, cursor.x, cursor.y, this);
     menu.DestroyMenu();
 }
 

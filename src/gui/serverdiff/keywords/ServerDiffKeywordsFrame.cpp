@@ -2,7 +2,6 @@
 
 #include "base/abstractdata/VListCtrlColumn.h"
 #include "base/archives/KezArchives.h"
-#include "base/platform/kezdbi/VDBKeywordTable.h"
 #include "base/platform/win/Kernel.h"
 #include "base/servers/KezDbServerBase.h"
 #include "base/utilities/BaseThread.h"
@@ -14,6 +13,7 @@
 #include "gui/serverdiff/ServerDiffTypeBaseView.h"
 #include "gui/serverdiff/folders/FoldersMatcher.h"
 #include "gui/serverdiff/keywords/ADTexterDataKeywordAssignedCnt.h"
+#include "gui/serverdiff/keywords/KeywordsReader.h"
 #include "gui/serverdiff/keywords/ServerDiffKeywordsView.h"
 
 #include <string>
@@ -35,6 +35,18 @@ BOOL CServerDiffKeywordsFrame::PreCreateWindow(CREATESTRUCT& cs)
     return TRUE;
 }
 
+bool CServerDiffKeywordsFrame::GetShowOnlyMissing()
+{
+    CServerDiffOptionsView* options = GetOptionsView();
+    return options && options->GetShowOnlyMissing();
+}
+
+unsigned long CServerDiffKeywordsFrame::GetArchiveKeywordObjectCount(std::uint16_t archive, std::uint16_t keyword)
+{
+    CServerDiffOptionsView* options = GetOptionsView();
+    return options ? options->GetArchiveKeywordObjectCount(archive, keyword) : 0;
+}
+
 void CServerDiffKeywordsFrame::StartRetrieveThreads()
 {
     auto* left = dynamic_cast<CServerDiffKeywordsView*>(GetLeftView());
@@ -43,8 +55,7 @@ void CServerDiffKeywordsFrame::StartRetrieveThreads()
         left->DefineColumns();
         right->DefineColumns();
     }
-    if (CServerDiffOptionsView* options = GetOptionsView())
-        m_matcher.SetOptions({options->GetShowDifferences(), options->GetShowOnlyMissing()});
+    m_matcher.SetOptions({GetShowDifferences(), GetShowOnlyMissing()});
     const auto add = [](CRetrieveDataThreadManager* manager, const char* prefix) {
         if (manager)
             manager->AddThread(&CServerDiffKeywordsFrame::RetrieveThreadProc, true,
@@ -71,15 +82,18 @@ unsigned CServerDiffKeywordsFrame::RetrieveThreadProc(void* record)
         dynamic_cast<CRetrieveDataThreadManager*>(reinterpret_cast<CCompareDataThreadManager*>(thread->GetParam()));
     if (!manager)
         return 0;
+    auto* frame = dynamic_cast<CServerDiffKeywordsFrame*>(manager->GetFrame());
     if (kez::serverdiff::IsServerSide(manager->GetSideHandle())) {
         CKezDbServerBase* session = manager->GetSession();
-        if (!session)
+        if (!session || !frame)
             return 0;
-        const CVDBKeywordTable table(session);
-        table.EnumKeyword(&CServerDiffKeywordsFrame::EnumKeywordCallback, "*", manager);
+        kez::serverdiff::ReadServerKeywords(
+            *session, [frame, manager](std::uint16_t id, const std::wstring& name, unsigned long count) {
+                return !manager->IsStopped() && frame->AddKeyword(id, name, count, manager);
+            });
         return 1;
     }
-    if (auto* frame = dynamic_cast<CServerDiffKeywordsFrame*>(manager->GetFrame()))
+    if (frame)
         frame->RetrieveArchiveSide(manager);
     return 1;
 }
@@ -90,22 +104,14 @@ bool CServerDiffKeywordsFrame::RetrieveArchiveSide(CRetrieveDataThreadManager* m
     const auto archive = archives ? archives->FindArchive(manager->GetSideHandle()) : std::nullopt;
     if (!archive)
         return false;
-    CServerDiffOptionsView* options = GetOptionsView();
-    for (const auto& [id, name] : archive->m_Properties.m_mapKeywords) {
-        const unsigned long count = options ? options->GetArchiveKeywordObjectCount(manager->GetSideHandle(), id) : 0;
-        AddKeyword(id, kez::utils::FromUtf8(name), count, manager);
-    }
+    const std::uint16_t handle = manager->GetSideHandle();
+    kez::serverdiff::ReadArchiveKeywords(
+        archive->m_Properties.m_mapKeywords,
+        [this, handle](std::uint16_t id) { return GetArchiveKeywordObjectCount(handle, id); },
+        [this, manager](std::uint16_t id, const std::wstring& name, unsigned long count) {
+            return AddKeyword(id, name, count, manager);
+        });
     return true;
-}
-
-bool CServerDiffKeywordsFrame::EnumKeywordCallback(const CVKeywordCBInfo* keyword, void* context)
-{
-    auto* manager = static_cast<CRetrieveDataThreadManager*>(context);
-    if (!keyword || !manager || manager->IsStopped())
-        return false;
-    auto* frame = dynamic_cast<CServerDiffKeywordsFrame*>(manager->GetFrame());
-    return frame && frame->AddKeyword(static_cast<std::uint16_t>(keyword->GetId()),
-                                      kez::utils::FromUtf8(keyword->GetName()), keyword->GetObjectCount(), manager);
 }
 
 bool CServerDiffKeywordsFrame::AddKeyword(std::uint16_t id, const std::wstring& name, unsigned long count,
@@ -124,8 +130,8 @@ bool CServerDiffKeywordsFrame::AddKeyword(std::uint16_t id, const std::wstring& 
 
 void CServerDiffKeywordsFrame::AddDifferenceRow(CRowForVListCtrl* row)
 {
-    CServerDiffTypeBaseView* left = GetLeftView();
-    if (!left || !left->GetList().AddRow(row, false))
+    // Under the list's row lock: the list may be drawn meanwhile.
+    if (!AppendResultRow(row))
         delete row;
 }
 

@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <string>
 
-class CVKeywordCBInfo;
-
 class CServerDiffKeywordsFrame : public CServerDiffTypeBaseFrame
 {
     DECLARE_DYNCREATE(CServerDiffKeywordsFrame)
@@ -30,7 +28,6 @@ public:
 
     static unsigned RetrieveThreadProc(void* record);
     static unsigned CompareThreadProc(void* record);
-    static bool EnumKeywordCallback(const CVKeywordCBInfo* keyword, void* manager);
 
     // One keyword of one side; false when no row could be made or the side is stopped.
     bool AddKeyword(std::uint16_t id, const std::wstring& name, unsigned long count,
@@ -38,6 +35,10 @@ public:
     void CompareKeywords(CCompareDataThreadManager* manager);
     // Gives the side's handle to the count column's texter (column 3, or 203 in the right list).
     void SetAssignedCountServer(std::uint16_t handle, CVListCtrl* list);
+
+    // "Show only missing" and an archive's count of objects of a keyword, from the options pane.
+    virtual bool GetShowOnlyMissing();
+    virtual unsigned long GetArchiveKeywordObjectCount(std::uint16_t archive, std::uint16_t keyword);
 
     kez::serverdiff::CKeywordsMatcher& GetMatcher() { return m_matcher; }
 

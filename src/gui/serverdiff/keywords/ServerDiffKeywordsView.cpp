@@ -21,7 +21,7 @@ void CServerDiffKeywordsView::OnInitialUpdate()
 void CServerDiffKeywordsView::DefineColumns()
 {
     using kez::serverdiff::CKeywordsMatcher;
-    const std::int32_t offset = static_cast<std::int32_t>(GetColumnOffset());
+    const auto offset = static_cast<std::int32_t>(GetColumnOffset());
     const KezAD::ADTexterNullGlobalDefault noText;
     const KezAD::ADTexterNull missing(L"missing!");
     const KezAD::ADLesserNullGlobalDefault nullOrder;

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <new>
+#include <vector>
 
 using namespace kez::serverdiff;
 
@@ -41,7 +42,36 @@ bool PrepareOptions(CServerDiffOptionsView& options, std::uint32_t kind)
 
 CServerDiffFrame::OptionsPreparer g_optionsPreparer = &PrepareOptions;
 
+// The rendezvous of runs whose window was destroyed while they went on. UI thread.
+std::vector<RendezVous::CAsyncRendezVous*>& OrphanedRuns()
+{
+    static std::vector<RendezVous::CAsyncRendezVous*> runs;
+    return runs;
+}
+
 } // namespace
+
+CServerDiffFrame::SRunState::SRunState() : windowGone(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+CServerDiffFrame::SRunState::~SRunState()
+{
+    if (windowGone)
+        ::CloseHandle(windowGone);
+}
+
+void CServerDiffFrame::ReleaseOrphanedRuns(bool wait)
+{
+    std::vector<RendezVous::CAsyncRendezVous*>& runs = OrphanedRuns();
+    for (auto it = runs.begin(); it != runs.end();) {
+        if (wait || !(*it)->IsThreadRunning(0)) {
+            // Deleting waits for the run thread; its calls onto this thread are served meanwhile.
+            delete *it;
+            it = runs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
 
 CServerDiffFrame::OptionsPreparer CServerDiffFrame::SetOptionsPreparer(OptionsPreparer preparer)
 {
@@ -210,10 +240,11 @@ CServerDiffFrame::CServerDiffFrame() : IVWindowManaged(&kWindowId, &m_hWnd) {}
 
 CServerDiffFrame::~CServerDiffFrame()
 {
-    // A run still alive when the window went (destroyed other than through OnClose) keeps
-    // its rendezvous: deleting it would wait here for a kind that can no longer finish.
-    // The run thread holds the shared run state and finds no window for its next step.
-    if (m_pRunRendezVous && !m_pRunRendezVous->IsThreadRunning(0))
+    // A run still alive when the window went (destroyed other than through OnClose) ends
+    // at its next step, which finds no window; its rendezvous is deleted once it has.
+    if (m_pRunRendezVous && m_pRunRendezVous->IsThreadRunning(0))
+        OrphanedRuns().push_back(m_pRunRendezVous);
+    else
         delete m_pRunRendezVous;
     m_pRunRendezVous = nullptr;
 }
@@ -237,6 +268,7 @@ std::wstring CServerDiffFrame::GetListLayoutsKey()
 
 void CServerDiffFrame::Display(CWnd* pParent)
 {
+    ReleaseOrphanedRuns(false);
     const unsigned id = kWindowId;
     if (CVWindowsManager::ActivateManagedWindow(&id))
         return;
@@ -285,16 +317,32 @@ int CServerDiffFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     return 0;
 }
 
+void CServerDiffFrame::StopRunForDestroy()
+{
+    if (!m_pRunRendezVous || !IsRunning())
+        return;
+    // The run stops with the window: no further kind starts, and the run thread stops
+    // waiting for the kind in progress, whose frame goes with the window.
+    ::SetEvent(m_pRunRendezVous->GetStopEvent());
+    ::SetEvent(m_pRunState->windowGone);
+    if (CServerDiffView* view = GetServerDiffView())
+        view->CancelPane(m_pRunState->runningKind.load());
+}
+
+BOOL CServerDiffFrame::DestroyWindow()
+{
+    // Before any child goes: the windows' destruction may wait, and such waits serve the
+    // run thread's steps.
+    StopRunForDestroy();
+    return CVFrameWndExWithInnerStuff::DestroyWindow();
+}
+
 void CServerDiffFrame::OnDestroy()
 {
+    StopRunForDestroy();
     if (m_pRunRendezVous && !IsRunning()) {
         delete m_pRunRendezVous;
         m_pRunRendezVous = nullptr;
-    } else if (m_pRunRendezVous) {
-        // The run stops with the window: no further kind starts.
-        ::SetEvent(m_pRunRendezVous->GetStopEvent());
-        if (CServerDiffView* view = GetServerDiffView())
-            view->CancelPane(m_pRunState->runningKind.load());
     }
     CFrameWndEx::OnDestroy();
 }
@@ -430,16 +478,23 @@ unsigned CServerDiffFrame::DiffThreadProc(void* pRecord)
     const std::shared_ptr<SRunState> state = *holder;
     if (!state)
         return 4;
+    const HANDLE windowGone = state->windowGone;
     // Each step runs on the UI thread and looks the view up again: the window may go
     // during the run.
-    const auto step = [](std::uint32_t index, bool first, std::uint32_t previous) -> CServerDiffTypeBaseFrame* {
-        CServerDiffTypeBaseFrame* started = nullptr;
+    // The answer is the started kind's run-finished event, null when no kind was started;
+    // the kind frame itself is touched on the UI thread only.
+    const auto step = [windowGone](std::uint32_t index, bool first, std::uint32_t previous) -> HANDLE {
+        HANDLE finished = nullptr;
         kez::ui::RunOnUiThread([&] {
+            // A window on its way out is no window for a step.
+            if (::WaitForSingleObject(windowGone, 0) == WAIT_OBJECT_0)
+                return;
             CServerDiffFrame* frame = FindOpen();
-            if (CServerDiffView* view = frame ? frame->GetServerDiffView() : nullptr)
-                started = view->PrepareAndRunAndFinish(index, first, previous);
+            CServerDiffView* view = frame ? frame->GetServerDiffView() : nullptr;
+            CServerDiffTypeBaseFrame* started = view ? view->PrepareAndRunAndFinish(index, first, previous) : nullptr;
+            finished = started ? started->GetRunFinishedEvent() : nullptr;
         });
-        return started;
+        return finished;
     };
     bool hasView = false;
     kez::ui::RunOnUiThread([&hasView] {
@@ -458,17 +513,18 @@ unsigned CServerDiffFrame::DiffThreadProc(void* pRecord)
     if (!stopped()) {
         for (;;) {
             state->runningKind = k;
-            CServerDiffTypeBaseFrame* kindFrame = step(k, first, previous);
+            const HANDLE finished = step(k, first, previous);
             first = false;
-            if (!kindFrame) {
+            if (!finished) {
                 state->runningKind = kAllKinds;
                 last = previous;
                 break;
             }
             previous = k;
-            ::WaitForSingleObject(kindFrame->GetRunFinishedEvent(), INFINITE);
+            const HANDLE waits[] = {finished, windowGone};
+            const DWORD woken = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);
             state->runningKind = kAllKinds;
-            if (stopped() || selection != kAllKinds || k == eKindAssignedAddOns) {
+            if (woken != WAIT_OBJECT_0 || stopped() || selection != kAllKinds || k == eKindAssignedAddOns) {
                 last = k;
                 break;
             }

@@ -103,6 +103,10 @@ public:
     // section.
     static std::wstring GetListLayoutsKey();
 
+    // Deletes the rendezvous of runs whose window went before them once their thread has
+    // ended; with wait, waits for them (the run thread ends at its next step).
+    static void ReleaseOrphanedRuns(bool wait);
+
     void DoDiffAll();
     void DoDiffSelected();
     void CancelDiff(bool restartSelected);
@@ -127,6 +131,7 @@ public:
     bool OnServerDetached(const unsigned short* serverHandle, bool flag) override;
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL DestroyWindow() override;
     void OnClose();
 
 protected:
@@ -145,10 +150,19 @@ private:
         std::uint32_t selection = kez::serverdiff::kAllKinds;
         // The kind whose step the run thread executes, kAllKinds when none.
         std::atomic<std::uint32_t> runningKind{kez::serverdiff::kAllKinds};
+        // Set when the window goes during the run: the run thread stops waiting for its
+        // kind, whose frame goes with the window (manual reset).
+        HANDLE windowGone = nullptr;
+
+        SRunState();
+        ~SRunState();
+        SRunState(const SRunState&) = delete;
+        SRunState& operator=(const SRunState&) = delete;
     };
 
     static unsigned DiffThreadProc(void* pRecord);
     void StartRun(std::uint32_t kind, bool allKinds);
+    void StopRunForDestroy();
 
     RendezVous::CAsyncRendezVous* m_pRunRendezVous = nullptr;
     std::shared_ptr<SRunState> m_pRunState = std::make_shared<SRunState>();

@@ -101,6 +101,8 @@ void InstallServerDiffWindow(kez::shell::CFeatureWindowsTable& table)
 
 void RemoveServerDiffWindow()
 {
+    // Runs whose window went before them end now.
+    CServerDiffFrame::ReleaseOrphanedRuns(true);
     if (!g_installed)
         return;
     kez::properties::SetServerPageWindows(g_pageWindows.GetPrevious());

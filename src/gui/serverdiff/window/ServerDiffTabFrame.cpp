@@ -89,8 +89,8 @@ int CServerDiffTabFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 void CServerDiffTabFrame::OnDestroy()
 {
-    // The progress bar's window goes with the status bar; the object goes with the frame,
-    // since the layer still walks the children being destroyed.
+    // The progress control's window goes with the status bar's; the object itself is
+    // deleted with the frame, once no window of the tree refers to it any more.
     CFrameWndEx::OnDestroy();
 }
 

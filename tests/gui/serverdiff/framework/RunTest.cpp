@@ -66,6 +66,35 @@ TEST_F(SDFrameworkRunTest, TheEndOfARetrievalShowsItsCountsAndTheCompareTheSides
     EXPECT_EQ(ReportCount(), baseReports) << LastReport();
 }
 
+TEST_F(SDFrameworkRunTest, TitleColours)
+{
+    const COLORREF green = RGB(0, 125, 64);
+    const COLORREF orange = RGB(233, 131, 0);
+    const COLORREF red = RGB(255, 0, 0);
+    struct Case
+    {
+        const char* name;
+        bool bothServers;
+        bool partners;
+        int left;
+        int right;
+        COLORREF color;
+    };
+    const Case cases[] = {
+        {"an archive side", false, false, 3, 3, orange},
+        {"deploy partners", true, true, 2, 3, green},
+        {"a Standard server", true, false, 1, 3, orange},
+        {"to a Standard server", true, false, 3, 1, orange},
+        {"two Main servers", true, false, 2, 2, orange},
+        {"Main and Replication, no partners", true, false, 2, 3, red},
+        {"two Replication servers", true, false, 3, 3, red},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CServerDiffTypeBaseFrame::GetTitleColorFor(c.bothServers, c.partners, c.left, c.right), c.color)
+            << c.name;
+    EXPECT_EQ(CServerDiffTypeBaseFrame::GetTitleColor(nullptr, 257, nullptr, 258), orange);
+}
+
 TEST_F(SDFrameworkRunTest, TheTitlesAreRedUntilTheFirstRun)
 {
     EXPECT_EQ(frame->GetLeftView()->GetTitle().GetTextColor(), RGB(255, 0, 0));
@@ -159,6 +188,30 @@ TEST_F(SDFrameworkRunTest, AFrameDestroyedDuringARunWaitsForItsThreads)
     QCoreApplication::processEvents();
     delete host;
     host = nullptr;
+}
+
+TEST_F(SDFrameworkRunTest, AFrameDestroyedRightAfterACancelGivesBackTheWaitCursor)
+{
+    gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    frame->gate = gate;
+    frame->items = {{{L"a"}, {L"b"}}};
+    ASSERT_TRUE(frame->PrepareRun());
+    frame->StartRun();
+    ASSERT_TRUE(RunLoopUntil([&] { return frame->waiting[0] && frame->waiting[1]; }));
+    const int cursorsBefore = CWaitCursor::ActiveCount();
+    frame->CancelRun();
+    EXPECT_EQ(CWaitCursor::ActiveCount(), cursorsBefore + 1);
+    host->DestroyWindow();
+    EXPECT_EQ(CWaitCursor::ActiveCount(), cursorsBefore);
+    delete host;
+    host = nullptr;
+}
+
+TEST_F(SDFrameworkRunTest, SideStatusTexts)
+{
+    EXPECT_EQ(frame->GetSideStatusText(5), L"Server: 5") << "a handle without a registered name";
+    EXPECT_EQ(frame->GetSideStatusText(257), L"Archive: 257") << "an archive that is gone";
+    EXPECT_EQ(frame->GetSideStatusText(256), L"Archive: 256");
 }
 
 TEST_F(SDFrameworkRunTest, ARunDrivenFromAnotherThreadEndsThroughItsEvent)

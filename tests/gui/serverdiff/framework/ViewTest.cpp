@@ -1,5 +1,7 @@
 #include "TestKindFrame.h"
 
+#include "base/utilities/RegistryUtilityCU.h"
+
 #include "gui/platform/ui/ListViewDefs.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/ProgressCtrl.h"
@@ -109,6 +111,22 @@ TEST_F(SDFrameworkViewTest, ShowColumnsRightOffsetsAllButTheKey)
     for (const auto& [id, column] : Left().GetDisplayedColumns())
         shown.push_back(id);
     EXPECT_EQ(shown, (std::vector<std::int32_t>{1, 2}));
+}
+
+TEST_F(SDFrameworkViewTest, EachListKeepsItsLayoutUnderTheKindsKey)
+{
+    const std::wstring key = L"Software\\Kez QZ Manager Tests\\Server diff\\listcontrols";
+    Left().HideColumn(kColSide);
+    frame->SaveListLayouts(key);
+    std::vector<std::wstring> sides;
+    CRegistryUtilityCU(key + L"\\test kind").GetSubKeys(sides, false, false);
+    std::sort(sides.begin(), sides.end());
+    EXPECT_EQ(sides, (std::vector<std::wstring>{L"left", L"right"}));
+
+    frame->ShowColumnsLeft({});
+    frame->LoadListLayouts(key);
+    EXPECT_EQ(Left().GetColumnWidthById(kColSide), 0) << "the left list's hidden column";
+    EXPECT_NE(Right().GetColumnWidthById(kColSide + 200), 0) << "the right list keeps its own";
 }
 
 TEST_F(SDFrameworkViewTest, ClickingARowOfOneListSelectsItInTheOther)
@@ -273,6 +291,33 @@ TEST_F(SDFrameworkViewTest, CheckSourceAndTargetRefusesServersThatAreGone)
             EXPECT_EQ(boxes.Last().text, c.box) << c.name;
         }
     }
+}
+
+TEST_F(SDFrameworkViewTest, DDCDirectionsBetweenServers)
+{
+    const std::wstring recovery =
+        L"Sorry,\nDDC is not possible at the moment, since the Main server is currently in recovery mode!";
+    const std::wstring replication = L"Sorry,\nDDC to a Replication server is not allowed from a source server other "
+                                     L"than the Main server in the same cluster!";
+    struct Case
+    {
+        const char* name;
+        bool partners;
+        bool mainInRecovery;
+        int targetType;
+        const std::wstring* refusal;
+    };
+    const Case cases[] = {
+        {"partners", true, false, 3, nullptr},
+        {"partners while the Main server recovers", true, true, 3, &recovery},
+        {"Standard to Replication, no partners", false, false, 3, &replication},
+        {"to a Replication server, recovery not asked", false, true, 3, &replication},
+        {"Standard to Main", false, false, 2, nullptr},
+        {"Main to Standard", false, false, 1, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(View::GetDDCRefusal(c.partners, c.mainInRecovery, c.targetType), c.refusal ? *c.refusal : L"")
+            << c.name;
 }
 
 TEST_F(SDFrameworkViewTest, GetSelectedItemAndSidesNeedsASelectedRow)

@@ -3,6 +3,9 @@
 
 #include "gui/serverdiff/keywords/KeywordsMatcher.h"
 
+#include "gui/serverdiff/keywords/ADTexterDataKeywordAssignedCnt.h"
+#include "gui/serverdiff/keywords/KeywordsReader.h"
+
 #include "base/abstractdata/ADNumbers.h"
 #include "base/abstractdata/ADUShort.h"
 #include "base/utilities/RecordingErrorReportUi.h"
@@ -10,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -193,6 +197,42 @@ TEST(SDKeywordsCompare, StopEndsWithoutFinalProgress)
         [&texts](bool, std::uint32_t, const std::wstring& text) { texts.push_back(text); });
     EXPECT_EQ(rows, 3U);
     EXPECT_EQ(texts.back(), L"3 of 3");
+}
+
+} // namespace
+
+namespace {
+
+TEST(SDKeywordsCount, ArchiveSidesShowNAForZero)
+{
+    struct SCase
+    {
+        std::uint16_t handle;
+        unsigned long count;
+        const wchar_t* text;
+    };
+    for (const SCase& c : {SCase{0, 0, L"0"}, SCase{3, 0, L"0"}, SCase{256, 0, L"0"}, SCase{257, 0, L"N/A"},
+                           SCase{300, 0, L"N/A"}, SCase{300, 5, L"5"}, SCase{3, 5, L"5"}}) {
+        const ADTexterKeywordAssignedCnt texter{ADTexterDataKeywordAssignedCnt(c.handle)};
+        const AD<unsigned long> value(c.count);
+        std::wstring text;
+        EXPECT_EQ(texter.GetText(text, &value), c.text) << c.handle << " " << c.count;
+        std::unique_ptr<KezAD::ADTexterBase> clone(texter.Clone());
+        EXPECT_EQ(clone->GetText(text, &value), c.text);
+    }
+}
+
+TEST(SDKeywordsArchive, ArchiveKeywordsComeInIdOrderWithTheirCounts)
+{
+    const std::map<std::uint16_t, std::string> keywords{{7, "sp\xC3\xA4t"}, {2, "early"}};
+    std::vector<std::wstring> seen;
+    kez::serverdiff::ReadArchiveKeywords(
+        keywords, [](std::uint16_t id) -> unsigned long { return id == 7 ? 3 : 0; },
+        [&seen](std::uint16_t id, const std::wstring& name, unsigned long count) {
+            seen.push_back(std::to_wstring(id) + L":" + name + L":" + std::to_wstring(count));
+            return false; // the answer does not end the list
+        });
+    EXPECT_EQ(seen, (std::vector<std::wstring>{L"2:early:0", L"7:sp\u00e4t:3"}));
 }
 
 } // namespace
