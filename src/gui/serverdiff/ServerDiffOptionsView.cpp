@@ -21,8 +21,10 @@
 #include "gui/platform/ui/ControlDefs.h"
 #include "gui/platform/ui/Dialog.h"
 #include "gui/platform/ui/MessageMap.h"
+#include "gui/platform/ui/UiThread.h"
 #include "gui/serverdiff/ServerDiffDefs.h"
 #include "gui/serverdiff/options/DropTargetServerArchive.h"
+#include "gui/serverdiff/window/ServerDiffFrame.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
 #include "gui/users/VQZObjectSelectionDlg.h"
 
@@ -220,7 +222,7 @@ void CServerDiffOptionsView::OnDestroy()
     for (CWnd* combo : {static_cast<CWnd*>(&m_cbServerLeft), static_cast<CWnd*>(&m_cbServerRight)})
         if (GetDropTarget(combo))
             RevokeDropTarget(combo);
-    // The window stops its comparison before its panes go.
+    // Kept until the pane is deleted while the window's comparison still runs.
     ReleaseRetiredSessions();
     CResizableFormView::OnDestroy();
 }
@@ -272,11 +274,15 @@ bool CServerDiffOptionsView::IsAnySideArchive() const
 
 bool CServerDiffOptionsView::IsCompareWithinFolders() const
 {
+    if (!kez::ui::IsUiThread())
+        return m_bRunCompareWithinFolders.load();
     return m_chkFolders.GetSafeHwnd() && m_chkFolders.GetCheck() == BST_CHECKED;
 }
 
 bool CServerDiffOptionsView::IsCompareSubfolders() const
 {
+    if (!kez::ui::IsUiThread())
+        return m_bRunCompareSubfolders.load();
     return m_chkSubfolders.GetSafeHwnd() && m_chkSubfolders.GetCheck() == BST_CHECKED;
 }
 
@@ -300,11 +306,15 @@ void CServerDiffOptionsView::RetireSession(std::uint16_t handle)
         if (side.session == session.get())
             side.session = nullptr;
     m_retiredSessions.push_back(std::move(session));
+    // Without a comparison it goes at once.
+    ReleaseRetiredSessions();
 }
 
 void CServerDiffOptionsView::ReleaseRetiredSessions()
 {
-    m_retiredSessions.clear();
+    // A cancelled comparison's threads may still hold them until its run ends.
+    if (!IsComparisonRunning())
+        m_retiredSessions.clear();
 }
 
 // ---- What the pane asks of servers and of the window ----
@@ -347,8 +357,17 @@ bool CServerDiffOptionsView::SelectFolder(std::uint16_t handle, const CUUID& sta
 
 bool CServerDiffOptionsView::CancelRunningComparison()
 {
-    // The server diff window cancels its run itself once it is built.
-    return false;
+    CServerDiffFrame* frame = CServerDiffFrame::FindOpen();
+    if (!frame || frame->GetOptionsView() != this || !frame->IsRunning())
+        return false;
+    frame->CancelDiff(false);
+    return true;
+}
+
+bool CServerDiffOptionsView::IsComparisonRunning()
+{
+    CServerDiffFrame* frame = CServerDiffFrame::FindOpen();
+    return frame && frame->GetOptionsView() == this && frame->IsRunning();
 }
 
 // ---- The side combos ----
@@ -479,7 +498,7 @@ void CServerDiffOptionsView::OnSelchangeServerLeft()
         }
         std::wstring text;
         m_cbServerLeft.GetLBText(index, text);
-        const int added = m_cbServerRight.AddString(text.c_str());
+        const int added = m_cbServerRight.AddString(text);
         if (added >= 0)
             m_cbServerRight.SetServerOfItem(added, handle);
     }
@@ -771,6 +790,8 @@ bool CServerDiffOptionsView::PrepareOptionsForRun(const std::uint32_t* kind)
     m_bShowOnlyMissing =
         m_bShowDifferences && m_chkShowOnlyMissing.IsWindowEnabled() && m_chkShowOnlyMissing.GetCheck() == BST_CHECKED;
     m_bIgnoreHistorySize = m_chkIgnoreHistorySize.IsWindowEnabled() && m_chkIgnoreHistorySize.GetCheck() == BST_CHECKED;
+    m_bRunCompareWithinFolders = IsCompareWithinFolders();
+    m_bRunCompareSubfolders = IsCompareSubfolders();
     return true;
 }
 
@@ -897,7 +918,7 @@ bool CServerDiffOptionsView::OnArchiveDropped(CWnd* target, const SFilePathParts
         if (leftIndex == m_cbServerLeft.GetCurSel() && target == &m_cbServerRight)
             m_cbServerLeft.SetCurSel(m_cbServerLeft.GetCount() > 1 ? (leftIndex == 0 ? 1 : 0) : -1);
     } else {
-        leftIndex = m_cbServerLeft.AddString(path.c_str());
+        leftIndex = m_cbServerLeft.AddString(path);
         if (leftIndex >= 0)
             m_cbServerLeft.SetServerOfItem(leftIndex, handle);
     }
@@ -909,7 +930,7 @@ bool CServerDiffOptionsView::OnArchiveDropped(CWnd* target, const SFilePathParts
         } else {
             int rightIndex = IndexOfHandle(m_cbServerRight, handle);
             if (rightIndex < 0) {
-                rightIndex = m_cbServerRight.AddString(path.c_str());
+                rightIndex = m_cbServerRight.AddString(path);
                 if (rightIndex >= 0)
                     m_cbServerRight.SetServerOfItem(rightIndex, handle);
             }

@@ -23,6 +23,7 @@
 #include "gui/platform/ui/Static.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -119,13 +120,15 @@ public:
     std::uint16_t GetType() const { return m_nType; }
     bool GetIgnoreHistorySize() const { return m_bIgnoreHistorySize; }
     // The current states of "Compare within specified folders/projects only" and
-    // "Compare subfolders".
+    // "Compare subfolders"; off the UI thread (a kind's worker) the states of the last
+    // prepared run, since the controls belong to the UI thread.
     bool IsCompareWithinFolders() const;
     bool IsCompareSubfolders() const;
     // The diff session of a server, null when none is open.
     CKezDbServerBase* GetDiffSession(std::uint16_t handle) const;
-    // Deletes the diff sessions of servers that left while a comparison may still have used
-    // them; the window calls it once the running kind's run ended (a prepare does it too).
+    // Deletes the diff sessions of servers that left while a comparison may have used them,
+    // unless a comparison still runs; a prepare does it too, and the window may call it once
+    // its run ended.
     void ReleaseRetiredSessions();
     std::size_t GetRetiredSessionCount() const { return m_retiredSessions.size(); }
 
@@ -189,8 +192,10 @@ protected:
     // The folder/project picker for the side's server: false when cancelled.
     virtual bool SelectFolder(std::uint16_t handle, const CUUID& start, CUUID& folder, bool& isFolder,
                               std::wstring& path);
-    // Cancels the comparison that runs, when one does; true when one was cancelled.
+    // Cancels the comparison of the pane's window, when one runs; true when one was cancelled.
     virtual bool CancelRunningComparison();
+    // Whether the pane's window runs a comparison.
+    virtual bool IsComparisonRunning();
 
     DECLARE_MESSAGE_MAP()
 
@@ -226,6 +231,9 @@ protected:
     std::uint16_t m_nType = 0;
     bool m_bIgnoreHistorySize = true;
     bool m_bDestroying = false;
+    // The folder check boxes as the last prepared run found them, for worker threads.
+    std::atomic<bool> m_bRunCompareWithinFolders{false};
+    std::atomic<bool> m_bRunCompareSubfolders{true};
 
 private:
     bool CreateControls();
@@ -240,7 +248,7 @@ private:
     static int IndexOfHandle(CCbServer& combo, std::uint16_t handle);
     static int IndexOfText(CCbServer& combo, const std::wstring& text);
     static CKezDbServer* ConnectedServer(std::uint16_t handle);
-    // Logs the session out and keeps it until no comparison can use it.
+    // Logs the session out; it is deleted once no comparison can use it.
     void RetireSession(std::uint16_t handle);
 
     // Diff sessions of servers that left, deleted by ReleaseRetiredSessions.

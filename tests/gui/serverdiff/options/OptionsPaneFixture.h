@@ -44,8 +44,13 @@ public:
     // A result other than 0 makes every new diff session fail with it.
     std::uint32_t sessionFailure = 0;
     int sessionsCreated = 0;
+    // A run goes on; its threads may outlive a cancel until threadsAlive is reset.
     bool running = false;
+    bool threadsAlive = false;
     int cancels = 0;
+    // What the folder picker answers; none: cancelled. The handles it was opened for.
+    std::optional<std::pair<CUUID, std::wstring>> pickedFolder;
+    std::vector<std::uint16_t> pickerServers;
 
     using CServerDiffOptionsView::OnPreDetachServer;
 
@@ -71,6 +76,17 @@ protected:
         ++sessionsCreated;
         return CServerDiffOptionsView::CreateDiffSession(server, result);
     }
+    bool SelectFolder(std::uint16_t handle, const CUUID&, CUUID& folder, bool& isFolder, std::wstring& path) override
+    {
+        pickerServers.push_back(handle);
+        if (!pickedFolder)
+            return false;
+        folder = pickedFolder->first;
+        isFolder = true;
+        path = pickedFolder->second;
+        return true;
+    }
+    bool IsComparisonRunning() override { return running || threadsAlive; }
     bool CancelRunningComparison() override
     {
         ++cancels;

@@ -63,6 +63,27 @@ TEST_F(SDOptionsPane, WithoutServersBothSidesOfferTheArchivePlaceholder)
     EXPECT_EQ(pane->GetCbServerLeft().GetCount(), 1);
 }
 
+TEST_F(SDOptionsPane, ServersThatLogInLaterTakeThePlaceholdersPlace)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::uint16_t first = Connect("First");
+    ASSERT_NE(first, 0);
+    ASSERT_EQ(pane->OnMsgAttachServer(first, 0), 0);
+    EXPECT_EQ(Handles(pane->GetCbServerLeft()), std::vector<std::uint16_t>{first});
+    EXPECT_EQ(pane->GetSelectedHandle(CServerDiffOptionsView::kLeft), first);
+    EXPECT_EQ(Handles(pane->GetCbServerRight()), std::vector<std::uint16_t>{kArchivePlaceholder});
+    EXPECT_EQ(TextOf(pane->GetSideLabel(CServerDiffOptionsView::kLeft)), L"Server left:");
+
+    const std::uint16_t second = Connect("Second");
+    ASSERT_EQ(pane->OnMsgAttachServer(second, 0), 0);
+    EXPECT_EQ(pane->GetSelectedHandle(CServerDiffOptionsView::kLeft), first);
+    EXPECT_EQ(Handles(pane->GetCbServerRight()), std::vector<std::uint16_t>{second});
+    EXPECT_EQ(pane->GetSelectedHandle(CServerDiffOptionsView::kRight), second);
+    // Handle 0 and a server attached already are refused.
+    EXPECT_EQ(pane->OnMsgAttachServer(0, 0), 1);
+    EXPECT_EQ(pane->OnMsgAttachServer(second, 0), 1);
+}
+
 TEST_F(SDOptionsPane, TheSameArchiveIsNeverOnBothSides)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
@@ -118,6 +139,44 @@ TEST_F(SDOptionsPane, AMainServerStartsLeftWithItsPartnerRight)
         EXPECT_NE(id, 1u);
         EXPECT_NE(id, 2u);
     }
+}
+
+TEST_F(SDOptionsPane, TheTypeComboListsEachNameOnceAndKeepsTheChosenType)
+{
+    const std::uint16_t left = Connect("Left");
+    const std::uint16_t right = Connect("Right");
+    const std::uint16_t third = Connect("Third");
+    ASSERT_NE(third, 0);
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_TRUE(pane->setServerHandle(left, 0));
+    ASSERT_TRUE(pane->setServerHandle(right, 1));
+    CComboBox& types = pane->GetCbType();
+    ASSERT_GT(types.GetCount(), 2);
+    // Both servers hold the same types: each name once.
+    std::set<std::wstring> names;
+    for (int index = 0; index < types.GetCount(); ++index) {
+        std::wstring name;
+        types.GetLBText(index, name);
+        EXPECT_TRUE(names.insert(name).second) << kez::utils::WideToUtf8(name);
+    }
+    types.SetCurSel(2);
+    std::wstring chosen;
+    types.GetLBText(2, chosen);
+    const DWORD_PTR chosenId = types.GetItemData(2);
+    ASSERT_TRUE(Prepare(kFiles)) << BoxText();
+    EXPECT_EQ(pane->GetType(), chosenId);
+
+    // Another right server with the same type: kept.
+    ASSERT_TRUE(pane->setServerHandle(third, 1));
+    ASSERT_GE(types.GetCurSel(), 0);
+    std::wstring kept;
+    types.GetLBText(types.GetCurSel(), kept);
+    EXPECT_EQ(kept, chosen);
+    // No type combo selection: no run, and no message either.
+    types.SetCurSel(-1);
+    EXPECT_FALSE(Prepare(kFiles));
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_TRUE(Prepare(kDeployTasks));
 }
 
 TEST_F(SDOptionsPane, AMainServerWithoutPartnerKeepsTheRightChoice)
@@ -211,6 +270,14 @@ TEST_F(SDOptionsPane, ARightServerChangeKeepsOnlyAFolderThatExistsThere)
     EXPECT_EQ(pane->GetRightSide().folder, takes);
     EXPECT_TRUE(pane->GetRightSide().isFolder);
     EXPECT_EQ(TextOf(pane->GetFolderEdit(CServerDiffOptionsView::kRight)), L"shots\\takes");
+    // A project is told apart.
+    const CUUID project = server.AddProject(shots, "reel");
+    ASSERT_FALSE(project.IsNull());
+    pane->SetFolderRight(project, true, L"picked");
+    ASSERT_TRUE(pane->setServerHandle(right, 1));
+    EXPECT_FALSE(pane->GetRightSide().isFolder);
+    EXPECT_EQ(TextOf(pane->GetFolderLabel(CServerDiffOptionsView::kRight)),
+              L"Project on '" + *CKezDbServers::GetInstance()->GetServerName(right) + L"':");
 
     // A server without that folder: cleared, and the edit asks for one.
     ASSERT_TRUE(pane->setServerHandle(third, 1));
@@ -219,6 +286,36 @@ TEST_F(SDOptionsPane, ARightServerChangeKeepsOnlyAFolderThatExistsThere)
     EXPECT_EQ(pane->GetFolderEdit(CServerDiffOptionsView::kRight).GetTextColor(), RGB(233, 131, 0));
     EXPECT_EQ(TextOf(pane->GetFolderLabel(CServerDiffOptionsView::kRight)),
               L"Folder/project on '" + *CKezDbServers::GetInstance()->GetServerName(third) + L"':");
+}
+
+TEST_F(SDOptionsPane, TheFolderPickerSetsTheSidesFolder)
+{
+    const std::uint16_t left = Connect("Left");
+    const std::uint16_t right = Connect("Right");
+    ASSERT_NE(right, 0);
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_TRUE(pane->setServerHandle(left, 0));
+    const CUUID folder = Server(left).connection->AddFolder(CUUID(), "renders");
+    ASSERT_FALSE(folder.IsNull());
+
+    // Cancelled: nothing changes.
+    pane->OnBnClickedPbBrowseForFolderLeft();
+    EXPECT_EQ(pane->pickerServers, std::vector<std::uint16_t>{left});
+    EXPECT_TRUE(pane->GetLeftSide().folder.IsNull());
+
+    pane->pickedFolder.emplace(folder, L"renders");
+    pane->OnBnClickedPbBrowseForFolderLeft();
+    EXPECT_EQ(pane->GetLeftSide().folder, folder);
+    EXPECT_EQ(TextOf(pane->GetFolderEdit(CServerDiffOptionsView::kLeft)), L"renders");
+    EXPECT_EQ(TextOf(pane->GetFolderLabel(CServerDiffOptionsView::kLeft)),
+              L"Folder on '" + *CKezDbServers::GetInstance()->GetServerName(left) + L"':");
+    // The right side has no such folder and keeps none.
+    EXPECT_TRUE(pane->GetRightSide().folder.IsNull());
+
+    // An archive side has no picker.
+    ASSERT_TRUE(pane->OnArchiveDropped(&pane->GetCbServerRight(), MakeArchive("side")));
+    pane->OnBnClickedPbBrowseForFolderRight();
+    EXPECT_EQ(pane->pickerServers.size(), 2u);
 }
 
 TEST_F(SDOptionsPane, ASideThatLogsOutDuringARunCancelsItAndClosesItsSession)
@@ -237,6 +334,7 @@ TEST_F(SDOptionsPane, ASideThatLogsOutDuringARunCancelsItAndClosesItsSession)
 
     // A server that is no side leaves quietly.
     pane->running = true;
+    pane->threadsAlive = true;
     ASSERT_TRUE(pane->DetachServer(bystander, true));
     EXPECT_EQ(pane->cancels, 0);
     EXPECT_TRUE(pane->running);
@@ -257,7 +355,9 @@ TEST_F(SDOptionsPane, ASideThatLogsOutDuringARunCancelsItAndClosesItsSession)
     EXPECT_EQ(Handles(pane->GetCbServerLeft()), std::vector<std::uint16_t>{left});
     EXPECT_EQ(Handles(pane->GetCbServerRight()), std::vector<std::uint16_t>{kArchivePlaceholder});
 
-    // The left server is still there; the next prepare lets the old session go.
+    // The run's threads end; the left server is still there and the next prepare lets the old
+    // session go.
+    pane->threadsAlive = false;
     EXPECT_FALSE(Prepare(kFiles));
     EXPECT_EQ(pane->GetRetiredSessionCount(), 0u);
     EXPECT_NE(pane->GetDiffSession(left), nullptr);
@@ -269,6 +369,8 @@ TEST_F(SDOptionsPane, ASideThatLogsOutDuringARunCancelsItAndClosesItsSession)
     kez::ui::test::RunLoopUntil([] { return false; }, 200);
     EXPECT_EQ(boxes.Count(), 0u);
     EXPECT_EQ(pane->GetDiffSession(left), nullptr);
+    // Nothing ran, so nothing kept it.
+    EXPECT_EQ(pane->GetRetiredSessionCount(), 0u);
     EXPECT_EQ(Handles(pane->GetCbServerLeft()), std::vector<std::uint16_t>{kArchivePlaceholder});
 }
 
@@ -309,6 +411,20 @@ TEST_F(SDOptionsPane, ASecondRunReusesTheDiffSessions)
     EXPECT_FALSE(pane->GetShowOnlyMissing());
     EXPECT_TRUE(pane->GetIgnoreHistorySize());
     EXPECT_EQ(pane->sessionsCreated, 2);
+
+    // A kind's worker reads the folder check boxes as the run was prepared.
+    pane->GetChkSubfolders().SetCheck(BST_UNCHECKED);
+    ASSERT_TRUE(Prepare(kFiles));
+    pane->GetChkSubfolders().SetCheck(BST_CHECKED);
+    bool within = true;
+    bool subfolders = true;
+    std::thread([&] {
+        within = pane->IsCompareWithinFolders();
+        subfolders = pane->IsCompareSubfolders();
+    }).join();
+    EXPECT_FALSE(within);
+    EXPECT_FALSE(subfolders);
+    EXPECT_TRUE(pane->IsCompareSubfolders());
 }
 
 TEST_F(SDOptionsPane, ARefusedSideSaysWhy)
