@@ -20,21 +20,22 @@ class CRowFiles;
 class CVListCtrl;
 struct VDBFD;
 
-// The user data of an archive content job of the files comparison.
-class CServerDiffJobData : public CVJobUserData
-{
-public:
-    explicit CServerDiffJobData(CSearchThreadManager* manager) : CVJobUserData(true), m_pManager(manager) {}
-
-    std::uint8_t m_ucFlag = 1;
-    CSearchThreadManager* m_pManager;
-};
-
 class CServerDiffFilesFrame : public CServerDiffTypeBaseFrame
 {
     DECLARE_DYNCREATE(CServerDiffFilesFrame)
 
 public:
+    // The user data of an archive content job of the files comparison (nested: the folders
+    // comparison has a job data class of that name of its own).
+    class CServerDiffJobData : public CVJobUserData
+    {
+    public:
+        explicit CServerDiffJobData(CSearchThreadManager* manager) : CVJobUserData(true), m_pManager(manager) {}
+
+        std::uint8_t m_ucFlag = 1;
+        CSearchThreadManager* m_pManager;
+    };
+
     CServerDiffFilesFrame();
     ~CServerDiffFilesFrame() override;
 

@@ -99,10 +99,7 @@ ADTexterDataLocaleDateTime DateTexter(const wchar_t* zeroText)
 {
     return {/*withSeconds=*/true,
             /*dateForm=*/false,
-            /*timeFirst=*/false,
-            L" ",
-            L"",
-            zeroText,
+            /*timeFirst=*/false,         L" ", L"", zeroText,
             /*withMinutes=*/true,
             /*useUserDatePattern=*/true,
             /*useUserTimePattern=*/true};
