@@ -1,4 +1,5 @@
 #include "gui/serverdiff/ServerDiffDefs.h"
+#include "gui/serverdiff/files/ServerDiffFilesFrame.h"
 #include "gui/serverdiff/folders/ServerDiffFoldersFrame.h"
 #include "gui/serverdiff/keywords/ServerDiffKeywordsFrame.h"
 #include "gui/serverdiff/tables/ServerDiffKezVRStudioSetupsFrame.h"
@@ -12,6 +13,8 @@ namespace kez::serverdiff {
 const CRuntimeClass* GetKindFrameClass(std::uint32_t kind)
 {
     switch (kind) {
+    case eKindFiles:
+        return RUNTIME_CLASS(CServerDiffFilesFrame);
     case eKindFolders:
         return RUNTIME_CLASS(CServerDiffFoldersFrame);
     case eKindKeywords:
