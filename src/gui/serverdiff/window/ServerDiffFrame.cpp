@@ -374,12 +374,14 @@ void CServerDiffFrame::OnClose()
 
 bool CServerDiffFrame::IsRunning() const
 {
-    return m_pRunRendezVous && m_pRunRendezVous->IsThreadRunning(0);
+    // A run lasts until its finished message is handled: until then the rendezvous' helper
+    // may still read the run's thread records.
+    return m_pRunRendezVous && (m_bRunUnfinished || m_pRunRendezVous->IsThreadRunning(0));
 }
 
 bool CServerDiffFrame::IsDiffBusy() const
 {
-    return !m_pRunRendezVous || m_pRunRendezVous->IsThreadRunning(0);
+    return !m_pRunRendezVous || IsRunning();
 }
 
 BOOL CServerDiffFrame::PreTranslateMessage(MSG* pMsg)
@@ -439,6 +441,7 @@ void CServerDiffFrame::StartRun(std::uint32_t kind, bool allKinds)
     }
     m_pRunState->selection = kind;
     // Threads of an earlier run ended; their records go before the new one.
+    m_pRunRendezVous->WaitForHelper();
     m_pRunRendezVous->RemoveAllThreads();
     // The thread's parameter: its own reference to the run state.
     auto* state = new std::shared_ptr<SRunState>(m_pRunState);
@@ -451,6 +454,7 @@ void CServerDiffFrame::StartRun(std::uint32_t kind, bool allKinds)
         }
         return;
     }
+    m_bRunUnfinished = true;
     m_pRunRendezVous->WaitForAllThreads(INFINITE);
 }
 
@@ -544,8 +548,11 @@ LRESULT CServerDiffFrame::OnDiffFinished(WPARAM wParam, LPARAM lParam)
 {
     if (wParam == 0 || lParam != 0)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
-    if (m_pRunRendezVous)
+    m_bRunUnfinished = false;
+    if (m_pRunRendezVous) {
+        m_pRunRendezVous->WaitForHelper();
         m_pRunRendezVous->RemoveAllThreads();
+    }
     if (CVServerDiffToolBar* toolBar = GetToolBar()) {
         if (!toolBar->IsDiffSelectedCancel())
             toolBar->SetDiffAllText(kTextDiffAll);

@@ -167,4 +167,6 @@ private:
     RendezVous::CAsyncRendezVous* m_pRunRendezVous = nullptr;
     std::shared_ptr<SRunState> m_pRunState = std::make_shared<SRunState>();
     bool m_bRestartSelected = false;
+    // From the start of a run until its finished message is handled.
+    bool m_bRunUnfinished = false;
 };

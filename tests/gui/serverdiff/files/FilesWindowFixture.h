@@ -189,20 +189,16 @@ protected:
             (options->*clicked)();
     }
 
-    // Diff selected on the files tab, to the end of the run.
-    // The window refuses a start while the thread of its previous run is still ending: the
-    // request is repeated until a run of the files kind has ended.
+    // Diff selected on the files tab, to the end of the run (a run lasts until its finished
+    // message is handled).
     bool Diff()
     {
         const std::uint32_t before = files->GetFinishedRunCount();
-        for (int attempt = 0; attempt < 30; ++attempt) {
-            if (!window->IsDiffBusy())
-                window->DoDiffSelected();
-            if (kez::ui::test::RunLoopUntil(
-                    [&] { return files->GetFinishedRunCount() > before && !window->IsDiffBusy(); }, 1000))
-                return kez::ui::test::RunLoopUntil([] { return false; }, 20), true;
-        }
-        return false;
+        if (!kez::ui::test::RunLoopUntil([&] { return !window->IsDiffBusy(); }, 5000))
+            return false;
+        window->DoDiffSelected();
+        return kez::ui::test::RunLoopUntil(
+            [&] { return files->GetFinishedRunCount() > before && !window->IsDiffBusy(); }, 30000);
     }
 
     CServerDiffFilesView& View(bool leftSide)
