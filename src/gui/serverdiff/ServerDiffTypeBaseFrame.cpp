@@ -724,8 +724,10 @@ LRESULT CServerDiffTypeBaseFrame::OnMsgCompareDataFinished(WPARAM wParam, LPARAM
     right.SetRedraw(TRUE);
     left.Invalidate();
     right.Invalidate();
-    kez::serverdiff::SetTabStatusText(
-        m_pTabFrame, GetResultText(static_cast<std::uint64_t>(std::max(left.GetItemCount(), 0)), GetShowDifferences()));
+    // The information row of sides that cannot be compared (a list of one column) is no result.
+    const int results = left.GetColumnCount() >= 2 ? std::max(left.GetItemCount(), 0) : 0;
+    kez::serverdiff::SetTabStatusText(m_pTabFrame,
+                                      GetResultText(static_cast<std::uint64_t>(results), GetShowDifferences()));
     if (CProgressCtrl* progress = kez::serverdiff::GetTabProgress(m_pTabFrame))
         progress->ShowWindow(SW_HIDE);
     SetEvent(m_hRunFinished);

@@ -43,7 +43,8 @@ void CServerDiffKeywordsView::DefineColumns()
     CVListCtrl::ColumnDefinitions columns;
     columns.emplace_back(name,
                          make(name, L"Name", 200, SVListCtrlColumn::kAlignLeft, false, ownText, missing, L"missing!"));
-    columns.emplace_back(count, make(count, L"No of ass. objects", 60, SVListCtrlColumn::kAlignRight, true,
+    // Wide enough for its header, which 60 pixels would cut.
+    columns.emplace_back(count, make(count, L"No of ass. objects", 130, SVListCtrlColumn::kAlignRight, true,
                                      ADTexterKeywordAssignedCnt(ADTexterDataKeywordAssignedCnt(0)), noText, L""));
     columns.emplace_back(key, make(key, L"Id", 0, SVListCtrlColumn::kAlignRight, false, ownText, noText, L""));
     CVListCtrl& list = GetList();

@@ -6,6 +6,7 @@
 #include "base/utilities/KezDebug.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/platform/ui/CmdUI.h"
+#include "gui/platform/ui/Dialog.h"
 #include "gui/platform/ui/DockingDefs.h"
 #include "gui/platform/ui/Resources.h"
 #include "gui/platform/ui/ToolBarButton.h"
@@ -16,6 +17,7 @@
 
 #include <QMainWindow>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
@@ -33,6 +35,8 @@ constexpr DWORD kFrameStyle = 0x80CF0200;
 constexpr DWORD kOptionsPaneStyle = 0x56001440;
 constexpr DWORD kPaneStyle = 15;
 constexpr UINT kIdOptionsPane = 262;
+// The pane's borders beside its form.
+constexpr LONG kOptionsPaneFrame = 8;
 constexpr UINT kIconOptionsPane = 468;
 
 bool PrepareOptions(CServerDiffOptionsView& options, std::uint32_t kind)
@@ -91,13 +95,18 @@ bool CVServerDiffDockablePanesManager::DoCreateDockablePanes(CFrameWndEx* frame)
     auto pane = std::unique_ptr<CVServerDiffOptionsPane>(new (std::nothrow) CVServerDiffOptionsPane);
     if (!pane)
         return false;
-    if (!pane->Create(L"Options", frame, CSize(300, 200), TRUE, kIdOptionsPane, kOptionsPaneStyle,
+    // 300 pixels wide, or as wide as the options form where the font makes it wider.
+    const RECT form = ::DialogUnitsToPixels(0, 0, CServerDiffOptionsView::kTemplateWidth, 0);
+    const LONG width = std::max<LONG>(300, form.right - form.left + kOptionsPaneFrame);
+    if (!pane->Create(L"Options", frame, CSize(width, 200), TRUE, kIdOptionsPane, kOptionsPaneStyle,
                       AFX_CBRS_REGULAR_TABS, kPaneStyle))
         return false;
     const HICON icon = LoadImageIcon(kIconOptionsPane, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
     pane->SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     pane->EnableDocking(CBRS_ALIGN_ANY);
     frame->DockPane(pane.get());
+    // Shown through the pane, so that it opens at its default width.
+    pane->ShowPane(TRUE, FALSE, FALSE);
     if (!AddPane(kPaneOptions, pane.get())) {
         pane->DestroyWindow();
         return false;

@@ -20,6 +20,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Open());
         kind = dynamic_cast<CTestKindFrame*>(view->GetpTabFrame(0)->GetKindFrame());
         ASSERT_NE(kind, nullptr);
+        kind->DefineColumns();
     }
 
     CTestKindFrame* kind = nullptr;

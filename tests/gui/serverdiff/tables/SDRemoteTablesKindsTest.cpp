@@ -344,6 +344,9 @@ TEST_F(SDRemoteTablesKinds, KindsThatNeedAPairShowTheInformationRow)
                   L"Not supported for Kez Quozens that are not a main/replication pair.");
         ASSERT_EQ(Right().GetRowCount(), 1u);
         EXPECT_TRUE(kind_->ShowsInfoColumnOnly());
+        // The information row is no result of the comparison.
+        EXPECT_FALSE(kind_->IsListReady());
+        EXPECT_EQ(kind_->GetTabFrame()->GetStatusBar()->GetPaneText(0), L"0 differences found");
         // The information row is neither copied nor deleted: no question is asked.
         Left().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
         boxes.Clear();
