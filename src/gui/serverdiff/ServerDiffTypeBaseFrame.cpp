@@ -621,37 +621,41 @@ void CServerDiffTypeBaseFrame::StartRunHere()
 
 LRESULT CServerDiffTypeBaseFrame::OnMsgRetrieveDataLeftFinished(WPARAM wParam, LPARAM lParam)
 {
-    if (wParam == 0 || lParam != 0)
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Unexpected parameters of the left retrieval's end", true);
-    if (m_bLeftRetrieved) {
-        // Not this run's: the compare starts once.
-        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"The left retrieval has ended already", true);
-        return 0;
-    }
-    m_bLeftRetrieved = true;
-    ShowRetrieveResultLeft();
-    if (m_pLeftView && m_pLeftView->GetProgress())
-        m_pLeftView->GetProgress()->ShowWindow(SW_HIDE);
-    if (m_bRightRetrieved)
-        StartCompareIfReady();
+    OnRetrievalFinished(true, wParam, lParam);
     return 0;
 }
 
 LRESULT CServerDiffTypeBaseFrame::OnMsgRetrieveDataRightFinished(WPARAM wParam, LPARAM lParam)
 {
-    if (wParam == 0 || lParam != 0)
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Unexpected parameters of the right retrieval's end", true);
-    if (m_bRightRetrieved) {
-        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"The right retrieval has ended already", true);
-        return 0;
-    }
-    m_bRightRetrieved = true;
-    ShowRetrieveResultRight();
-    if (m_pRightView && m_pRightView->GetProgress())
-        m_pRightView->GetProgress()->ShowWindow(SW_HIDE);
-    if (m_bLeftRetrieved)
-        StartCompareIfReady();
+    OnRetrievalFinished(false, wParam, lParam);
     return 0;
+}
+
+void CServerDiffTypeBaseFrame::OnRetrievalFinished(bool left, WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == 0 || lParam != 0)
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion,
+                         left ? L"Unexpected parameters of the left retrieval's end"
+                              : L"Unexpected parameters of the right retrieval's end",
+                         true);
+    bool& retrieved = left ? m_bLeftRetrieved : m_bRightRetrieved;
+    if (retrieved) {
+        // Not this run's: the compare starts once.
+        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition,
+                         left ? L"The left retrieval has ended already" : L"The right retrieval has ended already",
+                         true);
+        return;
+    }
+    retrieved = true;
+    if (left)
+        ShowRetrieveResultLeft();
+    else
+        ShowRetrieveResultRight();
+    CServerDiffTypeBaseView* view = left ? m_pLeftView : m_pRightView;
+    if (view && view->GetProgress())
+        view->GetProgress()->ShowWindow(SW_HIDE);
+    if (m_bLeftRetrieved && m_bRightRetrieved)
+        StartCompareIfReady();
 }
 
 void CServerDiffTypeBaseFrame::ShowRetrieveResultLeft()

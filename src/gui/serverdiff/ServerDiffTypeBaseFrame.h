@@ -213,6 +213,8 @@ protected:
 
     LRESULT OnMsgRetrieveDataLeftFinished(WPARAM wParam, LPARAM lParam);
     LRESULT OnMsgRetrieveDataRightFinished(WPARAM wParam, LPARAM lParam);
+    // The end of one side's retrieval; the compare starts from the second.
+    void OnRetrievalFinished(bool left, WPARAM wParam, LPARAM lParam);
     LRESULT OnMsgCompareDataFinished(WPARAM wParam, LPARAM lParam);
     LRESULT OnMsgUpdateGUI(WPARAM wParam, LPARAM lParam);
     void StartCompareIfReady();

@@ -71,6 +71,38 @@ private:
     std::wstring m_strText;
 };
 
+// What one step of a command over the selection did with its row.
+enum class EStepResult
+{
+    stop,
+    missing,
+    done,
+};
+
+// Walks the selected rows from index, each with its running number k from 1, showing verb + " k of
+// count" before and after each step; a row missing on the side does not advance k. False when
+// a row cannot be taken or a step stops the command.
+template <class Step>
+bool WalkSelection(CVListCtrl& list, int index, std::uint64_t count, const std::wstring& verb,
+                   CCommandProgress& progress, Step step)
+{
+    std::uint64_t k = 1;
+    for (; index >= 0; index = list.GetNextItem(index, LVNI_SELECTED)) {
+        const CRowForVListCtrl* row = list.GetRowAt(static_cast<std::uint64_t>(index));
+        if (row == nullptr)
+            return false;
+        progress.Show(verb + std::to_wstring(k) + L" of " + std::to_wstring(count), k - 1);
+        const EStepResult result = step(*row);
+        if (result == EStepResult::stop)
+            return false;
+        if (result == EStepResult::missing)
+            continue;
+        progress.Show(verb + std::to_wstring(k) + L" of " + std::to_wstring(count), k);
+        ++k;
+    }
+    return true;
+}
+
 } // namespace
 
 CServerDiffRQLTypeBaseView::CServerDiffRQLTypeBaseView() = default;
@@ -184,20 +216,14 @@ void CServerDiffRQLTypeBaseView::OnCommandDDCLcDiff()
     const std::string table = GetTableName();
     CCommandProgress progress(*this, count);
     SCopyCounts counts;
-    std::uint64_t k = 1;
-    for (; index >= 0; index = list.GetNextItem(index, LVNI_SELECTED)) {
-        const CRowForVListCtrl* row = list.GetRowAt(static_cast<std::uint64_t>(index));
-        if (row == nullptr)
-            return;
-        progress.Show(L"DDC'ing " + std::to_wstring(k) + L" of " + std::to_wstring(count), k - 1);
-        const ECopyOutcome outcome = CopyListedRow(*other->GetEngine(), *row, info, sourceOffset, targetOffset, table,
-                                                   [&](CRow& copy) { return PrepareRowForCopy(copy, source, target); });
-        switch (outcome) {
+    const bool walked = WalkSelection(list, index, count, L"DDC'ing ", progress, [&](const CRowForVListCtrl& row) {
+        switch (CopyListedRow(*other->GetEngine(), row, info, sourceOffset, targetOffset, table,
+                              [&](CRow& copy) { return PrepareRowForCopy(copy, source, target); })) {
         case ECopyOutcome::stop:
-            return;
+            return EStepResult::stop;
         case ECopyOutcome::missing:
             ++counts.missing;
-            continue;
+            return EStepResult::missing;
         case ECopyOutcome::copied:
             ++counts.copied;
             break;
@@ -211,9 +237,10 @@ void CServerDiffRQLTypeBaseView::OnCommandDDCLcDiff()
             ++counts.notUpdated;
             break;
         }
-        progress.Show(L"DDC'ing " + std::to_wstring(k) + L" of " + std::to_wstring(count), k);
-        ++k;
-    }
+        return EStepResult::done;
+    });
+    if (!walked)
+        return;
     progress.Show(L"DDC'ing " + std::to_wstring(count) + L" of " + std::to_wstring(count), count);
     AfxMessageBox(CopySummary(counts, targetName).c_str(), MB_OK | MB_ICONINFORMATION);
     progress.Restore();
@@ -243,18 +270,13 @@ void CServerDiffRQLTypeBaseView::OnCommandDeleteLcDiff()
     const CVDBResultInfo info = GetResultInfo();
     CCommandProgress progress(*this, count);
     SDeleteCounts counts;
-    std::uint64_t k = 1;
-    for (; index >= 0; index = list.GetNextItem(index, LVNI_SELECTED)) {
-        const CRowForVListCtrl* row = list.GetRowAt(static_cast<std::uint64_t>(index));
-        if (row == nullptr)
-            return;
-        progress.Show(L"Deleting " + std::to_wstring(k) + L" of " + std::to_wstring(count), k - 1);
-        switch (DeleteListedRow(*own->GetEngine(), *row, info, offset)) {
+    const bool walked = WalkSelection(list, index, count, L"Deleting ", progress, [&](const CRowForVListCtrl& row) {
+        switch (DeleteListedRow(*own->GetEngine(), row, info, offset)) {
         case EDeleteOutcome::stop:
-            return;
+            return EStepResult::stop;
         case EDeleteOutcome::missing:
             ++counts.missing;
-            continue;
+            return EStepResult::missing;
         case EDeleteOutcome::deleted:
             ++counts.deleted;
             break;
@@ -262,9 +284,10 @@ void CServerDiffRQLTypeBaseView::OnCommandDeleteLcDiff()
             ++counts.notDeleted;
             break;
         }
-        progress.Show(L"Deleting " + std::to_wstring(k) + L" of " + std::to_wstring(count), k);
-        ++k;
-    }
+        return EStepResult::done;
+    });
+    if (!walked)
+        return;
     progress.Show(L"Deleteing " + std::to_wstring(count) + L" of " + std::to_wstring(count), count);
     AfxMessageBox(DeleteSummary(counts, serverName).c_str(), MB_OK | MB_ICONINFORMATION);
     progress.Restore();
