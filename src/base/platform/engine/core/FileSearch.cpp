@@ -421,9 +421,11 @@ bool FileSearch::LoadScope(ITransaction& transaction, StoreError& error)
 }
 
 bool FileSearch::ReadCandidates(ITransaction& transaction, const CUUID& afterUuid, std::size_t limit,
-                                std::vector<SCandidate>& candidates, StoreError& error) const
+                                std::vector<SCandidate>& candidates, std::vector<std::optional<ObjectRecord>>& records,
+                                StoreError& error) const
 {
     candidates.clear();
+    records.clear();
     std::vector<StoreValue> parameters = {StoreValue::Uuid(afterUuid),
                                           StoreValue::Int64(static_cast<std::int64_t>(limit))};
     std::string sql;
@@ -449,11 +451,14 @@ bool FileSearch::ReadCandidates(ITransaction& transaction, const CUUID& afterUui
               " WHERE o.uuid > ?1" +
               m_conditions + " ORDER BY o.uuid LIMIT ?2";
     } else {
-        // ?3 and ?4 keep their numbers, so the criteria's numbers hold for both statements.
+        // Each object with its record through its first link, if it has one (column 23 tells).
+        // ?3 and ?4 keep their numbers, so the criteria's numbers hold for every statement.
         parameters.push_back(StoreValue::Null());
         parameters.push_back(StoreValue::Null());
-        sql = "SELECT o.uuid, NULL, o.name, (SELECT l.name FROM engine_links l WHERE l.object = o.uuid"
-              " ORDER BY l.position LIMIT 1) FROM engine_objects o WHERE o.uuid > ?1 AND ?3 IS NULL AND ?4 IS NULL" +
+        sql = std::string("SELECT ") + FilePool::RecordColumns() +
+              ", l.object IS NOT NULL FROM engine_objects o LEFT JOIN engine_links l ON l.object = o.uuid AND"
+              " l.position = (SELECT MIN(p.position) FROM engine_links p WHERE p.object = o.uuid)"
+              " WHERE o.uuid > ?1 AND ?3 IS NULL AND ?4 IS NULL" +
               m_conditions + " ORDER BY o.uuid LIMIT ?2";
     }
     parameters.insert(parameters.end(), m_parameters.begin(), m_parameters.end());
@@ -480,9 +485,22 @@ bool FileSearch::ReadCandidates(ITransaction& transaction, const CUUID& afterUui
         });
         return ok || full;
     }
+    if (!m_scoped) {
+        std::string scratch;
+        return s->ForEachRow(error, [&](const IStatement& row) {
+            std::optional<ObjectRecord>& record = records.emplace_back();
+            if (row.ColumnInt64(23) != 0) {
+                FilePool::ReadRecord(row, record.emplace(), scratch);
+                candidates.push_back({record->uuid, CUUID(), record->name, record->linkName});
+            } else {
+                candidates.push_back({EngineSql::Uuid(row, 0), CUUID(), EngineSql::Text(row, 2), std::string()});
+            }
+            return true;
+        });
+    }
     return s->ForEachRow(error, [&](const IStatement& row) {
-        candidates.push_back({EngineSql::Uuid(row, 0), m_scoped ? EngineSql::Uuid(row, 1) : CUUID(),
-                              EngineSql::Text(row, 2), EngineSql::Text(row, 3)});
+        candidates.push_back(
+            {EngineSql::Uuid(row, 0), EngineSql::Uuid(row, 1), EngineSql::Text(row, 2), EngineSql::Text(row, 3)});
         return true;
     });
 }
