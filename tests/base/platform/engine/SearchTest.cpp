@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -507,3 +509,93 @@ TEST_F(SearchTest, AnObjectListedTwiceIsFoundOnceThroughItsFirstLinkInTheScope)
 }
 
 } // namespace
+
+// The whole server over several batches: every linked object once, in UUID order, each record
+// with every field as the object's own read gives it (EnumObjects); an object without a link
+// is not found. The criteria narrow the same list.
+TEST_F(SearchTest, TheWholeServerIsFoundInUuidOrderWithEveryField)
+{
+    const CUUID bulk = AddContainer(CUUID(), "Bulk", ObjectRecord::kTypeFolder);
+    constexpr int kCount = static_cast<int>(FilePool::kBatch) * 2 + 5;
+    std::vector<NewFileRecord> files;
+    for (int i = 0; i < kCount; ++i) {
+        NewFileRecord file = File("item" + std::to_string(i) + (i % 2 != 0 ? ".png" : ".scn"),
+                                  i % 2 != 0 ? kImage : kScene, static_cast<std::uint64_t>(i), 1000 + i, 2000 + i, {});
+        if (i % 3 == 1)
+            file.keywords = {m_wood};
+        else if (i % 3 == 2)
+            file.keywords = {m_oak, m_wood};
+        file.checksum = CCRC64(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i * 7));
+        if (i % 5 == 0)
+            file.originalChecksum = "0123456789abcdef0123456789abcdef";
+        files.push_back(std::move(file));
+    }
+    std::vector<CUUID> uuids;
+    DBERROR error;
+    ASSERT_TRUE(m_engine->AddFiles(m_admin, bulk, files, uuids, error)) << Describe(error);
+    ASSERT_EQ(uuids.size(), static_cast<std::size_t>(kCount));
+    Sql("DELETE FROM engine_links WHERE object = ?1", {StoreValue::Uuid(uuids[7])});
+
+    // Every linked object in the store's UUID order, as read one by one.
+    std::vector<CUUID> order;
+    {
+        StoreError storeError;
+        auto transaction = m_log.Begin(ETransactionKind::read, storeError);
+        ASSERT_TRUE(transaction) << storeError.message;
+        const EngineSql sql(m_log.GetDialect());
+        auto s = sql.Query(*transaction,
+                           "SELECT o.uuid FROM engine_objects o WHERE EXISTS "
+                           "(SELECT 1 FROM engine_links l WHERE l.object = o.uuid) ORDER BY o.uuid",
+                           {}, storeError);
+        ASSERT_TRUE(s) << storeError.message;
+        ASSERT_TRUE(s->ForEachRow(storeError, [&](const IStatement& row) {
+            order.push_back(EngineSql::Uuid(row, 0));
+            return true;
+        })) << storeError.message;
+    }
+    ASSERT_EQ(order.size(), static_cast<std::size_t>(kCount) - 1 + kContainers.size() + kFiles.size() + 1);
+    std::vector<ObjectRecord> all;
+    int count = 0;
+    ASSERT_TRUE(m_engine->EnumObjects(
+        m_admin, order,
+        [&](const ObjectRecord& object) {
+            all.push_back(object);
+            return true;
+        },
+        count, error))
+        << Describe(error);
+    ASSERT_EQ(all.size(), order.size());
+
+    struct SCase
+    {
+        const char* what;
+        std::function<void(SearchFilter&)> set;
+        std::function<bool(const ObjectRecord&)> holds;
+    };
+    const std::vector<SCase> cases = {
+        {"everything", [](SearchFilter&) {}, [](const ObjectRecord&) { return true; }},
+        {"a name pattern", [](SearchFilter& f) { f.text = "ITEM1*"; },
+         [](const ObjectRecord& o) { return o.linkName.rfind("item1", 0) == 0; }},
+        {"a type and a keyword",
+         [&](SearchFilter& f) {
+             f.includedTypes = {kImage};
+             f.keywords = {{SearchFilter::kConnectorAll, m_oak}};
+         },
+         [&](const ObjectRecord& o) {
+             return o.type == kImage && std::find(o.keywords.begin(), o.keywords.end(), m_oak) != o.keywords.end();
+         }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SearchFilter filter;
+        c.set(filter);
+        std::vector<ObjectRecord> found;
+        ASSERT_TRUE(Search(filter, found, error)) << Describe(error);
+        std::vector<ObjectRecord> expected;
+        std::copy_if(all.begin(), all.end(), std::back_inserter(expected), c.holds);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(found.size(), expected.size());
+        for (std::size_t i = 0; i < found.size(); ++i)
+            ASSERT_EQ(found[i], expected[i]) << "record " << i << ": " << found[i].linkName;
+    }
+}

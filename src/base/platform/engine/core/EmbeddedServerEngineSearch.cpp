@@ -23,6 +23,7 @@ bool EmbeddedServerEngine::Search(SessionId session, const SearchFilter& filter,
     bool first = true;
     CUUID after;
     std::vector<FileSearch::SCandidate> candidates;
+    std::vector<std::optional<ObjectRecord>> records;
     std::vector<ObjectRecord> found;
     for (;;) {
         if (!first && filter.proceed && !filter.proceed())
@@ -45,7 +46,7 @@ bool EmbeddedServerEngine::Search(SessionId session, const SearchFilter& filter,
                         !search.LoadScope(transaction, storeError) || !search.PlanAddons(transaction, storeError))
                         return false;
                 }
-                if (!search.ReadCandidates(transaction, after, FilePool::kBatch, candidates, storeError))
+                if (!search.ReadCandidates(transaction, after, FilePool::kBatch, candidates, records, storeError))
                     return false;
                 if (search.ReadsAddons()) {
                     std::vector<CUUID> named;
@@ -55,11 +56,14 @@ bool EmbeddedServerEngine::Search(SessionId session, const SearchFilter& filter,
                     if (!search.LoadAddons(transaction, named, storeError))
                         return false;
                 }
-                for (const FileSearch::SCandidate& candidate : candidates) {
+                for (std::size_t i = 0; i < candidates.size(); ++i) {
+                    const FileSearch::SCandidate& candidate = candidates[i];
                     if (!search.MatchesName(candidate))
                         continue;
                     std::optional<ObjectRecord> object;
-                    if (!pool.ReadObject(transaction, candidate.uuid, candidate.folder, object, storeError))
+                    if (!records.empty())
+                        object = std::move(records[i]);
+                    else if (!pool.ReadObject(transaction, candidate.uuid, candidate.folder, object, storeError))
                         return false;
                     if (!object)
                         continue;

@@ -113,6 +113,16 @@ STypeFilter FilterOf(int selector)
 
 } // namespace
 
+const char* FilePool::RecordColumns() noexcept
+{
+    return kObjectColumns;
+}
+
+void FilePool::ReadRecord(const IStatement& row, ObjectRecord& object, std::string& scratch)
+{
+    ReadObjectRow(row, object, scratch);
+}
+
 std::string FilePool::NameKey(const std::string& name)
 {
     return NameRules::FoldedKey(name);

@@ -180,11 +180,12 @@ bool FileSearch::Compile(const SearchFilter& filter, std::string& problem)
                                      [](std::uint16_t type) { return type <= kLastPseudoType; });
     if (!filter.includedTypes.empty() && !anyType) {
         const std::set<std::int64_t> types(filter.includedTypes.begin(), filter.includedTypes.end());
-        add("o.type IN (" + BindList({types.begin(), types.end()}) + ")");
+        // "+": no index on the type may set the statement's order, which the UUID's index gives.
+        add("+o.type IN (" + BindList({types.begin(), types.end()}) + ")");
     }
     if (!filter.excludedTypes.empty()) {
         const std::set<std::int64_t> types(filter.excludedTypes.begin(), filter.excludedTypes.end());
-        add("o.type NOT IN (" + BindList({types.begin(), types.end()}) + ")");
+        add("+o.type NOT IN (" + BindList({types.begin(), types.end()}) + ")");
     }
     if (filter.accessMask != 0) {
         const std::string mask = Bind(StoreValue::Int64(filter.accessMask));
@@ -421,9 +422,11 @@ bool FileSearch::LoadScope(ITransaction& transaction, StoreError& error)
 }
 
 bool FileSearch::ReadCandidates(ITransaction& transaction, const CUUID& afterUuid, std::size_t limit,
-                                std::vector<SCandidate>& candidates, StoreError& error) const
+                                std::vector<SCandidate>& candidates, std::vector<std::optional<ObjectRecord>>& records,
+                                StoreError& error) const
 {
     candidates.clear();
+    records.clear();
     std::vector<StoreValue> parameters = {StoreValue::Uuid(afterUuid),
                                           StoreValue::Int64(static_cast<std::int64_t>(limit))};
     std::string sql;
@@ -449,12 +452,15 @@ bool FileSearch::ReadCandidates(ITransaction& transaction, const CUUID& afterUui
               " WHERE o.uuid > ?1" +
               m_conditions + " ORDER BY o.uuid LIMIT ?2";
     } else {
-        // ?3 and ?4 keep their numbers, so the criteria's numbers hold for both statements.
+        // Each object with its links in order, or once without one (column 23 tells): the first
+        // row of an object is its record through its first link. Reads up to the batch's last
+        // object. ?3 and ?4 keep their numbers, so the criteria's numbers hold for every statement.
         parameters.push_back(StoreValue::Null());
         parameters.push_back(StoreValue::Null());
-        sql = "SELECT o.uuid, NULL, o.name, (SELECT l.name FROM engine_links l WHERE l.object = o.uuid"
-              " ORDER BY l.position LIMIT 1) FROM engine_objects o WHERE o.uuid > ?1 AND ?3 IS NULL AND ?4 IS NULL" +
-              m_conditions + " ORDER BY o.uuid LIMIT ?2";
+        sql = std::string("SELECT ") + FilePool::RecordColumns() +
+              ", l.object IS NOT NULL FROM engine_objects o LEFT JOIN engine_links l ON l.object = o.uuid"
+              " WHERE o.uuid > ?1 AND ?2 IS NOT NULL AND ?3 IS NULL AND ?4 IS NULL" +
+              m_conditions + " ORDER BY o.uuid, l.position";
     }
     parameters.insert(parameters.end(), m_parameters.begin(), m_parameters.end());
     std::unique_ptr<IStatement> s = m_sql.Query(transaction, sql, parameters, error);
@@ -480,9 +486,29 @@ bool FileSearch::ReadCandidates(ITransaction& transaction, const CUUID& afterUui
         });
         return ok || full;
     }
+    if (!m_scoped) {
+        // As the walk: the statement is dropped unfinished once the batch is full.
+        std::string scratch;
+        bool full = false;
+        const bool ok = s->ForEachRow(error, [&](const IStatement& row) {
+            const CUUID object = EngineSql::Uuid(row, 0);
+            if (!candidates.empty() && candidates.back().uuid == object)
+                return true;
+            std::optional<ObjectRecord>& record = records.emplace_back();
+            if (row.ColumnInt64(23) != 0) {
+                FilePool::ReadRecord(row, record.emplace(), scratch);
+                candidates.push_back({object, CUUID(), record->name, record->linkName});
+            } else {
+                candidates.push_back({object, CUUID(), EngineSql::Text(row, 2), std::string()});
+            }
+            full = candidates.size() >= limit;
+            return !full;
+        });
+        return ok || full;
+    }
     return s->ForEachRow(error, [&](const IStatement& row) {
-        candidates.push_back({EngineSql::Uuid(row, 0), m_scoped ? EngineSql::Uuid(row, 1) : CUUID(),
-                              EngineSql::Text(row, 2), EngineSql::Text(row, 3)});
+        candidates.push_back(
+            {EngineSql::Uuid(row, 0), EngineSql::Uuid(row, 1), EngineSql::Text(row, 2), EngineSql::Text(row, 3)});
         return true;
     });
 }

@@ -56,9 +56,13 @@ public:
     // The folders of a scoped search; once per search, before ReadCandidates. Later batches
     // keep this set.
     bool LoadScope(ITransaction& transaction, StoreError& error);
-    // Candidates in UUID order after afterUuid (null: from the start), at most limit.
+    // Candidates in UUID order after afterUuid (null: from the start), at most limit. Where the
+    // whole server is searched, the same statement reads their records too: records then holds
+    // one per candidate, as FilePool::ReadObject reads it (none for an object without a link);
+    // otherwise it is left empty.
     bool ReadCandidates(ITransaction& transaction, const CUUID& afterUuid, std::size_t limit,
-                        std::vector<SCandidate>& candidates, StoreError& error) const;
+                        std::vector<SCandidate>& candidates, std::vector<std::optional<ObjectRecord>>& records,
+                        StoreError& error) const;
     // Whether Matches needs the add-on values of the objects.
     bool NeedsAddons() const noexcept { return !m_addonCriteria.empty() || m_addonText; }
     // Whether LoadAddons has any to read: they are needed and the server holds some (PlanAddons).
