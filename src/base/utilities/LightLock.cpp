@@ -5,6 +5,19 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+constexpr int kSpins = 200;
+
+void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+} // namespace
+
 CVLightLock::CVLightLock()
 {
     m_hEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -21,6 +34,15 @@ CVLightLock::~CVLightLock()
 
 void CVLightLock::Enter()
 {
+    // A lock held for a moment is taken by spinning while nobody waits: the event's hand-over
+    // costs far more than the short sections this lock guards.
+    for (int spin = 0; spin < kSpins; ++spin) {
+        LONG expected = 0;
+        if (m_lCount.load(std::memory_order_relaxed) == 0 &&
+            m_lCount.compare_exchange_weak(expected, 1, std::memory_order_acq_rel, std::memory_order_relaxed))
+            return;
+        CpuRelax();
+    }
     if (m_lCount.fetch_add(1, std::memory_order_acq_rel) + 1 > 1) {
         // Without the event a waiter could not be handed the lock; going on would let
         // two threads in, so a lock that could not be built ends the process here.
