@@ -45,11 +45,12 @@ enum class EGroup
     eChecksum,
 };
 
-// One compared pair in the making: the result row, the offsets of both sides, the flags.
+// One compared pair: the flags and, when a result row is given, the row in the making with
+// the values of both sides and the colours of the cells that differ.
 class CPair
 {
 public:
-    CPair(CRowColorableImageableSmall& result, const CRowImageableSmall& other, unsigned recordOffset,
+    CPair(CRowColorableImageableSmall* result, const CRowImageableSmall& other, unsigned recordOffset,
           unsigned otherOffset)
         : m_result(result), m_other(other), m_recordOffset(recordOffset), m_otherOffset(otherOffset)
     {
@@ -61,11 +62,13 @@ public:
         // The side rows are built by this unit, so a present column holds a Stored.
         if (m_other.HasColumn(id)) {
             const auto& otherValue = m_other.GetColumn<Stored>(id);
-            m_result.AddColumn(m_otherOffset + id, otherValue);
+            if (m_result)
+                m_result->AddColumn(m_otherOffset + id, otherValue);
             if (!(static_cast<T>(otherValue) == recordValue))
                 Differs(id, group);
         }
-        m_result.AddColumn(m_recordOffset + id, static_cast<Stored>(recordValue));
+        if (m_result)
+            m_result->AddColumn(m_recordOffset + id, static_cast<Stored>(recordValue));
     }
 
     bool differs = false;
@@ -76,9 +79,11 @@ public:
 private:
     void Differs(unsigned id, EGroup group)
     {
-        const CVListCtrlColor color(kDifferenceColor, true);
-        m_result.SetColor(color, id, kBackgroundColor);
-        m_result.SetColor(color, id + kRight, kBackgroundColor);
+        if (m_result) {
+            const CVListCtrlColor color(kDifferenceColor, true);
+            m_result->SetColor(color, id, kBackgroundColor);
+            m_result->SetColor(color, id + kRight, kBackgroundColor);
+        }
         differs = true;
         switch (group) {
         case EGroup::eSize:
@@ -93,7 +98,7 @@ private:
         }
     }
 
-    CRowColorableImageableSmall& m_result;
+    CRowColorableImageableSmall* m_result;
     const CRowImageableSmall& m_other;
     unsigned m_recordOffset;
     unsigned m_otherOffset;
@@ -173,16 +178,12 @@ std::unique_ptr<CRowImageableSmall> CServerDiffFilesComparer::CreateSideRow(cons
     return row;
 }
 
-std::unique_ptr<CRowColorableImageableSmall>
-CServerDiffFilesComparer::CreateCompareRow(const VDBFD& record, const CRowImageableSmall& other, bool recordIsRight,
-                                           const SFilesRequest& request, const SFilesCompareOptions& options)
-{
-    auto result = std::make_unique<CRowColorableImageableSmall>();
-    result->ReserveColumns(40);
-    const unsigned otherOffset = recordIsRight ? 0 : kRight;
-    const unsigned recordOffset = recordIsRight ? kRight : 0;
-    CPair pair(*result, other, recordOffset, otherOffset);
+namespace {
 
+// Compares the record with the other side's waiting row column by column, in the order of the
+// column table.
+void ComparePair(CPair& pair, const VDBFD& record, const SFilesRequest& request)
+{
     pair.Column<std::wstring>(CRowFiles::eColName, kez::utils::Utf8ToWide(record.name));
     pair.Column<unsigned short>(CRowFiles::eColType, record.type);
     if (Wants(request, eRequestSize))
@@ -217,19 +218,35 @@ CServerDiffFilesComparer::CreateCompareRow(const VDBFD& record, const CRowImagea
         pair.Column<CCRC64>(CRowFiles::eColChecksum, record.checksum, EGroup::eChecksum);
     if (Wants(request, eRequestOriginalChecksum))
         pair.Column<CVOFChecksum>(CRowFiles::eColOriginalFileChecksum, record.GetOriginalFileCheckSum());
+}
 
-    bool differs = pair.differs;
-    if (differs && pair.sizeDiffers && !pair.checksumDiffers) {
-        if (options.ignoreHistorySize && !pair.otherDiffers) {
-            differs = false;
-        } else if (options.showDifferences) {
-            const CVListCtrlColor color(kSizeOnlyColor, true);
-            result->SetColor(color, CRowFiles::eColSizeAndType, kBackgroundColor);
-            result->SetColor(color, CRowFiles::eColSizeAndType + kRight, kBackgroundColor);
-        }
-    }
+} // namespace
+
+std::unique_ptr<CRowColorableImageableSmall>
+CServerDiffFilesComparer::CreateCompareRow(const VDBFD& record, const CRowImageableSmall& other, bool recordIsRight,
+                                           const SFilesRequest& request, const SFilesCompareOptions& options)
+{
+    const unsigned otherOffset = recordIsRight ? 0 : kRight;
+    const unsigned recordOffset = recordIsRight ? kRight : 0;
+    // First without a row: most pairs are not shown, and a row is made only for those that are.
+    CPair flags(nullptr, other, recordOffset, otherOffset);
+    ComparePair(flags, record, request);
+    bool differs = flags.differs;
+    const bool sizeOnly = differs && flags.sizeDiffers && !flags.checksumDiffers;
+    if (sizeOnly && options.ignoreHistorySize && !flags.otherDiffers)
+        differs = false;
     if (differs != options.showDifferences)
         return nullptr;
+
+    auto result = std::make_unique<CRowColorableImageableSmall>();
+    result->ReserveColumns(40);
+    CPair pair(result.get(), other, recordOffset, otherOffset);
+    ComparePair(pair, record, request);
+    if (differs && sizeOnly) {
+        const CVListCtrlColor color(kSizeOnlyColor, true);
+        result->SetColor(color, CRowFiles::eColSizeAndType, kBackgroundColor);
+        result->SetColor(color, CRowFiles::eColSizeAndType + kRight, kBackgroundColor);
+    }
     result->AddColumn(kKeyColumn, record.uuid);
     result->SetImageSmall(GetRowIcon(record, request.request));
     return result;
