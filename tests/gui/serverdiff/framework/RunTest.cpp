@@ -142,11 +142,11 @@ TEST_F(SDFrameworkRunTest, ACancelAfterTheRetrievalsEndedStillStartsNoCompare)
     frame->items = {{{L"a"}, {L"b"}}};
     ASSERT_TRUE(frame->PrepareRun());
     frame->StartRun();
-    // The threads have ended, their finished messages are not handled yet.
-    ASSERT_TRUE(RunLoopUntil([&] {
-        return !frame->GetLeftRetrieveManager()->AreThreadsRunning(0, 0) &&
-               !frame->GetRightRetrieveManager()->AreThreadsRunning(0, 0);
-    }));
+    // The threads have ended, their finished messages are not handled yet: wait without
+    // running the event loop.
+    const HANDLE threads[] = {frame->GetLeftRetrieveManager()->GetThread(0)->GetThreadHandle(),
+                              frame->GetRightRetrieveManager()->GetThread(0)->GetThreadHandle()};
+    ASSERT_EQ(WaitForMultipleObjects(2, threads, TRUE, 10000), WAIT_OBJECT_0);
     frame->CancelRun();
     ASSERT_TRUE(WaitForRunEnd());
     EXPECT_EQ(frame->compareStarts, 0);
