@@ -658,28 +658,31 @@ void CServerDiffTypeBaseFrame::OnRetrievalFinished(bool left, WPARAM wParam, LPA
         StartCompareIfReady();
 }
 
+namespace {
+
+// A side's done count of its total in part 0 of its view's status bar and on its progress bar.
+void ShowRetrieveResult(CServerDiffTypeBaseView* view, const CRetrieveDataThreadManager* manager)
+{
+    if (!view || !manager)
+        return;
+    view->GetStatusBar().SetText(
+        (KezUtilities::FormatNumber(manager->m_nDone) + L" of " + KezUtilities::FormatNumber(manager->m_nTotal))
+            .c_str(),
+        0, 0);
+    if (CProgressCtrl* progress = view->GetProgress())
+        progress->SetPos(ClampToInt(manager->m_nDone));
+}
+
+} // namespace
+
 void CServerDiffTypeBaseFrame::ShowRetrieveResultLeft()
 {
-    if (!m_pLeftView || !m_pLeftRetrieve)
-        return;
-    m_pLeftView->GetStatusBar().SetText((KezUtilities::FormatNumber(m_pLeftRetrieve->m_nDone) + L" of " +
-                                         KezUtilities::FormatNumber(m_pLeftRetrieve->m_nTotal))
-                                            .c_str(),
-                                        0, 0);
-    if (CProgressCtrl* progress = m_pLeftView->GetProgress())
-        progress->SetPos(ClampToInt(m_pLeftRetrieve->m_nDone));
+    ShowRetrieveResult(m_pLeftView, m_pLeftRetrieve);
 }
 
 void CServerDiffTypeBaseFrame::ShowRetrieveResultRight()
 {
-    if (!m_pRightView || !m_pRightRetrieve)
-        return;
-    m_pRightView->GetStatusBar().SetText((KezUtilities::FormatNumber(m_pRightRetrieve->m_nDone) + L" of " +
-                                          KezUtilities::FormatNumber(m_pRightRetrieve->m_nTotal))
-                                             .c_str(),
-                                         0, 0);
-    if (CProgressCtrl* progress = m_pRightView->GetProgress())
-        progress->SetPos(ClampToInt(m_pRightRetrieve->m_nDone));
+    ShowRetrieveResult(m_pRightView, m_pRightRetrieve);
 }
 
 void CServerDiffTypeBaseFrame::StartCompareIfReady()

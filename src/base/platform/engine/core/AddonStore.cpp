@@ -1,5 +1,6 @@
 #include "base/platform/engine/core/AddonStore.h"
 
+#include "base/platform/dbcommon/VQZAddonEnums.h"
 #include "base/platform/dbcommon/VQZAddonXML.h"
 #include "base/platform/win/Uuid.h"
 
@@ -423,6 +424,22 @@ std::int64_t AddonStore::Checksum(const std::string& values)
         hash *= 16777619U;
     }
     return static_cast<std::int64_t>(hash & 0x7FFFFFFFU);
+}
+
+bool AddonStore::IsKnownStage(std::int64_t stage)
+{
+    using namespace NVQZAddons;
+    switch (stage) {
+    case eStageRetired:
+    case eStageDraft:
+    case eStageImported:
+    case eStageCopied:
+    case eStageFromArchive:
+    case eStagePublished:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace kez::engine

@@ -36,6 +36,9 @@ public:
     static constexpr const char* kAddonTable = "sys_AddOn";
     using Notes = std::vector<Notification>;
 
+    // Whether a template's stage id is one the engine knows.
+    static bool IsKnownStage(std::int64_t stage);
+
     // A template row as stored; data is its XML.
     struct STemplateRow
     {

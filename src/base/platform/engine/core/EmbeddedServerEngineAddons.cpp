@@ -22,21 +22,6 @@ bool Refuse(CVDBConstants::DBERROR& error, EVErrorCode code)
                              EngineError::AddonRefused(static_cast<std::int16_t>(code)));
 }
 
-bool IsKnownStage(std::int64_t stage)
-{
-    switch (stage) {
-    case eStageRetired:
-    case eStageDraft:
-    case eStageImported:
-    case eStageCopied:
-    case eStageFromArchive:
-    case eStagePublished:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Whether two templates have the same entries as add-on values see them: ids and data types,
 // in order, with the same sub-entry ids.
 bool SameEntries(const CVQZTemplate& a, const CVQZTemplate& b)
@@ -192,7 +177,7 @@ bool EmbeddedServerEngine::WriteAddonTemplate(SessionId session, const std::stri
                                    return Refuse(failure, read);
                                if (given.GetName().empty())
                                    return Refuse(failure, eErrorInvalidTemplateName);
-                               if (!IsKnownStage(given.GetStage()))
+                               if (!AddonStore::IsKnownStage(given.GetStage()))
                                    return Refuse(failure, eErrorTemplateDataInvalid);
                                const AddonStore store(m_sql, m_catalogue, session);
                                if (!given.GetGroupID().IsNull()) {

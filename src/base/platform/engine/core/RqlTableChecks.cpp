@@ -49,21 +49,6 @@ const StoreValue& ValueOf(const CatalogueTable& table, const std::vector<StoreVa
     return index < values->size() ? (*values)[index] : s_null;
 }
 
-bool IsKnownStage(std::int64_t stage)
-{
-    switch (stage) {
-    case eStageRetired:
-    case eStageDraft:
-    case eStageImported:
-    case eStageCopied:
-    case eStageFromArchive:
-    case eStagePublished:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 bool RqlTableChecks::Check(ITransaction& transaction, const IRqlRights::SRowWrite& write, DBERROR& error) const
@@ -106,7 +91,7 @@ bool RqlTableChecks::CheckTemplate(ITransaction& transaction, const IRqlRights::
     const std::string& templateName = ValueOf(table, write.after, "Name").AsText();
     if (templateName.empty() || templateName.size() > kMaxTextSize)
         return Invalid(error, table.name, GetErrorCodeText(eErrorInvalidTemplateName));
-    if (!IsKnownStage(ValueOf(table, write.after, "StageID").AsInt64()))
+    if (!AddonStore::IsKnownStage(ValueOf(table, write.after, "StageID").AsInt64()))
         return Invalid(error, table.name, GetErrorCodeText(eErrorTemplateDataInvalid));
     if (const StoreValue& group = ValueOf(table, write.after, "GroupID"); !group.IsNull() && !group.AsUuid().IsNull()) {
         bool exists = false;
