@@ -104,9 +104,17 @@ HANDLE CreateMutexW(SECURITY_ATTRIBUTES* attributes, BOOL initialOwner, LPCWSTR 
 // FALSE with ERROR_NOT_OWNER when the calling thread does not own the mutex.
 BOOL ReleaseMutex(HANDLE mutex);
 
-// Process-local, names as for events. 0 <= initial <= maximum and maximum > 0, otherwise
-// ERROR_INVALID_PARAMETER.
+// 0 <= initial <= maximum and maximum > 0, otherwise ERROR_INVALID_PARAMETER. Without a name
+// the semaphore is process-local. A named one is shared with other processes of this user
+// (a POSIX named semaphore, kez::win::NamedSemaphorePath): it is always created new, with
+// mode 0600; a stale one of this user by that name is removed first, one that belongs to
+// another user is refused (null, ERROR_ACCESS_DENIED). A named semaphore can be waited for
+// only alone (WaitForSingleObject); the maximum is not enforced across processes.
 HANDLE CreateSemaphoreW(SECURITY_ATTRIBUTES* attributes, LONG initialCount, LONG maximumCount, LPCWSTR name);
+constexpr DWORD SEMAPHORE_MODIFY_STATE = 0x0002;
+// Another process's named semaphore of this user; null with ERROR_FILE_NOT_FOUND when there
+// is none by that name, ERROR_ACCESS_DENIED when it belongs to another user.
+HANDLE OpenSemaphoreW(DWORD desiredAccess, BOOL inheritHandle, LPCWSTR name);
 // FALSE with ERROR_TOO_MANY_POSTS when the count would pass the maximum (the count stays).
 BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LONG* previousCount);
 
@@ -262,6 +270,10 @@ struct ProcessStart
 // Starts a program from an argument vector, never through a shell; errors and results as
 // for CreateProcessW (the child gets no descriptors beyond its standard ones).
 BOOL CreateProcessFromArguments(const ProcessStart& start, PROCESS_INFORMATION* processInformation);
+
+// The POSIX name of a named semaphore of this user: "/kez-<uid>-" + name, the name's
+// characters other than letters, digits, '-' and '_' replaced by '_'.
+std::string NamedSemaphorePath(std::wstring_view name);
 
 // A further handle to the object behind handle; null with ERROR_INVALID_HANDLE. Both must
 // be closed.

@@ -1,0 +1,128 @@
+#pragma once
+
+// One import-engine process and the connection to it, driven by a worker thread with a
+// message loop of its own. The load balancer makes one analysis thread (base port) and one
+// thread per import engine (the ports above), hangs a job on a thread and posts it a
+// request; the thread sends the command, reads the answer into the job and posts "done".
+
+#include "base/import2x/ImportRecords.h"
+#include "base/platform/dbcommon/DBVersion.h"
+#include "base/platform/win/SyncObjects.h"
+#include "base/utilities/SocketACEed.h"
+#include "gui/platform/ui/WinThread.h"
+
+#include <cstdint>
+#include <string>
+
+class CLoadBalanceImportThread;
+
+// The start-up error codes of an engine.
+enum EImportEngineError : std::int32_t
+{
+    eImportEngineErrorNone = 0,
+    eImportEngineErrorProcessNotCreated = 1,
+    eImportEngineErrorNotReady = 2,
+    eImportEngineErrorNoConnection = 3,
+    eImportEngineErrorInitSend = 10,
+    eImportEngineErrorInitReceive = 11,
+    eImportEngineErrorInitAnswer = 12,
+    eImportEngineErrorConnectSend = 20,
+    eImportEngineErrorConnectReceive = 21,
+    eImportEngineErrorConnectAnswer = 22,
+    eImportEngineErrorDbPathSend = 40,
+    eImportEngineErrorDbPathReceive = 41,
+    eImportEngineErrorDbPathAnswer = 42,
+    // 500 to 513: the engine's log-in refusals.
+};
+
+// The registered thread messages of the import (one id per text, for the whole process).
+struct SImportMessages
+{
+    UINT uiAnalyzeAFile;             // "KezImportAnalyzeAFile"
+    UINT uiImportAFile;              // "KezImportImportAFile"
+    UINT uiRestartKezEngine;         // "KezImportRestartKezEngine"
+    UINT uiStartSuccessful;          // "KezImportStartSuccessful"
+    UINT uiStartUnsuccessful;        // "KezImportStartUnsuccessful"
+    UINT uiRealAnalyzeOfOneFileDone; // "KezImportRealAnalyzeOfOneFileDone"
+    UINT uiRealImportOfOneFileDone;  // "KezImportRealImportOfOneFileDone"
+};
+const SImportMessages& GetImportMessages();
+
+class CImportThread : public CWinThread
+{
+public:
+    // Results of CreateKezEngineProcess.
+    static constexpr unsigned kEngineStarted = 0;
+    static constexpr unsigned kEngineNotCreated = 1;
+    static constexpr unsigned kEngineNotReady = 2;
+    static constexpr unsigned kEngineWaitMs = 60000;
+    static constexpr unsigned kVersionWaitMs = 15000;
+    static constexpr unsigned kStartupTokenWaitMs = 70000;
+    // The port of the version query: the first import engine's.
+    static constexpr std::uint16_t kVersionQueryPortOffset = 1;
+
+    CImportThread();
+    ~CImportThread() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    // The option "KezImportExe" when set, else the program's folder + "/kez_import.exe".
+    static std::wstring GetImportEnginePath();
+    // Starts one engine and waits until it signals readiness on its semaphore. The engine
+    // runs from an argument vector: the path, then "-C" when the console is hidden, "-D",
+    // "-n", "-p<port>". With processHandle the process stays and its handle is given;
+    // without, a ready engine is terminated. kEngineStarted, kEngineNotCreated, kEngineNotReady.
+    static unsigned CreateKezEngineProcess(const std::wstring& path, unsigned port, bool showConsole, bool highPriority,
+                                           unsigned waitMs, HANDLE* processHandle);
+    // Asks a fresh engine on the base port + 1 for its version; CreateKezEngineProcess's result.
+    static unsigned GetEngineVersion(const std::wstring& path, DBVERSION& version);
+    // The base port of the engines: the setting "ImportEngineBasePort" (default 7000).
+    static std::uint16_t GetBasePort();
+    static void SetBasePortForTests(std::uint16_t port);
+
+    BOOL SetKezProcessPriorityClass(std::uint8_t priority);
+
+    // Consumes the restart request: true when one was pending.
+    bool IsRestartNeeded();
+    BOOL StartKezEngine();
+    BOOL StopKezEngine(bool graceful);
+    void RestartKezEngine(bool graceful);
+    BOOL CleanUpAndReturnFALSE(EImportEngineError code);
+    void OnFileAnalyzed(const std::string& answer);
+    void OnFileImported(const std::string& answer);
+    void Init();
+
+    bool IsAnalysisThread() const;
+    std::uint16_t GetPort() const { return m_Socket.GetPort(); }
+
+    // Message handlers.
+    void OnAnalyzeAFile(WPARAM wParam, LPARAM lParam);
+    void OnImportAFile(WPARAM wParam, LPARAM lParam);
+    void OnRestartKezEngine(WPARAM wParam, LPARAM lParam);
+
+    // The jobs in hand; made and freed by the load balancer.
+    SFileToAnalyze* m_pFileToAnalyze = nullptr;
+    SFileToImport* m_pFileToImport = nullptr;
+    // Set only by the load balancer for the job in hand.
+    bool m_bBigFile = false;
+    bool m_bJustFinishedBigFile = false;
+    bool m_bMediumFile = false;
+    bool m_bFont = false;
+    CLoadBalanceImportThread* m_pLoadBalancer = nullptr;
+    EImportEngineError m_eError = eImportEngineErrorNone;
+    // Manual reset: a start of the engine has ended, well or badly.
+    CEvent* m_pEventAvailableAfterStartup = nullptr;
+    // Manual reset: the engine is ready and the thread has no job.
+    CEvent* m_pEventAvailable = nullptr;
+    // Auto reset: the engine must be restarted.
+    CEvent* m_pEventRestartNeeded = nullptr;
+    HANDLE m_hProcess = nullptr;
+    CSocketACEed m_Socket;
+    std::uint32_t m_uiImportsSinceStart = 0;
+    std::uint8_t m_ucPriority = eImportPriorityNormal;
+    std::uint32_t m_uiLastDuration = 0;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};

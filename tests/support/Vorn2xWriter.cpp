@@ -1,0 +1,1 @@
+#include "support/Vorn2xWriter.h"
