@@ -6,6 +6,7 @@
 // byte orders, the old and the current header, plain and compressed content (zlib blocks
 // of 102,400 decoded bytes, stored blocks), and broken forms on purpose.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -27,6 +28,13 @@ struct SVornForm
     bool storedBlocks = false;
     // The old header form (old magic, 4 bytes except for fonts, the name); never compressed.
     bool oldHeader = false;
+    // Decoded bytes per block; every block but the last holds exactly 102,400 in valid files.
+    std::size_t blockSize = 102400;
+    // A content that fills its last block exactly ends with an empty block; without it the
+    // reader meets the end of the file where the next block should start.
+    bool closingEmptyBlock = true;
+    // Header bytes 28-31; negative: the largest compressed block actually written.
+    std::int64_t largestBlockSize = -1;
 };
 
 // The decoded token stream of one file, and the file made from it.
@@ -52,7 +60,8 @@ private:
     bool m_littleEndian = true;
 };
 
-// A whole file of a kind (the reader's kind numbers 0 to 10) with this content.
+// A whole file of a kind (the reader's kind numbers 0 to 10; any other number gives a header
+// of no kind) with this content, whose byte order must be the form's.
 Bytes MakeVornFile(std::uint8_t kind, const CVornStream& content, const SVornForm& form = {});
 bool WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
 

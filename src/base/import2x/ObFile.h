@@ -8,6 +8,7 @@
 // reader can hold, and nothing is read past the file. Each reader owns its buffers.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -52,6 +53,9 @@ public:
     // 0, or -1 with the error code. Mode 0 reads; the permission matters only for a file
     // that is created.
     int Open(const std::wstring& path, int mode = 0, int permission = 0);
+    // Opens name below an open folder for reading without following a symbolic link in its
+    // last segment; 0, or -1 with the error code.
+    int OpenAt(int directory, const std::string& name);
     // 0, or -1 when no file was open.
     int Close();
 
@@ -66,6 +70,10 @@ public:
     int SkipValue();
     // One data value into a new file: 0, or an error number.
     int ExtractValueToFile(const std::wstring& path);
+    // As ExtractValueToFile into the descriptor that openTarget answers (called before the
+    // first byte is written, so a value of length 0 creates nothing; -1 with errno set when
+    // it fails). The descriptor is closed before the call returns.
+    int ExtractValueToTarget(const std::function<int()>& openTarget);
 
     const char* GetKindName() const;
     void SetKind(std::uint8_t kind);
@@ -81,6 +89,15 @@ public:
 
 private:
     struct SState;
+
+    int BeginOpen(int mode);
+    int FinishOpen(int descriptor);
+    bool ReadHeader();
+    bool ReadBlock();
+    void CloseDescriptor();
+    bool IsOpenForReading() const;
+    bool ReadNumber(std::uint32_t& value);
+    int CopyValue(const std::function<int()>* openTarget);
 
     std::uint8_t m_aucHeader[36] = {};
     int m_iMode = 0;

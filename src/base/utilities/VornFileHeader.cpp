@@ -10,24 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-const VornFileTypeRow VornFileTypeTable[9] = {
-    {0x07CE0001, 0x0100CE07, 0x0003F775, 0x75F70300, "Vorn_Archive"},
-    {0x07CE0002, 0x0200CE07, 0x0577BAAB, 0xABBA7705, "Vorn_Deviceconfig"},
-    {0x07CE0003, 0x0300CE07, 0xFB04E17A, 0x7AE104FB, "Vorn_Font"},
-    {0x07CE0004, 0x0400CE07, 0x02BDCCFA, 0xFACCBD02, "Vorn_Geom"},
-    {0x07CE0005, 0x0500CE07, 0x042AC0F5, 0xF5C02A04, "Vorn_Image"},
-    {0x07CE0006, 0x0600CE07, 0x000E509F, 0x9F500E00, "Vorn_Material"},
-    {0x07CE0007, 0x0700CE07, 0x00060BDD, 0xDD0B0600, "Vorn_Scene"},
-    {0x07CE0008, 0x0800CE07, 0x00060D93, 0x930D0600, "Vorn_Tree"},
-    {0, 0, 0, 0, nullptr},
-};
-
 namespace {
 
 constexpr size_t kNameOffset = 4;
 constexpr size_t kCompactNameOffset = 8;
 constexpr size_t kByteOrderOffset = 32;
-constexpr int kFontTypeIndex = 2;
 
 // Whether the header holds exactly the name's characters from offset on; what follows the
 // name is not looked at, a name that would run past the header never matches.
@@ -97,8 +84,8 @@ bool VornFileHeader::Identify(const unsigned char* bytes, size_t count)
 
     // Full layout: only a whole header with a byte-order byte of 0 or 1. A row whose tag
     // matches but whose name does not ends the test; the compact layout is not tried.
-    if (used == kHeaderSize && byteOrder <= 1 && VornFileTypeTable[0].typeName != nullptr) {
-        for (int row = 0; VornFileTypeTable[row].typeName != nullptr; ++row) {
+    if (used == kHeaderSize && byteOrder <= 1) {
+        for (int row = 0; row < kVornHeaderTestTypeCount; ++row) {
             const VornFileTypeRow& type = VornFileTypeTable[row];
             if ((byteOrder == 1 ? type.fullTag : type.fullTagSwapped) != tag)
                 continue;
@@ -111,12 +98,12 @@ bool VornFileHeader::Identify(const unsigned char* bytes, size_t count)
     }
 
     // Compact layout: the column in which the tag is found tells the byte order.
-    for (int row = 0; VornFileTypeTable[row].typeName != nullptr; ++row) {
+    for (int row = 0; row < kVornHeaderTestTypeCount; ++row) {
         const VornFileTypeRow& type = VornFileTypeTable[row];
         if (type.compactTag != tag && type.compactTagSwapped != tag)
             continue;
         const bool leastFirst = type.compactTag == tag;
-        const size_t nameOffset = row == kFontTypeIndex ? kNameOffset : kCompactNameOffset;
+        const size_t nameOffset = row == kVornFontKind ? kNameOffset : kCompactNameOffset;
         if (NameMatches(header, nameOffset, type.typeName)) {
             ZeroHeader();
             compressed = 0;

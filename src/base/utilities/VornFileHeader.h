@@ -8,18 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// One row of the type table; the table ends with a row whose typeName is null.
-struct VornFileTypeRow
-{
-    uint32_t fullTag;
-    uint32_t fullTagSwapped;
-    uint32_t compactTag;
-    uint32_t compactTagSwapped;
-    const char* typeName;
-};
+#include "base/utilities/VornKindTable.h"
 
-// The eight known types in type-index order, then the end row.
-extern const VornFileTypeRow VornFileTypeTable[9];
+// The header test knows the first eight rows of the kind table.
+inline constexpr int kVornHeaderTestTypeCount = 8;
 
 struct VornFileHeader
 {

@@ -101,18 +101,33 @@ protected:
 
 } // namespace
 
-TEST(VornFileHeaderTest, TableHoldsEightRowsWithSwappedColumnsAndEndRow)
+TEST(VornFileHeaderTest, TableHoldsElevenRowsWithSwappedColumnsAndEndRow)
 {
-    for (int row = 0; row < 8; ++row) {
+    for (int row = 0; row < kVornKindCount; ++row) {
         const VornFileTypeRow& type = VornFileTypeTable[row];
-        EXPECT_EQ(type.fullTag, 0x07CE0001u + static_cast<uint32_t>(row));
+        // Kinds 9 and 10 continue at 0x07CE0010, not 0x07CE000A.
+        EXPECT_EQ(type.fullTag, (row < 9 ? 0x07CE0001u : 0x07CE0007u) + static_cast<uint32_t>(row));
         EXPECT_EQ(type.fullTagSwapped, __builtin_bswap32(type.fullTag));
         EXPECT_EQ(type.compactTagSwapped, __builtin_bswap32(type.compactTag));
         ASSERT_NE(type.typeName, nullptr);
-        EXPECT_LE(std::strlen(type.typeName), 28u);
+        EXPECT_LE(std::strlen(type.typeName), 18u);
     }
-    EXPECT_EQ(VornFileTypeTable[8].typeName, nullptr);
-    EXPECT_EQ(VornFileTypeTable[8].fullTag, 0u);
+    EXPECT_EQ(VornFileTypeTable[kVornKindCount].typeName, nullptr);
+    EXPECT_EQ(VornFileTypeTable[kVornKindCount].fullTag, 0u);
+}
+
+TEST(VornFileHeaderTest, KindsBeyondTheEighthAreNotRecognised)
+{
+    for (int row = kVornHeaderTestTypeCount; row < kVornKindCount; ++row) {
+        SCOPED_TRACE(VornFileTypeTable[row].typeName);
+        VornFileHeader full;
+        EXPECT_FALSE(
+            full.Identify(Full(VornFileTypeTable[row].fullTag, VornFileTypeTable[row].typeName, true, 1, 0).data(),
+                          VornFileHeader::kHeaderSize));
+        VornFileHeader compact;
+        const Bytes bytes = Compact(VornFileTypeTable[row].compactTag, VornFileTypeTable[row].typeName, true, 8);
+        EXPECT_FALSE(compact.Identify(bytes.data(), bytes.size()));
+    }
 }
 
 TEST(VornFileHeaderTest, FreshRecordHasNoType)
