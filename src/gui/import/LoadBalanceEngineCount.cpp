@@ -227,6 +227,13 @@ void CLoadBalanceImportThread::OnKezEngineStartUnsuccessful(WPARAM wParam, LPARA
     if (m_bImporting)
         DoInvokeNewImport(false);
     PostToDialog(GetLoadBalancerMessages().uiDisplayKezEngineStartUnsuccessful, wParam, lParam);
+    // The analysis engine starts for a file in hand: without an engine that file is not
+    // analysed, and the next file that needs one starts it again.
+    CImportThread* thread = reinterpret_cast<CImportThread*>(wParam);
+    if (thread == m_pAnalyzeThread && thread->m_pFileToAnalyze) {
+        thread->m_pFileToAnalyze->iResult = g_iAnalysisNotAnalysed;
+        OnRealAnalyzeOfOneFileDone(wParam, 0);
+    }
 }
 
 void CLoadBalanceImportThread::DoDebug(const std::wstring& text, const char* file, int line)

@@ -457,7 +457,7 @@ void CLoadBalanceImportThread::OnDisplayStartOfAnalyzeOfOneFileDone(WPARAM wPara
     if (m_bRestartAnalyzeEngine) {
         m_bRestartAnalyzeEngine = false;
         thread->PostThreadMessage(messages.uiRestartKezEngine, 0, 0);
-    } else if (IsSignalled(thread->m_pEventAvailableAfterStartup)) {
+    } else if (IsSignalled(thread->m_pEventAvailableAfterStartup) && thread->m_eError == eImportEngineErrorNone) {
         thread->PostThreadMessage(messages.uiAnalyzeAFile, 0, 0);
     } else {
         thread->PostThreadMessage(messages.uiRestartKezEngine, 0, 0);
