@@ -336,7 +336,9 @@ CImportThread* CLoadBalanceImportThread::GetFreeImporterThread(bool bWaitForAllT
         thread->m_bFont = true;
         priority = eImportPriorityAboveNormal;
     }
-    thread->SetKezProcessPriorityClass(priority);
+    // Only a running engine gets a priority; a free thread always has one.
+    if (thread->m_hProcess)
+        thread->SetKezProcessPriorityClass(priority);
     m_uiCurrentLevel = level;
     *position = chosen;
     return thread;
