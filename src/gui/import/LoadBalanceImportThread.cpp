@@ -5,6 +5,7 @@
 #include "base/utilities/ProcessUtilities.h"
 #include "gui/import/ImportThread.h"
 #include "gui/import/LoadBalanceChecks.h"
+#include "gui/platform/ui/ThreadTimer.h"
 #include "gui/platform/ui/Wnd.h"
 
 #include <fcntl.h>
@@ -13,16 +14,6 @@
 #include <chrono>
 #include <thread>
 
-// TEMPSHIM
-UINT_PTR SetTimer(HWND, UINT_PTR, UINT, TIMERPROC)
-{
-    return 0;
-}
-BOOL KillTimer(HWND, UINT_PTR)
-{
-    return FALSE;
-}
-// TEMPSHIM END
 std::atomic<unsigned> g_uiMaxImportEngines{4};
 
 namespace {
