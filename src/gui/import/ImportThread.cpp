@@ -35,8 +35,6 @@ namespace {
 
 constexpr wchar_t kDefaultEngineFile[] = L"kez_import.exe";
 constexpr std::uint16_t kDefaultBasePort = 7000;
-// The option "EngineBasePort" of COptionsImportGeneral.
-constexpr unsigned int kOptionEngineBasePort = 10;
 
 constexpr unsigned int kReceiveMs = 600000;
 constexpr unsigned int kSendMs = 60000;
@@ -296,7 +294,7 @@ std::uint16_t CImportThread::GetBasePort()
     COptionsImportGeneral* general = options != nullptr ? options->GetOptionsImportGeneral() : nullptr;
     if (general == nullptr)
         return kDefaultBasePort;
-    const std::uint32_t stored = general->CopyValue<std::uint32_t>(kOptionEngineBasePort);
+    const std::uint32_t stored = general->CopyValue<unsigned int>(COptionsImportGeneral::idEngineBasePort);
     // The engines use the base port and the ports above it.
     if (stored == 0 || stored > 65535 - 64)
         return kDefaultBasePort;

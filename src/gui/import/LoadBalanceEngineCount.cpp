@@ -182,7 +182,7 @@ void CLoadBalanceImportThread::DoDecreaseOfImportThread(CImportThread* thread)
         return static_cast<std::int64_t>(m_uiNumberOfImportThreads.load()) + m_iInDecreaseOfImportThreads.load() != 0 &&
                m_uiNumberOfImportThreads == m_setImportThreads.size();
     };
-    if (m_uiNumberOfImportThreads > g_uiMaxImportEngines || !countsHold() || !m_setImportThreads.count(thread)) {
+    if (m_uiNumberOfImportThreads > g_uiMaxImportEngines || !countsHold() || !m_setImportThreads.contains(thread)) {
         KEZ_IMPORT_CHECK_FAILED(KezDebug::eFailedAssertion);
         return;
     }
@@ -227,6 +227,13 @@ void CLoadBalanceImportThread::OnKezEngineStartUnsuccessful(WPARAM wParam, LPARA
     if (m_bImporting)
         DoInvokeNewImport(false);
     PostToDialog(GetLoadBalancerMessages().uiDisplayKezEngineStartUnsuccessful, wParam, lParam);
+    // The analysis engine starts for a file in hand: without an engine that file is not
+    // analysed, and the next file that needs one starts it again.
+    auto* thread = reinterpret_cast<CImportThread*>(wParam);
+    if (thread == m_pAnalyzeThread && thread->m_pFileToAnalyze) {
+        thread->m_pFileToAnalyze->iResult = g_iAnalysisNotAnalysed;
+        OnRealAnalyzeOfOneFileDone(wParam, 0);
+    }
 }
 
 void CLoadBalanceImportThread::DoDebug(const std::wstring& text, const char* file, int line)
