@@ -419,12 +419,17 @@ bool RunBalancer(const std::vector<SDataFile>& data, std::uint16_t serverId, con
     std::filesystem::create_directories(logs);
     const std::filesystem::path list = logs / "FilesToImport.bak";
     const int listFile = ::open(list.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    // Suspended until its settings are written; it deletes itself when its thread ends.
+    if (listFile < 0) {
+        std::fprintf(stderr, "no list file\n");
+        host.DestroyWindow();
+        return false;
+    }
+    // Suspended until its settings are written; it deletes itself when its thread ends, or
+    // at once when it cannot start.
     auto* balancer = new CLoadBalanceImportThread;
-    if (listFile < 0 || !AfxBeginThread(balancer, 0, 0, CREATE_SUSPENDED)) {
+    if (!AfxBeginThread(balancer, 0, 0, CREATE_SUSPENDED)) {
         std::fprintf(stderr, "the balancer did not start\n");
-        if (listFile >= 0)
-            ::close(listFile);
+        ::close(listFile);
         host.DestroyWindow();
         return false;
     }
@@ -499,7 +504,8 @@ bool Measure(kez::bench::CBenchConsoleServer& server, const std::vector<SDataFil
         return false;
     settings.initImport = *initImport;
     settings.connect = *connect;
-    std::vector<double> balancerRuns, stallRuns, plainRuns, startRuns, analysisRuns, importRuns;
+    std::vector<SBalancerFigures> balancerRuns;
+    std::vector<SPlainFigures> plainRuns;
     for (std::size_t run = 1; run <= g_runs; ++run) {
         // The sides take turns going first, as the server grows with every run.
         SBalancerFigures b;
@@ -517,21 +523,25 @@ bool Measure(kez::bench::CBenchConsoleServer& server, const std::vector<SDataFil
             std::fprintf(stderr, "the balancer imported %zu files, the plain side %zu\n", b.imported, p.imported);
             return false;
         }
-        balancer.imported = b.imported;
-        plain.imported = p.imported;
-        balancerRuns.push_back(b.total);
-        stallRuns.push_back(b.stall);
-        plainRuns.push_back(p.total);
-        startRuns.push_back(p.start);
-        analysisRuns.push_back(p.analysis);
-        importRuns.push_back(p.import);
+        balancerRuns.push_back(b);
+        plainRuns.push_back(p);
     }
-    balancer.total = kez::bench::Median(balancerRuns);
-    balancer.stall = *std::max_element(stallRuns.begin(), stallRuns.end());
-    plain.total = kez::bench::Median(plainRuns);
-    plain.start = kez::bench::Median(startRuns);
-    plain.analysis = kez::bench::Median(analysisRuns);
-    plain.import = kez::bench::Median(importRuns);
+    const auto median = [](const auto& runs, auto field) {
+        std::vector<double> values;
+        values.reserve(runs.size());
+        for (const auto& run : runs)
+            values.push_back(run.*field);
+        return kez::bench::Median(values);
+    };
+    balancer.total = median(balancerRuns, &SBalancerFigures::total);
+    balancer.imported = balancerRuns.back().imported;
+    for (const SBalancerFigures& run : balancerRuns)
+        balancer.stall = std::max(balancer.stall, run.stall);
+    plain.total = median(plainRuns, &SPlainFigures::total);
+    plain.start = median(plainRuns, &SPlainFigures::start);
+    plain.analysis = median(plainRuns, &SPlainFigures::analysis);
+    plain.import = median(plainRuns, &SPlainFigures::import);
+    plain.imported = plainRuns.back().imported;
     return true;
 }
 
