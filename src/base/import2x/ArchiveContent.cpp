@@ -253,7 +253,7 @@ struct STargetFile
 
     // Writes the reader's next value into a new file (an existing entry is removed first);
     // a failed extraction leaves no partial file.
-    bool Extract(obFile& reader)
+    bool Extract(obFile& reader) const
     {
         const int at = folder.Get();
         bool created = false;

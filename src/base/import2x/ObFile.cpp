@@ -577,5 +577,5 @@ int obFile::ExtractValueToFile(const std::wstring& path)
 {
     const std::string file = FileSystemPath(path);
     return ExtractValueToTarget(
-        [&file] { return ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600); });
+        [&file] { return ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666); });
 }
