@@ -41,6 +41,10 @@ constexpr std::int32_t kKindScene = 4;
 constexpr std::size_t kMaxPassesPerCall = 256;
 constexpr std::size_t kMaxObjectsPerCall = 100000;
 constexpr std::size_t kMaxTempFolderChars = 2048;
+// Beyond these a path is refused like one that leads outside: no archive needs them, and a
+// hostile name could otherwise make a deep tree of folders for each object.
+constexpr std::size_t kMaxRelativePathChars = 1024;
+constexpr std::size_t kMaxRelativePathSegments = 64;
 
 constexpr mode_t kFolderMode = 0777;
 constexpr mode_t kFileMode = 0666;
@@ -158,10 +162,23 @@ void ReportNotWritten(PFNArchiveObjectCallback callback, const std::wstring& rel
     Report(callback, info, control, userData);
 }
 
-void ReportRefused(const std::wstring& relativePath)
+// Whether an object's path may be written below the target; a refused one is reported on
+// the standard error stream.
+bool IsWritable(const std::wstring& relativePath)
 {
-    std::fprintf(stderr, "2.x archive: refused \"%s\": its path leads outside the target folder\n",
-                 Printable(relativePath).c_str());
+    const char* reason = nullptr;
+    if (!IsConfinedRelativePath(relativePath))
+        reason = "its path leads outside the target folder";
+    else if (relativePath.size() > kMaxRelativePathChars ||
+             static_cast<std::size_t>(std::count_if(relativePath.begin(), relativePath.end(), IsSeparator)) >=
+                 kMaxRelativePathSegments)
+        reason = "its path is too long";
+    if (reason == nullptr)
+        return true;
+    std::wstring shown = relativePath.substr(0, 200);
+    std::fprintf(stderr, "2.x archive: refused \"%s%s\": %s\n", Printable(shown).c_str(),
+                 shown.size() < relativePath.size() ? "..." : "", reason);
+    return false;
 }
 
 std::string FileSystemPath(const std::wstring& path)
@@ -294,10 +311,8 @@ void AddReference(const std::string& reference, ArchiveSelection& selection)
     const std::string folder = star != std::string::npos ? AsciiLower(reference.substr(0, star)) : "image";
     const std::string path = star != std::string::npos ? reference.substr(star + 1) : reference;
     const std::wstring relativePath = CombinePath(kez::utils::ToWide(folder), kez::utils::AnsiToWide(path));
-    if (!IsConfinedRelativePath(relativePath)) {
-        ReportRefused(relativePath);
+    if (!IsWritable(relativePath))
         return;
-    }
     selection.emplace(relativePath, 1);
 }
 
@@ -367,8 +382,7 @@ int RunPass(const std::wstring& archivePath, const std::wstring& targetFolder, P
             if (name.empty() || !SplitObjectName(name, object))
                 continue;
             const std::wstring relativePath = CombinePath(object.folder, object.path);
-            if (!IsConfinedRelativePath(relativePath)) {
-                ReportRefused(relativePath);
+            if (!IsWritable(relativePath)) {
                 ReportNotWritten(callback, relativePath, control, userData);
                 continue;
             }
@@ -558,10 +572,8 @@ int GetArchiveContentInfo(const std::wstring& archivePath, PFNArchiveObjectCallb
         info.strRelativePath = CombinePath(object.folder, object.path);
         info.iKind = object.kind;
         // A path that cannot be written is listed as not in the selection.
-        if (!IsConfinedRelativePath(info.strRelativePath)) {
-            ReportRefused(info.strRelativePath);
+        if (!IsWritable(info.strRelativePath))
             info.iKind = -1;
-        }
         Report(callback, info, nullptr, userData);
     }
     return 1;

@@ -420,6 +420,13 @@ TEST_F(Archive2xTest, NamesLeadingOutsideAreRefused)
         "image*a//b",
         "image*x\x01y",
         "material*..",
+        "image*" + std::string(1100, 'n'),
+        [] {
+            std::string deep = "image*";
+            for (int i = 0; i < 64; ++i)
+                deep += "d/";
+            return deep + "x";
+        }(),
     };
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
@@ -434,7 +441,7 @@ TEST_F(Archive2xTest, NamesLeadingOutsideAreRefused)
         testing::internal::CaptureStderr();
         EXPECT_EQ(Write(archive, nullptr, nullptr), 1);
         const std::string messages = testing::internal::GetCapturedStderr();
-        EXPECT_NE(messages.find("refused"), std::string::npos);
+        EXPECT_EQ(messages.rfind("2.x archive: refused \"", 0), 0u) << messages;
         ASSERT_EQ(m_recorder.infos.size(), 2u);
         EXPECT_EQ(m_recorder.infos[0].iKind, -1);
         EXPECT_EQ(m_recorder.infos[1].strRelativePath, L"image/fine");
