@@ -43,6 +43,7 @@
 #include "gui/explore/list/ExploreLayoutState.h"
 #include "gui/explore/search/ExploreSearch.h"
 #include "gui/explore/tree/VCheckServerHealthThread.h"
+#include "gui/import/ImportInstaller.h"
 #include "gui/journalwin/alerts/AlertsFileExchange.h"
 #include "gui/journalwin/alerts/AlertsWindowInstaller.h"
 #include "gui/journalwin/frame/JournalWindowInstaller.h"
@@ -237,6 +238,9 @@ void InstallSeams(CKezDbManagerShellApp& app)
     // The online sessions window, the monitor overview and the server General page open the
     // monitor details dialog.
     kez::monitor::InstallMonitorDetails();
+    // A fatal report stops the running imports without waiting for their busy engines; the
+    // import pre-check asks the engine program for its version.
+    kez::import::InstallImportSeams();
 }
 
 void RemoveSeams()

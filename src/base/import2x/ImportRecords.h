@@ -73,8 +73,8 @@ struct FileInfo
     std::wstring path;
     std::uint32_t size = 0;
 
-    // Code unit by code unit, case-sensitive, a prefix first.
-    bool operator<(const FileInfo& other) const { return path < other.path; }
+    // The paths' UTF-16 code units one by one, case-sensitive, a prefix first.
+    bool operator<(const FileInfo& other) const;
 };
 
 // Orders sets of FileInfo pointers by the records; null records are internal errors.

@@ -25,6 +25,7 @@ COptionsImportGeneral::COptionsImportGeneral(HKEY rootKey)
     AddOption<bool>(idDoJustUseImportDir, L"DoJustUseImportDir", false);
     AddOption<bool>(idDoWarnMeAboutImportDir, L"DoWarnMeAboutImportDir", true);
     AddOption<bool>(idDoWarnMeAboutExpertSettings, L"DoWarnMeAboutExpertSettings", true);
+    AddOption<unsigned int>(idEngineBasePort, L"EngineBasePort", 7000);
 }
 
 COptionsImportGeneral::~COptionsImportGeneral() = default;

@@ -26,6 +26,9 @@ public:
     static constexpr unsigned int idDoJustUseImportDir = 7;
     static constexpr unsigned int idDoWarnMeAboutImportDir = 8;
     static constexpr unsigned int idDoWarnMeAboutExpertSettings = 9;
+    // The port of the analysis engine; the import engines listen on the ports above it.
+    // No options page shows it.
+    static constexpr unsigned int idEngineBasePort = 10;
 
     static constexpr wchar_t g_szSystemTempPathMarker[] = L"SystemTempPath";
 

@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <fstream>
 #include <list>
 #include <map>
 #include <mutex>
@@ -102,7 +101,8 @@ public:
 
     // Run settings, written by the dialog before the start message.
     CWnd* m_pDlgImport = nullptr;
-    std::uint32_t m_uiNumberOfImportThreads = 0;
+    // Read by the dialog's thread too (SetInDecreaseOfImportThreads).
+    std::atomic<std::uint32_t> m_uiNumberOfImportThreads{0};
     std::uint16_t m_usBasePort = 0;
     std::uint16_t m_usServerId = 0;
     std::wstring m_strTargetFolder;
@@ -149,7 +149,8 @@ public:
     std::uint64_t m_nExitCode = 0;
     UINT_PTR m_nTimerId = 0;
     std::wstring m_strDebugLogPath;
-    std::wofstream m_DebugLog;
+    // Debug.log, open for appending (UTF-8 lines); -1 while closed.
+    int m_iDebugLog = -1;
     std::mutex m_debugLogLock;
 
 protected:
@@ -173,6 +174,15 @@ protected:
     void DoIncreaseOfImportThreads();
     void DoRestartOfCrashedThreads();
     void DoDecreaseOfImportThread(CImportThread* thread);
+    void OnKezEngineStartFailedInIncrease(CImportThread* thread);
+
+    // Posts to the dialog window; FALSE when it is gone.
+    BOOL PostToDialog(UINT message, WPARAM wParam, LPARAM lParam) const;
+    // The end of the import: no level in work any more, the dialog told.
+    void FinishImport(bool withDebugInfo);
+    // Posts WM_QUIT to an engine thread and waits for its end, at most waitMs; true when
+    // it ended. Works for threads that delete themselves too.
+    static bool EndEngineThread(CImportThread* thread, DWORD waitMs);
 
     DECLARE_MESSAGE_MAP()
 };
