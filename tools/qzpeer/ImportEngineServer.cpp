@@ -393,11 +393,10 @@ int RunImportEngine(const std::vector<std::string>& arguments, std::ostream& out
             return 0;
         }
         const bool hasValue = i + 1 < arguments.size();
-        if (option == "-C" || option == "-D" || option == "-n") {
+        const bool portGiven = option.rfind("-p", 0) == 0 && option.size() > 2 && ParsePort(option.substr(2), port);
+        if (option == "-C" || option == "-D" || option == "-n" || portGiven)
             continue;
-        } else if (option.rfind("-p", 0) == 0 && option.size() > 2 && ParsePort(option.substr(2), port)) {
-            continue;
-        } else if (option == "--port" && hasValue && ParsePort(arguments[i + 1], port)) {
+        if (option == "--port" && hasValue && ParsePort(arguments[i + 1], port)) {
             ++i;
         } else if (option == "--address" && hasValue) {
             address = arguments[++i];
