@@ -427,12 +427,14 @@ int RunImportEngine(const std::vector<std::string>& arguments, std::ostream& out
         log.Line("refusing to start");
         return 1;
     }
-    if (::pipe2(g_stopPipe, O_CLOEXEC) != 0) {
+    if (::pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         err << "qzpeer import-engine: no pipe\n";
         return 2;
     }
+    // SA_RESTART: a signal in the middle of a write into the server must not fail it.
     struct sigaction action = {};
     action.sa_handler = OnStopSignal;
+    action.sa_flags = SA_RESTART;
     ::sigemptyset(&action.sa_mask);
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
@@ -441,6 +443,7 @@ int RunImportEngine(const std::vector<std::string>& arguments, std::ostream& out
     g_parent = ::getppid();
     struct sigaction parent = {};
     parent.sa_handler = OnParentSignal;
+    parent.sa_flags = SA_RESTART;
     ::sigemptyset(&parent.sa_mask);
     ::sigaction(SIGUSR2, &parent, nullptr);
     ::prctl(PR_SET_PDEATHSIG, SIGUSR2);
