@@ -374,6 +374,25 @@ TEST_F(QzPeerImportEngineDatabaseTest, LogsInOnlyWithTheRightPasswordInItsStored
     EXPECT_EQ(Answer("5 IMPORT_2X \"" + File("image/wood") + "\" 0 0 0"), "5 -16");
 }
 
+TEST_F(QzPeerImportEngineDatabaseTest, ReadsTheStoredFormWithTheScheduleItIsGiven)
+{
+    PasswordScrambler::Schedule schedule = PasswordScrambler::GetPeerSchedule();
+    for (unsigned char& amount : schedule)
+        amount = static_cast<unsigned char>(amount + 3);
+    Engine engine;
+    ASSERT_TRUE(engine.Start({"QZPEER_IMPORT_SCHEDULE=" + PasswordScrambler::FormatSchedule(schedule)}));
+    CSocketACEed socket;
+    socket.SetPort(engine.Port());
+    EXPECT_EQ(Exchange(socket, 2, ConnectCommand(kUser, Stored(kPassword))).answer, "2 508");
+    EXPECT_EQ(
+        Exchange(socket, 2, ConnectCommand(kUser, PasswordScrambler::ToLegacyStoredForm(kPassword, schedule))).answer,
+        "2");
+
+    Engine refused;
+    ASSERT_TRUE(refused.StartProcess({"QZPEER_IMPORT_SCHEDULE=00"}, FreePort()));
+    EXPECT_TRUE(ExitedWith(refused.WaitEnded(), 2));
+}
+
 TEST_F(QzPeerImportEngineDatabaseTest, AnalysisListsEveryReferencedFileWithItsLevel)
 {
     struct Case
