@@ -3,8 +3,10 @@
 #include "base/platform/win/Clock.h"
 #include "base/platform/win/HandleTable.h"
 #include "base/platform/win/KernelEvent.h"
+#include "base/platform/win/KernelNamedSemaphore.h"
 #include "base/platform/win/KernelObject.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <pthread.h>
@@ -102,6 +104,43 @@ std::optional<DWORD> TrySatisfy(const std::vector<std::shared_ptr<KernelObject>>
     return abandoned ? *abandoned : WAIT_OBJECT_0;
 }
 
+// A named semaphore's count is outside KernelLock, so its wait takes a unit directly. A
+// thread with a wait hook waits in slices, so that a pending hook runs soon.
+DWORD WaitForNamedSemaphore(KernelNamedSemaphore& semaphore, DWORD milliseconds)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kHookSlice = std::chrono::milliseconds(20);
+    const std::optional<Clock::time_point> once = Clock::time_point{};
+    const bool infinite = milliseconds == INFINITE;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(infinite ? 0 : milliseconds);
+    ThreadWaitState& state = t_waitState;
+    KernelNamedSemaphore::TakeResult result = semaphore.TakeUntil(once);
+    for (;;) {
+        if (result == KernelNamedSemaphore::TakeResult::Taken)
+            return WAIT_OBJECT_0;
+        if (result == KernelNamedSemaphore::TakeResult::Failed)
+            return WAIT_FAILED;
+        if (milliseconds == 0 || (!infinite && Clock::now() >= deadline))
+            return WAIT_TIMEOUT;
+        std::optional<Clock::time_point> until;
+        if (!infinite)
+            until = deadline;
+        std::unique_lock lock(KernelLock());
+        if (state.hook && state.hookPending) {
+            state.hookPending = false;
+            WaitHook hook = state.hook;
+            lock.unlock();
+            hook();
+            result = semaphore.TakeUntil(once);
+            continue;
+        }
+        if (state.hook)
+            until = std::min(until.value_or(Clock::time_point::max()), Clock::now() + kHookSlice);
+        lock.unlock();
+        result = semaphore.TakeUntil(until);
+    }
+}
+
 DWORD Wait(const HANDLE* handles, DWORD count, bool waitAll, DWORD milliseconds, HANDLE toSignal)
 {
     if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || handles == nullptr) {
@@ -127,6 +166,16 @@ DWORD Wait(const HANDLE* handles, DWORD count, bool waitAll, DWORD milliseconds,
         signalled = ReferenceObject(toSignal);
         if (signalled == nullptr)
             return WAIT_FAILED;
+    }
+    const auto isNamedSemaphore = [](const std::shared_ptr<KernelObject>& object) {
+        return object != nullptr && object->Kind() == ObjectKind::NamedSemaphore;
+    };
+    if (std::any_of(objects.begin(), objects.end(), isNamedSemaphore) || isNamedSemaphore(signalled)) {
+        if (count != 1 || signalled != nullptr) {
+            ::SetLastError(ERROR_NOT_SUPPORTED);
+            return WAIT_FAILED;
+        }
+        return WaitForNamedSemaphore(static_cast<KernelNamedSemaphore&>(*objects.front()), milliseconds);
     }
 
     const DWORD self = ::GetCurrentThreadId();

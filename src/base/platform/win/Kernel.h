@@ -108,12 +108,17 @@ BOOL ReleaseMutex(HANDLE mutex);
 // the semaphore is process-local. A named one is shared with other processes of this user
 // (a POSIX named semaphore, kez::win::NamedSemaphorePath): it is always created new, with
 // mode 0600; a stale one of this user by that name is removed first, one that belongs to
-// another user is refused (null, ERROR_ACCESS_DENIED). A named semaphore can be waited for
-// only alone (WaitForSingleObject); the maximum is not enforced across processes.
+// another user is refused (null, ERROR_ACCESS_DENIED). Closing the creating handle (and its
+// duplicates) removes the name, unless a later creation has taken it over; handles that
+// others opened keep working without it. A named semaphore
+// can be waited for only alone: WaitForMultipleObjects with further handles and
+// SignalObjectAndWait fail for it with WAIT_FAILED and ERROR_NOT_SUPPORTED. The maximum is
+// checked against the count seen before a release, by the creating process only.
 HANDLE CreateSemaphoreW(SECURITY_ATTRIBUTES* attributes, LONG initialCount, LONG maximumCount, LPCWSTR name);
 constexpr DWORD SEMAPHORE_MODIFY_STATE = 0x0002;
-// Another process's named semaphore of this user; null with ERROR_FILE_NOT_FOUND when there
-// is none by that name, ERROR_ACCESS_DENIED when it belongs to another user.
+// Another process's named semaphore of this user (the access rights are not checked); null
+// with ERROR_FILE_NOT_FOUND when there is none by that name, ERROR_ACCESS_DENIED when it
+// belongs to another user, ERROR_INVALID_PARAMETER without a name.
 HANDLE OpenSemaphoreW(DWORD desiredAccess, BOOL inheritHandle, LPCWSTR name);
 // FALSE with ERROR_TOO_MANY_POSTS when the count would pass the maximum (the count stays).
 BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LONG* previousCount);

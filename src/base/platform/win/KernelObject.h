@@ -23,6 +23,8 @@ enum class ObjectKind
     Event,
     Mutex,
     Semaphore,
+    // Shared with other processes; waited for outside KernelLock (KernelNamedSemaphore.h).
+    NamedSemaphore,
     WaitableTimer,
     Thread,
     Process,

@@ -1,5 +1,7 @@
 #include "base/platform/win/KernelSemaphore.h"
 
+#include "base/platform/win/KernelNamedSemaphore.h"
+
 namespace kez::win {
 
 KernelSemaphore::KernelSemaphore(LONG initialCount, LONG maximumCount)
@@ -43,6 +45,7 @@ bool KernelSemaphore::Release(LONG count, LONG* previousCount, DWORD& error)
 } // namespace kez::win
 
 using kez::win::KernelLock;
+using kez::win::KernelNamedSemaphore;
 using kez::win::KernelSemaphore;
 using kez::win::ObjectKind;
 
@@ -52,20 +55,26 @@ HANDLE CreateSemaphoreW(SECURITY_ATTRIBUTES* attributes, LONG initialCount, LONG
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return kez::win::CreateKernelObject(name, ObjectKind::Semaphore,
+    if (name != nullptr && *name != L'\0')
+        return kez::win::CreateNamedSemaphore(name, initialCount, maximumCount);
+    return kez::win::CreateKernelObject(nullptr, ObjectKind::Semaphore,
                                         [&] { return std::make_shared<KernelSemaphore>(initialCount, maximumCount); });
 }
 
 BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LONG* previousCount)
 {
-    auto object = kez::win::ReferenceObjectOf<KernelSemaphore>(semaphore, ObjectKind::Semaphore);
+    std::shared_ptr<kez::win::KernelObject> object = kez::win::ReferenceObject(semaphore);
     if (object == nullptr)
         return FALSE;
-    DWORD error = ERROR_SUCCESS;
-    std::lock_guard lock(KernelLock());
-    if (!object->Release(releaseCount, previousCount, error)) {
-        SetLastError(error);
-        return FALSE;
+    DWORD error = ERROR_INVALID_HANDLE;
+    bool released = false;
+    if (object->Kind() == ObjectKind::NamedSemaphore) {
+        released = std::static_pointer_cast<KernelNamedSemaphore>(object)->Release(releaseCount, previousCount, error);
+    } else if (object->Kind() == ObjectKind::Semaphore) {
+        std::lock_guard lock(KernelLock());
+        released = std::static_pointer_cast<KernelSemaphore>(object)->Release(releaseCount, previousCount, error);
     }
-    return TRUE;
+    if (!released)
+        SetLastError(error);
+    return released ? TRUE : FALSE;
 }

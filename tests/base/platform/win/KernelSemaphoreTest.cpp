@@ -111,24 +111,6 @@ TEST(KernelSemaphoreTest, WaitAllTakesOneUnitOnlyWithTheOtherObjects)
     CloseHandle(semaphore);
 }
 
-TEST(KernelSemaphoreTest, NamedSemaphoreSharesItsCountAndKeepsItsLimits)
-{
-    HANDLE first = CreateSemaphoreW(nullptr, 2, 4, L"KernelSemaphoreTest.Named");
-    ASSERT_NE(first, nullptr);
-    HANDLE second = CreateSemaphoreW(nullptr, 0, 1, L"KernelSemaphoreTest.Named");
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-    EXPECT_EQ(Drain(second), 2);
-    EXPECT_TRUE(ReleaseSemaphore(second, 4, nullptr)) << "the first creation's maximum holds";
-    EXPECT_EQ(Drain(first), 4);
-
-    HANDLE clash = CreateEventW(nullptr, TRUE, FALSE, L"KernelSemaphoreTest.Named");
-    EXPECT_EQ(clash, nullptr);
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
-    CloseHandle(second);
-    CloseHandle(first);
-}
-
 TEST(KernelSemaphoreTest, SignalObjectAndWaitReleasesOneUnit)
 {
     HANDLE semaphore = CreateSemaphoreW(nullptr, 0, 1, nullptr);
