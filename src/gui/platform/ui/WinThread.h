@@ -8,6 +8,7 @@
 
 class CWnd;
 class QEventLoop;
+class QObject;
 
 namespace kez::ui {
 class QtWindowTarget;
@@ -55,6 +56,12 @@ public:
 
     BOOL PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam);
     CWnd* GetMainWnd() { return m_pMainWnd; }
+
+    // The object that receives the thread's messages, on the thread (its thread timers
+    // belong to it); null for a worker thread and once the loop has ended.
+    QObject* ThreadMessageReceiver() const;
+    // A thread message as the loop delivers it: PreTranslateMessage, then the message map.
+    LRESULT DispatchThreadMessage(const MSG& msg);
 
 protected:
     // Runs on the thread: makes the thread-message receiver and the idle driver, runs
