@@ -81,7 +81,16 @@ bool CFaultRuleSet::AddOne(const std::string& text, std::string& problem)
         problem = "unknown command keyword: " + rule.keyword;
         return false;
     }
-    const std::vector<std::string> fields = Split(text.substr(equals + 1), ':');
+    std::string reply = text.substr(equals + 1);
+    if (const std::size_t tilde = reply.find('~'); tilde != std::string::npos) {
+        rule.subject = reply.substr(tilde + 1);
+        reply.erase(tilde);
+        if (rule.subject.empty()) {
+            problem = "empty text after '~' in: " + text;
+            return false;
+        }
+    }
+    const std::vector<std::string> fields = Split(reply, ':');
     const auto known = std::find_if(m_replies.begin(), m_replies.end(),
                                     [&](const SFaultReplyName& entry) { return fields[0] == entry.name; });
     if (known == m_replies.end()) {
@@ -106,11 +115,12 @@ bool CFaultRuleSet::AddOne(const std::string& text, std::string& problem)
     return true;
 }
 
-std::optional<SFaultRule> CFaultRuleSet::Take(const std::string& keyword)
+std::optional<SFaultRule> CFaultRuleSet::Take(const std::string& keyword, const std::string& subject)
 {
     std::lock_guard lock(m_mutex);
     for (SFaultRule& rule : m_rules) {
-        if (rule.keyword != keyword || (rule.limit != 0 && rule.used >= rule.limit))
+        if (rule.keyword != keyword || (rule.limit != 0 && rule.used >= rule.limit) ||
+            (!rule.subject.empty() && subject.find(rule.subject) == std::string::npos))
             continue;
         ++rule.used;
         return rule;

@@ -2,7 +2,9 @@
 
 // Fault rules of the peer programs, for tests. A text holds rules separated by ',':
 //
-//   KEYWORD=REPLY[:NUMBER][:N]   REPLY from the program's table; NUMBER where its entry takes one
+//   KEYWORD=REPLY[:NUMBER][:N][~TEXT]
+//                                REPLY from the program's table; NUMBER where its entry takes one;
+//                                with ~TEXT only for subjects (a path, say) that contain TEXT
 //   startdelay:MS                listen only after MS milliseconds
 //   refuse                       end at once without listening
 //
@@ -32,6 +34,7 @@ struct SFaultRule
     unsigned number = 0;
     unsigned limit = 0; // 0: every match
     unsigned used = 0;
+    std::string subject; // empty: any subject
 
     std::chrono::milliseconds Delay() const { return std::chrono::milliseconds(number); }
 };
@@ -44,8 +47,9 @@ public:
     // One rule or a ',' separated list; false with the reason for a text that is none.
     bool Add(const std::string& text, std::string& problem);
 
-    // The rule that applies to the next match of the keyword, counted as used.
-    std::optional<SFaultRule> Take(const std::string& keyword);
+    // The rule that applies to the next match of the keyword (with a subject the rule's TEXT
+    // must occur in), counted as used.
+    std::optional<SFaultRule> Take(const std::string& keyword, const std::string& subject = {});
 
     const char* ReplyName(int reply) const;
     std::chrono::milliseconds StartDelay() const { return m_startDelay; }

@@ -17,6 +17,10 @@ inline constexpr int kIdDisconnect = 6;
 inline constexpr int kIdExit = 7;
 // The version query carries no id; its answer must start with 1.
 inline constexpr int kIdVersion = 1;
+// The id of the answer to a command the engine did not carry out at all (an unknown command,
+// a target folder it cannot make), followed by a blank and the reason: no command has it, so
+// the console's check of the answer's id fails the exchange.
+inline constexpr int kIdNotCarriedOut = 0;
 
 inline constexpr char kWordInitImport[] = "INIT_IMPORT";
 inline constexpr char kWordConnect[] = "MAIN*DATABASE CONNECT";
@@ -34,6 +38,12 @@ inline constexpr char kTypeFont = 'F';
 inline constexpr char kTypeGeometry = 'G';
 inline constexpr char kTypeScene = 'S';
 inline constexpr char kTypeUnknown = '0';
+
+// Counts of an ANALYZE_2X answer without lines: an invalid name, and a file that our engine
+// cannot analyse (it cannot be opened, is no 2.x file or lists too much), which the console
+// reads as any negative count but -12.
+inline constexpr int kCountInvalidName = -12;
+inline constexpr int kCountNotAnalysed = -3;
 
 // The level of a referenced file the engine could not find.
 inline constexpr int kLevelMissing = -1;
