@@ -4,6 +4,7 @@
 #include "base/import2x/ImportEngineWire.h"
 #include "base/options/KezDbManagerOptions.h"
 #include "base/options/OptionsImportGeneral.h"
+#include "base/platform/kezdbi/KezDbI.h"
 #include "base/platform/win/Kernel.h"
 #include "base/platform/win/Locale.h"
 #include "base/platform/win/Messages.h"
