@@ -324,6 +324,9 @@ struct SCountCase
     const char* name;
     unsigned engines;
     std::int32_t change;
+    // An engine on this port above the base refuses to start (0: none).
+    unsigned refusedOffset;
+    std::uint32_t restartCount;
 };
 
 class EngineCountRun : public LoadBalancerRun, public ::testing::WithParamInterface<SCountCase>
@@ -333,9 +336,13 @@ class EngineCountRun : public LoadBalancerRun, public ::testing::WithParamInterf
 TEST_P(EngineCountRun, ChangesTheNumberOfEnginesDuringTheRun)
 {
     const SCountCase& c = GetParam();
-    ::setenv("QZPEER_IMPORT_FAULTS", "IMPORT=delay:100", 1);
+    std::string faults = "IMPORT=delay:100";
+    if (c.refusedOffset != 0)
+        faults += ",refuse@" + std::to_string(m_base + c.refusedOffset);
+    ::setenv("QZPEER_IMPORT_FAULTS", faults.c_str(), 1);
     CLoadBalanceImportThread* balancer = Prepare(c.engines);
     ASSERT_NE(balancer, nullptr);
+    balancer->m_uiRestartCount = c.restartCount;
     bool changed = false;
     m_host->onImportEnd = [&](CImportThread*, const SFileToImport&) {
         if (!changed) {
@@ -357,12 +364,26 @@ TEST_P(EngineCountRun, ChangesTheNumberOfEnginesDuringTheRun)
         if (report.message == m.uiDisplayKezEngineDecreaseSuccessful)
             removed.insert(report.port);
     }
-    EXPECT_EQ(CountReports(*m_host, m.uiDisplayKezEngineIncreaseUnsuccessful), 0u);
     EXPECT_EQ(CountReports(*m_host, m.uiDisplayKezEngineDecreaseForced), 0u);
+    // A failed added engine is reported once, as a failed increase.
+    EXPECT_EQ(CountReports(*m_host, m.uiDisplayKezEngineStartUnsuccessful), 0u);
+    std::set<std::uint16_t> expected;
+    for (std::int32_t i = 1; i <= c.change; ++i)
+        if (static_cast<unsigned>(c.engines + i) != c.refusedOffset)
+            expected.insert(static_cast<std::uint16_t>(m_base + c.engines + i));
+    if (c.refusedOffset == 0) {
+        EXPECT_EQ(CountReports(*m_host, m.uiDisplayKezEngineIncreaseUnsuccessful), 0u);
+    } else {
+        // The failed engine's change stays pending: every later pass tries again on its port.
+        EXPECT_GE(CountReports(*m_host, m.uiDisplayKezEngineIncreaseUnsuccessful), 1u);
+        for (const CImportRunHost::SReport& report : m_host->reports) {
+            if (report.message == m.uiDisplayKezEngineIncreaseUnsuccessful) {
+                EXPECT_EQ(report.port, m_base + c.refusedOffset);
+            }
+        }
+    }
     if (c.change > 0) {
         // The lowest free ports above the running engines'.
-        const std::set<std::uint16_t> expected = {static_cast<std::uint16_t>(m_base + c.engines + 1),
-                                                  static_cast<std::uint16_t>(m_base + c.engines + 2)};
         EXPECT_EQ(added, expected);
         EXPECT_TRUE(removed.empty());
         std::set<std::uint16_t> used;
@@ -384,8 +405,71 @@ TEST_P(EngineCountRun, ChangesTheNumberOfEnginesDuringTheRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EngineCountRun,
-                         ::testing::Values(SCountCase{"TwoToFour", 2, 2}, SCountCase{"FourToTwo", 4, -2}),
+                         ::testing::Values(SCountCase{"TwoToFour", 2, 2, 0, 4294967295u},
+                                           SCountCase{"TwoToFourWhereOneFails", 2, 2, 4, 4294967295u},
+                                           // Threads marked for a restart after each file leave instead.
+                                           SCountCase{"FourToTwoWithRestarts", 4, -2, 0, 1}),
                          [](const ::testing::TestParamInfo<SCountCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LoadBalancerRun, RestartsEachEngineAfterItsRestartCount)
+{
+    CLoadBalanceImportThread* balancer = Prepare(2);
+    ASSERT_NE(balancer, nullptr);
+    balancer->m_uiRestartCount = 2;
+    m_host->Start();
+    ASSERT_TRUE(m_host->WaitForExit());
+    ExpectEveryFileOnceInLevelOrder();
+    EXPECT_EQ(CountReports(*m_host, GetLoadBalancerMessages().uiDisplayKezEngineStartUnsuccessful), 0u);
+}
+
+TEST_F(LoadBalancerRun, AResumedRunWithNothingToAnalyseImportsAtOnce)
+{
+    CLoadBalanceImportThread* balancer = Prepare(2);
+    ASSERT_NE(balancer, nullptr);
+    // Only the files a resume list holds, without anything to analyse.
+    balancer->m_vecFilesToAnalyze.clear();
+    balancer->m_FileManagerOfFilesToAnalyze.Clear();
+    std::map<std::string, int> levels = ExpectedLevels();
+    for (const fs::path& file : m_files) {
+        SFileToImport queued;
+        queued.strFile = file.wstring();
+        queued.uiSize = static_cast<std::uint32_t>(fs::file_size(file));
+        const std::string folder = file.parent_path().filename().string();
+        queued.eType = folder == "image"      ? eImportFileTypeImage
+                       : folder == "material" ? eImportFileTypeMaterial
+                       : folder == "font"     ? eImportFileTypeFont
+                       : folder == "geom"     ? eImportFileTypeGeometry
+                                              : eImportFileTypeScene;
+        queued.ucLevel = static_cast<std::uint8_t>(levels.at(file.stem().string()));
+        ASSERT_TRUE(balancer->AddToListOfFilesToImport(queued, false));
+    }
+    m_host->Start();
+    ASSERT_TRUE(m_host->WaitForExit());
+    EXPECT_TRUE(m_host->analyzeDone);
+    EXPECT_TRUE(m_host->analysed.empty());
+    ExpectEveryFileOnceInLevelOrder();
+}
+
+TEST_F(LoadBalancerRun, AnAnalysisEngineThatCannotStartLeavesItsFilesNotAnalysed)
+{
+    ::setenv("QZPEER_IMPORT_FAULTS", ("refuse@" + std::to_string(m_base)).c_str(), 1);
+    ASSERT_NE(Prepare(2), nullptr);
+    m_host->Start();
+    ASSERT_TRUE(m_host->WaitForExit());
+    EXPECT_EQ(m_host->analysed.size(), kTree.size());
+    std::set<std::string> imported;
+    for (const CImportRunHost::SImported& import : m_host->imported) {
+        imported.insert(StemOf(import.file));
+        EXPECT_EQ(import.result, 0);
+    }
+    // Images, materials and fonts need no engine; the others were not analysed.
+    for (const CImportRunHost::SAnalysed& analysis : m_host->analysed) {
+        const std::string stem = StemOf(analysis.file);
+        const bool engineNeeded = ExpectedLevels().at(stem) > 0;
+        EXPECT_EQ(analysis.result, engineNeeded ? g_iAnalysisNotAnalysed : 0) << stem;
+        EXPECT_EQ(imported.contains(stem), !engineNeeded) << stem;
+    }
+}
 
 TEST_F(LoadBalancerRun, AnEngineThatCannotStartStopsTheRunBeforeItBegins)
 {
