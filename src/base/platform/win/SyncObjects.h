@@ -5,8 +5,10 @@
 
 #include "base/platform/win/Kernel.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 class CSyncObject
 {
@@ -48,26 +50,36 @@ private:
     HANDLE m_hObject;
 };
 
-// Re-entrant for its owner, as the platform's.
+// Re-entrant for its owner, as the platform's: each Lock that succeeds is matched by an
+// Unlock. An Unlock by a thread that does not own it fails and changes nothing.
 class CCriticalSection : public CSyncObject
 {
 public:
     BOOL Lock(DWORD timeoutMs = INFINITE) override
     {
-        if (timeoutMs == INFINITE) {
+        if (timeoutMs == INFINITE)
             m_mutex.lock();
-            return TRUE;
-        }
-        return m_mutex.try_lock_for(std::chrono::milliseconds(timeoutMs)) ? TRUE : FALSE;
+        else if (!m_mutex.try_lock_for(std::chrono::milliseconds(timeoutMs)))
+            return FALSE;
+        if (m_depth++ == 0)
+            m_owner = std::this_thread::get_id();
+        return TRUE;
     }
     BOOL Unlock() override
     {
+        if (m_owner.load() != std::this_thread::get_id())
+            return FALSE;
+        if (--m_depth == 0)
+            m_owner = std::thread::id();
         m_mutex.unlock();
         return TRUE;
     }
 
 private:
     std::recursive_timed_mutex m_mutex;
+    // Written by the owner only; read by any thread to tell whether it is the owner.
+    std::atomic<std::thread::id> m_owner;
+    int m_depth = 0;
 };
 
 // Takes the object for its scope when asked to, or with Lock.
@@ -83,19 +95,22 @@ public:
     CSingleLock(const CSingleLock&) = delete;
     CSingleLock& operator=(const CSingleLock&) = delete;
 
+    // Takes the object once, however often it is called; FALSE without an object.
     BOOL Lock(DWORD timeoutMs = INFINITE)
     {
         if (m_bLocked)
             return TRUE;
+        if (!m_pObject)
+            return FALSE;
         m_bLocked = m_pObject->Lock(timeoutMs);
         return m_bLocked;
     }
+    // TRUE once the object is no longer held through this lock.
     BOOL Unlock()
     {
-        if (!m_bLocked)
-            return TRUE;
-        m_bLocked = FALSE;
-        return m_pObject->Unlock();
+        if (m_bLocked && m_pObject->Unlock())
+            m_bLocked = FALSE;
+        return m_bLocked ? FALSE : TRUE;
     }
     BOOL IsLocked() const { return m_bLocked; }
 

@@ -1,6 +1,11 @@
 #include "gui/platform/ui/ThreadTimer.h"
 
+#include "base/platform/win/Kernel.h"
+#include "gui/platform/ui/RepeatingTimer.h"
+#include "gui/platform/ui/WinThread.h"
+
 #include <QDateTime>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -24,6 +29,44 @@ ThreadTimers& Timers()
     return timers;
 }
 
+// The calling CWinThread's timers for a null window. They belong to the thread's message
+// receiver, so they end with its loop.
+struct NullWindowTimers
+{
+    std::map<UINT_PTR, QPointer<QTimer>> timers;
+    UINT_PTR lastFresh = 0;
+
+    bool Runs(UINT_PTR id) const
+    {
+        const auto found = timers.find(id);
+        return found != timers.end() && !found->second.isNull();
+    }
+    UINT_PTR FreshId()
+    {
+        do
+            ++lastFresh;
+        while (lastFresh == 0 || Runs(lastFresh));
+        return lastFresh;
+    }
+};
+
+thread_local NullWindowTimers t_nullWindowTimers;
+
+void ExpireThreadTimer(CWinThread* thread, UINT_PTR id, TIMERPROC procedure)
+{
+    MSG msg;
+    msg.message = WM_TIMER;
+    msg.wParam = id;
+    msg.lParam = reinterpret_cast<LPARAM>(procedure);
+    msg.time = ::GetTickCount();
+    if (!procedure) {
+        thread->DispatchThreadMessage(msg);
+        return;
+    }
+    if (!thread->PreTranslateMessage(&msg))
+        procedure(nullptr, WM_TIMER, id, msg.time);
+}
+
 } // namespace
 
 UINT_PTR SetThreadTimer(UINT nElapse, TIMERPROC lpfnTimer)
@@ -36,18 +79,11 @@ UINT_PTR SetThreadTimer(UINT nElapse, TIMERPROC lpfnTimer)
         std::lock_guard<std::mutex> lock(all.mutex);
         id = ++all.next;
     }
-    auto* timer = new QTimer;
-    timer->setInterval(static_cast<int>(std::min<UINT>(nElapse, 0x7FFFFFFF)));
-    // Never early, as the platform's timers.
-    timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer, &QTimer::timeout, timer, [id, lpfnTimer] {
+    QTimer* timer = StartRepeatingTimer(nullptr, nullptr, nElapse, [id, lpfnTimer] {
         lpfnTimer(nullptr, WM_TIMER, id, static_cast<DWORD>(QDateTime::currentMSecsSinceEpoch()));
     });
-    {
-        std::lock_guard<std::mutex> lock(all.mutex);
-        all.timers[id] = timer;
-    }
-    timer->start();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    all.timers[id] = timer;
     return id;
 }
 
@@ -63,10 +99,55 @@ BOOL KillThreadTimer(UINT_PTR nIDEvent)
         timer = found->second;
         all.timers.erase(found);
     }
-    timer->stop();
-    // The timer may be the one whose expiry is running now.
-    timer->deleteLater();
+    DiscardTimer(timer);
     return TRUE;
 }
 
 } // namespace kez::ui
+
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc)
+{
+    if (hWnd) {
+        CWnd* wnd = CWnd::FromHandlePermanent(hWnd);
+        if (!wnd) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        return wnd->SetTimer(nIDEvent, uElapse, lpTimerFunc);
+    }
+    CWinThread* thread = AfxGetThread();
+    QObject* receiver = thread ? thread->ThreadMessageReceiver() : nullptr;
+    if (!receiver) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    kez::ui::NullWindowTimers& timers = kez::ui::t_nullWindowTimers;
+    const UINT_PTR id = nIDEvent != 0 ? nIDEvent : timers.FreshId();
+    QPointer<QTimer>& timer = timers.timers[id];
+    timer = kez::ui::StartRepeatingTimer(timer.data(), receiver, uElapse, [thread, id, lpTimerFunc] {
+        kez::ui::ExpireThreadTimer(thread, id, lpTimerFunc);
+    });
+    return id;
+}
+
+BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent)
+{
+    if (hWnd) {
+        CWnd* wnd = CWnd::FromHandlePermanent(hWnd);
+        if (!wnd) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        return wnd->KillTimer(uIDEvent);
+    }
+    kez::ui::NullWindowTimers& timers = kez::ui::t_nullWindowTimers;
+    const auto found = timers.timers.find(uIDEvent);
+    if (found == timers.timers.end())
+        return FALSE;
+    QPointer<QTimer> timer = found->second;
+    timers.timers.erase(found);
+    if (timer.isNull())
+        return FALSE;
+    kez::ui::DiscardTimer(timer.data());
+    return TRUE;
+}

@@ -101,12 +101,22 @@ LRESULT CWinThread::OnThreadMessageArrived(const MSG& msg)
             m_loop->exit(static_cast<int>(msg.wParam));
         return 0;
     }
+    return DispatchThreadMessage(msg);
+}
+
+LRESULT CWinThread::DispatchThreadMessage(const MSG& msg)
+{
     MSG copy = msg;
     if (PreTranslateMessage(&copy))
         return 0;
     if (const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(msg.message))
         return entry->thunk(this, msg.wParam, msg.lParam);
     return 0;
+}
+
+QObject* CWinThread::ThreadMessageReceiver() const
+{
+    return m_threadTarget ? m_threadTarget->Receiver() : nullptr;
 }
 
 int CWinThread::RunEventLoop(bool applicationLoop)
@@ -153,6 +163,9 @@ DWORD CWinThread::ThreadMain(LPVOID self)
         thread->m_threadTarget =
             kez::ui::QtWindowTarget::Create([thread](const MSG& msg) { return thread->OnThreadMessageArrived(msg); });
         kez::win::RegisterThreadMessageTarget(thread->m_threadTarget);
+        // The thread's event dispatcher otherwise comes with its first loop; timers set in
+        // InitInstance need it before.
+        QEventLoop makesTheDispatcher;
     }
     ::SetEvent(thread->m_started);
     if (thread->m_resume)

@@ -8,6 +8,7 @@
 
 class CWnd;
 class QEventLoop;
+class QObject;
 
 namespace kez::ui {
 class QtWindowTarget;
@@ -55,6 +56,12 @@ public:
 
     BOOL PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam);
     CWnd* GetMainWnd() { return m_pMainWnd; }
+
+    // On the thread, while it can receive thread messages: the object that lives as long
+    // as its receiver (its timers' parent); null otherwise.
+    QObject* ThreadMessageReceiver() const;
+    // A thread message as the loop delivers it: PreTranslateMessage, then the message map.
+    LRESULT DispatchThreadMessage(const MSG& msg);
 
 protected:
     // Runs on the thread: makes the thread-message receiver and the idle driver, runs

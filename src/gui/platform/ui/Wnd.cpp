@@ -7,6 +7,7 @@
 #include "gui/platform/ui/Gdi.h"
 #include "gui/platform/ui/ListViewDefs.h"
 #include "gui/platform/ui/QtWindowTarget.h"
+#include "gui/platform/ui/RepeatingTimer.h"
 #include "gui/platform/ui/Resources.h"
 #include "gui/platform/ui/UiThread.h"
 #include "gui/platform/ui/WidgetBridge.h"
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QString>
-#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -344,10 +344,8 @@ BOOL CWnd::DestroyWindow()
 
 void CWnd::StopTimers()
 {
-    for (auto& [id, timer] : m_timers) {
-        timer->stop();
-        timer->deleteLater();
-    }
+    for (auto& [id, timer] : m_timers)
+        kez::ui::DiscardTimer(timer);
     m_timers.clear();
 }
 
@@ -819,19 +817,13 @@ UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer)
         if (!m_hWnd || !m_target)
             return;
         QTimer*& timer = m_timers[nIDEvent];
-        if (!timer) {
-            timer = new QTimer(m_target->Receiver());
-            timer->setTimerType(Qt::PreciseTimer);
-        }
-        QObject::disconnect(timer, &QTimer::timeout, nullptr, nullptr);
         const HWND hwnd = m_hWnd;
-        QObject::connect(timer, &QTimer::timeout, timer, [this, hwnd, nIDEvent, lpfnTimer] {
+        timer = kez::ui::StartRepeatingTimer(timer, m_target->Receiver(), nElapse, [this, hwnd, nIDEvent, lpfnTimer] {
             if (lpfnTimer)
                 lpfnTimer(hwnd, WM_TIMER, nIDEvent, ::GetTickCount());
             else
                 WindowProc(WM_TIMER, nIDEvent, 0);
         });
-        timer->start(static_cast<int>(std::min<UINT>(nElapse, 0x7FFFFFFF)));
         result = nIDEvent;
     });
     return result;
@@ -844,9 +836,7 @@ BOOL CWnd::KillTimer(UINT_PTR nIDEvent)
         auto it = m_timers.find(nIDEvent);
         if (it == m_timers.end())
             return;
-        // Deferred: KillTimer is often called from the timer's own expiry.
-        it->second->stop();
-        it->second->deleteLater();
+        kez::ui::DiscardTimer(it->second);
         m_timers.erase(it);
         killed = TRUE;
     });
