@@ -740,7 +740,7 @@ void CImportThread::OnRestartKezEngine(WPARAM wParam, LPARAM lParam)
     RestartKezEngine(wParam != 0);
 }
 
-// --- Helpers --------------------------------------------------------------------------
+// --- Exchanges, posts and the log -----------------------------------------------------
 
 bool CImportThread::Exchange(unsigned id, const std::string& command, std::string& answer, unsigned receiveTimeoutMs)
 {
