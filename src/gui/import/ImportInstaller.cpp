@@ -1,5 +1,6 @@
 #include "gui/import/ImportInstaller.h"
 
+#include "gui/import/ImportEngineVersionCheck.h"
 #include "gui/import/LoadBalanceImportThread.h"
 #include "gui/shell/startup/AbortHook.h"
 
@@ -21,6 +22,7 @@ CImportAbortHook g_abortHook;
 void InstallImportSeams()
 {
     kez::shell::SetAbortHook(&g_abortHook);
+    InstallEngineVersionCheck();
 }
 
 } // namespace kez::import

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CLoadBalanceImportThread;
 
@@ -75,9 +76,15 @@ public:
     // without, a ready engine is terminated. kEngineStarted, kEngineNotCreated, kEngineNotReady.
     static unsigned CreateKezEngineProcess(const std::wstring& path, unsigned port, bool showConsole, bool highPriority,
                                            unsigned waitMs, HANDLE* processHandle);
+    // The engine's argument vector and working folder: the path with every backslash made '/',
+    // cut before its last '/' ("/" when that is the first character); none (the console's
+    // own) for an empty path or one without a folder.
+    static std::vector<std::wstring> EngineArguments(const std::wstring& path, unsigned port, bool showConsole);
+    static std::wstring EngineWorkingFolder(const std::wstring& path);
     // Asks a fresh engine on the base port + 1 for its version; CreateKezEngineProcess's result.
     static unsigned GetEngineVersion(const std::wstring& path, DBVERSION& version);
-    // The base port of the engines: the setting "ImportEngineBasePort" (default 7000).
+    // The base port of the engines: the option "EngineBasePort" (default 7000); a port set
+    // for tests (not 0) takes its place.
     static std::uint16_t GetBasePort();
     static void SetBasePortForTests(std::uint16_t port);
 
@@ -125,4 +132,19 @@ public:
 
 protected:
     DECLARE_MESSAGE_MAP()
+
+private:
+    // The start-up dialogue after the process is ready; the error code, 0 for success.
+    EImportEngineError RunStartupDialogue();
+    EImportEngineError LogIn();
+    bool Exchange(unsigned id, const std::string& command, std::string& answer, unsigned receiveTimeoutMs);
+    // The job result of a failed exchange, once the failure was a transport failure (the
+    // engine is then marked for a restart); 0 for a rejected answer.
+    std::int32_t TransportFailureResult();
+    void MarkForRestart();
+    void PostToBalancer(UINT message, LPARAM lParam);
+    void Debug(const std::wstring& text, const char* file, int line) const;
+
+    // Whether this thread holds the load balancer's start-up token.
+    bool m_bHoldsStartupToken = false;
 };

@@ -154,11 +154,16 @@ void CLoadBalanceImportThread::DoIncreaseOfImportThreads()
 void CLoadBalanceImportThread::OnKezEngineStartFailedInIncrease(CImportThread* thread)
 {
     thread->m_pEventAvailable->SetEvent();
-    // The dialog deletes the object when it has the report: its thread ends first.
-    if (thread->m_hThread && thread->ResumeThread() != static_cast<DWORD>(-1))
+    // The dialog deletes the object when it has the report: its thread ends first (which
+    // clears the code).
+    const EImportEngineError code = thread->m_eError;
+    if (thread->m_hThread && thread->ResumeThread() != static_cast<DWORD>(-1)) {
+        m_setStartReportsToDrop.insert(thread);
         EndEngineThread(thread, DecreaseWaitMs(m_uiTimeoutSeconds));
+    }
+    thread->m_eError = code;
     PostToDialog(GetLoadBalancerMessages().uiDisplayKezEngineIncreaseUnsuccessful, reinterpret_cast<WPARAM>(thread),
-                 static_cast<LPARAM>(thread->m_eError));
+                 static_cast<LPARAM>(code));
 }
 
 void CLoadBalanceImportThread::DoRestartOfCrashedThreads()
@@ -182,7 +187,7 @@ void CLoadBalanceImportThread::DoDecreaseOfImportThread(CImportThread* thread)
         return static_cast<std::int64_t>(m_uiNumberOfImportThreads.load()) + m_iInDecreaseOfImportThreads.load() != 0 &&
                m_uiNumberOfImportThreads == m_setImportThreads.size();
     };
-    if (m_uiNumberOfImportThreads > g_uiMaxImportEngines || !countsHold() || !m_setImportThreads.count(thread)) {
+    if (m_uiNumberOfImportThreads > g_uiMaxImportEngines || !countsHold() || !m_setImportThreads.contains(thread)) {
         KEZ_IMPORT_CHECK_FAILED(KezDebug::eFailedAssertion);
         return;
     }
@@ -224,9 +229,21 @@ void CLoadBalanceImportThread::OnKezEngineStartUnsuccessful(WPARAM wParam, LPARA
         KEZ_IMPORT_CHECK_FAILED(KezDebug::eFailedAssertion);
         return;
     }
+    if (const auto handedOver = m_setStartReportsToDrop.find(reinterpret_cast<CImportThread*>(wParam));
+        handedOver != m_setStartReportsToDrop.end()) {
+        m_setStartReportsToDrop.erase(handedOver);
+        return;
+    }
     if (m_bImporting)
         DoInvokeNewImport(false);
     PostToDialog(GetLoadBalancerMessages().uiDisplayKezEngineStartUnsuccessful, wParam, lParam);
+    // The analysis engine starts for a file in hand: without an engine that file is not
+    // analysed, and the next file that needs one starts it again.
+    auto* thread = reinterpret_cast<CImportThread*>(wParam);
+    if (thread == m_pAnalyzeThread && thread->m_pFileToAnalyze) {
+        thread->m_pFileToAnalyze->iResult = g_iAnalysisNotAnalysed;
+        OnRealAnalyzeOfOneFileDone(wParam, 0);
+    }
 }
 
 void CLoadBalanceImportThread::DoDebug(const std::wstring& text, const char* file, int line)

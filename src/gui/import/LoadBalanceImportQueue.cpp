@@ -261,8 +261,8 @@ CImportThread* CLoadBalanceImportThread::GetFreeImporterThread(bool bWaitForAllT
     };
 
     // The first candidate in the kind's order, and the first fitting one.
-    LevelSet::iterator first = files.end();
-    LevelSet::iterator chosen = files.end();
+    auto first = files.end();
+    auto chosen = files.end();
     const auto offer = [&](LevelSet::iterator candidate) {
         if (first == files.end())
             first = candidate;
@@ -285,7 +285,7 @@ CImportThread* CLoadBalanceImportThread::GetFreeImporterThread(bool bWaitForAllT
         const double sum = static_cast<double>(files.begin()->uiSize) + static_cast<double>(files.rbegin()->uiSize);
         SQueuedFile probe;
         probe.uiSize = static_cast<std::uint32_t>(sum * 0.5);
-        const LevelSet::iterator start = files.lower_bound(probe);
+        const auto start = files.lower_bound(probe);
         if (offer(start))
             break;
         LevelSet::iterator down = start;
@@ -336,7 +336,9 @@ CImportThread* CLoadBalanceImportThread::GetFreeImporterThread(bool bWaitForAllT
         thread->m_bFont = true;
         priority = eImportPriorityAboveNormal;
     }
-    thread->SetKezProcessPriorityClass(priority);
+    // Only a running engine gets a priority; a free thread always has one.
+    if (thread->m_hProcess)
+        thread->SetKezProcessPriorityClass(priority);
     m_uiCurrentLevel = level;
     *position = chosen;
     return thread;

@@ -5,6 +5,7 @@
 #include "base/utilities/ProcessUtilities.h"
 #include "gui/import/ImportThread.h"
 #include "gui/import/LoadBalanceChecks.h"
+#include "gui/platform/ui/ThreadTimer.h"
 #include "gui/platform/ui/Wnd.h"
 
 #include <fcntl.h>
@@ -13,16 +14,6 @@
 #include <chrono>
 #include <thread>
 
-// TEMPSHIM
-UINT_PTR SetTimer(HWND, UINT_PTR, UINT, TIMERPROC)
-{
-    return 0;
-}
-BOOL KillTimer(HWND, UINT_PTR)
-{
-    return FALSE;
-}
-// TEMPSHIM END
 std::atomic<unsigned> g_uiMaxImportEngines{4};
 
 namespace {
@@ -457,7 +448,7 @@ void CLoadBalanceImportThread::OnDisplayStartOfAnalyzeOfOneFileDone(WPARAM wPara
     if (m_bRestartAnalyzeEngine) {
         m_bRestartAnalyzeEngine = false;
         thread->PostThreadMessage(messages.uiRestartKezEngine, 0, 0);
-    } else if (IsSignalled(thread->m_pEventAvailableAfterStartup)) {
+    } else if (IsSignalled(thread->m_pEventAvailableAfterStartup) && thread->m_eError == eImportEngineErrorNone) {
         thread->PostThreadMessage(messages.uiAnalyzeAFile, 0, 0);
     } else {
         thread->PostThreadMessage(messages.uiRestartKezEngine, 0, 0);

@@ -233,6 +233,11 @@ BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
 DWORD GetProcessId(HANDLE process);
 DWORD GetCurrentProcessId();
+// A priority class as for CreateProcessW (kez::utils names them; 0x100 is the realtime class)
+// applied as the process's nice value where the system allows it: raising a priority usually
+// needs a privilege the console does not have, which is no failure. FALSE with
+// ERROR_INVALID_PARAMETER for another value, ERROR_ACCESS_DENIED once the process has ended.
+BOOL SetPriorityClass(HANDLE process, DWORD priorityClass);
 
 constexpr DWORD PROCESS_TERMINATE = 0x0001;
 constexpr DWORD PROCESS_QUERY_LIMITED_INFORMATION = 0x1000;

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -159,6 +160,27 @@ DWORD ErrorFromErrno(int error)
         return ERROR_NOT_ENOUGH_MEMORY;
     default:
         return ERROR_INVALID_PARAMETER;
+    }
+}
+
+// The nice value of exactly one priority class; none for another value.
+std::optional<int> NiceOfPriorityClass(DWORD priorityClass)
+{
+    switch (priorityClass) {
+    case 0x40:
+        return 19;
+    case 0x4000:
+        return 5;
+    case 0x20:
+        return 0;
+    case 0x8000:
+        return -2;
+    case 0x80:
+        return -5;
+    case 0x100:
+        return -10;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -430,6 +452,27 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode)
         SetLastError(error);
         return FALSE;
     }
+    return TRUE;
+}
+
+BOOL SetPriorityClass(HANDLE process, DWORD priorityClass)
+{
+    const std::optional<int> nice = kez::win::NiceOfPriorityClass(priorityClass);
+    if (!nice) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto object = kez::win::ReferenceObjectOf<KernelProcess>(process, ObjectKind::Process);
+    if (object == nullptr)
+        return FALSE;
+    // Under the lock the process cannot be reaped, so its id still names it.
+    std::lock_guard lock(KernelLock());
+    if (object->ExitCode() != STILL_ACTIVE) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    // Refused without the privilege to raise priorities; the process then keeps its own.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(object->ProcessId()), *nice);
     return TRUE;
 }
 

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <tuple>
@@ -48,12 +49,24 @@ void CImportPreCheckServices::Wait(DWORD milliseconds)
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-int CImportPreCheckServices::StartImportEngine(std::wstring&, DBVERSION&)
+namespace {
+
+std::atomic<kez::shell::ImportEngineVersionCheck> g_engineVersionCheck{nullptr};
+
+} // namespace
+
+int CImportPreCheckServices::StartImportEngine(std::wstring& path, DBVERSION& version)
 {
-    return eEngineCheckNotAvailable;
+    const kez::shell::ImportEngineVersionCheck check = g_engineVersionCheck.load();
+    return check != nullptr ? check(path, version) : eEngineCheckNotAvailable;
 }
 
 namespace kez::shell {
+
+void SetImportEngineVersionCheck(ImportEngineVersionCheck check)
+{
+    g_engineVersionCheck.store(check);
+}
 
 namespace {
 

@@ -45,11 +45,17 @@ public:
     bool IsImportEngine(DWORD processId) override;
     // A nested event loop on a thread that has one, else a sleep.
     void Wait(DWORD milliseconds) override;
-    // eEngineCheckNotAvailable.
+    // The installed engine check's answer; eEngineCheckNotAvailable without one.
     int StartImportEngine(std::wstring& path, DBVERSION& version) override;
 };
 
 namespace kez::shell {
+
+// Starts an import engine and asks its version: fills the engine's path and the version and
+// answers eEngineStarted, eEngineMissing or eEngineLibraryMissing. The import layer above
+// installs it at start-up; null removes it.
+using ImportEngineVersionCheck = int (*)(std::wstring& path, DBVERSION& version);
+void SetImportEngineVersionCheck(ImportEngineVersionCheck check);
 
 // The title of the window by which a running import marks itself to other instances.
 constexpr wchar_t kImportMarkerTitle[] = L"KezDbManager-Import-Test";

@@ -1,0 +1,47 @@
+#pragma once
+
+// A range of loopback ports of this test's own for engines: every port of it could be bound
+// on 127.0.0.1 a moment ago. Ranges start at a point chosen from the process id, so parallel
+// test programs rarely probe the same ports.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+namespace kez::import::test {
+
+inline bool CanBindLoopback(std::uint16_t port)
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool bound = ::bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(probe);
+    return bound;
+}
+
+// The first port of `count` free ports in a row; 0 when none were found.
+inline std::uint16_t FindFreePortRange(unsigned count)
+{
+    constexpr unsigned kFirst = 20000;
+    constexpr unsigned kSpan = 30000;
+    const unsigned start = kFirst + (static_cast<unsigned>(::getpid()) * 97u) % kSpan;
+    for (unsigned offset = 0; offset < kSpan; offset += count) {
+        const unsigned base = kFirst + (start - kFirst + offset) % (kSpan - count);
+        bool free = true;
+        for (unsigned i = 0; i < count && free; ++i)
+            free = CanBindLoopback(static_cast<std::uint16_t>(base + i));
+        if (free)
+            return static_cast<std::uint16_t>(base);
+    }
+    return 0;
+}
+
+} // namespace kez::import::test
