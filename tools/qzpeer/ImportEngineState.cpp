@@ -243,7 +243,7 @@ std::string CImportEngineState::Answer(const SImportCommand& command, bool& exit
         if (!command.quoted || command.words.size() != 1 || !ParseFlag(command.words[0], references))
             return CodeAnswer(command, wire::kCountInvalidName);
         std::string note;
-        const std::string answer = AnalysisAnswer(command.path, references, &note);
+        std::string answer = AnalysisAnswer(command.path, references, &note);
         if (!note.empty())
             m_note("analysis of \"" + command.path + "\": " + note);
         return answer;
