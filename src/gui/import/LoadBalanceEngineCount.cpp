@@ -276,7 +276,10 @@ void CLoadBalanceImportThread::DoDebug(const std::wstring& text, const char* fil
         bytes += stamp;
         bytes += millis;
     }
-    bytes += file ? file : "";
+    // The file's name without the build's folders.
+    const std::string_view source = file ? file : "";
+    const std::size_t slash = source.find_last_of("/\\");
+    bytes += slash == std::string_view::npos ? source : source.substr(slash + 1);
     bytes += " - ";
     bytes += std::to_string(line);
     bytes += ": ";

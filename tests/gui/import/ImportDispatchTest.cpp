@@ -317,7 +317,7 @@ TEST_F(LoadBalancerDebugLog, LinesAreWholeAndTheFileIsPrivate)
         writers.emplace_back([this, t] {
             for (int i = 0; i < 200; ++i)
                 m_balancer.DoDebug(L"writer " + std::to_wstring(t) + L" line " + std::to_wstring(i) + L" \u00fc",
-                                   "Writer.cpp", 40 + t);
+                                   "../../tests/Writer.cpp", 40 + t);
         });
     for (std::thread& writer : writers)
         writer.join();
