@@ -331,6 +331,9 @@ CUUID CImportEngineState::Folder(const std::vector<std::string>& segments, std::
                 return {};
             }
             next = m_db->AddFolder(folder, segment.c_str());
+            // Another engine importing into the same target may have made it meanwhile.
+            if (next.IsNull())
+                next = m_db->GetUuid(folder, segment.c_str(), 3);
             if (next.IsNull()) {
                 problem = "cannot make the folder \"" + path + "\": " + OneLine(m_db->GetLastErrorStr());
                 return {};

@@ -19,7 +19,7 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/import/ImportEngineListener.h"
 #include "gui/import/LoadBalanceImportThread.h"
-#include "gui/shell/startup/ModuleVersion.h"
+#include "gui/shell/startup/RunningProcesses.h"
 
 #include <algorithm>
 #include <atomic>
@@ -34,7 +34,6 @@ using namespace kez::import2x;
 
 namespace {
 
-constexpr wchar_t kDefaultEngineFile[] = L"kez_import.exe";
 constexpr std::uint16_t kDefaultBasePort = 7000;
 
 constexpr unsigned int kReceiveMs = 600000;
@@ -178,17 +177,7 @@ int CImportThread::ExitInstance()
 
 std::wstring CImportThread::GetImportEnginePath()
 {
-    CKezDbManagerOptions* options = CKezDbManagerOptions::GetInstance();
-    COptionsImportGeneral* general = options != nullptr ? options->GetOptionsImportGeneral() : nullptr;
-    if (general != nullptr) {
-        auto configured = general->CopyValue<std::wstring>(COptionsImportGeneral::idKezImportExe);
-        if (!configured.empty())
-            return configured;
-    }
-    const std::filesystem::path folder = kez::shell::GetStartupDirectory();
-    if (folder.empty())
-        return kDefaultEngineFile;
-    return (folder / kDefaultEngineFile).wstring();
+    return kez::shell::GetImportEngineExecutable();
 }
 
 std::vector<std::wstring> CImportThread::EngineArguments(const std::wstring& path, unsigned port, bool showConsole)

@@ -198,8 +198,7 @@ protected:
                }) &&
                found;
     }
-    // The target folder with its type folders, so that engines starting at once do not race
-    // to make them.
+    // The target folder; its type folders are made by the engines, several at once.
     static bool MakeTargetFolders()
     {
         return AsAdministrator(
@@ -207,15 +206,8 @@ protected:
                 CUUID data;
                 CUUID imported;
                 bool found = false;
-                if (!engine.ResolvePath(session, "/data", 3, data, found, error) || !found ||
-                    !engine.AddContainer(session, data, "imported", kTypeFolder, imported, error))
-                    return false;
-                for (const char* name : {"image", "material", "font", "geom", "scene"}) {
-                    CUUID folder;
-                    if (!engine.AddContainer(session, imported, name, kTypeFolder, folder, error))
-                        return false;
-                }
-                return true;
+                return engine.ResolvePath(session, "/data", 3, data, found, error) && found &&
+                       engine.AddContainer(session, data, "imported", kTypeFolder, imported, error);
             });
     }
 
