@@ -50,6 +50,7 @@
 #include "gui/explore/ExploreWindows.h"
 #include "gui/explore/ServerTextColorsOfExplorer.h"
 #include "gui/explore/search/ExploreSearch.h"
+#include "gui/import/LoadBalanceImportThread.h"
 #include "gui/journalwin/alerts/AlertsFileExchange.h"
 #include "gui/login/DlgLogin.h"
 #include "gui/login/LoginApp.h"
@@ -363,6 +364,12 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
          [=] {
              return CKezDbServers::GetMainWindow() &&
                     CKezDbServers::GetMainWindow() == shellApp->m_pMainWnd->GetSafeHwnd();
+         }},
+        {"abort hook of the imports",
+         [] {
+             CLoadBalanceImportThread balancer;
+             kez::shell::CallAbortHook();
+             return !balancer.m_bWaitForEnginesOnStop;
          }},
     };
     for (const Seam& seam : seams)

@@ -23,6 +23,7 @@
 #include <netinet/in.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -273,6 +274,10 @@ protected:
         const std::vector<fs::path> files = kez::test::MakeDataFolder(m_data, entries);
         ASSERT_EQ(files.size(), entries.size());
         std::ofstream(m_data / "image/text.vorn") << "no 2.x file";
+        // A file that opening could block on, and one that a reference leaving the data folder
+        // would name.
+        ASSERT_EQ(::mkfifo((m_data / "image/pipe.vorn").c_str(), 0600), 0);
+        ASSERT_TRUE(kez::test::WriteBytes(m_data.parent_path() / "outside.vorn", kez::test::MakeVornObject(3, {})));
         ASSERT_TRUE(m_engine.Start());
         m_socket.SetPort(m_engine.Port());
     }
@@ -369,6 +374,25 @@ TEST_F(QzPeerImportEngineDatabaseTest, LogsInOnlyWithTheRightPasswordInItsStored
     EXPECT_EQ(Answer("5 IMPORT_2X \"" + File("image/wood") + "\" 0 0 0"), "5 -16");
 }
 
+TEST_F(QzPeerImportEngineDatabaseTest, ReadsTheStoredFormWithTheScheduleItIsGiven)
+{
+    PasswordScrambler::Schedule schedule = PasswordScrambler::GetPeerSchedule();
+    for (unsigned char& amount : schedule)
+        amount = static_cast<unsigned char>(amount + 3);
+    Engine engine;
+    ASSERT_TRUE(engine.Start({"QZPEER_IMPORT_SCHEDULE=" + PasswordScrambler::FormatSchedule(schedule)}));
+    CSocketACEed socket;
+    socket.SetPort(engine.Port());
+    EXPECT_EQ(Exchange(socket, 2, ConnectCommand(kUser, Stored(kPassword))).answer, "2 508");
+    EXPECT_EQ(
+        Exchange(socket, 2, ConnectCommand(kUser, PasswordScrambler::ToLegacyStoredForm(kPassword, schedule))).answer,
+        "2");
+
+    Engine refused;
+    ASSERT_TRUE(refused.StartProcess({"QZPEER_IMPORT_SCHEDULE=00"}, FreePort()));
+    EXPECT_TRUE(ExitedWith(refused.WaitEnded(), 2));
+}
+
 TEST_F(QzPeerImportEngineDatabaseTest, AnalysisListsEveryReferencedFileWithItsLevel)
 {
     struct Case
@@ -401,7 +425,8 @@ TEST_F(QzPeerImportEngineDatabaseTest, AnalysisListsEveryReferencedFileWithItsLe
             expected += line + "\n";
         EXPECT_EQ(Answer("4 ANALYZE_2X \"" + File(c.file) + "\" " + (c.references ? "1" : "0")), expected);
     }
-    EXPECT_EQ(Answer("4 ANALYZE_2X \"" + File("image/text") + "\" 1"), "4 -3\n");
+    for (const char* unreadable : {"image/text", "image/pipe", "image/none"})
+        EXPECT_EQ(Answer("4 ANALYZE_2X \"" + File(unreadable) + "\" 1"), "4 -3\n") << unreadable;
 }
 
 TEST_F(QzPeerImportEngineDatabaseTest, ImportWritesTheObjectBelowTheTargetFolder)
@@ -456,6 +481,7 @@ TEST_F(QzPeerImportEngineDatabaseTest, ImportWritesTheObjectBelowTheTargetFolder
         {"scene/garage", "0 0 1", "5 -26 material*missing/one"},
         {"image/text", "0 0 0", "5 -17"},
         {"image/none", "0 0 0", "5 -11"},
+        {"image/pipe", "0 0 0", "5 -11"},
     };
     for (const Failure& f : failures)
         EXPECT_EQ(Answer("5 IMPORT_2X \"" + File(f.file) + "\" " + f.flags), f.answer) << f.file;
@@ -464,6 +490,20 @@ TEST_F(QzPeerImportEngineDatabaseTest, ImportWritesTheObjectBelowTheTargetFolder
     const SExchange refused = Ask("3 DB_PATH SET Kez_2x/run/image/wood/below");
     EXPECT_EQ(refused.stage, kRejected);
     EXPECT_EQ(refused.answer, "0 \"/Kez_2x/run/image/wood\" is no folder");
+}
+
+TEST(QzPeerImportEngineTest, OverlongCommandDropsTheConnection)
+{
+    Engine engine;
+    ASSERT_TRUE(engine.Start());
+    CSocketACEed socket;
+    socket.SetPort(engine.Port());
+    const SExchange dropped = Exchange(socket, 4, "4 ANALYZE_2X \"" + std::string(70 * 1024, 'x') + "\" 1");
+    EXPECT_EQ(dropped.stage, kReceive);
+    EXPECT_TRUE(engine.WaitLogged("connection 1 dropped: a command over 65536 bytes"));
+    // The next connection is served.
+    EXPECT_EQ(Exchange(socket, 1, "MAIN VERSION").answer, "1 " + kVersion);
+    EXPECT_TRUE(engine.WaitLogged("connection 2 sent \"1 " + kVersion + "\""));
 }
 
 TEST(QzPeerImportEngineTest, FaultRulesOverrideTheAnswer)

@@ -266,7 +266,7 @@ std::string AnalysisAnswer(const std::string& path, bool listReferences, std::st
         const auto knownAt = target ? known.find(target->string()) : known.end();
         if (knownAt != known.end()) {
             // Done: its level counts; on the path: a cycle, which adds nothing.
-            if (onPath.count(knownAt->second) == 0)
+            if (!onPath.contains(knownAt->second))
                 node.level = std::max(node.level, nodes[knownAt->second].level + 1);
             continue;
         }

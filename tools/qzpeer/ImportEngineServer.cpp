@@ -393,11 +393,10 @@ int RunImportEngine(const std::vector<std::string>& arguments, std::ostream& out
             return 0;
         }
         const bool hasValue = i + 1 < arguments.size();
-        if (option == "-C" || option == "-D" || option == "-n") {
+        const bool portGiven = option.rfind("-p", 0) == 0 && option.size() > 2 && ParsePort(option.substr(2), port);
+        if (option == "-C" || option == "-D" || option == "-n" || portGiven)
             continue;
-        } else if (option.rfind("-p", 0) == 0 && option.size() > 2 && ParsePort(option.substr(2), port)) {
-            continue;
-        } else if (option == "--port" && hasValue && ParsePort(arguments[i + 1], port)) {
+        if (option == "--port" && hasValue && ParsePort(arguments[i + 1], port)) {
             ++i;
         } else if (option == "--address" && hasValue) {
             address = arguments[++i];
@@ -428,12 +427,14 @@ int RunImportEngine(const std::vector<std::string>& arguments, std::ostream& out
         log.Line("refusing to start");
         return 1;
     }
-    if (::pipe2(g_stopPipe, O_CLOEXEC) != 0) {
+    if (::pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         err << "qzpeer import-engine: no pipe\n";
         return 2;
     }
+    // SA_RESTART: a signal in the middle of a write into the server must not fail it.
     struct sigaction action = {};
     action.sa_handler = OnStopSignal;
+    action.sa_flags = SA_RESTART;
     ::sigemptyset(&action.sa_mask);
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
@@ -442,6 +443,7 @@ int RunImportEngine(const std::vector<std::string>& arguments, std::ostream& out
     g_parent = ::getppid();
     struct sigaction parent = {};
     parent.sa_handler = OnParentSignal;
+    parent.sa_flags = SA_RESTART;
     ::sigemptyset(&parent.sa_mask);
     ::sigaction(SIGUSR2, &parent, nullptr);
     ::prctl(PR_SET_PDEATHSIG, SIGUSR2);

@@ -243,7 +243,7 @@ std::string CImportEngineState::Answer(const SImportCommand& command, bool& exit
         if (!command.quoted || command.words.size() != 1 || !ParseFlag(command.words[0], references))
             return CodeAnswer(command, wire::kCountInvalidName);
         std::string note;
-        const std::string answer = AnalysisAnswer(command.path, references, &note);
+        std::string answer = AnalysisAnswer(command.path, references, &note);
         if (!note.empty())
             m_note("analysis of \"" + command.path + "\": " + note);
         return answer;
@@ -331,6 +331,9 @@ CUUID CImportEngineState::Folder(const std::vector<std::string>& segments, std::
                 return {};
             }
             next = m_db->AddFolder(folder, segment.c_str());
+            // Another engine importing into the same target may have made it meanwhile.
+            if (next.IsNull())
+                next = m_db->GetUuid(folder, segment.c_str(), 3);
             if (next.IsNull()) {
                 problem = "cannot make the folder \"" + path + "\": " + OneLine(m_db->GetLastErrorStr());
                 return {};

@@ -5,8 +5,9 @@
 // references of selected geometries and scenes.
 //
 // Names inside an archive are outside input: an object whose path would lead outside the
-// target folder (a "..", "." or empty segment, a control character) is refused, reported
-// to the callback as not written (kind -1), and nothing is written or deleted for it.
+// target folder (a "..", "." or empty segment, a control character), or that is longer
+// than 1,024 characters or 64 segments, is refused, reported to the callback as not written
+// (kind -1), and nothing is written or deleted for it. References are refused alike.
 // Files are created below the target without following symbolic links.
 
 #include <cstdint>

@@ -303,7 +303,7 @@ bool obFile::ReadHeader()
         m_aucHeader[kByteOrderOffset] = little ? 1 : 0;
         m_ucKind = kind;
         m_ucCompressed = 0;
-        const off_t contentStart = static_cast<off_t>(nameOffset + std::strlen(VornFileTypeTable[row].typeName));
+        const auto contentStart = static_cast<off_t>(nameOffset + std::strlen(VornFileTypeTable[row].typeName));
         if (::lseek(m_iFile, contentStart, SEEK_SET) != contentStart) {
             m_usErrorCode = kErrorRead;
             return false;
@@ -577,5 +577,5 @@ int obFile::ExtractValueToFile(const std::wstring& path)
 {
     const std::string file = FileSystemPath(path);
     return ExtractValueToTarget(
-        [&file] { return ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600); });
+        [&file] { return ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666); });
 }

@@ -1,5 +1,6 @@
 #include "gui/import/ImportEngineListener.h"
 
+#include <algorithm>
 #include <charconv>
 #include <dirent.h>
 #include <fstream>
@@ -31,11 +32,7 @@ bool AcceptsLoopback(const std::string& address)
         "00000000000000000000000000000000", // ::
         "0000000000000000FFFF00000100007F", // ::ffff:127.0.0.1
     };
-    for (const std::string& candidate : accepted) {
-        if (address == candidate)
-            return true;
-    }
-    return false;
+    return std::ranges::find(accepted, address) != accepted.end();
 }
 
 std::vector<pid_t> ProcessAndDescendants(pid_t root)
@@ -107,10 +104,14 @@ std::set<std::uint64_t> ListenerInodesOf(const std::string& table, std::uint16_t
     while (std::getline(lines, line)) {
         // sl local rem st tx:rx tr:when retrnsmt uid timeout inode
         std::istringstream fields(line);
-        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inodeText;
-        if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >>
-              inodeText))
+        std::string columns[10];
+        for (std::string& column : columns)
+            fields >> column;
+        if (!fields)
             continue;
+        const std::string& local = columns[1];
+        const std::string& state = columns[3];
+        const std::string& inodeText = columns[9];
         const std::size_t colon = local.find(':');
         if (colon == std::string::npos || state != kStateListen)
             continue;
@@ -140,11 +141,7 @@ bool IsListenerOfProcess(std::uint16_t port, pid_t processId)
     std::set<std::uint64_t> held;
     for (pid_t pid : ProcessAndDescendants(processId))
         held.merge(SocketInodesOf(pid));
-    for (std::uint64_t inode : listeners) {
-        if (!held.contains(inode))
-            return false;
-    }
-    return true;
+    return std::ranges::all_of(listeners, [&held](std::uint64_t inode) { return held.contains(inode); });
 }
 
 } // namespace kez::import

@@ -4,6 +4,7 @@
 #include "base/import2x/ImportEngineWire.h"
 #include "base/options/KezDbManagerOptions.h"
 #include "base/options/OptionsImportGeneral.h"
+#include "base/platform/kezdbi/KezDbI.h"
 #include "base/platform/win/Kernel.h"
 #include "base/platform/win/Locale.h"
 #include "base/platform/win/Messages.h"
@@ -18,7 +19,7 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/import/ImportEngineListener.h"
 #include "gui/import/LoadBalanceImportThread.h"
-#include "gui/shell/startup/ModuleVersion.h"
+#include "gui/shell/startup/RunningProcesses.h"
 
 #include <algorithm>
 #include <atomic>
@@ -33,7 +34,6 @@ using namespace kez::import2x;
 
 namespace {
 
-constexpr wchar_t kDefaultEngineFile[] = L"kez_import.exe";
 constexpr std::uint16_t kDefaultBasePort = 7000;
 
 constexpr unsigned int kReceiveMs = 600000;
@@ -177,17 +177,7 @@ int CImportThread::ExitInstance()
 
 std::wstring CImportThread::GetImportEnginePath()
 {
-    CKezDbManagerOptions* options = CKezDbManagerOptions::GetInstance();
-    COptionsImportGeneral* general = options != nullptr ? options->GetOptionsImportGeneral() : nullptr;
-    if (general != nullptr) {
-        std::wstring configured = general->CopyValue<std::wstring>(COptionsImportGeneral::idKezImportExe);
-        if (!configured.empty())
-            return configured;
-    }
-    const std::filesystem::path folder = kez::shell::GetStartupDirectory();
-    if (folder.empty())
-        return kDefaultEngineFile;
-    return (folder / kDefaultEngineFile).wstring();
+    return kez::shell::GetImportEngineExecutable();
 }
 
 std::vector<std::wstring> CImportThread::EngineArguments(const std::wstring& path, unsigned port, bool showConsole)
@@ -205,7 +195,7 @@ std::wstring CImportThread::EngineWorkingFolder(const std::wstring& path)
     std::replace(folder.begin(), folder.end(), L'\\', L'/');
     const std::size_t last = folder.rfind(L'/');
     if (last == std::wstring::npos)
-        return std::wstring();
+        return {};
     return last == 0 ? std::wstring(L"/") : folder.substr(0, last);
 }
 
@@ -268,7 +258,7 @@ unsigned CImportThread::CreateKezEngineProcess(const std::wstring& path, unsigne
 unsigned CImportThread::GetEngineVersion(const std::wstring& path, DBVERSION& version)
 {
     CSocketACEed socket;
-    const std::uint16_t port = static_cast<std::uint16_t>(GetBasePort() + kVersionQueryPortOffset);
+    const auto port = static_cast<std::uint16_t>(GetBasePort() + kVersionQueryPortOffset);
     socket.SetPort(port);
     HANDLE process = nullptr;
     const unsigned started = CreateKezEngineProcess(path, port, false, false, kVersionWaitMs, &process);
@@ -294,7 +284,7 @@ std::uint16_t CImportThread::GetBasePort()
     COptionsImportGeneral* general = options != nullptr ? options->GetOptionsImportGeneral() : nullptr;
     if (general == nullptr)
         return kDefaultBasePort;
-    const std::uint32_t stored = general->CopyValue<unsigned int>(COptionsImportGeneral::idEngineBasePort);
+    const auto stored = general->CopyValue<unsigned int>(COptionsImportGeneral::idEngineBasePort);
     // The engines use the base port and the ports above it.
     if (stored == 0 || stored > 65535 - 64)
         return kDefaultBasePort;
@@ -345,7 +335,8 @@ BOOL CImportThread::SetKezProcessPriorityClass(std::uint8_t priority)
 
 // --- Start and stop -------------------------------------------------------------------
 
-bool CImportThread::IsRestartNeeded()
+// Not const: the test consumes the request.
+bool CImportThread::IsRestartNeeded() // NOLINT(readability-make-member-function-const)
 {
     if (m_pEventRestartNeeded->Lock(0)) {
         m_pEventRestartNeeded->Unlock();
@@ -416,7 +407,7 @@ BOOL CImportThread::StartKezEngine()
 
 EImportEngineError CImportThread::RunStartupDialogue()
 {
-    const std::wstring host = GetLocalComputerName();
+    const std::wstring& host = GetLocalComputerName();
     bool connected = false;
     for (int attempt = 0; attempt < kConnectAttempts && !connected; ++attempt) {
         connected = m_Socket.Connect(kConnectAttemptMs);
@@ -604,11 +595,12 @@ void CImportThread::OnAnalyzeAFile(WPARAM wParam, LPARAM lParam)
                      GetPort(), ForLog(path).c_str()),
               __FILE__, __LINE__);
         job->iResult = g_iAnalysisNotAnalysed;
-    } else if (Exchange(kIdAnalyze, *command, answer, kReceiveMs)) {
-        OnFileAnalyzed(answer);
-    } else if (const std::int32_t lost = TransportFailureResult(); lost != 0) {
+    } else if (const std::int32_t lost =
+                   Exchange(kIdAnalyze, *command, answer, kReceiveMs) ? 0 : TransportFailureResult();
+               lost != 0) {
         job->iResult = lost;
     } else {
+        // A rejected answer (wrong id, empty) is read like any other.
         OnFileAnalyzed(answer);
     }
     PostToBalancer(GetImportMessages().uiRealAnalyzeOfOneFileDone, 0);
@@ -737,7 +729,7 @@ void CImportThread::OnRestartKezEngine(WPARAM wParam, LPARAM lParam)
     RestartKezEngine(wParam != 0);
 }
 
-// --- Helpers --------------------------------------------------------------------------
+// --- Exchanges, posts and the log -----------------------------------------------------
 
 bool CImportThread::Exchange(unsigned id, const std::string& command, std::string& answer, unsigned receiveTimeoutMs)
 {
@@ -755,7 +747,7 @@ std::int32_t CImportThread::TransportFailureResult()
     return result;
 }
 
-void CImportThread::MarkForRestart()
+void CImportThread::MarkForRestart() // NOLINT(readability-make-member-function-const): changes the events
 {
     m_pEventAvailable->ResetEvent();
     m_pEventAvailableAfterStartup->ResetEvent();

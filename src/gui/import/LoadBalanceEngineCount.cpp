@@ -154,11 +154,16 @@ void CLoadBalanceImportThread::DoIncreaseOfImportThreads()
 void CLoadBalanceImportThread::OnKezEngineStartFailedInIncrease(CImportThread* thread)
 {
     thread->m_pEventAvailable->SetEvent();
-    // The dialog deletes the object when it has the report: its thread ends first.
-    if (thread->m_hThread && thread->ResumeThread() != static_cast<DWORD>(-1))
+    // The dialog deletes the object when it has the report: its thread ends first (which
+    // clears the code).
+    const EImportEngineError code = thread->m_eError;
+    if (thread->m_hThread && thread->ResumeThread() != static_cast<DWORD>(-1)) {
+        m_setStartReportsToDrop.insert(thread);
         EndEngineThread(thread, DecreaseWaitMs(m_uiTimeoutSeconds));
+    }
+    thread->m_eError = code;
     PostToDialog(GetLoadBalancerMessages().uiDisplayKezEngineIncreaseUnsuccessful, reinterpret_cast<WPARAM>(thread),
-                 static_cast<LPARAM>(thread->m_eError));
+                 static_cast<LPARAM>(code));
 }
 
 void CLoadBalanceImportThread::DoRestartOfCrashedThreads()
@@ -224,6 +229,11 @@ void CLoadBalanceImportThread::OnKezEngineStartUnsuccessful(WPARAM wParam, LPARA
         KEZ_IMPORT_CHECK_FAILED(KezDebug::eFailedAssertion);
         return;
     }
+    if (const auto handedOver = m_setStartReportsToDrop.find(reinterpret_cast<CImportThread*>(wParam));
+        handedOver != m_setStartReportsToDrop.end()) {
+        m_setStartReportsToDrop.erase(handedOver);
+        return;
+    }
     if (m_bImporting)
         DoInvokeNewImport(false);
     PostToDialog(GetLoadBalancerMessages().uiDisplayKezEngineStartUnsuccessful, wParam, lParam);
@@ -266,7 +276,10 @@ void CLoadBalanceImportThread::DoDebug(const std::wstring& text, const char* fil
         bytes += stamp;
         bytes += millis;
     }
-    bytes += file ? file : "";
+    // The file's name without the build's folders.
+    const std::string_view source = file ? file : "";
+    const std::size_t slash = source.find_last_of("/\\");
+    bytes += slash == std::string_view::npos ? source : source.substr(slash + 1);
     bytes += " - ";
     bytes += std::to_string(line);
     bytes += ": ";

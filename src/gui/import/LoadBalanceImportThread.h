@@ -124,6 +124,9 @@ public:
     std::set<CImportThread*> m_setImportThreads;
     std::atomic<std::int32_t> m_iInDecreaseOfImportThreads{0};
     CEvent* m_pEventEngineStartup = nullptr;
+    // Threads handed to the dialog after a failed start whose own start report is still
+    // queued here: it is dropped, the object being the dialog's (and maybe gone) by then.
+    std::multiset<CImportThread*> m_setStartReportsToDrop;
 
     // Queues.
     CFileManager m_FileManagerOfFilesToAnalyze{std::wstring(), L'/'};

@@ -30,6 +30,7 @@ class CBalancerUnderTest : public CLoadBalanceImportThread
 {
 public:
     using CLoadBalanceImportThread::CheckForExit;
+    using CLoadBalanceImportThread::DoIncreaseOfImportThreads;
     using CLoadBalanceImportThread::DoInvokeNewImport;
     using CLoadBalanceImportThread::OnDisplayEndOfImportOfOneFileDone;
     using CLoadBalanceImportThread::OnRealImportOfOneFileDone;
@@ -75,6 +76,7 @@ protected:
         m_balancer.m_pDlgImport = &m_dialog;
         m_balancer.m_usBasePort = kBasePort;
         m_balancer.m_iFileFilesToImport = ::open(m_listPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        m_balancer.m_pEventEngineStartup = new CEvent(TRUE, FALSE);
         ASSERT_GE(m_balancer.m_iFileFilesToImport, 0);
         // The import phase after the analysis, at level 0.
         m_balancer.m_bImporting = true;
@@ -84,20 +86,23 @@ protected:
     {
         m_balancer.m_setImportThreads.clear();
         ::close(m_balancer.m_iFileFilesToImport);
+        delete m_balancer.m_pEventEngineStartup;
+        m_balancer.m_pEventEngineStartup = nullptr;
         for (CImportThread* thread : m_threads) {
             delete thread->m_pFileToImport;
             thread->m_pFileToImport = nullptr;
         }
     }
 
-    // Free import engines on the ports above the base port.
-    void AddThreads(unsigned count)
+    // Free import engines on the ports above the base port, or on the offsets given.
+    void AddThreads(unsigned count, std::vector<unsigned> offsets = {})
     {
         for (unsigned i = 0; i < count; ++i) {
             m_owned.push_back(std::make_unique<CImportThread>());
             CImportThread* thread = m_owned.back().get();
             thread->m_pLoadBalancer = &m_balancer;
-            thread->m_Socket.SetPort(static_cast<std::uint16_t>(kBasePort + 1 + m_threads.size()));
+            const unsigned offset = i < offsets.size() ? offsets[i] : static_cast<unsigned>(1 + m_threads.size());
+            thread->m_Socket.SetPort(static_cast<std::uint16_t>(kBasePort + offset));
             thread->m_pEventAvailableAfterStartup->SetEvent();
             thread->m_pEventAvailable->SetEvent();
             m_threads.push_back(thread);

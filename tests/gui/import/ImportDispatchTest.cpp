@@ -317,7 +317,7 @@ TEST_F(LoadBalancerDebugLog, LinesAreWholeAndTheFileIsPrivate)
         writers.emplace_back([this, t] {
             for (int i = 0; i < 200; ++i)
                 m_balancer.DoDebug(L"writer " + std::to_wstring(t) + L" line " + std::to_wstring(i) + L" \u00fc",
-                                   "Writer.cpp", 40 + t);
+                                   "../../tests/Writer.cpp", 40 + t);
         });
     for (std::thread& writer : writers)
         writer.join();
@@ -336,6 +336,50 @@ TEST_F(LoadBalancerDebugLog, LinesAreWholeAndTheFileIsPrivate)
     };
     ASSERT_EQ(::stat((m_folder / "Debug.log").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+using EngineCount = BalancerFixture;
+
+TEST_F(EngineCount, AnAddedEngineTakesTheLowestFreePortAndAFailedOneStaysPending)
+{
+    AddThreads(2, {1, 3});
+    m_balancer.m_strEnginePath = (m_folder / "missing" / "kez_import.exe").wstring();
+    std::int32_t change = 2;
+    m_balancer.SetInDecreaseOfImportThreads(change);
+    EXPECT_EQ(m_balancer.m_iInDecreaseOfImportThreads, 2);
+    change = 1;
+    m_balancer.SetInDecreaseOfImportThreads(change);
+    ASSERT_EQ(m_balancer.m_iInDecreaseOfImportThreads, 1);
+
+    m_balancer.DoIncreaseOfImportThreads();
+    const auto reports = m_dialog.Posted(GetLoadBalancerMessages().uiDisplayKezEngineIncreaseUnsuccessful);
+    ASSERT_EQ(reports.size(), 1u);
+    // The report hands the ended thread over.
+    std::unique_ptr<CImportThread> failed(reinterpret_cast<CImportThread*>(reports[0].wParam));
+    EXPECT_EQ(failed->GetPort(), kBasePort + 2);
+    EXPECT_EQ(reports[0].lParam, eImportEngineErrorProcessNotCreated);
+    EXPECT_EQ(::WaitForSingleObject(failed->m_hThread, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(m_balancer.m_iInDecreaseOfImportThreads, 1);
+    EXPECT_EQ(m_balancer.m_setImportThreads.size(), 2u);
+    EXPECT_TRUE(DebugLogHas("Thread with port [7002]: Startup failed in "
+                            "'CLoadBalanceImportThread::DoInvokeNewImport' Increase-Loop!"));
+    EXPECT_TRUE(DebugLogHas("Thread with port [7002]: Now finished infinite waiting for EventAvailableAfterStartup "
+                            "to get signaled in 'CLoadBalanceImportThread::DoInvokeNewImport' Increase-Loop!"));
+}
+
+TEST_F(EngineCount, NoEngineIsAddedOutsideTheImportPhaseOrDuringAStop)
+{
+    AddThreads(1);
+    std::int32_t change = 1;
+    m_balancer.SetInDecreaseOfImportThreads(change);
+    m_balancer.m_bImporting = false;
+    m_balancer.DoIncreaseOfImportThreads();
+    m_balancer.m_bImporting = true;
+    m_balancer.m_bStopRequested = true;
+    m_balancer.DoIncreaseOfImportThreads();
+    EXPECT_TRUE(m_dialog.Posted(GetLoadBalancerMessages().uiDisplayKezEngineIncreaseUnsuccessful).empty());
+    EXPECT_EQ(m_balancer.m_iInDecreaseOfImportThreads, 1);
+    m_balancer.m_bStopRequested = false;
 }
 
 TEST(LoadBalancerAbortHook, StopsTheWaitOfEveryLiveBalancer)

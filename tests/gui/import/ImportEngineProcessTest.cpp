@@ -3,6 +3,8 @@
 // before a log-in, and the pre-check's engine check.
 #include "EnginePorts.h"
 
+#include "base/options/KezDbManagerOptions.h"
+#include "base/options/OptionsImportGeneral.h"
 #include "base/platform/win/Kernel.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/RecordingErrorReportUi.h"
@@ -10,6 +12,7 @@
 #include "gui/import/ImportEngineVersionCheck.h"
 #include "gui/import/ImportThread.h"
 #include "gui/shell/startup/ImportPreCheck.h"
+#include "gui/shell/startup/ModuleVersion.h"
 #include "support/TestEnvironment.h"
 
 #include <arpa/inet.h>
@@ -57,6 +60,37 @@ TEST(ImportEngineProcessTest, WorkingFolderIsThePathsFolder)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CImportThread::EngineWorkingFolder(c.path), c.folder) << c.path.c_str();
+}
+
+TEST(ImportEngineProcessTest, PathAndBasePortFollowTheirOptions)
+{
+    COptionsImportGeneral* options = CKezDbManagerOptions::GetInstance()->GetOptionsImportGeneral();
+    ASSERT_NE(options, nullptr);
+    const auto path = options->CopyValue<std::wstring>(COptionsImportGeneral::idKezImportExe);
+    const auto port = options->CopyValue<unsigned int>(COptionsImportGeneral::idEngineBasePort);
+
+    ASSERT_TRUE(options->SetOptionValue<std::wstring>(COptionsImportGeneral::idKezImportExe, L""));
+    EXPECT_EQ(CImportThread::GetImportEnginePath(), (kez::shell::GetStartupDirectory() / "kez_import.exe").wstring());
+    ASSERT_TRUE(options->SetOptionValue<std::wstring>(COptionsImportGeneral::idKezImportExe, L"/opt/e/engine"));
+    EXPECT_EQ(CImportThread::GetImportEnginePath(), L"/opt/e/engine");
+
+    // A port that leaves no room for the engines above it gives the default.
+    const struct
+    {
+        unsigned int stored;
+        std::uint16_t base;
+    } cases[] = {{7000, 7000}, {9100, 9100}, {0, 7000}, {65535, 7000}, {70000, 7000}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(options->SetOptionValue<unsigned int>(COptionsImportGeneral::idEngineBasePort, c.stored));
+        EXPECT_EQ(CImportThread::GetBasePort(), c.base) << c.stored;
+    }
+    // A port set for tests goes first.
+    CImportThread::SetBasePortForTests(12345);
+    EXPECT_EQ(CImportThread::GetBasePort(), 12345);
+    CImportThread::SetBasePortForTests(0);
+
+    options->SetOptionValue<std::wstring>(COptionsImportGeneral::idKezImportExe, path);
+    options->SetOptionValue<unsigned int>(COptionsImportGeneral::idEngineBasePort, port);
 }
 
 class ImportEngineProcessStartTest : public ::testing::Test

@@ -1,10 +1,10 @@
 #include "base/platform/win/KernelNamedSemaphore.h"
 
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace kez::win {

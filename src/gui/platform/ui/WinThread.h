@@ -57,8 +57,8 @@ public:
     BOOL PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam);
     CWnd* GetMainWnd() { return m_pMainWnd; }
 
-    // On the thread, while it can receive thread messages: the object that lives as long
-    // as its receiver (its timers' parent); null otherwise.
+    // The object that receives the thread's messages, on the thread (its thread timers
+    // belong to it); null for a worker thread and once the loop has ended.
     QObject* ThreadMessageReceiver() const;
     // A thread message as the loop delivers it: PreTranslateMessage, then the message map.
     LRESULT DispatchThreadMessage(const MSG& msg);

@@ -6,8 +6,8 @@ class CWnd;
 
 namespace kez::shell {
 
-// The About box's texts: the program's version, the import engine's that "KezImportExe"
-// names, the versions built into the client and archive libraries, the image importer's
+// The About box's texts: the program's version, the import engine's
+// (GetImportEngineExecutable), the versions built into the client and archive libraries, the image importer's
 // module version and the program's rights notice; "N/A" where none could be read.
 SAboutVersions GetAboutVersions();
 

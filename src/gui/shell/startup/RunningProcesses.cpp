@@ -4,31 +4,33 @@
 #include "base/options/OptionsImportGeneral.h"
 #include "base/platform/win/Kernel.h"
 #include "base/platform/win/ToolHelp.h"
+#include "gui/shell/startup/ModuleVersion.h"
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace kez::shell {
 
-namespace {
-
-std::wstring ConfiguredImportEngine()
+std::wstring GetImportEngineExecutable()
 {
     CKezDbManagerOptions* options = CKezDbManagerOptions::GetInstance();
     COptionsImportGeneral* general = options != nullptr ? options->GetOptionsImportGeneral() : nullptr;
-    if (general == nullptr)
-        return std::wstring();
-    return general->CopyValue<std::wstring>(COptionsImportGeneral::idKezImportExe);
+    if (general != nullptr) {
+        std::wstring configured = general->CopyValue<std::wstring>(COptionsImportGeneral::idKezImportExe);
+        if (!configured.empty())
+            return configured;
+    }
+    const std::filesystem::path folder = GetStartupDirectory();
+    return folder.empty() ? std::wstring(L"kez_import.exe") : (folder / L"kez_import.exe").wstring();
 }
-
-} // namespace
 
 SProgramExecutables GetProgramExecutables(const std::wstring& deployAgentExecutable)
 {
     SProgramExecutables executables;
     kez::win::GetProcessExecutablePath(static_cast<DWORD>(::getpid()), executables.program);
-    executables.importEngine = ConfiguredImportEngine();
+    executables.importEngine = GetImportEngineExecutable();
     executables.deployAgent = deployAgentExecutable;
     return executables;
 }

@@ -19,7 +19,11 @@ struct SProgramExecutables
 
 namespace kez::shell {
 
-// The console's running executable, the import engine that "KezImportExe" names and the
+// The import engine's executable: the option "KezImportExe" when set, else "kez_import.exe" in
+// the program's folder.
+std::wstring GetImportEngineExecutable();
+
+// The console's running executable, the import engine (GetImportEngineExecutable) and the
 // deploy agent executable the caller gives (the agent's settings hold only its folder).
 SProgramExecutables GetProgramExecutables(const std::wstring& deployAgentExecutable = std::wstring());
 
