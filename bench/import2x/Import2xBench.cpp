@@ -20,6 +20,8 @@
 // fails when a target is missed, except with --smoke, which only checks that every
 // measurement completes.
 
+#include "gui/import/EnginePorts.h"
+#include "gui/import/ImportRunHost.h"
 #include "support/BenchConsole.h"
 #include "support/BenchConsoleServer.h"
 #include "support/BenchGuiMeters.h"
@@ -36,19 +38,14 @@
 #include "base/options/OptionsImportGeneral.h"
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/win/Kernel.h"
-#include "base/platform/win/Messages.h"
 #include "base/utilities/PasswordScrambler.h"
 #include "base/utilities/SocketACEed.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/import/ImportThread.h"
 #include "gui/import/LoadBalanceImportThread.h"
 #include "gui/platform/ui/IdleDriver.h"
-#include "gui/platform/ui/Wnd.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -146,38 +143,6 @@ std::vector<SDataFile> MakeData(const std::filesystem::path& root, std::size_t f
         data.push_back({paths[i].wstring(), static_cast<std::uint32_t>(size), types[i]});
     }
     return data;
-}
-
-// ---- Ports ----
-
-bool PortFree(std::uint16_t port)
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (probe < 0)
-        return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool free = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    ::close(probe);
-    return free;
-}
-
-// The first of count free consecutive ports from a place that differs between processes; 0
-// when none is found.
-std::uint16_t FreePortRange(unsigned count)
-{
-    const unsigned start = 21000 + static_cast<unsigned>(::getpid()) % 400 * 40;
-    for (unsigned base = start; base < start + 4000; base += count) {
-        const auto port = static_cast<std::uint16_t>(20000 + base % 40000);
-        bool free = true;
-        for (unsigned i = 0; i < count && free; ++i)
-            free = PortFree(static_cast<std::uint16_t>(port + i));
-        if (free)
-            return port;
-    }
-    return 0;
 }
 
 // ---- The plain side ----
@@ -350,57 +315,6 @@ bool RunPlain(const std::vector<SDataFile>& data, const SEngineSettings& setting
 
 // ---- The balancer's side ----
 
-// The import dialog as far as the balancer needs it: every display message acknowledged at
-// once, the results counted, the end noted.
-class CImportHost : public CWnd
-{
-public:
-    std::size_t imported = 0;
-    std::size_t failedImports = 0;
-    std::wstring firstFailure;
-    bool importDone = false;
-    bool exitDone = false;
-    bool startFailed = false;
-    DWORD balancerThread = 0;
-
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        const SLoadBalancerMessages& ids = GetLoadBalancerMessages();
-        const std::pair<UINT, UINT> acknowledged[] = {
-            {ids.uiDisplayStartOfAnalyzeOfOneFile, ids.uiDisplayStartOfAnalyzeOfOneFileDone},
-            {ids.uiDisplayEndOfAnalyzeOfOneFile, ids.uiDisplayEndOfAnalyzeOfOneFileDone},
-            {ids.uiDisplayStartOfImportOfOneFile, ids.uiDisplayStartOfImportOfOneFileDone},
-            {ids.uiDisplayEndOfImportOfOneFile, ids.uiDisplayEndOfImportOfOneFileDone},
-        };
-        for (const auto& [display, done] : acknowledged) {
-            if (message != display)
-                continue;
-            if (message == ids.uiDisplayEndOfImportOfOneFile) {
-                const SFileToImport& job = *reinterpret_cast<const CImportThread*>(wParam)->m_pFileToImport;
-                if (job.iResult == 0)
-                    ++imported;
-                else if (failedImports++ == 0)
-                    firstFailure = job.strFile + L": " + std::to_wstring(job.iResult) + L" " + job.strUUID;
-            }
-            ::PostThreadMessageW(balancerThread, done, wParam, 0);
-            return 0;
-        }
-        if (message == ids.uiImportDone) {
-            importDone = true;
-            return 0;
-        }
-        if (message == ids.uiExitDone) {
-            exitDone = true;
-            return 0;
-        }
-        if (message == ids.uiDisplayKezEngineStartupError || message == ids.uiDisplayKezEngineStartUnsuccessful) {
-            startFailed = true;
-            return 0;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
-
 struct SBalancerFigures
 {
     double total = 0;
@@ -411,31 +325,23 @@ struct SBalancerFigures
 bool RunBalancer(const std::vector<SDataFile>& data, std::uint16_t serverId, const std::filesystem::path& logs,
                  const std::wstring& targetFolder, std::uint16_t basePort, SBalancerFigures& figures)
 {
-    CImportHost host;
-    if (!host.CreateMessageOnly(L"import")) {
-        std::fprintf(stderr, "no host window\n");
-        return false;
-    }
     std::filesystem::create_directories(logs);
     const std::filesystem::path list = logs / "FilesToImport.bak";
     const int listFile = ::open(list.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (listFile < 0) {
         std::fprintf(stderr, "no list file\n");
-        host.DestroyWindow();
         return false;
     }
-    // Suspended until its settings are written; it deletes itself when its thread ends, or
-    // at once when it cannot start.
-    auto* balancer = new CLoadBalanceImportThread;
-    if (!AfxBeginThread(balancer, 0, 0, CREATE_SUSPENDED)) {
+    // The dialog's part: the settings and the files to analyse, then the start message; every
+    // display message is acknowledged at once and the run stopped when the import is done.
+    kez::import::test::CImportRunHost host;
+    CLoadBalanceImportThread* balancer = host.MakeBalancer();
+    if (!balancer) {
         std::fprintf(stderr, "the balancer did not start\n");
         ::close(listFile);
-        host.DestroyWindow();
         return false;
     }
-    host.balancerThread = balancer->m_nThreadID;
     g_uiMaxImportEngines = kImportEngines;
-    balancer->m_pDlgImport = &host;
     balancer->m_uiNumberOfImportThreads = kImportEngines;
     balancer->m_usBasePort = basePort;
     balancer->m_usServerId = serverId;
@@ -453,29 +359,38 @@ bool RunBalancer(const std::vector<SDataFile>& data, std::uint16_t serverId, con
         std::list<FileInfo> refused;
         ok = balancer->AddToListOfFilesToAnalyze(files, type, &refused) && refused.empty() && ok;
     }
-    balancer->ResumeThread();
     kez::bench::CStallWatch stall;
     const auto start = Clock::now();
     stall.Start();
-    ok = ok && ::PostThreadMessageW(host.balancerThread, GetLoadBalancerMessages().uiStartAnalyzeAndImport, 0, 0);
-    ok = ok && WaitFor([&] { return host.importDone || host.startFailed; }, kRunTimeout, 5) && host.importDone &&
-         host.failedImports == 0;
+    if (ok)
+        host.Start();
+    ok = ok && WaitFor([&] { return host.importDone || host.startupFailed; }, kRunTimeout, 5) && host.importDone;
     figures.total = Since(start);
     figures.stall = stall.Split();
     stall.Stop();
-    figures.imported = host.imported;
-    // The stop of a finished import; the balancer deletes itself when its thread ends.
-    ::PostThreadMessageW(host.balancerThread, WM_DESTROY, g_nImportStopFinished, 0);
-    if (!WaitFor([&] { return host.exitDone; }, 120, 5)) {
+    if (!host.importDone)
+        host.Stop(g_nImportStopFinished);
+    // The balancer deletes itself when its thread ends.
+    if (!WaitFor([&] { return host.exited; }, 120, 5)) {
         std::fprintf(stderr, "the balancer did not end\n");
         ok = false;
     }
     ::close(listFile);
-    host.DestroyWindow();
+    const kez::import::test::CImportRunHost::SImported* firstFailure = nullptr;
+    for (const kez::import::test::CImportRunHost::SImported& file : host.imported) {
+        if (file.result == 0)
+            ++figures.imported;
+        else if (!firstFailure)
+            firstFailure = &file;
+    }
+    if (firstFailure) {
+        std::fprintf(stderr, "the first failed import: %ls: %d %ls\n", firstFailure->file.c_str(), firstFailure->result,
+                     firstFailure->uuid.c_str());
+        ok = false;
+    }
     if (!ok)
-        std::fprintf(stderr, "the balancer's run failed (%zu imported, %zu failed%s%ls)\n", host.imported,
-                     host.failedImports, host.startFailed ? ", an engine did not start" : "",
-                     host.firstFailure.empty() ? L"" : (L", the first: " + host.firstFailure).c_str());
+        std::fprintf(stderr, "the balancer's run failed (%zu of %zu imported%s)\n", figures.imported,
+                     host.imported.size(), host.startupFailed ? ", an engine did not start" : "");
     return ok;
 }
 
@@ -485,7 +400,7 @@ bool Measure(kez::bench::CBenchConsoleServer& server, const std::vector<SDataFil
              const std::filesystem::path& logs, const std::string& password, SBalancerFigures& balancer,
              SPlainFigures& plain)
 {
-    const std::uint16_t basePort = FreePortRange(2 * (kImportEngines + 1));
+    const std::uint16_t basePort = kez::import::test::FindFreePortRange(2 * (kImportEngines + 1));
     if (basePort == 0) {
         std::fprintf(stderr, "no free ports\n");
         return false;
