@@ -11,6 +11,7 @@
 #include "base/platform/win/Kernel.h"
 #include "base/utilities/PasswordScrambler.h"
 #include "base/utilities/SocketACEed.h"
+#include "support/LoopbackPorts.h"
 #include "support/PeerProcess.h"
 #include "support/TestEnvironment.h"
 #include "support/TestServerRoot.h"
@@ -50,20 +51,6 @@ constexpr std::uint32_t kOk = CSocketACEed::kStageNone;
 constexpr std::uint32_t kRejected = CSocketACEed::kStageAnswerRejected;
 constexpr std::uint32_t kReceive = CSocketACEed::kStageReceive;
 const std::string kVersion = kez::qzpeer::kImportEngineVersion;
-
-// A port that was free a moment ago.
-std::uint16_t FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 std::wstring SemaphoreName(std::uint16_t port)
 {
@@ -129,7 +116,7 @@ public:
     // did not come.
     bool Start(const std::vector<std::string>& environment = {}, DWORD waitMs = 20000)
     {
-        m_port = FreePort();
+        m_port = kez::test::FreeLoopbackPort();
         ReadinessSemaphore semaphore(m_port);
         if (!semaphore.Made() || !StartProcess(environment))
             return false;
@@ -389,7 +376,7 @@ TEST_F(QzPeerImportEngineDatabaseTest, ReadsTheStoredFormWithTheScheduleItIsGive
         "2");
 
     Engine refused;
-    ASSERT_TRUE(refused.StartProcess({"QZPEER_IMPORT_SCHEDULE=00"}, FreePort()));
+    ASSERT_TRUE(refused.StartProcess({"QZPEER_IMPORT_SCHEDULE=00"}, kez::test::FreeLoopbackPort()));
     EXPECT_TRUE(ExitedWith(refused.WaitEnded(), 2));
 }
 
@@ -556,7 +543,7 @@ TEST(QzPeerImportEngineTest, FaultRulesOverrideTheAnswer)
         SCOPED_TRACE(c.name);
         Engine engine;
         std::string rules = c.rules;
-        const std::uint16_t port = FreePort();
+        const std::uint16_t port = kez::test::FreeLoopbackPort();
         for (std::size_t at; (at = rules.find("@PORT")) != std::string::npos;)
             rules.replace(at, 5, "@" + std::to_string(port));
         ReadinessSemaphore semaphore(port);
@@ -648,7 +635,7 @@ TEST(QzPeerImportEngineTest, StartRules)
     {
         // Refused for this port only: the engine ends at once.
         Engine engine;
-        const std::uint16_t port = FreePort();
+        const std::uint16_t port = kez::test::FreeLoopbackPort();
         ReadinessSemaphore semaphore(port);
         ASSERT_TRUE(engine.StartProcess({"QZPEER_IMPORT_FAULTS=refuse@" + std::to_string(port)}, port));
         EXPECT_TRUE(ExitedWith(engine.WaitEnded(), 1));
@@ -662,7 +649,7 @@ TEST(QzPeerImportEngineTest, StartRules)
     for (const std::string& rule : bad) {
         SCOPED_TRACE(rule);
         Engine engine;
-        ASSERT_TRUE(engine.StartProcess({"QZPEER_IMPORT_FAULTS=" + rule}, FreePort()));
+        ASSERT_TRUE(engine.StartProcess({"QZPEER_IMPORT_FAULTS=" + rule}, kez::test::FreeLoopbackPort()));
         EXPECT_TRUE(ExitedWith(engine.WaitEnded(), 2));
     }
     PeerProcess help;
@@ -678,7 +665,7 @@ TEST(QzPeerImportEngineTest, EndsWithItsParentProcessButNotWithTheThreadThatStar
     {
         // Started from a thread that ends: the engine goes on.
         Engine engine;
-        const std::uint16_t port = FreePort();
+        const std::uint16_t port = kez::test::FreeLoopbackPort();
         ReadinessSemaphore semaphore(port);
         // The thread ends once the engine is ready, so after it asked for its parent's end.
         bool ready = false;
@@ -695,7 +682,7 @@ TEST(QzPeerImportEngineTest, EndsWithItsParentProcessButNotWithTheThreadThatStar
         // that its end can be waited for.
         ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
         Engine engine;
-        const std::uint16_t port = FreePort();
+        const std::uint16_t port = kez::test::FreeLoopbackPort();
         ReadinessSemaphore semaphore(port);
         int pipe[2];
         ASSERT_EQ(::pipe(pipe), 0);

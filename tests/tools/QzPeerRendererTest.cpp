@@ -10,6 +10,7 @@
 #include "base/platform/kezdbi/VPWD.h"
 #include "base/utilities/KezRenderer.h"
 #include "base/utilities/SocketACEed.h"
+#include "support/LoopbackPorts.h"
 #include "support/PeerProcess.h"
 #include "support/TestEnvironment.h"
 #include "support/TestServerRoot.h"
@@ -42,20 +43,6 @@ namespace {
 constexpr auto kDeadline = 20s;
 constexpr unsigned kLong = 20000;
 const std::string kVersion = kez::qzpeer::kRendererVersion;
-
-// A port that was free a moment ago.
-std::uint16_t FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 // The stand-in as a process, its log file and its port.
 class Renderer
@@ -317,7 +304,7 @@ TEST(QzPeerRendererTest, StartRulesAndBadArguments)
     }
     {
         // A slow start: connections are refused until it listens.
-        const std::uint16_t port = FreePort();
+        const std::uint16_t port = kez::test::FreeLoopbackPort();
         PeerProcess process;
         ASSERT_TRUE(process.Start({KEZ_QZPEER_BINARY, "renderer", "--fault", "startdelay:1000"},
                                   {"QZPEER_RENDERER_PORT=" + std::to_string(port)}));

@@ -1,9 +1,11 @@
 #include "Sockets.h"
 
+#include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace kez::peerkit {
 
@@ -39,6 +41,29 @@ int BoundSocket(int type, const sockaddr_in& address, bool reuseAddress, bool br
         return -1;
     }
     return fd;
+}
+
+int ListenOnLoopback(const std::string& address, std::uint16_t port, int backlog, std::uint16_t& boundPort,
+                     std::string& problem)
+{
+    sockaddr_in socketAddress{};
+    socketAddress.sin_family = AF_INET;
+    socketAddress.sin_port = htons(port);
+    if (::inet_pton(AF_INET, address.c_str(), &socketAddress.sin_addr) != 1 ||
+        (ntohl(socketAddress.sin_addr.s_addr) >> 24) != 127) {
+        problem = "not a loopback address: " + address;
+        return -1;
+    }
+    const int listening = BoundSocket(SOCK_STREAM, socketAddress, true, false, backlog);
+    socklen_t size = sizeof socketAddress;
+    if (listening < 0 || ::getsockname(listening, reinterpret_cast<sockaddr*>(&socketAddress), &size) != 0) {
+        problem = "cannot listen on " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
+        if (listening >= 0)
+            ::close(listening);
+        return -1;
+    }
+    boundPort = ntohs(socketAddress.sin_port);
+    return listening;
 }
 
 } // namespace kez::peerkit

@@ -65,21 +65,11 @@ public:
 
     bool Listen(const std::string& address, std::uint16_t port, std::string& problem)
     {
-        sockaddr_in socketAddress{};
-        socketAddress.sin_family = AF_INET;
-        socketAddress.sin_port = htons(port);
-        if (::inet_pton(AF_INET, address.c_str(), &socketAddress.sin_addr) != 1 ||
-            (ntohl(socketAddress.sin_addr.s_addr) >> 24) != 127) {
-            problem = "not a loopback address: " + address;
+        std::uint16_t bound = 0;
+        m_listen = peerkit::ListenOnLoopback(address, port, 16, bound, problem);
+        if (m_listen < 0)
             return false;
-        }
-        m_listen = peerkit::BoundSocket(SOCK_STREAM, socketAddress, true, false, 16);
-        socklen_t size = sizeof socketAddress;
-        if (m_listen < 0 || ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&socketAddress), &size) != 0) {
-            problem = "cannot listen on " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
-            return false;
-        }
-        m_log.Line("listening " + address + ":" + std::to_string(ntohs(socketAddress.sin_port)));
+        m_log.Line("listening " + address + ":" + std::to_string(bound));
         return true;
     }
 

@@ -1,7 +1,7 @@
 // The engine process without the engine: its argument vector and working folder, the start
 // and its readiness with stand-in programs, the priority classes, the check of the listener
 // before a log-in, and the pre-check's engine check.
-#include "EnginePorts.h"
+#include "support/LoopbackPorts.h"
 
 #include "base/options/KezDbManagerOptions.h"
 #include "base/options/OptionsImportGeneral.h"
@@ -31,7 +31,7 @@
 
 namespace {
 
-using kez::import::test::FindFreePortRange;
+using kez::test::FindFreePortRange;
 
 TEST(ImportEngineProcessTest, ArgumentsFollowTheConsoleFlag)
 {

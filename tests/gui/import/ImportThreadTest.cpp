@@ -3,7 +3,7 @@
 // stop, the version query and the whole thread with its message loop. The thread's
 // handlers run on the test's thread unless a case starts the thread; its posts to the load
 // balancer arrive at a recording receiver of the test's thread.
-#include "EnginePorts.h"
+#include "support/LoopbackPorts.h"
 
 #include "base/archives/RegisteredServerFixture.h"
 #include "base/import2x/ImportEngineWire.h"
@@ -30,7 +30,7 @@
 
 namespace {
 
-using kez::import::test::FindFreePortRange;
+using kez::test::FindFreePortRange;
 
 constexpr char kFaultsVariable[] = "QZPEER_IMPORT_FAULTS";
 constexpr char kLogVariable[] = "QZPEER_IMPORT_LOG";
@@ -478,7 +478,7 @@ TEST_F(ImportThreadFixture, AnEngineWithoutItsSemaphoreIsNotReady)
               CImportThread::kEngineNotReady);
     EXPECT_EQ(process, nullptr);
     // The port is free again: the engine was ended.
-    EXPECT_TRUE(kez::import::test::CanBindLoopback(static_cast<std::uint16_t>(m_base + 2)));
+    EXPECT_TRUE(kez::test::CanBindLoopback(static_cast<std::uint16_t>(m_base + 2)));
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // server: the level order, the results, the objects, stops, engine-count changes and a
 // crashed engine.
 
-#include "EnginePorts.h"
 #include "ImportRunHost.h"
+#include "support/LoopbackPorts.h"
 
 #include "base/platform/dbcommon/VDBConstants.h"
 #include "base/platform/engine/core/ServerConnector.h"
@@ -29,6 +29,8 @@
 #include <sstream>
 
 namespace kez::import::test {
+
+using kez::test::FindFreePortRange;
 namespace {
 
 namespace fs = std::filesystem;

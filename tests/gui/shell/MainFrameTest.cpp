@@ -364,7 +364,7 @@ TEST_F(MainFrameTest, CommandsWithoutTheirWorkStayDisabled)
         {ID_SERVER_JOURNAL, true},
         {ID_VIEW_REFRESH_EXPLORER, true},
         {ID_VIEW_PANEL_SEARCH, true},
-        {ID_IMPORT_DATA, true},
+        {ID_IMPORT_DATA, false},
         {ID_TOOLS_KEYWORDS, false},
         {ID_SERVER_TERMINALS, false},
         {ID_VIEW_ACTIVE_SESSIONS, false},
@@ -379,6 +379,31 @@ TEST_F(MainFrameTest, CommandsWithoutTheirWorkStayDisabled)
         ASSERT_NE(state, static_cast<UINT>(-1)) << c.id;
         EXPECT_EQ((state & MF_GRAYED) == 0, c.enabled) << c.id;
     }
+}
+
+// A build that makes import dialogs, none open.
+class CImportDialogsAvailable : public kez::shell::IImportDialogHost
+{
+public:
+    CImportDialogsAvailable() : m_previous(kez::shell::SetImportDialogHost(this)) {}
+    ~CImportDialogsAvailable() override { kez::shell::SetImportDialogHost(m_previous); }
+    CWnd* GetImportDialog() override { return nullptr; }
+    int GetImportKind() override { return 0; }
+    bool CreateImportDialog(CWnd*, int) override { return false; }
+    void FreeImportDialog() override {}
+    bool IsImportDialogClosable(bool*) override { return true; }
+
+private:
+    kez::shell::IImportDialogHost* m_previous;
+};
+
+TEST_F(MainFrameTest, TheImportCommandsNeedTheirDialogAndTheEnabledImport)
+{
+    CMenu* menu = frame->GetMenu();
+    CImportDialogsAvailable dialogs;
+    UpdatePopups(menu, frame);
+    for (UINT id : {ID_IMPORT_DATA, ID_IMPORT_ARCHIVES, ID_IMPORT_SELECTED_ARCHIVES, ID_IMPORT_RESUME})
+        EXPECT_EQ(menu->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED, 0u) << id;
     frame->SetImport2xEnabled(false);
     UpdatePopups(menu, frame);
     EXPECT_NE(menu->GetMenuState(ID_IMPORT_DATA, MF_BYCOMMAND) & MF_GRAYED, 0u);

@@ -774,9 +774,10 @@ void CMainFrame::OnUpdateImport(CCmdUI* pCmdUI)
     }
     kez::shell::IImportDialogHost& host = kez::shell::GetImportDialogHost();
     if (!host.GetImportDialog()) {
-        // The Tavik import only when its wizard is built.
-        const bool enable =
-            pCmdUI->m_nID != ID_TAVIK_IMPORT || kez::shell::GetFeatureWindows().IsAvailable(ID_TAVIK_IMPORT);
+        // The Tavik import only when its wizard is built, the 2.x import when its dialog is.
+        const bool enable = pCmdUI->m_nID == ID_TAVIK_IMPORT
+                                ? kez::shell::GetFeatureWindows().IsAvailable(ID_TAVIK_IMPORT)
+                                : host.CanCreateImportDialog();
         pCmdUI->Enable(enable ? TRUE : FALSE);
         pCmdUI->SetCheck(0);
         return;

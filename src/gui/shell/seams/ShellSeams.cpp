@@ -31,6 +31,7 @@ class CNoImportDialogHost : public IImportDialogHost
 public:
     CWnd* GetImportDialog() override { return nullptr; }
     int GetImportKind() override { return 0; }
+    bool CanCreateImportDialog() override { return false; }
     bool CreateImportDialog(CWnd*, int) override { return false; }
     void FreeImportDialog() override {}
     bool IsImportDialogClosable(bool* asked) override

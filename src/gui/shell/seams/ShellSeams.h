@@ -62,6 +62,8 @@ public:
     virtual CWnd* GetImportDialog() = 0;
     // The open dialog's import kind (1 to 5); 0 when none is open.
     virtual int GetImportKind() = 0;
+    // Whether this build makes import dialogs; the import commands stay disabled without.
+    virtual bool CanCreateImportDialog() { return true; }
     // Creates the dialog of the import kind (1 to 4) with the main frame as owner and
     // keeps it in the application; false when it cannot be made.
     virtual bool CreateImportDialog(CWnd* pMainFrame, int kind) = 0;

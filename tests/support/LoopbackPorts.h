@@ -1,8 +1,8 @@
 #pragma once
 
-// A range of loopback ports of this test's own for engines: every port of it could be bound
-// on 127.0.0.1 a moment ago. Ranges start at a point chosen from the process id, so parallel
-// test programs rarely probe the same ports.
+// Loopback ports of a test's own for the peers it starts: each could be bound on 127.0.0.1 a
+// moment ago. Ranges start at a point chosen from the process id, so parallel test programs
+// rarely probe the same ports.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-namespace kez::import::test {
+namespace kez::test {
 
 inline bool CanBindLoopback(std::uint16_t port)
 {
@@ -25,6 +25,20 @@ inline bool CanBindLoopback(std::uint16_t port)
     const bool bound = ::bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     ::close(probe);
     return bound;
+}
+
+// A port the system chose as free.
+inline std::uint16_t FreeLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(fd);
+    return ntohs(address.sin_port);
 }
 
 // The first port of `count` free ports in a row; 0 when none were found.
@@ -44,4 +58,4 @@ inline std::uint16_t FindFreePortRange(unsigned count)
     return 0;
 }
 
-} // namespace kez::import::test
+} // namespace kez::test
