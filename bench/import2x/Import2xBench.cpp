@@ -20,7 +20,6 @@
 // fails when a target is missed, except with --smoke, which only checks that every
 // measurement completes.
 
-#include "gui/import/EnginePorts.h"
 #include "gui/import/ImportRunHost.h"
 #include "support/BenchConsole.h"
 #include "support/BenchConsoleServer.h"
@@ -29,6 +28,7 @@
 #include "support/BenchMedian.h"
 #include "support/BenchOptions.h"
 #include "support/BenchWindowWaits.h"
+#include "support/LoopbackPorts.h"
 #include "support/Vorn2xWriter.h"
 
 #include "base/import2x/ImportEngineAnswers.h"
@@ -400,7 +400,7 @@ bool Measure(kez::bench::CBenchConsoleServer& server, const std::vector<SDataFil
              const std::filesystem::path& logs, const std::string& password, SBalancerFigures& balancer,
              SPlainFigures& plain)
 {
-    const std::uint16_t basePort = kez::import::test::FindFreePortRange(2 * (kImportEngines + 1));
+    const std::uint16_t basePort = kez::test::FindFreePortRange(2 * (kImportEngines + 1));
     if (basePort == 0) {
         std::fprintf(stderr, "no free ports\n");
         return false;
