@@ -326,19 +326,18 @@ CUUID CImportEngineState::Folder(const std::vector<std::string>& segments, std::
         }
         CUUID next = m_db->GetUuid(folder, segment.c_str(), 3);
         if (next.IsNull()) {
-            if (!m_db->GetUuid(folder, segment.c_str(), -1).IsNull()) {
-                problem = "\"" + path + "\" is no folder";
-                return {};
-            }
+            // Another engine importing into the same target may make it at the same time:
+            // the loser finds the winner's folder.
             next = m_db->AddFolder(folder, segment.c_str());
-            // Another engine importing into the same target may have made it meanwhile.
-            if (next.IsNull())
-                next = m_db->GetUuid(folder, segment.c_str(), 3);
-            if (next.IsNull()) {
-                problem = "cannot make the folder \"" + path + "\": " + OneLine(m_db->GetLastErrorStr());
+            const std::string reason = next.IsNull() ? OneLine(m_db->GetLastErrorStr()) : std::string();
+            if (!next.IsNull()) {
+                m_note("made the folder " + path);
+            } else if (next = m_db->GetUuid(folder, segment.c_str(), 3); next.IsNull()) {
+                problem = !m_db->GetUuid(folder, segment.c_str(), -1).IsNull()
+                              ? "\"" + path + "\" is no folder"
+                              : "cannot make the folder \"" + path + "\": " + reason;
                 return {};
             }
-            m_note("made the folder " + path);
         }
         m_folders[path] = next;
         folder = next;
