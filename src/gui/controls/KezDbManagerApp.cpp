@@ -5,6 +5,7 @@
 #include "base/platform/win/Kernel.h"
 #include "base/platform/win/MessageBox.h"
 #include "base/platform/win/Messages.h"
+#include "base/platform/win/ProfileStrings.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/RegistryAccess.h"
 #include "gui/platform/ui/Wnd.h"
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -169,6 +171,97 @@ void CKezDbManagerApp::WriteStringToRegistry(const std::wstring& strSection, con
     ::RegSetValueExW(hKey, valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(strValue.c_str()),
                      static_cast<DWORD>((strValue.size() + 1) * sizeof(wchar_t)));
     ::RegCloseKey(hKey);
+}
+
+std::wstring& CKezDbManagerApp::GetStringFromIniFile(std::wstring& strOut, const std::wstring& strIniFile,
+                                                     const std::wstring& strSection, const std::wstring& strEntry,
+                                                     const std::wstring& strDefault, const std::wstring& strSuffix)
+{
+    if (strIniFile.empty())
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"No profile file was given.", false);
+    constexpr DWORD kBuffer = 2048;
+    std::vector<wchar_t> buffer(kBuffer, L'\0');
+    const std::wstring valueName = GetRegistryValueName(strEntry, strSuffix);
+    const DWORD read = ::GetPrivateProfileStringW(strSection.c_str(), valueName.c_str(), strDefault.c_str(),
+                                                  buffer.data(), kBuffer, strIniFile.c_str());
+    strOut.assign(buffer.data(), read);
+    return strOut;
+}
+
+bool CKezDbManagerApp::WriteStringToIniFile(const std::wstring& strIniFile, const std::wstring& strSection,
+                                            const std::wstring& strEntry, const std::wstring& strValue,
+                                            const std::wstring& strSuffix)
+{
+    if (strIniFile.empty())
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"No profile file was given.", false);
+    const std::wstring valueName = GetRegistryValueName(strEntry, strSuffix);
+    return ::WritePrivateProfileStringW(strSection.c_str(), valueName.c_str(), strValue.c_str(), strIniFile.c_str()) !=
+           FALSE;
+}
+
+namespace {
+
+const wchar_t* const kImportResultTexts[] = {L"Crashed", L"CanceledWithErrors", L"CanceledWithoutErrors",
+                                             L"FinishedWithErrors", L"FinishedWithoutErrors"};
+
+std::wstring ImportSection(const std::wstring& strNamingService)
+{
+    return L"settings\\import\\ns\\" + strNamingService;
+}
+
+} // namespace
+
+std::wstring CKezDbManagerApp::GetImportResultText(unsigned uiResult)
+{
+    return uiResult < std::size(kImportResultTexts) ? kImportResultTexts[uiResult] : kImportResultTexts[0];
+}
+
+unsigned CKezDbManagerApp::GetImportResultFromText(const std::wstring& strText)
+{
+    for (unsigned i = 1; i < std::size(kImportResultTexts); ++i)
+        if (strText == kImportResultTexts[i])
+            return i;
+    return 0;
+}
+
+std::wstring& CKezDbManagerApp::GetLastImportBackupFile(std::wstring& strOut, const std::wstring& strNamingService,
+                                                        const std::wstring& strServer)
+{
+    return GetStringFromRegistry(strOut, ImportSection(strNamingService), L"LRU-BackupFile_", std::wstring(),
+                                 strServer);
+}
+
+void CKezDbManagerApp::SetLastImportBackupFile(const std::wstring& strNamingService, const std::wstring& strServer,
+                                               const std::wstring& strFile)
+{
+    WriteStringToRegistry(ImportSection(strNamingService), L"LRU-BackupFile_", strFile, strServer);
+}
+
+unsigned CKezDbManagerApp::GetLastImportResult(const std::wstring& strNamingService, const std::wstring& strServer,
+                                               const std::wstring* strIniFile)
+{
+    std::wstring text;
+    if (strIniFile)
+        GetStringFromIniFile(text, *strIniFile, strNamingService, L"LRU-ImportResult_", std::wstring(), strServer);
+    else
+        GetStringFromRegistry(text, ImportSection(strNamingService), L"LRU-ImportResult_", std::wstring(), strServer);
+    return GetImportResultFromText(text);
+}
+
+void CKezDbManagerApp::SetLastImportResult(const std::wstring& strNamingService, const std::wstring& strServer,
+                                           unsigned uiResult, const std::wstring* strIniFile)
+{
+    const std::wstring text = GetImportResultText(uiResult);
+    if (strIniFile)
+        WriteStringToIniFile(*strIniFile, strNamingService, L"LRU-ImportResult_", text, strServer);
+    else
+        WriteStringToRegistry(ImportSection(strNamingService), L"LRU-ImportResult_", text, strServer);
+}
+
+int CKezDbManagerApp::MessageImportNotPossible()
+{
+    return ::AfxMessageBox(
+        L"Import not possible!\nReason: You are not connected to any server where import is allowed.", MB_OK, 0);
 }
 
 bool CKezDbManagerApp::SendLogRowToMainFrame(CRowLog* pRow)

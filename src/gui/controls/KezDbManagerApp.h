@@ -48,6 +48,34 @@ public:
     void WriteStringToRegistry(const std::wstring& strSection, const std::wstring& strEntry,
                                const std::wstring& strValue, const std::wstring& strSuffix,
                                HKEY hRoot = HKEY_CURRENT_USER);
+    // The same value names in a profile (INI) file; an empty file name is a fatal failed
+    // check (the call then goes on with it). Reads take at most 2,047 characters.
+    std::wstring& GetStringFromIniFile(std::wstring& strOut, const std::wstring& strIniFile,
+                                       const std::wstring& strSection, const std::wstring& strEntry,
+                                       const std::wstring& strDefault, const std::wstring& strSuffix);
+    bool WriteStringToIniFile(const std::wstring& strIniFile, const std::wstring& strSection,
+                              const std::wstring& strEntry, const std::wstring& strValue,
+                              const std::wstring& strSuffix);
+
+    // The 2.x import's memory per naming service and server: the last run's Backup.bak (in
+    // the registry) and the last run's result (0 to 4; in the registry, or with strIniFile
+    // in that file's section named after the naming service).
+    std::wstring& GetLastImportBackupFile(std::wstring& strOut, const std::wstring& strNamingService,
+                                          const std::wstring& strServer);
+    void SetLastImportBackupFile(const std::wstring& strNamingService, const std::wstring& strServer,
+                                 const std::wstring& strFile);
+    unsigned GetLastImportResult(const std::wstring& strNamingService, const std::wstring& strServer,
+                                 const std::wstring* strIniFile = nullptr);
+    void SetLastImportResult(const std::wstring& strNamingService, const std::wstring& strServer, unsigned uiResult,
+                             const std::wstring* strIniFile = nullptr);
+    // The texts of the results 0 to 4 ("Crashed" for any other code), and back (0 for any
+    // other text).
+    static std::wstring GetImportResultText(unsigned uiResult);
+    static unsigned GetImportResultFromText(const std::wstring& strText);
+    // "Import not possible!\nReason: You are not connected to any server where import is
+    // allowed." in the framework's box.
+    int MessageImportNotPossible();
+
     // One character per character of the text: "0" for a lower-case letter, "1" for any
     // other. strSymbols must be empty (a fatal failed check otherwise; it is then
     // cleared first).
