@@ -147,12 +147,30 @@ bool CBackupListLines::Next(std::string_view& line)
     return true;
 }
 
-bool ListPathToWide(std::string_view path, std::wstring& out)
+bool ListTextToWide(std::string_view path, std::wstring& out)
 {
     if (path.empty() || path.size() > kMaxBackupLineBytes || !IsWellFormedUtf8(path))
         return false;
+    for (const char c : path) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return false;
+    }
     out = kez::utils::FromUtf8(std::string(path));
-    return Kez26Utilities::IsConfinedRelativePath(out);
+    return true;
+}
+
+bool ListPathToWide(std::string_view path, std::wstring& out)
+{
+    return ListTextToWide(path, out) && Kez26Utilities::IsConfinedRelativePath(out);
+}
+
+bool GetConfinedPathBelow(const std::wstring& path, const std::wstring& folder, std::wstring& relative)
+{
+    if (folder.empty() || path.size() <= folder.size() + 1 || path.compare(0, folder.size(), folder) != 0 ||
+        path[folder.size()] != L'/')
+        return false;
+    relative = path.substr(folder.size() + 1);
+    return Kez26Utilities::IsConfinedRelativePath(relative);
 }
 
 bool ParseFilesToImportLine(std::string_view line, SImportListLine& out)
@@ -167,7 +185,7 @@ bool ParseFilesToImportLine(std::string_view line, SImportListLine& out)
     std::uint32_t uiType = 0, uiLevel = 0;
     if (!ParseMark(mark, out.bDone) || !ParseDecimal(level, static_cast<std::uint32_t>(kMaxReferenceLevel), uiLevel) ||
         !ParseDecimal(type, 4, uiType) || !ParseDecimal(size, UINT32_MAX, out.uiSize) ||
-        !ListPathToWide(rest, out.strPath))
+        !ListTextToWide(rest, out.strPath))
         return false;
     out.ucType = static_cast<std::uint8_t>(uiType);
     out.ucLevel = static_cast<std::uint8_t>(uiLevel);

@@ -52,10 +52,15 @@ private:
     std::size_t m_pos = 0;
 };
 
-// A list path to wide text; false for bytes that are neither ASCII nor UTF-8 and for a path
-// that is not a confined relative path (no "..", ".", empty segment, control character, not
-// absolute).
+// A list path to wide text; false for an empty path, for bytes that are neither ASCII nor
+// well-formed UTF-8 and for control characters.
+bool ListTextToWide(std::string_view path, std::wstring& out);
+// The same, and false for a path that is not a confined relative path (no "..", ".", empty
+// segment, not absolute).
 bool ListPathToWide(std::string_view path, std::wstring& out);
+
+// The part of path below folder when path is folder + "/" + a confined relative path.
+bool GetConfinedPathBelow(const std::wstring& path, const std::wstring& folder, std::wstring& relative);
 
 struct SImportListLine
 {
@@ -69,8 +74,11 @@ struct SImportListLine
 
 // One line of FilesToImport.bak without its CR LF. False (out unspecified) for a line that
 // is too long, lacks a field, holds a number that is not plain decimal or out of range, a
-// type other than 0 to 4, a mark other than "." and "*", or a path ListPathToWide refuses.
-// The fields are taken from the right, so a '|' inside the path stays part of it.
+// type other than 0 to 4, a mark other than "." and "*", or a path ListTextToWide refuses.
+// The path is not checked further: it is absolute for folder sources (check it with
+// GetConfinedPathBelow) and relative to the temporary folder for archive sources (check it
+// with Kez26Utilities::IsConfinedRelativePath). The fields are taken from the right, so a
+// '|' inside the path stays part of it.
 bool ParseFilesToImportLine(std::string_view line, SImportListLine& out);
 
 struct SAnalyzeListLine
