@@ -35,6 +35,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -203,8 +204,9 @@ public:
     void LoadFilesToImportFromBackupOK();
     void CloseBackupFilesBackedUp();
     bool PrepareTemporaryMapOfArchiveFilesToArchives();
-    // Any thread (the import-list loader's worker).
-    void AddArchiveFileToTemporaryMapOfArchiveFilesToArchives(const std::wstring& path);
+    // Any thread (the import-list loader's worker). False when no archive of the map holds
+    // the file (the list line then is refused).
+    bool AddArchiveFileToTemporaryMapOfArchiveFilesToArchives(const std::wstring& path);
 
     // ---- IImportReportHost (DlgImport.cpp) ----
     void AddToLcProcessed(const std::wstring& title, const std::wstring& text, CImportThread* thread,
@@ -318,6 +320,8 @@ public:
     int m_iFileFilesToImportBackedUp = -1;
     std::uint32_t m_uiBackupToAnalyzeAll = 0;
     std::uint32_t m_uiBackupToImportAll = 0;
+    // Guards m_mapArchives while the import-list loader's worker adds to it.
+    std::mutex m_mutexArchives;
 
     // Logs and backup lists being written (DlgImportLogs.cpp, DlgImportBackup.cpp).
     std::wstring m_strLogFolder;
