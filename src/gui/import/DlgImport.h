@@ -196,6 +196,7 @@ public:
     void HandOverFilesToAnalyze();
     // The balancer holds files to import (a resumed run).
     static bool HasFilesToImport(CLoadBalanceImportThread& balancer);
+    void ClearArchiveMap();
     // The analyse totals and the ranges of the progress bars at the start of a run.
     void ShowAnalyzeTotals();
 
