@@ -36,6 +36,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -200,8 +201,16 @@ public:
     void DoCancel(bool bAbort, bool bFinal);
     void ImportDone(std::int32_t reason);
     LRESULT OnImportDone(WPARAM wParam, LPARAM lParam) override;
-    // Posts the stop request (thread message 2) with the reason to the load balancer.
+    // Posts the stop request (thread message 2) with the reason to the load balancer,
+    // resuming it first when the run is paused.
     void StopLoadBalancerWithReason(std::uint32_t reason);
+    // The check test of a tree item: checked or partially checked.
+    bool IsTreeItemChecked(HTREEITEM item) const;
+    bool IsAnyTopLevelItemChecked() const;
+    // Waits for the ended balancer's thread, deletes the balancer (which the dialog owns:
+    // it is made without auto-delete) and forgets it. Called once "KezImportExitDone"
+    // has arrived, or when the thread is found ended.
+    void ForgetEndedLoadBalancer();
 
     // ---- Preparation (DlgImportPrepare.cpp) ----
     void DoImport();
@@ -210,14 +219,28 @@ public:
     void FillTreeAfterStartOfImportOK();
     void ExtractFilesToAnalyzeFromArchiveOK();
     void ExtractFilesToImportFromArchiveOK();
+    // The error end of DoImport: files closed, the dialog back in the selection state.
+    void EndPreparationWithError();
+    // The common start of both long-action ends: the wait cursor and (when it exists) the
+    // long-action dialog deleted, the code checked against the running one and cleared.
+    bool EndLongAction(WPARAM code, bool bDialogExists);
+    // Scenes, geometries and unknowns as lists, then images, materials and fonts file by
+    // file in the order of OrderImagesMaterialsFonts; refused duplicates to the Corrupt list.
+    void HandOverFilesToAnalyze();
+    // The balancer holds files to import (a resumed run).
+    static bool HasFilesToImport(CLoadBalanceImportThread& balancer);
+    void ClearArchiveMap();
+    // The analyse totals and the ranges of the progress bars at the start of a run.
+    void ShowAnalyzeTotals();
 
     // ---- Resuming (DlgImportResume.cpp) ----
     bool LoadBackupFile();
     void LoadFilesToImportFromBackupOK();
     void CloseBackupFilesBackedUp();
     bool PrepareTemporaryMapOfArchiveFilesToArchives();
-    // Any thread (the import-list loader's worker).
-    void AddArchiveFileToTemporaryMapOfArchiveFilesToArchives(const std::wstring& path);
+    // Any thread (the import-list loader's worker). False when no archive of the map holds
+    // the file (the list line then is refused).
+    bool AddArchiveFileToTemporaryMapOfArchiveFilesToArchives(const std::wstring& path);
 
     // ---- IImportReportHost (DlgImport.cpp) ----
     void AddToLcProcessed(const std::wstring& title, const std::wstring& text, CImportThread* thread,
@@ -331,6 +354,8 @@ public:
     int m_iFileFilesToImportBackedUp = -1;
     std::uint32_t m_uiBackupToAnalyzeAll = 0;
     std::uint32_t m_uiBackupToImportAll = 0;
+    // Guards m_mapArchives while the import-list loader's worker adds to it.
+    std::mutex m_mutexArchives;
 
     // Logs and backup lists being written (DlgImportLogs.cpp, DlgImportBackup.cpp).
     std::wstring m_strLogFolder;
@@ -358,6 +383,8 @@ public:
 
     // Run.
     CLoadBalanceImportThread* m_pLoadBalancer = nullptr;
+    // The stop request has been posted to m_pLoadBalancer (DlgImportRun.cpp).
+    bool m_bStopRequestPosted = false;
     std::uint32_t m_uiInstanceCount = 1;
     std::int32_t m_iInstanceDelta = 0;
     std::wstring m_strTargetFolder;
