@@ -26,6 +26,7 @@
 #include "gui/platform/ui/Button.h"
 #include "gui/platform/ui/CheckButton.h"
 #include "gui/platform/ui/ComboBox.h"
+#include "gui/platform/ui/DialogMenuBar.h"
 #include "gui/platform/ui/Edit.h"
 #include "gui/platform/ui/ImageList.h"
 #include "gui/platform/ui/Resizable.h"
@@ -42,10 +43,14 @@
 
 class CDlgCancelLongAction;
 class CImportThread;
+class CMenu;
 class CKezDbServer;
 class CLoadBalanceImportThread;
 class CPersistentWaitCursor;
 struct SFileToImport;
+namespace KezSingles {
+class CWindowMarkerLock;
+}
 
 class CDlgImport : public CResizableDialog, public CKezDbServerListForCbServer, public IImportReportHost
 {
@@ -101,6 +106,34 @@ public:
     void CreateWaitCursor();
     void DeleteWaitCursor();
     bool HasWaitCursor() const { return m_pWaitCursor != nullptr; }
+    // The instance count and the bound of the instances combo for a server: a main server
+    // gets 2 (1 on a single processor) up to 2; any other one engine per 256 MiB beyond the
+    // reserve (512 MiB local, 256 MiB remote), at most one per processor and 4 in all, up
+    // to twice the count (at most 4).
+    struct SInstanceChoice
+    {
+        std::uint32_t count = 1;
+        std::uint32_t bound = 1;
+    };
+    static SInstanceChoice ChooseInstanceCount(bool bMainServer, bool bLocalServer, std::uint32_t processors,
+                                               std::uint64_t physicalMemory);
+    // The server's host is "localhost" or this computer's name (case ignored).
+    static bool IsLocalServerHost(const std::wstring& host);
+    CStatusBarCtrl* GetStatusBar() const { return m_pStatusBar.get(); }
+    CMenu* GetDialogMenu() const { return m_menuBar.GetMenu(); }
+    // The window and the controls made from template 237 and menu 238.
+    kez::ui::CDialogMenuBar m_menuBar;
+    std::vector<std::unique_ptr<CWnd>> m_vecTemplateControls;
+    // Holds the running-import marker that other consoles' pre-checks find.
+    std::unique_ptr<KezSingles::CWindowMarkerLock> m_pMarkerLock;
+    // The computer's name, lowered, read once.
+    static const std::wstring& GetLoweredComputerName();
+    void SetItemText(int id, const std::wstring& text);
+    // Both "Apply" buttons: a valid value that differs from the running load balancer's.
+    void UpdateApplyButtons();
+    bool IsNumberEditValid(CEdit& edit, std::uint32_t* value, bool bMessage, const wchar_t* message);
+    // The tree's check-box states when the tree keeps none of its own.
+    CImageList m_ilTreeStates;
 
     // ---- Completion and closing (DlgImportClose.cpp) ----
     LRESULT OnExitDone(WPARAM wParam, LPARAM lParam);
@@ -196,6 +229,7 @@ public:
     void HandOverFilesToAnalyze();
     // The balancer holds files to import (a resumed run).
     static bool HasFilesToImport(CLoadBalanceImportThread& balancer);
+    void ClearArchiveMap();
     // The analyse totals and the ranges of the progress bars at the start of a run.
     void ShowAnalyzeTotals();
 

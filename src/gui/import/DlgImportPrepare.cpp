@@ -196,7 +196,7 @@ LRESULT CDlgImport::OnDlgCancelLongActionOK(WPARAM wParam, LPARAM lParam)
             KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"", false);
             break;
         }
-        m_mapArchives.clear();
+        ClearArchiveMap();
         ExtractFilesToImportFromArchiveOK();
         break;
     default:
@@ -258,7 +258,7 @@ LRESULT CDlgImport::OnDlgCancelLongActionCanceled(WPARAM wParam, LPARAM lParam)
             break;
         }
         SetStatusText(0, L"Extracting files to import aborted!");
-        m_mapArchives.clear();
+        ClearArchiveMap();
         StopLoadBalancerWithReason(eImportStopExtractFilesToImportCanceled);
         break;
     default:
@@ -506,11 +506,10 @@ void CDlgImport::ExtractFilesToImportFromArchiveOK()
         return;
     }
 
-    CKezDbServer* server = GetTargetServer();
-    if (server == nullptr) {
+    if (GetTargetServer() == nullptr) {
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"", false);
     } else if (CKezDbManagerApp* app = GetKezDbManagerApp()) {
-        app->SetLastImportResult(server->GetHost(), server->GetServerName(), eImportResultCrashed);
+        app->SetLastImportResult(m_strServerHost, m_strServerName, eImportResultCrashed);
     }
 
     SetStatusText(0, L"Importing... Please standby.");
@@ -541,6 +540,12 @@ void CDlgImport::ExtractFilesToImportFromArchiveOK()
     m_pbPause.EnableWindow(TRUE);
     m_pbCancel.EnableWindow(TRUE);
     DeleteWaitCursor();
+}
+
+void CDlgImport::ClearArchiveMap()
+{
+    std::lock_guard<std::mutex> lock(m_mutexArchives);
+    m_mapArchives.clear();
 }
 
 bool CDlgImport::HasFilesToImport(CLoadBalanceImportThread& balancer)

@@ -94,6 +94,10 @@ void CDlgImport::OnPbImport()
         if (input.DoModal() != IDOK)
             return;
     }
+    // The run keeps the server's names: its results are recorded under them even when
+    // the server goes away meanwhile.
+    m_strServerHost = server->GetHost();
+    m_strServerName = server->GetServerName();
     DeactivateMenu();
     InitializeAll(true, false);
     EnableTree(false);

@@ -86,7 +86,9 @@ CDlgLoadFilesToImportFromBackup::CDlgLoadFilesToImportFromBackup(CDlgImport* pPa
 BOOL CDlgLoadFilesToImportFromBackup::OnInitDialog()
 {
     PrepareLongAction(L"Loading files to import from backup file", L"Loading files to import... Please standby.");
-    if (m_params.uiProgressTotal != 0 && !CreateProgress(*this, m_pStatusBar, m_progress, m_params.uiProgressTotal))
+    // A count not known yet (a crashed run) gives no bar either.
+    if (m_params.uiProgressTotal != 0 && m_params.uiProgressTotal != g_uiImportCountNotKnown &&
+        !CreateProgress(*this, m_pStatusBar, m_progress, m_params.uiProgressTotal))
         return FALSE;
     return StartWorkerAndTimer(kTimerMs, &CDlgLoadFilesToImportFromBackup::Work);
 }
