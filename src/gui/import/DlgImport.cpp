@@ -184,6 +184,8 @@ QPixmap StateImage(int state)
     return pixmap;
 }
 
+CDlgImport::ServerTypeReader g_serverTypeReader = nullptr;
+
 // The registered ids the message map reads (registered once, at start-up).
 const SLoadBalancerMessages g_messages = GetLoadBalancerMessages();
 const UINT g_uiLongActionOk = GetLongActionOkMessage();
@@ -637,6 +639,18 @@ std::wstring CDlgImport::GetTargetServerDisplayName() const
     return server != nullptr ? CKezDbServerBase::GetDisplayName(server) : std::wstring();
 }
 
+CDlgImport::ServerTypeReader CDlgImport::SetServerTypeReaderForTests(ServerTypeReader reader)
+{
+    const ServerTypeReader previous = g_serverTypeReader;
+    g_serverTypeReader = reader;
+    return previous;
+}
+
+int CDlgImport::GetServerType(const CKezDbServer& server)
+{
+    return g_serverTypeReader != nullptr ? g_serverTypeReader(server) : static_cast<int>(server.GetServerType());
+}
+
 const std::wstring& CDlgImport::GetLoweredComputerName()
 {
     static const std::wstring name = Lowered(::GetLocalComputerName());
@@ -674,7 +688,7 @@ void CDlgImport::OnAfterChangingServer()
 {
     m_cbInstances.ResetContent();
     CKezDbServer* server = GetTargetServer();
-    const bool replication = server != nullptr && server->GetServerType() == CVDBConstants::eServerTypeReplication;
+    const bool replication = server != nullptr && GetServerType(*server) == CVDBConstants::eServerTypeReplication;
     if (server == nullptr || replication) {
         m_cbInstances.AddString(L"1");
         m_cbInstances.SetCurSel(0);
@@ -687,7 +701,7 @@ void CDlgImport::OnAfterChangingServer()
     ActivateMenu();
     SetWindowText((L"Import into '" + CKezDbServerBase::GetDisplayName(server) + L"'").c_str());
     const bool local = IsLocalServerHost(server->GetHost());
-    const SInstanceChoice choice = ChooseInstanceCount(server->GetServerType() == CVDBConstants::eServerTypeMain, local,
+    const SInstanceChoice choice = ChooseInstanceCount(GetServerType(*server) == CVDBConstants::eServerTypeMain, local,
                                                        m_uiProcessorCount, m_ullPhysicalMemory);
     if (choice.count == 0)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"No engine instance for the import.", false);
@@ -705,7 +719,7 @@ void CDlgImport::OnSelchangeCbServer()
 {
     SelChangeServer();
     CKezDbServer* server = GetTargetServer();
-    if (server != nullptr && server->GetServerType() == CVDBConstants::eServerTypeReplication) {
+    if (server != nullptr && GetServerType(*server) == CVDBConstants::eServerTypeReplication) {
         const std::wstring text = L"Attention: The server '" + CKezDbServerBase::GetDisplayName(server) +
                                   L"' selected to import to is a replication server!\nIt is not allowed to import to "
                                   L"a replication server.\nPlease select another server.";
