@@ -5,9 +5,12 @@
 #include "base/platform/dbcommon/VDBConstants.h"
 #include "base/platform/singles/WindowMarker.h"
 #include "base/utilities/FormatUtilities.h"
+#include "gui/controls/WindowsManager.h"
 #include "gui/import/LoadBalanceImportThread.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/MenuDefs.h"
+#include "gui/preferences/PropPageOptionsBase.h"
+#include "gui/preferences/PropSheetOptions.h"
 #include "gui/shell/startup/ImportPreCheck.h"
 
 #include <QCheckBox>
@@ -512,6 +515,67 @@ TEST_F(DlgImportCoreTest, EnablingFollowsExpertMode)
     EXPECT_NE(dialog.GetDialogMenu()->GetMenuState(0, MF_BYPOSITION) & MF_GRAYED, 0u);
     dialog.ActivateMenu();
     EXPECT_EQ(dialog.GetDialogMenu()->GetMenuState(0, MF_BYPOSITION) & MF_GRAYED, 0u);
+}
+
+TEST_F(DlgImportCoreTest, ControlsFollowTheirAnchors)
+{
+    CDlgImport& dialog = Open();
+    struct SCase
+    {
+        int id;
+        int dx, dy;          // percent of the extra width and height the top left moves by
+        int dWidth, dHeight; // percent the size grows by
+    };
+    const SCase cases[] = {
+        {ids::IDC_CB_SERVER, 0, 0, 0, 0},
+        {ids::IDC_TC_FILES, 0, 0, 0, 100},
+        {ids::IDC_PB_APPLY_TIMEOUT, 100, 0, 0, 0},
+        {ids::IDC_LC_CORRUPT, 0, 0, 100, 33},
+        {ids::IDC_LC_PROCESSED, 0, 33, 100, 33},
+        {ids::IDC_ST_AVERAGE_SIZE, 0, 100, 0, 0},
+        {ids::IDC_PB_OPEN_LOG_PROCESSED, 100, 66, 0, 0},
+        {ids::IDC_CHK_LOG_PROBLEMS_ONLY, 100, 33, 0, 0},
+        {ids::kAnalyzeRows[2].label, 100, 16, 0, 0},
+        {ids::kImportRows[ids::kImportTotalRow].bar, 100, 99, 0, 1},
+        {ids::kImportRows[0].total, 100, 60, 0, 0},
+    };
+    const auto rect = [&dialog](int id) { return kez::ui::GetRectInAncestor(*dialog.GetDlgItem(id), dialog); };
+    std::vector<CRect> before;
+    for (const SCase& c : cases)
+        before.push_back(rect(c.id));
+    CRect client;
+    dialog.GetClientRect(&client);
+    constexpr int kExtraWidth = 400;
+    constexpr int kExtraHeight = 300;
+    dialog.SetWindowPos(nullptr, 0, 0, dialog.GetWidget()->width() + kExtraWidth,
+                        dialog.GetWidget()->height() + kExtraHeight, SWP_NOMOVE | SWP_NOZORDER);
+    QCoreApplication::processEvents();
+    CRect grown;
+    dialog.GetClientRect(&grown);
+    const int extraWidth = grown.Width() - client.Width();
+    const int extraHeight = grown.Height() - client.Height();
+    ASSERT_GT(extraWidth, 0);
+    ASSERT_GT(extraHeight, 0);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const SCase& c = cases[i];
+        const CRect after = rect(c.id);
+        EXPECT_NEAR(after.left - before[i].left, extraWidth * c.dx / 100, 1) << c.id;
+        EXPECT_NEAR(after.top - before[i].top, extraHeight * c.dy / 100, 1) << c.id;
+        EXPECT_NEAR(after.Width() - before[i].Width(), extraWidth * c.dWidth / 100, 1) << c.id;
+        EXPECT_NEAR(after.Height() - before[i].Height(), extraHeight * c.dHeight / 100, 1) << c.id;
+    }
+}
+
+TEST_F(DlgImportCoreTest, EditPreferencesOpensTheImportPage)
+{
+    CDlgImport& dialog = Open();
+    Press(dialog, static_cast<int>(ids::ID_FILE_EDIT_PREFERENCES));
+    const unsigned sheetId = IDW_MANAGED_PREFERENCES;
+    auto* sheet = dynamic_cast<CPropSheetOptions*>(CVWindowsManager::GetManagedWnd(&sheetId));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(static_cast<void*>(sheet->GetActivePage()),
+              static_cast<void*>(sheet->GetOptionsPage(CPropSheetOptions::ePageImportGeneral)));
+    sheet->DestroyWindow();
 }
 
 TEST_F(DlgImportCoreTest, ReportHostAnswersForTheRun)
