@@ -264,6 +264,17 @@ TEST_F(DlgImportCloseTest, AnsweringYesMarksTheAbort)
     EXPECT_TRUE(dialog.HasWaitCursor());
     dialog.m_bImporting = false;
     dialog.DeleteWaitCursor();
+
+    // While a fatal error is reported nothing is asked: the work is aborted.
+    dialog.m_bImporting = true;
+    boxes.Clear();
+    KezDebug::GetRecordingErrorReportUi().SetFatalErrorReported(true);
+    abort = false;
+    EXPECT_TRUE(CDlgImport::IsClosable(&dialog, &abort));
+    KezDebug::GetRecordingErrorReportUi().SetFatalErrorReported(false);
+    EXPECT_TRUE(abort);
+    EXPECT_EQ(boxes.Count(), 0u);
+    dialog.m_bImporting = false;
 }
 
 } // namespace

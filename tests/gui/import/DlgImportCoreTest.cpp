@@ -566,6 +566,52 @@ TEST_F(DlgImportCoreTest, ControlsFollowTheirAnchors)
     }
 }
 
+TEST_F(DlgImportCoreTest, TheServerComboIsLockedWhileWorking)
+{
+    CDlgImport& dialog = Open();
+    const auto idle = [&dialog] {
+        dialog.SendMessage(WM_IDLEUPDATECMDUI, 0, 0);
+        return Enabled(dialog.m_cbServer);
+    };
+    // The combo's own rule: its single server chosen leaves nothing to choose.
+    EXPECT_FALSE(idle());
+    dialog.m_cbServer.SetCurSel(-1);
+    EXPECT_TRUE(idle());
+    dialog.m_bImporting = true;
+    EXPECT_FALSE(idle());
+    dialog.m_bImporting = false;
+    dialog.m_bAnalyzing = true;
+    EXPECT_FALSE(idle());
+    dialog.m_bAnalyzing = false;
+    EXPECT_TRUE(idle());
+}
+
+TEST_F(DlgImportCoreTest, LosingTheServerIsTold)
+{
+    const std::wstring name = CKezDbServerBase::GetDisplayName(connection.get());
+    for (const bool running : {false, true}) {
+        CDlgImport& dialog = Open();
+        dialog.m_bAnalyzing = running;
+        boxes.Clear();
+        EXPECT_TRUE(dialog.DetachServer(serverId, false));
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Last().text,
+                  running ? L"Attention: The server '" + name +
+                                L"' where import was importing to is not available anymore!\nImport has automatically "
+                                L"been canceled!"
+                          : L"Attention: The server '" + name + L"' selected to import to is not available anymore!");
+        EXPECT_EQ(dialog.m_cbServer.GetCount(), 0);
+        dialog.m_bAnalyzing = false;
+        CDlgImport::FreeDlg();
+    }
+    // A hidden dialog (while it closes) stays silent.
+    CDlgImport& dialog = Open();
+    dialog.ShowWindow(SW_HIDE);
+    boxes.Clear();
+    EXPECT_TRUE(dialog.DetachServer(serverId, false));
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
 TEST_F(DlgImportCoreTest, EditPreferencesOpensTheImportPage)
 {
     CDlgImport& dialog = Open();
