@@ -4,14 +4,13 @@
 #include "gui/controls/VTreeCtrl.h"
 #include "gui/platform/ui/UiThread.h"
 
-
 namespace {
 
 constexpr wchar_t kPlaceholderText[] = L"Dummy";
 
 // UI thread only.
-HTREEITEM InsertOnUi(CVTreeCtrlEx& tree, HTREEITEM parent, const std::wstring& text, STreeItemData* data,
-                     bool checked, bool withPlaceholder)
+HTREEITEM InsertOnUi(CVTreeCtrlEx& tree, HTREEITEM parent, const std::wstring& text, STreeItemData* data, bool checked,
+                     bool withPlaceholder)
 {
     const int image = CTreeFillerBase::ImageOfType(data->ucType);
     TVINSERTSTRUCTW insert;
@@ -93,8 +92,8 @@ HTREEITEM CTreeFillerBase::InsertItem(CVTreeCtrlEx& tree, HTREEITEM parent, cons
 }
 
 HTREEITEM CTreeFillerBase::InsertFileItem(CVTreeCtrlEx& tree, HTREEITEM parent, const std::wstring& path,
-                                          const std::wstring& text, std::uint8_t type, std::uint32_t size,
-                                          bool checked, bool withPlaceholder, CTreeFillerInfoBase* info)
+                                          const std::wstring& text, std::uint8_t type, std::uint32_t size, bool checked,
+                                          bool withPlaceholder, CTreeFillerInfoBase* info)
 {
     HTREEITEM item = InsertItem(tree, parent, path, text, type, size, checked, withPlaceholder);
     if (item && info) {
@@ -156,8 +155,8 @@ CTreeItemBatch::~CTreeItemBatch()
     Flush();
 }
 
-void CTreeItemBatch::AddFile(const std::wstring& path, const std::wstring& text, std::uint8_t type,
-                             std::uint32_t size, bool checked, bool withPlaceholder)
+void CTreeItemBatch::AddFile(const std::wstring& path, const std::wstring& text, std::uint8_t type, std::uint32_t size,
+                             bool checked, bool withPlaceholder)
 {
     auto* data = new STreeItemData{path, size, type, false};
     Add(text, data, checked, withPlaceholder);
@@ -165,8 +164,7 @@ void CTreeItemBatch::AddFile(const std::wstring& path, const std::wstring& text,
         m_pInfo->Notify(eTreeFillerInfoFileAdded, *data);
 }
 
-void CTreeItemBatch::AddFolder(const std::wstring& path, const std::wstring& text, bool checked,
-                               bool withPlaceholder)
+void CTreeItemBatch::AddFolder(const std::wstring& path, const std::wstring& text, bool checked, bool withPlaceholder)
 {
     auto* data = new STreeItemData{path, 0, eImportFileTypeFolder, false};
     Add(text, data, checked, withPlaceholder);

@@ -93,8 +93,7 @@ public:
                  bool checked, bool withPlaceholder);
     void AddFolder(const std::wstring& path, const std::wstring& text, bool checked, bool withPlaceholder);
     // Inserts the pending items and then this folder at once; its handle.
-    HTREEITEM InsertFolderNow(const std::wstring& path, const std::wstring& text, bool checked,
-                              bool withPlaceholder);
+    HTREEITEM InsertFolderNow(const std::wstring& path, const std::wstring& text, bool checked, bool withPlaceholder);
     // Inserts the pending items; false when the control refused one (an internal error,
     // reported).
     bool Flush();

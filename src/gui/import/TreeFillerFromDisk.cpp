@@ -58,8 +58,7 @@ public:
     explicit CFolderReader(const std::wstring& folder)
     {
         const std::string narrow = ToUtf8(folder);
-        const int fd = ::open(narrow.empty() ? "/" : narrow.c_str(),
-                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = ::open(narrow.empty() ? "/" : narrow.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             return;
         m_dir = ::fdopendir(fd);
@@ -89,7 +88,9 @@ public:
             entry.name = name;
             entry.kind = EEntryKind::eOther;
             entry.size = 0;
-            struct stat info{};
+            struct stat info
+            {
+            };
             if (::fstatat(::dirfd(m_dir), raw->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
                 if (S_ISREG(info.st_mode)) {
                     entry.kind = EEntryKind::eFile;
@@ -239,7 +240,9 @@ bool CTreeFillerFromDisk::IsAcceptedFile(const std::wstring& path, bool archiveM
     if (!HasAcceptedSuffix(path, archiveMode))
         return false;
     // Only a regular file itself, never the target of a link.
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::lstat(ToUtf8(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
     return HasAcceptedHeader(path, archiveMode);
@@ -248,9 +251,9 @@ bool CTreeFillerFromDisk::IsAcceptedFile(const std::wstring& path, bool archiveM
 std::uint8_t CTreeFillerFromDisk::DetermineFileType(const std::wstring& folderWithSlash)
 {
     static constexpr std::pair<const wchar_t*, EImportFileType> kMarkers[] = {
-        {L"/image/", eImportFileTypeImage},    {L"/material/", eImportFileTypeMaterial},
-        {L"/font/", eImportFileTypeFont},      {L"/basefont/", eImportFileTypeFont},
-        {L"/geom/", eImportFileTypeGeometry},  {L"/scene/", eImportFileTypeScene},
+        {L"/image/", eImportFileTypeImage},   {L"/material/", eImportFileTypeMaterial},
+        {L"/font/", eImportFileTypeFont},     {L"/basefont/", eImportFileTypeFont},
+        {L"/geom/", eImportFileTypeGeometry}, {L"/scene/", eImportFileTypeScene},
     };
     std::size_t best = std::wstring::npos;
     EImportFileType type = eImportFileTypeUnknown;

@@ -139,7 +139,9 @@ bool CTreeFillerFromFile::ReadContent()
         return false;
     if (!m_strContent.empty())
         return true;
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::fstat(m_iListFile, &info) != 0 || info.st_size <= 0)
         return false;
     const std::size_t length = std::min(static_cast<std::size_t>(info.st_size), kMaxListBytes);

@@ -38,8 +38,7 @@ public:
     static std::vector<SEntry> ParseList(const std::string& content);
     // The full path (base folder + "/" + relative path) and the item text: the name up to
     // its first '.'.
-    static void ParseEntry(const std::string& baseFolder, const SEntry& entry, std::wstring& path,
-                           std::wstring& text);
+    static void ParseEntry(const std::string& baseFolder, const SEntry& entry, std::wstring& path, std::wstring& text);
 
 private:
     bool ReadContent();
