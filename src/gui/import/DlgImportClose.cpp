@@ -97,7 +97,7 @@ LRESULT CDlgImport::OnExitDone(WPARAM wParam, LPARAM lParam)
             app->SetLastImportResult(m_strServerHost, m_strServerName, result, &backupFile);
     };
     const auto endRun = [this]() {
-        m_pLoadBalancer = nullptr;
+        ForgetEndedLoadBalancer();
         m_uiImportsSinceFlush = 0;
         FlushLogFilesToDisk();
         CloseLogAndBackupFiles();
@@ -115,6 +115,7 @@ LRESULT CDlgImport::OnExitDone(WPARAM wParam, LPARAM lParam)
         return 0;
     case eImportStopClosing:
         storeResult(errors ? eImportResultCanceledWithErrors : eImportResultCanceledWithoutErrors);
+        ForgetEndedLoadBalancer();
         FinalClose();
         return 0;
     case eImportStopFinished:
