@@ -114,6 +114,7 @@ LRESULT CDlgImport::OnExitDone(WPARAM wParam, LPARAM lParam)
         endRun();
         return 0;
     case eImportStopClosing:
+        ForgetEndedLoadBalancer();
         storeResult(errors ? eImportResultCanceledWithErrors : eImportResultCanceledWithoutErrors);
         ForgetEndedLoadBalancer();
         FinalClose();
