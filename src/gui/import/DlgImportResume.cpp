@@ -168,6 +168,17 @@ bool CDlgImport::LoadBackupFile()
         showAnalyzeCounts = m_uiBackupToAnalyzeAll != 0 && m_uiBackupToAnalyzeAll != g_uiImportCountNotKnown;
     }
     const bool archives = ReadBackupValue(backup, L"IsArchives") == L"true";
+    // A run cannot go on without its folders; the start of the run would take a missing
+    // target folder for a broken promise of this program.
+    const std::wstring dataFolder = ReadBackupValue(backup, L"DataDirectory");
+    const std::wstring targetFolder = ReadBackupValue(backup, L"ImportFolder");
+    if (dataFolder.empty() || targetFolder.empty()) {
+        m_strResumedBackupFile.clear();
+        return fail(L"Invalid backup file!",
+                    L"Sorry,\nthe selected backup file names no data folder or no target folder.\nIt therefore "
+                    L"cannot be used.",
+                    L"Error", MB_ICONERROR);
+    }
 
     // The lists, read-only.
     CloseBackupFilesBackedUp();
@@ -193,8 +204,8 @@ bool CDlgImport::LoadBackupFile()
     // The run's settings.
     InitializeAll(false, false);
     m_uiSourceKind = archives ? eImportSourceResumeArchives : eImportSourceResumeFolder;
-    m_strDataFolder = ReadBackupValue(backup, L"DataDirectory");
-    m_strTargetFolder = ReadBackupValue(backup, L"ImportFolder");
+    m_strDataFolder = dataFolder;
+    m_strTargetFolder = targetFolder;
     m_chkOverwrite.SetCheck(ReadBackupValue(backup, L"DoOverwriteExistingFiles") == L"true" ? BST_CHECKED
                                                                                             : BST_UNCHECKED);
     m_uiDoConvertToLowercase = ReadBackupValue(backup, L"DoConvertToLowercase") == L"true" ? 1 : 0;
