@@ -262,11 +262,17 @@ CDlgImport::CDlgImport(CWnd* pMainFrame, std::uint32_t sourceKind)
     const RECT size = ::DialogUnitsToPixels(0, 0, kWidthDlu, kHeightDlu);
     m_rcInitial = RECT{0, 0, size.right - size.left, size.bottom - size.top};
     RegisterImportMenu();
+    // The application's dialog from the start: the source command of the first display may
+    // run a modal step, during which the main frame must find the dialog open.
+    if (s_pApplicationDialog == nullptr)
+        s_pApplicationDialog = this;
     Create(ids::IDD_IMPORT, pMainFrame);
 }
 
 CDlgImport::~CDlgImport()
 {
+    if (s_pApplicationDialog == this)
+        s_pApplicationDialog = nullptr;
     // The load balancer deletes itself when its thread ends.
     m_pLoadBalancer = nullptr;
     DeleteWaitCursor();
