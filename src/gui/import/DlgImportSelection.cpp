@@ -86,8 +86,7 @@ std::wstring EngineDataFolder()
     wchar_t buffer[260] = {};
     DWORD type = 0;
     DWORD size = sizeof(buffer) - sizeof(wchar_t);
-    const LSTATUS status =
-        ::RegQueryValueExW(key, L"Path", nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size);
+    const LSTATUS status = ::RegQueryValueExW(key, L"Path", nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size);
     ::RegCloseKey(key);
     if (status != ERROR_SUCCESS || type != REG_SZ)
         return {};
@@ -124,7 +123,9 @@ DWORD Win32ErrorOf(int error)
 // A real folder of this user, not a link to one.
 bool IsOwnFolder(const std::wstring& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::lstat(ToUtf8(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
 }
 
@@ -539,8 +540,8 @@ void CDlgImport::OnItemexpandingTcFiles(NMHDR* pNMHDR, LRESULT* pResult)
             userData.m_pTree = &m_tcFiles;
             userData.m_hParent = item;
             userData.m_bChecked = checked;
-            Kez26Utilities::GetArchiveContentInfo(data->strPath, &CDlgImport::CallbackForGetArchiveContentInfo,
-                                                  nullptr, &userData);
+            Kez26Utilities::GetArchiveContentInfo(data->strPath, &CDlgImport::CallbackForGetArchiveContentInfo, nullptr,
+                                                  &userData);
         } else if (data->ucType != eImportFileTypeFolder) {
             KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"A tree item of an unexpected type to fill.", false);
         } else if (resume) {
@@ -586,9 +587,8 @@ void CDlgImport::CallbackForGetArchiveContentInfo(const Kez26Utilities::SArchive
         if (found == data->m_mapFolders.end()) {
             const std::size_t start = folder.rfind(L'/');
             const std::wstring name = start == std::wstring::npos ? folder : folder.substr(start + 1);
-            HTREEITEM item = CTreeFillerBase::InsertFolderItem(*data->m_pTree, parent,
-                                                               data->m_strBasePath + L"/" + folder, name,
-                                                               data->m_bChecked, false, nullptr);
+            HTREEITEM item = CTreeFillerBase::InsertFolderItem(
+                *data->m_pTree, parent, data->m_strBasePath + L"/" + folder, name, data->m_bChecked, false, nullptr);
             if (!item)
                 return;
             found = data->m_mapFolders.emplace(folder, item).first;

@@ -35,7 +35,9 @@ protected:
     {
         ShellAppTest::SetUp();
         std::string problem;
-        ASSERT_TRUE(kez::test::TestServerRoot::CreateServer(kServer, problem)) << problem;
+        if (m_bCreateServer) {
+            ASSERT_TRUE(kez::test::TestServerRoot::CreateServer(kServer, problem)) << problem;
+        }
         ASSERT_TRUE(Start());
         m_connection =
             std::make_unique<CKezDbServer>(L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
@@ -69,11 +71,15 @@ protected:
         m_dialog.reset();
     }
 
-    static void SetAutoStartResume(bool on)
+    template <class T> static void SetImportOption(unsigned int id, const T& value)
     {
-        if (COptionsImportGeneral* general = CKezDbManagerOptions::Instance()->GetOptionsImportGeneral())
-            general->SetOptionValue<bool>(COptionsImportGeneral::idDoAutoStartResume, on);
+        CKezDbManagerOptions* options = CKezDbManagerOptions::GetInstance();
+        ASSERT_NE(options, nullptr);
+        COptionsImportGeneral edited(*options->GetOptionsImportGeneral());
+        edited.SetOptionValue<T>(id, value);
+        options->SetOptionsImportGeneral(edited);
     }
+    static void SetAutoStartResume(bool on) { SetImportOption<bool>(COptionsImportGeneral::idDoAutoStartResume, on); }
 
     // Answers the next file dialog with path.
     static void AnswerFileDialog(const std::filesystem::path& path)
@@ -117,6 +123,8 @@ protected:
     }
 
     static constexpr const char* kServer = "ImportTarget";
+    // Off: the server exists already (made by another process).
+    bool m_bCreateServer = true;
     kez::test::TestServerRoot m_root{"resume"};
     std::unique_ptr<CKezDbServer> m_connection;
     std::unique_ptr<CDlgImport> m_dialog;
