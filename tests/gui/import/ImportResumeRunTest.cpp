@@ -12,6 +12,8 @@
 #include "support/PeerProcess.h"
 #include "support/Vorn2xWriter.h"
 
+#include "gui/shell/startup/ModuleVersion.h"
+
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/engineapi/ServerEngine.h"
 #include "gui/import/DlgCancelLongAction.h"
@@ -264,6 +266,94 @@ TEST_F(ImportResumeKill, AKilledImportResumesWhereItStopped)
     std::wstring last;
     app->GetLastImportBackupFile(last, dialog.m_strServerHost, dialog.m_strServerName);
     EXPECT_EQ(last, dialog.GetLogFolder() + L"/Backup/Backup.bak");
+}
+
+} // namespace
+} // namespace kez::import::test
+
+namespace kez::import::test {
+namespace {
+
+// Resumes from backup folders written by the test: which lines of FilesToImport.bak are
+// imported again, and what the user is told.
+TEST_F(ImportResumeKill, ImportListLinesDecideWhatIsImportedAgain)
+{
+    if (m_bChild)
+        GTEST_SKIP();
+    const fs::path data = m_folder / "data";
+    ASSERT_EQ(kez::test::MakeDataFolder(data, Images()).size(), kFiles);
+    const fs::path engineLog = m_folder / "engines.log";
+    ::setenv("QZPEER_IMPORT_LOG", engineLog.c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(SetRunOptions(m_folder / "logs"));
+    const auto line = [&](unsigned i, const char* mark) {
+        const fs::path file = data / "image" / ("i" + std::to_string(i) + ".vorn");
+        return file.string() + "|" + std::to_string(fs::file_size(file)) + "|0|0|" + mark;
+    };
+    const std::wstring current = kez::utils::FromUtf8(kez::shell::GetProgramVersion().ToString(false));
+    struct Case
+    {
+        const char* name;
+        std::string analyzeList;
+        std::string importList;
+        std::set<std::string> imported;
+        const wchar_t* box;
+    } cases[] = {
+        // A done line is only registered, a pending one queued, a line outside the data folder
+        // refused, and a line cut when the writer stopped is not taken.
+        {"marks",
+         "image/i0.vorn|1|0|*\r\nimage/i1.vorn|1|0|*\r\nimage/i2.vorn|1|0|*\r\nimage/i3.vorn|1|0|*\r\n",
+         line(0, "*") + "\r\n" + line(1, ".") + "\r\n/elsewhere/image/x.vorn|1|0|0|.\r\n" + line(2, ".") + "\r\n" +
+             line(3, "."),
+         {"i1.vorn", "i2.vorn"},
+         L"1 line(s) of the file 'FilesToImport' could not be read and were skipped!"},
+        // An empty import list is told, and the files still to analyse are imported all the same.
+        {"empty list", "image/i4.vorn|1|0|.\r\n", "", {"i4.vorn"}, L"Error: The file 'FilesToImport' is empty!"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = m_folder / ("backup" + std::to_string(n++));
+        WriteFile(folder / "FilesToAnalyze.bak", c.analyzeList);
+        WriteFile(folder / "FilesToImport.bak", c.importList);
+        const fs::path backup = WriteBackup(folder,
+                                            {{L"Version", current},
+                                             {L"DataDirectory", data.wstring()},
+                                             {L"ImportFolder", kTarget},
+                                             {L"DoOverwriteExistingFiles", L"false"},
+                                             {L"ToAnalyzeAll", L"947114711"},
+                                             {L"ToImportAll", L"947114711"}},
+                                            eImportResultCrashed);
+        const std::string logBefore = ReadAll(engineLog);
+        CDlgImport& dialog = OpenDialog();
+        boxes.Clear();
+        AnswerFileDialog(backup);
+        ASSERT_TRUE(dialog.LoadBackupFile());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const kez::test::MessageBoxResponder::Box& box : boxes.Boxes())
+                    if (box.text == L"Import finished successfully!")
+                        return true;
+                return false;
+            },
+            kRunTimeoutMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return dialog.m_pLoadBalancer == nullptr && !dialog.IsImporting(); }, kRunTimeoutMs));
+        bool told = false;
+        for (const kez::test::MessageBoxResponder::Box& box : boxes.Boxes())
+            told = told || box.text == c.box;
+        EXPECT_TRUE(told);
+        // Only these files reached an engine in this run.
+        const std::string log = ReadAll(engineLog).substr(logBefore.size());
+        std::set<std::string> sent;
+        for (unsigned i = 0; i < kFiles; ++i)
+            if (log.find("IMPORT_2X \"" + (data / "image" / ("i" + std::to_string(i) + ".vorn")).string() + "\"") !=
+                std::string::npos)
+                sent.insert("i" + std::to_string(i) + ".vorn");
+        EXPECT_EQ(sent, c.imported) << log.substr(0, 2000);
+        EXPECT_EQ(dialog.GetLcImported().GetRowCount(), c.imported.size());
+        // Counted as images to import.
+        EXPECT_EQ(dialog.GetItemText(ids::kImportRows[0].total), std::to_wstring(c.imported.size()));
+    }
 }
 
 } // namespace
