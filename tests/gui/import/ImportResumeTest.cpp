@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace kez::import::test {
 namespace {
@@ -258,6 +261,91 @@ TEST_F(ImportResumeLoad, SettingsCountsAndTreeAreRestored)
         EXPECT_EQ(dialog.m_iFileFilesToImportBackedUp, -1);
         EXPECT_EQ(dialog.m_iFileFilesToAnalyzeBackedUp, -1);
     }
+}
+
+} // namespace
+} // namespace kez::import::test
+
+namespace kez::import::test {
+namespace {
+
+class ImportResumeArchives : public ImportResumeFixture
+{
+protected:
+    // The dialog as a loaded archive backup leaves it, with the archive list given.
+    CDlgImport& Loaded(const std::string& archiveList)
+    {
+        CDlgImport& dialog = OpenDialog();
+        const std::filesystem::path list = m_folder / "ArchivesToAnalyze.bak";
+        WriteFile(list, archiveList);
+        dialog.m_uiSourceKind = eImportSourceResumeArchives;
+        dialog.m_strDataFolder = L"/d";
+        dialog.m_iFileArchivesToAnalyzeBackedUp = ::open(list.c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(dialog.m_iFileArchivesToAnalyzeBackedUp, 0);
+        return dialog;
+    }
+};
+
+TEST_F(ImportResumeArchives, ArchiveListFillsTheMapOrIsTold)
+{
+    struct Case
+    {
+        const char* name;
+        std::string list;
+        bool ok;
+        std::vector<std::wstring> archives;
+        const wchar_t* box;
+    } cases[] = {
+        {"archives", "a.obx|0|5|.\r\nsub/ab.obx|0|5|.\r\n", true, {L"/d/a.obx", L"/d/sub/ab.obx"}, nullptr},
+        {"a line outside the data folder",
+         "../a.obx|0|5|.\r\nb.obx|0|5|.\r\n",
+         true,
+         {L"/d/b.obx"},
+         L"1 line(s) of the file 'ArchivesToAnalyze' could not be read and were skipped!"},
+        {"empty", "", false, {}, L"Error: The file 'ArchivesToAnalyze' is empty!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDlgImport& dialog = Loaded(c.list);
+        boxes.Clear();
+        EXPECT_EQ(dialog.PrepareTemporaryMapOfArchiveFilesToArchives(), c.ok);
+        std::vector<std::wstring> archives;
+        for (const auto& entry : dialog.m_mapArchives)
+            archives.push_back(entry.first);
+        EXPECT_EQ(archives, c.archives);
+        ASSERT_EQ(boxes.Boxes().size(), c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_EQ(boxes.Boxes().front().text, c.box);
+        }
+        dialog.CloseBackupFilesBackedUp();
+        dialog.m_mapArchives.clear();
+    }
+}
+
+TEST_F(ImportResumeArchives, FilesFindTheirArchiveFromSeveralThreads)
+{
+    CDlgImport& dialog = Loaded("a.obx|0|5|.\r\nab.obx|0|5|.\r\n");
+    ASSERT_TRUE(dialog.PrepareTemporaryMapOfArchiveFilesToArchives());
+    // The loader's worker adds while others may read the map: each name lands in its archive.
+    constexpr int kPerThread = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&dialog, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                const std::wstring name = L"image/t" + std::to_wstring(t) + L"-" + std::to_wstring(i);
+                EXPECT_TRUE(dialog.AddArchiveFileToTemporaryMapOfArchiveFilesToArchives((t % 2 ? L"/d/ab/" : L"/d/a/") +
+                                                                                        name + L".vorn"));
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(dialog.m_mapArchives[L"/d/a.obx"].size(), 2u * kPerThread);
+    EXPECT_EQ(dialog.m_mapArchives[L"/d/ab.obx"].size(), 2u * kPerThread);
+    EXPECT_TRUE(dialog.m_mapArchives[L"/d/a.obx"].contains(L"image/t0-7"));
+    // A file of no archive of the map is refused, not an error of the program.
+    EXPECT_FALSE(dialog.AddArchiveFileToTemporaryMapOfArchiveFilesToArchives(L"/d/abc/image/x.vorn"));
+    EXPECT_FALSE(dialog.AddArchiveFileToTemporaryMapOfArchiveFilesToArchives(L"/elsewhere/a/image/x.vorn"));
+    dialog.CloseBackupFilesBackedUp();
 }
 
 } // namespace
