@@ -116,6 +116,7 @@ LRESULT CDlgImport::OnExitDone(WPARAM wParam, LPARAM lParam)
     case eImportStopClosing:
         ForgetEndedLoadBalancer();
         storeResult(errors ? eImportResultCanceledWithErrors : eImportResultCanceledWithoutErrors);
+        ForgetEndedLoadBalancer();
         FinalClose();
         return 0;
     case eImportStopFinished:
