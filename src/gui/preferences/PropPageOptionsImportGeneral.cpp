@@ -146,7 +146,8 @@ void CPropPageOptionsImportGeneral::UpdateControls()
     m_edLogFolder.SetWindowTextW(m_options.GetOptionString(Import::idLogBaseDir).c_str());
     m_edTempFolder.SetWindowTextW(m_options.GetOptionString(Import::idTempBaseDir).c_str());
     m_edImportExe.SetWindowTextW(m_options.GetOptionString(Import::idKezImportExe).c_str());
-    m_cbAutoStartResume.SetCheck(m_options.GetValue<bool>(Import::idDoAutoStartResume) ? BST_CHECKED : BST_UNCHECKED);
+    m_cbAutoStartResume.SetCheck(
+        static_cast<int>(m_options.GetValue<bool>(Import::idDoAutoStartResume) ? BST_CHECKED : BST_UNCHECKED));
 
     m_bFilling = true;
     m_cbImageQuality.ResetContent();
