@@ -55,10 +55,13 @@ struct SEntry
 class CFolderReader
 {
 public:
-    explicit CFolderReader(const std::wstring& folder)
+    // followLink: the folder itself may be a link (the folder the user chose); the entries
+    // below it never are.
+    explicit CFolderReader(const std::wstring& folder, bool followLink = false)
     {
         const std::string narrow = ToUtf8(folder);
-        const int fd = ::open(narrow.empty() ? "/" : narrow.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = ::open(narrow.empty() ? "/" : narrow.c_str(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
         if (fd < 0)
             return;
         m_dir = ::fdopendir(fd);
@@ -218,11 +221,11 @@ bool CTreeFillerFromDisk::Fill(CVTreeCtrlEx& tree, const std::wstring& folder, c
     if (!parent)
         return false;
     const std::wstring path = NormaliseFolder(folder);
-    CFolderReader reader(path);
-    if (!reader.IsOpen())
-        return false;
     HTREEITEM item = *parent;
     const bool atRoot = item == TVI_ROOT;
+    CFolderReader reader(path, atRoot);
+    if (!reader.IsOpen())
+        return false;
     if (atRoot) {
         item = InsertFolderItem(tree, TVI_ROOT, path, path, checked, false, info);
         if (!item)

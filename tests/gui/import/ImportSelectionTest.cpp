@@ -11,6 +11,7 @@
 
 #include <QTreeView>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -201,6 +202,37 @@ TEST_F(ImportSelectionTest, PickedArchivesShowOnlyThemWithTheirContent)
     EXPECT_EQ(Data(tree, b)->ucType, eImportFileTypeGeometry);
     EXPECT_EQ(Data(tree, cars)->strPath, base + L"/geom/cars");
     EXPECT_EQ(State(tree, b), 2u);
+}
+
+TEST_F(ImportSelectionTest, ResumedItemsExpandFromTheBackupList)
+{
+    CDlgImport& dialog = Open();
+    const fs::path list = root / "FilesToAnalyze.bak";
+    std::ofstream(list, std::ios::binary) << "one/image/a.vorn|5|0|.\r\none/image/b.vorn|6|0|*\r\n"
+                                             "img/c.vorn|7|4|.\r\n";
+    const int fd = ::open(list.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    const std::wstring data = (root / "arcs").wstring();
+    dialog.m_iFileFilesToAnalyzeBackedUp = fd;
+    dialog.m_strDataFolder = data;
+    dialog.m_uiSourceKind = eImportSourceResumeArchives;
+    CVTreeCtrlEx& tree = dialog.GetTree();
+    // No archive file exists: the content comes from the list.
+    HTREEITEM one =
+        CTreeFillerBase::InsertItem(tree, TVI_ROOT, data + L"/one.obx", L"one", eImportFileTypeArchive, 0, true, true);
+    HTREEITEM img =
+        CTreeFillerBase::InsertItem(tree, TVI_ROOT, data + L"/img", L"img", eImportFileTypeFolder, 0, false, true);
+    ASSERT_TRUE(tree.Expand(one, TVE_EXPAND));
+    ASSERT_EQ(Children(tree, one), std::vector<std::wstring>{L"image"});
+    HTREEITEM image = tree.GetChildItem(one);
+    EXPECT_EQ(Children(tree, image), std::vector<std::wstring>{L"a"});
+    EXPECT_EQ(State(tree, tree.GetChildItem(image)), 2u);
+    ASSERT_TRUE(tree.Expand(img, TVE_EXPAND));
+    ASSERT_EQ(Children(tree, img), std::vector<std::wstring>{L"c"});
+    EXPECT_EQ(Data(tree, tree.GetChildItem(img))->strPath, data + L"/img/c.vorn");
+    EXPECT_EQ(Data(tree, tree.GetChildItem(img))->ucType, eImportFileTypeScene);
+    dialog.m_iFileFilesToAnalyzeBackedUp = -1;
+    ::close(fd);
 }
 
 TEST_F(ImportSelectionTest, ChecksPropagateUpAndDown)
