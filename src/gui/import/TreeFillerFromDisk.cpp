@@ -20,7 +20,7 @@ using kez::utils::ToUtf8;
 
 namespace {
 
-bool IsCancelled(volatile std::uint8_t* cancel)
+bool IsCancelled(const volatile std::uint8_t* cancel)
 {
     return cancel && *cancel == 1;
 }
@@ -167,9 +167,11 @@ std::size_t FillFolder(CVTreeCtrlEx& tree, CFolderReader& reader, const std::wst
     SEntry entry;
     while (!IsCancelled(settings.cancel) && reader.Next(entry)) {
         const std::wstring name = FromUtf8(entry.name);
-        const std::wstring full = path + L"/" + name;
+        std::wstring full = path;
+        full += L"/";
+        full += name;
         if (entry.kind == EEntryKind::eFile) {
-            if (!settings.names.empty() && settings.names.count(name) == 0)
+            if (!settings.names.empty() && !settings.names.contains(name))
                 continue;
             if (!IsAcceptedRegularFile(full, settings.archiveMode))
                 continue;
@@ -206,8 +208,8 @@ std::size_t FillFolder(CVTreeCtrlEx& tree, CFolderReader& reader, const std::wst
 
 } // namespace
 
-CTreeFillerFromDisk::CTreeFillerFromDisk(bool archiveMode, const std::set<std::wstring>& names)
-    : m_bArchiveMode(archiveMode), m_setNames(names)
+CTreeFillerFromDisk::CTreeFillerFromDisk(bool archiveMode, std::set<std::wstring> names)
+    : m_bArchiveMode(archiveMode), m_setNames(std::move(names))
 {
     if (!m_setNames.empty() && !m_bArchiveMode)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"A names set needs the archive mode.", false);
