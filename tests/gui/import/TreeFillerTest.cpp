@@ -234,6 +234,16 @@ TEST_F(TreeFillerTest, DiskFillShowsOnlyWhatHoldsAcceptedFiles)
     EXPECT_EQ(image, 2);
     EXPECT_EQ(selected, 2);
 
+    // A sub-folder's link is not filled either, while the chosen folder may be one.
+    HTREEITEM none =
+        CTreeFillerBase::InsertFolderItem(tree, TVI_ROOT, Root() + L"/data/linked", L"none", false, false, nullptr);
+    EXPECT_FALSE(filler.Fill(tree, Root() + L"/data/linked", &none, false, false, nullptr, nullptr));
+    CTreeFillerBase::DeleteItem(tree, none);
+    fs::create_directory_symlink(root / "data", root / "chosen");
+    ASSERT_TRUE(filler.Fill(tree, Root() + L"/chosen", &rootHandle, false, false, nullptr, nullptr));
+    EXPECT_EQ(Describe(tree.GetNextSiblingItem(top)), "real");
+    CTreeFillerBase::DeleteItem(tree, tree.GetNextSiblingItem(top));
+
     HTREEITEM data = Find(top, L"data");
     CTreeFillerBase::DeleteItem(tree, tree.GetChildItem(data));
     ASSERT_TRUE(filler.Fill(tree, Root() + L"/data/", &data, true, false, nullptr, nullptr));
@@ -324,7 +334,7 @@ TEST_F(TreeFillerTest, CancelLeavesThePlaceholder)
 
 TEST_F(TreeFillerTest, WorkerFillKeepsOrderAndNotifications)
 {
-    for (int i = 0; i < 700; ++i)
+    for (int i = 0; i < 2100; ++i)
         Write("image/f" + std::to_string(i) + ".vorn", kKindImage);
     CTreeFillerFromDisk filler(false, {});
     HTREEITEM item =
@@ -345,7 +355,7 @@ TEST_F(TreeFillerTest, WorkerFillKeepsOrderAndNotifications)
         EXPECT_EQ(Data(tree, child)->ucType, eImportFileTypeImage);
         EXPECT_TRUE(tree.GetCheck(child));
     }
-    ASSERT_EQ(shown.size(), 700u);
+    ASSERT_EQ(shown.size(), 2100u);
     EXPECT_EQ(shown, info.paths);
 }
 
