@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -153,6 +155,24 @@ TEST_F(DlgInputTest, OpensOnTheVariablesWithTheFolderLockedUntilModify)
     EXPECT_FALSE(Visible(ids::IDC_IN_MODIFY));
     EXPECT_TRUE(Enabled(ids::IDC_IN_FOLDER));
     EXPECT_EQ(dialog->GetWidget()->focusWidget(), Widget(ids::IDC_IN_FOLDER));
+    TearDownDialog();
+}
+
+TEST_F(DlgInputTest, TheControlsFitTheDialogWithoutOverlap)
+{
+    Open();
+    QWidget* client = dialog->GetWidget();
+    std::vector<std::pair<int, QWidget*>> controls;
+    for (CWnd* control : dialog->GetChildren())
+        if (QWidget* widget = control->GetWidget())
+            controls.emplace_back(control->GetDlgCtrlID(), widget);
+    ASSERT_EQ(controls.size(), 7u);
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        EXPECT_TRUE(client->rect().contains(controls[i].second->geometry())) << controls[i].first;
+        for (std::size_t j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(controls[i].second->geometry().intersects(controls[j].second->geometry()))
+                << controls[i].first << " " << controls[j].first;
+    }
     TearDownDialog();
 }
 
