@@ -164,9 +164,8 @@ bool CDlgImport::OpenLogFiles()
     const std::wstring relative =
         kez::import::GetRunFolderRelativePath(serverPart, m_strDataFolder, IsResumeSource(m_uiSourceKind), now);
     const DWORD created = CreateDirectoryTree(root, relative);
+    // A file in the way is the user's business, not an internal error: the message only.
     if (created != 0) {
-        if (created == ERROR_ALREADY_EXISTS)
-            KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The run folder exists as a file.", false);
         const std::wstring text = L"The directory '" + relative + L"' could not be created!";
         AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return false;

@@ -15,6 +15,7 @@
 #include "gui/platform/ui/WinApp.h"
 #include "gui/shell/StudioServerFixture.h"
 #include "support/FileDialogTestSupport.h"
+#include "support/TestServerRoot.h"
 #include "support/UiTestSupport.h"
 
 #include <QCoreApplication>
@@ -109,6 +110,8 @@ protected:
 
     // Cases that provoke an internal error on purpose set this.
     bool m_bErrorReportsExpected = false;
+    // The server of each case lives in a naming root of its own.
+    kez::test::TestServerRoot root{"import-dialog"};
 
 private:
     kez::shell::IImportDialogHost* m_previousHost = nullptr;
