@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace kez::import::test {
 namespace {
@@ -274,9 +276,42 @@ TEST_F(DlgImportRunTest, ArchiveRunImportsTheEntriesAndListsADuplicate)
         EXPECT_TRUE(ObjectExists(std::string("/data/imported2x/") + object)) << object;
     EXPECT_EQ(dialog.GetLcImported().GetRowCount(), 3u);
     ASSERT_EQ(dialog.GetLcCorrupt().GetRowCount(), 1u);
+    // Listed without the temporary folder.
+    std::ifstream corrupt(fs::path(dialog.GetLogFolder()) / "Corrupted.log", std::ios::binary);
+    const std::string logged((std::istreambuf_iterator<char>(corrupt)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("Pre-Analysis: File exists at least twice in the archive!"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("pack/image/i1"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find((m_folder / "temp").string()), std::string::npos) << logged;
     EXPECT_EQ(LastResult(dialog), eImportResultFinishedWithoutErrors);
     // The temporary folder of the run is gone with it.
     EXPECT_TRUE(dialog.m_strTempFolder.empty());
+}
+
+// An archive whose entries cannot be extracted ends the run at once with reason 18.
+TEST_F(DlgImportRunTest, ArchiveWithNothingToExtractAbortsTheRun)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        SetImportOption<std::wstring>(COptionsImportGeneral::idTempBaseDir, (m_folder / "temp").wstring()));
+    fs::create_directories(m_folder / "temp");
+    kez::test::CObxWriter archive;
+    archive.AddTocName("image*i1");
+    const fs::path packed = m_folder / "arcs/empty.obx";
+    fs::create_directories(packed.parent_path());
+    ASSERT_TRUE(kez::test::WriteBytes(packed, archive.Build()));
+
+    CDlgImport& dialog = Open();
+    AnswerFileDialog(packed.wstring());
+    Command(dialog, ids::ID_FILE_SELECTED_ARCHIVES);
+    ASSERT_TRUE(WaitForLongAction(dialog));
+    Command(dialog, ids::IDC_PB_IMPORT);
+    ASSERT_TRUE(WaitForBox(L"The selected file(s) within the archive(s) could NOT be extracted!\nNo files have been "
+                           L"imported!\n\nPossible reasons:\n    - Writing to TEMP path is not possible?\n    - The "
+                           L"selected file is not a valid kez 2.x archive?"));
+    ASSERT_TRUE(WaitForRunEnd(dialog));
+    EXPECT_EQ(Status(dialog), L"Import aborted due to error.");
+    EXPECT_NE(dialog.GetItemText(ids::IDC_ST_FINISHED).rfind(L"Aborted: ", 0), std::wstring::npos);
+    EXPECT_TRUE(Enabled(dialog.m_pbImport));
+    EXPECT_FALSE(Enabled(dialog.m_pbPause));
 }
 
 // Pause holds the balancer's thread and counts the paused seconds; continue lets the run
@@ -366,6 +401,26 @@ TEST_F(DlgImportRunTest, CancelButtonAsksBeforeStopping)
     EXPECT_EQ(Status(dialog), L"Canceling the import... Please standby.");
     ASSERT_TRUE(WaitForRunEnd(dialog));
     EXPECT_NE(dialog.GetItemText(ids::IDC_ST_FINISHED).rfind(L"Canceled: ", 0), std::wstring::npos);
+}
+
+// Closing the dialog during a run and choosing to abort stops the run with reason 15; the
+// dialog goes when the balancer has ended.
+TEST_F(DlgImportRunTest, ClosingWithAbortEndsTheRunAndTheDialog)
+{
+    ::setenv("QZPEER_IMPORT_FAULTS", "IMPORT=delay:400", 1);
+    CDlgImport& dialog = Open();
+    ASSERT_NO_FATAL_FAILURE(LoadDataFolder(dialog));
+    Command(dialog, ids::IDC_PB_IMPORT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.m_bStarted && dialog.m_auiImported[6] >= 1; }, kRunTimeoutMs));
+    const std::wstring host = dialog.m_strServerHost;
+    const std::wstring name = dialog.m_strServerName;
+
+    boxes.QueueAnswer(IDYES);
+    Command(dialog, IDCANCEL);
+    EXPECT_EQ(boxes.Last().caption, L"Abort");
+    ASSERT_TRUE(QTest::qWaitFor([] { return CDlgImport::GetOpenDialog() == nullptr; }, kRunTimeoutMs));
+    const unsigned result = app->GetLastImportResult(host, name);
+    EXPECT_TRUE(result == eImportResultCanceledWithoutErrors || result == eImportResultCanceledWithErrors) << result;
 }
 
 } // namespace
