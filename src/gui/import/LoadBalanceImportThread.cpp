@@ -344,7 +344,10 @@ bool CLoadBalanceImportThread::CheckForExit()
         ::KillTimer(nullptr, m_nTimerId);
         m_nTimerId = 0;
     }
-    if (!m_bWaitForEnginesOnStop || m_setImportThreads.empty()) {
+    // A job still hanging on an engine thread may be on its way to the dialog, which reads
+    // it from the thread: the thread must outlive that round trip.
+    const bool analysisInHand = m_pAnalyzeThread != nullptr && m_pAnalyzeThread->m_pFileToAnalyze != nullptr;
+    if (!m_bWaitForEnginesOnStop || (m_setImportThreads.empty() && !analysisInHand)) {
         ::PostQuitMessage(static_cast<int>(m_nExitCode));
         return true;
     }
@@ -352,13 +355,13 @@ bool CLoadBalanceImportThread::CheckForExit()
         KEZ_IMPORT_CHECK_FAILED(KezDebug::eFailedAssertion);
         return true;
     }
-    bool allFree = true;
+    bool allFree = !analysisInHand;
     for (CImportThread* thread : m_setImportThreads) {
         if (!thread->m_hThread) {
             KEZ_IMPORT_CHECK_FAILED(KezDebug::eFailedAssertion);
             return true;
         }
-        if (thread->m_hProcess && !IsSignalled(thread->m_pEventAvailable))
+        if ((thread->m_hProcess && !IsSignalled(thread->m_pEventAvailable)) || thread->m_pFileToImport != nullptr)
             allFree = false;
     }
     if (allFree)
