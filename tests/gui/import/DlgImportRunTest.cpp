@@ -343,8 +343,10 @@ TEST_F(DlgImportRunTest, PauseHoldsTheRunAndContinueLetsItFinish)
         EXPECT_TRUE(Enabled(dialog.m_pbCancel));
         EXPECT_EQ(dialog.m_tPauseStart, 0);
         EXPECT_GE(dialog.m_tPausedSeconds, pausedBefore + 1) << "pause " << pause;
-        EXPECT_FALSE(kez::ui::IsThreadHeldInSuspension(*dialog.GetLoadBalancer()));
-        if (dialog.m_pLoadBalancer == nullptr)
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !kez::ui::IsThreadHeldInSuspension(*dialog.GetLoadBalancer()); }, 10000));
+        // The run may have ended meanwhile.
+        if (!Enabled(dialog.m_pbPause))
             break;
     }
     ASSERT_TRUE(WaitForBox(L"Import finished successfully!"));
