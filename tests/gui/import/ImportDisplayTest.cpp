@@ -6,11 +6,37 @@
 #include "base/utilities/FormatUtilities.h"
 #include "gui/controls/KezDbManagerApp.h"
 
+#include <QTest>
+
+#include <mutex>
+
 namespace kez::import::test {
 namespace {
 
 namespace fs = std::filesystem;
 namespace ids = kez::import::ids;
+
+// Stands for the load balancer's thread: keeps the thread messages it receives.
+class CAnswerRecorder : public CWinThread
+{
+public:
+    BOOL InitInstance() override { return TRUE; }
+    BOOL PreTranslateMessage(MSG* pMsg) override
+    {
+        std::lock_guard lock(m_lock);
+        m_answers.emplace_back(pMsg->message, pMsg->wParam);
+        return TRUE;
+    }
+    std::vector<std::pair<UINT, WPARAM>> Answers()
+    {
+        std::lock_guard lock(m_lock);
+        return m_answers;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::pair<UINT, WPARAM>> m_answers;
+};
 
 // A run in its analysis phase over an idle balancer, with the files to analyse listed in
 // the backup.
@@ -198,6 +224,38 @@ TEST_F(ImportDisplay, ImportResultsGiveTheirRowsAndCounts)
     EXPECT_EQ(KezUtilities::FormatNumber(100.0, 2) + L"%", Label(dialog, images.percent));
     // Header, then start and end of every import.
     EXPECT_EQ(1u + 2 + 2 * cases.size(), Lines(RunFile("Processed.log")).size());
+}
+
+TEST_F(ImportDisplay, EveryShownStepIsAnsweredWithItsDoneMessage)
+{
+    CAnswerRecorder recorder;
+    recorder.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(recorder.CreateThread());
+    m_balancer.m_nThreadID = recorder.m_nThreadID;
+    CDlgImport& dialog = StartRun({{eImportFileTypeImage, L"/d/image/a.vorn"}}, true);
+    SFileToAnalyze analysis;
+    analysis.eType = eImportFileTypeImage;
+    analysis.uiImages = 1;
+    analysis.uiAll = 1;
+    Analyse(dialog, analysis, L"/d/image/a.vorn");
+    SFileToImport job;
+    job.strFile = L"/d/image/a.vorn";
+    job.eType = eImportFileTypeImage;
+    Import(dialog, job);
+
+    const SLoadBalancerMessages& messages = GetLoadBalancerMessages();
+    const auto thread = reinterpret_cast<WPARAM>(&m_thread);
+    const std::vector<std::pair<UINT, WPARAM>> expected = {
+        {messages.uiDisplayStartOfAnalyzeOfOneFileDone, thread},
+        {messages.uiDisplayEndOfAnalyzeOfOneFileDone, thread},
+        {messages.uiDisplayStartOfImportOfOneFileDone, thread},
+        {messages.uiDisplayEndOfImportOfOneFileDone, thread},
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.Answers().size() >= expected.size(); }, 10000));
+    EXPECT_EQ(expected, recorder.Answers());
+    recorder.PostThreadMessage(WM_QUIT, 0, 0);
+    EXPECT_EQ(::WaitForSingleObject(recorder.m_hThread, 10000), WAIT_OBJECT_0);
+    m_balancer.m_nThreadID = 0;
 }
 
 TEST_F(ImportDisplay, ReferencesRaiseTheImportTotals)
