@@ -208,7 +208,7 @@ TEST_F(ImportResumeKill, AKilledImportResumesWhereItStopped)
                                 {"KEZ_RESUME_CHILD_DATA=" + data.string(),
                                  "KEZ_RESUME_CHILD_LOGS=" + (m_folder / "killed").string(),
                                  std::string("KEZ_RESUME_CHILD_NAMING=") + std::getenv("KEZ_NAMING_ROOT"),
-                                 "QZPEER_IMPORT_FAULTS=IMPORT=delay:300"},
+                                 "QZPEER_IMPORT_FAULTS=IMPORT=delay:500"},
                                 (m_folder / "child.err").string()));
     }
     unsigned marked = 0;
