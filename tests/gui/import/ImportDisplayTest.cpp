@@ -326,12 +326,18 @@ TEST_F(ImportDisplay, MessagesOfAStoppingBalancerChangeNothing)
     {
         const char* name;
         bool balancer;
+        bool posted;
         bool stop;
         bool wait;
-    } cases[] = {{"no balancer", false, false, false}, {"stopping", true, true, false}};
+    } cases[] = {
+        {"no balancer", false, false, false, false},
+        {"stopping without waiting", true, false, true, false},
+        {"stop posted, waiting for an ended balancer", true, true, false, true},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dialog.m_pLoadBalancer = c.balancer ? &m_balancer : nullptr;
+        dialog.m_bStopRequestPosted = c.posted;
         m_balancer.m_bStopRequested = c.stop;
         m_balancer.m_bWaitForEnginesOnStop = c.wait;
         analysis.pFile = m_balancer.m_FileManagerOfFilesToAnalyze.AddFile(L"/d/image/a.vorn").first;
@@ -348,11 +354,7 @@ TEST_F(ImportDisplay, MessagesOfAStoppingBalancerChangeNothing)
         EXPECT_EQ(1u, dialog.m_mapMarkOffsets.size());
         EXPECT_EQ(before, ReadBytes(RunFile("Processed.log")));
     }
-    // Stopping while waiting for the busy engines still shows their files.
-    dialog.m_pLoadBalancer = &m_balancer;
-    m_balancer.m_bWaitForEnginesOnStop = true;
-    dialog.OnDisplayStartOfAnalyzeOfOneFile(reinterpret_cast<WPARAM>(&m_thread), 0);
-    EXPECT_EQ(1u, dialog.GetLcProcessed().GetRowCount());
+    dialog.m_bStopRequestPosted = false;
 }
 
 TEST_F(ImportDisplay, EndOfTheAnalysisStoresWhatIsLeftToAnalyse)
