@@ -132,16 +132,6 @@ void CTreeFillerBase::ResetToPlaceholder(CVTreeCtrlEx& tree, HTREEITEM item)
     });
 }
 
-bool CTreeFillerBase::HasPlaceholder(const CVTreeCtrlEx& tree, HTREEITEM item)
-{
-    bool placeholder = false;
-    OnUiThread([&] {
-        HTREEITEM child = tree.GetChildItem(item);
-        placeholder = child && tree.GetItemData(child) == 0;
-    });
-    return placeholder;
-}
-
 // ---- CTreeItemBatch ----
 
 CTreeItemBatch::CTreeItemBatch(CVTreeCtrlEx& tree, HTREEITEM parent, CTreeFillerInfoBase* info)

@@ -68,8 +68,6 @@ public:
                                       CTreeFillerInfoBase* info);
     static void ResetToPlaceholder(CVTreeCtrlEx& tree, HTREEITEM item);
 
-    // Whether the item's first child is the placeholder (an item without data).
-    static bool HasPlaceholder(const CVTreeCtrlEx& tree, HTREEITEM item);
     static void DeleteItem(CVTreeCtrlEx& tree, HTREEITEM item);
     // Runs fn on the user-interface thread, where the tree lives: at once there, else
     // while the caller waits.
