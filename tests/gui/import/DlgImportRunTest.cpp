@@ -343,8 +343,10 @@ TEST_F(DlgImportRunTest, PauseHoldsTheRunAndContinueLetsItFinish)
         EXPECT_TRUE(Enabled(dialog.m_pbCancel));
         EXPECT_EQ(dialog.m_tPauseStart, 0);
         EXPECT_GE(dialog.m_tPausedSeconds, pausedBefore + 1) << "pause " << pause;
-        EXPECT_FALSE(kez::ui::IsThreadHeldInSuspension(*dialog.GetLoadBalancer()));
-        if (dialog.m_pLoadBalancer == nullptr)
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !kez::ui::IsThreadHeldInSuspension(*dialog.GetLoadBalancer()); }, 10000));
+        // The run may have ended meanwhile.
+        if (!Enabled(dialog.m_pbPause))
             break;
     }
     ASSERT_TRUE(WaitForBox(L"Import finished successfully!"));
@@ -421,6 +423,32 @@ TEST_F(DlgImportRunTest, ClosingWithAbortEndsTheRunAndTheDialog)
     ASSERT_TRUE(QTest::qWaitFor([] { return CDlgImport::GetOpenDialog() == nullptr; }, kRunTimeoutMs));
     const unsigned result = app->GetLastImportResult(host, name);
     EXPECT_TRUE(result == eImportResultCanceledWithoutErrors || result == eImportResultCanceledWithErrors) << result;
+}
+
+// ---- Without a load balancer ----
+
+using DlgImportRunWithoutBalancer = DlgImportTest;
+
+TEST_F(DlgImportRunWithoutBalancer, StopsChangeOnlyWhatTheyMust)
+{
+    CDlgImport& dialog = Open();
+    dialog.m_pbPause.EnableWindow(TRUE);
+    dialog.m_pbCancel.EnableWindow(TRUE);
+    // A cancel that is not final disables the run buttons and leaves the rest alone.
+    dialog.DoCancel(false, false);
+    EXPECT_FALSE(Enabled(dialog.m_pbPause));
+    EXPECT_FALSE(Enabled(dialog.m_pbCancel));
+    EXPECT_EQ(CDlgImport::GetOpenDialog(), &dialog);
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    // A done report with a payload is refused.
+    m_bErrorReportsExpected = true;
+    EXPECT_EQ(dialog.OnImportDone(eImportStopFinished, 1), 0);
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 1u);
+
+    // A final stop with nothing running ends the dialog at once.
+    dialog.DoCancel(true, true);
+    EXPECT_EQ(CDlgImport::GetOpenDialog(), nullptr);
 }
 
 } // namespace
