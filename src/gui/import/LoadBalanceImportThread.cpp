@@ -344,10 +344,7 @@ bool CLoadBalanceImportThread::CheckForExit()
         ::KillTimer(nullptr, m_nTimerId);
         m_nTimerId = 0;
     }
-    // A job still hanging on an engine thread may be on its way to the dialog, which reads
-    // it from the thread: the thread must outlive that round trip.
-    const bool analysisInHand = m_pAnalyzeThread != nullptr && m_pAnalyzeThread->m_pFileToAnalyze != nullptr;
-    if (!m_bWaitForEnginesOnStop || (m_setImportThreads.empty() && !analysisInHand)) {
+    if (!m_bWaitForEnginesOnStop || m_setImportThreads.empty()) {
         ::PostQuitMessage(static_cast<int>(m_nExitCode));
         return true;
     }
@@ -355,7 +352,11 @@ bool CLoadBalanceImportThread::CheckForExit()
         KEZ_IMPORT_CHECK_FAILED(KezDebug::eFailedAssertion);
         return true;
     }
-    bool allFree = !analysisInHand;
+    // An import job still hanging on a thread may be on its way to the dialog, which shows
+    // it while the balancer waits for its engines and reads it from the thread: the thread
+    // must outlive that round trip. (The dialog drops analysis reports once it has asked
+    // for the stop, so the analysis thread is not waited for.)
+    bool allFree = true;
     for (CImportThread* thread : m_setImportThreads) {
         if (!thread->m_hThread) {
             KEZ_IMPORT_CHECK_FAILED(KezDebug::eFailedAssertion);

@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 namespace ids = kez::import::ids;
 
 constexpr const wchar_t* kTarget = L"/data/imported2x";
-constexpr int kRunTimeoutMs = 120000;
+constexpr int kRunTimeoutMs = 60000;
 
 // Levels 0 to 2: an image, a material of it, a font, a geometry of the material and a
 // scene of the geometry and the font, plus a second image.
@@ -144,10 +144,13 @@ protected:
                     kez::utils::WideToUtf8(report.report.message) + "\n";
         ADD_FAILURE() << text;
     }
-    static bool WaitForRunEnd(CDlgImport& dialog)
+    bool WaitForRunEnd(CDlgImport& dialog) const
     {
-        return QTest::qWaitFor([&] { return dialog.m_pLoadBalancer == nullptr && !dialog.IsImporting(); },
-                               kRunTimeoutMs);
+        const bool ended =
+            QTest::qWaitFor([&] { return dialog.m_pLoadBalancer == nullptr && !dialog.IsImporting(); }, kRunTimeoutMs);
+        if (!ended)
+            Describe();
+        return ended;
     }
 
     bool ObjectExists(const std::string& path) const

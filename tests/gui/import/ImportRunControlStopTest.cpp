@@ -1,6 +1,7 @@
-// A stop request ends the load balancer only once no engine thread holds a job whose round
-// trip with the dialog is still open: the dialog reads the job from the thread, so the
-// thread must outlive it.
+// A stop request ends the load balancer only once no import thread holds a job whose round
+// trip with the dialog is still open: the dialog shows such a job while the balancer waits
+// for its engines and reads it from the thread, so the thread must outlive it. Analysis
+// reports are dropped by the dialog once it has asked for the stop.
 
 #include "BalancerFixture.h"
 
@@ -59,7 +60,7 @@ protected:
     }
 };
 
-TEST_P(ImportRunControlStop, QuitsOnlyWithoutAJobInHand)
+TEST_P(ImportRunControlStop, QuitsOnlyWithoutAnImportJobInHand)
 {
     const SStopCheckCase& c = GetParam();
     AddThreads(c.importThreads);
@@ -84,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
     ImportRunControl, ImportRunControlStop,
     ::testing::Values(SStopCheckCase{"nothing in hand, no import engines", false, 0, false, true, true},
                       SStopCheckCase{"nothing in hand", false, 2, false, true, true},
-                      SStopCheckCase{"an analysis shown, no import engines", true, 0, false, true, false},
-                      SStopCheckCase{"an analysis shown", true, 2, false, true, false},
+                      SStopCheckCase{"an analysis shown, no import engines", true, 0, false, true, true},
+                      SStopCheckCase{"an analysis shown", true, 2, false, true, true},
                       SStopCheckCase{"an import shown by a thread without engine", false, 2, true, true, false},
                       SStopCheckCase{"not waiting for engines", true, 2, true, false, true}),
     [](const ::testing::TestParamInfo<SStopCheckCase>& info) { return "Case" + std::to_string(info.index); });
