@@ -1,6 +1,6 @@
 #include "gui/import/TreeFillerFromFile.h"
 
-#include "base/import2x/ArchiveContent.h"
+#include "base/import2x/BackupLists.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/controls/KezDbManagerApp.h"
@@ -41,48 +41,15 @@ void ShowPlainMessage(const wchar_t* text)
     CTreeFillerBase::OnUiThread([text] { ShowAppMessageBox(text, nullptr, MB_OK, 0); });
 }
 
-// A decimal number of at most max; false for anything else.
-bool ParseDecimal(const std::string& field, std::uint64_t max, std::uint64_t& value)
-{
-    if (field.empty() || field.size() > 20)
-        return false;
-    value = 0;
-    for (const char c : field) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > max)
-            return false;
-    }
-    return true;
-}
-
 bool ParseLine(const std::string& line, CTreeFillerFromFile::SEntry& entry)
 {
-    const std::size_t first = line.find('|');
-    if (first == std::string::npos || first == 0)
+    kez::import2x::SAnalyzeListLine parsed;
+    if (!kez::import2x::ParseFilesToAnalyzeLine(line, parsed))
         return false;
-    const std::size_t second = line.find('|', first + 1);
-    if (second == std::string::npos)
-        return false;
-    const std::size_t third = line.find('|', second + 1);
-    if (third == std::string::npos || line.find('|', third + 1) != std::string::npos)
-        return false;
-    const std::string mark = line.substr(third + 1);
-    if (mark != "." && mark != "*")
-        return false;
-    std::uint64_t size = 0;
-    std::uint64_t type = 0;
-    if (!ParseDecimal(line.substr(first + 1, second - first - 1), 0xFFFFFFFFu, size) ||
-        !ParseDecimal(line.substr(second + 1, third - second - 1), 0xFFu, type))
-        return false;
-    entry.strRelativePath = line.substr(0, first);
-    // The path is joined to the base folder: it must stay below it.
-    if (!Kez26Utilities::IsConfinedRelativePath(FromUtf8(entry.strRelativePath)))
-        return false;
-    entry.uiSize = static_cast<std::uint32_t>(size);
-    entry.ucType = static_cast<std::uint8_t>(type);
-    entry.bPending = mark == ".";
+    entry.strRelativePath = ToUtf8(parsed.strPath);
+    entry.uiSize = parsed.uiSize;
+    entry.ucType = parsed.ucType;
+    entry.bPending = !parsed.bDone;
     return true;
 }
 

@@ -4,6 +4,7 @@
 // entries still marked "." are listed. The list is read once, on the first Fill, and kept.
 // The list is outside input: its length is capped and every line is checked.
 
+#include "base/import2x/BackupLists.h"
 #include "gui/import/TreeFillerBase.h"
 
 #include <cstddef>
@@ -22,8 +23,8 @@ public:
 
     // Caps of the list as outside input: longer lists are read up to the cap (the cut
     // line dropped), longer lines are skipped.
-    static constexpr std::size_t kMaxListBytes = std::size_t{256} * 1024 * 1024;
-    static constexpr std::size_t kMaxLineBytes = std::size_t{16} * 1024;
+    static constexpr std::size_t kMaxListBytes = kez::import2x::kMaxBackupListBytes;
+    static constexpr std::size_t kMaxLineBytes = kez::import2x::kMaxBackupLineBytes;
 
     // One well-formed line whose path stays below the base folder.
     struct SEntry

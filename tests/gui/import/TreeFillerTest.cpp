@@ -408,11 +408,12 @@ TEST_F(TreeFillerListTest, ListingsShowPendingEntries)
         {"subtree of x", mixed, "x", true, true, "y{a}"},
         {"subtree of done", mixed, "done", true, false, ""},
         {"no line end at the end", "a.vorn|1|0|.", "", false, true, "a"},
+        // The fields are taken from the right: a bar stays part of the path.
+        {"bar inside a path", "pipe|x.vorn|1|0|.\r\n", "", false, true, "pipe|x"},
         {"refused and malformed lines",
          "../up.vorn|1|0|.\r\n/abs.vorn|1|0|.\r\nx//y.vorn|1|0|.\r\n"
          "x/./y.vorn|1|0|.\r\nc\x01tl.vorn|1|0|.\r\nnosize.vorn||0|.\r\n"
-         "big.vorn|4294967296|0|.\r\nmark.vorn|1|0|x\r\nfields.vorn|1|.\r\n"
-         "pipe|x.vorn|1|0|.\r\n" +
+         "big.vorn|4294967296|0|.\r\nmark.vorn|1|0|x\r\nfields.vorn|1|.\r\n" +
              std::string(17000, 'l') +
              ".vorn|1|0|.\r\n"
              "ok.vorn|1|0|.\r\n",
