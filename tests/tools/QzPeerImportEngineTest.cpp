@@ -473,6 +473,12 @@ TEST_F(QzPeerImportEngineDatabaseTest, ImportWritesTheObjectBelowTheTargetFolder
     for (const Failure& f : failures)
         EXPECT_EQ(Answer("5 IMPORT_2X \"" + File(f.file) + "\" " + f.flags), f.answer) << f.file;
     EXPECT_TRUE(m_db.GetUuidFast("/Kez_2x/run/scene/garage", -1).IsNull());
+    // The folder is the rest of the command, blanks included.
+    ASSERT_EQ(Answer("3 DB_PATH SET Kez 2x/second run"), "3");
+    const std::string answer = Answer("5 IMPORT_2X \"" + File("image/wood") + "\" 0 0 0");
+    const CUUID spaced = m_db.GetUuidFast("/Kez 2x/second run/image/wood", -1);
+    ASSERT_FALSE(spaced.IsNull()) << answer;
+    EXPECT_EQ(answer, "5 0 " + spaced.ToFullString());
     // A target folder that cannot be made fails the start-up command.
     const SExchange refused = Ask("3 DB_PATH SET Kez_2x/run/image/wood/below");
     EXPECT_EQ(refused.stage, kRejected);

@@ -124,8 +124,10 @@ std::optional<std::string> BuildDbPathSetCommand(const std::wstring& folder)
     // Checked before the conversion, which would end the text at a NUL.
     if (!IsSendablePath(folder))
         return std::nullopt;
+    // The folder is the rest of the command: blanks inside it stay part of it, a blank at
+    // either end would be lost.
     const std::string text = kez::utils::ToUtf8(folder);
-    if (text.empty() || !IsSendableText(text) || HasBlank(text))
+    if (text.empty() || !IsSendableText(text) || text.front() == ' ' || text.back() == ' ')
         return std::nullopt;
     return std::to_string(kIdDbPathSet) + " " + kWordDbPathSet + " " + text;
 }

@@ -30,7 +30,8 @@ std::optional<std::string> BuildInitImportCommand(const std::wstring& fontRefLog
 // blank either; none of the fields may be empty.
 std::optional<std::string> BuildConnectCommand(const std::wstring& user, const std::string& credential,
                                                const std::wstring& server, const std::wstring& host, unsigned int port);
-// "3 DB_PATH SET <folder>": unquoted, so the folder must hold no blank; not empty.
+// "3 DB_PATH SET <folder>": unquoted, the folder is the rest of the command; not empty and
+// neither beginning nor ending with a blank.
 std::optional<std::string> BuildDbPathSetCommand(const std::wstring& folder);
 // "4 ANALYZE_2X \"<path>\" <external references 0|1>"
 std::optional<std::string> BuildAnalyzeCommand(const std::wstring& path, bool externalReferences);

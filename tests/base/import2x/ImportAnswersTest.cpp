@@ -20,6 +20,7 @@ TEST(ImportAnswersCommandTest, CommandsCarryTheirIdsWordsAndFlags)
     EXPECT_EQ(BuildConnectCommand(L"anna", "@@0a1b", L"Main", L"LOCALHOST", 19396),
               "2 MAIN*DATABASE CONNECT \"anna:@@0a1b\" Main LOCALHOST 19396");
     EXPECT_EQ(BuildDbPathSetCommand(L"Kez_2x"), "3 DB_PATH SET Kez_2x");
+    EXPECT_EQ(BuildDbPathSetCommand(L"Harbor Documentary/Kez_2x"), "3 DB_PATH SET Harbor Documentary/Kez_2x");
     EXPECT_EQ(BuildAnalyzeCommand(L"/d/geom/a b.vorn", true), "4 ANALYZE_2X \"/d/geom/a b.vorn\" 1");
     EXPECT_EQ(BuildAnalyzeCommand(L"/d/geom/a.vorn", false), "4 ANALYZE_2X \"/d/geom/a.vorn\" 0");
     EXPECT_EQ(BuildImportCommand(L"/d/image/\u00e4.vorn", true, false, true),
@@ -40,8 +41,10 @@ TEST(ImportAnswersCommandTest, FieldsThatWouldChangeTheCommandAreRefused)
         EXPECT_FALSE(BuildImportCommand(path, false, false, false));
         EXPECT_FALSE(BuildDbPathSetCommand(path));
     }
-    // The target folder and the connect's unquoted fields hold no blank and are not empty.
-    EXPECT_FALSE(BuildDbPathSetCommand(L"Kez 2x"));
+    // The target folder neither begins nor ends with a blank; the connect's unquoted fields
+    // hold none; none is empty.
+    EXPECT_FALSE(BuildDbPathSetCommand(L" Kez_2x"));
+    EXPECT_FALSE(BuildDbPathSetCommand(L"Kez_2x "));
     EXPECT_FALSE(BuildDbPathSetCommand(L""));
     EXPECT_FALSE(BuildConnectCommand(L"an\"na", "@@0a", L"Main", L"LOCALHOST", 1));
     EXPECT_FALSE(BuildConnectCommand(L"anna", "@@0a\"", L"Main", L"LOCALHOST", 1));
