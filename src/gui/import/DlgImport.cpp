@@ -50,6 +50,9 @@ constexpr int kMinTrackWidth = 909;
 constexpr int kMinTrackHeight = 720;
 constexpr int kStatusBarHeight = 20;
 constexpr int kFirstStatusPartWidth = 215;
+// The longest texts the first part of the status bar shows.
+constexpr const wchar_t* kLongestStatusTexts[] = {L"Creation of tree structure from backup file...",
+                                                  L"Extracting files to analyze... Please standby."};
 constexpr std::uint32_t kDefaultRestartCount = 200;
 constexpr std::uint32_t kDefaultTimeoutSeconds = 600;
 constexpr std::uint32_t kMinimumRestartOrTimeout = 5;
@@ -441,7 +444,17 @@ BOOL CDlgImport::OnInitDialog()
     GetClientRect(&client);
     const RECT bar{0, client.bottom - kStatusBarHeight, client.right, client.bottom};
     m_pStatusBar->Create(WS_CHILD | WS_VISIBLE, bar, this, static_cast<UINT>(ids::IDC_STATUS_BAR));
-    const int parts[] = {kFirstStatusPartWidth, -1};
+    // The first part holds the run's state texts: as wide as the longest of them needs in
+    // the bar's font, at least the template's width.
+    const int first[] = {kFirstStatusPartWidth, -1};
+    m_pStatusBar->SetParts(2, first);
+    int width = kFirstStatusPartWidth;
+    for (const wchar_t* text : kLongestStatusTexts) {
+        m_pStatusBar->SetText(text, 0, 0);
+        width = std::max(width, m_pStatusBar->GetTextExtent(0));
+    }
+    const int parts[] = {width, -1};
+    m_pStatusBar->SetText(L"", 0, 0);
     m_pStatusBar->SetParts(2, parts);
 
     SYSTEM_INFO system;

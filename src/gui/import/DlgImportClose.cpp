@@ -7,6 +7,7 @@
 #include "gui/controls/PersistentWaitCursor.h"
 #include "gui/import/DlgCancelLongAction.h"
 #include "gui/import/DlgImport.h"
+#include "gui/import/ImportLogLines.h"
 #include "gui/import/LoadBalanceImportThread.h"
 #include "gui/platform/ui/WinApp.h"
 #include "gui/shell/seams/ShellSeams.h"
@@ -39,8 +40,7 @@ CKezDbManagerApp* KezApp()
 
 std::wstring CurrentDateTime()
 {
-    return KezUtilities::FormatDateTime(static_cast<__int64>(std::time(nullptr)), true, true, false, L" ", L"", L"",
-                                        true);
+    return kez::import::FormatImportLabelDateTime(static_cast<std::int64_t>(std::time(nullptr)));
 }
 
 } // namespace

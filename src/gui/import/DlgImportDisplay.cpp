@@ -239,10 +239,7 @@ void ShowTimes(CDlgImport& dlg, bool afterAnalysis)
     progress.imported = dlg.m_auiImported[6];
     const std::int64_t left = kez::import::EstimateImportSecondsLeft(progress, work, afterAnalysis);
     SetLabel(dlg, ids::IDC_ST_TIME_LEFT, L"Time left: ~ " + SpanText(left));
-    std::wstring finished;
-    ADTexterDataLocaleDateTime(true, true, false, L" ", L"", L"N/A", true, true, true)
-        .GetText(finished, CTimeVQZA(now + left));
-    SetLabel(dlg, ids::IDC_ST_FINISHED, L"Finished: ~ " + finished);
+    SetLabel(dlg, ids::IDC_ST_FINISHED, L"Finished: ~ " + kez::import::FormatImportLabelDateTime(now + left));
 }
 
 } // namespace

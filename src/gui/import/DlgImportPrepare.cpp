@@ -16,6 +16,7 @@
 #include "gui/import/DlgCancelLongAction.h"
 #include "gui/import/DlgImport.h"
 #include "gui/import/DlgLoadFromBackup.h"
+#include "gui/import/ImportLogLines.h"
 #include "gui/import/ImportThread.h"
 #include "gui/import/LoadBalanceImportThread.h"
 #include "gui/import/TreeFillerBase.h"
@@ -526,11 +527,8 @@ void CDlgImport::ExtractFilesToImportFromArchiveOK()
     m_bStarted = true;
 
     m_tStartTime = static_cast<std::int64_t>(std::time(nullptr));
-    const ADTexterDataLocaleDateTime texter(true, false, false, L" ", L"", L"N/A", true, true, true);
-    std::wstring started;
-    texter.GetText(started, CTimeVQZA(m_tStartTime));
     if (CWnd* label = GetDlgItem(kez::import::ids::IDC_ST_STARTED))
-        label->SetWindowTextW((L"Started: " + started).c_str());
+        label->SetWindowTextW((L"Started: " + kez::import::FormatImportLabelDateTime(m_tStartTime)).c_str());
 
     // Its entries are the Imported list's rows: set while the list is empty.
     if (m_lcImported.GetRowCount() == 0) {

@@ -99,6 +99,11 @@ std::wstring FormatImportLogDate(std::int64_t seconds)
     return FormatLocal(seconds, L"%Y-%m-%d");
 }
 
+std::wstring FormatImportLabelDateTime(std::int64_t seconds)
+{
+    return KezUtilities::FormatDateTime(static_cast<__int64>(seconds), true, true, false, L" ", L"", L"", true);
+}
+
 std::wstring FormatImportLogTime(std::int64_t seconds, unsigned milliseconds)
 {
     wchar_t ms[16];

@@ -37,6 +37,9 @@ struct SImportLogFields
 // "%Y-%m-%d" and "%H:%M:%S:%03u" in local time.
 std::wstring FormatImportLogDate(std::int64_t seconds);
 std::wstring FormatImportLogTime(std::int64_t seconds, unsigned milliseconds);
+// The dialog's date-and-time labels ("Started: ", "Finished: ", ...): short date and time
+// with seconds in the user's locale.
+std::wstring FormatImportLabelDateTime(std::int64_t seconds);
 
 // Whole lines with TABs between the fields and CR LF at the end.
 std::wstring ComposeImportedLogLine(const SImportLogFields& fields, std::uint32_t durationMs, const std::wstring& uuid);
