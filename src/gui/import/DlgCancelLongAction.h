@@ -6,9 +6,12 @@
 // "KezImportDlgCancelLongActionCanceled" (wParam the action code, lParam 0) to its parent,
 // which then deletes the object.
 
+#include "base/import2x/ArchiveContent.h"
 #include "base/platform/win/WinTypes.h"
 #include "gui/import/TreeFillerInfoForStandardDialog.h"
+#include "gui/platform/ui/Button.h"
 #include "gui/platform/ui/Dialog.h"
+#include "gui/platform/ui/Gdi.h"
 #include "gui/platform/ui/ProgressBar.h"
 #include "gui/platform/ui/Static.h"
 #include "gui/platform/ui/StatusBarCtrl.h"
@@ -51,12 +54,22 @@ protected:
     // Common start: icons, caption, main text, the other texts cleared, the worker started
     // (fn(this) on a thread of its own), the timer, the window shown.
     BOOL StartLongAction(const std::wstring& caption, const std::wstring& mainText, UINT timerMs, UINT (*work)(LPVOID));
+    // Its two halves: the controls, icons and texts; then worker, timer and showing.
+    void PrepareLongAction(const std::wstring& caption, const std::wstring& mainText);
+    BOOL StartWorkerAndTimer(UINT timerMs, UINT (*work)(LPVOID));
     // Creates the window from template 266 (modeless, owner the parent).
     BOOL CreateLongActionWindow();
     // The worker's last act.
     void WorkEnded() { m_pWorker.store(nullptr); }
+    // The controls of template 266, in dialog units.
+    void CreateControls();
+    void OnPbCancel();
 
     DECLARE_MESSAGE_MAP()
+
+    CButton m_pbCancel; // 1306
+    CStatic m_stPicture;
+    CBitmap m_bmPicture;
 
 public:
     CWnd* m_pParent;
@@ -147,6 +160,9 @@ public:
                                 const SExtractFilesFromArchiveRequest& request);
     static UINT Work(LPVOID pDlg);
     void DoExtract();
+    static void CallbackForWriteArchiveToDisk(const Kez26Utilities::SArchiveObjectInfo& info,
+                                              Kez26Utilities::SArchiveWriteControl* control,
+                                              Kez26Utilities::CCallbackUserData* userData);
 
 protected:
     BOOL OnInitDialog() override;
@@ -172,6 +188,9 @@ public:
                                         const SExtractFilesToImportFromArchiveRequest& request);
     static UINT Work(LPVOID pDlg);
     void DoExtract();
+    static void CallbackForWriteArchiveToDisk(const Kez26Utilities::SArchiveObjectInfo& info,
+                                              Kez26Utilities::SArchiveWriteControl* control,
+                                              Kez26Utilities::CCallbackUserData* userData);
 
 protected:
     BOOL OnInitDialog() override;

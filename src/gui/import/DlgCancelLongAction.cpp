@@ -1,0 +1,179 @@
+#include "gui/import/DlgCancelLongAction.h"
+
+#include "base/platform/win/Kernel.h"
+#include "base/platform/win/Messages.h"
+#include "base/utilities/KezDebug.h"
+#include "gui/controls/DialogControls.h"
+#include "gui/controls/KezDbManagerApp.h"
+#include "gui/import/DlgImportIds.h"
+#include "gui/platform/ui/ControlDefs.h"
+#include "gui/platform/ui/MessageMap.h"
+#include "gui/platform/ui/Resources.h"
+#include "gui/platform/ui/WinThread.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+namespace {
+
+namespace ids = kez::import::ids;
+
+// Template 266 in dialog units.
+constexpr int kWidth = 270;
+constexpr int kHeight = 112;
+constexpr UINT kPictureBitmap = 483;
+constexpr UINT_PTR kTimerId = 1;
+
+const UINT s_uiMessageOk = ::RegisterWindowMessageW(L"KezImportDlgCancleLongActionOK");
+const UINT s_uiMessageCanceled = ::RegisterWindowMessageW(L"KezImportDlgCancelLongActionCanceled");
+
+} // namespace
+
+UINT GetLongActionOkMessage()
+{
+    return s_uiMessageOk;
+}
+
+UINT GetLongActionCanceledMessage()
+{
+    return s_uiMessageCanceled;
+}
+
+BEGIN_MESSAGE_MAP(CDlgCancelLongAction, CDialog)
+ON_WM_TIMER()
+ON_COMMAND(kez::import::ids::IDC_LA_CANCEL, &CDlgCancelLongAction::OnPbCancel)
+END_MESSAGE_MAP()
+
+CDlgCancelLongAction::CDlgCancelLongAction(CWnd* pParent, std::uint64_t actionCode)
+    : CDialog(ids::IDD_LONG_ACTION, pParent), m_pParent(pParent), m_nActionCode(actionCode)
+{
+    if (!m_pParent)
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"A long action needs a parent window!", false);
+    m_strCaption = L"WindowTitle";
+    // Made hidden; OnInitDialog shows it once the worker runs.
+    m_dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    const RECT size = ::DialogUnitsToPixels(0, 0, kWidth, kHeight);
+    m_rcInitial = RECT{0, 0, size.right - size.left, size.bottom - size.top};
+}
+
+CDlgCancelLongAction::~CDlgCancelLongAction()
+{
+    // Deleted before its result arrived: the worker still holds this object, so it is
+    // told to stop and served until it has ended; no result is posted any more.
+    if (m_nTimer != 0 && GetSafeHwnd())
+        KillTimer(m_nTimer);
+    m_nTimer = 0;
+    if (m_pWorker.load() != nullptr) {
+        m_ucCancel = 1;
+        while (m_pWorker.load() != nullptr)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
+
+void CDlgCancelLongAction::DoDataExchange(CDataExchange* pDX)
+{
+    // The static texts are members made with the window (CreateControls).
+    CDialog::DoDataExchange(pDX);
+}
+
+BOOL CDlgCancelLongAction::CreateLongActionWindow()
+{
+    return Create(ids::IDD_LONG_ACTION, m_pParent);
+}
+
+void CDlgCancelLongAction::CreateControls()
+{
+    using kez::controls::CreateDialogStatic;
+    if (!m_bmPicture.IsCreated())
+        m_bmPicture.CreateFromPixmap(kez::ui::LoadBitmapPixmap(kPictureBitmap));
+    CreateDialogStatic(m_stPicture, *this, kez::controls::kUnnamedControlId, L"", SS_BITMAP, 7, 7, 40, 40);
+    m_stPicture.SetBitmap(m_bmPicture);
+    const DWORD line = SS_LEFT | SS_LEFTNOWORDWRAP | SS_PATHELLIPSIS;
+    CreateDialogStatic(m_stMain, *this, ids::IDC_LA_MAIN_TEXT, L"Loading files to import... Please standby.", line, 54,
+                       7, 209, 8);
+    CreateDialogStatic(m_stSecond, *this, ids::IDC_LA_SECOND_TEXT, L"This procedure can take up to some minutes.", line,
+                       54, 19, 209, 8);
+    CreateDialogStatic(m_stHeader, *this, ids::IDC_LA_HEADER, L"HeaderOfTextSunken", line, 54, 33, 209, 8);
+    CreateDialogStatic(m_stFramed, *this, ids::IDC_LA_FRAMED, L"TextSunken", line | SS_SUNKEN, 54, 43, 209, 11);
+    CreateDialogStatic(m_stStatus, *this, ids::IDC_LA_STATUS, L"Text3", line, 54, 59, 209, 8);
+    kez::controls::CreateDialogButton(m_pbCancel, *this, ids::IDC_LA_CANCEL, L"Cancel", 110, 74, 50, 14);
+}
+
+BOOL CDlgCancelLongAction::StartLongAction(const std::wstring& caption, const std::wstring& mainText, UINT timerMs,
+                                           UINT (*work)(LPVOID))
+{
+    PrepareLongAction(caption, mainText);
+    return StartWorkerAndTimer(timerMs, work);
+}
+
+void CDlgCancelLongAction::PrepareLongAction(const std::wstring& caption, const std::wstring& mainText)
+{
+    CreateControls();
+    CDialog::OnInitDialog();
+    if (CKezDbManagerApp* app = GetKezDbManagerApp())
+        app->ApplyMainFrameIcons(this);
+    SetWindowTextW(caption.c_str());
+    m_stMain.SetWindowTextW(mainText.c_str());
+    for (CStatic* text : {&m_stSecond, &m_stStatus, &m_stFramed, &m_stHeader})
+        text->SetWindowTextW(L"");
+}
+
+BOOL CDlgCancelLongAction::StartWorkerAndTimer(UINT timerMs, UINT (*work)(LPVOID))
+{
+    CWinThread* worker = AfxBeginThread(work, this, 0, 0, CREATE_SUSPENDED);
+    if (worker) {
+        m_pWorker.store(worker);
+        if (worker->ResumeThread() == static_cast<DWORD>(-1))
+            m_pWorker.store(nullptr);
+    }
+    // Without a worker the step ends as failed at the first tick.
+    if (m_pWorker.load() == nullptr)
+        m_ucCancel = 1;
+    m_nTimer = SetTimer(kTimerId, timerMs);
+    if (m_nTimer == 0)
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The timer of a long action could not be started!", false);
+    ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
+void CDlgCancelLongAction::OnPbCancel()
+{
+    OnCancel();
+}
+
+void CDlgCancelLongAction::OnCancel()
+{
+    DoCancelStuff();
+}
+
+void CDlgCancelLongAction::DoCancelStuff()
+{
+    m_ucCancel = 1;
+}
+
+void CDlgCancelLongAction::OnTimer(UINT_PTR nIDEvent)
+{
+    DoTimerStuff(nIDEvent);
+}
+
+void CDlgCancelLongAction::DoTimerStuff(UINT_PTR timerId)
+{
+    if (timerId != m_nTimer || m_nTimer == 0) {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Timer of another window!", false);
+        return;
+    }
+    if (m_pWorker.load() != nullptr)
+        return;
+    KillTimer(m_nTimer);
+    m_nTimer = 0;
+    ShowWindow(SW_HIDE);
+    const HWND parent = m_pParent ? m_pParent->GetSafeHwnd() : nullptr;
+    if (m_pParent)
+        m_pParent->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    DestroyWindow();
+    const UINT message = m_ucCancel != 0 ? s_uiMessageCanceled : s_uiMessageOk;
+    if (parent)
+        ::PostMessageW(parent, message, static_cast<WPARAM>(m_nActionCode), 0);
+}

@@ -1,0 +1,34 @@
+#include "base/utilities/KezDebug.h"
+#include "gui/import/DlgCancelLongAction.h"
+#include "gui/import/TreeFillerFromDisk.h"
+
+CDlgLoadFolderFileStructure::CDlgLoadFolderFileStructure(CWnd* pParent, std::uint64_t actionCode,
+                                                         const SLoadFolderFileStructureRequest& request)
+    : CDlgCancelLongAction(pParent, actionCode), m_request(request)
+{
+    if (!m_request.pTree)
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The folder structure needs a tree!", false);
+    CreateLongActionWindow();
+}
+
+BOOL CDlgLoadFolderFileStructure::OnInitDialog()
+{
+    return StartLongAction(L"Creating folder/file structure from data directory",
+                           L"Creating folder/file structure... Please standby.", 400,
+                           &CDlgLoadFolderFileStructure::Work);
+}
+
+UINT CDlgLoadFolderFileStructure::Work(LPVOID pDlg)
+{
+    auto* dialog = static_cast<CDlgLoadFolderFileStructure*>(pDlg);
+    const SLoadFolderFileStructureRequest& request = dialog->m_request;
+    if (request.pTree) {
+        CTreeFillerFromDisk filler(request.bArchiveMode, request.setNames);
+        filler.Fill(*request.pTree, request.strFolder, &request.hParent, request.bChecked, request.bRecurse,
+                    dialog->GetCancelFlag(), &dialog->m_info);
+    } else {
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The folder structure needs a tree!", false);
+    }
+    dialog->WorkEnded();
+    return 0;
+}
