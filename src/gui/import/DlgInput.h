@@ -7,6 +7,7 @@
 #include "gui/platform/ui/CheckButton.h"
 #include "gui/platform/ui/Dialog.h"
 #include "gui/platform/ui/Edit.h"
+#include "gui/platform/ui/Static.h"
 
 #include <cstdint>
 #include <string>
@@ -27,6 +28,13 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 
+private:
+    // The controls of template 262 at their places in dialog units.
+    void CreateControls();
+    // The option ImportDir and DoWarnMeAboutImportDir, or their defaults without options.
+    static std::wstring GetImportDirOption();
+    static bool GetWarnAboutImportDirOption();
+
 public:
     std::wstring* m_pFolderName;
     std::uint32_t* m_pConvertToLowercase;
@@ -36,4 +44,6 @@ public:
     CEdit m_edFolder;
     CCheckButton m_chkLowercase;
     CCheckButton m_chkExternalReferences;
+    CButton m_pbCancel;
+    CStatic m_stInfo;
 };
