@@ -9,6 +9,7 @@
 #include "gui/platform/ui/ControlDefs.h"
 #include "gui/platform/ui/MessageMap.h"
 #include "gui/platform/ui/Resources.h"
+#include "gui/platform/ui/WinApp.h"
 #include "gui/platform/ui/WinThread.h"
 
 #include <QCoreApplication>
@@ -58,18 +59,22 @@ CDlgCancelLongAction::CDlgCancelLongAction(CWnd* pParent, std::uint64_t actionCo
 
 CDlgCancelLongAction::~CDlgCancelLongAction()
 {
-    // Deleted before its result arrived: the worker still holds this object, so it is
-    // told to stop and served until it has ended; no result is posted any more.
+    StopWorker();
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
+
+void CDlgCancelLongAction::StopWorker()
+{
     if (m_nTimer != 0 && GetSafeHwnd())
         KillTimer(m_nTimer);
     m_nTimer = 0;
-    if (m_pWorker.load() != nullptr) {
-        m_ucCancel = 1;
-        while (m_pWorker.load() != nullptr)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    if (GetSafeHwnd())
-        DestroyWindow();
+    if (m_pWorker.load() == nullptr)
+        return;
+    m_ucCancel = 1;
+    // The worker's calls to the GUI thread are served meanwhile.
+    while (m_pWorker.load() != nullptr)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 20);
 }
 
 void CDlgCancelLongAction::DoDataExchange(CDataExchange* pDX)
@@ -112,7 +117,7 @@ void CDlgCancelLongAction::PrepareLongAction(const std::wstring& caption, const 
 {
     CreateControls();
     CDialog::OnInitDialog();
-    if (CKezDbManagerApp* app = GetKezDbManagerApp())
+    if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
         app->ApplyMainFrameIcons(this);
     SetWindowTextW(caption.c_str());
     m_stMain.SetWindowTextW(mainText.c_str());

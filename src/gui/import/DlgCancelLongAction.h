@@ -61,6 +61,9 @@ protected:
     BOOL CreateLongActionWindow();
     // The worker's last act.
     void WorkEnded() { m_pWorker.store(nullptr); }
+    // For destructors: a worker still running is told to stop and served until it has
+    // ended, so it never touches a member that is gone; no result is posted any more.
+    void StopWorker();
     // The controls of template 266, in dialog units.
     void CreateControls();
     void OnPbCancel();
@@ -102,6 +105,7 @@ class CDlgLoadFolderFileStructure : public CDlgCancelLongAction
 public:
     CDlgLoadFolderFileStructure(CWnd* pParent, std::uint64_t actionCode,
                                 const SLoadFolderFileStructureRequest& request);
+    ~CDlgLoadFolderFileStructure() override;
     static UINT Work(LPVOID pDlg);
 
 protected:
@@ -130,6 +134,7 @@ class CDlgFillTree : public CDlgCancelLongAction
 {
 public:
     CDlgFillTree(CWnd* pParent, std::uint64_t actionCode, const SFillTreeRequest& request);
+    ~CDlgFillTree() override;
     static UINT Work(LPVOID pDlg);
     void DoFill(CTreeFillerBase& filler, CVTreeCtrlEx& tree, HTREEITEM item, bool archiveDiskMode);
 
@@ -158,6 +163,7 @@ public:
 
     CDlgExtractFilesFromArchive(CDlgImport* pParent, std::uint64_t actionCode,
                                 const SExtractFilesFromArchiveRequest& request);
+    ~CDlgExtractFilesFromArchive() override;
     static UINT Work(LPVOID pDlg);
     void DoExtract();
     static void CallbackForWriteArchiveToDisk(const Kez26Utilities::SArchiveObjectInfo& info,
@@ -186,6 +192,7 @@ public:
 
     CDlgExtractFilesToImportFromArchive(CWnd* pParent, std::uint64_t actionCode,
                                         const SExtractFilesToImportFromArchiveRequest& request);
+    ~CDlgExtractFilesToImportFromArchive() override;
     static UINT Work(LPVOID pDlg);
     void DoExtract();
     static void CallbackForWriteArchiveToDisk(const Kez26Utilities::SArchiveObjectInfo& info,

@@ -130,6 +130,11 @@ CDlgExtractFilesFromArchive::CDlgExtractFilesFromArchive(CDlgImport* pParent, st
     CreateLongActionWindow();
 }
 
+CDlgExtractFilesFromArchive::~CDlgExtractFilesFromArchive()
+{
+    StopWorker();
+}
+
 BOOL CDlgExtractFilesFromArchive::OnInitDialog()
 {
     return StartLongAction(L"Extracting files from archive(s)", L"Extracting files from archive(s)... Please standby.",

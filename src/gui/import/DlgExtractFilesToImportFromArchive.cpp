@@ -51,6 +51,11 @@ CDlgExtractFilesToImportFromArchive::CDlgExtractFilesToImportFromArchive(
     CreateLongActionWindow();
 }
 
+CDlgExtractFilesToImportFromArchive::~CDlgExtractFilesToImportFromArchive()
+{
+    StopWorker();
+}
+
 BOOL CDlgExtractFilesToImportFromArchive::OnInitDialog()
 {
     return StartLongAction(L"Extracting files from archive(s)", L"Extracting files from archive(s)... Please standby.",

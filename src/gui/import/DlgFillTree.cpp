@@ -50,6 +50,11 @@ CDlgFillTree::CDlgFillTree(CWnd* pParent, std::uint64_t actionCode, const SFillT
     CreateLongActionWindow();
 }
 
+CDlgFillTree::~CDlgFillTree()
+{
+    StopWorker();
+}
+
 BOOL CDlgFillTree::OnInitDialog()
 {
     PrepareLongAction(m_request.uiSource == 1 ? L"Creating tree structure from file..."

@@ -26,6 +26,7 @@
 #include "gui/platform/ui/Button.h"
 #include "gui/platform/ui/CheckButton.h"
 #include "gui/platform/ui/ComboBox.h"
+#include "gui/platform/ui/DialogMenuBar.h"
 #include "gui/platform/ui/Edit.h"
 #include "gui/platform/ui/ImageList.h"
 #include "gui/platform/ui/Resizable.h"
@@ -35,16 +36,21 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 class CDlgCancelLongAction;
 class CImportThread;
+class CMenu;
 class CKezDbServer;
 class CLoadBalanceImportThread;
 class CPersistentWaitCursor;
 struct SFileToImport;
+namespace KezSingles {
+class CWindowMarkerLock;
+}
 
 class CDlgImport : public CResizableDialog, public CKezDbServerListForCbServer, public IImportReportHost
 {
@@ -100,6 +106,34 @@ public:
     void CreateWaitCursor();
     void DeleteWaitCursor();
     bool HasWaitCursor() const { return m_pWaitCursor != nullptr; }
+    // The instance count and the bound of the instances combo for a server: a main server
+    // gets 2 (1 on a single processor) up to 2; any other one engine per 256 MiB beyond the
+    // reserve (512 MiB local, 256 MiB remote), at most one per processor and 4 in all, up
+    // to twice the count (at most 4).
+    struct SInstanceChoice
+    {
+        std::uint32_t count = 1;
+        std::uint32_t bound = 1;
+    };
+    static SInstanceChoice ChooseInstanceCount(bool bMainServer, bool bLocalServer, std::uint32_t processors,
+                                               std::uint64_t physicalMemory);
+    // The server's host is "localhost" or this computer's name (case ignored).
+    static bool IsLocalServerHost(const std::wstring& host);
+    CStatusBarCtrl* GetStatusBar() const { return m_pStatusBar.get(); }
+    CMenu* GetDialogMenu() const { return m_menuBar.GetMenu(); }
+    // The window and the controls made from template 237 and menu 238.
+    kez::ui::CDialogMenuBar m_menuBar;
+    std::vector<std::unique_ptr<CWnd>> m_vecTemplateControls;
+    // Holds the running-import marker that other consoles' pre-checks find.
+    std::unique_ptr<KezSingles::CWindowMarkerLock> m_pMarkerLock;
+    // The computer's name, lowered, read once.
+    static const std::wstring& GetLoweredComputerName();
+    void SetItemText(int id, const std::wstring& text);
+    // Both "Apply" buttons: a valid value that differs from the running load balancer's.
+    void UpdateApplyButtons();
+    bool IsNumberEditValid(CEdit& edit, std::uint32_t* value, bool bMessage, const wchar_t* message);
+    // The tree's check-box states when the tree keeps none of its own.
+    CImageList m_ilTreeStates;
 
     // ---- Completion and closing (DlgImportClose.cpp) ----
     LRESULT OnExitDone(WPARAM wParam, LPARAM lParam);
@@ -167,8 +201,16 @@ public:
     void DoCancel(bool bAbort, bool bFinal);
     void ImportDone(std::int32_t reason);
     LRESULT OnImportDone(WPARAM wParam, LPARAM lParam) override;
-    // Posts the stop request (thread message 2) with the reason to the load balancer.
+    // Posts the stop request (thread message 2) with the reason to the load balancer,
+    // resuming it first when the run is paused.
     void StopLoadBalancerWithReason(std::uint32_t reason);
+    // The check test of a tree item: checked or partially checked.
+    bool IsTreeItemChecked(HTREEITEM item) const;
+    bool IsAnyTopLevelItemChecked() const;
+    // Waits for the ended balancer's thread, deletes the balancer (which the dialog owns:
+    // it is made without auto-delete) and forgets it. Called once "KezImportExitDone"
+    // has arrived, or when the thread is found ended.
+    void ForgetEndedLoadBalancer();
 
     // ---- Preparation (DlgImportPrepare.cpp) ----
     void DoImport();
@@ -177,14 +219,28 @@ public:
     void FillTreeAfterStartOfImportOK();
     void ExtractFilesToAnalyzeFromArchiveOK();
     void ExtractFilesToImportFromArchiveOK();
+    // The error end of DoImport: files closed, the dialog back in the selection state.
+    void EndPreparationWithError();
+    // The common start of both long-action ends: the wait cursor and (when it exists) the
+    // long-action dialog deleted, the code checked against the running one and cleared.
+    bool EndLongAction(WPARAM code, bool bDialogExists);
+    // Scenes, geometries and unknowns as lists, then images, materials and fonts file by
+    // file in the order of OrderImagesMaterialsFonts; refused duplicates to the Corrupt list.
+    void HandOverFilesToAnalyze();
+    // The balancer holds files to import (a resumed run).
+    static bool HasFilesToImport(CLoadBalanceImportThread& balancer);
+    void ClearArchiveMap();
+    // The analyse totals and the ranges of the progress bars at the start of a run.
+    void ShowAnalyzeTotals();
 
     // ---- Resuming (DlgImportResume.cpp) ----
     bool LoadBackupFile();
     void LoadFilesToImportFromBackupOK();
     void CloseBackupFilesBackedUp();
     bool PrepareTemporaryMapOfArchiveFilesToArchives();
-    // Any thread (the import-list loader's worker).
-    void AddArchiveFileToTemporaryMapOfArchiveFilesToArchives(const std::wstring& path);
+    // Any thread (the import-list loader's worker). False when no archive of the map holds
+    // the file (the list line then is refused).
+    bool AddArchiveFileToTemporaryMapOfArchiveFilesToArchives(const std::wstring& path);
 
     // ---- IImportReportHost (DlgImport.cpp) ----
     void AddToLcProcessed(const std::wstring& title, const std::wstring& text, CImportThread* thread,
@@ -298,6 +354,8 @@ public:
     int m_iFileFilesToImportBackedUp = -1;
     std::uint32_t m_uiBackupToAnalyzeAll = 0;
     std::uint32_t m_uiBackupToImportAll = 0;
+    // Guards m_mapArchives while the import-list loader's worker adds to it.
+    std::mutex m_mutexArchives;
 
     // Logs and backup lists being written (DlgImportLogs.cpp, DlgImportBackup.cpp).
     std::wstring m_strLogFolder;
@@ -325,6 +383,8 @@ public:
 
     // Run.
     CLoadBalanceImportThread* m_pLoadBalancer = nullptr;
+    // The stop request has been posted to m_pLoadBalancer (DlgImportRun.cpp).
+    bool m_bStopRequestPosted = false;
     std::uint32_t m_uiInstanceCount = 1;
     std::int32_t m_iInstanceDelta = 0;
     std::wstring m_strTargetFolder;

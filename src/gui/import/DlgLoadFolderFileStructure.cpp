@@ -11,6 +11,11 @@ CDlgLoadFolderFileStructure::CDlgLoadFolderFileStructure(CWnd* pParent, std::uin
     CreateLongActionWindow();
 }
 
+CDlgLoadFolderFileStructure::~CDlgLoadFolderFileStructure()
+{
+    StopWorker();
+}
+
 BOOL CDlgLoadFolderFileStructure::OnInitDialog()
 {
     return StartLongAction(L"Creating folder/file structure from data directory",

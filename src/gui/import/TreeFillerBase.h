@@ -11,7 +11,9 @@
 #include "gui/platform/ui/TreeViewDefs.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 class CVTreeCtrlEx;
 
@@ -64,4 +66,52 @@ public:
                                       const std::wstring& text, bool checked, bool withPlaceholder,
                                       CTreeFillerInfoBase* info);
     static void ResetToPlaceholder(CVTreeCtrlEx& tree, HTREEITEM item);
+
+    // Whether the item's first child is the placeholder (an item without data).
+    static bool HasPlaceholder(const CVTreeCtrlEx& tree, HTREEITEM item);
+    static void DeleteItem(CVTreeCtrlEx& tree, HTREEITEM item);
+    // Runs fn on the user-interface thread, where the tree lives: at once there, else
+    // while the caller waits.
+    static void OnUiThread(const std::function<void()>& fn);
+};
+
+// The items a filler creates below one parent, inserted in order on the user-interface
+// thread a few hundred at a time, so that a worker does not wait for that thread once per
+// item. The info hears of each item when it is added; its record is the one the item gets.
+class CTreeItemBatch
+{
+public:
+    static constexpr std::size_t kMaxPending = 256;
+
+    CTreeItemBatch(CVTreeCtrlEx& tree, HTREEITEM parent, CTreeFillerInfoBase* info);
+    // Inserts what is pending.
+    ~CTreeItemBatch();
+    CTreeItemBatch(const CTreeItemBatch&) = delete;
+    CTreeItemBatch& operator=(const CTreeItemBatch&) = delete;
+
+    void AddFile(const std::wstring& path, const std::wstring& text, std::uint8_t type, std::uint32_t size,
+                 bool checked, bool withPlaceholder);
+    void AddFolder(const std::wstring& path, const std::wstring& text, bool checked, bool withPlaceholder);
+    // Inserts the pending items and then this folder at once; its handle.
+    HTREEITEM InsertFolderNow(const std::wstring& path, const std::wstring& text, bool checked, bool withPlaceholder);
+    // Inserts the pending items; false when the control refused one (an internal error,
+    // reported).
+    bool Flush();
+    // Drops the pending items and their records.
+    void Discard();
+
+private:
+    struct SPending
+    {
+        std::wstring text;
+        STreeItemData* data;
+        bool checked;
+        bool withPlaceholder;
+    };
+    void Add(const std::wstring& text, STreeItemData* data, bool checked, bool withPlaceholder);
+
+    CVTreeCtrlEx& m_tree;
+    HTREEITEM m_hParent;
+    CTreeFillerInfoBase* m_pInfo;
+    std::vector<SPending> m_vecPending;
 };

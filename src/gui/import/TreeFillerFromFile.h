@@ -6,7 +6,10 @@
 
 #include "gui/import/TreeFillerBase.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class CTreeFillerFromFile : public CTreeFillerBase
 {
@@ -17,8 +20,35 @@ public:
     bool Fill(CVTreeCtrlEx& tree, const std::wstring& folder, const HTREEITEM* parent, bool checked, bool recurse,
               volatile std::uint8_t* cancel, CTreeFillerInfoBase* info) override;
 
+    // Caps of the list as outside input: longer lists are read up to the cap (the cut
+    // line dropped), longer lines are skipped.
+    static constexpr std::size_t kMaxListBytes = 256u * 1024u * 1024u;
+    static constexpr std::size_t kMaxLineBytes = 16u * 1024u;
+
+    // One well-formed line whose path stays below the base folder.
+    struct SEntry
+    {
+        std::string strRelativePath;
+        std::uint32_t uiSize = 0;
+        std::uint8_t ucType = 0;
+        bool bPending = false;
+    };
+    // The entries of a list text (lines ended by CR LF, the last one possibly not), in
+    // order; malformed, too long and unconfined lines are left out.
+    static std::vector<SEntry> ParseList(const std::string& content);
+    // The full path (base folder + "/" + relative path) and the item text: the name up to
+    // its first '.'.
+    static void ParseEntry(const std::string& baseFolder, const SEntry& entry, std::wstring& path, std::wstring& text);
+
 private:
+    bool ReadContent();
+    bool FillLevel(CVTreeCtrlEx& tree, const std::string& relativeFolder, HTREEITEM parent, bool checked,
+                   volatile std::uint8_t* cancel, CTreeFillerInfoBase* info);
+    bool FillRecursive(CVTreeCtrlEx& tree, const std::string& relativeFolder, HTREEITEM parent, bool checked,
+                       volatile std::uint8_t* cancel, CTreeFillerInfoBase* info);
+
     int m_iListFile;
     std::string m_strBaseFolder;
     std::string m_strContent;
+    std::vector<SEntry> m_vecEntries;
 };

@@ -18,6 +18,7 @@
 #include "gui/preferences/PropPageOptionsGeneralLook.h"
 #include "gui/preferences/PropPageOptionsGeneralStartup.h"
 #include "gui/preferences/PropPageOptionsGeneralTimeouts.h"
+#include "gui/preferences/PropPageOptionsImportGeneral.h"
 #include "gui/preferences/PropPageOptionsKez.h"
 #include "gui/preferences/PropPageOptionsLoginProfiles.h"
 #include "gui/preferences/PropPageOptionsMonitorWarnings.h"
@@ -41,6 +42,7 @@ constexpr CPropSheetOptions::SPageEntry kPageTable[] = {
     {CPropSheetOptions::ePageGeneralDDC, &MakePage<CPropPageOptionsGeneralDDC>},
     {CPropSheetOptions::ePageGeneralStartup, &MakePage<CPropPageOptionsGeneralStartup>},
     {CPropSheetOptions::ePageGeneralLook, &MakePage<CPropPageOptionsGeneralLook>},
+    {CPropSheetOptions::ePageImportGeneral, &MakePage<CPropPageOptionsImportGeneral>},
     {CPropSheetOptions::ePageKez, &MakePage<CPropPageOptionsKez>},
     {CPropSheetOptions::ePageMonitorWarnings, &MakePage<CPropPageOptionsMonitorWarnings>},
     {CPropSheetOptions::ePageAgentsDeploy, &MakePage<CPropPageOptionsAgentsDeploy>},

@@ -220,11 +220,11 @@ std::filesystem::path GetRegistryFile(RegistryRoot root)
 
 std::filesystem::path GetDefaultRegistryFile(RegistryRoot root)
 {
-    if (root == RegistryRoot::LocalMachine) {
+    if (root == RegistryRoot::LocalMachine || root == RegistryRoot::ClassesRoot) {
         std::filesystem::path folder = AbsoluteEnvironmentPath("KEZ_LOCAL_MACHINE_DIR");
         if (folder.empty())
             folder = "/var/lib/kez-qz-manager";
-        return folder / "registry.db";
+        return folder / (root == RegistryRoot::ClassesRoot ? "classes.db" : "registry.db");
     }
     std::filesystem::path config = AbsoluteEnvironmentPath("XDG_CONFIG_HOME");
     if (config.empty()) {
@@ -361,7 +361,7 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR subKey, DWORD reserved, LPCWSTR keyCl
 
 LSTATUS RegCloseKey(HKEY hKey)
 {
-    if (hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE)
+    if (kez::win::PredefinedRegistryRoot(hKey))
         return ERROR_SUCCESS;
     return RegistryKeyTable::Instance().Remove(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }

@@ -38,6 +38,8 @@ struct SECURITY_ATTRIBUTES;
 // No write times are kept: FILETIME arguments are accepted and left untouched.
 struct FILETIME;
 
+// The file associations' root: a store of its own beside the local machine's.
+inline const HKEY HKEY_CLASSES_ROOT = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000000u));
 inline const HKEY HKEY_CURRENT_USER = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000001u));
 inline const HKEY HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000002u));
 
@@ -143,17 +145,17 @@ enum class RegistryRoot
 {
     CurrentUser,
     LocalMachine,
+    ClassesRoot,
 };
 
 // Where the two roots live. The application installs the well-known folders' answer at
 // start-up (this layer sits below them); without a provider the same rules are applied
 // here: the current user's $XDG_CONFIG_HOME/kez-qz-manager/registry.db (else ~/.config),
 // the local machine's $KEZ_LOCAL_MACHINE_DIR/registry.db (else
-// /var/lib/kez-qz-manager/registry.db). Environment values that are not absolute are
-// ignored. The file is looked up at each use of HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE;
-// keys opened before a change stay in their file. An empty path leaves that root without
-// keys (reads find nothing, writes are denied). A missing file is created with mode 0600
-// and missing folders with mode 0700; a file that cannot be opened for writing is opened
+// /var/lib/kez-qz-manager/registry.db), the classes root's classes.db in that folder. Environment values that are not
+// absolute are ignored. The file is looked up at each use of a predefined key; keys opened before a change stay in
+// their file. An empty path leaves that root without keys (reads find nothing, writes are denied). A missing file is
+// created with mode 0600 and missing folders with mode 0700; a file that cannot be opened for writing is opened
 // read-only when it exists. A damaged file (a folder or other non-file in its place, or
 // a file that is no database of the store's, such as a truncated one) is never written:
 // every call on that root fails with ERROR_BADDB, and the first one in the process says

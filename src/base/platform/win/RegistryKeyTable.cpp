@@ -33,11 +33,21 @@ bool RegistryKeyTable::Remove(HKEY key)
     return m_keys.erase(reinterpret_cast<std::uintptr_t>(key)) > 0;
 }
 
+std::optional<RegistryRoot> PredefinedRegistryRoot(HKEY key)
+{
+    if (key == HKEY_CURRENT_USER)
+        return RegistryRoot::CurrentUser;
+    if (key == HKEY_LOCAL_MACHINE)
+        return RegistryRoot::LocalMachine;
+    if (key == HKEY_CLASSES_ROOT)
+        return RegistryRoot::ClassesRoot;
+    return std::nullopt;
+}
+
 bool ResolveRegistryKey(HKEY key, RegistryKeyRecord& record)
 {
-    if (key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE) {
-        record.file =
-            GetRegistryFile(key == HKEY_CURRENT_USER ? RegistryRoot::CurrentUser : RegistryRoot::LocalMachine);
+    if (const std::optional<RegistryRoot> root = PredefinedRegistryRoot(key)) {
+        record.file = GetRegistryFile(*root);
         record.id = 0;
         record.access = KEY_ALL_ACCESS;
         return true;

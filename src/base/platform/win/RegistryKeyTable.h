@@ -43,5 +43,7 @@ private:
 // The record of an open key, or of a predefined root (its file as the provider names it
 // now, the root key, all access); false for any other value.
 bool ResolveRegistryKey(HKEY key, RegistryKeyRecord& record);
+// The root a predefined key stands for; none for any other handle.
+std::optional<RegistryRoot> PredefinedRegistryRoot(HKEY key);
 
 } // namespace kez::win

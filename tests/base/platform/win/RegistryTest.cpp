@@ -681,6 +681,7 @@ TEST(RegistryFilesTest, DefaultsFollowTheEnvironment)
               fs::path(config) / "kez-qz-manager" / "registry.db");
     EXPECT_EQ(kez::win::GetDefaultRegistryFile(kez::win::RegistryRoot::LocalMachine),
               fs::path(machine) / "registry.db");
+    EXPECT_EQ(kez::win::GetDefaultRegistryFile(kez::win::RegistryRoot::ClassesRoot), fs::path(machine) / "classes.db");
     EXPECT_EQ(kez::win::GetRegistryFile(kez::win::RegistryRoot::CurrentUser),
               kez::win::GetDefaultRegistryFile(kez::win::RegistryRoot::CurrentUser));
 
@@ -695,6 +696,38 @@ TEST(RegistryFilesTest, DefaultsFollowTheEnvironment)
               fs::path("/var/lib/kez-qz-manager/registry.db"));
     ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
     ::setenv("KEZ_LOCAL_MACHINE_DIR", savedMachine.c_str(), 1);
+}
+
+TEST(RegistryFilesTest, EveryPredefinedRootHasItsOwnStore)
+{
+    const fs::path dir = kez::test::TestEnvironment::MakeTempDir("registry-roots");
+    kez::win::SetRegistryFileProvider([dir](kez::win::RegistryRoot root) {
+        switch (root) {
+        case kez::win::RegistryRoot::CurrentUser:
+            return dir / "user.db";
+        case kez::win::RegistryRoot::LocalMachine:
+            return dir / "machine.db";
+        case kez::win::RegistryRoot::ClassesRoot:
+            return dir / "classes.db";
+        }
+        return fs::path();
+    });
+    const struct
+    {
+        HKEY root;
+        const wchar_t* text;
+    } roots[] = {{HKEY_CURRENT_USER, L"user"}, {HKEY_LOCAL_MACHINE, L"machine"}, {HKEY_CLASSES_ROOT, L"classes"}};
+    for (const auto& r : roots) {
+        Key key;
+        ASSERT_EQ(ERROR_SUCCESS, Create(r.root, L"Excel.CSV\\shell", key));
+        ASSERT_EQ(ERROR_SUCCESS, SetText(key, L"", r.text));
+        EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(r.root)) << "a predefined key stays open";
+    }
+    for (const auto& r : roots)
+        EXPECT_EQ(r.text, GetText(r.root, L"Excel.CSV\\shell", L""));
+    EXPECT_TRUE(fs::exists(dir / "classes.db"));
+    kez::win::CloseThreadRegistryConnections();
+    kez::win::SetRegistryFileProvider(nullptr);
 }
 
 // The old tree: T\Old with "v" = "old".
