@@ -6,6 +6,7 @@
 
 #include "gui/controls/VTreeCtrl.h"
 #include "gui/import/DlgCancelLongAction.h"
+#include "gui/import/DlgImportIds.h"
 #include "gui/import/TreeFillerBase.h"
 #include "gui/platform/ui/ListViewDefs.h"
 
