@@ -15,6 +15,9 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 namespace ids = kez::import::ids;
@@ -73,8 +76,11 @@ void CDlgCancelLongAction::StopWorker()
         return;
     m_ucCancel = 1;
     // The worker's calls to the GUI thread are served meanwhile.
-    while (m_pWorker.load() != nullptr)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 20);
+    while (m_pWorker.load() != nullptr) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        if (m_pWorker.load() != nullptr)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void CDlgCancelLongAction::DoDataExchange(CDataExchange* pDX)

@@ -103,8 +103,7 @@ struct SLoadFolderFileStructureRequest
 class CDlgLoadFolderFileStructure : public CDlgCancelLongAction
 {
 public:
-    CDlgLoadFolderFileStructure(CWnd* pParent, std::uint64_t actionCode,
-                                const SLoadFolderFileStructureRequest& request);
+    CDlgLoadFolderFileStructure(CWnd* pParent, std::uint64_t actionCode, SLoadFolderFileStructureRequest request);
     ~CDlgLoadFolderFileStructure() override;
     static UINT Work(LPVOID pDlg);
 
@@ -133,7 +132,7 @@ struct SFillTreeRequest
 class CDlgFillTree : public CDlgCancelLongAction
 {
 public:
-    CDlgFillTree(CWnd* pParent, std::uint64_t actionCode, const SFillTreeRequest& request);
+    CDlgFillTree(CWnd* pParent, std::uint64_t actionCode, SFillTreeRequest request);
     ~CDlgFillTree() override;
     static UINT Work(LPVOID pDlg);
     void DoFill(CTreeFillerBase& filler, CVTreeCtrlEx& tree, HTREEITEM item, bool archiveDiskMode);
@@ -161,8 +160,7 @@ class CDlgExtractFilesFromArchive : public CDlgCancelLongAction
 public:
     class CUserDataForCallbackForWriteArchiveToDisk;
 
-    CDlgExtractFilesFromArchive(CDlgImport* pParent, std::uint64_t actionCode,
-                                const SExtractFilesFromArchiveRequest& request);
+    CDlgExtractFilesFromArchive(CDlgImport* pParent, std::uint64_t actionCode, SExtractFilesFromArchiveRequest request);
     ~CDlgExtractFilesFromArchive() override;
     static UINT Work(LPVOID pDlg);
     void DoExtract();

@@ -1,13 +1,15 @@
+#include "gui/import/DlgCancelLongAction.h"
+
 #include "base/platform/win/MessageBox.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/PathFunctions.h"
 #include "gui/controls/VTreeCtrl.h"
-#include "gui/import/DlgCancelLongAction.h"
 #include "gui/import/DlgImport.h"
 #include "gui/platform/ui/UiThread.h"
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 class CDlgExtractFilesFromArchive::CUserDataForCallbackForWriteArchiveToDisk : public Kez26Utilities::CCallbackUserData
 {
@@ -122,8 +124,8 @@ std::wstring NameAfterLastSeparator(const std::wstring& path)
 } // namespace
 
 CDlgExtractFilesFromArchive::CDlgExtractFilesFromArchive(CDlgImport* pParent, std::uint64_t actionCode,
-                                                         const SExtractFilesFromArchiveRequest& request)
-    : CDlgCancelLongAction(pParent, actionCode), m_request(request)
+                                                         SExtractFilesFromArchiveRequest request)
+    : CDlgCancelLongAction(pParent, actionCode), m_request(std::move(request))
 {
     if (!m_request.pTree)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The extraction needs a tree!", false);

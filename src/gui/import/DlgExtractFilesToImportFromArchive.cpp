@@ -1,6 +1,7 @@
+#include "gui/import/DlgCancelLongAction.h"
+
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/PathFunctions.h"
-#include "gui/import/DlgCancelLongAction.h"
 
 #include <algorithm>
 

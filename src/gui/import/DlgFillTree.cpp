@@ -1,7 +1,8 @@
+#include "gui/import/DlgCancelLongAction.h"
+
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/controls/VTreeCtrl.h"
-#include "gui/import/DlgCancelLongAction.h"
 #include "gui/import/DlgImportIds.h"
 #include "gui/import/TreeFillerFromDisk.h"
 #include "gui/import/TreeFillerFromFile.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -38,8 +40,8 @@ SChildState ReadChild(CVTreeCtrlEx& tree, HTREEITEM child)
 
 } // namespace
 
-CDlgFillTree::CDlgFillTree(CWnd* pParent, std::uint64_t actionCode, const SFillTreeRequest& request)
-    : CDlgCancelLongAction(pParent, actionCode), m_request(request)
+CDlgFillTree::CDlgFillTree(CWnd* pParent, std::uint64_t actionCode, SFillTreeRequest request)
+    : CDlgCancelLongAction(pParent, actionCode), m_request(std::move(request))
 {
     if (!m_request.pTree)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Filling the tree needs a tree!", false);
@@ -79,7 +81,7 @@ BOOL CDlgFillTree::OnInitDialog()
 UINT CDlgFillTree::Work(LPVOID pDlg)
 {
     auto* dialog = static_cast<CDlgFillTree*>(pDlg);
-    const SFillTreeRequest& request = dialog->m_request;
+    SFillTreeRequest request = dialog->m_request;
     if (request.pTree) {
         std::unique_ptr<CTreeFillerBase> filler;
         if (request.uiSource == 1)

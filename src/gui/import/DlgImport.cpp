@@ -184,6 +184,8 @@ QPixmap StateImage(int state)
     return pixmap;
 }
 
+CDlgImport::ServerTypeReader g_serverTypeReader = nullptr;
+
 // The registered ids the message map reads (registered once, at start-up).
 const SLoadBalancerMessages g_messages = GetLoadBalancerMessages();
 const UINT g_uiLongActionOk = GetLongActionOkMessage();
@@ -262,11 +264,17 @@ CDlgImport::CDlgImport(CWnd* pMainFrame, std::uint32_t sourceKind)
     const RECT size = ::DialogUnitsToPixels(0, 0, kWidthDlu, kHeightDlu);
     m_rcInitial = RECT{0, 0, size.right - size.left, size.bottom - size.top};
     RegisterImportMenu();
+    // The application's dialog from the start: the source command of the first display may
+    // run a modal step, during which the main frame must find the dialog open.
+    if (s_pApplicationDialog == nullptr)
+        s_pApplicationDialog = this;
     Create(ids::IDD_IMPORT, pMainFrame);
 }
 
 CDlgImport::~CDlgImport()
 {
+    if (s_pApplicationDialog == this)
+        s_pApplicationDialog = nullptr;
     // The load balancer deletes itself when its thread ends.
     m_pLoadBalancer = nullptr;
     DeleteWaitCursor();
@@ -334,28 +342,28 @@ void CDlgImport::CreateControls()
     // Middle: the three result lists.
     struct SResultGroup
     {
-        int group;
         const wchar_t* title;
-        int top;
         CVListCtrl* list;
-        int count;
-        int leftText;
         const wchar_t* leftPlaceholder;
-        int rightText;
         const wchar_t* rightPlaceholder;
         CButton* open;
+        int group;
+        int top;
+        int count;
+        int leftText;
+        int rightText;
         int openId;
     };
     const SResultGroup groups[] = {
-        {ids::IDC_GB_CORRUPT, L"Corrupt files", 4, &m_lcCorrupt, ids::IDC_ST_CORRUPT_COUNT, ids::IDC_ST_STARTED,
-         L"Started: N/A", ids::IDC_ST_RUNNING_SINCE, L"Running since: N/A", &m_pbOpenLogCorrupt,
+        {L"Corrupt files", &m_lcCorrupt, L"Started: N/A", L"Running since: N/A", &m_pbOpenLogCorrupt,
+         ids::IDC_GB_CORRUPT, 4, ids::IDC_ST_CORRUPT_COUNT, ids::IDC_ST_STARTED, ids::IDC_ST_RUNNING_SINCE,
          ids::IDC_PB_OPEN_LOG_CORRUPT},
-        {ids::IDC_GB_PROCESSED, L"Process log", 178, &m_lcProcessed, ids::IDC_ST_PROCESSED_COUNT, ids::IDC_ST_TIME_LEFT,
-         L"Time left: N/A", ids::IDC_ST_FINISHED, L"Finished: N/A", &m_pbOpenLogProcessed,
+        {L"Process log", &m_lcProcessed, L"Time left: N/A", L"Finished: N/A", &m_pbOpenLogProcessed,
+         ids::IDC_GB_PROCESSED, 178, ids::IDC_ST_PROCESSED_COUNT, ids::IDC_ST_TIME_LEFT, ids::IDC_ST_FINISHED,
          ids::IDC_PB_OPEN_LOG_PROCESSED},
-        {ids::IDC_GB_IMPORTED, L"Imported files", 352, &m_lcImported, ids::IDC_ST_IMPORTED_COUNT,
-         ids::IDC_ST_AVERAGE_DURATION, L"\u00D8 duration: N/A", ids::IDC_ST_AVERAGE_SIZE, L"\u00D8 size: N/A",
-         &m_pbOpenLogImported, ids::IDC_PB_OPEN_LOG_IMPORTED},
+        {L"Imported files", &m_lcImported, L"\u00D8 duration: N/A", L"\u00D8 size: N/A", &m_pbOpenLogImported,
+         ids::IDC_GB_IMPORTED, 352, ids::IDC_ST_IMPORTED_COUNT, ids::IDC_ST_AVERAGE_DURATION, ids::IDC_ST_AVERAGE_SIZE,
+         ids::IDC_PB_OPEN_LOG_IMPORTED},
     };
     const DWORD list = WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS;
     for (const SResultGroup& g : groups) {
@@ -483,9 +491,9 @@ BOOL CDlgImport::OnInitDialog()
 
     m_edRestart.SetWindowText(std::to_wstring(kDefaultRestartCount).c_str());
     m_edTimeout.SetWindowText(std::to_wstring(kDefaultTimeoutSeconds).c_str());
-    m_chkExpert.SetCheck(m_bExpertMode ? BST_CHECKED : BST_UNCHECKED);
-    m_chkShowInstances.SetCheck(m_bExpertMode ? BST_CHECKED : BST_UNCHECKED);
-    m_chkLogProblemsOnly.SetCheck(m_bLogProblemsOnly ? BST_CHECKED : BST_UNCHECKED);
+    m_chkExpert.SetCheck(static_cast<int>(m_bExpertMode ? BST_CHECKED : BST_UNCHECKED));
+    m_chkShowInstances.SetCheck(static_cast<int>(m_bExpertMode ? BST_CHECKED : BST_UNCHECKED));
+    m_chkLogProblemsOnly.SetCheck(static_cast<int>(m_bLogProblemsOnly ? BST_CHECKED : BST_UNCHECKED));
 
     const std::uint32_t kind = m_uiInitialSourceKind;
     InitializeAll(false, true);
@@ -631,6 +639,18 @@ std::wstring CDlgImport::GetTargetServerDisplayName() const
     return server != nullptr ? CKezDbServerBase::GetDisplayName(server) : std::wstring();
 }
 
+CDlgImport::ServerTypeReader CDlgImport::SetServerTypeReaderForTests(ServerTypeReader reader)
+{
+    const ServerTypeReader previous = g_serverTypeReader;
+    g_serverTypeReader = reader;
+    return previous;
+}
+
+int CDlgImport::GetServerType(const CKezDbServer& server)
+{
+    return g_serverTypeReader != nullptr ? g_serverTypeReader(server) : static_cast<int>(server.GetServerType());
+}
+
 const std::wstring& CDlgImport::GetLoweredComputerName()
 {
     static const std::wstring name = Lowered(::GetLocalComputerName());
@@ -668,7 +688,7 @@ void CDlgImport::OnAfterChangingServer()
 {
     m_cbInstances.ResetContent();
     CKezDbServer* server = GetTargetServer();
-    const bool replication = server != nullptr && server->GetServerType() == CVDBConstants::eServerTypeReplication;
+    const bool replication = server != nullptr && GetServerType(*server) == CVDBConstants::eServerTypeReplication;
     if (server == nullptr || replication) {
         m_cbInstances.AddString(L"1");
         m_cbInstances.SetCurSel(0);
@@ -681,7 +701,7 @@ void CDlgImport::OnAfterChangingServer()
     ActivateMenu();
     SetWindowText((L"Import into '" + CKezDbServerBase::GetDisplayName(server) + L"'").c_str());
     const bool local = IsLocalServerHost(server->GetHost());
-    const SInstanceChoice choice = ChooseInstanceCount(server->GetServerType() == CVDBConstants::eServerTypeMain, local,
+    const SInstanceChoice choice = ChooseInstanceCount(GetServerType(*server) == CVDBConstants::eServerTypeMain, local,
                                                        m_uiProcessorCount, m_ullPhysicalMemory);
     if (choice.count == 0)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"No engine instance for the import.", false);
@@ -699,7 +719,7 @@ void CDlgImport::OnSelchangeCbServer()
 {
     SelChangeServer();
     CKezDbServer* server = GetTargetServer();
-    if (server != nullptr && server->GetServerType() == CVDBConstants::eServerTypeReplication) {
+    if (server != nullptr && GetServerType(*server) == CVDBConstants::eServerTypeReplication) {
         const std::wstring text = L"Attention: The server '" + CKezDbServerBase::GetDisplayName(server) +
                                   L"' selected to import to is a replication server!\nIt is not allowed to import to "
                                   L"a replication server.\nPlease select another server.";
@@ -899,6 +919,7 @@ bool CDlgImport::IsTimeoutSecondsValid(std::uint32_t* value, bool bMessage)
     return IsNumberEditValid(m_edTimeout, value, bMessage, L"Please enter a valid Timeout (must be >= 5!)");
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): a handler of the message map
 void CDlgImport::OnCbDoShowConsole()
 {
     if (m_pLoadBalancer != nullptr)
@@ -980,6 +1001,7 @@ void CDlgImport::ActivateAllChilds()
         control->EnableWindow(TRUE);
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): changes the menu bar
 void CDlgImport::ActivateMenu()
 {
     CMenu* menu = m_menuBar.GetMenu();
@@ -992,6 +1014,7 @@ void CDlgImport::ActivateMenu()
         bar->update();
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): changes the menu bar
 void CDlgImport::DeactivateMenu()
 {
     CMenu* menu = m_menuBar.GetMenu();
@@ -1111,6 +1134,7 @@ void CDlgImport::SetItemText(int id, const std::wstring& text)
         control->SetWindowText(text.c_str());
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): changes the status bar
 void CDlgImport::SetStatusText(int pane, const std::wstring& text)
 {
     if (m_pStatusBar && m_pStatusBar->GetSafeHwnd())

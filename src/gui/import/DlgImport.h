@@ -129,6 +129,13 @@ public:
     // The computer's name, lowered, read once.
     static const std::wstring& GetLoweredComputerName();
     void SetItemText(int id, const std::wstring& text);
+    // The server's type as the dialog reads it (2 main, 3 replication); tests install another
+    // reader (null: the client library's). Answers the one replaced.
+    using ServerTypeReader = int (*)(const CKezDbServer& server);
+    static ServerTypeReader SetServerTypeReaderForTests(ServerTypeReader reader);
+    static int GetServerType(const CKezDbServer& server);
+    // Evaluates the selected server again (caption, menu, instance count), as a change of it does.
+    void EvaluateTargetServer() { OnAfterChangingServer(); }
     // Both "Apply" buttons: a valid value that differs from the running load balancer's.
     void UpdateApplyButtons();
     bool IsNumberEditValid(CEdit& edit, std::uint32_t* value, bool bMessage, const wchar_t* message);

@@ -97,7 +97,7 @@ LRESULT CDlgImport::OnExitDone(WPARAM wParam, LPARAM lParam)
             app->SetLastImportResult(m_strServerHost, m_strServerName, result, &backupFile);
     };
     const auto endRun = [this]() {
-        m_pLoadBalancer = nullptr;
+        ForgetEndedLoadBalancer();
         m_uiImportsSinceFlush = 0;
         FlushLogFilesToDisk();
         CloseLogAndBackupFiles();
@@ -114,7 +114,9 @@ LRESULT CDlgImport::OnExitDone(WPARAM wParam, LPARAM lParam)
         endRun();
         return 0;
     case eImportStopClosing:
+        ForgetEndedLoadBalancer();
         storeResult(errors ? eImportResultCanceledWithErrors : eImportResultCanceledWithoutErrors);
+        ForgetEndedLoadBalancer();
         FinalClose();
         return 0;
     case eImportStopFinished:

@@ -532,8 +532,11 @@ void CDlgImport::ExtractFilesToImportFromArchiveOK()
     if (CWnd* label = GetDlgItem(kez::import::ids::IDC_ST_STARTED))
         label->SetWindowTextW((L"Started: " + started).c_str());
 
-    m_FileManagerImported.Clear();
-    m_FileManagerImported.SetRootPath(m_strTempPrefix);
+    // Its entries are the Imported list's rows: set while the list is empty.
+    if (m_lcImported.GetRowCount() == 0) {
+        m_FileManagerImported.Clear();
+        m_FileManagerImported.SetRootPath(m_strTempPrefix);
+    }
 
     SetStatusText(0, L"Starting the engines... Please standby.");
     balancer->PostThreadMessage(GetLoadBalancerMessages().uiStartAnalyzeAndImport, 0, 0);

@@ -5,6 +5,7 @@
 #include "base/platform/dbcommon/DBVersion.h"
 #include "base/platform/win/MessageBox.h"
 #include "base/servers/KezDbServer.h"
+#include "base/servers/ServerConnectionShell.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
@@ -16,6 +17,7 @@
 #include "gui/import/DlgLoadFromBackup.h"
 #include "gui/shell/startup/ModuleVersion.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <fcntl.h>
 #include <new>
@@ -78,6 +80,24 @@ bool IsAutoStartResume()
     return general == nullptr || general->CopyValue<bool>(COptionsImportGeneral::idDoAutoStartResume);
 }
 
+// The application's version as the connections know it, else the build's.
+DBVERSION ApplicationVersion()
+{
+    if (const IServerConnectionShell* shell = KezServers::GetServerConnectionShell()) {
+        const DBVERSION version = shell->GetApplicationVersion();
+        if (!version.IsEmpty())
+            return version;
+    }
+    return kez::shell::GetProgramVersion();
+}
+
+// Backup files are readable from 4.0.4.0 on; a build numbered below that reads those of
+// its own version, which are the only ones it can have written.
+DBVERSION OldestReadableVersion(const DBVERSION& application)
+{
+    return std::min(DBVERSION(4, 0, 4, 0, false), application);
+}
+
 std::wstring VersionText(const DBVERSION& version)
 {
     return kez::utils::FromUtf8(version.ToString(true));
@@ -118,6 +138,7 @@ bool CDlgImport::LoadBackupFile()
     CreateWaitCursor();
     SetStatusText(0, L"Loading the backup file... Please standby.");
     const auto fail = [this](const wchar_t* status, const std::wstring& message, const wchar_t* caption, UINT type) {
+        m_strResumedBackupFile.clear();
         DeleteWaitCursor();
         SetStatusText(0, status);
         ShowAppMessageBox(message.c_str(), caption, type, 0);
@@ -126,8 +147,8 @@ bool CDlgImport::LoadBackupFile()
 
     // Version.
     const DBVERSION version(kez::utils::ToUtf8(ReadBackupValue(backup, L"Version")));
-    const DBVERSION application = kez::shell::GetProgramVersion();
-    const DBVERSION oldest(4, 0, 4, 0, false);
+    const DBVERSION application = ApplicationVersion();
+    const DBVERSION oldest = OldestReadableVersion(application);
     if (version.IsEmpty())
         return fail(L"Invalid version of backup file!",
                     L"Sorry,\nthe version of the selected backup file could not be determined.\nIt therefore cannot "
@@ -157,7 +178,6 @@ bool CDlgImport::LoadBackupFile()
     if (result != eImportResultCrashed) {
         m_uiBackupToImportAll = ReadBackupCount(backup, L"ToImportAll");
         if (m_uiBackupToAnalyzeAll == 0 && m_uiBackupToImportAll == 0) {
-            m_strResumedBackupFile.clear();
             return fail(L"Backup file contains nothing to import!",
                         L"There is nothing left to import!\nAll files have been imported during the last import!",
                         L"Information", MB_ICONINFORMATION);
@@ -168,6 +188,16 @@ bool CDlgImport::LoadBackupFile()
         showAnalyzeCounts = m_uiBackupToAnalyzeAll != 0 && m_uiBackupToAnalyzeAll != g_uiImportCountNotKnown;
     }
     const bool archives = ReadBackupValue(backup, L"IsArchives") == L"true";
+    // A run cannot go on without its folders; the start of the run would take a missing
+    // target folder for a broken promise of this program.
+    const std::wstring dataFolder = ReadBackupValue(backup, L"DataDirectory");
+    const std::wstring targetFolder = ReadBackupValue(backup, L"ImportFolder");
+    if (dataFolder.empty() || targetFolder.empty()) {
+        return fail(L"Invalid backup file!",
+                    L"Sorry,\nthe selected backup file names no data folder or no target folder.\nIt therefore "
+                    L"cannot be used.",
+                    L"Error", MB_ICONERROR);
+    }
 
     // The lists, read-only.
     CloseBackupFilesBackedUp();
@@ -193,8 +223,8 @@ bool CDlgImport::LoadBackupFile()
     // The run's settings.
     InitializeAll(false, false);
     m_uiSourceKind = archives ? eImportSourceResumeArchives : eImportSourceResumeFolder;
-    m_strDataFolder = ReadBackupValue(backup, L"DataDirectory");
-    m_strTargetFolder = ReadBackupValue(backup, L"ImportFolder");
+    m_strDataFolder = dataFolder;
+    m_strTargetFolder = targetFolder;
     m_chkOverwrite.SetCheck(ReadBackupValue(backup, L"DoOverwriteExistingFiles") == L"true" ? BST_CHECKED
                                                                                             : BST_UNCHECKED);
     m_uiDoConvertToLowercase = ReadBackupValue(backup, L"DoConvertToLowercase") == L"true" ? 1 : 0;

@@ -243,9 +243,17 @@ void CDlgImport::StopLoadBalancerWithReason(std::uint32_t reason)
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"", false);
         return;
     }
-    // A suspended balancer could not take the request.
-    if (m_bPaused)
+    // A suspended balancer could not take the request. The pause ends with it, so that
+    // the next run starts unpaused.
+    if (m_bPaused) {
         kez::ui::ResumeThread(*m_pLoadBalancer);
+        const auto now = static_cast<std::int64_t>(std::time(nullptr));
+        if (m_tPauseStart != 0 && now >= m_tPauseStart)
+            m_tPausedSeconds += now - m_tPauseStart;
+        m_tPauseStart = 0;
+        m_bPaused = false;
+        m_pbPause.SetWindowTextW(L"Pause");
+    }
     m_bStopRequestPosted = true;
     m_pLoadBalancer->PostThreadMessage(WM_DESTROY, static_cast<WPARAM>(reason), 0);
 }

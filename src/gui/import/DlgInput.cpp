@@ -130,8 +130,8 @@ BOOL CDlgInput::OnInitDialog()
     m_edFolder.SetSel(length, length);
     m_edFolder.ScrollCaret();
 
-    m_chkLowercase.SetCheck(*m_pConvertToLowercase != 0 ? BST_CHECKED : BST_UNCHECKED);
-    m_chkExternalReferences.SetCheck(*m_pImportExternalReferences != 0 ? BST_CHECKED : BST_UNCHECKED);
+    m_chkLowercase.SetCheck(static_cast<int>(*m_pConvertToLowercase != 0 ? BST_CHECKED : BST_UNCHECKED));
+    m_chkExternalReferences.SetCheck(static_cast<int>(*m_pImportExternalReferences != 0 ? BST_CHECKED : BST_UNCHECKED));
     m_chkLowercase.EnableWindow(TRUE);
     m_chkExternalReferences.EnableWindow(TRUE);
 

@@ -1,10 +1,13 @@
-#include "base/utilities/KezDebug.h"
 #include "gui/import/DlgCancelLongAction.h"
+
+#include "base/utilities/KezDebug.h"
 #include "gui/import/TreeFillerFromDisk.h"
 
+#include <utility>
+
 CDlgLoadFolderFileStructure::CDlgLoadFolderFileStructure(CWnd* pParent, std::uint64_t actionCode,
-                                                         const SLoadFolderFileStructureRequest& request)
-    : CDlgCancelLongAction(pParent, actionCode), m_request(request)
+                                                         SLoadFolderFileStructureRequest request)
+    : CDlgCancelLongAction(pParent, actionCode), m_request(std::move(request))
 {
     if (!m_request.pTree)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The folder structure needs a tree!", false);
@@ -26,7 +29,7 @@ BOOL CDlgLoadFolderFileStructure::OnInitDialog()
 UINT CDlgLoadFolderFileStructure::Work(LPVOID pDlg)
 {
     auto* dialog = static_cast<CDlgLoadFolderFileStructure*>(pDlg);
-    const SLoadFolderFileStructureRequest& request = dialog->m_request;
+    SLoadFolderFileStructureRequest request = dialog->m_request;
     if (request.pTree) {
         CTreeFillerFromDisk filler(request.bArchiveMode, request.setNames);
         filler.Fill(*request.pTree, request.strFolder, &request.hParent, request.bChecked, request.bRecurse,

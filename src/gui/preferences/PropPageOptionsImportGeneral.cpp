@@ -65,7 +65,7 @@ END_MESSAGE_MAP()
 CPropPageOptionsImportGeneral::CPropPageOptionsImportGeneral()
     : CPropPageOptionsBase(IDD, L"Import", kTreeIcon), m_options(HKEY_CURRENT_USER)
 {
-    m_rcInitial = ::DialogUnitsToPixels(0, 0, 300, 234);
+    m_rcInitial = ::DialogUnitsToPixels(0, 0, 300, 244);
 }
 
 CPropPageOptionsImportGeneral::~CPropPageOptionsImportGeneral() = default;
@@ -92,25 +92,25 @@ void CPropPageOptionsImportGeneral::CreateControls()
                       WS_TABSTOP, IDC_CB_AUTO_START_RESUME, 14, 108, 272, 10);
 
     CreatePageControl(m_gbTroubleshooting, *this, L"Button", L"Troubleshooting", 0, IDC_GB_TROUBLESHOOTING, 7, 127, 286,
-                      48);
+                      58);
     CreatePageControl(m_stImportExe, *this, L"Static",
                       L"Below you may set the complete path for the import executable. Use only in case of "
                       L"troubles!\nClear it to have regular import conditions.",
-                      SS_LEFT, IDC_ST_IMPORT_EXE, 14, 138, 272, 16);
-    CreatePageControl(m_edImportExe, *this, L"Edit", L"", kPathEdit, IDC_ED_IMPORT_EXE, 14, 157, 152, 12);
-    CreatePageControl(m_pbClearImportExe, *this, L"Button", L"Clear", WS_TABSTOP, IDC_PB_CLEAR_IMPORT_EXE, 170, 156, 56,
+                      SS_LEFT, IDC_ST_IMPORT_EXE, 14, 138, 272, 26);
+    CreatePageControl(m_edImportExe, *this, L"Edit", L"", kPathEdit, IDC_ED_IMPORT_EXE, 14, 167, 152, 12);
+    CreatePageControl(m_pbClearImportExe, *this, L"Button", L"Clear", WS_TABSTOP, IDC_PB_CLEAR_IMPORT_EXE, 170, 166, 56,
                       14);
     CreatePageControl(m_pbBrowseImportExe, *this, L"Button", L"Browse...", WS_TABSTOP, IDC_PB_BROWSE_IMPORT_EXE, 230,
-                      156, 56, 14);
+                      166, 56, 14);
 
-    CreatePageControl(m_gbImageImport, *this, L"Button", L"Image import settings", 0, IDC_GB_IMAGE_IMPORT, 7, 180, 286,
+    CreatePageControl(m_gbImageImport, *this, L"Button", L"Image import settings", 0, IDC_GB_IMAGE_IMPORT, 7, 190, 286,
                       28);
-    CreatePageControl(m_stImageQuality, *this, L"Static", L"Image quality", SS_LEFT, IDC_ST_IMAGE_QUALITY, 14, 193, 60,
+    CreatePageControl(m_stImageQuality, *this, L"Static", L"Image quality", SS_LEFT, IDC_ST_IMAGE_QUALITY, 14, 203, 70,
                       8);
     m_cbImageQuality.Create(L"ComboBox", nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
-                            ::DialogUnitsToPixels(78, 191, 148, 60), this, IDC_CB_IMAGE_QUALITY);
+                            ::DialogUnitsToPixels(88, 201, 138, 60), this, IDC_CB_IMAGE_QUALITY);
 
-    CreatePageControl(m_pbSetDefaults, *this, L"Button", L"Set defaults", WS_TABSTOP, IDC_PB_SET_DEFAULTS, 236, 213, 57,
+    CreatePageControl(m_pbSetDefaults, *this, L"Button", L"Set defaults", WS_TABSTOP, IDC_PB_SET_DEFAULTS, 236, 223, 57,
                       14);
 }
 
@@ -146,7 +146,8 @@ void CPropPageOptionsImportGeneral::UpdateControls()
     m_edLogFolder.SetWindowTextW(m_options.GetOptionString(Import::idLogBaseDir).c_str());
     m_edTempFolder.SetWindowTextW(m_options.GetOptionString(Import::idTempBaseDir).c_str());
     m_edImportExe.SetWindowTextW(m_options.GetOptionString(Import::idKezImportExe).c_str());
-    m_cbAutoStartResume.SetCheck(m_options.GetValue<bool>(Import::idDoAutoStartResume) ? BST_CHECKED : BST_UNCHECKED);
+    m_cbAutoStartResume.SetCheck(
+        static_cast<int>(m_options.GetValue<bool>(Import::idDoAutoStartResume) ? BST_CHECKED : BST_UNCHECKED));
 
     m_bFilling = true;
     m_cbImageQuality.ResetContent();

@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace kez::import::test {
@@ -35,10 +38,15 @@ public:
               volatile std::uint8_t* cancel, CTreeFillerInfoBase* info) override
     {
         calls.push_back({folder, *parent, checked, recurse, cancel != nullptr && info != nullptr});
-        kez::ui::RunOnUiThread(
-            [&] { InsertItem(tree, *parent, folder + L"/new", L"new", eImportFileTypeImage, 1, checked, false); });
+        kez::ui::RunOnUiThread([&] {
+            InsertItem(tree, *parent, folder + L"/new", L"new", eImportFileTypeImage, 1, checked, false);
+            // As a list's recursive fill does: an archive with its placeholder.
+            if (withArchive && folder.find(L"/z") == std::wstring::npos)
+                InsertItem(tree, *parent, folder + L"/z.obx", L"z", eImportFileTypeArchive, 1, checked, true);
+        });
         return true;
     }
+    bool withArchive = false;
     std::vector<std::wstring> Folders() const
     {
         std::vector<std::wstring> folders;
@@ -62,12 +70,15 @@ protected:
     static std::size_t ReportCount() { return KezDebug::GetRecordingErrorReportUi().GetReportCount(); }
 
     // A fill dialog that has run on an empty item and ended, for calling DoFill directly.
-    std::unique_ptr<CDlgFillTree> EndedFillDialog()
+    std::unique_ptr<CDlgFillTree> EndedFillDialog(int listFile = -1)
     {
         const HTREEITEM empty = owner.AddItem(TVI_ROOT, L"/empty", eImportFileTypeFolder, 1, true);
         SFillTreeRequest request;
         request.pTree = &owner.tree;
         request.hRoot = empty;
+        request.strPath = L"/d";
+        request.uiSource = listFile >= 0 ? 1 : 0;
+        request.iListFile = listFile;
         auto dialog = std::make_unique<CDlgFillTree>(&owner, eLongActionLoadSelectedFiles, request);
         EXPECT_TRUE(owner.WaitForResult());
         owner.posted.clear();
@@ -140,6 +151,36 @@ TEST_F(LongActionFillTest, FillsCheckedUnfilledFoldersAndArchives)
         EXPECT_EQ(Tree(), c.tree);
         owner.tree.DeleteAllItems();
     }
+}
+
+// A list's recursive fill leaves archives with placeholders; their entries come from the
+// same list, so they are filled as well. From disk they are not.
+TEST_F(LongActionFillTest, FillsTheArchivesAListFillLeavesBehind)
+{
+    const fs::path list = kez::test::TestEnvironment::MakeTempDir("longaction-list") / "FilesToAnalyze.bak";
+    std::ofstream(list) << "";
+    const int listFile = ::open(list.c_str(), O_RDONLY);
+    ASSERT_GE(listFile, 0);
+    const struct
+    {
+        bool fromList;
+        std::vector<std::wstring> folders;
+    } cases[] = {
+        {false, {L"/d/A"}},
+        {true, {L"/d/A", L"/d/A/z"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fromList);
+        std::unique_ptr<CDlgFillTree> dialog = EndedFillDialog(c.fromList ? listFile : -1);
+        const HTREEITEM d = owner.AddItem(TVI_ROOT, L"/d", eImportFileTypeFolder, 2, true);
+        owner.AddPlaceholder(owner.AddItem(d, L"/d/A", eImportFileTypeFolder, 2));
+        CRecordingFiller filler;
+        filler.withArchive = true;
+        kez::ui::RunAwayFromUiThread([&] { dialog->DoFill(filler, owner.tree, TVI_ROOT, false); });
+        EXPECT_EQ(filler.Folders(), c.folders);
+        owner.tree.DeleteAllItems();
+    }
+    ::close(listFile);
 }
 
 // A checked item without record, and an unfilled folder without placeholder.

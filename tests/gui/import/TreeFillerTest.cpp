@@ -89,9 +89,8 @@ protected:
         ASSERT_TRUE(owner.CreateEx(0, L"Owner", L"Owner", WS_OVERLAPPED, kRect, nullptr, 0));
         ASSERT_TRUE(tree.Create(L"SysTreeView32", nullptr, WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_CHECKBOXES,
                                 kRect, &owner, 1201));
-        root = fs::temp_directory_path() /
-               ("kez-treefiller-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::temp_directory_path() / ("kez-treefiller-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root);
     }
@@ -164,11 +163,11 @@ TEST_F(TreeFillerTest, FileTypeIsDecidedByTheOutermostMarker)
         const wchar_t* folder;
         std::uint8_t type;
     } cases[] = {
-        {L"/d/image/", eImportFileTypeImage},        {L"/d/material/x/", eImportFileTypeMaterial},
-        {L"/d/basefont/", eImportFileTypeFont},      {L"/d/font/", eImportFileTypeFont},
-        {L"/d/geom/", eImportFileTypeGeometry},      {L"/d/scene/image/", eImportFileTypeScene},
-        {L"/image/d/geom/", eImportFileTypeImage},   {L"/d/other/", eImportFileTypeUnknown},
-        {L"/d/Image/", eImportFileTypeUnknown},      {L"/d/images/", eImportFileTypeUnknown},
+        {L"/d/image/", eImportFileTypeImage},      {L"/d/material/x/", eImportFileTypeMaterial},
+        {L"/d/basefont/", eImportFileTypeFont},    {L"/d/font/", eImportFileTypeFont},
+        {L"/d/geom/", eImportFileTypeGeometry},    {L"/d/scene/image/", eImportFileTypeScene},
+        {L"/image/d/geom/", eImportFileTypeImage}, {L"/d/other/", eImportFileTypeUnknown},
+        {L"/d/Image/", eImportFileTypeUnknown},    {L"/d/images/", eImportFileTypeUnknown},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CTreeFillerFromDisk::DetermineFileType(c.folder), c.type) << kez::utils::ToUtf8(c.folder);
@@ -190,9 +189,9 @@ TEST_F(TreeFillerTest, AcceptedFilesNeedTheSuffixAndTheHeaderOfTheirMode)
         bool archiveMode;
         bool accepted;
     } cases[] = {
-        {"a.vorn", false, true},  {"b.VORN", false, true},     {"c.vorn", false, false},
-        {"d.txt", false, false},  {"e.obx", false, false},     {"e.obx", true, true},
-        {"f.obx", true, false},   {"a.vorn", true, false},     {"short.vorn", false, false},
+        {"a.vorn", false, true},        {"b.VORN", false, true},     {"c.vorn", false, false},
+        {"d.txt", false, false},        {"e.obx", false, false},     {"e.obx", true, true},
+        {"f.obx", true, false},         {"a.vorn", true, false},     {"short.vorn", false, false},
         {"missing.vorn", false, false}, {"link.vorn", false, false},
     };
     for (const auto& c : cases)
@@ -328,8 +327,8 @@ TEST_F(TreeFillerTest, WorkerFillKeepsOrderAndNotifications)
     for (int i = 0; i < 700; ++i)
         Write("image/f" + std::to_string(i) + ".vorn", kKindImage);
     CTreeFillerFromDisk filler(false, {});
-    HTREEITEM item = CTreeFillerBase::InsertFolderItem(tree, TVI_ROOT, Root() + L"/image", L"image", true, false,
-                                                       nullptr);
+    HTREEITEM item =
+        CTreeFillerBase::InsertFolderItem(tree, TVI_ROOT, Root() + L"/image", L"image", true, false, nullptr);
     CRecordingInfo info;
     std::atomic<bool> done{false};
     bool result = false;
@@ -399,11 +398,14 @@ TEST_F(TreeFillerListTest, ListingsShowPendingEntries)
         {"subtree of x", mixed, "x", true, true, "y{a}"},
         {"subtree of done", mixed, "done", true, false, ""},
         {"no line end at the end", "a.vorn|1|0|.", "", false, true, "a"},
-        {"refused and malformed lines", "../up.vorn|1|0|.\r\n/abs.vorn|1|0|.\r\nx//y.vorn|1|0|.\r\n"
-                                        "x/./y.vorn|1|0|.\r\nc\x01tl.vorn|1|0|.\r\nnosize.vorn||0|.\r\n"
-                                        "big.vorn|4294967296|0|.\r\nmark.vorn|1|0|x\r\nfields.vorn|1|.\r\n"
-                                        "pipe|x.vorn|1|0|.\r\n" + std::string(17000, 'l') + ".vorn|1|0|.\r\n"
-                                        "ok.vorn|1|0|.\r\n",
+        {"refused and malformed lines",
+         "../up.vorn|1|0|.\r\n/abs.vorn|1|0|.\r\nx//y.vorn|1|0|.\r\n"
+         "x/./y.vorn|1|0|.\r\nc\x01tl.vorn|1|0|.\r\nnosize.vorn||0|.\r\n"
+         "big.vorn|4294967296|0|.\r\nmark.vorn|1|0|x\r\nfields.vorn|1|.\r\n"
+         "pipe|x.vorn|1|0|.\r\n" +
+             std::string(17000, 'l') +
+             ".vorn|1|0|.\r\n"
+             "ok.vorn|1|0|.\r\n",
          "", true, true, "ok"},
     };
     for (const auto& c : cases) {

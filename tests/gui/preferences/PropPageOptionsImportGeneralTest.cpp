@@ -8,16 +8,21 @@
 #include "gui/preferences/ImportLogRoot.h"
 #include "support/FileDialogTestSupport.h"
 #include "support/TestEnvironment.h"
+#include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <QGroupBox>
+#include <QLineEdit>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -404,6 +409,67 @@ TEST_F(PropPageImportTest, APageNeverShownAppliesNothing)
     Page unshown;
     EXPECT_TRUE(unshown.OnApply());
     EXPECT_TRUE(Current() == Import(HKEY_CURRENT_USER));
+}
+
+TEST_F(PropPageImportTest, TextsFitWithoutOverlapAndControlsFollowTheirAnchors)
+{
+    QWidget* pageWidget = page->GetWidget();
+    std::vector<std::pair<int, QWidget*>> controls;
+    for (CWnd* control : page->GetChildren()) {
+        QWidget* widget = control->GetWidget();
+        if (!widget)
+            continue;
+        EXPECT_TRUE(pageWidget->rect().contains(widget->geometry())) << control->GetDlgCtrlID();
+        if (!qobject_cast<QGroupBox*>(widget))
+            controls.emplace_back(control->GetDlgCtrlID(), widget);
+    }
+    // Controls other than the frames never overlap.
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        for (std::size_t j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(controls[i].second->geometry().intersects(controls[j].second->geometry()))
+                << controls[i].first << " " << controls[j].first;
+    // With room to spare: the fonts of other platforms run wider than the offscreen one.
+    for (UINT id : {Page::IDC_PB_BROWSE_LOG_FOLDER, Page::IDC_PB_CLEAR_IMPORT_EXE, Page::IDC_PB_SET_DEFAULTS,
+                    Page::IDC_ST_IMAGE_QUALITY}) {
+        QWidget* widget = Widget(id);
+        ASSERT_NE(widget, nullptr) << id;
+        const int advance = widget->fontMetrics().horizontalAdvance(QString::fromStdWString(Text(id)));
+        EXPECT_LE(advance + advance / 5 + 8, widget->width()) << id;
+    }
+    // The labels wrap; at a sixth less width they still fit their height.
+    for (UINT id : {Page::IDC_ST_LOG_FOLDER, Page::IDC_ST_TEMP_FOLDER, Page::IDC_ST_IMPORT_EXE}) {
+        QWidget* label = Widget(id);
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width() * 5 / 6, 1000),
+                                                               Qt::TextWordWrap, QString::fromStdWString(Text(id)));
+        EXPECT_LE(needed.height(), label->height()) << id;
+    }
+
+    const std::vector<UINT> stretched = {
+        Page::IDC_GB_DIRECTORIES, Page::IDC_GB_BEHAVIOR,    Page::IDC_GB_TROUBLESHOOTING, Page::IDC_GB_IMAGE_IMPORT,
+        Page::IDC_ED_LOG_FOLDER,  Page::IDC_ED_TEMP_FOLDER, Page::IDC_ED_IMPORT_EXE,      Page::IDC_CB_IMAGE_QUALITY};
+    const std::vector<UINT> right = {Page::IDC_PB_BROWSE_LOG_FOLDER, Page::IDC_PB_BROWSE_TEMP_FOLDER,
+                                     Page::IDC_PB_CLEAR_IMPORT_EXE, Page::IDC_PB_BROWSE_IMPORT_EXE};
+    const std::vector<UINT> fixed = {Page::IDC_ST_LOG_FOLDER, Page::IDC_ST_TEMP_FOLDER, Page::IDC_ST_IMPORT_EXE,
+                                     Page::IDC_ST_IMAGE_QUALITY, Page::IDC_CB_AUTO_START_RESUME};
+    auto geometries = [&](const std::vector<UINT>& ids) {
+        std::vector<QRect> rects;
+        for (UINT id : ids)
+            rects.push_back(Widget(id)->geometry());
+        return rects;
+    };
+    const std::vector<QRect> stretchedBefore = geometries(stretched);
+    const std::vector<QRect> rightBefore = geometries(right);
+    const std::vector<QRect> fixedBefore = geometries(fixed);
+    const QRect setDefaultsBefore = Widget(Page::IDC_PB_SET_DEFAULTS)->geometry();
+    pageWidget->resize(pageWidget->size() + QSize(80, 40));
+    kez::ui::test::RunLoopUntil([] { return false; }, 20);
+    for (std::size_t i = 0; i < stretched.size(); ++i)
+        EXPECT_EQ(Widget(stretched[i])->geometry(), stretchedBefore[i].adjusted(0, 0, 80, 0)) << stretched[i];
+    for (std::size_t i = 0; i < right.size(); ++i)
+        EXPECT_EQ(Widget(right[i])->geometry(), rightBefore[i].translated(80, 0)) << right[i];
+    for (std::size_t i = 0; i < fixed.size(); ++i)
+        EXPECT_EQ(Widget(fixed[i])->geometry(), fixedBefore[i]) << fixed[i];
+    EXPECT_EQ(Widget(Page::IDC_PB_SET_DEFAULTS)->geometry(), setDefaultsBefore.translated(80, 40));
 }
 
 // The proposal when the log-files subfolder cannot be made: the fixed folder in the home

@@ -1099,7 +1099,15 @@ QVariant CTreeCtrl::NodeData(const TreeNode* node, int role) const
     case Qt::CheckStateRole:
         if (!(m_treeStyle & TVS_CHECKBOXES))
             return QVariant();
-        return ((node->state & TVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked : Qt::Unchecked;
+        switch ((node->state & TVIS_STATEIMAGEMASK) >> 12) {
+        case 2:
+            return Qt::Checked;
+        case 3:
+            // The partly checked state image of an owner's four-image list.
+            return Qt::PartiallyChecked;
+        default:
+            return Qt::Unchecked;
+        }
     case Qt::FontRole: {
         const bool bold = (node->state & TVIS_BOLD) != 0;
         if (!bold && node->font.lfFaceName[0] == 0)
@@ -1134,7 +1142,10 @@ bool CTreeCtrl::SetNodeData(TreeNode* node, const QVariant& value, int role)
         return true;
     }
     if (role == Qt::CheckStateRole && (m_treeStyle & TVS_CHECKBOXES)) {
-        const bool checked = value.toInt() == Qt::Checked;
+        // A user's toggle: checked and partly checked (3) become clear, anything else checked,
+        // as the platform's control moves a partly checked box on to clear.
+        const UINT current = (node->state & TVIS_STATEIMAGEMASK) >> 12;
+        const bool checked = current != 2 && current != 3;
         node->state = (node->state & ~TVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
         m_model->Changed(node);
         return true;

@@ -74,7 +74,8 @@ public:
     BOOL SetItemImage(HTREEITEM hItem, int nImage, int nSelectedImage);
     UINT GetItemState(HTREEITEM hItem, UINT nStateMask) const;
     BOOL SetItemState(HTREEITEM hItem, UINT nState, UINT nStateMask);
-    // The check box is state image 2 (checked) or 1 (clear).
+    // The check box is state image 2 (checked) or 1 (clear); an owner's state image 3 shows
+    // as partly checked, and a user's toggle moves it on to clear.
     BOOL GetCheck(HTREEITEM hItem) const;
     BOOL SetCheck(HTREEITEM hItem, BOOL fCheck = TRUE);
     // Text colour (CLR_NONE: the palette's) and font (null or an empty face name: the

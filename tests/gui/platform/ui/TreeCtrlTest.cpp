@@ -547,6 +547,29 @@ TEST_F(TreeCtrlTest, StatesChecksAndScrolling)
     EXPECT_FALSE(tree.ModifyStyle(0, TVS_CHECKBOXES));
 }
 
+TEST_F(TreeCtrlTest, AUsersToggleMovesAPartlyCheckedBoxToClear)
+{
+    ASSERT_TRUE(tree.ModifyStyle(0, TVS_CHECKBOXES));
+    HTREEITEM item = tree.InsertItem(L"item");
+    QAbstractItemModel* model = View()->model();
+    const QModelIndex index = model->index(0, 0);
+    // Before each toggle, after it, and the box shown before it.
+    const struct
+    {
+        UINT before;
+        UINT after;
+        Qt::CheckState shown;
+    } cases[] = {{0, 2, Qt::Unchecked}, {1, 2, Qt::Unchecked}, {2, 1, Qt::Checked}, {3, 1, Qt::PartiallyChecked}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(tree.SetItemState(item, INDEXTOSTATEIMAGEMASK(c.before), TVIS_STATEIMAGEMASK));
+        EXPECT_EQ(index.data(Qt::CheckStateRole).toInt(), c.shown) << c.before;
+        // What the view's delegate asks for on a click or the space key.
+        const Qt::CheckState asked = c.shown == Qt::Checked ? Qt::Unchecked : Qt::Checked;
+        ASSERT_TRUE(model->setData(index, asked, Qt::CheckStateRole));
+        EXPECT_EQ(tree.GetItemState(item, TVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(c.after)) << c.before;
+    }
+}
+
 TEST_F(TreeCtrlTest, AnItemsOverlayIsDrawnOverItsImage)
 {
     CImageList images;
