@@ -195,6 +195,9 @@ public:
     const std::wstring& GetTempPath() const;
     void RemoveTempPathPrefix(std::wstring& out, const std::wstring& path, bool bPrefixRequired) const;
     void CheckAllSubItems(HTREEITEM hItem, bool bCheck);
+    // The installed 2.x engine's folder + "\data", proposed when no data folder was chosen
+    // before; empty when the engine is not registered.
+    static std::wstring GetEngineDataFolder();
     // Called by the archive-content listing for each entry of an archive item being filled.
     static void CallbackForGetArchiveContentInfo(const Kez26Utilities::SArchiveObjectInfo& info,
                                                  Kez26Utilities::SArchiveWriteControl* control,

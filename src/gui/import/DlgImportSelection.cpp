@@ -76,26 +76,6 @@ std::wstring NormaliseFolder(const std::wstring& folder)
     return result;
 }
 
-// The installed 2.x engine's folder + "\data", empty when the engine is not registered.
-std::wstring EngineDataFolder()
-{
-    HKEY key = nullptr;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\[talmo]\\kez|engine", 0, KEY_QUERY_VALUE, &key) !=
-        ERROR_SUCCESS)
-        return {};
-    wchar_t buffer[260] = {};
-    DWORD type = 0;
-    DWORD size = sizeof(buffer) - sizeof(wchar_t);
-    const LSTATUS status = ::RegQueryValueExW(key, L"Path", nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size);
-    ::RegCloseKey(key);
-    if (status != ERROR_SUCCESS || type != REG_SZ)
-        return {};
-    std::wstring path(buffer, wcsnlen(buffer, 259));
-    const std::size_t slash = path.rfind(L'\\');
-    path.erase(slash == std::wstring::npos ? 0 : slash);
-    return path + L"\\data";
-}
-
 void ShowTopmost(const std::wstring& text)
 {
     ShowAppMessageBox(text.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION | MB_TOPMOST, 0);
@@ -193,6 +173,26 @@ std::wstring WithoutExtension(const std::wstring& path)
 
 // ---- Choosing a source ----
 
+std::wstring CDlgImport::GetEngineDataFolder()
+{
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\[talmo]\\kez|engine", 0, KEY_QUERY_VALUE, &key) !=
+        ERROR_SUCCESS)
+        return {};
+    wchar_t buffer[260] = {};
+    DWORD type = 0;
+    DWORD size = sizeof(buffer) - sizeof(wchar_t);
+    const LSTATUS status = ::RegQueryValueExW(key, L"Path", nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size);
+    ::RegCloseKey(key);
+    if (status != ERROR_SUCCESS || type != REG_SZ)
+        return {};
+    std::wstring path(buffer, wcsnlen(buffer, 259));
+    // The engine program's file name goes.
+    const std::size_t slash = path.rfind(L'\\');
+    path.erase(slash == std::wstring::npos ? 0 : slash);
+    return path + L"\\data";
+}
+
 void CDlgImport::ChooseDirectory(bool bWithArchives)
 {
     EnableTree(false);
@@ -230,7 +230,7 @@ bool CDlgImport::GetDataDir(bool bWithArchives)
     const wchar_t* entry = bWithArchives ? L"LRU-ArchivePath" : L"LRU-ImportPath";
     std::wstring start = ReadGeneralValue(entry);
     if (start.empty() && !bWithArchives)
-        start = EngineDataFolder();
+        start = GetEngineDataFolder();
     const wchar_t* title = bWithArchives ? L"Select a folder with one or more kez 2.x archives to import from"
                                          : L"Select a kez 2.x data folder to import from";
     CFolderDialog dialog(start.empty() ? nullptr : start.c_str(), title, kFolderDialogFlags);
@@ -438,14 +438,13 @@ void CDlgImport::CheckAllSubItems(HTREEITEM hItem, bool bCheck)
         CreateWaitCursor();
 
     // The item's own state is what the control's toggle moves on from: 1 to checked, 3
-    // to clear.
+    // to clear. Higher up, the ancestors below count with their new states.
     SetState(m_tcFiles, hItem, bCheck ? kStateUnchecked : kStatePartial);
-    HTREEITEM skipped = hItem;
     for (HTREEITEM parent = m_tcFiles.GetParentItem(hItem); parent; parent = m_tcFiles.GetParentItem(parent)) {
         bool allChecked = true;
         bool anyChecked = false;
         for (HTREEITEM child = m_tcFiles.GetChildItem(parent); child; child = m_tcFiles.GetNextSiblingItem(child)) {
-            if (child == skipped)
+            if (child == hItem)
                 continue;
             const UINT state = StateOf(m_tcFiles, child);
             allChecked = allChecked && state == kStateChecked;
@@ -455,7 +454,6 @@ void CDlgImport::CheckAllSubItems(HTREEITEM hItem, bool bCheck)
             SetState(m_tcFiles, parent, allChecked ? kStateChecked : kStatePartial);
         else
             SetState(m_tcFiles, parent, anyChecked ? kStatePartial : kStateUnchecked);
-        skipped = parent;
     }
     SetStateOfDescendants(m_tcFiles, hItem, bCheck ? kStateChecked : kStateUnchecked);
 

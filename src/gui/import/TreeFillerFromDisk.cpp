@@ -20,7 +20,7 @@ using kez::utils::ToUtf8;
 
 namespace {
 
-bool IsCancelled(volatile std::uint8_t* cancel)
+bool IsCancelled(const volatile std::uint8_t* cancel)
 {
     return cancel && *cancel == 1;
 }
@@ -55,10 +55,13 @@ struct SEntry
 class CFolderReader
 {
 public:
-    explicit CFolderReader(const std::wstring& folder)
+    // followLink: the folder itself may be a link (the folder the user chose); the entries
+    // below it never are.
+    explicit CFolderReader(const std::wstring& folder, bool followLink = false)
     {
         const std::string narrow = ToUtf8(folder);
-        const int fd = ::open(narrow.empty() ? "/" : narrow.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = ::open(narrow.empty() ? "/" : narrow.c_str(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
         if (fd < 0)
             return;
         m_dir = ::fdopendir(fd);
@@ -164,9 +167,11 @@ std::size_t FillFolder(CVTreeCtrlEx& tree, CFolderReader& reader, const std::wst
     SEntry entry;
     while (!IsCancelled(settings.cancel) && reader.Next(entry)) {
         const std::wstring name = FromUtf8(entry.name);
-        const std::wstring full = path + L"/" + name;
+        std::wstring full = path;
+        full += L"/";
+        full += name;
         if (entry.kind == EEntryKind::eFile) {
-            if (!settings.names.empty() && settings.names.count(name) == 0)
+            if (!settings.names.empty() && !settings.names.contains(name))
                 continue;
             if (!IsAcceptedRegularFile(full, settings.archiveMode))
                 continue;
@@ -203,8 +208,8 @@ std::size_t FillFolder(CVTreeCtrlEx& tree, CFolderReader& reader, const std::wst
 
 } // namespace
 
-CTreeFillerFromDisk::CTreeFillerFromDisk(bool archiveMode, const std::set<std::wstring>& names)
-    : m_bArchiveMode(archiveMode), m_setNames(names)
+CTreeFillerFromDisk::CTreeFillerFromDisk(bool archiveMode, std::set<std::wstring> names)
+    : m_bArchiveMode(archiveMode), m_setNames(std::move(names))
 {
     if (!m_setNames.empty() && !m_bArchiveMode)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"A names set needs the archive mode.", false);
@@ -218,11 +223,11 @@ bool CTreeFillerFromDisk::Fill(CVTreeCtrlEx& tree, const std::wstring& folder, c
     if (!parent)
         return false;
     const std::wstring path = NormaliseFolder(folder);
-    CFolderReader reader(path);
-    if (!reader.IsOpen())
-        return false;
     HTREEITEM item = *parent;
     const bool atRoot = item == TVI_ROOT;
+    CFolderReader reader(path, atRoot);
+    if (!reader.IsOpen())
+        return false;
     if (atRoot) {
         item = InsertFolderItem(tree, TVI_ROOT, path, path, checked, false, info);
         if (!item)

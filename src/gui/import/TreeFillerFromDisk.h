@@ -13,7 +13,7 @@ class CTreeFillerFromDisk : public CTreeFillerBase
 {
 public:
     // A non-empty names set (only these file names, no sub-folders) needs archive mode.
-    CTreeFillerFromDisk(bool archiveMode, const std::set<std::wstring>& names);
+    CTreeFillerFromDisk(bool archiveMode, std::set<std::wstring> names);
 
     bool Fill(CVTreeCtrlEx& tree, const std::wstring& folder, const HTREEITEM* parent, bool checked, bool recurse,
               volatile std::uint8_t* cancel, CTreeFillerInfoBase* info) override;

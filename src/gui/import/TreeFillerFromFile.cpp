@@ -15,13 +15,14 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 
 using kez::utils::FromUtf8;
 using kez::utils::ToUtf8;
 
 namespace {
 
-bool IsCancelled(volatile std::uint8_t* cancel)
+bool IsCancelled(const volatile std::uint8_t* cancel)
 {
     return cancel && *cancel == 1;
 }
@@ -92,8 +93,8 @@ bool StartsWith(const std::string& text, const std::string& prefix)
 
 } // namespace
 
-CTreeFillerFromFile::CTreeFillerFromFile(int listFile, const std::string& baseFolder)
-    : m_iListFile(listFile), m_strBaseFolder(baseFolder)
+CTreeFillerFromFile::CTreeFillerFromFile(int listFile, std::string baseFolder)
+    : m_iListFile(listFile), m_strBaseFolder(std::move(baseFolder))
 {
     NormaliseFolder(m_strBaseFolder);
     if (m_iListFile < 0)
@@ -250,7 +251,10 @@ bool CTreeFillerFromFile::FillLevel(CVTreeCtrlEx& tree, const std::string& relat
         const std::string name = rest.substr(0, slash);
         const std::string group = prefix + name + "/";
         if (folders.insert(name).second) {
-            batch.AddFolder(FromUtf8(folderBase + "/" + name), FromUtf8(name), checked, true);
+            std::string folderPath = folderBase;
+            folderPath += "/";
+            folderPath += name;
+            batch.AddFolder(FromUtf8(folderPath), FromUtf8(name), checked, true);
             ++count;
         }
         // Over the whole group at once.
@@ -320,8 +324,11 @@ bool CTreeFillerFromFile::FillRecursive(CVTreeCtrlEx& tree, const std::string& r
                 const std::string name = folder.substr(from, to - from);
                 if (!batch->Flush())
                     return count != 0;
-                folderItem = InsertFolderItem(tree, folderItem, FromUtf8(folderBase + "/" + path), FromUtf8(name),
-                                              checked, false, info);
+                std::string folderPath = folderBase;
+                folderPath += "/";
+                folderPath += path;
+                folderItem =
+                    InsertFolderItem(tree, folderItem, FromUtf8(folderPath), FromUtf8(name), checked, false, info);
                 if (!folderItem)
                     return count != 0;
                 folders.emplace(path, folderItem);

@@ -15,15 +15,15 @@ class CTreeFillerFromFile : public CTreeFillerBase
 {
 public:
     // The list's descriptor (not closed here) and the folder its paths are relative to.
-    CTreeFillerFromFile(int listFile, const std::string& baseFolder);
+    CTreeFillerFromFile(int listFile, std::string baseFolder);
 
     bool Fill(CVTreeCtrlEx& tree, const std::wstring& folder, const HTREEITEM* parent, bool checked, bool recurse,
               volatile std::uint8_t* cancel, CTreeFillerInfoBase* info) override;
 
     // Caps of the list as outside input: longer lists are read up to the cap (the cut
     // line dropped), longer lines are skipped.
-    static constexpr std::size_t kMaxListBytes = 256u * 1024u * 1024u;
-    static constexpr std::size_t kMaxLineBytes = 16u * 1024u;
+    static constexpr std::size_t kMaxListBytes = std::size_t{256} * 1024 * 1024;
+    static constexpr std::size_t kMaxLineBytes = std::size_t{16} * 1024;
 
     // One well-formed line whose path stays below the base folder.
     struct SEntry

@@ -234,6 +234,16 @@ TEST_F(TreeFillerTest, DiskFillShowsOnlyWhatHoldsAcceptedFiles)
     EXPECT_EQ(image, 2);
     EXPECT_EQ(selected, 2);
 
+    // A sub-folder's link is not filled either, while the chosen folder may be one.
+    HTREEITEM none =
+        CTreeFillerBase::InsertFolderItem(tree, TVI_ROOT, Root() + L"/data/linked", L"none", false, false, nullptr);
+    EXPECT_FALSE(filler.Fill(tree, Root() + L"/data/linked", &none, false, false, nullptr, nullptr));
+    CTreeFillerBase::DeleteItem(tree, none);
+    fs::create_directory_symlink(root / "data", root / "chosen");
+    ASSERT_TRUE(filler.Fill(tree, Root() + L"/chosen", &rootHandle, false, false, nullptr, nullptr));
+    EXPECT_EQ(Describe(tree.GetNextSiblingItem(top)), "real");
+    CTreeFillerBase::DeleteItem(tree, tree.GetNextSiblingItem(top));
+
     HTREEITEM data = Find(top, L"data");
     CTreeFillerBase::DeleteItem(tree, tree.GetChildItem(data));
     ASSERT_TRUE(filler.Fill(tree, Root() + L"/data/", &data, true, false, nullptr, nullptr));
