@@ -82,7 +82,7 @@ constexpr double kTargetRatio = 1.2;
 constexpr double kTargetStall = 0.100;
 constexpr double kTargetFill = 1.0;
 constexpr double kRunTimeout = 1800;
-constexpr double kStepTimeout = 300;
+constexpr double kStepTimeout = 120;
 
 std::size_t g_files = 2000;
 std::size_t g_treeFiles = 20000;
@@ -209,15 +209,15 @@ struct SDialogFigures
 CDlgImport* OpenDialog(kez::bench::CBenchConsole& console, const std::filesystem::path& folder, double& fill,
                        double& fillStall)
 {
-    if (CDlgImport::s_pApplicationDialog) {
+    if (CDlgImport::GetOpenDialog()) {
         std::fprintf(stderr, "a dialog is open already\n");
         return nullptr;
     }
     Clock::time_point chosenAt;
     bool chosen = false;
     ChooseFolderWhenAsked(folder, chosenAt, chosen);
+    // The dialog becomes the application's dialog.
     auto* dialog = new CDlgImport(console.MainFrame(), eImportSourceDataFolder);
-    CDlgImport::s_pApplicationDialog = dialog;
     kez::bench::CStallWatch stall;
     stall.Start();
     const bool filled = WaitFor(
@@ -230,7 +230,9 @@ CDlgImport* OpenDialog(kez::bench::CBenchConsole& console, const std::filesystem
     fillStall = stall.Split();
     stall.Stop();
     if (!filled) {
-        std::fprintf(stderr, "the dialog's tree did not fill (folder %s)\n", chosen ? "chosen" : "not asked for");
+        std::fprintf(stderr, "the dialog's tree did not fill (folder %s, data folder %s, long action %u%s)\n",
+                     chosen ? "chosen" : "not asked for", kez::utils::WideToUtf8(dialog->GetDataFolder()).c_str(),
+                     dialog->GetLongActionCode(), dialog->GetLongActionDialog() ? " running" : "");
         return dialog;
     }
     return dialog;
@@ -238,7 +240,7 @@ CDlgImport* OpenDialog(kez::bench::CBenchConsole& console, const std::filesystem
 
 bool CloseDialog()
 {
-    CDlgImport* dialog = CDlgImport::s_pApplicationDialog;
+    CDlgImport* dialog = CDlgImport::GetOpenDialog();
     if (!dialog)
         return true;
     bool abort = false;
@@ -247,12 +249,12 @@ bool CloseDialog()
         return false;
     }
     dialog->FinalClose();
-    if (CDlgImport::s_pApplicationDialog)
+    if (CDlgImport::GetOpenDialog())
         CDlgImport::FreeDlg();
     return WaitFor(
         [] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return CDlgImport::s_pApplicationDialog == nullptr;
+            return CDlgImport::GetOpenDialog() == nullptr;
         },
         10);
 }
@@ -264,8 +266,9 @@ bool CheckTop(CDlgImport& dialog)
     const HTREEITEM top = tree.GetRootItem();
     if (!top)
         return false;
+    // The propagation leaves the item's own state to the control's toggle.
     dialog.CheckAllSubItems(top, true);
-    tree.SetCheck(top, TRUE);
+    tree.SetItemState(top, INDEXTOSTATEIMAGEMASK(2), TVIS_STATEIMAGEMASK);
     return tree.GetCheck(top) != FALSE;
 }
 
@@ -355,6 +358,33 @@ bool Measure(kez::bench::CBenchConsole& console, CKeptBoxes& boxes, kez::bench::
     std::vector<double> fillsByFiller;
     std::vector<double> fillsByDialog;
     for (std::size_t run = 1; run <= g_runs; ++run) {
+        double byFiller = 0;
+        figures.treeItems = FillByFiller(treeFolder, byFiller);
+        if (figures.treeItems != g_treeFiles + 1) {
+            std::fprintf(stderr, "the filler inserted %zu items, not %zu\n", figures.treeItems, g_treeFiles + 1);
+            return false;
+        }
+        fillsByFiller.push_back(byFiller);
+        std::fprintf(stderr, "run %zu: the filler filled the tree in %.1f ms\n", run, byFiller * 1e3);
+        double byDialog = 0;
+        double stall = 0;
+        CDlgImport* dialog = OpenDialog(console, treeFolder, byDialog, stall);
+        std::size_t items = 0;
+        if (dialog) {
+            UINT count = 0;
+            UINT checked = 0;
+            CVTreeCtrlEx::CountSubtreeItems(dialog->GetTree(), TVI_ROOT, &count, &checked);
+            items = count;
+        }
+        if (!CloseDialog() || items != g_treeFiles + 1) {
+            std::fprintf(stderr, "the dialog's tree holds %zu items, not %zu\n", items, g_treeFiles + 1);
+            PrintBoxes(boxes);
+            return false;
+        }
+        fillsByDialog.push_back(byDialog);
+        std::fprintf(stderr, "run %zu: the dialog filled the tree in %.1f ms\n", run, byDialog * 1e3);
+        figures.fillStall = std::max(figures.fillStall, stall);
+
         SBalancerFigures b;
         SDialogFigures d;
         const auto balancerSide = [&] {
@@ -370,37 +400,14 @@ bool Measure(kez::bench::CBenchConsole& console, CKeptBoxes& boxes, kez::bench::
             std::fprintf(stderr, "the balancer imported %zu files, the dialog %zu\n", b.imported, d.imported);
             return false;
         }
+        std::fprintf(stderr, "run %zu: balancer %.1f ms, dialog %.1f ms (stall %.1f ms)\n", run, b.total * 1e3,
+                     d.total * 1e3, d.stall * 1e3);
         balancerTotals.push_back(b.total);
         dialogTotals.push_back(d.total);
         figures.balancer.imported = b.imported;
         figures.balancer.stall = std::max(figures.balancer.stall, b.stall);
         figures.dialog.imported = d.imported;
         figures.dialog.stall = std::max(figures.dialog.stall, d.stall);
-
-        double byFiller = 0;
-        figures.treeItems = FillByFiller(treeFolder, byFiller);
-        if (figures.treeItems != g_treeFiles + 1) {
-            std::fprintf(stderr, "the filler inserted %zu items, not %zu\n", figures.treeItems, g_treeFiles + 1);
-            return false;
-        }
-        fillsByFiller.push_back(byFiller);
-        double byDialog = 0;
-        double stall = 0;
-        const CDlgImport* dialog = OpenDialog(console, treeFolder, byDialog, stall);
-        std::size_t items = 0;
-        if (dialog) {
-            UINT count = 0;
-            UINT checked = 0;
-            CVTreeCtrlEx::CountSubtreeItems(const_cast<CDlgImport*>(dialog)->GetTree(), TVI_ROOT, &count, &checked);
-            items = count;
-        }
-        if (!CloseDialog() || items != g_treeFiles + 1) {
-            std::fprintf(stderr, "the dialog's tree holds %zu items, not %zu\n", items, g_treeFiles + 1);
-            PrintBoxes(boxes);
-            return false;
-        }
-        fillsByDialog.push_back(byDialog);
-        figures.fillStall = std::max(figures.fillStall, stall);
     }
     figures.balancer.total = kez::bench::Median(balancerTotals);
     figures.dialog.total = kez::bench::Median(dialogTotals);
