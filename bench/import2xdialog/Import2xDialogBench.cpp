@@ -155,7 +155,16 @@ bool MakeTreeFolder(const std::filesystem::path& root, std::size_t count)
     return kez::test::MakeDataFolder(root, entries).size() == count;
 }
 
-// The items below root (TVI_ROOT: the whole tree), with the fillers' records freed.
+std::size_t CountItems(const CVTreeCtrlEx& tree)
+{
+    std::size_t items = 0;
+    HTREEITEM current = nullptr;
+    while (CVTreeCtrlEx::GetNextItemInSubtree(tree, TVI_ROOT, current, true))
+        ++items;
+    return items;
+}
+
+// The items of the tree, with the fillers' records freed.
 std::size_t ClearTree(CVTreeCtrlEx& tree)
 {
     std::size_t items = 0;
@@ -370,12 +379,8 @@ bool Measure(kez::bench::CBenchConsole& console, CKeptBoxes& boxes, kez::bench::
         double stall = 0;
         CDlgImport* dialog = OpenDialog(console, treeFolder, byDialog, stall);
         std::size_t items = 0;
-        if (dialog) {
-            UINT count = 0;
-            UINT checked = 0;
-            CVTreeCtrlEx::CountSubtreeItems(dialog->GetTree(), TVI_ROOT, &count, &checked);
-            items = count;
-        }
+        if (dialog)
+            items = CountItems(dialog->GetTree());
         if (!CloseDialog() || items != g_treeFiles + 1) {
             std::fprintf(stderr, "the dialog's tree holds %zu items, not %zu\n", items, g_treeFiles + 1);
             PrintBoxes(boxes);
