@@ -107,6 +107,9 @@ struct SBalancerSettings
     std::uint16_t serverId = 0;
     std::uint32_t answerTimeoutSeconds = 600;
     double runTimeoutSeconds = 1800;
+    // The period of the stall watch's ticks and of the waits' wakes, in ms: the resolution of
+    // the stalls measured, and wakes of the loop that a real dialog would not have.
+    int tickMs = 5;
 };
 
 struct SBalancerFigures
@@ -157,12 +160,13 @@ inline bool RunBalancer(const std::vector<SDataFile>& data, const SBalancerSetti
         std::list<FileInfo> refused;
         ok = balancer->AddToListOfFilesToAnalyze(files, type, &refused) && refused.empty() && ok;
     }
-    CStallWatch stall;
+    CStallWatch stall(settings.tickMs);
     const auto start = Clock::now();
     stall.Start();
     if (ok)
         host.Start();
-    ok = ok && WaitFor([&] { return host.importDone || host.startupFailed; }, settings.runTimeoutSeconds, 5) &&
+    ok = ok &&
+         WaitFor([&] { return host.importDone || host.startupFailed; }, settings.runTimeoutSeconds, settings.tickMs) &&
          host.importDone;
     figures.total = Since(start);
     figures.stall = stall.Split();
@@ -170,7 +174,7 @@ inline bool RunBalancer(const std::vector<SDataFile>& data, const SBalancerSetti
     if (!host.importDone)
         host.Stop(g_nImportStopFinished);
     // The balancer deletes itself when its thread ends.
-    if (!WaitFor([&] { return host.exited; }, 120, 5)) {
+    if (!WaitFor([&] { return host.exited; }, 120, settings.tickMs)) {
         std::fprintf(stderr, "the balancer did not end\n");
         ok = false;
     }

@@ -83,6 +83,9 @@ constexpr double kTargetStall = 0.100;
 constexpr double kTargetFill = 1.0;
 constexpr double kRunTimeout = 1800;
 constexpr double kStepTimeout = 120;
+// The stall watch's tick and the waits' wake: 10 ms resolves the 100 ms target and wakes the
+// loop, whose every idle pass updates the dialog's controls, half as often as 5 ms.
+constexpr int kTickMs = 10;
 
 std::size_t g_files = 2000;
 std::size_t g_treeFiles = 20000;
@@ -208,6 +211,8 @@ std::size_t FillByFiller(const std::filesystem::path& folder, double& seconds)
 struct SDialogFigures
 {
     double total = 0;
+    // Import pressed to the start message of the load balancer.
+    double prepare = 0;
     double stall = 0;
     std::size_t imported = 0;
 };
@@ -227,14 +232,14 @@ CDlgImport* OpenDialog(kez::bench::CBenchConsole& console, const std::filesystem
     ChooseFolderWhenAsked(folder, chosenAt, chosen);
     // The dialog becomes the application's dialog.
     auto* dialog = new CDlgImport(console.MainFrame(), eImportSourceDataFolder);
-    kez::bench::CStallWatch stall;
+    kez::bench::CStallWatch stall(kTickMs);
     stall.Start();
     const bool filled = WaitFor(
         [&] {
             return chosen && !dialog->GetLongActionDialog() && dialog->GetLongActionCode() == eLongActionNone &&
                    dialog->GetTree().GetRootItem() != nullptr;
         },
-        kStepTimeout, 5);
+        kStepTimeout, kTickMs);
     fill = Since(chosenAt);
     fillStall = stall.Split();
     stall.Stop();
@@ -295,28 +300,36 @@ bool RunDialog(kez::bench::CBenchConsole& console, CKeptBoxes& boxes, const std:
         dialog->m_uiInstanceCount = kImportEngines;
         g_uiMaxImportEngines = kImportEngines;
         boxes.Take();
-        kez::bench::CStallWatch stall;
+        kez::bench::CStallWatch stall(kTickMs);
         bool started = false;
+        unsigned engines = 0;
         const auto start = Clock::now();
         stall.Start();
         dialog->OnPbImport();
         const bool done = WaitFor(
             [&] {
-                started = started || dialog->m_bStarted;
+                if (!started && dialog->m_bStarted) {
+                    started = true;
+                    figures.prepare = Since(start);
+                    if (const CLoadBalanceImportThread* balancer = dialog->GetLoadBalancer())
+                        engines = balancer->m_uiNumberOfImportThreads.load();
+                }
                 return (started && !dialog->m_bStarted) || boxes.Seen(L"Import finished successfully!");
             },
-            kRunTimeout, 5);
+            kRunTimeout, kTickMs);
         figures.total = Since(start);
         if (!done)
             std::fprintf(stderr, "the dialog's import did not end\n");
         // The run ends when the load balancer has reported its end.
-        ok = done && WaitFor([&] { return !dialog->GetLoadBalancer() && !dialog->IsImporting(); }, 120, 5);
+        ok = done && WaitFor([&] { return !dialog->GetLoadBalancer() && !dialog->IsImporting(); }, 120, kTickMs);
         figures.stall = stall.Split();
         stall.Stop();
         if (done && !ok)
             std::fprintf(stderr, "the dialog's load balancer did not end\n");
-        if (const CLoadBalanceImportThread* balancer = dialog->GetLoadBalancer(); balancer)
-            std::fprintf(stderr, "the load balancer ran %u engines\n", balancer->m_uiNumberOfImportThreads.load());
+        if (ok && engines != kImportEngines) {
+            std::fprintf(stderr, "the dialog's load balancer ran %u engines, not %u\n", engines, kImportEngines);
+            ok = false;
+        }
         figures.imported = static_cast<std::size_t>(dialog->GetLcImported().GetItemCount());
         if (ok && !boxes.Seen(L"Import finished successfully!")) {
             std::fprintf(stderr, "the dialog's import did not finish successfully (%zu imported, %u failed)\n",
@@ -362,8 +375,10 @@ bool Measure(kez::bench::CBenchConsole& console, CKeptBoxes& boxes, kez::bench::
     settings.serverId = server.Id();
     settings.answerTimeoutSeconds = kAnswerTimeoutSeconds;
     settings.runTimeoutSeconds = kRunTimeout;
+    settings.tickMs = kTickMs;
     std::vector<double> balancerTotals;
     std::vector<double> dialogTotals;
+    std::vector<double> dialogPrepares;
     std::vector<double> fillsByFiller;
     std::vector<double> fillsByDialog;
     for (std::size_t run = 1; run <= g_runs; ++run) {
@@ -409,6 +424,7 @@ bool Measure(kez::bench::CBenchConsole& console, CKeptBoxes& boxes, kez::bench::
                      d.total * 1e3, d.stall * 1e3);
         balancerTotals.push_back(b.total);
         dialogTotals.push_back(d.total);
+        dialogPrepares.push_back(d.prepare);
         figures.balancer.imported = b.imported;
         figures.balancer.stall = std::max(figures.balancer.stall, b.stall);
         figures.dialog.imported = d.imported;
@@ -416,6 +432,7 @@ bool Measure(kez::bench::CBenchConsole& console, CKeptBoxes& boxes, kez::bench::
     }
     figures.balancer.total = kez::bench::Median(balancerTotals);
     figures.dialog.total = kez::bench::Median(dialogTotals);
+    figures.dialog.prepare = kez::bench::Median(dialogPrepares);
     figures.fillByFiller = kez::bench::Median(fillsByFiller);
     figures.fillByDialog = kez::bench::Median(fillsByDialog);
     return true;
@@ -513,8 +530,9 @@ int main(int argc, char** argv)
                 figures.dialog.imported, kImportEngines, g_runs);
     std::printf("  %-48s %10.1f ms  (longest GUI stall %.1f ms)\n", "balancer, scripted host: start to import done",
                 figures.balancer.total * 1e3, figures.balancer.stall * 1e3);
-    std::printf("  %-48s %10.1f ms  (%.2fx; target <= %.2fx)  %s\n", "dialog: Import pressed to import done",
-                figures.dialog.total * 1e3, ratio, kTargetRatio, ratioMet ? "met" : "MISSED");
+    std::printf("  %-48s %10.1f ms  (%.2fx; target <= %.2fx)  %s  (preparation %.1f ms)\n",
+                "dialog: Import pressed to import done", figures.dialog.total * 1e3, ratio, kTargetRatio,
+                ratioMet ? "met" : "MISSED", figures.dialog.prepare * 1e3);
     std::printf("  %-48s %10.1f ms  (target <= %.0f ms)  %s\n", "dialog: longest GUI-thread stall, worst run",
                 figures.dialog.stall * 1e3, kTargetStall * 1e3, stallMet ? "met" : "MISSED");
     std::printf("selection tree of a folder of %zu 2.x files, one level below the root\n", g_treeFiles);
