@@ -53,6 +53,7 @@
 #include <QFileDialog>
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -146,6 +147,14 @@ void ChooseFolderWhenAsked(const std::filesystem::path& folder, Clock::time_poin
     });
 }
 
+// The CPU time of the calling thread, in seconds.
+double ThreadCpu()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // ---- The tree ----
 
 // count 2.x image files directly in the folder; false when one could not be written.
@@ -213,6 +222,8 @@ struct SDialogFigures
     double total = 0;
     // Import pressed to the start message of the load balancer.
     double prepare = 0;
+    // The GUI thread's CPU time from the press to the end.
+    double cpu = 0;
     double stall = 0;
     std::size_t imported = 0;
 };
@@ -304,6 +315,7 @@ bool RunDialog(kez::bench::CBenchConsole& console, CKeptBoxes& boxes, const std:
         bool started = false;
         unsigned engines = 0;
         const auto start = Clock::now();
+        const double cpu = ThreadCpu();
         stall.Start();
         dialog->OnPbImport();
         const bool done = WaitFor(
@@ -323,6 +335,7 @@ bool RunDialog(kez::bench::CBenchConsole& console, CKeptBoxes& boxes, const std:
         // The run ends when the load balancer has reported its end.
         ok = done && WaitFor([&] { return !dialog->GetLoadBalancer() && !dialog->IsImporting(); }, 120, kTickMs);
         figures.stall = stall.Split();
+        figures.cpu = ThreadCpu() - cpu;
         stall.Stop();
         if (done && !ok)
             std::fprintf(stderr, "the dialog's load balancer did not end\n");
@@ -407,9 +420,14 @@ bool Measure(kez::bench::CBenchConsole& console, CKeptBoxes& boxes, kez::bench::
 
         SBalancerFigures b;
         SDialogFigures d;
+        double balancerCpu = 0;
         const auto balancerSide = [&] {
-            return kez::bench::import2x::RunBalancer(data, settings, logs / ("balancer" + std::to_string(run)),
-                                                     L"Kez_2x_balancer_" + std::to_wstring(run), b);
+            const double cpu = ThreadCpu();
+            const bool ran =
+                kez::bench::import2x::RunBalancer(data, settings, logs / ("balancer" + std::to_string(run)),
+                                                  L"Kez_2x_balancer_" + std::to_wstring(run), b);
+            balancerCpu = ThreadCpu() - cpu;
+            return ran;
         };
         const auto dialogSide = [&] {
             return RunDialog(console, boxes, dataFolder, L"Kez_2x_dialog_" + std::to_wstring(run), d);
@@ -420,8 +438,10 @@ bool Measure(kez::bench::CBenchConsole& console, CKeptBoxes& boxes, kez::bench::
             std::fprintf(stderr, "the balancer imported %zu files, the dialog %zu\n", b.imported, d.imported);
             return false;
         }
-        std::fprintf(stderr, "run %zu: balancer %.1f ms, dialog %.1f ms (stall %.1f ms)\n", run, b.total * 1e3,
-                     d.total * 1e3, d.stall * 1e3);
+        std::fprintf(stderr,
+                     "run %zu: balancer %.1f ms (GUI thread's CPU %.1f ms), dialog %.1f ms (GUI thread's CPU %.1f ms, "
+                     "stall %.1f ms)\n",
+                     run, b.total * 1e3, balancerCpu * 1e3, d.total * 1e3, d.cpu * 1e3, d.stall * 1e3);
         balancerTotals.push_back(b.total);
         dialogTotals.push_back(d.total);
         dialogPrepares.push_back(d.prepare);
