@@ -116,7 +116,6 @@ LRESULT CDlgImport::OnExitDone(WPARAM wParam, LPARAM lParam)
     case eImportStopClosing:
         ForgetEndedLoadBalancer();
         storeResult(errors ? eImportResultCanceledWithErrors : eImportResultCanceledWithoutErrors);
-        ForgetEndedLoadBalancer();
         FinalClose();
         return 0;
     case eImportStopFinished:
