@@ -12,6 +12,7 @@
 #include "base/abstractdata/VListCtrlColumn.h"
 #include "base/import2x/ImportTexters.h"
 #include "base/import2x/ImportTexts.h"
+#include "base/platform/win/Kernel.h"
 #include "base/servers/KezDbServer.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
@@ -187,8 +188,16 @@ CImportThread* EnterDisplay(CDlgImport& dlg, WPARAM wParam, LPARAM lParam, bool 
     if (lParam != 0)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Unexpected parameter of a display message.", false);
     const CLoadBalanceImportThread* balancer = dlg.m_pLoadBalancer;
-    if (balancer == nullptr || (balancer->m_bStopRequested && !balancer->m_bWaitForEnginesOnStop))
+    if (balancer == nullptr)
         return nullptr;
+    // Once stopped, the balancer may end at any moment and free its engine threads with it;
+    // it waits only for its busy import engines, whose files are still shown then.
+    if (dlg.m_bStopRequestPosted || balancer->m_bStopRequested) {
+        if (analysis || !balancer->m_bWaitForEnginesOnStop)
+            return nullptr;
+        if (balancer->m_hThread == nullptr || ::WaitForSingleObject(balancer->m_hThread, 0) != WAIT_TIMEOUT)
+            return nullptr;
+    }
     auto* thread = reinterpret_cast<CImportThread*>(wParam);
     if (thread == nullptr || (analysis ? thread->m_pFileToAnalyze == nullptr : thread->m_pFileToImport == nullptr)) {
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"A display message without its engine thread or job.", false);

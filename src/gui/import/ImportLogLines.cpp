@@ -39,7 +39,7 @@ std::wstring FormatLocal(std::int64_t seconds, const wchar_t* format)
         return {};
     wchar_t buffer[64];
     const std::size_t length = std::wcsftime(buffer, sizeof buffer / sizeof buffer[0], format, &local);
-    return std::wstring(buffer, length);
+    return {buffer, length};
 }
 
 std::wstring SizeText(std::uint32_t size)

@@ -6,11 +6,37 @@
 #include "base/utilities/FormatUtilities.h"
 #include "gui/controls/KezDbManagerApp.h"
 
+#include <QTest>
+
+#include <mutex>
+
 namespace kez::import::test {
 namespace {
 
 namespace fs = std::filesystem;
 namespace ids = kez::import::ids;
+
+// Stands for the load balancer's thread: keeps the thread messages it receives.
+class CAnswerRecorder : public CWinThread
+{
+public:
+    BOOL InitInstance() override { return TRUE; }
+    BOOL PreTranslateMessage(MSG* pMsg) override
+    {
+        std::lock_guard lock(m_lock);
+        m_answers.emplace_back(pMsg->message, pMsg->wParam);
+        return TRUE;
+    }
+    std::vector<std::pair<UINT, WPARAM>> Answers()
+    {
+        std::lock_guard lock(m_lock);
+        return m_answers;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::pair<UINT, WPARAM>> m_answers;
+};
 
 // A run in its analysis phase over an idle balancer, with the files to analyse listed in
 // the backup.
@@ -200,6 +226,38 @@ TEST_F(ImportDisplay, ImportResultsGiveTheirRowsAndCounts)
     EXPECT_EQ(1u + 2 + 2 * cases.size(), Lines(RunFile("Processed.log")).size());
 }
 
+TEST_F(ImportDisplay, EveryShownStepIsAnsweredWithItsDoneMessage)
+{
+    CAnswerRecorder recorder;
+    recorder.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(recorder.CreateThread());
+    m_balancer.m_nThreadID = recorder.m_nThreadID;
+    CDlgImport& dialog = StartRun({{eImportFileTypeImage, L"/d/image/a.vorn"}}, true);
+    SFileToAnalyze analysis;
+    analysis.eType = eImportFileTypeImage;
+    analysis.uiImages = 1;
+    analysis.uiAll = 1;
+    Analyse(dialog, analysis, L"/d/image/a.vorn");
+    SFileToImport job;
+    job.strFile = L"/d/image/a.vorn";
+    job.eType = eImportFileTypeImage;
+    Import(dialog, job);
+
+    const SLoadBalancerMessages& messages = GetLoadBalancerMessages();
+    const auto thread = reinterpret_cast<WPARAM>(&m_thread);
+    const std::vector<std::pair<UINT, WPARAM>> expected = {
+        {messages.uiDisplayStartOfAnalyzeOfOneFileDone, thread},
+        {messages.uiDisplayEndOfAnalyzeOfOneFileDone, thread},
+        {messages.uiDisplayStartOfImportOfOneFileDone, thread},
+        {messages.uiDisplayEndOfImportOfOneFileDone, thread},
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.Answers().size() >= expected.size(); }, 10000));
+    EXPECT_EQ(expected, recorder.Answers());
+    recorder.PostThreadMessage(WM_QUIT, 0, 0);
+    EXPECT_EQ(::WaitForSingleObject(recorder.m_hThread, 10000), WAIT_OBJECT_0);
+    m_balancer.m_nThreadID = 0;
+}
+
 TEST_F(ImportDisplay, ReferencesRaiseTheImportTotals)
 {
     CDlgImport& dialog = StartRun({{eImportFileTypeScene, L"/d/scene/s.vorn"}}, true);
@@ -268,12 +326,18 @@ TEST_F(ImportDisplay, MessagesOfAStoppingBalancerChangeNothing)
     {
         const char* name;
         bool balancer;
+        bool posted;
         bool stop;
         bool wait;
-    } cases[] = {{"no balancer", false, false, false}, {"stopping", true, true, false}};
+    } cases[] = {
+        {"no balancer", false, false, false, false},
+        {"stopping without waiting", true, false, true, false},
+        {"stop posted, waiting for an ended balancer", true, true, false, true},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dialog.m_pLoadBalancer = c.balancer ? &m_balancer : nullptr;
+        dialog.m_bStopRequestPosted = c.posted;
         m_balancer.m_bStopRequested = c.stop;
         m_balancer.m_bWaitForEnginesOnStop = c.wait;
         analysis.pFile = m_balancer.m_FileManagerOfFilesToAnalyze.AddFile(L"/d/image/a.vorn").first;
@@ -290,11 +354,7 @@ TEST_F(ImportDisplay, MessagesOfAStoppingBalancerChangeNothing)
         EXPECT_EQ(1u, dialog.m_mapMarkOffsets.size());
         EXPECT_EQ(before, ReadBytes(RunFile("Processed.log")));
     }
-    // Stopping while waiting for the busy engines still shows their files.
-    dialog.m_pLoadBalancer = &m_balancer;
-    m_balancer.m_bWaitForEnginesOnStop = true;
-    dialog.OnDisplayStartOfAnalyzeOfOneFile(reinterpret_cast<WPARAM>(&m_thread), 0);
-    EXPECT_EQ(1u, dialog.GetLcProcessed().GetRowCount());
+    dialog.m_bStopRequestPosted = false;
 }
 
 TEST_F(ImportDisplay, EndOfTheAnalysisStoresWhatIsLeftToAnalyse)
