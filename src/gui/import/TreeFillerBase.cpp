@@ -132,22 +132,12 @@ void CTreeFillerBase::ResetToPlaceholder(CVTreeCtrlEx& tree, HTREEITEM item)
     });
 }
 
-bool CTreeFillerBase::HasPlaceholder(const CVTreeCtrlEx& tree, HTREEITEM item)
-{
-    bool placeholder = false;
-    OnUiThread([&] {
-        HTREEITEM child = tree.GetChildItem(item);
-        placeholder = child && tree.GetItemData(child) == 0;
-    });
-    return placeholder;
-}
-
 // ---- CTreeItemBatch ----
 
 CTreeItemBatch::CTreeItemBatch(CVTreeCtrlEx& tree, HTREEITEM parent, CTreeFillerInfoBase* info)
     : m_tree(tree), m_hParent(parent), m_pInfo(info)
 {
-    m_vecPending.reserve(kMaxPending);
+    m_vecPending.reserve(64);
 }
 
 CTreeItemBatch::~CTreeItemBatch()
@@ -183,12 +173,13 @@ HTREEITEM CTreeItemBatch::InsertFolderNow(const std::wstring& path, const std::w
 void CTreeItemBatch::Add(const std::wstring& text, STreeItemData* data, bool checked, bool withPlaceholder)
 {
     m_vecPending.push_back(SPending{text, data, checked, withPlaceholder});
-    if (m_vecPending.size() >= kMaxPending)
+    if (m_vecPending.size() >= kMaxPending || std::chrono::steady_clock::now() - m_lastFlush >= kMaxDelay)
         Flush();
 }
 
 bool CTreeItemBatch::Flush()
 {
+    m_lastFlush = std::chrono::steady_clock::now();
     if (m_vecPending.empty())
         return true;
     std::size_t inserted = 0;

@@ -10,6 +10,7 @@
 #include "base/platform/win/WinTypes.h"
 #include "gui/platform/ui/TreeViewDefs.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -67,8 +68,6 @@ public:
                                       CTreeFillerInfoBase* info);
     static void ResetToPlaceholder(CVTreeCtrlEx& tree, HTREEITEM item);
 
-    // Whether the item's first child is the placeholder (an item without data).
-    static bool HasPlaceholder(const CVTreeCtrlEx& tree, HTREEITEM item);
     static void DeleteItem(CVTreeCtrlEx& tree, HTREEITEM item);
     // Runs fn on the user-interface thread, where the tree lives: at once there, else
     // while the caller waits.
@@ -76,12 +75,14 @@ public:
 };
 
 // The items a filler creates below one parent, inserted in order on the user-interface
-// thread a few hundred at a time, so that a worker does not wait for that thread once per
-// item. The info hears of each item when it is added; its record is the one the item gets.
+// thread many at a time, so that a worker does not wait for that thread once per item: when
+// kMaxPending are pending or kMaxDelay has passed since the last insertion. The info hears
+// of each item when it is added; its record is the one the item gets.
 class CTreeItemBatch
 {
 public:
-    static constexpr std::size_t kMaxPending = 256;
+    static constexpr std::size_t kMaxPending = 2048;
+    static constexpr std::chrono::milliseconds kMaxDelay{100};
 
     CTreeItemBatch(CVTreeCtrlEx& tree, HTREEITEM parent, CTreeFillerInfoBase* info);
     // Inserts what is pending.
@@ -114,4 +115,5 @@ private:
     HTREEITEM m_hParent;
     CTreeFillerInfoBase* m_pInfo;
     std::vector<SPending> m_vecPending;
+    std::chrono::steady_clock::time_point m_lastFlush = std::chrono::steady_clock::now();
 };

@@ -21,8 +21,10 @@ void CTreeFillerInfoForStandardDialog::Notify(ETreeFillerInfo kind, const STreeI
         break;
     case eTreeFillerInfoFileAdded:
         if (m_pProgress) {
-            if (!m_pProgress->IsWindowVisible())
+            if (!m_bProgressShown) {
                 m_pProgress->ShowWindow(SW_SHOW);
+                m_bProgressShown = true;
+            }
             m_pProgress->StepIt();
         }
         break;
@@ -38,4 +40,5 @@ void CTreeFillerInfoForStandardDialog::SetProgressBar(CProgressCtrl* bar)
         return;
     }
     m_pProgress = bar;
+    m_bProgressShown = false;
 }

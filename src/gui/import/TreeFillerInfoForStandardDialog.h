@@ -23,4 +23,6 @@ private:
     CStatic* m_pHeader;
     CStatic* m_pFramed;
     CProgressCtrl* m_pProgress = nullptr;
+    // Shown once by the first added file; each check would be a wait for the window's thread.
+    bool m_bProgressShown = false;
 };

@@ -334,7 +334,7 @@ TEST_F(TreeFillerTest, CancelLeavesThePlaceholder)
 
 TEST_F(TreeFillerTest, WorkerFillKeepsOrderAndNotifications)
 {
-    for (int i = 0; i < 700; ++i)
+    for (int i = 0; i < 2100; ++i)
         Write("image/f" + std::to_string(i) + ".vorn", kKindImage);
     CTreeFillerFromDisk filler(false, {});
     HTREEITEM item =
@@ -355,7 +355,7 @@ TEST_F(TreeFillerTest, WorkerFillKeepsOrderAndNotifications)
         EXPECT_EQ(Data(tree, child)->ucType, eImportFileTypeImage);
         EXPECT_TRUE(tree.GetCheck(child));
     }
-    ASSERT_EQ(shown.size(), 700u);
+    ASSERT_EQ(shown.size(), 2100u);
     EXPECT_EQ(shown, info.paths);
 }
 
