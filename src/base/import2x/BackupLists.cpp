@@ -178,11 +178,15 @@ bool ParseFilesToImportLine(std::string_view line, SImportListLine& out)
     if (line.size() > kMaxBackupLineBytes)
         return false;
     std::string_view rest = line;
-    std::string_view mark, level, type, size;
+    std::string_view mark;
+    std::string_view level;
+    std::string_view type;
+    std::string_view size;
     if (!TakeLastField(rest, mark) || !TakeLastField(rest, level) || !TakeLastField(rest, type) ||
         !TakeLastField(rest, size))
         return false;
-    std::uint32_t uiType = 0, uiLevel = 0;
+    std::uint32_t uiType = 0;
+    std::uint32_t uiLevel = 0;
     if (!ParseMark(mark, out.bDone) || !ParseDecimal(level, static_cast<std::uint32_t>(kMaxReferenceLevel), uiLevel) ||
         !ParseDecimal(type, 4, uiType) || !ParseDecimal(size, UINT32_MAX, out.uiSize) ||
         !ListTextToWide(rest, out.strPath))
@@ -197,7 +201,9 @@ bool ParseFilesToAnalyzeLine(std::string_view line, SAnalyzeListLine& out)
     if (line.size() > kMaxBackupLineBytes)
         return false;
     std::string_view rest = line;
-    std::string_view mark, type, size;
+    std::string_view mark;
+    std::string_view type;
+    std::string_view size;
     if (!TakeLastField(rest, mark) || !TakeLastField(rest, type) || !TakeLastField(rest, size))
         return false;
     std::uint32_t uiType = 0;

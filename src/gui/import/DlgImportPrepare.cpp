@@ -554,11 +554,8 @@ void CDlgImport::ClearArchiveMap()
 bool CDlgImport::HasFilesToImport(CLoadBalanceImportThread& balancer)
 {
     CSingleLock lock(&balancer.m_csFilesToImport, TRUE);
-    for (const CLoadBalanceImportThread::LevelSet& level : balancer.m_vecLevels) {
-        if (!level.empty())
-            return true;
-    }
-    return false;
+    return std::ranges::any_of(balancer.m_vecLevels,
+                               [](const CLoadBalanceImportThread::LevelSet& level) { return !level.empty(); });
 }
 
 void CDlgImport::ShowAnalyzeTotals()

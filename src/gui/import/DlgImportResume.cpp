@@ -225,8 +225,8 @@ bool CDlgImport::LoadBackupFile()
     m_uiSourceKind = archives ? eImportSourceResumeArchives : eImportSourceResumeFolder;
     m_strDataFolder = dataFolder;
     m_strTargetFolder = targetFolder;
-    m_chkOverwrite.SetCheck(ReadBackupValue(backup, L"DoOverwriteExistingFiles") == L"true" ? BST_CHECKED
-                                                                                            : BST_UNCHECKED);
+    const bool overwrite = ReadBackupValue(backup, L"DoOverwriteExistingFiles") == L"true";
+    m_chkOverwrite.SetCheck(overwrite ? static_cast<int>(BST_CHECKED) : static_cast<int>(BST_UNCHECKED));
     m_uiDoConvertToLowercase = ReadBackupValue(backup, L"DoConvertToLowercase") == L"true" ? 1 : 0;
     m_uiDoTryToImportExternalReferences =
         ReadBackupValue(backup, L"DoTryToImportExternalReferences") == L"true" ? 1 : 0;

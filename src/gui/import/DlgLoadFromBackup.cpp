@@ -40,8 +40,10 @@ bool CreateProgress(CWnd& owner, std::unique_ptr<CStatusBarCtrl>& statusBar, CPr
 
 } // namespace
 
-CDlgLoadFilesToAnalyzeFromBackup::CDlgLoadFilesToAnalyzeFromBackup(CWnd* pParent, std::uint64_t actionCode,
-                                                                   const SLoadFilesToAnalyzeParams& params)
+// The block's form is the declared one, a reference.
+CDlgLoadFilesToAnalyzeFromBackup::CDlgLoadFilesToAnalyzeFromBackup(
+    CWnd* pParent, std::uint64_t actionCode,
+    const SLoadFilesToAnalyzeParams& params) // NOLINT(modernize-pass-by-value)
     : CDlgCancelLongAction(pParent, actionCode), m_params(params)
 {
     if (m_params.pTree == nullptr)

@@ -352,13 +352,17 @@ bool CLoadBalanceImportThread::CheckForExit()
         KEZ_IMPORT_CHECK_FAILED(KezDebug::eFailedAssertion);
         return true;
     }
+    // An import job still hanging on a thread may be on its way to the dialog, which shows
+    // it while the balancer waits for its engines and reads it from the thread: the thread
+    // must outlive that round trip. (The dialog drops analysis reports once it has asked
+    // for the stop, so the analysis thread is not waited for.)
     bool allFree = true;
     for (CImportThread* thread : m_setImportThreads) {
         if (!thread->m_hThread) {
             KEZ_IMPORT_CHECK_FAILED(KezDebug::eFailedAssertion);
             return true;
         }
-        if (thread->m_hProcess && !IsSignalled(thread->m_pEventAvailable))
+        if ((thread->m_hProcess && !IsSignalled(thread->m_pEventAvailable)) || thread->m_pFileToImport != nullptr)
             allFree = false;
     }
     if (allFree)

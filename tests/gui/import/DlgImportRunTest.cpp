@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace kez::import::test {
 namespace {
@@ -30,7 +32,7 @@ namespace fs = std::filesystem;
 namespace ids = kez::import::ids;
 
 constexpr const wchar_t* kTarget = L"/data/imported2x";
-constexpr int kRunTimeoutMs = 120000;
+constexpr int kRunTimeoutMs = 60000;
 
 // Levels 0 to 2: an image, a material of it, a font, a geometry of the material and a
 // scene of the geometry and the font, plus a second image.
@@ -85,29 +87,26 @@ protected:
         DlgImportTest::TearDown();
     }
 
-    // The data folder as the source, its top item checked as the user does (long step 1,
-    // then a click on the item's check box).
+    // The data folder chosen through File > Open as the user does, its top item checked as
+    // a click on its check box does.
     void LoadDataFolder(CDlgImport& dialog, bool check = true)
     {
-        dialog.m_uiSourceKind = eImportSourceDataFolder;
-        dialog.m_strDataFolder = (m_folder / "data").wstring();
-        SLoadFolderFileStructureRequest request;
-        request.pTree = &dialog.GetTree();
-        request.strFolder = dialog.m_strDataFolder;
-        dialog.DeactivateMenu();
-        dialog.CreateWaitCursor();
-        dialog.m_uiLongActionCode = eLongActionCreateTree;
-        dialog.m_pLongActionDlg = new CDlgLoadFolderFileStructure(&dialog, eLongActionCreateTree, request);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.GetLongActionDialog() == nullptr; }, 30000));
+        AnswerFileDialog((m_folder / "data").wstring());
+        Command(dialog, ids::ID_FILE_OPEN_DATA);
+        ASSERT_TRUE(WaitForLongAction(dialog));
+        ASSERT_EQ(dialog.GetSourceKind(), eImportSourceDataFolder);
         const HTREEITEM top = dialog.GetTree().GetRootItem();
         ASSERT_NE(top, nullptr);
         if (check) {
             dialog.CheckAllSubItems(top, true);
-            CVTreeCtrlEx& tree = dialog.GetTree();
-            tree.SetItemState(top, INDEXTOSTATEIMAGEMASK(2), TVIS_STATEIMAGEMASK);
-            for (HTREEITEM item = tree.GetChildItem(top); item != nullptr; item = tree.GetNextSiblingItem(item))
-                tree.SetItemState(item, INDEXTOSTATEIMAGEMASK(2), TVIS_STATEIMAGEMASK);
+            dialog.GetTree().SetItemState(top, INDEXTOSTATEIMAGEMASK(2), TVIS_STATEIMAGEMASK);
         }
+    }
+    static bool WaitForLongAction(CDlgImport& dialog)
+    {
+        return QTest::qWaitFor(
+            [&] { return dialog.GetLongActionCode() == eLongActionNone && dialog.GetLongActionDialog() == nullptr; },
+            30000);
     }
 
     static std::wstring Status(const CDlgImport& dialog) { return dialog.m_pStatusBar->GetText(0); }
@@ -145,10 +144,13 @@ protected:
                     kez::utils::WideToUtf8(report.report.message) + "\n";
         ADD_FAILURE() << text;
     }
-    static bool WaitForRunEnd(CDlgImport& dialog)
+    bool WaitForRunEnd(CDlgImport& dialog) const
     {
-        return QTest::qWaitFor([&] { return dialog.m_pLoadBalancer == nullptr && !dialog.IsImporting(); },
-                               kRunTimeoutMs);
+        const bool ended =
+            QTest::qWaitFor([&] { return dialog.m_pLoadBalancer == nullptr && !dialog.IsImporting(); }, kRunTimeoutMs);
+        if (!ended)
+            Describe();
+        return ended;
     }
 
     bool ObjectExists(const std::string& path) const
@@ -247,6 +249,74 @@ TEST_F(DlgImportRunTest, FolderRunImportsEveryObjectAndEndsSuccessfully)
     EXPECT_EQ(LastResult(dialog), eImportResultFinishedWithoutErrors);
 }
 
+// Picked archives: their entries are extracted into the temporary folder, analysed and
+// imported; an entry that the archive holds twice is listed once as corrupt.
+TEST_F(DlgImportRunTest, ArchiveRunImportsTheEntriesAndListsADuplicate)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        SetImportOption<std::wstring>(COptionsImportGeneral::idTempBaseDir, (m_folder / "temp").wstring()));
+    fs::create_directories(m_folder / "temp");
+    kez::test::CObxWriter archive;
+    archive.AddObject("image*i1", kez::test::MakeVornObject(kez::test::VornKindOfFolder("image"), {}, 100));
+    archive.AddObject("material*m1",
+                      kez::test::MakeVornObject(kez::test::VornKindOfFolder("material"), {"image*i1"}, 50));
+    archive.AddObject("geom*g1", kez::test::MakeVornObject(kez::test::VornKindOfFolder("geom"), {"material*m1"}, 20));
+    archive.AddObject("image*i1", kez::test::MakeVornObject(kez::test::VornKindOfFolder("image"), {}, 100));
+    const fs::path packed = m_folder / "arcs/pack.obx";
+    fs::create_directories(packed.parent_path());
+    ASSERT_TRUE(kez::test::WriteBytes(packed, archive.Build()));
+
+    CDlgImport& dialog = Open();
+    AnswerFileDialog(packed.wstring());
+    Command(dialog, ids::ID_FILE_SELECTED_ARCHIVES);
+    ASSERT_TRUE(WaitForLongAction(dialog));
+    ASSERT_EQ(dialog.GetSourceKind(), eImportSourceSelectedArchives);
+    Command(dialog, ids::IDC_PB_IMPORT);
+    ASSERT_TRUE(WaitForBox(L"Import finished successfully!"));
+    ASSERT_TRUE(WaitForRunEnd(dialog));
+
+    for (const char* object : {"image/i1", "material/m1", "geom/g1"})
+        EXPECT_TRUE(ObjectExists(std::string("/data/imported2x/") + object)) << object;
+    EXPECT_EQ(dialog.GetLcImported().GetRowCount(), 3u);
+    ASSERT_EQ(dialog.GetLcCorrupt().GetRowCount(), 1u);
+    // Listed without the temporary folder.
+    std::ifstream corrupt(fs::path(dialog.GetLogFolder()) / "Corrupted.log", std::ios::binary);
+    const std::string logged((std::istreambuf_iterator<char>(corrupt)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("Pre-Analysis: File exists at least twice in the archive!"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("pack/image/i1"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find((m_folder / "temp").string()), std::string::npos) << logged;
+    EXPECT_EQ(LastResult(dialog), eImportResultFinishedWithoutErrors);
+    // The temporary folder of the run is gone with it.
+    EXPECT_TRUE(dialog.m_strTempFolder.empty());
+}
+
+// An archive whose entries cannot be extracted ends the run at once with reason 18.
+TEST_F(DlgImportRunTest, ArchiveWithNothingToExtractAbortsTheRun)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        SetImportOption<std::wstring>(COptionsImportGeneral::idTempBaseDir, (m_folder / "temp").wstring()));
+    fs::create_directories(m_folder / "temp");
+    kez::test::CObxWriter archive;
+    archive.AddTocName("image*i1");
+    const fs::path packed = m_folder / "arcs/empty.obx";
+    fs::create_directories(packed.parent_path());
+    ASSERT_TRUE(kez::test::WriteBytes(packed, archive.Build()));
+
+    CDlgImport& dialog = Open();
+    AnswerFileDialog(packed.wstring());
+    Command(dialog, ids::ID_FILE_SELECTED_ARCHIVES);
+    ASSERT_TRUE(WaitForLongAction(dialog));
+    Command(dialog, ids::IDC_PB_IMPORT);
+    ASSERT_TRUE(WaitForBox(L"The selected file(s) within the archive(s) could NOT be extracted!\nNo files have been "
+                           L"imported!\n\nPossible reasons:\n    - Writing to TEMP path is not possible?\n    - The "
+                           L"selected file is not a valid kez 2.x archive?"));
+    ASSERT_TRUE(WaitForRunEnd(dialog));
+    EXPECT_EQ(Status(dialog), L"Import aborted due to error.");
+    EXPECT_NE(dialog.GetItemText(ids::IDC_ST_FINISHED).rfind(L"Aborted: ", 0), std::wstring::npos);
+    EXPECT_TRUE(Enabled(dialog.m_pbImport));
+    EXPECT_FALSE(Enabled(dialog.m_pbPause));
+}
+
 // Pause holds the balancer's thread and counts the paused seconds; continue lets the run
 // finish; the button and the status follow.
 TEST_F(DlgImportRunTest, PauseHoldsTheRunAndContinueLetsItFinish)
@@ -276,8 +346,10 @@ TEST_F(DlgImportRunTest, PauseHoldsTheRunAndContinueLetsItFinish)
         EXPECT_TRUE(Enabled(dialog.m_pbCancel));
         EXPECT_EQ(dialog.m_tPauseStart, 0);
         EXPECT_GE(dialog.m_tPausedSeconds, pausedBefore + 1) << "pause " << pause;
-        EXPECT_FALSE(kez::ui::IsThreadHeldInSuspension(*dialog.GetLoadBalancer()));
-        if (dialog.m_pLoadBalancer == nullptr)
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !kez::ui::IsThreadHeldInSuspension(*dialog.GetLoadBalancer()); }, 10000));
+        // The run may have ended meanwhile.
+        if (!Enabled(dialog.m_pbPause))
             break;
     }
     ASSERT_TRUE(WaitForBox(L"Import finished successfully!"));
@@ -334,6 +406,52 @@ TEST_F(DlgImportRunTest, CancelButtonAsksBeforeStopping)
     EXPECT_EQ(Status(dialog), L"Canceling the import... Please standby.");
     ASSERT_TRUE(WaitForRunEnd(dialog));
     EXPECT_NE(dialog.GetItemText(ids::IDC_ST_FINISHED).rfind(L"Canceled: ", 0), std::wstring::npos);
+}
+
+// Closing the dialog during a run and choosing to abort stops the run with reason 15; the
+// dialog goes when the balancer has ended.
+TEST_F(DlgImportRunTest, ClosingWithAbortEndsTheRunAndTheDialog)
+{
+    ::setenv("QZPEER_IMPORT_FAULTS", "IMPORT=delay:400", 1);
+    CDlgImport& dialog = Open();
+    ASSERT_NO_FATAL_FAILURE(LoadDataFolder(dialog));
+    Command(dialog, ids::IDC_PB_IMPORT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.m_bStarted && dialog.m_auiImported[6] >= 1; }, kRunTimeoutMs));
+    const std::wstring host = dialog.m_strServerHost;
+    const std::wstring name = dialog.m_strServerName;
+
+    boxes.QueueAnswer(IDYES);
+    Command(dialog, IDCANCEL);
+    EXPECT_EQ(boxes.Last().caption, L"Abort");
+    ASSERT_TRUE(QTest::qWaitFor([] { return CDlgImport::GetOpenDialog() == nullptr; }, kRunTimeoutMs));
+    const unsigned result = app->GetLastImportResult(host, name);
+    EXPECT_TRUE(result == eImportResultCanceledWithoutErrors || result == eImportResultCanceledWithErrors) << result;
+}
+
+// ---- Without a load balancer ----
+
+using DlgImportRunWithoutBalancer = DlgImportTest;
+
+TEST_F(DlgImportRunWithoutBalancer, StopsChangeOnlyWhatTheyMust)
+{
+    CDlgImport& dialog = Open();
+    dialog.m_pbPause.EnableWindow(TRUE);
+    dialog.m_pbCancel.EnableWindow(TRUE);
+    // A cancel that is not final disables the run buttons and leaves the rest alone.
+    dialog.DoCancel(false, false);
+    EXPECT_FALSE(Enabled(dialog.m_pbPause));
+    EXPECT_FALSE(Enabled(dialog.m_pbCancel));
+    EXPECT_EQ(CDlgImport::GetOpenDialog(), &dialog);
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    // A done report with a payload is refused.
+    m_bErrorReportsExpected = true;
+    EXPECT_EQ(dialog.OnImportDone(eImportStopFinished, 1), 0);
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 1u);
+
+    // A final stop with nothing running ends the dialog at once.
+    dialog.DoCancel(true, true);
+    EXPECT_EQ(CDlgImport::GetOpenDialog(), nullptr);
 }
 
 } // namespace

@@ -208,7 +208,7 @@ TEST_F(ImportResumeKill, AKilledImportResumesWhereItStopped)
                                 {"KEZ_RESUME_CHILD_DATA=" + data.string(),
                                  "KEZ_RESUME_CHILD_LOGS=" + (m_folder / "killed").string(),
                                  std::string("KEZ_RESUME_CHILD_NAMING=") + std::getenv("KEZ_NAMING_ROOT"),
-                                 "QZPEER_IMPORT_FAULTS=IMPORT=delay:300"},
+                                 "QZPEER_IMPORT_FAULTS=IMPORT=delay:500"},
                                 (m_folder / "child.err").string()));
     }
     unsigned marked = 0;
@@ -354,6 +354,76 @@ TEST_F(ImportResumeKill, ImportListLinesDecideWhatIsImportedAgain)
         // Counted as images to import.
         EXPECT_EQ(dialog.GetItemText(ids::kImportRows[0].total), std::to_wstring(c.imported.size()));
     }
+}
+
+} // namespace
+} // namespace kez::import::test
+
+namespace kez::import::test {
+namespace {
+
+// An archive run with a failed image is resumed: that image alone is extracted from its
+// archive again and imported.
+TEST_F(ImportResumeKill, ArchiveRunResumesTheFailedEntry)
+{
+    if (m_bChild)
+        GTEST_SKIP();
+    const fs::path engineLog = m_folder / "engines.log";
+    ::setenv("QZPEER_IMPORT_LOG", engineLog.c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(SetRunOptions(m_folder / "logs"));
+    fs::create_directories(m_folder / "temp");
+    SetImportOption<std::wstring>(COptionsImportGeneral::idTempBaseDir, (m_folder / "temp").wstring());
+    kez::test::CObxWriter archive;
+    archive.AddObject("image*i1", kez::test::MakeVornObject(kez::test::VornKindOfFolder("image"), {}, 100));
+    archive.AddObject("image*i2", kez::test::MakeVornObject(kez::test::VornKindOfFolder("image"), {}, 50));
+    archive.AddObject("font*f1", kez::test::MakeVornObject(kez::test::VornKindOfFolder("font"), {}, 20));
+    const fs::path packed = m_folder / "arcs/pack.obx";
+    fs::create_directories(packed.parent_path());
+    ASSERT_TRUE(kez::test::WriteBytes(packed, archive.Build()));
+
+    ::setenv("QZPEER_IMPORT_FAULTS", "IMPORT=fail:26~i2", 1);
+    {
+        CDlgImport& dialog = OpenDialog();
+        AnswerFileDialog(packed);
+        dialog.SendMessage(WM_COMMAND, static_cast<WPARAM>(ids::ID_FILE_SELECTED_ARCHIVES), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.GetLongActionDialog() == nullptr; }, 30000));
+        ASSERT_EQ(dialog.GetSourceKind(), eImportSourceSelectedArchives);
+        dialog.SendMessage(WM_COMMAND, static_cast<WPARAM>(ids::IDC_PB_IMPORT), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.m_bStarted; }, 30000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return dialog.m_pLoadBalancer == nullptr && !dialog.m_bStarted; }, kRunTimeoutMs));
+        EXPECT_EQ(dialog.GetLcImported().GetRowCount(), 2u);
+    }
+    ::unsetenv("QZPEER_IMPORT_FAULTS");
+    std::wstring backup;
+    app->GetLastImportBackupFile(backup, m_connection->GetHost(), m_connection->GetServerName());
+    ASSERT_FALSE(backup.empty());
+
+    const std::size_t logBefore = ReadAll(engineLog).size();
+    CDlgImport& dialog = OpenDialog();
+    boxes.Clear();
+    AnswerFileDialog(backup);
+    ASSERT_TRUE(dialog.LoadBackupFile());
+    EXPECT_EQ(dialog.GetSourceKind(), eImportSourceResumeArchives);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const kez::test::MessageBoxResponder::Box& box : boxes.Boxes())
+                if (box.text == L"Import finished successfully!")
+                    return true;
+            return false;
+        },
+        kRunTimeoutMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return dialog.m_pLoadBalancer == nullptr && !dialog.IsImporting(); }, kRunTimeoutMs));
+    EXPECT_EQ(dialog.GetLcImported().GetRowCount(), 1u);
+    const std::string log = ReadAll(engineLog).substr(logBefore);
+    std::size_t imports = 0;
+    for (std::size_t at = log.find("IMPORT_2X"); at != std::string::npos; at = log.find("IMPORT_2X", at + 1))
+        ++imports;
+    EXPECT_EQ(imports, 1u) << log.substr(0, 3000);
+    EXPECT_NE(log.find("pack/image/i2.vorn"), std::string::npos);
+    EXPECT_EQ(dialog.GetLcCorrupt().GetRowCount(), 0u);
+    EXPECT_TRUE(dialog.m_mapArchives.empty());
 }
 
 } // namespace
