@@ -20,16 +20,13 @@
 // fails when a target is missed, except with --smoke, which only checks that every
 // measurement completes.
 
-#include "gui/import/ImportRunHost.h"
+#include "import2x/Import2xRun.h"
 #include "support/BenchConsole.h"
 #include "support/BenchConsoleServer.h"
-#include "support/BenchGuiMeters.h"
 #include "support/BenchHome.h"
 #include "support/BenchMedian.h"
 #include "support/BenchOptions.h"
-#include "support/BenchWindowWaits.h"
 #include "support/LoopbackPorts.h"
-#include "support/Vorn2xWriter.h"
 
 #include "base/import2x/ImportEngineAnswers.h"
 #include "base/import2x/ImportEngineWire.h"
@@ -42,7 +39,6 @@
 #include "base/utilities/SocketACEed.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/import/ImportThread.h"
-#include "gui/import/LoadBalanceImportThread.h"
 #include "gui/platform/ui/IdleDriver.h"
 
 #include <fcntl.h>
@@ -54,7 +50,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -65,8 +60,10 @@
 
 namespace {
 
-using kez::bench::WaitFor;
-using Clock = std::chrono::steady_clock;
+using kez::bench::import2x::Clock;
+using kez::bench::import2x::SBalancerFigures;
+using kez::bench::import2x::SDataFile;
+using kez::bench::import2x::Since;
 
 constexpr std::uint16_t kServerPort = 19461;
 constexpr const char* kServerName = "Import2x";
@@ -80,70 +77,6 @@ constexpr double kRunTimeout = 1800;
 std::size_t g_files = 2000;
 std::size_t g_runs = 3;
 bool g_smoke = false;
-
-double Since(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// ---- The data ----
-
-struct SDataFile
-{
-    std::wstring path;
-    std::uint32_t size = 0;
-    EImportFileType type = eImportFileTypeUnknown;
-};
-
-// The data folder below root: 40 % images, 20 % materials, 2 % fonts, 23 % geometries, the
-// rest scenes; sizes vary from about 200 bytes to 6 KB.
-std::vector<SDataFile> MakeData(const std::filesystem::path& root, std::size_t files)
-{
-    const std::size_t images = std::max<std::size_t>(1, files * 40 / 100);
-    const std::size_t materials = std::max<std::size_t>(1, files * 20 / 100);
-    const std::size_t fonts = std::max<std::size_t>(1, files * 2 / 100);
-    const std::size_t geometries = std::max<std::size_t>(1, files * 23 / 100);
-    const std::size_t scenes =
-        std::max<std::size_t>(1, files - std::min(files, images + materials + fonts + geometries));
-    const auto inside = [](const char* stem, std::size_t i) {
-        return "set" + std::to_string(i % 8) + "/" + stem + std::to_string(i);
-    };
-    std::vector<kez::test::SDataFolderEntry> entries;
-    std::vector<EImportFileType> types;
-    const auto add = [&](const char* folder, EImportFileType type, const std::string& path,
-                         std::vector<std::string> references) {
-        entries.push_back(
-            {std::string(folder) + "/" + path, std::move(references), 200 + entries.size() * 7919 % 6000});
-        types.push_back(type);
-    };
-    for (std::size_t i = 0; i < images; ++i)
-        add("image", eImportFileTypeImage, inside("img", i), {});
-    for (std::size_t i = 0; i < materials; ++i)
-        add("material", eImportFileTypeMaterial, inside("mat", i),
-            {"image*" + inside("img", 2 * i % images), "image*" + inside("img", (2 * i + 1) % images)});
-    for (std::size_t i = 0; i < fonts; ++i)
-        add("font", eImportFileTypeFont, inside("font", i), {});
-    for (std::size_t i = 0; i < geometries; ++i)
-        add("geom", eImportFileTypeGeometry, inside("geo", i),
-            {"material*" + inside("mat", i % materials), "material*" + inside("mat", (i + materials / 2) % materials)});
-    for (std::size_t i = 0; i < scenes; ++i)
-        add("scene", eImportFileTypeScene, inside("scn", i),
-            {"geom*" + inside("geo", 3 * i % geometries), "geom*" + inside("geo", (3 * i + 1) % geometries),
-             "geom*" + inside("geo", (3 * i + 2) % geometries), "font*" + inside("font", i % fonts),
-             "BUILT_IN*light/default"});
-    const std::vector<std::filesystem::path> paths = kez::test::MakeDataFolder(root, entries);
-    std::vector<SDataFile> data;
-    if (paths.size() != entries.size())
-        return data;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        std::error_code error;
-        const auto size = std::filesystem::file_size(paths[i], error);
-        if (error)
-            return {};
-        data.push_back({paths[i].wstring(), static_cast<std::uint32_t>(size), types[i]});
-    }
-    return data;
-}
 
 // ---- The plain side ----
 
@@ -313,87 +246,6 @@ bool RunPlain(const std::vector<SDataFile>& data, const SEngineSettings& setting
     return !failed;
 }
 
-// ---- The balancer's side ----
-
-struct SBalancerFigures
-{
-    double total = 0;
-    double stall = 0;
-    std::size_t imported = 0;
-};
-
-bool RunBalancer(const std::vector<SDataFile>& data, std::uint16_t serverId, const std::filesystem::path& logs,
-                 const std::wstring& targetFolder, std::uint16_t basePort, SBalancerFigures& figures)
-{
-    std::filesystem::create_directories(logs);
-    const std::filesystem::path list = logs / "FilesToImport.bak";
-    const int listFile = ::open(list.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (listFile < 0) {
-        std::fprintf(stderr, "no list file\n");
-        return false;
-    }
-    // The dialog's part: the settings and the files to analyse, then the start message; every
-    // display message is acknowledged at once and the run stopped when the import is done.
-    kez::import::test::CImportRunHost host;
-    CLoadBalanceImportThread* balancer = host.MakeBalancer();
-    if (!balancer) {
-        std::fprintf(stderr, "the balancer did not start\n");
-        ::close(listFile);
-        return false;
-    }
-    g_uiMaxImportEngines = kImportEngines;
-    balancer->m_uiNumberOfImportThreads = kImportEngines;
-    balancer->m_usBasePort = basePort;
-    balancer->m_usServerId = serverId;
-    balancer->m_strTargetFolder = targetFolder;
-    balancer->m_strFontRefTransLog = (logs / "FontRefTrans.log").wstring();
-    balancer->m_strEnginePath = CImportThread::GetImportEnginePath();
-    balancer->m_strLogFolder = logs.wstring();
-    balancer->m_uiTimeoutSeconds = kAnswerWaitMs / 1000;
-    balancer->m_iFileFilesToImport = listFile;
-    std::map<EImportFileType, std::list<FileInfo>> byType;
-    for (const SDataFile& file : data)
-        byType[file.type].push_back({file.path, file.size});
-    bool ok = true;
-    for (const auto& [type, files] : byType) {
-        std::list<FileInfo> refused;
-        ok = balancer->AddToListOfFilesToAnalyze(files, type, &refused) && refused.empty() && ok;
-    }
-    kez::bench::CStallWatch stall;
-    const auto start = Clock::now();
-    stall.Start();
-    if (ok)
-        host.Start();
-    ok = ok && WaitFor([&] { return host.importDone || host.startupFailed; }, kRunTimeout, 5) && host.importDone;
-    figures.total = Since(start);
-    figures.stall = stall.Split();
-    stall.Stop();
-    if (!host.importDone)
-        host.Stop(g_nImportStopFinished);
-    // The balancer deletes itself when its thread ends.
-    if (!WaitFor([&] { return host.exited; }, 120, 5)) {
-        std::fprintf(stderr, "the balancer did not end\n");
-        ok = false;
-    }
-    ::close(listFile);
-    const kez::import::test::CImportRunHost::SImported* firstFailure = nullptr;
-    for (const kez::import::test::CImportRunHost::SImported& file : host.imported) {
-        if (file.result == 0)
-            ++figures.imported;
-        else if (!firstFailure)
-            firstFailure = &file;
-    }
-    if (firstFailure) {
-        std::fprintf(stderr, "the first failed import: %ls: %d %ls\n", firstFailure->file.c_str(), firstFailure->result,
-                     firstFailure->uuid.c_str());
-        ok = false;
-    }
-    if (!ok)
-        std::fprintf(stderr, "the balancer's run failed (%zu of %zu imported%s)\n", figures.imported,
-                     host.imported.size(), host.startupFailed ? ", an engine did not start" : "");
-    return ok;
-}
-
 // ---- The runs ----
 
 bool Measure(kez::bench::CBenchConsoleServer& server, const std::vector<SDataFile>& data,
@@ -419,6 +271,12 @@ bool Measure(kez::bench::CBenchConsoleServer& server, const std::vector<SDataFil
         return false;
     settings.initImport = *initImport;
     settings.connect = *connect;
+    kez::bench::import2x::SBalancerSettings balancerSettings;
+    balancerSettings.engines = kImportEngines;
+    balancerSettings.basePort = basePort;
+    balancerSettings.serverId = server.Id();
+    balancerSettings.answerTimeoutSeconds = kAnswerWaitMs / 1000;
+    balancerSettings.runTimeoutSeconds = kRunTimeout;
     std::vector<SBalancerFigures> balancerRuns;
     std::vector<SPlainFigures> plainRuns;
     for (std::size_t run = 1; run <= g_runs; ++run) {
@@ -428,8 +286,8 @@ bool Measure(kez::bench::CBenchConsoleServer& server, const std::vector<SDataFil
         settings.dbPathSet =
             kez::import2x::BuildDbPathSetCommand(L"Kez_2x_plain_" + std::to_wstring(run)).value_or(std::string());
         const auto balancerSide = [&] {
-            return RunBalancer(data, server.Id(), logs / ("balancer" + std::to_string(run)),
-                               L"Kez_2x_balancer_" + std::to_wstring(run), basePort, b);
+            return kez::bench::import2x::RunBalancer(data, balancerSettings, logs / ("balancer" + std::to_string(run)),
+                                                     L"Kez_2x_balancer_" + std::to_wstring(run), b);
         };
         const auto plainSide = [&] { return RunPlain(data, settings, plainPort, p); };
         if (run % 2 == 1 ? !balancerSide() || !plainSide() : !plainSide() || !balancerSide())
@@ -496,7 +354,7 @@ int main(int argc, char** argv)
         return 1;
     }
     ::close(discard);
-    const std::vector<SDataFile> data = MakeData(folder / "data", g_files);
+    const std::vector<SDataFile> data = kez::bench::import2x::MakeData(folder / "data", g_files);
     kez::engine::EngineSettings engineSettings;
     engineSettings.passwordIterations = 1000;
     kez::engine::ServerConnector::SetSettings(engineSettings);

@@ -28,19 +28,19 @@ constexpr int kHeight = 112;
 constexpr UINT kPictureBitmap = 483;
 constexpr UINT_PTR kTimerId = 1;
 
-const UINT s_uiMessageOk = ::RegisterWindowMessageW(L"KezImportDlgCancleLongActionOK");
-const UINT s_uiMessageCanceled = ::RegisterWindowMessageW(L"KezImportDlgCancelLongActionCanceled");
-
 } // namespace
 
+// Registered on first use: other files read the ids while their statics are initialised.
 UINT GetLongActionOkMessage()
 {
-    return s_uiMessageOk;
+    static const UINT message = ::RegisterWindowMessageW(L"KezImportDlgCancleLongActionOK");
+    return message;
 }
 
 UINT GetLongActionCanceledMessage()
 {
-    return s_uiMessageCanceled;
+    static const UINT message = ::RegisterWindowMessageW(L"KezImportDlgCancelLongActionCanceled");
+    return message;
 }
 
 BEGIN_MESSAGE_MAP(CDlgCancelLongAction, CDialog)
@@ -184,7 +184,7 @@ void CDlgCancelLongAction::DoTimerStuff(UINT_PTR timerId)
     if (m_pParent)
         m_pParent->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     DestroyWindow();
-    const UINT message = m_ucCancel != 0 ? s_uiMessageCanceled : s_uiMessageOk;
+    const UINT message = m_ucCancel != 0 ? GetLongActionCanceledMessage() : GetLongActionOkMessage();
     if (parent)
         ::PostMessageW(parent, message, static_cast<WPARAM>(m_nActionCode), 0);
 }
