@@ -608,7 +608,8 @@ TEST(QzPeerImportEngineTest, CrashHangAndSlowExit)
         socket.SetPort(engine.Port());
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(Exchange(socket, 7, "7 EXIT").answer, "7");
-        EXPECT_GE(std::chrono::steady_clock::now() - start, 500ms);
+        // The engine's timer works in whole milliseconds of its own clock.
+        EXPECT_GE(std::chrono::steady_clock::now() - start, 490ms);
         EXPECT_TRUE(ExitedWith(engine.WaitEnded(), 0));
     }
 }

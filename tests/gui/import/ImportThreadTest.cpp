@@ -222,7 +222,7 @@ TEST_F(ImportThreadFixture, StartFailuresGiveTheirCodes)
         {"DB_PATH=empty", L"Kez_2x", eImportEngineErrorDbPathAnswer},
         {"refuse", L"Kez_2x", eImportEngineErrorNotReady},
         // A target folder the command cannot carry is not sent.
-        {"", L"Kez 2x", eImportEngineErrorDbPathAnswer},
+        {"", L" Kez_2x", eImportEngineErrorDbPathAnswer},
         {"", L"Kez\"2x", eImportEngineErrorDbPathAnswer},
     };
     unsigned offset = 1;
