@@ -191,8 +191,9 @@ TEST_F(ShellAppTest, FrequentMessagesDoNotRestartIdle)
         UINT message;
         BOOL restarts;
     };
-    for (const Case& c : {Case{WM_TIMER, FALSE}, Case{newInEngine, FALSE}, Case{journal, FALSE}, Case{other, TRUE},
-                          Case{WM_CLOSE, TRUE}}) {
+    // The main frame posts the idle update on to the import dialog.
+    for (const Case& c : {Case{WM_TIMER, FALSE}, Case{WM_IDLEUPDATECMDUI, FALSE}, Case{newInEngine, FALSE},
+                          Case{journal, FALSE}, Case{other, TRUE}, Case{WM_CLOSE, TRUE}}) {
         MSG msg{};
         msg.message = c.message;
         EXPECT_EQ(app->IsIdleMessage(&msg), c.restarts) << c.message;

@@ -70,7 +70,9 @@ BOOL CWinThread::PreTranslateMessage(MSG* pMsg)
 
 BOOL CWinThread::IsIdleMessage(MSG* pMsg)
 {
-    if (pMsg->message == WM_TIMER || pMsg->message == WM_PAINT)
+    // An idle update posted by an idle handler is idle work itself: were it to restart the
+    // idle processing, the handler would post the next one at once, for ever.
+    if (pMsg->message == WM_TIMER || pMsg->message == WM_PAINT || pMsg->message == WM_IDLEUPDATECMDUI)
         return FALSE;
     if (pMsg->message == WM_MOUSEMOVE) {
         const bool same = m_lastMouseMove.message == WM_MOUSEMOVE && m_lastMouseMove.hwnd == pMsg->hwnd &&
