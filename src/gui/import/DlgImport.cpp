@@ -199,6 +199,7 @@ const UINT g_uiLongActionCanceled = GetLongActionCanceledMessage();
 // clang-format off
 BEGIN_MESSAGE_MAP(CDlgImport, CResizableDialog)
 ON_WM_SIZE()
+ON_WM_TIMER()
 ON_MESSAGE(WM_IDLEUPDATECMDUI, &CDlgImport::OnIdleUpdateCmdUI)
 ON_UPDATE_COMMAND_UI(ids::IDC_CB_SERVER, &CDlgImport::OnUpdateCbServer)
 ON_REGISTERED_MESSAGE(CKezDbServerList::m_msgAttachServer, &CDlgImport::OnAttachServer)
@@ -772,7 +773,9 @@ void CDlgImport::OnUpdateCbServer(CCmdUI* pCmdUI)
 
 LRESULT CDlgImport::OnIdleUpdateCmdUI(WPARAM, LPARAM)
 {
-    UpdateDialogControls(this, FALSE);
+    // During a run the display timer updates the controls.
+    if (!m_bRunDisplayHeld)
+        UpdateDialogControls(this, FALSE);
     return 0;
 }
 

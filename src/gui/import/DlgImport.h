@@ -142,6 +142,11 @@ public:
     // The tree's check-box states when the tree keeps none of its own.
     CImageList m_ilTreeStates;
 
+    // ---- Painting during a run (DlgImportRefresh.cpp) ----
+    // Held: the controls that change with every file are painted by a timer only.
+    void HoldRunDisplay(bool hold);
+    bool IsRunDisplayHeld() const { return m_bRunDisplayHeld; }
+
     // ---- Completion and closing (DlgImportClose.cpp) ----
     LRESULT OnExitDone(WPARAM wParam, LPARAM lParam);
     void FinalClose();
@@ -312,6 +317,7 @@ protected:
     void OnPbOpenLogFileProcessed();
     void OnPbOpenLogFileImported();
     void OnSize(UINT nType, int cx, int cy);
+    void OnTimer(UINT_PTR nIDEvent);
     // The engine reports, forwarded to m_reports.
     LRESULT OnDisplayKezEngineStartUnsuccessful(WPARAM wParam, LPARAM lParam);
     LRESULT OnDisplayKezEngineStartupError(WPARAM wParam, LPARAM lParam);
@@ -412,6 +418,7 @@ public:
     std::int64_t m_tStartTime = 0;
     std::int64_t m_tPausedSeconds = 0;
     std::int64_t m_tPauseStart = 0;
+    bool m_bRunDisplayHeld = false;
 
     // Engine reports of the load balancer.
     CImportEngineReports m_reports{*this};

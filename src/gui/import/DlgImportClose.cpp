@@ -52,6 +52,7 @@ LRESULT CDlgImport::OnExitDone(WPARAM wParam, LPARAM lParam)
     if (lParam != 0)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Unexpected parameter of the exit message.", false);
     const auto reason = static_cast<std::uint32_t>(wParam);
+    HoldRunDisplay(false);
 
     if (CKezDbManagerOptions* options = CKezDbManagerOptions::GetInstance())
         if (COptionsImportGeneral* general = options->GetOptionsImportGeneral())
@@ -204,6 +205,7 @@ void CDlgImport::OnCancel()
 
 void CDlgImport::FinalClose()
 {
+    HoldRunDisplay(false);
     ShowWindow(SW_HIDE);
     DetachAllServers();
     DeleteWaitCursor();

@@ -540,6 +540,7 @@ void CDlgImport::ExtractFilesToImportFromArchiveOK()
     balancer->PostThreadMessage(GetLoadBalancerMessages().uiStartAnalyzeAndImport, 0, 0);
     m_pbPause.EnableWindow(TRUE);
     m_pbCancel.EnableWindow(TRUE);
+    HoldRunDisplay(true);
     DeleteWaitCursor();
 }
 

@@ -127,6 +127,8 @@ void CDlgImport::OnPbSuspendResume()
             return;
         }
         m_tPauseStart = static_cast<std::int64_t>(std::time(nullptr));
+        // The lists are the user's while the run rests: painted as usual.
+        HoldRunDisplay(false);
         EnableListSorting(true);
         if (m_pLoadBalancer != nullptr)
             kez::ui::SuspendThread(*m_pLoadBalancer);
@@ -148,6 +150,7 @@ void CDlgImport::OnPbSuspendResume()
         list->RemoveSortKey(kOrderColumnId, false);
     }
     SetStatusText(0, L"Importing (continued)... Please standby.");
+    HoldRunDisplay(true);
     m_bPaused = false;
     const auto now = static_cast<std::int64_t>(std::time(nullptr));
     if (now < m_tPauseStart) {

@@ -328,10 +328,17 @@ TEST_F(DlgImportRunTest, PauseHoldsTheRunAndContinueLetsItFinish)
     Command(dialog, ids::IDC_PB_IMPORT);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.m_bStarted && dialog.m_auiImported[6] >= 1; }, kRunTimeoutMs));
 
+    // While it runs, the per-file controls are painted by the timer; while it rests, as usual.
+    CWnd* imported = dialog.GetDlgItem(ids::IDC_LC_IMPORTED);
+    ASSERT_NE(imported, nullptr);
+    EXPECT_TRUE(dialog.IsRunDisplayHeld());
+    EXPECT_FALSE(imported->GetWidget()->updatesEnabled());
     for (int pause = 1; pause <= 2; ++pause) {
         const std::int64_t pausedBefore = dialog.m_tPausedSeconds;
         Command(dialog, ids::IDC_PB_PAUSE);
         EXPECT_TRUE(dialog.IsPaused());
+        EXPECT_FALSE(dialog.IsRunDisplayHeld());
+        EXPECT_TRUE(imported->GetWidget()->updatesEnabled());
         EXPECT_EQ(Text(dialog.m_pbPause), L"Continue");
         EXPECT_FALSE(Enabled(dialog.m_pbCancel));
         EXPECT_EQ(Status(dialog), L"Import paused...");
@@ -353,6 +360,8 @@ TEST_F(DlgImportRunTest, PauseHoldsTheRunAndContinueLetsItFinish)
             break;
     }
     ASSERT_TRUE(WaitForBox(L"Import finished successfully!"));
+    EXPECT_FALSE(dialog.IsRunDisplayHeld());
+    EXPECT_TRUE(imported->GetWidget()->updatesEnabled());
     for (const std::string& object : kObjects)
         EXPECT_TRUE(ObjectExists("/data/imported2x/" + object)) << object;
 }
