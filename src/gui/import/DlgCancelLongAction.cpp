@@ -43,8 +43,22 @@ UINT GetLongActionCanceledMessage()
     return message;
 }
 
+namespace {
+
+// Posted by the worker when it has ended.
+UINT GetWorkEndedMessage()
+{
+    static const UINT message = ::RegisterWindowMessageW(L"KezImportLongActionWorkEnded");
+    return message;
+}
+
+const UINT g_uiWorkEnded = GetWorkEndedMessage();
+
+} // namespace
+
 BEGIN_MESSAGE_MAP(CDlgCancelLongAction, CDialog)
 ON_WM_TIMER()
+ON_REGISTERED_MESSAGE(g_uiWorkEnded, &CDlgCancelLongAction::OnWorkEnded)
 ON_COMMAND(kez::import::ids::IDC_LA_CANCEL, &CDlgCancelLongAction::OnPbCancel)
 END_MESSAGE_MAP()
 
@@ -167,6 +181,23 @@ void CDlgCancelLongAction::DoCancelStuff()
 void CDlgCancelLongAction::OnTimer(UINT_PTR nIDEvent)
 {
     DoTimerStuff(nIDEvent);
+}
+
+void CDlgCancelLongAction::WorkEnded()
+{
+    // Read first: once the worker has let go, the object may be gone. A window made later
+    // under the same handle takes the wake for a look at its own worker.
+    const HWND window = GetSafeHwnd();
+    m_pWorker.store(nullptr);
+    if (window != nullptr)
+        ::PostMessageW(window, GetWorkEndedMessage(), 0, 0);
+}
+
+LRESULT CDlgCancelLongAction::OnWorkEnded(WPARAM, LPARAM)
+{
+    if (m_nTimer != 0 && m_pWorker.load() == nullptr)
+        DoTimerStuff(m_nTimer);
+    return 0;
 }
 
 void CDlgCancelLongAction::DoTimerStuff(UINT_PTR timerId)

@@ -60,7 +60,10 @@ protected:
     // Creates the window from template 266 (modeless, owner the parent).
     BOOL CreateLongActionWindow();
     // The worker's last act.
-    void WorkEnded() { m_pWorker.store(nullptr); }
+    // The worker's last act: lets go of the object and wakes the window, which closes at once
+    // instead of at its next timer tick.
+    void WorkEnded();
+    LRESULT OnWorkEnded(WPARAM wParam, LPARAM lParam);
     // For destructors: a worker still running is told to stop and served until it has
     // ended, so it never touches a member that is gone; no result is posted any more.
     void StopWorker();

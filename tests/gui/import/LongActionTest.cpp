@@ -23,8 +23,8 @@ using Clock = std::chrono::steady_clock;
 class CTestLongAction : public CDlgCancelLongAction
 {
 public:
-    CTestLongAction(CWnd* parent, std::uint64_t code, std::function<void(CTestLongAction&)> body)
-        : CDlgCancelLongAction(parent, code), m_body(std::move(body))
+    CTestLongAction(CWnd* parent, std::uint64_t code, std::function<void(CTestLongAction&)> body, UINT periodMs = 400)
+        : CDlgCancelLongAction(parent, code), m_body(std::move(body)), m_periodMs(periodMs)
     {
         CreateLongActionWindow();
     }
@@ -32,7 +32,10 @@ public:
     bool WorkerRunning() const { return m_pWorker.load() != nullptr; }
 
 protected:
-    BOOL OnInitDialog() override { return StartLongAction(L"Test step", L"Working... Please standby.", 400, &Work); }
+    BOOL OnInitDialog() override
+    {
+        return StartLongAction(L"Test step", L"Working... Please standby.", m_periodMs, &Work);
+    }
 
 private:
     static UINT Work(LPVOID pDlg)
@@ -43,6 +46,7 @@ private:
         return 0;
     }
     std::function<void(CTestLongAction&)> m_body;
+    UINT m_periodMs;
 };
 
 std::wstring TextOf(const CWnd& window)
@@ -81,10 +85,12 @@ protected:
     std::size_t expectedReports = 0;
 };
 
-TEST_F(LongActionBaseTest, WorkerThatEndsAtOnceClosesAtFirstTickWithOk)
+// The worker's end wakes the window, which closes without waiting for its timer (an hour
+// here).
+TEST_F(LongActionBaseTest, WorkerThatEndsAtOnceClosesWithOk)
 {
-    const Clock::time_point start = Clock::now();
-    auto dialog = std::make_unique<CTestLongAction>(&owner, eLongActionCreateTree, [](CTestLongAction&) {});
+    auto dialog = std::make_unique<CTestLongAction>(
+        &owner, eLongActionCreateTree, [](CTestLongAction&) {}, 3600 * 1000);
     // Started and shown by the constructor, with the texts of the start.
     ASSERT_NE(dialog->GetSafeHwnd(), nullptr);
     EXPECT_TRUE(dialog->IsWindowVisible());
@@ -95,7 +101,6 @@ TEST_F(LongActionBaseTest, WorkerThatEndsAtOnceClosesAtFirstTickWithOk)
     EXPECT_NE(dialog->GetDlgItem(ids::IDC_LA_CANCEL), nullptr);
 
     ASSERT_TRUE(owner.WaitForResult());
-    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(350));
     ASSERT_EQ(owner.posted.size(), 1u);
     EXPECT_FALSE(owner.posted[0].canceled);
     EXPECT_EQ(owner.posted[0].wParam, static_cast<WPARAM>(eLongActionCreateTree));
