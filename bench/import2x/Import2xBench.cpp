@@ -330,30 +330,11 @@ int main(int argc, char** argv)
          SSizeOption{"--runs=", "KEZ_BENCH_IMPORT2X_RUNS", [](std::size_t n) { g_runs = n; }}});
     g_files = std::max<std::size_t>(20, g_files);
     g_runs = std::max<std::size_t>(1, g_runs);
-    std::string pattern = "/tmp/kez-bench-import2x-run-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-        std::fprintf(stderr, "cannot make the run's folder\n");
+    std::filesystem::path folder;
+    std::filesystem::path home;
+    int figuresOut = -1;
+    if (!kez::bench::import2x::PrepareRun("import2x", folder, home, figuresOut))
         return 1;
-    }
-    const std::filesystem::path folder = pattern;
-    const std::filesystem::path home = kez::bench::MakeBenchHome("import2x", folder);
-    if (home.empty()) {
-        std::fprintf(stderr, "cannot make a private home\n");
-        return 1;
-    }
-    // The engines take their settings and fault rules from the environment: none of them here.
-    for (const char* name : {"QZPEER_IMPORT_FAULTS", "QZPEER_IMPORT_LOG", "QZPEER_IMPORT_SCHEDULE"})
-        ::unsetenv(name);
-    // The engines write a line per command to the standard output they inherit; those lines
-    // are not the benchmark's.
-    std::fflush(stdout);
-    const int figuresOut = ::dup(STDOUT_FILENO);
-    const int discard = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (figuresOut < 0 || discard < 0 || ::dup2(discard, STDOUT_FILENO) < 0) {
-        std::fprintf(stderr, "cannot set the engines' output aside\n");
-        return 1;
-    }
-    ::close(discard);
     const std::vector<SDataFile> data = kez::bench::import2x::MakeData(folder / "data", g_files);
     kez::engine::EngineSettings engineSettings;
     engineSettings.passwordIterations = 1000;

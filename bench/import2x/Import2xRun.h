@@ -7,6 +7,7 @@
 
 #include "gui/import/ImportRunHost.h"
 #include "support/BenchGuiMeters.h"
+#include "support/BenchHome.h"
 #include "support/BenchWindowWaits.h"
 #include "support/Vorn2xWriter.h"
 
@@ -31,6 +32,36 @@
 namespace kez::bench::import2x {
 
 using Clock = std::chrono::steady_clock;
+
+// The run's folder below /tmp and a private home; the engines' environment cleared of
+// their settings and fault rules, and their lines, which they write to the standard output
+// they inherit, sent away: figuresOut is the benchmark's own standard output. False with a
+// message when any of it cannot be done.
+inline bool PrepareRun(const char* name, std::filesystem::path& folder, std::filesystem::path& home, int& figuresOut)
+{
+    std::string pattern = std::string("/tmp/kez-bench-") + name + "-run-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "cannot make the run's folder\n");
+        return false;
+    }
+    folder = pattern;
+    home = kez::bench::MakeBenchHome(name, folder);
+    if (home.empty()) {
+        std::fprintf(stderr, "cannot make a private home\n");
+        return false;
+    }
+    for (const char* variable : {"QZPEER_IMPORT_FAULTS", "QZPEER_IMPORT_LOG", "QZPEER_IMPORT_SCHEDULE"})
+        ::unsetenv(variable);
+    std::fflush(stdout);
+    figuresOut = ::dup(STDOUT_FILENO);
+    const int discard = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (figuresOut < 0 || discard < 0 || ::dup2(discard, STDOUT_FILENO) < 0) {
+        std::fprintf(stderr, "cannot set the engines' output aside\n");
+        return false;
+    }
+    ::close(discard);
+    return true;
+}
 
 inline double Since(Clock::time_point start)
 {
