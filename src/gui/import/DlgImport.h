@@ -200,6 +200,10 @@ public:
     const std::wstring& GetTempPath() const;
     void RemoveTempPathPrefix(std::wstring& out, const std::wstring& path, bool bPrefixRequired) const;
     void CheckAllSubItems(HTREEITEM hItem, bool bCheck);
+    // The top of the tree from disk after a choice: the wait cursor, the reset, the source
+    // kind and the long step that fills it.
+    void StartTreeFromDisk(std::uint32_t sourceKind, bool archiveMode, bool checked,
+                           const std::set<std::wstring>& names);
     // The installed 2.x engine's folder + "\data", proposed when no data folder was chosen
     // before; empty when the engine is not registered.
     static std::wstring GetEngineDataFolder();

@@ -193,6 +193,29 @@ std::wstring CDlgImport::GetEngineDataFolder()
     return path + L"\\data";
 }
 
+void CDlgImport::StartTreeFromDisk(std::uint32_t sourceKind, bool archiveMode, bool checked,
+                                   const std::set<std::wstring>& names)
+{
+    if (m_pWaitCursor)
+        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"A wait cursor exists already.", false);
+    CreateWaitCursor();
+    InitializeAll(false, true);
+    m_uiSourceKind = sourceKind;
+    SetStatusText(0, kStatusFromDisk);
+    SLoadFolderFileStructureRequest request;
+    request.pTree = &m_tcFiles;
+    request.strFolder = m_strDataFolder;
+    request.hParent = TVI_ROOT;
+    request.bArchiveMode = archiveMode;
+    request.bChecked = checked;
+    request.bRecurse = false;
+    request.setNames = names;
+    m_uiLongActionCode = eLongActionCreateTree;
+    m_pLongActionDlg = new (std::nothrow) CDlgLoadFolderFileStructure(this, eLongActionCreateTree, request);
+    if (!m_pLongActionDlg)
+        KEZ_REPORT_ERROR(KezDebug::eOutOfMemory, L"Out of memory", false);
+}
+
 void CDlgImport::ChooseDirectory(bool bWithArchives)
 {
     EnableTree(false);
@@ -205,23 +228,8 @@ void CDlgImport::ChooseDirectory(bool bWithArchives)
         }
         return;
     }
-    if (m_pWaitCursor)
-        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"A wait cursor exists already.", false);
-    CreateWaitCursor();
-    InitializeAll(false, true);
-    m_uiSourceKind = bWithArchives ? eImportSourceFolderWithArchives : eImportSourceDataFolder;
-    SetStatusText(0, kStatusFromDisk);
-    SLoadFolderFileStructureRequest request;
-    request.pTree = &m_tcFiles;
-    request.strFolder = m_strDataFolder;
-    request.hParent = TVI_ROOT;
-    request.bArchiveMode = bWithArchives;
-    request.bChecked = false;
-    request.bRecurse = false;
-    m_uiLongActionCode = eLongActionCreateTree;
-    m_pLongActionDlg = new (std::nothrow) CDlgLoadFolderFileStructure(this, eLongActionCreateTree, request);
-    if (!m_pLongActionDlg)
-        KEZ_REPORT_ERROR(KezDebug::eOutOfMemory, L"Out of memory", false);
+    StartTreeFromDisk(bWithArchives ? eImportSourceFolderWithArchives : eImportSourceDataFolder, bWithArchives, false,
+                      {});
 }
 
 bool CDlgImport::GetDataDir(bool bWithArchives)
@@ -329,24 +337,7 @@ void CDlgImport::OnFileSelectedArchives()
     WriteGeneralValue(L"LRU-SelectedArchivesPath", folder);
     m_strDataFolder = NormaliseFolder(folder);
 
-    if (m_pWaitCursor)
-        KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"A wait cursor exists already.", false);
-    CreateWaitCursor();
-    InitializeAll(false, true);
-    m_uiSourceKind = eImportSourceSelectedArchives;
-    SetStatusText(0, kStatusFromDisk);
-    SLoadFolderFileStructureRequest request;
-    request.pTree = &m_tcFiles;
-    request.strFolder = m_strDataFolder;
-    request.hParent = TVI_ROOT;
-    request.bArchiveMode = true;
-    request.bChecked = true;
-    request.bRecurse = false;
-    request.setNames = names;
-    m_uiLongActionCode = eLongActionCreateTree;
-    m_pLongActionDlg = new (std::nothrow) CDlgLoadFolderFileStructure(this, eLongActionCreateTree, request);
-    if (!m_pLongActionDlg)
-        KEZ_REPORT_ERROR(KezDebug::eOutOfMemory, L"Out of memory", false);
+    StartTreeFromDisk(eImportSourceSelectedArchives, true, true, names);
 }
 
 // ---- The temporary folder ----
