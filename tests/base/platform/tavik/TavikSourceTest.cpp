@@ -504,6 +504,55 @@ TEST(TavikSourceWriter, ConnectionTextQuotesThePath)
     }
 }
 
+// Each table's columns as "name type notnull pk" lines, and the schema info rows.
+std::vector<std::string> SchemaOf(const std::filesystem::path& file)
+{
+    sqlite3* db = nullptr;
+    std::vector<std::string> lines;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return lines;
+    }
+    const auto collect = [](void* out, int count, char** values, char**) {
+        std::string line;
+        for (int i = 0; i < count; ++i)
+            line += std::string(values[i] != nullptr ? values[i] : "NULL") + " ";
+        static_cast<std::vector<std::string>*>(out)->push_back(line);
+        return 0;
+    };
+    for (const char* table :
+         {"TVK_SCHEMA_INFO", "TVK_ELEMENT_KIND", "TVK_DATA_ELEMENT", "TVK_ELEMENT_LINK", "TVK_SEQUENCE"}) {
+        const std::string sql =
+            std::string("SELECT '") + table + "', name, type, \"notnull\", pk FROM pragma_table_info('" + table + "')";
+        sqlite3_exec(db, sql.c_str(), collect, &lines, nullptr);
+    }
+    sqlite3_exec(db, "SELECT * FROM TVK_SCHEMA_INFO ORDER BY INFO_KEY", collect, &lines, nullptr);
+    sqlite3_close(db);
+    return lines;
+}
+
+TEST(TavikSourceWriter, ScriptMakesTheWritersSchema)
+{
+    const auto folder = test::TestEnvironment::MakeTempDir("tavik");
+    std::ifstream script(KEZ_TAVIK_SCHEMA_SQL);
+    ASSERT_TRUE(script.good());
+    const std::string sql((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
+    ASSERT_NO_FATAL_FAILURE(ExecSql(folder / "scripted.db", sql));
+    std::wstring error;
+    ASSERT_TRUE(WriteSqliteSource(folder / "written.db", SSourceSpec{}, error)) << Narrow(error);
+    const std::vector<std::string> scripted = SchemaOf(folder / "scripted.db");
+    EXPECT_EQ(scripted.size(), 2u + 3 + 7 + 3 + 2 + 2);
+    EXPECT_EQ(scripted, SchemaOf(folder / "written.db"));
+
+    CTavikSource source;
+    ASSERT_EQ(source.Open(SqliteOdbcConnection(folder / "scripted.db"), error), TalmoQZImporterWrapper::eImportReady)
+        << Narrow(error);
+    TableList tables;
+    ASSERT_TRUE(source.CountTables(false, tables, error));
+    for (const auto& [name, count] : tables)
+        EXPECT_EQ(count, 0) << Narrow(name);
+}
+
 TEST(TavikSourceText, RedactConnectionHidesEveryPassword)
 {
     const std::pair<std::wstring, std::wstring> cases[] = {
