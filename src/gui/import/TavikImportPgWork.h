@@ -43,8 +43,8 @@ public:
         IDC_PB_OPEN_LOG_DIRECTORY = 3939,
     };
     // The page's size in dialog units.
-    static constexpr int kPageWidth = 500;
-    static constexpr int kPageHeight = 260;
+    static constexpr int kPageWidth = 480;
+    static constexpr int kPageHeight = 254;
     // The colour of both bars during a rollback.
     static constexpr COLORREF kRollbackBarColor = 0x0000FF;
 
