@@ -696,6 +696,12 @@ void CTavikImportPgWork::RebuildTableList(CVListCtrl& list, const TableList& tab
     }
 }
 
+void CTavikImportPgWork::SetTables(const TableList& source, const TableList& target)
+{
+    RebuildTableList(m_lcSource, source);
+    RebuildTableList(m_lcCleanup, target);
+}
+
 void CTavikImportPgWork::SetDestination(std::uint16_t serverId)
 {
     if (IsImportRunning())
@@ -714,11 +720,12 @@ void CTavikImportPgWork::SetDestination(std::uint16_t serverId)
         sheet->m_bStartAllowed = serverId != 0;
     if (serverId != 0) {
         m_strStepLabel = L"Initializing";
-        RebuildTableList(m_lcSource, sheet ? sheet->m_listSourceTables : TableList());
-        RebuildTableList(m_lcCleanup, sheet ? sheet->m_listTargetTables : TableList());
+        if (sheet)
+            SetTables(sheet->m_listSourceTables, sheet->m_listTargetTables);
+        else
+            SetTables(TableList(), TableList());
     } else {
-        RebuildTableList(m_lcSource, TableList());
-        RebuildTableList(m_lcCleanup, TableList());
+        SetTables(TableList(), TableList());
     }
     if (GetSafeHwnd()) {
         UpdateData(FALSE);

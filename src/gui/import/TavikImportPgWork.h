@@ -61,6 +61,8 @@ public:
     void OnDetachServer(std::uint16_t serverId);
     void SetDestination(std::uint16_t serverId);
     void ClearAborted();
+    // Both table lists anew, one row per pair; SetDestination takes the sheet's tables.
+    void SetTables(const TalmoQZImporterWrapper::TableList& source, const TalmoQZImporterWrapper::TableList& target);
 
     bool IsAborted() const { return m_bAborted; }
     bool IsFailed() const { return m_bFailed; }
