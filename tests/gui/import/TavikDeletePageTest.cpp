@@ -215,8 +215,9 @@ TEST_P(TavikDeleteStoredTasksTest, AreShownAndUpdated)
     ASSERT_NO_FATAL_FAILURE(
         Seed(TaskStatement(Page::kChangelogTaskId, "Tavik changelog cleanup task", 172800, log.GetXML())));
     consoleUser = GetParam();
-    if (consoleUser == "paul")
+    if (consoleUser == "paul") {
         ASSERT_NO_FATAL_FAILURE(AddPaul());
+    }
     ASSERT_NO_FATAL_FAILURE(AttachConsole());
     kez::test::MessageBoxResponder boxes(IDYES);
     Page& page = Open();
