@@ -23,8 +23,10 @@
 #include "gui/platform/ui/MessageMap.h"
 #include "gui/platform/ui/PropertySheet.h"
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <cwchar>
 #include <initializer_list>
 #include <iterator>
 
@@ -155,10 +157,9 @@ void SetPickerTime(CDateTimeCtrl& picker, std::int64_t time)
 // Today at 00:00 local time plus the offset.
 std::int64_t TodayLocalMidnight(std::int64_t offset)
 {
-    const std::int64_t now = static_cast<std::int64_t>(
+    auto t = static_cast<std::time_t>(
         std::chrono::duration_cast<std::chrono::seconds>(kez::win::CurrentClock().SystemNow().time_since_epoch())
             .count());
-    std::time_t t = static_cast<std::time_t>(now);
     std::tm local{};
     localtime_r(&t, &local);
     local.tm_hour = 0;
@@ -678,11 +679,10 @@ void CTavikImportPgDelete::OnDeleteProgress(int kind, TalmoQZImporterWrapper::II
             m_prDelete.SetRange32(0, upper);
         const std::uint64_t shown = kind == -1 ? m_uiProgressTotal : m_uiProgressPos;
         // An empty total shows as done.
-        const auto percent =
-            m_uiProgressTotal == 0
-                ? 100u
-                : static_cast<std::uint32_t>(
-                      static_cast<double>(shown) * 100.0 / static_cast<double>(m_uiProgressTotal) + 0.5);
+        const auto percent = m_uiProgressTotal == 0
+                                 ? 100u
+                                 : static_cast<std::uint32_t>(std::lround(static_cast<double>(shown) * 100.0 /
+                                                                          static_cast<double>(m_uiProgressTotal)));
         wchar_t head[32];
         std::swprintf(head, std::size(head), L"%u%%  (", percent);
         m_prDelete.SetWindowTextW((head + Grouped(shown) + L"/" + Grouped(m_uiProgressTotal) + L")").c_str());
@@ -742,10 +742,9 @@ void CTavikImportPgDelete::OnTimer(UINT_PTR nIDEvent)
         const std::optional<DWORD_PTR> unit = SelectedData(block.cbEachUnit);
         if (!unit)
             return;
-        std::uint32_t each = block.each;
         std::wstring text;
         m_edEach[index].GetWindowText(text);
-        each = static_cast<std::uint32_t>(std::wcstoul(text.c_str(), nullptr, 10));
+        const auto each = static_cast<std::uint32_t>(std::wcstoul(text.c_str(), nullptr, 10));
         const std::optional<std::int32_t> interval = IntervalOfUnitCode(static_cast<std::uint32_t>(*unit), each);
         if (!interval)
             return;
