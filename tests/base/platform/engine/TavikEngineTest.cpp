@@ -147,6 +147,44 @@ TEST_F(TavikEngineTest, AnUndescribedTableOfATavikNameStopsTheOpen)
     EXPECT_NE(TestServerRoot::Describe(error).find("tvk_Lock"), std::string::npos) << TestServerRoot::Describe(error);
 }
 
+// The server check's Tavik findings: rows whose UUID their key does not give, keys held twice.
+TEST_F(TavikEngineTest, TheCheckFindsTavikRowsOutOfKey)
+{
+    const auto uuidOf = [&](const std::string& statement) { return Rql(statement).changedRows.at(0); };
+    const std::string kind = "INSERT [KindID], Name INTO [tvk_ElementKind] VALUES (5, 'k')";
+    const std::string rep = "RQL REP #0#, '', {" + kez::tavik::RowUuidOfKind(5).ToString() + "} $ " + kind;
+    const std::string sequence = "RQL REP #0#, '', {" + kez::tavik::RowUuidOfSequence("Seq").ToString() +
+                                 "} $ INSERT [Name], Value INTO [tvk_Sequence] VALUES ('Seq', 1)";
+    const std::string link = "RQL REP #0#, '', {" + kez::tavik::RowUuidOfLink(1, 2).ToString() +
+                             "} $ INSERT [ParentID], ChildID, Position INTO [tvk_ElementLink] VALUES (1, 2, 0)";
+    const auto faults = [&] {
+        std::vector<std::string> found;
+        DBERROR error;
+        EXPECT_TRUE(Engine().CheckIntegrity(m_admin, found, error)) << TestServerRoot::Describe(error);
+        return found;
+    };
+    // Rows of their keys' UUIDs check clean.
+    Rql(rep);
+    Rql(sequence);
+    Rql(link);
+    EXPECT_EQ(faults(), std::vector<std::string>{});
+
+    const CUUID stray = uuidOf("INSERT [ParentID], ChildID, Position INTO [tvk_ElementLink] VALUES (3, 4, 0)");
+    EXPECT_EQ(faults(), std::vector<std::string>{"Tavik row whose UUID its key does not give (tvk_ElementLink): " +
+                                                 stray.ToString()});
+    Rql("DELETE FROM [tvk_ElementLink] WHERE ParentID = 3");
+
+    // A second row of kind 5: both rows of the key are listed, the second also for its UUID.
+    const CUUID second = uuidOf(kind);
+    std::vector<std::string> expected = {"Tavik row whose UUID its key does not give (tvk_ElementKind): " +
+                                         second.ToString()};
+    std::vector<CUUID> rows = {kez::tavik::RowUuidOfKind(5), second};
+    std::sort(rows.begin(), rows.end());
+    for (const CUUID& row : rows)
+        expected.push_back("Tavik row of a key another row holds too (tvk_ElementKind): " + row.ToString());
+    EXPECT_EQ(faults(), expected);
+}
+
 // The engine's clock: time() reads the coarse clock, which can lag a second boundary.
 std::int64_t Now()
 {
