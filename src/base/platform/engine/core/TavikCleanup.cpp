@@ -21,7 +21,7 @@ namespace {
 namespace tvk = kez::tavik;
 
 // A command is a small XML text; a longer one is refused unread.
-constexpr std::size_t kMaxCommandSize = 64 * 1024;
+constexpr std::size_t kMaxCommandSize = std::size_t{64} * 1024;
 // Rows deleted by one statement at most.
 constexpr std::size_t kDeleteChunk = 500;
 
@@ -208,7 +208,7 @@ bool TavikCleanup::RunData(ITransaction& transaction, const EngineSql& sql, std:
                           Quoted(sql, link::kTable),
                       {}, error);
         const auto gone = [&](std::int64_t id) {
-            return command.integrity ? remaining.count(id) == 0 : deleted.count(id) != 0;
+            return command.integrity ? !remaining.contains(id) : deleted.contains(id);
         };
         if (!rows || !rows->ForEachRow(error, [&](const IStatement& row) {
                 if (gone(EngineSql::Int(row, 1)) || gone(EngineSql::Int(row, 2)))
