@@ -51,6 +51,7 @@ const std::array<SFeature, 17> kFeatures = {{
     {CKezDbI::eFeatureExpirationDate, DBVERSION(2, 3, 1, 0, false), true},
     {CKezDbI::eFeatureMultiTypeSearch, DBVERSION(2, 4, 0, 0, false), true},
     {CKezDbI::eFeatureServerTypeExclusion, DBVERSION(2, 4, 0, 0, false), true},
+    // The Tavik tables are in every server's catalogue and RQL GET TVK CHECKSUM reads them.
     {CKezDbI::eFeatureTavik, DBVERSION(2, 4, 1, 0, false), true},
 }};
 
