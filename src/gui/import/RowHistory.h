@@ -26,3 +26,20 @@ struct ADTexterString2Status
     static long long ReadNumber(const std::wstring& value);
     static const wchar_t* StatusText(long long status);
 };
+
+class CVListCtrl;
+
+namespace kez::import {
+
+// Column names shown for the importer's headers (compared without regard to case).
+std::wstring HistoryColumnName(const std::wstring& header);
+bool IsHistoryStatusHeader(const std::wstring& header);
+// The "Updated" column is defined but never displayed.
+bool IsHistoryHiddenHeader(const std::wstring& header);
+
+// Empties the list and, for a non-empty history, defines one column per header of its first
+// entry (width 50, "N/A" for missing values) and adds a row for every further entry; then
+// fits every displayed column to its header and contents.
+void FillHistoryList(CVListCtrl& list, const std::vector<std::vector<std::wstring>>& history);
+
+} // namespace kez::import

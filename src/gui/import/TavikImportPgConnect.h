@@ -10,7 +10,11 @@
 #include "gui/import/TavikImportGroupSwitcher.h"
 #include "gui/import/TavikImportPgBase.h"
 #include "gui/platform/ui/Button.h"
+#include "gui/platform/ui/CheckButton.h"
+#include "gui/platform/ui/Edit.h"
+#include "gui/platform/ui/RadioButton.h"
 #include "gui/platform/ui/Static.h"
+#include "gui/preferences/PageControls.h"
 
 #include <cstdint>
 #include <string>
@@ -94,6 +98,14 @@ public:
     std::wstring m_strUser;
     std::wstring m_strPassword;
     std::wstring m_strConnectionString;
+    // The ODBC driver of the separate fields (option "Driver").
+    std::wstring m_strDriver = L"Oracle";
+
+    // The source's connection text of the page's fields, as GetConnectionString builds it
+    // without reading the controls; true when the settings are complete.
+    bool ComposeConnectionString(std::wstring& connection) const;
+    // "Failed to verify database connection.\n" and the cause of the check's code.
+    static std::wstring VerifyFailureText(int result);
 
     CCbServer& GetServerCombo() { return m_cbServer; }
     CVListCtrl& GetHistoryList() { return m_lcHistory; }
@@ -143,10 +155,38 @@ private:
     void MarkSheetChanged();
     // Shows the text through the application's message box; the answer.
     int Tell(const std::wstring& text, UINT type);
+    // Whether the controls' source settings are complete, read without the validating
+    // exchange (which would prompt during command-state updates); an unreadable port is 0.
     bool IsSourceComplete() const;
+    void ExchangeImportMode(CDataExchange* pDX);
 
+    kez::preferences::CGroupBox m_gbSource;
+    kez::preferences::CGroupBox m_gbSourceString;
+    CCheckButton m_ckConnectionString;
+    CStatic m_stHost;
+    CStatic m_stProtocol;
+    CStatic m_stPort;
+    CStatic m_stService;
+    CStatic m_stUser;
+    CStatic m_stPassword;
+    CEdit m_edHost;
+    CEdit m_edProtocol;
+    CEdit m_edPort;
+    CEdit m_edService;
+    CEdit m_edUser;
+    CEdit m_edPassword;
+    CStatic m_stConnect;
+    CEdit m_edConnect;
+    kez::preferences::CGroupBox m_gbHistory;
+    kez::preferences::CGroupBox m_gbServer;
+    kez::preferences::CGroupBox m_gbSettings;
+    CRadioButton m_rbDelete;
+    CRadioButton m_rbDeleteAndImport;
+    CCheckButton m_ckOnlyLibrary;
     CCbServer m_cbServer;
     CVListCtrl m_lcHistory;
     CButton m_pbVerify;
     UINT m_uiResultIcon = 0;
+    // Set while every server is detached: no destination-lost message then.
+    bool m_bDetachingAll = false;
 };
