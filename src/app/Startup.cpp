@@ -45,7 +45,6 @@
 #include "gui/explore/search/ExploreSearch.h"
 #include "gui/explore/tree/VCheckServerHealthThread.h"
 #include "gui/import/ImportInstaller.h"
-#include "gui/import/TavikImportSheet.h"
 #include "gui/journalwin/alerts/AlertsFileExchange.h"
 #include "gui/journalwin/alerts/AlertsWindowInstaller.h"
 #include "gui/journalwin/frame/JournalWindowInstaller.h"

@@ -36,15 +36,14 @@ std::uint16_t CTavikSessionSource::FindServer(const kez::tavik::SServerConnectio
         if (server == nullptr || !server->IsOpen())
             continue;
         if (kez::utils::EqualsNoCase(server->GetHost(), values.server) &&
-            kez::utils::EqualsNoCase(server->GetServerName(), values.database) &&
-            server->GetUserName() == values.user)
+            kez::utils::EqualsNoCase(server->GetServerName(), values.database) && server->GetUserName() == values.user)
             return id;
     }
     return 0;
 }
 
-std::unique_ptr<kez::tavik::ISessionLease> CTavikSessionSource::Acquire(
-    const kez::tavik::SServerConnectionValues& values, const std::wstring& purpose)
+std::unique_ptr<kez::tavik::ISessionLease>
+CTavikSessionSource::Acquire(const kez::tavik::SServerConnectionValues& values, const std::wstring& purpose)
 {
     const std::uint16_t serverId = FindServer(values);
     if (serverId == 0)

@@ -1,8 +1,10 @@
 #include "gui/import/TavikImportSheet.h"
 
 #include "base/platform/win/Kernel.h"
+#include "base/platform/win/MessageBox.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
+#include "base/utilities/ErrorReportUi.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/LightLock.h"
 #include "gui/controls/CbServerBase.h"
@@ -15,13 +17,11 @@
 #include "gui/platform/ui/PropertyPage.h"
 #include "gui/platform/ui/PropertySheetDefs.h"
 #include "gui/platform/ui/WinApp.h"
-#include "gui/shell/frame/MainMenuIds.h"
-#include "gui/shell/seams/FeatureWindowsTable.h"
 #include "gui/shell/seams/ShellSeams.h"
 
 #include <QIcon>
-#include <QWidget>
 #include <QTimer>
+#include <QWidget>
 
 #include <memory>
 #include <string>
@@ -75,11 +75,13 @@ bool CTavikImportSheet::CreateWizard(CWnd* parent)
         if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
             app->MessageImportNotPossible();
         else
-            AfxMessageBox(
-                L"Import not possible!\nReason: You are not connected to any server where import is allowed.", MB_OK,
-                0);
+            AfxMessageBox(L"Import not possible!\nReason: You are not connected to any server where import is allowed.",
+                          MB_OK, 0);
         return false;
     }
+    // Made already (by the constructor with a parent).
+    if (GetSafeHwnd() != nullptr)
+        return m_pgConnect.GetImportMode() != CTavikImportPgConnect::eModeNone;
     m_psh.dwFlags &= ~PSH_HASHELP;
     m_pgConnect.m_psp.dwFlags &= ~PSP_HASHELP;
     m_pgWork.m_psp.dwFlags &= ~PSP_HASHELP;
@@ -245,8 +247,8 @@ bool CTavikImportSheet::WaitForImportThread(DWORD seconds)
         const DWORD wait = seconds == 0 ? INFINITE : seconds * 1000;
         if (WaitForSingleObject(m_pImportThread->GetThreadHandle(), wait) != WAIT_TIMEOUT || seconds == 0)
             return true;
-        const std::wstring text = L"Tavik importer did not terminate in time.\nWait another " +
-                                  std::to_wstring(seconds) + L" seconds?";
+        const std::wstring text =
+            L"Tavik importer did not terminate in time.\nWait another " + std::to_wstring(seconds) + L" seconds?";
         if (AfxMessageBox(text.c_str(), MB_RETRYCANCEL | MB_ICONINFORMATION, 0) != IDRETRY)
             return false;
     }
@@ -395,8 +397,8 @@ LRESULT CTavikImportSheet::OnTargetInfo(WPARAM wParam, LPARAM)
 
 LRESULT CTavikImportSheet::OnTotalCount(WPARAM wParam, LPARAM lParam)
 {
-    const std::uint64_t total = (static_cast<std::uint64_t>(wParam & 0xFFFFFFFFu) << 32) |
-                                (static_cast<std::uint64_t>(lParam) & 0xFFFFFFFFu);
+    const std::uint64_t total =
+        (static_cast<std::uint64_t>(wParam & 0xFFFFFFFFu) << 32) | (static_cast<std::uint64_t>(lParam) & 0xFFFFFFFFu);
     m_pgWork.OnTotalCount(static_cast<std::int64_t>(total));
     return 0;
 }
@@ -569,21 +571,15 @@ bool IsTavikImportRunningOnServer(std::uint16_t serverId)
     return serverId == 255 || wizard->GetDestinationServerId() == serverId;
 }
 
-void InstallTavikImport(kez::shell::CFeatureWindowsTable& table)
+bool OpenTavikImportWizardOfApp()
 {
-    RegisterTavikImportMessages();
-    kez::shell::SetTavikImportSheet(&g_seam);
-    table.Set(ID_TAVIK_IMPORT, [](const kez::shell::SFeatureWindowRequest&) {
-        auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp());
-        return app != nullptr && app->OpenTavikImportWizard();
-    });
+    auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp());
+    return app != nullptr && app->OpenTavikImportWizard();
 }
 
-void RemoveTavikImport(kez::shell::CFeatureWindowsTable& table)
+kez::shell::ITavikImportSheet& GetTavikImportSheetSeam()
 {
-    table.Set(ID_TAVIK_IMPORT, {});
-    if (kez::shell::ITavikImportSheet* previous = kez::shell::SetTavikImportSheet(nullptr); previous != &g_seam)
-        kez::shell::SetTavikImportSheet(previous);
+    return g_seam;
 }
 
 } // namespace kez::import

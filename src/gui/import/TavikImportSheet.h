@@ -104,16 +104,16 @@ private:
 };
 
 namespace kez::shell {
-class CFeatureWindowsTable;
+class ITavikImportSheet;
 }
 
 namespace kez::import {
 
 // The open wizard's run holds a session of the server (255: of any server).
 bool IsTavikImportRunningOnServer(std::uint16_t serverId);
-// Registers the wizard's messages, installs the main frame's seam of the wizard and the main
-// menu's "&Import..." of the Tavik popup.
-void InstallTavikImport(kez::shell::CFeatureWindowsTable& table);
-void RemoveTavikImport(kez::shell::CFeatureWindowsTable& table);
+// CKezDbManagerApp::OpenTavikImportWizard of the running application; false without one.
+bool OpenTavikImportWizardOfApp();
+// The main frame's seam of the application's wizard.
+kez::shell::ITavikImportSheet& GetTavikImportSheetSeam();
 
 } // namespace kez::import
