@@ -3,6 +3,7 @@
 #include "base/options/KezDbManagerOptions.h"
 #include "base/options/OptionsImportTavik.h"
 #include "base/platform/tavik/TavikSource.h"
+#include "base/platform/win/MessageBox.h"
 #include "base/servers/KezDbServer.h"
 #include "base/utilities/KezDebug.h"
 #include "gui/controls/KezDbManagerApp.h"
@@ -221,8 +222,8 @@ void CTavikImportPgConnect::ExchangeImportMode(CDataExchange* pDX)
                                                                         : eModeNone;
         return;
     }
-    m_rbDelete.SetCheck(m_iImportMode == eModeDelete ? BST_CHECKED : BST_UNCHECKED);
-    m_rbDeleteAndImport.SetCheck(m_iImportMode == eModeDeleteAndImport ? BST_CHECKED : BST_UNCHECKED);
+    m_rbDelete.SetCheck(static_cast<int>(m_iImportMode == eModeDelete ? BST_CHECKED : BST_UNCHECKED));
+    m_rbDeleteAndImport.SetCheck(static_cast<int>(m_iImportMode == eModeDeleteAndImport ? BST_CHECKED : BST_UNCHECKED));
 }
 
 void CTavikImportPgConnect::DoDataExchange(CDataExchange* pDX)
@@ -443,6 +444,11 @@ void CTavikImportPgConnect::MarkSheetChanged()
 
 int CTavikImportPgConnect::Tell(const std::wstring& text, UINT type)
 {
+    // The application's box gives an icon to a box without one; this one has none.
+    if ((type & MB_ICONMASK) == 0) {
+        const std::wstring caption = kez::win::GetApplicationCaption();
+        return ::MessageBoxW(GetSafeHwnd(), text.c_str(), caption.c_str(), type);
+    }
     return ShowAppMessageBox(text.c_str(), nullptr, type, 0);
 }
 
@@ -590,7 +596,8 @@ LRESULT CTavikImportPgConnect::OnWizardNext()
 
 // ---- Command states ----
 
-void CTavikImportPgConnect::OnUpdateSourceControl(CCmdUI* pCmdUI)
+// A command-state handler of the message map, which takes no const members.
+void CTavikImportPgConnect::OnUpdateSourceControl(CCmdUI* pCmdUI) // NOLINT(readability-make-member-function-const)
 {
     pCmdUI->Enable(!m_bImportRunning && !m_bChecking);
 }
