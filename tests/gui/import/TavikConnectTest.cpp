@@ -377,6 +377,14 @@ TEST_F(TavikConnectPageTest, CheckResultsSetTheStateAndTellTheCause)
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().text, L"Warning:\nSkipped row 3 of kinds: bad name");
     EXPECT_TRUE(m_sheet->m_pgWork.GetWarnings().empty());
+
+    // Any change of the source after the check wants a new one.
+    ASSERT_TRUE(Connect().m_bConfirmed);
+    Type(Page::IDC_ED_SERVICE, L"OTHER");
+    EXPECT_FALSE(Connect().m_bConfirmed);
+    EXPECT_FALSE(Connect().m_bConfirmedSinceChange);
+    EXPECT_FALSE(Connect().HasResultIcon());
+    EXPECT_TRUE(m_sheet->m_bSettingsChanged);
 }
 
 // Another import registered as running: Retry once starts a forced check; the next -5 is a
