@@ -37,9 +37,6 @@ constexpr DWORD kTab = WS_TABSTOP;
 constexpr int kAdministratorsGroup = 1;
 constexpr int kVerifyIconSize = 16;
 
-const UINT s_msgUpdateData = GetTavikImporterMsgUpdateData();
-const UINT s_msgUpdateUI = GetTavikImporterMsgUpdateUI();
-
 std::wstring TextOf(const CWnd& control)
 {
     std::wstring text;
@@ -102,7 +99,7 @@ ON_CONTROL(EN_CHANGE, CTavikImportPgConnect::IDC_ED_SERVICE, &CTavikImportPgConn
 ON_CONTROL(EN_CHANGE, CTavikImportPgConnect::IDC_ED_USER, &CTavikImportPgConnect::OnSourceSettingChanged)
 ON_CONTROL(EN_CHANGE, CTavikImportPgConnect::IDC_ED_PASSWORD, &CTavikImportPgConnect::OnSourceSettingChanged)
 ON_CONTROL(EN_CHANGE, CTavikImportPgConnect::IDC_ED_CONNECT, &CTavikImportPgConnect::OnSourceSettingChanged)
-ON_REGISTERED_MESSAGE(s_msgUpdateData, &CTavikImportPgConnect::OnUpdateData)
+ON_REGISTERED_MESSAGE(CVTavikImportThread::ms_msgUpdateData, &CTavikImportPgConnect::OnUpdateData)
 ON_REGISTERED_MESSAGE(CKezDbServerList::m_msgAttachServer, &CTavikImportPgConnect::OnMsgAttachServer)
 ON_UPDATE_COMMAND_UI_RANGE(CTavikImportPgConnect::IDC_ED_HOST, CTavikImportPgConnect::IDC_ED_CONNECT,
                            &CTavikImportPgConnect::OnUpdateSourceControl)
@@ -308,7 +305,7 @@ BOOL CTavikImportPgConnect::OnSetActive()
     CTavikImportPgBase::OnSetActive();
     if (CWnd* sheet = GetParent())
         sheet->PostMessage(PSM_SETWIZBUTTONS, 0, static_cast<LPARAM>(PSWIZB_NEXT | PSWIZB_CANCEL));
-    PostMessage(s_msgUpdateUI, 0, 0);
+    PostMessage(GetTavikImporterMsgUpdateUI(), 0, 0);
     return TRUE;
 }
 

@@ -9,6 +9,7 @@
 #include "base/utilities/RegistryAccess.h"
 #include "base/utilities/UserKeyStore.h"
 #include "gui/import/TavikImportSheet.h"
+#include "gui/import/VTavikImportThread.h"
 #include "gui/platform/ui/CheckButton.h"
 #include "gui/platform/ui/PropertySheetDefs.h"
 #include "gui/platform/ui/RadioButton.h"
@@ -267,6 +268,16 @@ TEST_F(TavikConnectPageTest, ASingleServerIsChosenAndItsComboDisabled)
     EXPECT_EQ(Connect().GetImportMode(), Page::eModeDeleteAndImport);
     EXPECT_FALSE(Enabled(Page::IDC_CB_SERVER));
     EXPECT_EQ(m_sheet->m_strLogDirectory.substr(m_sheet->m_strLogDirectory.size() - 10), L"/LogFiles/");
+
+    // The sheet's request to exchange the page's data, both ways.
+    Type(Page::IDC_ED_HOST, L"typed");
+    Connect().SendMessage(GetTavikImporterMsgUpdateData(), 1, 0);
+    EXPECT_EQ(Connect().m_strHost, L"typed");
+    Connect().m_strHost = L"set";
+    Connect().SendMessage(GetTavikImporterMsgUpdateData(), 0, 0);
+    std::wstring text;
+    Item(Page::IDC_ED_HOST).GetWindowText(text);
+    EXPECT_EQ(text, L"set");
 }
 
 TEST_F(TavikConnectPageTest, WithTwoServersTheOperatorMustChoose)
