@@ -3,10 +3,13 @@
 #include "base/options/KezDbManagerOptions.h"
 #include "base/options/OptionsImportTavik.h"
 #include "base/platform/tavik/TavikSource.h"
+#include "base/platform/tavik/TavikSourceWriter.h"
 #include "base/platform/win/Registry.h"
 #include "base/serverdata/ServerAttachment.h"
+#include "base/servers/TavikSessionSource.h"
 #include "base/utilities/KeyFileUserKeyStore.h"
 #include "base/utilities/RegistryAccess.h"
+#include "base/utilities/TextConversion.h"
 #include "base/utilities/UserKeyStore.h"
 #include "gui/import/TavikImportSheet.h"
 #include "gui/import/VTavikImportThread.h"
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -140,10 +144,12 @@ protected:
         m_pPreviousKeys = kez::utils::SetUserKeyStore(&m_keys);
         ASSERT_NO_FATAL_FAILURE(StartStudio());
         ResetOptions();
+        KezServers::CTavikSessionSource::Install();
     }
     void TearDown() override
     {
         Close();
+        KezServers::CTavikSessionSource::Remove();
         if (m_second) {
             KezServerData::DetachServer(*m_second, m_secondId);
             CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(m_second.get()));
@@ -437,6 +443,57 @@ TEST_F(TavikConnectPageTest, ARunningImportOffersRetryOnce)
     Connect().OnVerifyConnection();
     EXPECT_FALSE(Connect().IsRetryForced());
     ASSERT_TRUE(WaitForThread());
+}
+
+// Deleting needs no source: the mode's check reaches the destination only and, once it
+// succeeded, lets the wizard go on.
+TEST_F(TavikConnectPageTest, ChoosingDeleteChecksTheDestinationOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(AttachConsole());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ChooseMode(Page::eModeDelete);
+    Connect().OnImportSettingChanged();
+    EXPECT_TRUE(Connect().m_bChecking);
+    EXPECT_FALSE(Enabled(Page::IDC_RB_DELETE_AND_IMPORT));
+    ASSERT_TRUE(WaitForThread());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Connect().m_bChecking; }, 10000));
+    EXPECT_EQ(boxes.Count(), 0u) << kez::utils::WideToUtf8(boxes.Last().text);
+    EXPECT_TRUE(Connect().m_bConfirmed);
+    EXPECT_EQ(Connect().GetResultIcon(), Page::IDI_VERIFY_OK);
+    EXPECT_TRUE(Enabled(Page::IDC_RB_DELETE_AND_IMPORT));
+    EXPECT_FALSE(Enabled(Page::IDC_CK_ONLY_LIBRARY)) << "only for an import";
+    EXPECT_TRUE(PressNext());
+}
+
+// The separate fields through the configured driver: the SQLite driver takes the service as
+// its database file.
+TEST_F(TavikConnectPageTest, VerifyChecksTheFieldsThroughTheDriver)
+{
+    const std::filesystem::path file = kez::test::TestEnvironment::MakeTempDir("tavik-source") / "source.sqlite";
+    std::wstring error;
+    ASSERT_TRUE(kez::tavik::WriteSqliteSource(file, kez::tavik::SSourceSpec{}, error)) << kez::utils::WideToUtf8(error);
+    {
+        CKezDbManagerOptions* all = CKezDbManagerOptions::Instance();
+        Options options = *all->GetOptionsImportTavik();
+        options.SetOptionValue<std::wstring>(Options::idDriver, L"SQLite3");
+        all->SetOptionsImportTavik(options);
+    }
+    ASSERT_NO_FATAL_FAILURE(AttachConsole());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    FillFields();
+    Type(Page::IDC_ED_SERVICE, file.wstring());
+    Connect().UpdateControls();
+    ASSERT_TRUE(Enabled(Page::IDC_PB_VERIFY));
+    Connect().OnVerifyConnection();
+    EXPECT_TRUE(Connect().m_bChecking);
+    ASSERT_TRUE(WaitForThread());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Connect().m_bChecking; }, 10000));
+    EXPECT_EQ(boxes.Count(), 0u) << kez::utils::WideToUtf8(boxes.Last().text);
+    EXPECT_TRUE(Connect().m_bConfirmed);
+    EXPECT_EQ(Connect().m_uiVerifiedDestination, serverId);
+    EXPECT_NE(Connect().m_strVerifiedConnection.find(L"Driver=SQLite3;"), std::wstring::npos);
+    EXPECT_TRUE(m_sheet->m_bStartAllowed);
+    EXPECT_TRUE(PressNext());
 }
 
 TEST_F(TavikConnectPageTest, NextTellsWhatIsMissing)
