@@ -306,7 +306,7 @@ BOOL CTavikImportPgWork::OnInitDialog()
 
     for (auto& row : m_listPendingLogRows)
         if (m_lcLog.AddRow(row.get()))
-            row.release();
+            static_cast<void>(row.release());
     m_listPendingLogRows.clear();
     m_stImportTo.SetWindowTextW(m_strDestination.empty() ? L"Import to" : m_strDestination.c_str());
     UpdateData(FALSE);
@@ -394,7 +394,7 @@ void CTavikImportPgWork::AddLogRow(const std::wstring& text, int level)
         return;
     }
     if (m_lcLog.AddRow(row.get(), true, true))
-        row.release();
+        static_cast<void>(row.release());
 }
 
 CRowTables* CTavikImportPgWork::FindTableRow(const CVListCtrl& list, const std::wstring& name)
@@ -488,7 +488,8 @@ void CTavikImportPgWork::OnStatus(int status)
     default:
         break;
     }
-    std::wstring text, prefix;
+    std::wstring text;
+    std::wstring prefix;
     bool final = false;
     if (!GetStatusInfo(status, text, prefix, final)) {
         m_strStepPrefix.clear();
@@ -531,7 +532,8 @@ void CTavikImportPgWork::OnProgress(int kind, const IImporter::SProgressData& da
 
     const auto maximum = static_cast<std::uint64_t>(data.iMaximum < 0 ? 0 : data.iMaximum);
     const auto current = static_cast<std::uint64_t>(data.iCurrent < 0 ? 0 : data.iCurrent);
-    int lower = 0, upper = 0;
+    int lower = 0;
+    int upper = 0;
     m_pbStep.GetRange(lower, upper);
     if (upper != BarLimit(data.iMaximum))
         m_pbStep.SetRange32(0, BarLimit(data.iMaximum));
@@ -623,7 +625,9 @@ void CTavikImportPgWork::OnImportDone()
     m_strStepLabel = L"Done";
     if (GetSafeHwnd()) {
         SetTimeLabelEnd(Now());
-        int lower = 0, totalMax = 0, stepMax = 0;
+        int lower = 0;
+        int totalMax = 0;
+        int stepMax = 0;
         m_pbTotal.GetRange(lower, totalMax);
         m_pbStep.GetRange(lower, stepMax);
         m_pbTotal.SetPos(totalMax);
@@ -692,7 +696,7 @@ void CTavikImportPgWork::RebuildTableList(CVListCtrl& list, const TableList& tab
     for (const auto& [name, count] : tables) {
         auto row = std::make_unique<CRowTables>(name, count);
         if (list.AddRow(row.get()))
-            row.release();
+            static_cast<void>(row.release());
     }
 }
 
