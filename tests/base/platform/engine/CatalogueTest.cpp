@@ -1,6 +1,7 @@
 #include "base/platform/engine/store/Catalogue.h"
 #include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engine/store/SystemTables.h"
+#include "base/platform/engineapi/TavikTables.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -190,7 +191,14 @@ TEST_F(CatalogueTest, EveryTableAndColumnHasItsFixedUuid)
 {
     Catalogue catalogue;
     ASSERT_TRUE(catalogue.Open(m_store, m_error)) << m_error.message;
-    ASSERT_EQ(catalogue.Tables().size(), kExpectedTables.size());
+    // The Tavik tables follow, as TavikTables defines them.
+    ASSERT_EQ(catalogue.Tables().size(), kExpectedTables.size() + kez::tavik::Tables().size());
+    for (const CatalogueTable& tavik : kez::tavik::Tables()) {
+        const CatalogueTable* table = catalogue.FindTable(tavik.uuid);
+        ASSERT_NE(table, nullptr) << tavik.name;
+        EXPECT_EQ(table->name, tavik.name);
+        EXPECT_EQ(table->columns.size(), tavik.columns.size());
+    }
     const Dialect& d = m_store.GetDialect();
     for (const auto& expected : kExpectedTables) {
         SCOPED_TRACE(expected.name);
@@ -225,7 +233,7 @@ TEST_F(CatalogueTest, EveryTableAndColumnHasItsFixedUuid)
         }
     }
     EXPECT_EQ(catalogue.FindTableByName("SYS_JOURNAL"), nullptr);
-    EXPECT_EQ(catalogue.FindColumn(CUUID("FF1256C3-8680-4401-A6A085044B1112E2")).column, nullptr);
+    EXPECT_EQ(catalogue.FindColumn(CUUID("FF1256C3-8680-4401-A6A085044B1112E3")).column, nullptr);
 }
 
 // Tasks and add-on template groups are found by their key as row UUID.

@@ -7,9 +7,12 @@
 #include "base/platform/engine/core/JournalBackup.h"
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/PasswordHash.h"
+#include "base/platform/engine/store/SystemTables.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/NameRules.h"
 #include "base/platform/engineapi/SessionLimits.h"
+
+#include <algorithm>
 
 namespace kez::engine {
 
@@ -142,7 +145,8 @@ bool EmbeddedServerEngine::Load(DBERROR& error)
             return EngineError::Fail(error, EngineError::errCantOpenRead, "the server has no database");
         return StoreFailure(storeError, error);
     }
-    if (!m_catalogue.Open(m_store, storeError) || !EngineSchema::Upgrade(m_store, m_sql, path, storeError) ||
+    if (!m_catalogue.Open(m_store, storeError) || !AddMissingTables(storeError) ||
+        !EngineSchema::Upgrade(m_store, m_sql, path, storeError) ||
         !EngineSchema::AddJournalBackupTask(m_store, m_sql, kAdministratorId, storeError))
         return StoreFailure(storeError, error);
     {
@@ -167,6 +171,15 @@ bool EmbeddedServerEngine::Load(DBERROR& error)
     if (!m_tasks.Start(storeError))
         return StoreFailure(storeError, error);
     return true;
+}
+
+bool EmbeddedServerEngine::AddMissingTables(StoreError& storeError)
+{
+    const std::vector<CatalogueTable>& tables = SystemTables();
+    const bool complete = std::all_of(tables.begin(), tables.end(), [this](const CatalogueTable& table) {
+        return m_catalogue.FindTable(table.uuid) != nullptr;
+    });
+    return complete || (Catalogue::AddTables(m_store, tables, storeError) && m_catalogue.Open(m_store, storeError));
 }
 
 bool EmbeddedServerEngine::CheckActive(SessionId session, DBERROR& error) const

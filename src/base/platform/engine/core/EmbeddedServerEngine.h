@@ -261,6 +261,8 @@ private:
     EmbeddedServerEngine(const std::filesystem::path& folder, const EngineSettings& settings);
 
     bool Load(DBERROR& error);
+    // The system tables a server made before them lacks, added and read into m_catalogue.
+    bool AddMissingTables(StoreError& storeError);
     // The session must be open and not lost.
     bool CheckActive(SessionId session, DBERROR& error) const;
     // The caller as the directory has it now, inside the transaction of the call.

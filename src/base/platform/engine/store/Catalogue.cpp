@@ -227,6 +227,115 @@ bool Catalogue::CreateServerDatabase(IRelationalStore& store, StoreError& error)
     return CreateServerDatabase(store, SystemTables(), error);
 }
 
+namespace {
+// The rows of rql_tables and rql_columns that describe table at position.
+void AppendCatalogueRows(const CatalogueTable& table, std::int64_t position,
+                         std::vector<std::vector<StoreValue>>& tableRows,
+                         std::vector<std::vector<StoreValue>>& columnRows)
+{
+    tableRows.push_back({StoreValue::Uuid(table.uuid), StoreValue::Text(table.name),
+                         table.rowUuidColumn ? StoreValue::Uuid(*table.rowUuidColumn) : StoreValue::Null(),
+                         StoreValue::Int64(position)});
+    for (const auto& column : table.columns) {
+        columnRows.push_back(
+            {StoreValue::Uuid(column.uuid), StoreValue::Uuid(table.uuid), StoreValue::Int64(column.position),
+             StoreValue::Text(column.name), StoreValue::Int64(column.type), StoreValue::Int64(column.nullable ? 1 : 0),
+             column.defaultValue ? StoreValue::Text(DefaultText(*column.defaultValue)) : StoreValue::Null()});
+    }
+}
+
+bool InsertCatalogueRows(ITransaction& transaction, const Dialect& d,
+                         const std::vector<std::vector<StoreValue>>& tableRows,
+                         const std::vector<std::vector<StoreValue>>& columnRows, StoreError& error)
+{
+    const auto q = [&d](std::string_view name) { return d.QuoteIdentifier(name); };
+    const auto p = [&d](int index) { return d.Placeholder(index); };
+    const std::string insertTable = "INSERT INTO " + q(kTablesTable) + " (" + q("table_uuid") + ", " + q("name") +
+                                    ", " + q("row_uuid_column") + ", " + q("position") + ") VALUES (" + p(1) + ", " +
+                                    p(2) + ", " + p(3) + ", " + p(4) + ")";
+    const std::string insertColumn = "INSERT INTO " + q(kColumnsTable) + " (" + q("column_uuid") + ", " +
+                                     q("table_uuid") + ", " + q("position") + ", " + q("name") + ", " + q("type") +
+                                     ", " + q("nullable") + ", " + q("default_value") + ") VALUES (" + p(1) + ", " +
+                                     p(2) + ", " + p(3) + ", " + p(4) + ", " + p(5) + ", " + p(6) + ", " + p(7) + ")";
+    return InsertRows(transaction, insertTable, tableRows, error) &&
+           InsertRows(transaction, insertColumn, columnRows, error);
+}
+
+// Whether the catalogue holds a row of that UUID in the UUID column of table.
+bool CatalogueHolds(ITransaction& transaction, const Dialect& d, std::string_view table, std::string_view column,
+                    const CUUID& uuid, bool& holds, StoreError& error)
+{
+    std::unique_ptr<IStatement> statement = transaction.Prepare(
+        "SELECT 1 FROM " + d.QuoteIdentifier(table) + " WHERE " + d.QuoteIdentifier(column) + " = " + d.Placeholder(1),
+        error);
+    if (!statement || !statement->Bind(1, StoreValue::Uuid(uuid), error))
+        return false;
+    const EStepResult step = statement->Step(error);
+    holds = step == EStepResult::row;
+    return step != EStepResult::error;
+}
+
+bool ReadNextPosition(ITransaction& transaction, const Dialect& d, std::int64_t& next, StoreError& error)
+{
+    std::unique_ptr<IStatement> statement = transaction.Prepare(
+        "SELECT MAX(" + d.QuoteIdentifier("position") + ") FROM " + d.QuoteIdentifier(kTablesTable), error);
+    if (!statement)
+        return false;
+    const EStepResult step = statement->Step(error);
+    if (step == EStepResult::error)
+        return false;
+    StoreValue value;
+    if (step == EStepResult::row && !statement->Column(0, EValueKind::int64, value, error))
+        return false;
+    next = value.IsNull() ? 1 : value.AsInt64() + 1;
+    return true;
+}
+} // namespace
+
+bool Catalogue::AddTables(IRelationalStore& store, const std::vector<CatalogueTable>& tables, StoreError& error)
+{
+    const Dialect& d = store.GetDialect();
+    if (!ValidateTables(tables, d, error, EStoreCode::misuse))
+        return false;
+    // Another process may open the server at the same time: the write transaction decides.
+    std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::write, error);
+    if (!transaction)
+        return false;
+    std::int64_t position = 0;
+    if (!ReadNextPosition(*transaction, d, position, error))
+        return false;
+    std::vector<std::vector<StoreValue>> tableRows;
+    std::vector<std::vector<StoreValue>> columnRows;
+    for (const CatalogueTable& table : tables) {
+        bool holds = false;
+        if (!CatalogueHolds(*transaction, d, kTablesTable, "table_uuid", table.uuid, holds, error))
+            return false;
+        if (holds)
+            continue;
+        bool exists = false;
+        if (!TableExists(*transaction, d, table.name, exists, error))
+            return false;
+        if (exists)
+            return error.Set(EStoreCode::damaged, "the database holds a table " + Quoted(table.name) +
+                                                      " the catalogue does not describe as such");
+        for (const CatalogueColumn& column : table.columns) {
+            if (!CatalogueHolds(*transaction, d, kColumnsTable, "column_uuid", column.uuid, holds, error))
+                return false;
+            if (holds)
+                return error.Set(EStoreCode::damaged, "the UUID of column " + Quoted(column.name) + " of table " +
+                                                          Quoted(table.name) + " belongs to another table");
+        }
+        if (!transaction->Execute(UserTableSql(table, d), {}, error))
+            return false;
+        AppendCatalogueRows(table, position++, tableRows, columnRows);
+    }
+    if (tableRows.empty()) {
+        transaction->Rollback();
+        return true;
+    }
+    return InsertCatalogueRows(*transaction, d, tableRows, columnRows, error) && transaction->Commit(error);
+}
+
 bool Catalogue::CreateServerDatabase(IRelationalStore& store, const std::vector<CatalogueTable>& tables,
                                      StoreError& error)
 {
@@ -258,30 +367,11 @@ bool Catalogue::CreateServerDatabase(IRelationalStore& store, const std::vector<
         const CatalogueTable& table = tables[t];
         if (!transaction->Execute(UserTableSql(table, d), {}, error))
             return false;
-        tableRows.push_back({StoreValue::Uuid(table.uuid), StoreValue::Text(table.name),
-                             table.rowUuidColumn ? StoreValue::Uuid(*table.rowUuidColumn) : StoreValue::Null(),
-                             StoreValue::Int64(static_cast<std::int64_t>(t) + 1)});
-        for (const auto& column : table.columns) {
-            columnRows.push_back(
-                {StoreValue::Uuid(column.uuid), StoreValue::Uuid(table.uuid), StoreValue::Int64(column.position),
-                 StoreValue::Text(column.name), StoreValue::Int64(column.type),
-                 StoreValue::Int64(column.nullable ? 1 : 0),
-                 column.defaultValue ? StoreValue::Text(DefaultText(*column.defaultValue)) : StoreValue::Null()});
-        }
+        AppendCatalogueRows(table, static_cast<std::int64_t>(t) + 1, tableRows, columnRows);
     }
-    const auto q = [&d](std::string_view name) { return d.QuoteIdentifier(name); };
-    const auto p = [&d](int index) { return d.Placeholder(index); };
-    const std::string insertTable = "INSERT INTO " + q(kTablesTable) + " (" + q("table_uuid") + ", " + q("name") +
-                                    ", " + q("row_uuid_column") + ", " + q("position") + ") VALUES (" + p(1) + ", " +
-                                    p(2) + ", " + p(3) + ", " + p(4) + ")";
-    const std::string insertColumn = "INSERT INTO " + q(kColumnsTable) + " (" + q("column_uuid") + ", " +
-                                     q("table_uuid") + ", " + q("position") + ", " + q("name") + ", " + q("type") +
-                                     ", " + q("nullable") + ", " + q("default_value") + ") VALUES (" + p(1) + ", " +
-                                     p(2) + ", " + p(3) + ", " + p(4) + ", " + p(5) + ", " + p(6) + ", " + p(7) + ")";
-    const std::string insertVersion =
-        "INSERT INTO " + q(kSchemaTable) + " (" + q("version") + ") VALUES (" + p(1) + ")";
-    if (!InsertRows(*transaction, insertTable, tableRows, error) ||
-        !InsertRows(*transaction, insertColumn, columnRows, error) ||
+    const std::string insertVersion = "INSERT INTO " + d.QuoteIdentifier(kSchemaTable) + " (" +
+                                      d.QuoteIdentifier("version") + ") VALUES (" + d.Placeholder(1) + ")";
+    if (!InsertCatalogueRows(*transaction, d, tableRows, columnRows, error) ||
         !transaction->Execute(insertVersion, {StoreValue::Int64(kSchemaVersion)}, error))
         return false;
     return transaction->Commit(error);

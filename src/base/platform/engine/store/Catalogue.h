@@ -41,6 +41,12 @@ public:
     static bool CreateServerDatabase(IRelationalStore& store, const std::vector<CatalogueTable>& tables,
                                      StoreError& error);
 
+    // Adds to an existing server database the tables of tables its catalogue lacks (by table
+    // UUID), after the tables it has, in one write transaction when any is missing. Fails with
+    // misuse when tables contradict themselves, and with damaged, changing nothing, when a
+    // missing table's name, or a UUID of its columns, is taken already. Open reads them after.
+    static bool AddTables(IRelationalStore& store, const std::vector<CatalogueTable>& tables, StoreError& error);
+
     // Reads the catalogue of an existing server database. Fails with wrongVersion when the
     // store holds no server database or one of another schema version, and with damaged when
     // the catalogue is inconsistent or a user table does not have the columns it describes.

@@ -1,5 +1,7 @@
 #include "base/platform/engine/store/SystemTables.h"
 
+#include "base/platform/engineapi/TavikTables.h"
+
 #include <utility>
 
 namespace kez::engine {
@@ -129,7 +131,12 @@ std::vector<CatalogueTable> MakeSystemTables()
 
 const std::vector<CatalogueTable>& SystemTables()
 {
-    static const std::vector<CatalogueTable> tables = MakeSystemTables();
+    static const std::vector<CatalogueTable> tables = [] {
+        std::vector<CatalogueTable> all = MakeSystemTables();
+        const std::vector<CatalogueTable>& tavik = kez::tavik::Tables();
+        all.insert(all.end(), tavik.begin(), tavik.end());
+        return all;
+    }();
     return tables;
 }
 

@@ -7,7 +7,8 @@
 namespace kez::engine {
 
 // The user tables every server holds from its creation, with the table and column UUIDs the
-// console's rows look their fields up by. A new server's catalogue is made from this list.
+// console's rows look their fields up by, the Tavik tables last. A new server's catalogue is made
+// from this list; opening a server adds those its catalogue lacks (Catalogue::AddTables).
 const std::vector<CatalogueTable>& SystemTables();
 
 } // namespace kez::engine
