@@ -1,0 +1,215 @@
+#include "base/platform/tavik/TavikSourceWriter.h"
+
+#include "base/platform/tavik/OdbcText.h"
+#include "base/platform/tavik/TavikSource.h"
+#include "base/platform/win/Text.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <system_error>
+
+namespace kez::tavik {
+
+namespace {
+
+constexpr const char* kSchemaSql = "CREATE TABLE TVK_SCHEMA_INFO (INFO_KEY VARCHAR(64) PRIMARY KEY, "
+                                   "INFO_VALUE VARCHAR(256) NOT NULL);"
+                                   "CREATE TABLE TVK_ELEMENT_KIND (KIND_ID INTEGER PRIMARY KEY, "
+                                   "NAME VARCHAR(128) NOT NULL, DESCRIPTION VARCHAR(512));"
+                                   "CREATE TABLE TVK_DATA_ELEMENT (ELEMENT_ID INTEGER PRIMARY KEY, "
+                                   "KIND_ID INTEGER NOT NULL, NAME VARCHAR(256) NOT NULL, "
+                                   "IS_LIBRARY INTEGER NOT NULL, CREATED_AT INTEGER NOT NULL, "
+                                   "MODIFIED_AT INTEGER NOT NULL, CONTENT VARCHAR(4000));"
+                                   "CREATE TABLE TVK_ELEMENT_LINK (PARENT_ID INTEGER NOT NULL, "
+                                   "CHILD_ID INTEGER NOT NULL, POSITION INTEGER NOT NULL, "
+                                   "PRIMARY KEY (PARENT_ID, CHILD_ID));"
+                                   "CREATE TABLE TVK_SEQUENCE (SEQUENCE_NAME VARCHAR(64) PRIMARY KEY, "
+                                   "LAST_VALUE INTEGER NOT NULL);";
+
+constexpr std::int64_t kCreatedBeforeModified = 86400;
+
+class CDatabase
+{
+public:
+    ~CDatabase()
+    {
+        for (sqlite3_stmt* statement : m_statements)
+            sqlite3_finalize(statement);
+        if (m_db != nullptr)
+            sqlite3_close(m_db);
+    }
+
+    bool Open(const std::filesystem::path& file)
+    {
+        if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                            nullptr) != SQLITE_OK)
+            return Fail("cannot create the file");
+        return true;
+    }
+
+    bool Exec(const char* sql)
+    {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            return Fail("cannot write");
+        return true;
+    }
+
+    sqlite3_stmt* Prepare(const char* sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+            Fail("cannot prepare");
+            return nullptr;
+        }
+        m_statements.push_back(statement);
+        return statement;
+    }
+
+    // Runs the bound statement once and resets it for the next row.
+    bool Step(sqlite3_stmt* statement)
+    {
+        const int rc = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        if (rc != SQLITE_DONE)
+            return Fail("cannot insert");
+        return true;
+    }
+
+    const std::string& Error() const { return m_error; }
+
+private:
+    bool Fail(const char* what)
+    {
+        m_error = what;
+        if (m_db != nullptr) {
+            m_error += ": ";
+            m_error += sqlite3_errmsg(m_db);
+        }
+        return false;
+    }
+
+    sqlite3* m_db = nullptr;
+    std::vector<sqlite3_stmt*> m_statements;
+    std::string m_error;
+};
+
+void BindText(sqlite3_stmt* statement, int index, const std::string& text)
+{
+    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+bool WriteRows(CDatabase& db, const SSourceSpec& spec)
+{
+    sqlite3_stmt* info = db.Prepare("INSERT INTO TVK_SCHEMA_INFO (INFO_KEY, INFO_VALUE) VALUES (?, ?)");
+    sqlite3_stmt* kind = db.Prepare("INSERT INTO TVK_ELEMENT_KIND (KIND_ID, NAME, DESCRIPTION) VALUES (?, ?, ?)");
+    sqlite3_stmt* element = db.Prepare("INSERT INTO TVK_DATA_ELEMENT (ELEMENT_ID, KIND_ID, NAME, IS_LIBRARY, "
+                                       "CREATED_AT, MODIFIED_AT, CONTENT) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    sqlite3_stmt* link = db.Prepare("INSERT INTO TVK_ELEMENT_LINK (PARENT_ID, CHILD_ID, POSITION) VALUES (?, ?, ?)");
+    sqlite3_stmt* sequence = db.Prepare("INSERT INTO TVK_SEQUENCE (SEQUENCE_NAME, LAST_VALUE) VALUES (?, ?)");
+    if (info == nullptr || kind == nullptr || element == nullptr || link == nullptr || sequence == nullptr)
+        return false;
+
+    const std::pair<const char*, const std::string*> infos[] = {{"SCHEMA_VERSION", &spec.schemaVersion},
+                                                                {"CHARACTER_SET", &spec.characterSet}};
+    for (const auto& [key, value] : infos) {
+        sqlite3_bind_text(info, 1, key, -1, SQLITE_STATIC);
+        BindText(info, 2, *value);
+        if (!db.Step(info))
+            return false;
+    }
+    for (std::int32_t id = 1; id <= spec.kinds; ++id) {
+        sqlite3_bind_int(kind, 1, id);
+        BindText(kind, 2, "Kind " + std::to_string(id));
+        BindText(kind, 3, "Elements of kind " + std::to_string(id));
+        if (!db.Step(kind))
+            return false;
+    }
+    const std::int64_t newest =
+        spec.newest != 0
+            ? spec.newest
+            : std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                  .count();
+    for (std::int32_t id = 1; id <= spec.elements; ++id) {
+        const std::int32_t index = id - 1;
+        const std::int64_t modified = std::max<std::int64_t>(0, newest - index * spec.ageStep);
+        const std::int64_t created = std::max<std::int64_t>(0, modified - kCreatedBeforeModified);
+        const bool library = spec.libraryEvery > 0 && index % spec.libraryEvery == 0;
+        sqlite3_bind_int(element, 1, id);
+        sqlite3_bind_int(element, 2, (index % spec.kinds) + 1);
+        BindText(element, 3, "Element " + std::to_string(id));
+        sqlite3_bind_int(element, 4, library ? 1 : 0);
+        sqlite3_bind_int64(element, 5, created);
+        sqlite3_bind_int64(element, 6, modified);
+        BindText(element, 7, "Content of element " + std::to_string(id));
+        if (!db.Step(element))
+            return false;
+    }
+    for (std::int32_t parent = 1; parent <= spec.elements; ++parent) {
+        for (std::int32_t position = 1; position <= spec.linksPerElement; ++position) {
+            const std::int64_t child = std::int64_t{parent} + position;
+            if (child > spec.elements)
+                break;
+            sqlite3_bind_int(link, 1, parent);
+            sqlite3_bind_int64(link, 2, child);
+            sqlite3_bind_int(link, 3, position);
+            if (!db.Step(link))
+                return false;
+        }
+    }
+    for (std::int32_t number = 1; number <= spec.sequences; ++number) {
+        BindText(sequence, 1, "SEQ_" + std::to_string(number));
+        sqlite3_bind_int64(sequence, 2, std::int64_t{spec.elements} + number);
+        if (!db.Step(sequence))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteSqliteSource(const std::filesystem::path& file, const SSourceSpec& spec, std::wstring& error)
+{
+    error.clear();
+    if (spec.kinds < 0 || spec.elements < 0 || spec.libraryEvery < 0 || spec.linksPerElement < 0 ||
+        spec.sequences < 0 || spec.ageStep < 0 || spec.newest < 0) {
+        error = L"The source's counts and times must not be negative.";
+        return false;
+    }
+    if (spec.elements > 0 && spec.kinds == 0) {
+        error = L"Data elements need at least one element kind.";
+        return false;
+    }
+    std::error_code ec;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        std::filesystem::path part = file;
+        part += suffix;
+        if (std::filesystem::is_symlink(part, ec) ||
+            (std::filesystem::exists(part, ec) && !std::filesystem::is_regular_file(part, ec))) {
+            error = L"\"" + win::Utf8ToWide(part.string()) + L"\" is no regular file.";
+            return false;
+        }
+        std::filesystem::remove(part, ec);
+        if (ec) {
+            error = L"Cannot replace \"" + win::Utf8ToWide(part.string()) + L"\": " + win::Utf8ToWide(ec.message());
+            return false;
+        }
+    }
+    CDatabase db;
+    const bool written = db.Open(file) && db.Exec("PRAGMA journal_mode=DELETE") && db.Exec("BEGIN") &&
+                         db.Exec(kSchemaSql) && WriteRows(db, spec) && db.Exec("COMMIT");
+    if (!written) {
+        error = L"Cannot write the Tavik source \"" + win::Utf8ToWide(file.string()) + L"\": " +
+                win::Utf8ToWide(db.Error());
+        return false;
+    }
+    return true;
+}
+
+std::wstring SqliteOdbcConnection(const std::filesystem::path& file)
+{
+    return L"Driver=SQLite3;Database=" + detail::QuoteOdbcValue(win::Utf8ToWide(file.string())) + L";";
+}
+
+} // namespace kez::tavik
