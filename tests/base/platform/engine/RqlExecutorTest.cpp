@@ -617,7 +617,6 @@ TEST_F(RqlExecutorTest, ReplicatedRowsKeepTheirUuid)
         {"RQL REP #0#, '', {00000000-0000-0000-0000000000000000} $ INSERT [StudioID], [CameraID] INTO "
          "[kez_VRStudio_Setup] VALUES (1, 1)",
          RqlError::invalid},
-        {rep + "INSERT [StudioID], [CameraID] INTO [kez_VRStudio_Setup] VALUES (1, 1)", RqlError::duplicateRow},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.statement);
@@ -626,6 +625,23 @@ TEST_F(RqlExecutorTest, ReplicatedRowsKeepTheirUuid)
         EXPECT_EQ(Run(c.statement, result, error), ERqlOutcome::failed);
         EXPECT_EQ(error[4], c.reason) << error.GetText();
     }
+
+    // A copy of a row that is there replaces it in place: the changed columns are notified.
+    const std::size_t before = m_notifications.committed.size();
+    EXPECT_EQ(
+        Done(rep + "INSERT [StudioID], [CameraID], [Value] INTO [kez_VRStudio_Setup] VALUES (3, 8, NULL)").changedRows,
+        std::vector<CUUID>{Fixed(7)});
+    EXPECT_EQ(RowText(Done("RQL GET " + Braced(Fixed(7))).rows.at(0)), "3,8,NULL");
+    EXPECT_EQ(Rows("SELECT [StudioID] FROM [kez_VRStudio_Setup]").size(), 1u);
+    const std::vector<RowNotification> replaced(m_notifications.committed.begin() + static_cast<std::ptrdiff_t>(before),
+                                                m_notifications.committed.end());
+    EXPECT_EQ(replaced, (std::vector<RowNotification>{{RowNotification::kRowUpdate, CUUID(kVRStudioSetupTable),
+                                                       CUUID("0667918E-3D18-4D55-ADF8B43CCAAE2060"), Fixed(7)},
+                                                      {RowNotification::kRowUpdate, CUUID(kVRStudioSetupTable),
+                                                       CUUID(kSetupValueColumn), Fixed(7)}}));
+    // The same copy again changes nothing and tells nothing.
+    Done(rep + "INSERT [StudioID], [CameraID], [Value] INTO [kez_VRStudio_Setup] VALUES (3, 8, NULL)");
+    EXPECT_EQ(m_notifications.committed.size(), before + 2);
 }
 
 TEST_F(RqlExecutorTest, JoinRowsCarryTheRowUuidOfEachTable)

@@ -173,6 +173,13 @@ ERqlOutcome RqlExecutor::RunInsert(const RqlPlan& plan, RqlResult& result, DBERR
     std::unique_ptr<ITransaction> transaction = Begin(m_store, ETransactionKind::write, error);
     if (!transaction)
         return ERqlOutcome::failed;
+    if (plan.givenRowUuid) {
+        std::vector<RqlResult::SRow> existing;
+        if (!ReadRows(*transaction, RqlPlanner::RowOf(table, row), existing, error))
+            return ERqlOutcome::failed;
+        if (!existing.empty())
+            return RunReplace(*transaction, table, existing.front().values, values, row, result, error, hooks);
+    }
     const IRqlRights::SRowWrite write{IRqlRights::EWrite::insert, &table, row, nullptr, &values};
     if (hooks.rights != nullptr && !hooks.rights->MayWrite(write)) {
         AccessDenied(error, table);
@@ -205,6 +212,50 @@ ERqlOutcome RqlExecutor::RunInsert(const RqlPlan& plan, RqlResult& result, DBERR
     statement.reset();
 
     if (!Commit(*transaction, {{RowNotification::kRowNew, table.uuid, CUUID(), row}}, error, hooks))
+        return ERqlOutcome::failed;
+    result.changedRows.push_back(row);
+    return ERqlOutcome::done;
+}
+
+ERqlOutcome RqlExecutor::RunReplace(ITransaction& transaction, const CatalogueTable& table,
+                                    const std::vector<StoreValue>& before, const std::vector<StoreValue>& after,
+                                    const CUUID& row, RqlResult& result, DBERROR& error, const RqlHooks& hooks) const
+{
+    const IRqlRights::SRowWrite write{IRqlRights::EWrite::update, &table, row, &before, &after};
+    if (hooks.rights != nullptr && !hooks.rights->MayWrite(write)) {
+        AccessDenied(error, table);
+        return ERqlOutcome::failed;
+    }
+    if (hooks.rights != nullptr && !hooks.rights->CheckWrite(transaction, write, error))
+        return ERqlOutcome::failed;
+    std::vector<const CatalogueColumn*> columns;
+    std::vector<RowNotification> notifications;
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        columns.push_back(&table.columns[i]);
+        if (before.at(i) != after.at(i))
+            notifications.push_back({RowNotification::kRowUpdate, table.uuid, table.columns[i].uuid, row});
+    }
+    if (!notifications.empty()) {
+        StoreError storeError;
+        std::unique_ptr<IStatement> statement = transaction.Prepare(m_builder.UpdateRow(table, columns), storeError);
+        if (!statement) {
+            StoreFailure(error, storeError);
+            return ERqlOutcome::failed;
+        }
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (!statement->Bind(static_cast<int>(i) + 1, after[i], storeError)) {
+                StoreFailure(error, storeError);
+                return ERqlOutcome::failed;
+            }
+        }
+        if (!statement->Bind(static_cast<int>(after.size()) + 1, StoreValue::Uuid(row), storeError)) {
+            StoreFailure(error, storeError);
+            return ERqlOutcome::failed;
+        }
+        if (!RunOneRow(*statement, error))
+            return ERqlOutcome::failed;
+    }
+    if (!Commit(transaction, notifications, error, hooks))
         return ERqlOutcome::failed;
     result.changedRows.push_back(row);
     return ERqlOutcome::done;

@@ -34,7 +34,9 @@ enum class ERqlOutcome
 //   RQL GET {row}    the whole row of that UUID in whichever table holds it; noRow when none
 //   RQL GET {c}.{r}  the one field; noRow when the row is not in the column's table
 //   RQL SET, DEL     that one row of the column's table; noRow when it is not there
-// RQL REP, the notification holding commands and the Tavik checksum fail as not supported.
+//   RQL REP          INSERT with the given row UUID; a row of that UUID in the table is replaced
+//                    in place (an update of the columns that differ, notified as such)
+// The notification holding commands fail as not supported.
 //
 // The executor keeps no state between statements and may run on any number of threads at once;
 // a thread that has a transaction of its own open on the store cannot run a statement.
@@ -57,6 +59,9 @@ private:
     ERqlOutcome RunSelect(const RqlPlan& plan, RqlResult& result, DBERROR& error, const RqlHooks& hooks) const;
     ERqlOutcome RunGetRow(const RqlPlan& plan, RqlResult& result, DBERROR& error, const RqlHooks& hooks) const;
     ERqlOutcome RunInsert(const RqlPlan& plan, RqlResult& result, DBERROR& error, const RqlHooks& hooks) const;
+    ERqlOutcome RunReplace(ITransaction& transaction, const CatalogueTable& table,
+                           const std::vector<StoreValue>& before, const std::vector<StoreValue>& after,
+                           const CUUID& row, RqlResult& result, DBERROR& error, const RqlHooks& hooks) const;
     ERqlOutcome RunUpdateOrRemove(const RqlPlan& plan, RqlResult& result, DBERROR& error, const RqlHooks& hooks) const;
 
     bool ReadRows(ITransaction& transaction, const RqlPlan& plan, std::vector<RqlResult::SRow>& rows,
