@@ -51,8 +51,8 @@ const std::array<SFeature, 17> kFeatures = {{
     {CKezDbI::eFeatureExpirationDate, DBVERSION(2, 3, 1, 0, false), true},
     {CKezDbI::eFeatureMultiTypeSearch, DBVERSION(2, 4, 0, 0, false), true},
     {CKezDbI::eFeatureServerTypeExclusion, DBVERSION(2, 4, 0, 0, false), true},
-    // Stays false until the Tavik importer's library exists.
-    {CKezDbI::eFeatureTavik, DBVERSION(2, 4, 1, 0, false), false},
+    // The Tavik tables are in every server's catalogue and RQL GET TVK CHECKSUM reads them.
+    {CKezDbI::eFeatureTavik, DBVERSION(2, 4, 1, 0, false), true},
 }};
 
 void ApplyCommunicationTimeout(std::uint32_t seconds)

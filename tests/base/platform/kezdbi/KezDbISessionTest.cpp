@@ -314,7 +314,7 @@ TEST_F(KezDbISessionTest, SupportsAnswersOnlyForFeaturesThatAreBuilt)
         {CKezDbI::eFeatureSessionTransactionCount, true, true},
         {CKezDbI::eFeatureSessionCommands, true, true},
         {CKezDbI::eFeatureMonitorSessions, true, true},
-        {CKezDbI::eFeatureTavik, true, false},
+        {CKezDbI::eFeatureTavik, true, true},
         {static_cast<CKezDbI::EFeature>(3), false, false},
         {static_cast<CKezDbI::EFeature>(99), false, false},
     };

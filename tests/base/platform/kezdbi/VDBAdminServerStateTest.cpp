@@ -160,18 +160,6 @@ TEST_F(VDBAdminServerStateTest, ServerChecksumsMarkEveryFailureInTheDetail)
     EXPECT_EQ(m_jane.GetLastError(), EngineError::errAccessDenied);
 }
 
-TEST_F(VDBAdminServerStateTest, TheTavikChecksumStatementFailsWithAReason)
-{
-    EXPECT_FALSE(m_admin.Supports(CKezDbI::eFeatureTavik));
-    CVDBEngine engine(&m_admin);
-    CVDBResult result;
-    EXPECT_LE(engine.ExecuteRQLStatementAndGetDBResult("RQL GET TVK CHECKSUM", result, 10, 30000), 0);
-    const DBERROR error = m_admin.GetLastErrorDetail();
-    EXPECT_EQ(error.GetCode(), EngineError::errRQLEngineError);
-    EXPECT_FALSE(error.GetDetail().IsZero());
-    EXPECT_NE(error.GetText().find("Tavik"), std::string::npos) << error.GetText();
-}
-
 TEST_F(VDBAdminServerStateTest, AStandaloneServerHasNoPartnerAndAnOpenClusterStateOfZero)
 {
     for (CKezDbI* session : {&m_admin, &m_jane}) {

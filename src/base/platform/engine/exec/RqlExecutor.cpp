@@ -1,9 +1,12 @@
 #include "base/platform/engine/exec/RqlExecutor.h"
 
+#include "base/platform/dbcommon/CRC64.h"
 #include "base/platform/engine/exec/RqlError.h"
 #include "base/platform/engine/rql/Parser.h"
 #include "base/platform/win/Uuid.h"
 
+#include <algorithm>
+#include <bit>
 #include <memory>
 #include <utility>
 
@@ -46,6 +49,52 @@ bool RunOneRow(IStatement& statement, DBERROR& error)
     statement.Reset();
     statement.ClearBindings();
     return true;
+}
+// The result column of RQL GET TVK CHECKSUM.
+constexpr const char* kChecksumColumnUuid = "3C0E8F7A-5B21-4D6E-9A4F1E2D7C6B5A10";
+constexpr const char* kChecksumColumnName = "Checksum";
+
+void FeedNumber(CCRC64& crc, std::uint64_t number)
+{
+    unsigned char bytes[8];
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<unsigned char>(number >> (8 * i));
+    crc.calc(bytes, sizeof bytes);
+}
+
+void FeedText(CCRC64& crc, const std::string& text)
+{
+    FeedNumber(crc, text.size());
+    crc.calc(text.data(), text.size());
+}
+
+// Each value as its kind and a payload of fixed byte order, so that the checksum depends on
+// the values alone, not on the machine or the backend.
+void FeedValue(CCRC64& crc, const StoreValue& value)
+{
+    const auto kind = static_cast<unsigned char>(value.Kind());
+    crc.calc(&kind, 1);
+    switch (value.Kind()) {
+    case EValueKind::null:
+        break;
+    case EValueKind::int64:
+    case EValueKind::time:
+        FeedNumber(crc, static_cast<std::uint64_t>(value.AsInt64()));
+        break;
+    case EValueKind::real:
+        FeedNumber(crc, std::bit_cast<std::uint64_t>(value.AsReal()));
+        break;
+    case EValueKind::text:
+        FeedText(crc, value.AsText());
+        break;
+    case EValueKind::uuid:
+        FeedText(crc, value.AsUuid().ToString());
+        break;
+    case EValueKind::blob:
+        FeedNumber(crc, value.AsBlob().size());
+        crc.calc(value.AsBlob().data(), value.AsBlob().size());
+        break;
+    }
 }
 } // namespace
 
@@ -95,6 +144,9 @@ ERqlOutcome RqlExecutor::Run(const RqlPlan& plan, RqlResult& result, DBERROR& er
     case RqlPlan::EKind::remove:
         outcome = RunUpdateOrRemove(plan, result, error, hooks);
         break;
+    case RqlPlan::EKind::tavikChecksum:
+        outcome = RunTavikChecksum(plan, result, error, hooks);
+        break;
     }
     if (outcome != ERqlOutcome::done)
         result.Clear();
@@ -141,6 +193,46 @@ ERqlOutcome RqlExecutor::RunGetRow(const RqlPlan& plan, RqlResult& result, DBERR
     }
     RqlError::SetNoRow(error);
     return ERqlOutcome::noRow;
+}
+
+ERqlOutcome RqlExecutor::RunTavikChecksum(const RqlPlan& plan, RqlResult& result, DBERROR& error,
+                                          const RqlHooks& hooks) const
+{
+    for (const CatalogueTable* table : plan.tables) {
+        if (hooks.rights != nullptr && !hooks.rights->MayRead(*table)) {
+            AccessDenied(error, *table);
+            return ERqlOutcome::failed;
+        }
+    }
+    std::unique_ptr<ITransaction> transaction = Begin(m_store, ETransactionKind::read, error);
+    if (!transaction)
+        return ERqlOutcome::failed;
+    CCRC64 crc;
+    for (const CatalogueTable* table : plan.tables) {
+        FeedText(crc, table->name);
+        RqlPlan all;
+        all.kind = RqlPlan::EKind::select;
+        all.tables.push_back(table);
+        for (const CatalogueColumn& column : table->columns)
+            all.output.push_back({0, &column});
+        std::vector<RqlResult::SRow> rows;
+        if (!ReadRows(*transaction, all, rows, error))
+            return ERqlOutcome::failed;
+        std::sort(rows.begin(), rows.end(), [](const RqlResult::SRow& a, const RqlResult::SRow& b) {
+            return a.rowUuids.front() < b.rowUuids.front();
+        });
+        FeedNumber(crc, rows.size());
+        for (const RqlResult::SRow& row : rows) {
+            FeedText(crc, row.rowUuids.front().ToString());
+            for (const StoreValue& value : row.values)
+                FeedValue(crc, value);
+        }
+    }
+    const std::uint64_t checksum = crc.ToUInt64() != 0 ? crc.ToUInt64() : 1;
+    result.columns.push_back(
+        {CUUID(kChecksumColumnUuid), KezDbDB::eDataTypeInt64, kChecksumColumnName, CUUID(), std::string(), 0});
+    result.rows.push_back({{CUUID()}, {StoreValue::Int64(static_cast<std::int64_t>(checksum))}});
+    return ERqlOutcome::done;
 }
 
 ERqlOutcome RqlExecutor::RunInsert(const RqlPlan& plan, RqlResult& result, DBERROR& error, const RqlHooks& hooks) const

@@ -36,6 +36,11 @@ enum class ERqlOutcome
 //   RQL SET, DEL     that one row of the column's table; noRow when it is not there
 //   RQL REP          INSERT with the given row UUID; a row of that UUID in the table is replaced
 //                    in place (an update of the columns that differ, notified as such)
+//   RQL GET TVK CHECKSUM  one row of one 64-bit integer field "Checksum": the CRC-64 of the
+//                    Tavik data tables in copy order, each as its name, its row count and its rows
+//                    in row UUID order (row UUID, then each value as its kind and a payload of
+//                    fixed byte order). Equal rows give equal checksums on every server and engine;
+//                    empty tables give a fixed value. Never 0 (a CRC of 0 is given as 1).
 // The notification holding commands fail as not supported.
 //
 // The executor keeps no state between statements and may run on any number of threads at once;
@@ -58,6 +63,7 @@ public:
 private:
     ERqlOutcome RunSelect(const RqlPlan& plan, RqlResult& result, DBERROR& error, const RqlHooks& hooks) const;
     ERqlOutcome RunGetRow(const RqlPlan& plan, RqlResult& result, DBERROR& error, const RqlHooks& hooks) const;
+    ERqlOutcome RunTavikChecksum(const RqlPlan& plan, RqlResult& result, DBERROR& error, const RqlHooks& hooks) const;
     ERqlOutcome RunInsert(const RqlPlan& plan, RqlResult& result, DBERROR& error, const RqlHooks& hooks) const;
     ERqlOutcome RunReplace(ITransaction& transaction, const CatalogueTable& table,
                            const std::vector<StoreValue>& before, const std::vector<StoreValue>& after,

@@ -24,9 +24,10 @@ struct RqlPlan
     {
         select, // also RQL GET {column}.{row}
         insert,
-        update, // also RQL SET
-        remove, // also RQL DEL
-        getRow, // RQL GET {row}: the table is found when it runs
+        update,        // also RQL SET
+        remove,        // also RQL DEL
+        getRow,        // RQL GET {row}: the table is found when it runs
+        tavikChecksum, // RQL GET TVK CHECKSUM over tables, the Tavik data tables in copy order
     };
 
     // A column of tables[source].

@@ -1,6 +1,7 @@
 #include "base/platform/engine/exec/RqlPlanner.h"
 
 #include "base/platform/engine/exec/RqlError.h"
+#include "base/platform/engineapi/TavikTables.h"
 
 #include <cfloat>
 #include <cmath>
@@ -150,7 +151,15 @@ bool RqlPlanner::Plan(const rql::Statement& statement, RqlPlan& plan, DBERROR& e
                 // Holding back notifications is the session's business, not the executor's.
                 return Fail(error, RqlError::notSupported, "notification holding is not run by the executor");
             } else if constexpr (std::is_same_v<T, rql::RqlGetTvkChecksum>) {
-                return Fail(error, RqlError::notSupported, "this server holds no Tavik tables");
+                plan.kind = RqlPlan::EKind::tavikChecksum;
+                plan.resultKind = RqlResult::EKind::select;
+                for (const std::string_view name : kez::tavik::DataTableNames()) {
+                    const CatalogueTable* table = m_catalogue.FindTableByName(name);
+                    if (table == nullptr)
+                        return Fail(error, RqlError::notSupported, "this server holds no Tavik tables");
+                    plan.tables.push_back(table);
+                }
+                return true;
             } else {
                 static_assert(kAlwaysFalse<T>, "a statement kind is not planned");
             }
