@@ -1,6 +1,5 @@
 #include "base/platform/tavik/TavikSource.h"
 
-#include "base/platform/tavik/OdbcText.h"
 #include "base/platform/win/Text.h"
 
 #include <sql.h>
@@ -17,8 +16,10 @@ namespace kez::tavik {
 
 using TalmoQZImporterWrapper::EImportTestError;
 
-namespace detail {
+namespace {
 
+// The value as it may follow "KEY=": in braces (with '}' doubled) when it holds ';', '{', '}',
+// '=' or blanks at either end.
 std::wstring QuoteOdbcValue(std::wstring_view value)
 {
     const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
@@ -35,10 +36,6 @@ std::wstring QuoteOdbcValue(std::wstring_view value)
     quoted += L'}';
     return quoted;
 }
-
-} // namespace detail
-
-namespace {
 
 constexpr std::int64_t kMaxId = 0x7FFFFFFF;
 constexpr std::int64_t kMaxTime = std::int64_t{1} << 37;
@@ -314,7 +311,7 @@ std::string CheckText(const CColumn& column, const char* name, std::size_t maxCh
 
 std::string IntegerKey(const CColumn& column)
 {
-    return column.IsNull() ? std::string() : Printable(column.Text());
+    return column.IsNull() ? std::string("NULL") : Printable(column.Text());
 }
 
 } // namespace
@@ -764,7 +761,6 @@ std::wstring RedactConnection(const std::wstring& connection)
 std::wstring BuildOdbcConnection(const std::wstring& driver, const std::wstring& host, std::uint32_t port,
                                  const std::wstring& service, const std::wstring& user, const std::wstring& password)
 {
-    using detail::QuoteOdbcValue;
     return L"Driver=" + QuoteOdbcValue(driver) + L";Server=" + QuoteOdbcValue(host) + L";Port=" +
            std::to_wstring(port) + L";Database=" + QuoteOdbcValue(service) + L";UID=" + QuoteOdbcValue(user) +
            L";PWD=" + QuoteOdbcValue(password) + L";";

@@ -18,7 +18,9 @@
 // Times are seconds since 1970 (UTC). Everything read is outside input and checked: ids from 1
 // to 2^31-1, IS_LIBRARY 0 or 1, times from 0 to 2^37, texts well-formed UTF-8 without control
 // characters other than tab, CR and LF within their lengths (counted in characters), a
-// sequence value of 0 or more. A row that fails is skipped and reported (SSkippedRow).
+// sequence value of 0 or more, a link position from 0 to 2^31-1, a sequence name not empty,
+// no key twice. Every value is read as text, so an integer column holding anything but a
+// plain decimal integer fails too. A row that fails is skipped and reported (SSkippedRow).
 
 #include "base/platform/tavik/TavikImporter.h"
 

@@ -1,12 +1,12 @@
 #include "base/platform/tavik/TavikSourceWriter.h"
 
-#include "base/platform/tavik/OdbcText.h"
 #include "base/platform/tavik/TavikSource.h"
 #include "base/platform/win/Text.h"
 
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstring>
 #include <system_error>
 
 namespace kez::tavik {
@@ -209,7 +209,30 @@ bool WriteSqliteSource(const std::filesystem::path& file, const SSourceSpec& spe
 
 std::wstring SqliteOdbcConnection(const std::filesystem::path& file)
 {
-    return L"Driver=SQLite3;Database=" + detail::QuoteOdbcValue(win::Utf8ToWide(file.string())) + L";";
+    // The driver takes the value up to the next ';' as it is (no braces), so a path holding
+    // what a connection text cannot carry goes as a file: URI with those bytes percent-encoded.
+    const std::string path = file.string();
+    const bool plain = path.find_first_of(";{}=%?#") == std::string::npos && !path.empty() && path.front() != ' ' &&
+                       path.back() != ' ';
+    std::string value;
+    if (plain) {
+        value = path;
+    } else {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        value = "file:";
+        for (const char c : path) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (std::strchr(";{}=%?# \t", c) != nullptr || byte < 0x20) {
+                value += '%';
+                value += kHex[byte >> 4];
+                value += kHex[byte & 0xF];
+            } else {
+                value += c;
+            }
+        }
+    }
+    // NoCreat: a missing file is a failed connection, not a new empty database.
+    return L"Driver=SQLite3;Database=" + win::Utf8ToWide(value) + L";NoCreat=1;";
 }
 
 } // namespace kez::tavik

@@ -28,8 +28,10 @@ struct SSourceSpec
 // Replaces the file; false with a text in error when it cannot be written.
 bool WriteSqliteSource(const std::filesystem::path& file, const SSourceSpec& spec, std::wstring& error);
 
-// "Driver=SQLite3;Database=<file>;" (the driver name Debian's SQLite ODBC package registers),
-// the path in braces when it needs them.
+// "Driver=SQLite3;Database=<file>;NoCreat=1;" (the driver name Debian's SQLite ODBC package
+// registers; NoCreat: a missing file fails to connect). A path holding ';', '{', '}', '=',
+// '%', '?', '#' or blanks at either end goes as a percent-encoded "file:" URI, since the
+// driver reads the value up to the next ';' and knows no braces.
 std::wstring SqliteOdbcConnection(const std::filesystem::path& file);
 
 } // namespace kez::tavik
