@@ -185,25 +185,21 @@ TEST_F(CheckDialogTest, EnablingFollowsTheOptionsAndTheRows)
     }
 }
 
-TEST_F(CheckDialogTest, OptionsTheServerLacksAreUntickedWithANote)
+TEST_F(CheckDialogTest, OptionsTheServerSupportsStayTickedWithoutANote)
 {
     D& window = Open(false);
-    window.SetOptionValue(D::eOptTavikTables, 1);
+    for (D::EOption option : {D::eOptTavikTables, D::eOptFolders})
+        window.SetOptionValue(option, 1);
     window.UpdateData(FALSE);
     window.PrepareCbCheckFoldersAccordingToDBVersion();
-    // Free-text search (the folders check) is there; Tavik tables are not.
+    // The server has free-text search (the folders check) and the Tavik tables.
     EXPECT_TRUE(window.IsFolderCheckPossible());
-    EXPECT_FALSE(window.IsTavikCheckPossible());
-    EXPECT_EQ(window.GetOptionValue(D::eOptTavikTables), 0);
-    EXPECT_EQ(window.GetOptionBox(D::eOptTavikTables).GetCheck(), BST_UNCHECKED);
-    EXPECT_FALSE(Enabled(window.GetOptionBox(D::eOptTavikTables)));
-    ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Last().caption, L"Server version");
-    EXPECT_EQ(boxes.Last().text, L"The server version '2.4.1.0' is needed to support tavik tables.\nEnabling this "
-                                 L"check is not possible.\nThis check will be ommited!");
-    // Known not to be possible: asked again, nothing is shown.
-    window.PrepareCbCheckFoldersAccordingToDBVersion();
-    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_TRUE(window.IsTavikCheckPossible());
+    for (D::EOption option : {D::eOptTavikTables, D::eOptFolders}) {
+        EXPECT_EQ(window.GetOptionValue(option), 1) << option;
+        EXPECT_EQ(window.GetOptionBox(option).GetCheck(), BST_CHECKED) << option;
+    }
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 TEST_F(CheckDialogTest, RowsArriveColouredWithTheirFixabilityAndCount)
