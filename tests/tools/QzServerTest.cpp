@@ -4,6 +4,7 @@
 #include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engineapi/EngineCallKind.h"
 #include "base/platform/engineapi/EngineError.h"
+#include "base/platform/engineapi/TavikTables.h"
 #include "base/platform/kezrpc/Certificates.h"
 #include "base/platform/kezrpc/RemoteServerEngine.h"
 #include "support/PeerProcess.h"
@@ -20,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <arpa/inet.h>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <csignal>
@@ -668,6 +670,46 @@ TEST_F(QzServerTest, CheckFindsSealedPasswordsThatAReplacedKeyCannotOpen)
     EXPECT_TRUE(Contains(run.out, "sealed password copy that does not open under the server's key: user 2\n"))
         << run.out;
     EXPECT_TRUE(Contains(run.err, "2 faults found in \"Demo\"")) << run.err;
+}
+
+// The check's Tavik phase: a kind whose row UUID its key does not give and two elements of one
+// key, written behind the engine's back.
+class TavikEngineServerCheckTest : public QzServerTest
+{
+};
+
+TEST_F(TavikEngineServerCheckTest, CheckListsTavikRowsOutOfKey)
+{
+    CreateDemo();
+    const std::string admin = std::string(kAdminPassword) + "\n";
+    sqlite3* db = nullptr;
+    const std::string file = (m_root / "LOCALHOST" / "Demo" / "server.kzqdb").string();
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const auto insert = [db](const std::string& statement, const CUUID& row) {
+        sqlite3_stmt* s = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, statement.c_str(), -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        const kez::engine::StoreValue::UuidBytes bytes = kez::engine::StoreValue::ToBytes(row);
+        sqlite3_bind_blob(s, 1, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(s), SQLITE_DONE) << sqlite3_errmsg(db);
+        sqlite3_finalize(s);
+    };
+    const std::string element = "INSERT INTO tvk_DataElement (rowuuid, ElementID, KindID, Name, IsLibrary, Created, "
+                                "Modified) VALUES (?1, 7, 1, 'e', 0, 0, 0)";
+    insert(element, kez::tavik::RowUuidOfElement(7));
+    EXPECT_EQ(Run({"check", "Demo"}, admin).exitCode, 0);
+    const CUUID stray("{6B29FC40-CA47-1067-B31D-00DD010662DB}");
+    insert("INSERT INTO tvk_ElementKind (rowuuid, KindID, Name) VALUES (?1, 1, 'k')", stray);
+    insert(element, kez::tavik::RowUuidOfKind(99));
+    sqlite3_close(db);
+    const SRun run = Run({"check", "Demo"}, admin);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(
+        Contains(run.out, "Tavik row whose UUID its key does not give (tvk_ElementKind): " + stray.ToString() + "\n"))
+        << run.out;
+    EXPECT_TRUE(Contains(run.out, "Tavik row of a key another row holds too (tvk_DataElement): " +
+                                      kez::tavik::RowUuidOfElement(7).ToString() + "\n"))
+        << run.out;
+    EXPECT_TRUE(Contains(run.err, "4 faults found in \"Demo\"")) << run.err;
 }
 
 TEST_F(QzServerTest, AnEmptyDatabaseFileIsRefusedAndLeftAsItIs)

@@ -143,9 +143,10 @@ TEST_F(ServerChecksumPageTest, OwnChecksumsAreTheServers)
         const std::wstring shown = expected.IsNull() && f.kind == 5 ? L"Checksum not available." : Hex(expected);
         EXPECT_EQ(Text(*page->GetDlgItem(static_cast<int>(f.id))), shown);
     }
-    // No Tavik tables: the field says so and its pass is left out.
-    EXPECT_FALSE(page->m_bSupportsTavik);
-    EXPECT_EQ(Text(*page->GetDlgItem(Page::IDC_ST_TAVIK)), L"N/A");
+    // The Tavik tables' checksum: that of empty tables, which is not the null checksum.
+    EXPECT_TRUE(page->m_bSupportsTavik);
+    EXPECT_FALSE(page->m_aOwnChecksums[Page::eKindTavik - 1].IsNull());
+    EXPECT_EQ(Text(*page->GetDlgItem(Page::IDC_ST_TAVIK)), Hex(page->m_aOwnChecksums[Page::eKindTavik - 1]));
     // Alone on the console: no other server to list.
     EXPECT_EQ(page->m_tree.GetCount(), 0u);
     // The monitoring record was read: the lamps are lit, not blue.
@@ -195,7 +196,7 @@ TEST_F(ServerChecksumPageTest, OtherServersAreListedAndCompared)
         data.push_back(page->m_tree.GetItemData(child));
     }
     // The failed reference checksum is marked as one that cannot be compared.
-    EXPECT_EQ(data, (std::vector<DWORD_PTR>{1, 2, 3, 4, Page::eKindFailed}));
+    EXPECT_EQ(data, (std::vector<DWORD_PTR>{1, 2, 3, 4, Page::eKindFailed, Page::eKindTavik}));
     // "elsewhere" has no file: no file data or reference checksum while a folder exists.
     ASSERT_TRUE(admin.GetServerChecksum(48).IsNull());
     const std::vector<std::wstring> expected = {
@@ -204,8 +205,9 @@ TEST_F(ServerChecksumPageTest, OtherServersAreListedAndCompared)
         L"Folder structure incl. filedata (" + Hex(admin.GetServerChecksum(32)) + L")",
         L"N/A",
         L"Checksum not available.",
+        // Both servers' Tavik tables are empty: the same checksum.
+        L"Tavik tables (" + Hex(page->m_aOwnChecksums[Page::eKindTavik - 1]) + L")",
     };
-    // The Tavik child is removed: the server has no Tavik tables.
     EXPECT_EQ(texts, expected);
 }
 
@@ -301,8 +303,8 @@ TEST_F(ServerChecksumPageTest, ContextMenuCommandsReachTheComparison)
     CMenu menu;
     ASSERT_TRUE(page->PrepareContextMenu(menu));
     EXPECT_EQ(menu.GetMenuState(Page::ID_OPEN_DIFFERENCES, MF_BYCOMMAND) & MF_GRAYED, 0u);
-    // Neither server has Tavik tables: no Tavik command.
-    EXPECT_EQ(menu.GetMenuState(Page::ID_OPEN_TAVIK_DIFFERENCES, MF_BYCOMMAND), static_cast<UINT>(-1));
+    // Both servers hold the Tavik tables: their command is there.
+    EXPECT_EQ(menu.GetMenuState(Page::ID_OPEN_TAVIK_DIFFERENCES, MF_BYCOMMAND) & MF_GRAYED, 0u);
     page->RunContextMenuCommand(Page::ID_OPEN_DIFFERENCES_EXECUTE);
     EXPECT_EQ(windows.servers, std::make_pair(serverId, secondId));
     EXPECT_EQ(windows.tab, 0);

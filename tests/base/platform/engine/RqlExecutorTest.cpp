@@ -449,7 +449,6 @@ TEST_F(RqlExecutorTest, UnknownNamesAndUnsupportedForms)
         {"SELEC * FROM [sys_Alert]", engine, RqlError::syntax},
         {"SELECT * FROM [sys_Alert] WHERE", engine, RqlError::syntax},
         {"RQL STOP MY DELETE NOTIFICATIONS", engine, RqlError::notSupported},
-        {"RQL GET TVK CHECKSUM", engine, RqlError::notSupported},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);

@@ -185,20 +185,17 @@ TEST_F(CheckDialogTest, EnablingFollowsTheOptionsAndTheRows)
     }
 }
 
-TEST_F(CheckDialogTest, OptionsTheServerSupportsStayTickedWithoutANote)
+TEST_F(CheckDialogTest, OptionsTheServerHasStayTicked)
 {
     D& window = Open(false);
-    for (D::EOption option : {D::eOptTavikTables, D::eOptFolders})
-        window.SetOptionValue(option, 1);
+    window.SetOptionValue(D::eOptTavikTables, 1);
     window.UpdateData(FALSE);
     window.PrepareCbCheckFoldersAccordingToDBVersion();
-    // The server has free-text search (the folders check) and the Tavik tables.
+    // Free-text search (the folders check) and the Tavik tables are there: nothing is unticked.
     EXPECT_TRUE(window.IsFolderCheckPossible());
     EXPECT_TRUE(window.IsTavikCheckPossible());
-    for (D::EOption option : {D::eOptTavikTables, D::eOptFolders}) {
-        EXPECT_EQ(window.GetOptionValue(option), 1) << option;
-        EXPECT_EQ(window.GetOptionBox(option).GetCheck(), BST_CHECKED) << option;
-    }
+    EXPECT_EQ(window.GetOptionValue(D::eOptTavikTables), 1);
+    EXPECT_EQ(window.GetOptionBox(D::eOptTavikTables).GetCheck(), BST_CHECKED);
     EXPECT_EQ(boxes.Count(), 0u);
 }
 

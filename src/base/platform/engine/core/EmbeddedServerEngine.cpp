@@ -7,6 +7,7 @@
 #include "base/platform/engine/core/JournalBackup.h"
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/PasswordHash.h"
+#include "base/platform/engine/core/TavikCleanup.h"
 #include "base/platform/engine/store/SystemTables.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/NameRules.h"
@@ -936,7 +937,21 @@ void EmbeddedServerEngine::AddTaskHandlers()
                                   storeError);
     };
     m_tasks.AddHandler(CUUID(EngineSchema::kJournalBackupTaskId), std::move(backup));
-    // Further system tasks (clean-ups) get their handlers here.
+
+    TaskRunner::SHandler tavikData;
+    tavikData.run = [this](ITransaction& transaction, Notes& notes, const TaskRunner::STask& task,
+                           StoreError& storeError) {
+        return TavikCleanup::RunData(transaction, m_sql, notes, task.id, task.command, CTimeVQZA::Now().GetTime(),
+                                     storeError);
+    };
+    m_tasks.AddHandler(CUUID(TavikCleanup::kDataTaskId), std::move(tavikData));
+    TaskRunner::SHandler tavikChangeLog;
+    tavikChangeLog.run = [this](ITransaction& transaction, Notes& notes, const TaskRunner::STask& task,
+                                StoreError& storeError) {
+        return TavikCleanup::RunChangeLog(transaction, m_sql, notes, task.id, task.command, CTimeVQZA::Now().GetTime(),
+                                          storeError);
+    };
+    m_tasks.AddHandler(CUUID(TavikCleanup::kChangeLogTaskId), std::move(tavikChangeLog));
 }
 
 bool EmbeddedServerEngine::AppendJournalEntries(SessionId session, const std::vector<EngineJournal::SEntry>& entries,

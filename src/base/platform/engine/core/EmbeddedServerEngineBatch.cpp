@@ -5,6 +5,7 @@
 #include "base/platform/engine/core/EmbeddedServerEngine.h"
 #include "base/platform/engine/core/FilePool.h"
 #include "base/platform/engine/core/FilePoolRights.h"
+#include "base/platform/engine/core/TavikIntegrity.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/NameRules.h"
 
@@ -495,6 +496,8 @@ bool EmbeddedServerEngine::ReadIntegrityFaults(SessionId session, std::vector<st
         if (!CheckStoredContent(transaction, faults, storeError))
             return false;
         if (!CheckSealedCopies(transaction, faults, storeError))
+            return false;
+        if (!CheckTavikRows(transaction, m_sql, faults, storeError))
             return false;
         std::unique_ptr<IStatement> s = m_sql.Query(transaction, "PRAGMA integrity_check", {}, storeError);
         if (!s)

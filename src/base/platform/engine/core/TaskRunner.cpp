@@ -333,12 +333,12 @@ bool TaskRunner::RunDue(ITransaction& transaction, Notes& notes, StoreError& err
     const auto q = [&d](std::string_view name) { return d.QuoteIdentifier(name); };
     std::vector<STask> tasks;
     {
-        std::unique_ptr<IStatement> statement =
-            m_sql.Query(transaction,
-                        "SELECT " + q("TaskID") + ", " + q("StartDateTime") + ", " + q("EndDateTime") + ", " +
-                            q("Interval") + ", " + q("Command") + " FROM " + q("sys_Scheduler_Task") + " WHERE " +
-                            q("ApplicationID") + " = ?1 AND " + q("Paused") + " = 0",
-                        {StoreValue::Uuid(CUUID(kServerApplicationId))}, error);
+        std::unique_ptr<IStatement> statement = m_sql.Query(
+            transaction,
+            "SELECT " + q("TaskID") + ", " + q("StartDateTime") + ", " + q("EndDateTime") + ", " + q("Interval") +
+                ", " + q("Command") + " FROM " + q("sys_Scheduler_Task") + " WHERE " + q("ApplicationID") +
+                " IN (?1, ?2) AND " + q("Paused") + " = 0",
+            {StoreValue::Uuid(CUUID(kServerApplicationId)), StoreValue::Uuid(CUUID(kTavikApplicationId))}, error);
         if (!statement || !statement->ForEachRow(error, [&](const IStatement& row) {
                 STask task;
                 task.id = EngineSql::Uuid(row, 0);

@@ -19,8 +19,8 @@
 
 namespace kez::engine {
 
-// Runs the server's own tasks of "sys_Scheduler_Task" (those of the server's application) when
-// they are due, on a thread of its own per open engine.
+// Runs the server's own tasks of "sys_Scheduler_Task" (those of the server's application and of
+// the Tavik application) when they are due, on a thread of its own per open engine.
 //
 // Of all processes that have the server open, one runs them: the holder of the lease row,
 // which it renews every period. A lease not renewed within the expiry, or held by a process of
@@ -35,6 +35,8 @@ public:
 
     // The server's own application, whose tasks the engine runs.
     static constexpr const char* kServerApplicationId = "6B9908E9-BE7B-46C8-99ECC3A6748CB2D4";
+    // The Tavik application, whose clean-up tasks the engine runs too (TavikCleanup).
+    static constexpr const char* kTavikApplicationId = "2E79C5CD-D4BE-47F9-B479E38C2C529587";
     // The server's shutdown task; its command holds the warnings' text and lead times.
     static constexpr const char* kShutdownTaskId = "1764F3A5-D25A-45AF-A4FF0C90E3BA9218";
 
