@@ -171,6 +171,12 @@ void ServerTool::PrintHelp(std::ostream& out)
            "      Deletes the project or folder at PATH (such as \"/Synthetic\") with everything\n"
            "      in it, one object at a time, and lists what could not be deleted. Asks the\n"
            "      Administrator's password.\n"
+           "  tavik-source <file> [--elements N]\n"
+           "      Writes a demo Tavik database as the SQLite file FILE: 4 element kinds, N data\n"
+           "      elements (default 100; every 4th a library element), a link from each to the\n"
+           "      next and 3 sequences. Prints the ODBC connection text the importer reads it\n"
+           "      with (the SQLite ODBC driver \"SQLite3\"). An existing FILE is replaced only\n"
+           "      when it is a SQLite database.\n"
            "  serve --root DIR --listen ADDR:PORT --cert FILE --key FILE [--unix PATH]\n"
            "        [--udp PORT [--udp-name NAME]] [--config FILE]\n"
            "        [--task-lease MS] [--task-lease-expiry MS]\n"
@@ -298,6 +304,8 @@ int ServerTool::Run(const std::vector<std::string>& arguments)
         return Remove(rest);
     if (command == "delete")
         return Delete(rest);
+    if (command == "tavik-source")
+        return TavikSource(rest);
     if (command == "serve")
         return Serve(rest);
     if (command == "cert")

@@ -64,6 +64,8 @@ private:
     int Copy(const std::vector<std::string>& words);
     int Remove(const std::vector<std::string>& words);
     int Delete(const std::vector<std::string>& words);
+    // Writes a demo Tavik source as a SQLite file and prints its ODBC text (TavikSourceCommand.cpp).
+    int TavikSource(const std::vector<std::string>& words);
     // Serving the naming root over the network, and its certificate (ServeCommands.cpp).
     int Serve(const std::vector<std::string>& words);
     int Cert(const std::vector<std::string>& words);

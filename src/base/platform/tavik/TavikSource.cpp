@@ -279,16 +279,16 @@ std::string CheckInteger(const CColumn& column, const char* name, std::int64_t l
     return {};
 }
 
-// Empty when the column holds acceptable text (then value gets it), else why not.
-std::string CheckText(const CColumn& column, const char* name, std::size_t maxChars, bool required,
-                      std::optional<std::string>& value)
+// Empty when the column holds acceptable text, else why not.
+std::string CheckText(const CColumn& column, const char* name, std::size_t maxChars, bool required)
 {
-    value.reset();
     if (column.IsNull())
         return required ? std::string(name) + " is missing" : std::string();
-    const std::string tooLong = std::string(name) + " is longer than " + std::to_string(maxChars) + " characters";
+    const auto tooLong = [&] {
+        return std::string(name) + " is longer than " + std::to_string(maxChars) + " characters";
+    };
     if (column.IsTruncated())
-        return tooLong;
+        return tooLong();
     const std::string_view text = column.Text();
     std::size_t chars = 0;
     std::size_t pos = 0;
@@ -304,9 +304,24 @@ std::string CheckText(const CColumn& column, const char* name, std::size_t maxCh
     if (control)
         return std::string(name) + " holds a control character";
     if (chars > maxChars)
-        return tooLong;
-    value.emplace(text);
+        return tooLong();
     return {};
+}
+
+// Copies a checked text into the reused row, keeping its buffer.
+void TakeText(const CColumn& column, std::string& value)
+{
+    value.assign(column.Text());
+}
+
+void TakeText(const CColumn& column, std::optional<std::string>& value)
+{
+    if (column.IsNull())
+        value.reset();
+    else if (value)
+        value->assign(column.Text());
+    else
+        value.emplace(column.Text());
 }
 
 std::string IntegerKey(const CColumn& column)
@@ -452,12 +467,17 @@ EImportTestError CTavikSource::Open(const std::wstring& connection, std::wstring
     }
     SQLSetConnectAttr(impl.dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(30), 0);
     std::string text = win::WideToUtf8(connection);
+    if (text.size() > 32767) {
+        std::fill(text.begin(), text.end(), '\0');
+        error = L"The connection text of the Tavik database is too long.";
+        Close();
+        return eNoSourceConnection;
+    }
     std::array<SQLCHAR, 1024> completed{};
     SQLSMALLINT completedLength = 0;
-    const SQLRETURN rc =
-        SQLDriverConnect(impl.dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                         static_cast<SQLSMALLINT>(std::min<std::size_t>(text.size(), 32767)), completed.data(),
-                         static_cast<SQLSMALLINT>(completed.size()), &completedLength, SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc = SQLDriverConnect(
+        impl.dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLSMALLINT>(text.size()),
+        completed.data(), static_cast<SQLSMALLINT>(completed.size()), &completedLength, SQL_DRIVER_NOPROMPT);
     std::fill(text.begin(), text.end(), '\0');
     completed.fill(0);
     if (!SQL_SUCCEEDED(rc)) {
@@ -561,7 +581,11 @@ bool CTavikSource::CountTables(bool onlyLibrary, TalmoQZImporterWrapper::TableLi
     for (const auto& [table, filter] : queries) {
         std::int64_t count = 0;
         if (!m_impl->Count(std::string("SELECT COUNT(*) FROM ") + table + filter, count, error)) {
-            error = L"Cannot count the rows of " + Wide(table) + L": " + error;
+            const std::wstring detail = std::move(error);
+            error = L"Cannot count the rows of ";
+            error += Wide(table);
+            error += L": ";
+            error += detail;
             tables.clear();
             return false;
         }
@@ -582,21 +606,21 @@ bool CTavikSource::ReadKinds(const std::function<bool(const SElementKind&)>& onR
     std::optional<std::int64_t> previous;
     const auto next = [&] {
         std::int64_t id = 0;
-        std::optional<std::string> name;
         std::string reason = CheckInteger(columns[0], "KIND_ID", 1, kMaxId, id);
         if (reason.empty() && previous == id)
             reason = "duplicate key";
         if (reason.empty())
-            reason = CheckText(columns[1], "NAME", kMaxKindNameChars, true, name);
+            reason = CheckText(columns[1], "NAME", kMaxKindNameChars, true);
         if (reason.empty())
-            reason = CheckText(columns[2], "DESCRIPTION", kMaxKindDescriptionChars, false, row.description);
+            reason = CheckText(columns[2], "DESCRIPTION", kMaxKindDescriptionChars, false);
         if (!reason.empty()) {
             skipped.push_back({kSourceKindTable, IntegerKey(columns[0]), std::move(reason)});
             return true;
         }
         previous = id;
         row.id = static_cast<std::int32_t>(id);
-        row.name = std::move(*name);
+        TakeText(columns[1], row.name);
+        TakeText(columns[2], row.description);
         return onRow(row);
     };
     if (!m_impl->Read("SELECT KIND_ID, NAME, DESCRIPTION FROM TVK_ELEMENT_KIND ORDER BY KIND_ID", columns, next,
@@ -612,6 +636,7 @@ bool CTavikSource::ReadElements(bool onlyLibrary, const std::function<bool(const
 {
     error.clear();
     std::vector<CColumn> columns;
+    columns.reserve(7);
     for (int i = 0; i < 2; ++i)
         columns.emplace_back(kIntegerChars);
     columns.emplace_back(kMaxElementNameChars);
@@ -624,14 +649,13 @@ bool CTavikSource::ReadElements(bool onlyLibrary, const std::function<bool(const
         std::int64_t id = 0;
         std::int64_t kind = 0;
         std::int64_t library = 0;
-        std::optional<std::string> name;
         std::string reason = CheckInteger(columns[0], "ELEMENT_ID", 1, kMaxId, id);
         if (reason.empty() && previous == id)
             reason = "duplicate key";
         if (reason.empty())
             reason = CheckInteger(columns[1], "KIND_ID", 1, kMaxId, kind);
         if (reason.empty())
-            reason = CheckText(columns[2], "NAME", kMaxElementNameChars, true, name);
+            reason = CheckText(columns[2], "NAME", kMaxElementNameChars, true);
         if (reason.empty()) {
             reason =
                 CheckInteger(columns[3], "IS_LIBRARY", std::numeric_limits<std::int64_t>::min(), kMaxValue, library);
@@ -643,7 +667,7 @@ bool CTavikSource::ReadElements(bool onlyLibrary, const std::function<bool(const
         if (reason.empty())
             reason = CheckInteger(columns[5], "MODIFIED_AT", 0, kMaxTime, row.modified);
         if (reason.empty())
-            reason = CheckText(columns[6], "CONTENT", kMaxContentChars, false, row.content);
+            reason = CheckText(columns[6], "CONTENT", kMaxContentChars, false);
         if (!reason.empty()) {
             skipped.push_back({kSourceElementTable, IntegerKey(columns[0]), std::move(reason)});
             return true;
@@ -651,8 +675,9 @@ bool CTavikSource::ReadElements(bool onlyLibrary, const std::function<bool(const
         previous = id;
         row.id = static_cast<std::int32_t>(id);
         row.kind = static_cast<std::int32_t>(kind);
-        row.name = std::move(*name);
+        TakeText(columns[2], row.name);
         row.library = library == 1;
+        TakeText(columns[6], row.content);
         return onRow(row);
     };
     const std::string sql = std::string("SELECT ELEMENT_ID, KIND_ID, NAME, IS_LIBRARY, CREATED_AT, MODIFIED_AT, "
@@ -670,6 +695,7 @@ bool CTavikSource::ReadLinks(bool onlyLibrary, const std::function<bool(const SE
 {
     error.clear();
     std::vector<CColumn> columns;
+    columns.reserve(3);
     for (int i = 0; i < 3; ++i)
         columns.emplace_back(kIntegerChars);
     SElementLink row;
@@ -715,11 +741,10 @@ bool CTavikSource::ReadSequences(const std::function<bool(const SSequence&)>& on
     SSequence row;
     std::optional<std::string> previous;
     const auto next = [&] {
-        std::optional<std::string> name;
-        std::string reason = CheckText(columns[0], "SEQUENCE_NAME", kMaxSequenceNameChars, true, name);
-        if (reason.empty() && name->empty())
+        std::string reason = CheckText(columns[0], "SEQUENCE_NAME", kMaxSequenceNameChars, true);
+        if (reason.empty() && columns[0].Text().empty())
             reason = "SEQUENCE_NAME is empty";
-        if (reason.empty() && previous == name)
+        if (reason.empty() && previous && *previous == columns[0].Text())
             reason = "duplicate key";
         if (reason.empty()) {
             reason =
@@ -731,8 +756,8 @@ bool CTavikSource::ReadSequences(const std::function<bool(const SSequence&)>& on
             skipped.push_back({kSourceSequenceTable, Printable(columns[0].Text()), std::move(reason)});
             return true;
         }
-        previous = name;
-        row.name = std::move(*name);
+        TakeText(columns[0], row.name);
+        previous = row.name;
         return onRow(row);
     };
     if (!m_impl->Read("SELECT SEQUENCE_NAME, LAST_VALUE FROM TVK_SEQUENCE ORDER BY SEQUENCE_NAME", columns, next,
@@ -754,7 +779,7 @@ std::wstring RedactConnection(const std::wstring& connection)
         redacted += L"***";
         copied = pair.valueEnd;
     }
-    redacted.append(connection, copied, std::wstring::npos);
+    redacted += std::wstring_view(connection).substr(copied);
     return redacted;
 }
 
