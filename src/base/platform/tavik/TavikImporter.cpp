@@ -84,7 +84,7 @@ enum class EOutcome
 
 std::string FormatTime(std::int64_t seconds)
 {
-    const std::time_t time = static_cast<std::time_t>(seconds);
+    const auto time = static_cast<std::time_t>(seconds);
     std::tm local{};
     localtime_r(&time, &local);
     char text[32];
@@ -124,12 +124,12 @@ struct IImporter::Impl
             callbacks.pfnLog(text, level, context);
         log.Write(level, text);
     }
-    void Status(EStatusInfo status)
+    void Status(EStatusInfo status) const
     {
         if (callbacks.pfnStatus != nullptr)
             callbacks.pfnStatus(status, context);
     }
-    void Progress(EProgressInfo kind, const std::wstring& text, std::int64_t maximum, std::int64_t current)
+    void Progress(EProgressInfo kind, const std::wstring& text, std::int64_t maximum, std::int64_t current) const
     {
         if (callbacks.pfnProgress == nullptr)
             return;
@@ -139,12 +139,12 @@ struct IImporter::Impl
         data.iCurrent = current;
         callbacks.pfnProgress(kind, data, context);
     }
-    void Total(std::int64_t total)
+    void Total(std::int64_t total) const
     {
         if (callbacks.pfnTotalCount != nullptr)
             callbacks.pfnTotalCount(total, context);
     }
-    void TargetInfo(CServerTables& tables)
+    void TargetInfo(CServerTables& tables) const
     {
         if (callbacks.pfnTargetInfo != nullptr)
             callbacks.pfnTargetInfo(CountTargetTables(tables), context);
@@ -180,7 +180,7 @@ struct IImporter::Impl
 
     bool Canceled() const { return cancel.load(std::memory_order_relaxed); }
 
-    std::unique_ptr<ISessionLease> Lease(const wchar_t* purpose)
+    std::unique_ptr<ISessionLease> Lease(const wchar_t* purpose) const
     {
         if (!destinationKnown)
             return nullptr;
@@ -538,7 +538,8 @@ int IImporter::Impl::Import()
         Total(static_cast<std::int64_t>(source.kinds.size() + source.elements.size() + source.links.size() +
                                         source.sequences.size()));
         // Keys of the source, for the cleaning.
-        std::set<std::int32_t> kindKeys, elementKeys;
+        std::set<std::int32_t> kindKeys;
+        std::set<std::int32_t> elementKeys;
         std::set<std::pair<std::int32_t, std::int32_t>> linkKeys;
         std::set<std::string> sequenceKeys;
         for (const auto& row : source.kinds)
@@ -551,30 +552,33 @@ int IImporter::Impl::Import()
             sequenceKeys.insert(row.name);
 
         Status(eStatusCleaning);
-        std::int64_t done = 0;
+        std::int64_t doneLinks = 0;
+        std::int64_t doneElements = 0;
+        std::int64_t doneKinds = 0;
+        std::int64_t doneSequences = 0;
         outcome = DeleteWhere(
             tables, target.links, journals.links,
             [&](const SElementLink& row) {
                 return !linkKeys.contains({row.parent, row.child});
             },
-            eProgressClean, W(ElementLink::kTable), done = 0, -1);
+            eProgressClean, W(ElementLink::kTable), doneLinks, -1);
         if (outcome == EOutcome::done)
             outcome = DeleteWhere(
                 tables, target.elements, journals.elements,
                 [&](const SDataElement& row) { return !elementKeys.contains(row.id); }, eProgressClean,
-                W(DataElement::kTable), done = 0, -1);
+                W(DataElement::kTable), doneElements, -1);
         if (outcome == EOutcome::done)
             outcome = DeleteWhere(
                 tables, target.kinds, journals.kinds,
                 [&](const SElementKind& row) { return !kindKeys.contains(row.id); }, eProgressClean,
-                W(ElementKind::kTable), done = 0, -1);
+                W(ElementKind::kTable), doneKinds, -1);
         if (outcome == EOutcome::done) {
             Status(eStatusCleaned);
             Status(eStatusResettingSequences);
             outcome = DeleteWhere(
                 tables, target.sequences, journals.sequences,
                 [&](const SSequence& row) { return !sequenceKeys.contains(row.name); }, eProgressResetSequences,
-                W(Sequence::kTable), done = 0, -1);
+                W(Sequence::kTable), doneSequences, -1);
         }
         if (outcome == EOutcome::done) {
             Status(eStatusSequencesReset);
@@ -646,9 +650,8 @@ bool IImporter::Impl::DeleteElements(std::int32_t ageSeconds, EVDataElementKind 
     std::set<std::int32_t> doomed;
     for (const auto& [id, stored] : target.elements.rows) {
         const bool kindMatches = kind == eDataElementAll || (kind == eDataElementLibrary) == stored.row.library;
-        if (kindMatches && stored.row.modified < cutoff)
-            doomed.insert(id);
-        else if (integrity && !target.kinds.rows.contains(stored.row.kind))
+        if ((kindMatches && stored.row.modified < cutoff) ||
+            (integrity && !target.kinds.rows.contains(stored.row.kind)))
             doomed.insert(id);
     }
     const auto linkGoes = [&](const SElementLink& link) {
@@ -656,7 +659,7 @@ bool IImporter::Impl::DeleteElements(std::int32_t ageSeconds, EVDataElementKind 
             return true;
         return integrity && (!target.elements.rows.contains(link.parent) || !target.elements.rows.contains(link.child));
     };
-    std::int64_t total = static_cast<std::int64_t>(doomed.size());
+    auto total = static_cast<std::int64_t>(doomed.size());
     for (const auto& [key, stored] : target.links.rows)
         total += linkGoes(stored.row) ? 1 : 0;
     std::int64_t done = 0;
@@ -768,7 +771,7 @@ bool IImporter::Impl::Cleanup()
         return doomed.contains(link.parent) || doomed.contains(link.child) ||
                !target.elements.rows.contains(link.parent) || !target.elements.rows.contains(link.child);
     };
-    std::int64_t total = static_cast<std::int64_t>(doomed.size());
+    auto total = static_cast<std::int64_t>(doomed.size());
     for (const auto& [key, stored] : target.links.rows)
         total += linkGoes(stored.row) ? 1 : 0;
     target.links.duplicates.clear();

@@ -51,7 +51,8 @@ bool CRunLog::Open(const std::wstring& folder, const std::string& prefix)
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        std::string name = prefix + "-" + stamp + "-" + std::to_string(::getpid());
+        std::string name = prefix;
+        name.append("-").append(stamp).append("-").append(std::to_string(::getpid()));
         if (attempt > 0)
             name += "-" + std::to_string(attempt);
         name += ".log";
@@ -72,7 +73,7 @@ void CRunLog::Close()
     m_fd = -1;
 }
 
-void CRunLog::Write(int level, const std::wstring& text)
+void CRunLog::Write(int level, const std::wstring& text) const
 {
     if (m_fd < 0)
         return;

@@ -21,7 +21,7 @@ public:
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
     // "YYYY-MM-DD HH:MM:SS <level> <text>"; line breaks in text become blanks.
-    void Write(int level, const std::wstring& text);
+    void Write(int level, const std::wstring& text) const;
     const std::string& Path() const { return m_path; }
 
 private:
