@@ -20,6 +20,7 @@
 #include "base/servers/ManagerProfileShell.h"
 #include "base/servers/ServerConnectionShell.h"
 #include "base/servers/SessionPools.h"
+#include "base/servers/TavikSessionSource.h"
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/ActionLogWork.h"
@@ -241,6 +242,10 @@ void InstallSeams(CKezDbManagerShellApp& app)
     // A fatal report stops the running imports without waiting for their busy engines; the
     // import pre-check asks the engine program for its version.
     kez::import::InstallImportSeams();
+    // The Tavik import wizard of the Tavik popup, its messages, and the importer's way to the
+    // console's sessions.
+    KezServers::CTavikSessionSource::Install();
+    kez::import::InstallTavikImport(g_featureWindows);
 }
 
 void RemoveSeams()
@@ -273,6 +278,8 @@ void RemoveSeams()
     kez::checkserver::RemoveCheckServerUtility(g_featureWindows);
     kez::vrstudio::RemoveVRStudioSetupsWindow(g_featureWindows);
     kez::tasks::RemoveDeployTaskSheets(g_userTablesProperties, g_featureWindows);
+    kez::import::RemoveTavikImport(g_featureWindows);
+    KezServers::CTavikSessionSource::Remove();
     kez::shell::SetFeatureWindows(nullptr);
     g_featureWindows.Clear();
     CAutoLoginServersAccess::Install(nullptr);

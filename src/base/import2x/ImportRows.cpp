@@ -47,6 +47,15 @@ CRowImportLog::CRowImportLog(unsigned long index, const CTimeVQZA& time, std::ui
     AddValueOrNull<unsigned char>(*this, eColPriority, priority, g_ucImportNullCode);
 }
 
+CRowImportLog::CRowImportLog(unsigned long index, const CTimeVQZA& time, std::uint16_t level, const std::wstring& text)
+    : CRowImportLogPrimaryKey(index), m_time(time)
+{
+    AddReference<CTimeVQZA>(eColTavikDate, &m_time);
+    AddColumn<unsigned short>(eColTavikLevel, level);
+    AddReference<CTimeVQZA>(eColTavikTime, &m_time);
+    AddColumn<std::wstring>(eColTavikText, text);
+}
+
 CRowImportLog::CRowImportLog(const CRowImportLog& other) : CRowImportLogPrimaryKey(other), m_time(other.m_time)
 {
     RebindTimeColumns(other);
@@ -66,7 +75,10 @@ CRowImportLog::~CRowImportLog() = default;
 
 void CRowImportLog::RebindTimeColumns(const CRowImportLog& source)
 {
-    for (const unsigned int columnId : {static_cast<unsigned int>(eColDate), static_cast<unsigned int>(eColTime)}) {
+    // Column 3 holds the time in the 2.x layout, column 4 in the Tavik layout; the holder's
+    // type and target tell which.
+    for (const unsigned int columnId : {static_cast<unsigned int>(eColDate), static_cast<unsigned int>(eColTime),
+                                        static_cast<unsigned int>(eColTavikTime)}) {
         const AD<CTimeVQZA>* holder = GetColumnHolder<CTimeVQZA>(columnId);
         if (holder && holder->Get() == &source.m_time) {
             RemoveValue(columnId);

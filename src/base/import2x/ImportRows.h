@@ -18,6 +18,13 @@
 //   10 AD<unsigned char>          EImportSpecial
 //   11 AD<unsigned char>          EImportPriority
 //   12 AD<unsigned long>          duration in milliseconds (Imported list)
+//
+// The Tavik import's log rows have their own layout:
+//    1 AD<unsigned long>          running index in the log (the key)
+//    2 ADp<CTimeVQZA>             date of the line, on the row's own time
+//    3 AD<unsigned short>         EImportLogLevel (ADTexterUShortLogLevel)
+//    4 ADp<CTimeVQZA>             time of day of the line, on the row's own time
+//    5 AD<std::wstring>           the text
 
 #include "base/abstractdata/ADFileManagerFile.h"
 #include "base/abstractdata/ADNumbers.h"
@@ -69,10 +76,20 @@ public:
         eColPriority = 11,
         eColDuration = 12,
     };
+    // The columns of a Tavik log row.
+    enum ETavikColumn : unsigned int
+    {
+        eColTavikDate = 2,
+        eColTavikLevel = 3,
+        eColTavikTime = 4,
+        eColTavikText = 5,
+    };
 
     // The row of the 2.x import; columns 5, 7 and 12 come with the setters.
     CRowImportLog(unsigned long index, const CTimeVQZA& time, std::uint8_t type, std::uint32_t size, std::uint8_t level,
                   std::uint16_t port, std::uint8_t special, std::uint8_t priority);
+    // The row of a Tavik import's log line.
+    CRowImportLog(unsigned long index, const CTimeVQZA& time, std::uint16_t level, const std::wstring& text);
     // A copy's date and time columns refer to the copy's own time.
     CRowImportLog(const CRowImportLog& other);
     CRowImportLog& operator=(const CRowImportLog& other);
@@ -97,7 +114,8 @@ protected:
     CRowImportLog(unsigned long index, const CTimeVQZA& time);
 
 private:
-    // Points the date and time columns of a copy of source at this row's time.
+    // Points the columns of a copy of source that refer to source's time (date and time of
+    // either layout) at this row's time.
     void RebindTimeColumns(const CRowImportLog& source);
     bool HoldsValue(unsigned int columnId) const;
 

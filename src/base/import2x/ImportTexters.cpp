@@ -2,6 +2,8 @@
 
 #include "base/import2x/ImportTexts.h"
 
+#include <iterator>
+
 std::wstring& ADTexterDataImportFileType::GetText(std::wstring& out, const unsigned char& type) const
 {
     out = GetImportFileTypeText(type);
@@ -23,5 +25,12 @@ std::wstring& ADTexterDataImportPriority::GetText(std::wstring& out, const unsig
 std::wstring& ADTexterDataImportDuration::GetText(std::wstring& out, const unsigned long& milliseconds) const
 {
     out = GetImportDurationText(milliseconds);
+    return out;
+}
+
+std::wstring& ADTexterUShortLogLevel::GetText(std::wstring& out, const unsigned short& level) const
+{
+    static const wchar_t* const kLevels[] = {L"Debug", L"Info", L"Warning", L"Error"};
+    out = level < std::size(kLevels) ? kLevels[level] : L"Unknown";
     return out;
 }

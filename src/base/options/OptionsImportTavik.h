@@ -3,8 +3,8 @@
 // How the Tavik import wizard reaches the Tavik database and where it writes its logs:
 // "\options\import\tavik". The set only keeps the values; the wizard validates them.
 //
-// Pwd holds whatever stored form the wizard hands over (never read back into its
-// connect page); the set itself neither protects nor reveals it.
+// Pwd and ConnString hold secrets in the console's encrypted stored form (SealSecret); the
+// wizard writes Pwd and never reads it back, and opens ConnString when it loads.
 
 #include "base/options/OptionsRegistryBased.h"
 
@@ -24,10 +24,13 @@ public:
     static constexpr unsigned int idConnString = 8;
     // True: the wizard connects with ConnString instead of the separate fields.
     static constexpr unsigned int idUseConnString = 9;
+    // The ODBC driver of the separate fields' connection text.
+    static constexpr unsigned int idDriver = 10;
 
     static constexpr wchar_t g_szDefaultProtocol[] = L"TCP";
     static constexpr wchar_t g_szDefaultService[] = L"DADAZUV";
     static constexpr unsigned int g_nDefaultPort = 1521;
+    static constexpr wchar_t g_szDefaultDriver[] = L"Oracle";
 
     // LogBaseDir defaults to the console's per-user local data folder (see
     // GetDefaultLogBaseDir) as it is at the time of construction.
@@ -39,4 +42,12 @@ public:
     static std::wstring GetDefaultLogBaseDir();
     // The choice itself: local unless it is empty.
     static std::wstring PickLogBaseDir(const std::wstring& localFolder, const std::wstring& roamingFolder);
+
+    // The stored form of a secret of any length: one encrypted password form after another,
+    // each holding a marker byte and up to 65 bytes of the UTF-8 text (never cut inside a
+    // character). An empty text stays empty. Empty, with false, when no key can be had.
+    static std::wstring SealSecret(const std::wstring& text, bool* sealed = nullptr);
+    // The text of a sealed value. False, with an empty text, for a value this user's key
+    // does not open or that is not in the sealed form; an empty value opens as empty.
+    static bool OpenSecret(const std::wstring& stored, std::wstring& text);
 };

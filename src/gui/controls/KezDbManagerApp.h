@@ -11,6 +11,7 @@
 #include <string>
 
 class CRowLog;
+class CTavikImportSheet;
 class CWnd;
 
 // Asks a window for the address of its help-prompt context (a DWORD*); 0 when it keeps
@@ -109,6 +110,13 @@ public:
     std::wstring GetStartedKezExe() const;
     void SetStartedKezExe(const std::wstring& path);
 
+    // The one modeless Tavik import wizard: brings the open one to the top, or makes it with
+    // the main window as parent; false when none could be made. Defined by the import.
+    bool OpenTavikImportWizard();
+    CTavikImportSheet* GetTavikImportWizard() const { return m_pTavikImportWizard; }
+    // The wizard's window is gone.
+    void ClearTavikImportWizard() { m_pTavikImportWizard = nullptr; }
+
     // The application's own help-prompt context, used when the box's owner keeps none.
     DWORD m_dwPromptContext = 0;
 
@@ -128,6 +136,7 @@ private:
     bool m_bStoreWindowPlacement = false;
     mutable std::mutex m_startedKezExeLock;
     std::wstring m_strStartedKezExe;
+    CTavikImportSheet* m_pTavikImportWizard = nullptr;
 };
 
 // The running application object; a fatal failed check without one.

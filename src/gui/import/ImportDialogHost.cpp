@@ -1,6 +1,7 @@
 #include "gui/import/ImportDialogHost.h"
 
 #include "gui/import/DlgImport.h"
+#include "gui/import/TavikImportSheet.h"
 
 namespace kez::import {
 
@@ -53,6 +54,8 @@ bool CImportDialogHost::IsImportDialogClosable(bool* asked)
 
 bool CImportDialogHost::IsImportRunningOnServer(unsigned short serverId)
 {
+    if (IsTavikImportRunningOnServer(serverId))
+        return true;
     const CDlgImport* dialog = CDlgImport::GetOpenDialog();
     if (dialog == nullptr)
         return false;

@@ -4,6 +4,11 @@
 #include "gui/import/ImportDialogHost.h"
 #include "gui/import/ImportEngineVersionCheck.h"
 #include "gui/import/LoadBalanceImportThread.h"
+#include "gui/import/TavikImportSheet.h"
+#include "gui/import/VTavikImportThread.h"
+#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/seams/FeatureWindowsTable.h"
+#include "gui/shell/seams/ShellSeams.h"
 #include "gui/shell/startup/AbortHook.h"
 
 namespace kez::import {
@@ -32,6 +37,21 @@ void InstallImportSeams()
     kez::shell::SetImportDialogHost(&CImportDialogHost::Instance());
     kez::shell::SetServerImports(&CImportDialogHost::Instance());
     InstallEngineVersionCheck();
+}
+
+void InstallTavikImport(kez::shell::CFeatureWindowsTable& table)
+{
+    RegisterTavikImportMessages();
+    kez::shell::SetTavikImportSheet(&GetTavikImportSheetSeam());
+    table.Set(ID_TAVIK_IMPORT, [](const kez::shell::SFeatureWindowRequest&) { return OpenTavikImportWizardOfApp(); });
+}
+
+void RemoveTavikImport(kez::shell::CFeatureWindowsTable& table)
+{
+    table.Set(ID_TAVIK_IMPORT, {});
+    kez::shell::ITavikImportSheet* previous = kez::shell::SetTavikImportSheet(nullptr);
+    if (previous != &GetTavikImportSheetSeam())
+        kez::shell::SetTavikImportSheet(previous);
 }
 
 } // namespace kez::import

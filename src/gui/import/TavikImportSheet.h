@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <string>
 
+class CCmdUI;
 class CVTavikImportThread;
+struct SProgressWindowHandle;
 
 class CTavikImportSheet : public CResizableSheet
 {
@@ -45,6 +47,10 @@ public:
 
     // The thread object exists and the running flag is set.
     bool IsRunningByThread() const;
+    // The command states of the wizard buttons.
+    void UpdateButtons();
+    // False once an import was started: the window's close request is refused from then on.
+    bool IsCloseEnabled() const { return m_bCloseEnabled; }
 
     CTavikImportPgConnect m_pgConnect;
     CTavikImportPgWork m_pgWork;
@@ -73,7 +79,41 @@ protected:
     LRESULT OnTotalCount(WPARAM wParam, LPARAM lParam);
     LRESULT OnAttachServer(WPARAM wParam, LPARAM lParam);
     void OnDestroy();
+    void OnClose();
     void PostNcDestroy() override;
+    void OnCancel() override;
+    void OnFinishCommand();
+    void OnUpdateBack(CCmdUI* pCmdUI);
+    void OnUpdateNext(CCmdUI* pCmdUI);
+    void OnUpdateFinish(CCmdUI* pCmdUI);
+    void OnUpdateCancel(CCmdUI* pCmdUI);
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    SProgressWindowHandle* Progress() const { return reinterpret_cast<SProgressWindowHandle*>(m_hProgress); }
+    TalmoQZImporterWrapper::SImporterSettingsNative NewSettings() const;
+    // Deletes the thread object, or leaves it to delete itself when its thread still runs.
+    void ReleaseThread();
+    void CleanUp();
+    // Destroys the window after the command that ended the wizard has returned.
+    void DestroyLater();
+
+    bool m_bCloseEnabled = true;
+    bool m_bCleanedUp = false;
 };
+
+namespace kez::shell {
+class ITavikImportSheet;
+}
+
+namespace kez::import {
+
+// The open wizard's run holds a session of the server (255: of any server).
+bool IsTavikImportRunningOnServer(std::uint16_t serverId);
+// CKezDbManagerApp::OpenTavikImportWizard of the running application; false without one.
+bool OpenTavikImportWizardOfApp();
+// The main frame's seam of the application's wizard.
+kez::shell::ITavikImportSheet& GetTavikImportSheetSeam();
+
+} // namespace kez::import

@@ -62,6 +62,8 @@ public:
     // The process-wide importer, made on first use with the owner as the callbacks' context.
     static TalmoQZImporterWrapper::IImporter& GetImporter(CTavikImportSheet* owner);
     static void DestroyImporter();
+    // Forgets the importer without destroying it, for a thread that still runs on it.
+    static void AbandonImporter();
 
     void PostToOwner(UINT message, WPARAM wParam, LPARAM lParam);
     void PostLog(const std::wstring& text, int level);
@@ -74,7 +76,34 @@ public:
     TalmoQZImporterWrapper::SImporterSettingsNative m_settings;
     bool m_bForce = false;
 
+    // The registered ids behind the getters above, for the message maps.
+    static const UINT ms_msgCancelImport;
+    static const UINT ms_msgTotalCount;
+    static const UINT ms_msgDone;
+    static const UINT ms_msgHistoryInfo;
+    static const UINT ms_msgLog;
+    static const UINT ms_msgProgress;
+    static const UINT ms_msgStatus;
+    static const UINT ms_msgTargetInfo;
+    static const UINT ms_msgUpdateUI;
+    static const UINT ms_msgUpdateData;
+
+    // How long PostToOwner keeps trying while the owner's window exists, between attempts.
+    static constexpr DWORD kPostRetryPauseMs = 10;
+
 protected:
     DWORD DoProcessing() override;
     void OnStopRequested() override;
+
+private:
+    static void OnImporterLog(const std::wstring& text, TalmoQZImporterWrapper::EImportLogLevel level, void* context);
+    static void OnImporterStatus(TalmoQZImporterWrapper::EStatusInfo status, void* context);
+    static void OnImporterProgress(TalmoQZImporterWrapper::EProgressInfo kind,
+                                   const TalmoQZImporterWrapper::IImporter::SProgressData& progress, void* context);
+    static void OnImporterTotalCount(std::int64_t total, void* context);
+    static void OnImporterTargetInfo(const TalmoQZImporterWrapper::TableList& tables, void* context);
+    // One attempt; the payload is deleted when the post fails.
+    static void PostOnce(CTavikImportSheet* owner, UINT message, WPARAM wParam, LPARAM lParam);
+    int Initialise(TalmoQZImporterWrapper::IImporter& importer);
+    DWORD Process();
 };

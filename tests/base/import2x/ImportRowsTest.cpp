@@ -174,4 +174,54 @@ TEST_F(ImportRowsTest, CorruptRowColourByPhaseAndResult)
     }
 }
 
+TEST_F(ImportRowsTest, TavikRowsKeepLevelTextAndTheirOwnTime)
+{
+    auto original = std::make_unique<CRowImportLog>(3, CTimeVQZA(kEventTime), 2, L"Copy table 'kinds'");
+    EXPECT_EQ(original->GetIndex(), 3u);
+    EXPECT_EQ(original->GetColumn<unsigned short>(Row::eColTavikLevel), 2);
+    EXPECT_EQ(original->GetColumn<std::wstring>(Row::eColTavikText), L"Copy table 'kinds'");
+    EXPECT_EQ(original->GetColumnCount(), 5u);
+    const auto expectTimeOn = [](const CRowImportLog& row) {
+        for (const unsigned int id : {Row::eColTavikDate, Row::eColTavikTime}) {
+            const AD<CTimeVQZA>* holder = row.GetColumnHolder<CTimeVQZA>(id);
+            ASSERT_NE(holder, nullptr) << id;
+            EXPECT_EQ(holder->Get(), &row.GetTime()) << id;
+            EXPECT_EQ(holder->Get()->GetTime(), kEventTime) << id;
+        }
+    };
+    expectTimeOn(*original);
+
+    // Copies (clone, copy, assignment over a 2.x row) refer to their own time, and the
+    // level column stays a number.
+    const std::unique_ptr<CRow> clone(original->Clone());
+    const CRowImportLog copied(*original);
+    CRowImportLog assigned = *RowWithValues();
+    assigned = *original;
+    original.reset();
+    for (const CRowImportLog* row : std::initializer_list<const CRowImportLog*>{
+             static_cast<const CRowImportLog*>(clone.get()), &copied, &assigned}) {
+        expectTimeOn(*row);
+        EXPECT_EQ(row->GetColumn<unsigned short>(Row::eColTavikLevel), 2);
+        EXPECT_EQ(row->GetColumnCount(), 5u);
+    }
+
+    // A 2.x row assigned over a Tavik row gets the 2.x time columns on its own time.
+    CRowImportLog back(1, CTimeVQZA(kEventTime), 0, L"x");
+    back = *RowWithValues();
+    ExpectTimeColumnsOn(back);
+}
+
+TEST_F(ImportRowsTest, LogLevelTexts)
+{
+    const std::vector<std::pair<unsigned short, std::wstring>> cases = {
+        {0, L"Debug"}, {1, L"Info"}, {2, L"Warning"}, {3, L"Error"}, {4, L"Unknown"}, {65535, L"Unknown"},
+    };
+    const ADTexter<unsigned short, ADTexterUShortLogLevel> texter;
+    for (const auto& [level, text] : cases) {
+        const CRowImportLog row(0, CTimeVQZA(kEventTime), level, L"");
+        std::wstring out;
+        EXPECT_EQ(texter.GetText(out, row.FindValue(Row::eColTavikLevel)), text) << level;
+    }
+}
+
 } // namespace

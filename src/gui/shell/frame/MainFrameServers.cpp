@@ -154,6 +154,7 @@ void CMainFrame::DetachServer(CKezDbServer* server, bool tellLoginDialog, bool n
         m_properties.DetachServerFromPropertySheets(id);
         DetachServerFromExplorer(id);
         GetMonitorServersFrame().DetachServer(id);
+        GetTavikImportSheet().OnDetachServer(id);
         DetachServerFromDeployTaskWindows(id);
         if (CWnd* journal = m_pJournalPane ? m_pJournalPane->GetJournalFrame() : nullptr)
             GetJournalWindow().DetachServer(journal, id);

@@ -225,6 +225,8 @@ public:
     // Whether the sheet may close now: true without a running import; while one runs the
     // user is asked whether to abort it (asked set), false on No.
     virtual bool IsSheetClosable(bool* asked) = 0;
+    // A server is being detached: the sheet drops it from its server list.
+    virtual void OnDetachServer(std::uint16_t serverId) { (void)serverId; }
 };
 ITavikImportSheet* SetTavikImportSheet(ITavikImportSheet* p);
 ITavikImportSheet& GetTavikImportSheet();
