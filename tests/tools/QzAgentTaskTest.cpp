@@ -309,13 +309,13 @@ TEST_F(QzAgentTaskTest, TaskKindsAndOrders)
          3,
          {"/deployed/here/c0.jpg"},
          L"does not exist on the source server"},
-        {"Tavik data sync is not run",
+        {"a Tavik data sync alone copies no files",
          [](CVXMLDeployTaskCommand& command) {
              command.DeployListFiles.clear();
              command.Options.SynchTavikData = 1;
          },
          "Third",
-         135,
+         2,
          {"/deployed/here/c0.jpg"}},
     };
     std::string failure;

@@ -277,6 +277,14 @@ std::wstring ServerText(const SDeployTaskServerInfo& server)
     return server.ServerName + L"@" + FromUtf8(Upper(server.Namingservice));
 }
 
+bool IsTavikDataSyncOnly(const CVXMLDeployTaskCommand& command)
+{
+    const SDeployTaskOptions& options = command.Options;
+    return (options.DeployMode == SDeployTaskOptions::DeployModeFileBased ||
+            options.DeployMode == SDeployTaskOptions::DeployModeRealtime) &&
+           command.DeployListFiles.empty() && options.SynchTavikData != 0;
+}
+
 bool CollectDeployObjects(const CKezDbI& source, const CVXMLDeployTaskCommand& command,
                           std::vector<SDeployObject>& objects, std::int32_t& reason, std::wstring& problem,
                           std::vector<std::wstring>& notes)
@@ -287,11 +295,8 @@ bool CollectDeployObjects(const CKezDbI& source, const CVXMLDeployTaskCommand& c
     switch (options.DeployMode) {
     case SDeployTaskOptions::DeployModeFileBased:
     case SDeployTaskOptions::DeployModeRealtime: {
-        if (command.DeployListFiles.empty() && options.SynchTavikData != 0) {
-            reason = eTaskStatusTavikNotSynched;
-            problem = L"This agent does not synchronise Tavik data.";
-            return false;
-        }
+        if (IsTavikDataSyncOnly(command))
+            return true;
         if (command.DeployListFiles.empty()) {
             reason = eTaskStatusNoObjectsDefined;
             problem = L"The task names no files or folders.";
@@ -365,7 +370,7 @@ std::wstring TaskOwnerName(const CKezDbI& source, const CDBTask& task)
     return owner.GetID() > 0 ? FromUtf8(owner.GetName()) : std::wstring();
 }
 
-SDeployTaskRunResult RunDeployTask(const CKezDbI& source, const CDBTask& task, const CVXMLDeployTaskCommand& command,
+SDeployTaskRunResult RunDeployTask(CKezDbI& source, const CDBTask& task, const CVXMLDeployTaskCommand& command,
                                    const std::wstring& sourceText, const std::wstring& host,
                                    const SDeployTaskRunHooks& hooks)
 {
@@ -395,7 +400,8 @@ SDeployTaskRunResult RunDeployTask(const CKezDbI& source, const CDBTask& task, c
         return finish(reason, problem);
     for (const std::wstring& note : notes)
         result.items.push_back(Message(note));
-    if (objects.empty())
+    const bool tavikOnly = IsTavikDataSyncOnly(command);
+    if (objects.empty() && !tavikOnly)
         return finish(eTaskStatusNoFilesToDeploy, L"No files to deploy.");
 
     std::vector<STarget> targets;
@@ -415,7 +421,7 @@ SDeployTaskRunResult RunDeployTask(const CKezDbI& source, const CDBTask& task, c
             continue;
         }
         std::wstring folderProblem;
-        if (!ResolveTargetFolder(options, target, folderProblem)) {
+        if (!tavikOnly && !ResolveTargetFolder(options, target, folderProblem)) {
             result.items.push_back(Message(folderProblem));
             continue;
         }
@@ -495,11 +501,40 @@ SDeployTaskRunResult RunDeployTask(const CKezDbI& source, const CDBTask& task, c
             for (std::size_t t = 0; t < targets.size() && stop == 0; ++t)
                 stop = copy(objects[o], targets[t]);
     }
-    const std::wstring counts =
-        L"Copied " + std::to_wstring(copies) + L" of " + std::to_wstring(total) + L" objects to their servers.";
+    std::wstring counts = tavikOnly ? std::wstring()
+                                    : L"Copied " + std::to_wstring(copies) + L" of " + std::to_wstring(total) +
+                                          L" objects to their servers.";
     if (stop != 0)
         return finish(stop, counts);
-    const bool clean = result.items.empty() && copies == total;
+
+    // The Tavik data follow the files, target by target.
+    std::size_t synced = 0;
+    if (options.SynchTavikData != 0) {
+        for (STarget& target : targets) {
+            if (hooks.beforeTavikSync)
+                stop = hooks.beforeTavikSync(target.text, done);
+            if (stop != 0)
+                break;
+            kez::tavik::SSyncResult rows;
+            std::wstring problem;
+            const bool ok = kez::tavik::SyncTavikData(source, *target.session, rows, problem);
+            if (ok)
+                ++synced;
+            else
+                result.items.push_back(
+                    Message(L"The Tavik data cannot be synchronised to " + target.text + L": " + problem));
+            if (hooks.afterTavikSync)
+                hooks.afterTavikSync(target.text, ok, rows, problem);
+        }
+        counts += (counts.empty() ? L"" : L" ") + std::wstring(L"Synchronised the Tavik data to ") +
+                  std::to_wstring(synced) + L" of " + std::to_wstring(targets.size()) + L" servers.";
+        if (stop != 0)
+            return finish(stop, counts);
+    }
+    if (tavikOnly && synced == 0)
+        return finish(eTaskStatusTavikNotSynched, counts);
+    const bool clean =
+        result.items.empty() && copies == total && (options.SynchTavikData == 0 || synced == targets.size());
     return finish(clean ? eTaskStatusSuccessful : eTaskStatusWithErrors, counts);
 }
 

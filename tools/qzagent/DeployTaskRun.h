@@ -2,13 +2,16 @@
 
 // One run of a deploy task: the objects it names (files, the files below folders and projects,
 // or what its searches find on the source), copied to every target server through the client
-// library's server copy, one transaction of the target per object, in the task's order. The
-// result is the journal entry's summary and its list of unsuccessful files and messages.
+// library's server copy, one transaction of the target per object, in the task's order; with
+// "sync Tavik data" the source's Tavik data then synchronised to every target (a file-based
+// task without objects does only that). The result is the journal entry's summary and its
+// list of unsuccessful files and messages.
 
 #include "base/abstractdata/DBTask.h"
 #include "base/abstractdata/VXMLDeployTaskCommand.h"
 #include "base/deploy/xml/DeployTaskJournal.h"
 #include "base/deploy/xml/DeployTaskJournalWriter.h"
+#include "base/platform/tavik/TavikSync.h"
 
 #include <cstdint>
 #include <functional>
@@ -61,6 +64,13 @@ struct SDeployTaskRunHooks
     std::function<std::int32_t(const SDeployObject& object, const std::wstring& target, std::int64_t done)> beforeCopy;
     // After each copy to the target (its index among onTargets'), successful or not.
     std::function<void(std::size_t target)> afterCopy;
+    // Before the Tavik data sync to each target, with the copies done: 0 to go on, or the stop
+    // reason.
+    std::function<std::int32_t(const std::wstring& target, std::int64_t done)> beforeTavikSync;
+    // After it, with its counts, or false with the reason.
+    std::function<void(const std::wstring& target, bool synced, const kez::tavik::SSyncResult& counts,
+                       const std::wstring& problem)>
+        afterTavikSync;
 };
 
 struct SDeployTaskRunResult
@@ -71,13 +81,16 @@ struct SDeployTaskRunResult
 
 // Runs the task on the source session (logged in). sourceText names the source in the journal
 // ("server@HOST"), host the agent.
-SDeployTaskRunResult RunDeployTask(const CKezDbI& source, const CDBTask& task, const CVXMLDeployTaskCommand& command,
+SDeployTaskRunResult RunDeployTask(CKezDbI& source, const CDBTask& task, const CVXMLDeployTaskCommand& command,
                                    const std::wstring& sourceText, const std::wstring& host,
                                    const SDeployTaskRunHooks& hooks);
 
-// The objects of the task on the source, each once, in the task's order: false with the stop
-// reason when they cannot be found. notes receives what the run should tell besides (objects
-// the source no longer holds, the cap).
+// Whether the task only synchronises Tavik data: file-based without objects, with the sync.
+bool IsTavikDataSyncOnly(const CVXMLDeployTaskCommand& command);
+
+// The objects of the task on the source, each once, in the task's order (none for a Tavik
+// data sync alone): false with the stop reason when they cannot be found. notes receives what the run should tell
+// besides (objects the source no longer holds, the cap).
 bool CollectDeployObjects(const CKezDbI& source, const CVXMLDeployTaskCommand& command,
                           std::vector<SDeployObject>& objects, std::int32_t& reason, std::wstring& problem,
                           std::vector<std::wstring>& notes);

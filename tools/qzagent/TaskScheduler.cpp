@@ -327,7 +327,7 @@ std::int32_t CDeployTaskScheduler::BeforeCopy(std::uint32_t threadId)
     }
 }
 
-void CDeployTaskScheduler::RunTask(SActiveRun& run, const SDeployAgentServer& served, const CKezDbI& session,
+void CDeployTaskScheduler::RunTask(SActiveRun& run, const SDeployAgentServer& served, CKezDbI& session,
                                    const CDBTask& task, const CVXMLDeployTaskCommand& command, std::int64_t due)
 {
     const std::string id = task.TaskID.ToString();
@@ -376,6 +376,20 @@ void CDeployTaskScheduler::RunTask(SActiveRun& run, const SDeployAgentServer& se
                                             std::int64_t done) {
             m_state.UpdateRunningTask(threadId, done, object.uuid, FromUtf8(object.name), target);
             return BeforeCopy(threadId);
+        };
+        hooks.beforeTavikSync = [this, threadId](const std::wstring& target, std::int64_t done) {
+            m_state.UpdateRunningTask(threadId, done, CUUID(), L"Tavik data", target);
+            return BeforeCopy(threadId);
+        };
+        hooks.afterTavikSync = [this, &id](const std::wstring& target, bool synced,
+                                           const kez::tavik::SSyncResult& counts, const std::wstring& failure) {
+            if (synced)
+                m_log.Line("tasks: " + id + " Tavik data synchronised to " + ToUtf8(target) + ": " +
+                           std::to_string(counts.written) + " written, " + std::to_string(counts.deleted) +
+                           " deleted, " + std::to_string(counts.unchanged) + " unchanged");
+            else
+                m_log.Line("tasks: " + id + " Tavik data not synchronised to " + ToUtf8(target) + ": " +
+                           ToUtf8(failure));
         };
         // A console's restart runs the task again from its first object.
         while ((result = RunDeployTask(session, task, command, sourceText, agent, hooks)).summary.taskStatus ==

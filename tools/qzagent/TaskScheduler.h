@@ -82,7 +82,7 @@ private:
                   std::int64_t due);
     void RunThread(SActiveRun& run, const SDeployAgentServer& served, const CDBTask& task,
                    const CVXMLDeployTaskCommand& command, std::int64_t due);
-    void RunTask(SActiveRun& run, const SDeployAgentServer& served, const CKezDbI& session, const CDBTask& task,
+    void RunTask(SActiveRun& run, const SDeployAgentServer& served, CKezDbI& session, const CDBTask& task,
                  const CVXMLDeployTaskCommand& command, std::int64_t due);
     std::int32_t BeforeCopy(std::uint32_t threadId);
     bool TakeStartRequest(const CUUID& task);

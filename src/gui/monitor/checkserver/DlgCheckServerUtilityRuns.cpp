@@ -467,14 +467,14 @@ LRESULT CDlgCheckServerUtility::OnThreadErrorFixingEventMessage(WPARAM wParam, L
     case CVThreadFixErrors::eEventTavikProgress:
         if (event && event->progress) {
             const auto& progress = *event->progress;
-            m_pcFix.SetPos(static_cast<int>(progress.iCurrent));
             int lower = 0;
             int upper = 0;
             m_pcFix.GetRange(lower, upper);
-            if (upper != progress.iTotal)
-                m_pcFix.SetRange32(0, static_cast<int>(progress.iTotal));
+            if (upper != progress.iMaximum)
+                m_pcFix.SetRange32(0, static_cast<int>(progress.iMaximum));
+            m_pcFix.SetPos(static_cast<int>(progress.iCurrent));
             m_pcFix.SetWindowText((L"Pass (Tavik integrity cleanup) - " + std::to_wstring(progress.iCurrent) + L" of " +
-                                   std::to_wstring(progress.iTotal))
+                                   std::to_wstring(progress.iMaximum))
                                       .c_str());
         }
         break;

@@ -7,7 +7,7 @@
 // still owns). The wParam is the kind.
 
 #include "base/abstractdata/RowFilesForVListCtrl.h"
-#include "gui/monitor/checkserver/threads/TavikImporter.h"
+#include "base/platform/tavik/TavikImporter.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,7 +24,7 @@ struct SCheckServerEvent
     // The new check error row of the error kinds (4, 7, 10, 13, 16, 19); take it with release().
     std::unique_ptr<CRowFilesForVListCtrlCoIS> pRow;
     // Kind 22: the Tavik table errors, a header row of column names first.
-    std::unique_ptr<TalmoQZImporterWrapper::IImporter::Rows> pTavikRows;
+    std::unique_ptr<TalmoQZImporterWrapper::TextTable> pTavikRows;
 };
 
 // A report of the error-fixing thread.
@@ -37,6 +37,6 @@ struct SFixErrorsEvent
     std::uint64_t ullTotal = 0;
     // Kinds 1 and 2: 1 when a stop had been requested, else 0.
     std::uint64_t ullValue = 0;
-    // Kind 3: the Tavik cleanup's progress (text, total, current).
+    // Kind 3: the Tavik cleanup's progress (text, maximum, current).
     std::optional<TalmoQZImporterWrapper::IImporter::SProgressData> progress;
 };

@@ -15,7 +15,7 @@ std::optional<TalmoQZImporterWrapper::SImporterSettingsNative> MakeTavikSettings
     const CKezDbServer* server = CKezDbServers::GetTable().GetSlot(serverId);
     if (server == nullptr)
         return std::nullopt;
-    settings.strConnection = server->GetConnectionString();
+    settings.strDestinationConnection = server->GetConnectionString();
     return settings;
 }
 

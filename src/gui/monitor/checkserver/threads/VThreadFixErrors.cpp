@@ -555,8 +555,8 @@ CUUID CVThreadFixErrors::CreateTempRecoveryFolder(CKezDbServerBase& session)
     return session.AddProject(CUUID(), name.c_str(), false, nullptr, nullptr, 0);
 }
 
-void CVThreadFixErrors::OnTavikProgress(int, const TalmoQZImporterWrapper::IImporter::SProgressData& progress,
-                                        void* context)
+void CVThreadFixErrors::OnTavikProgress(TalmoQZImporterWrapper::EProgressInfo,
+                                        const TalmoQZImporterWrapper::IImporter::SProgressData& progress, void* context)
 {
     auto* thread = static_cast<CVThreadFixErrors*>(context);
     if (thread == nullptr || thread->m_hWnd == nullptr)
@@ -573,18 +573,17 @@ void CVThreadFixErrors::OnTavikProgress(int, const TalmoQZImporterWrapper::IImpo
 void CVThreadFixErrors::CleanupTavikTables()
 {
     TalmoQZImporterWrapper::IImporter::SCallbacks callbacks;
-    callbacks.pfnLog = [](const std::wstring&, void*) {};
-    callbacks.pfnStatus = [](const std::wstring&, void*) {};
-    callbacks.pfnCount = [](std::int64_t, void*) {};
-    callbacks.pfnTableInfo = [](const std::wstring&, void*) {};
+    callbacks.pfnLog = [](const std::wstring&, TalmoQZImporterWrapper::EImportLogLevel, void*) {};
+    callbacks.pfnStatus = [](TalmoQZImporterWrapper::EStatusInfo, void*) {};
+    callbacks.pfnTotalCount = [](std::int64_t, void*) {};
+    callbacks.pfnTargetInfo = [](const TalmoQZImporterWrapper::TableList&, void*) {};
     callbacks.pfnProgress = &CVThreadFixErrors::OnTavikProgress;
-    std::unique_ptr<TalmoQZImporterWrapper::IImporter> importer =
-        TalmoQZImporterWrapper::CreateImporter(callbacks, this);
     std::optional<TalmoQZImporterWrapper::SImporterSettingsNative> settings =
         kez::monitor::MakeTavikSettings(m_usServerId);
     // Without the server in the list there is no connection to clean up.
-    if (!importer || !settings)
+    if (!settings)
         return;
-    importer->Init(*settings, true);
-    importer->StartIntegrityCleanup();
+    TalmoQZImporterWrapper::IImporter importer(callbacks, this);
+    static_cast<void>(importer.Init(*settings, true));
+    static_cast<void>(importer.StartIntegrityCleanup());
 }

@@ -9,11 +9,11 @@
 #include "base/deploy/xml/DeployTaskJournal.h"
 #include "base/platform/dbcommon/DBVersion.h"
 #include "base/platform/dbcommon/UUID.h"
+#include "base/platform/tavik/TavikImporter.h"
 #include "base/platform/win/WinTypes.h"
 #include "base/utilities/VThread.h"
 #include "base/utilities/VThreadManager.h"
 #include "base/utilities/VThreadStopper.h"
-#include "gui/monitor/checkserver/threads/TavikImporter.h"
 
 #include <cstdint>
 #include <ctime>
@@ -130,8 +130,8 @@ private:
     void WriteErrorText(CRowFilesForVListCtrlCoIS& row, const std::wstring& text);
     bool Supports7() const;
     bool PostEvent(WPARAM kind, std::uint64_t value);
-    static void OnTavikProgress(int kind, const TalmoQZImporterWrapper::IImporter::SProgressData& progress,
-                                void* context);
+    static void OnTavikProgress(TalmoQZImporterWrapper::EProgressInfo kind,
+                                const TalmoQZImporterWrapper::IImporter::SProgressData& progress, void* context);
 
     const std::uint16_t m_usServerId;
     Rows* const m_pRows;

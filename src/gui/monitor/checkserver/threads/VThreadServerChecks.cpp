@@ -15,6 +15,9 @@
 #include "gui/monitor/checkserver/threads/TavikServerSettings.h"
 #include "gui/monitor/checkserver/threads/VThreadCheckServerCoordinator.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <new>
 #include <optional>
 #include <vector>
@@ -409,15 +412,18 @@ CVThreadServerChecks::EPhaseResult CVThreadServerChecks::CheckFileOpen(const CUU
     return result;
 }
 
-void CVThreadServerChecks::OnTavikProgress(int, const TalmoQZImporterWrapper::IImporter::SProgressData& progress,
+void CVThreadServerChecks::OnTavikProgress(TalmoQZImporterWrapper::EProgressInfo,
+                                           const TalmoQZImporterWrapper::IImporter::SProgressData& progress,
                                            void* context)
 {
     auto* thread = static_cast<CVThreadServerChecks*>(context);
     if (thread == nullptr)
         return;
     if (thread->m_uiCount == 0)
-        thread->PostValue(Coordinator::eEventTavikTotal, static_cast<std::uint64_t>(progress.iTotal));
-    thread->m_uiCount = static_cast<std::uint32_t>(progress.iCurrent);
+        thread->PostValue(Coordinator::eEventTavikTotal,
+                          static_cast<std::uint64_t>(std::max<std::int64_t>(progress.iMaximum, 0)));
+    thread->m_uiCount = static_cast<std::uint32_t>(
+        std::clamp<std::int64_t>(progress.iCurrent, 0, std::numeric_limits<std::uint32_t>::max()));
     thread->PostValue(Coordinator::eEventObjectDone, thread->m_uiCount);
 }
 
@@ -425,23 +431,22 @@ void CVThreadServerChecks::RunTavikPhase()
 {
     m_uiCount = 0;
     TalmoQZImporterWrapper::IImporter::SCallbacks callbacks;
-    callbacks.pfnLog = [](const std::wstring&, void*) {};
-    callbacks.pfnStatus = [](const std::wstring&, void*) {};
-    callbacks.pfnCount = [](std::int64_t, void*) {};
-    callbacks.pfnTableInfo = [](const std::wstring&, void*) {};
+    callbacks.pfnLog = [](const std::wstring&, TalmoQZImporterWrapper::EImportLogLevel, void*) {};
+    callbacks.pfnStatus = [](TalmoQZImporterWrapper::EStatusInfo, void*) {};
+    callbacks.pfnTotalCount = [](std::int64_t, void*) {};
+    callbacks.pfnTargetInfo = [](const TalmoQZImporterWrapper::TableList&, void*) {};
     callbacks.pfnProgress = &CVThreadServerChecks::OnTavikProgress;
-    std::unique_ptr<TalmoQZImporterWrapper::IImporter> importer =
-        TalmoQZImporterWrapper::CreateImporter(callbacks, this);
     std::optional<TalmoQZImporterWrapper::SImporterSettingsNative> settings =
         kez::monitor::MakeTavikSettings(m_pCoordinator->GetServerId());
-    // Without an importer, or without the server to name to it, nothing is checked.
-    if (importer && settings) {
-        importer->Init(*settings, true);
-        TalmoQZImporterWrapper::IImporter::Rows rows = importer->CheckTavikDataIntegrity();
+    // Without the server to name to the importer, nothing is checked.
+    if (settings) {
+        TalmoQZImporterWrapper::IImporter importer(callbacks, this);
+        static_cast<void>(importer.Init(*settings, true));
+        TalmoQZImporterWrapper::TextTable rows = importer.CheckTavikDataIntegrity();
         if (!rows.empty()) {
             std::unique_ptr<SCheckServerEvent> event(new (std::nothrow) SCheckServerEvent);
             if (event) {
-                event->pTavikRows = std::make_unique<TalmoQZImporterWrapper::IImporter::Rows>(std::move(rows));
+                event->pTavikRows = std::make_unique<TalmoQZImporterWrapper::TextTable>(std::move(rows));
                 Post(Coordinator::eEventTavikErrors, std::move(event));
             }
         }

@@ -7,11 +7,11 @@
 // post.
 
 #include "base/platform/dbcommon/UUID.h"
+#include "base/platform/tavik/TavikImporter.h"
 #include "base/platform/win/WinTypes.h"
 #include "base/utilities/VThread.h"
 #include "base/utilities/VThreadManager.h"
 #include "base/utilities/VThreadStopper.h"
-#include "gui/monitor/checkserver/threads/TavikImporter.h"
 
 #include <cstdint>
 #include <memory>
@@ -102,8 +102,8 @@ private:
     // folders phase); false after a stop.
     static bool OnEnumObject(const char* folderPath, const VDBFD* record, void* context);
     static bool OnEnumTreeObject(const char* folderPath, const VDBFD* record, void* context);
-    static void OnTavikProgress(int kind, const TalmoQZImporterWrapper::IImporter::SProgressData& progress,
-                                void* context);
+    static void OnTavikProgress(TalmoQZImporterWrapper::EProgressInfo kind,
+                                const TalmoQZImporterWrapper::IImporter::SProgressData& progress, void* context);
 
     bool IsStopSet() const { return m_stopper.IsSet(); }
 

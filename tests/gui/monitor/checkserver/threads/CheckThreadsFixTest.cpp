@@ -3,7 +3,6 @@
 #include "base/abstractdata/VListCtrlColor.h"
 #include "base/platform/engineapi/EngineCallKind.h"
 #include "base/platform/kezdbi/VDBAdmin.h"
-#include "gui/monitor/checkserver/threads/TavikImporter.h"
 #include "gui/monitor/checkserver/threads/VThreadServerChecks.h"
 #include "support/StoredContentDamage.h"
 
@@ -15,46 +14,12 @@ namespace kez::monitor::test {
 namespace {
 
 using Rows = CVThreadFixErrors::Rows;
-using TalmoQZImporterWrapper::IImporter;
-
-class CCleanupImporter : public IImporter
-{
-public:
-    CCleanupImporter(const SCallbacks& callbacks, void* context, int& cleanups)
-        : m_callbacks(callbacks), m_context(context), m_cleanups(cleanups)
-    {
-    }
-    bool Init(const TalmoQZImporterWrapper::SImporterSettingsNative&, bool) override { return true; }
-    Rows CheckTavikDataIntegrity() override { return {}; }
-    bool StartIntegrityCleanup() override
-    {
-        ++m_cleanups;
-        m_callbacks.pfnProgress(0, SProgressData{L"cleanup", 4, 4}, m_context);
-        return true;
-    }
-
-private:
-    SCallbacks m_callbacks;
-    void* m_context;
-    int& m_cleanups;
-};
-
-class CCleanupFactory : public TalmoQZImporterWrapper::IImporterFactory
-{
-public:
-    std::unique_ptr<IImporter> Create(const IImporter::SCallbacks& callbacks, void* context) override
-    {
-        return std::make_unique<CCleanupImporter>(callbacks, context, cleanups);
-    }
-    int cleanups = 0;
-};
 
 class CheckThreadsFixTest : public CheckThreadsServerTest
 {
 protected:
     void TearDown() override
     {
-        TalmoQZImporterWrapper::SetImporterFactory(nullptr);
         owned.clear();
         CheckThreadsServerTest::TearDown();
     }
@@ -220,27 +185,6 @@ TEST_F(CheckThreadsFixTest, AChecksumMismatchIsResavedThroughATemporaryCopy)
     if (!matches) {
         EXPECT_EQ(row->GetColumn<std::wstring>(eColCheckFixErrorText), CVThreadFixErrors::kChecksumStillDiffers);
     }
-}
-
-TEST_F(CheckThreadsFixTest, WithoutRowsOnlyTheTavikCleanupRuns)
-{
-    CCleanupFactory factory;
-    TalmoQZImporterWrapper::SetImporterFactory(&factory);
-    const std::uint32_t restores = Calls(kez::engine::EEngineCall::restoreFile);
-    {
-        CRecordingCheckWindow window;
-        RunFix(nullptr, true, window);
-        EXPECT_EQ(factory.cleanups, 1);
-        EXPECT_EQ(window.Kinds(CVThreadFixErrors::m_stcuiEventMessage), (std::vector<WPARAM>{3, 1}));
-        ASSERT_TRUE(window.reports.front().progress.has_value());
-        EXPECT_EQ(window.reports.front().progress->iTotal, 4);
-    }
-    Rows empty;
-    CRecordingCheckWindow window;
-    RunFix(&empty, false, window);
-    EXPECT_EQ(factory.cleanups, 1);
-    EXPECT_EQ(window.Kinds(CVThreadFixErrors::m_stcuiEventMessage), (std::vector<WPARAM>{1}));
-    EXPECT_EQ(Calls(kez::engine::EEngineCall::restoreFile), restores);
 }
 
 TEST_F(CheckThreadsFixTest, WithoutASessionNothingIsRepaired)

@@ -40,7 +40,7 @@ struct SReport
     WPARAM kind = 0;
     std::uint64_t value = 0;
     std::shared_ptr<CRowFilesForVListCtrlCoIS> row;
-    TalmoQZImporterWrapper::IImporter::Rows tavikRows;
+    TalmoQZImporterWrapper::TextTable tavikRows;
     // Fixing thread, kind 0.
     CRowFilesForVListCtrlCoIS* fixedRow = nullptr;
     std::uint64_t processed = 0;

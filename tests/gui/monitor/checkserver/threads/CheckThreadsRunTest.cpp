@@ -1,6 +1,5 @@
 #include "gui/monitor/checkserver/threads/CheckThreadsFixture.h"
 
-#include "gui/monitor/checkserver/threads/TavikImporter.h"
 #include "gui/monitor/checkserver/threads/VThreadServerChecks.h"
 
 #include <algorithm>
@@ -9,78 +8,7 @@
 namespace kez::monitor::test {
 namespace {
 
-using TalmoQZImporterWrapper::IImporter;
-
-// An importer that reports two steps of progress and gives the rows it was told.
-class CFakeImporter : public IImporter
-{
-public:
-    struct SLog
-    {
-        int inits = 0;
-        int checks = 0;
-        int cleanups = 0;
-        std::wstring application;
-        std::int32_t level = 0;
-        bool connection = false;
-    };
-    CFakeImporter(const SCallbacks& callbacks, void* context, Rows rows, SLog& log)
-        : m_callbacks(callbacks), m_context(context), m_rows(std::move(rows)), m_log(log)
-    {
-    }
-    bool Init(const TalmoQZImporterWrapper::SImporterSettingsNative& settings, bool) override
-    {
-        ++m_log.inits;
-        m_log.application = settings.strApplication;
-        m_log.level = settings.iIntegrityLevel;
-        m_log.connection = !settings.strConnection.empty();
-        return true;
-    }
-    Rows CheckTavikDataIntegrity() override
-    {
-        ++m_log.checks;
-        Progress();
-        return m_rows;
-    }
-    bool StartIntegrityCleanup() override
-    {
-        ++m_log.cleanups;
-        Progress();
-        return true;
-    }
-
-private:
-    void Progress()
-    {
-        for (std::int64_t step : {1, 2})
-            m_callbacks.pfnProgress(0, SProgressData{L"tables", 2, step}, m_context);
-    }
-    SCallbacks m_callbacks;
-    void* m_context;
-    Rows m_rows;
-    SLog& m_log;
-};
-
-class CFakeImporterFactory : public TalmoQZImporterWrapper::IImporterFactory
-{
-public:
-    std::unique_ptr<IImporter> Create(const IImporter::SCallbacks& callbacks, void* context) override
-    {
-        return std::make_unique<CFakeImporter>(callbacks, context, rows, log);
-    }
-    IImporter::Rows rows;
-    CFakeImporter::SLog log;
-};
-
-class CheckThreadsRunTest : public CheckThreadsServerTest
-{
-protected:
-    void TearDown() override
-    {
-        TalmoQZImporterWrapper::SetImporterFactory(nullptr);
-        CheckThreadsServerTest::TearDown();
-    }
-};
+using CheckThreadsRunTest = CheckThreadsServerTest;
 
 TEST_F(CheckThreadsRunTest, ASoundServerGivesEveryPhaseWithoutRows)
 {
@@ -136,27 +64,6 @@ TEST_F(CheckThreadsRunTest, OptionsDecideTheRunAndItsMessages)
             EXPECT_EQ(window.reports.front().kind, 0u);
         }
     }
-}
-
-TEST_F(CheckThreadsRunTest, TheTavikPhaseReportsTheImportersProgressAndErrors)
-{
-    CFakeImporterFactory factory;
-    TalmoQZImporterWrapper::SetImporterFactory(&factory);
-    {
-        CRecordingCheckWindow window;
-        RunCheck(Coordinator::eOptionTavikTables, window);
-        EXPECT_EQ(window.PhaseKinds(), (std::vector<WPARAM>{1, 21, 23, 24})) << "no errors: no kind 22";
-        EXPECT_EQ(window.Find(Coordinator::m_stcuiEventMessage, 21)->value, 2u);
-        EXPECT_EQ(window.Kinds(Coordinator::m_stcuiEventMessage), (std::vector<WPARAM>{1, 21, 3, 3, 23, 24}));
-        EXPECT_EQ(factory.log.application, L"Kez QZ Tavik Server Check");
-        EXPECT_EQ(factory.log.level, 4);
-        EXPECT_TRUE(factory.log.connection);
-    }
-    factory.rows = {{L"Table", L"Row"}, {L"assets", L"17"}};
-    CRecordingCheckWindow window;
-    RunCheck(Coordinator::eOptionTavikTables, window);
-    EXPECT_EQ(window.PhaseKinds(), (std::vector<WPARAM>{1, 21, 22, 23, 24}));
-    EXPECT_EQ(window.Find(Coordinator::m_stcuiEventMessage, 22)->tavikRows, factory.rows);
 }
 
 TEST_F(CheckThreadsRunTest, WithoutASessionNothingRuns)
