@@ -623,7 +623,6 @@ void CTavikImportPgWork::OnImportDone()
         m_bFailed = true;
     if (CTavikImportSheet* sheet = GetSheet())
         sheet->SetWizardButtons(m_bFailed ? PSWIZB_FINISH : PSWIZB_BACK | PSWIZB_NEXT | PSWIZB_CANCEL);
-    m_strStepLabel = L"Done";
     if (GetSafeHwnd()) {
         SetTimeLabelEnd(Now());
         int lower = 0;
@@ -639,6 +638,10 @@ void CTavikImportPgWork::OnImportDone()
         last.iCurrent = last.iMaximum;
         OnProgress(-1, last);
     }
+    // After the final step, which would show the last status instead.
+    m_strStepLabel = L"Done";
+    if (GetSafeHwnd())
+        UpdateData(FALSE);
     if (!m_listWarnings.empty()) {
         const std::size_t count = m_listWarnings.size();
         std::wstring text =
