@@ -24,6 +24,7 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 
 #include <ctime>
@@ -622,7 +623,6 @@ void CTavikImportPgWork::OnImportDone()
         m_bFailed = true;
     if (CTavikImportSheet* sheet = GetSheet())
         sheet->SetWizardButtons(m_bFailed ? PSWIZB_FINISH : PSWIZB_BACK | PSWIZB_NEXT | PSWIZB_CANCEL);
-    m_strStepLabel = L"Done";
     if (GetSafeHwnd()) {
         SetTimeLabelEnd(Now());
         int lower = 0;
@@ -638,6 +638,10 @@ void CTavikImportPgWork::OnImportDone()
         last.iCurrent = last.iMaximum;
         OnProgress(-1, last);
     }
+    // After the final step, which would show the last status instead.
+    m_strStepLabel = L"Done";
+    if (GetSafeHwnd())
+        UpdateData(FALSE);
     if (!m_listWarnings.empty()) {
         const std::size_t count = m_listWarnings.size();
         std::wstring text =
@@ -753,10 +757,27 @@ void CTavikImportPgWork::RemoveAllListRows()
 void CTavikImportPgWork::CloseWizard()
 {
     RemoveAllListRows();
-    // The sheet clears the application's pointer to it once its window is gone, and then
-    // deletes itself with this page: nothing of the page may run after this call.
-    if (CTavikImportSheet* sheet = GetSheet())
-        sheet->DestroyWindow();
+    CTavikImportSheet* sheet = GetSheet();
+    if (!sheet)
+        return;
+    if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()); app && app->GetTavikImportWizard() == sheet)
+        app->ClearTavikImportWizard();
+    sheet->ShowWindow(SW_HIDE);
+    // The sheet deletes itself with this page once its window is gone: that waits until the
+    // command that asked has returned through the sheet.
+    QTimer::singleShot(0, sheet->GetWidget(), [hwnd = sheet->GetSafeHwnd()] {
+        if (CWnd* window = CWnd::FromHandlePermanent(hwnd))
+            window->DestroyWindow();
+    });
+}
+
+namespace {
+constexpr UINT kAskCancel = MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2 | MB_SYSTEMMODAL;
+} // namespace
+
+bool CTavikImportPgWork::AsksBeforeClosing() const
+{
+    return !m_bAborted && !IsImportStarted();
 }
 
 BOOL CTavikImportPgWork::OnQueryCancel()
@@ -765,20 +786,27 @@ BOOL CTavikImportPgWork::OnQueryCancel()
         OnCancel();
         return FALSE;
     }
+    // The sheet resets its pages and ends once this allows it: the answer must be had here.
+    if (!AsksBeforeClosing())
+        return TRUE;
+    if (ShowAppMessageBox(L"Close Tavik data import dialog?", L"Cancel", kAskCancel, 0) != IDYES)
+        return FALSE;
+    m_bCloseConfirmed = true;
+    CloseWizard();
     return TRUE;
 }
 
 void CTavikImportPgWork::OnCancel()
 {
-    constexpr UINT kAsk = MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2 | MB_SYSTEMMODAL;
     if (IsImportRunning()) {
-        if (ShowAppMessageBox(L"Do you really want to cancel the currently running import?", L"Cancel", kAsk, 0) ==
-            IDYES)
+        if (ShowAppMessageBox(L"Do you really want to cancel the currently running import?", L"Cancel", kAskCancel,
+                              0) == IDYES)
             StopImport();
         return;
     }
-    if (!m_bAborted && !IsImportStarted() &&
-        ShowAppMessageBox(L"Close Tavik data import dialog?", L"Cancel", kAsk, 0) == IDYES)
+    if (m_bCloseConfirmed)
+        return;
+    if (AsksBeforeClosing() && ShowAppMessageBox(L"Close Tavik data import dialog?", L"Cancel", kAskCancel, 0) == IDYES)
         CloseWizard();
 }
 

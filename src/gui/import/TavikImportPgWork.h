@@ -133,7 +133,10 @@ private:
     void SetTimeLabelEnd(std::int64_t now);
     void RebuildTableList(CVListCtrl& list, const TalmoQZImporterWrapper::TableList& tables);
     void RemoveAllListRows();
+    // Hides the sheet, clears the application's pointer and destroys the sheet afterwards.
     void CloseWizard();
+    // Cancel before any import asks whether to close.
+    bool AsksBeforeClosing() const;
     void RedrawRow(CVListCtrl& list, const CRowTables* row);
     static CRowTables* FindTableRow(const CVListCtrl& list, const std::wstring& name);
     static std::int64_t Now();
@@ -162,6 +165,8 @@ private:
     std::wstring m_strTimeLabel;
     std::wstring m_strDestination;
     COLORREF m_crBar = CLR_DEFAULT;
+    // The user answered the close question with Yes: the reset after it asks no more.
+    bool m_bCloseConfirmed = false;
 
     CStatic m_stImportTo;
     CStatic m_stTotal;

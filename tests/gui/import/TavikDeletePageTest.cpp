@@ -2,6 +2,7 @@
 // new and updated, their stored values shown, the delete-now row and the Finish questions.
 
 #include "base/abstractdata/DBTask.h"
+#include "base/platform/engineapi/TavikTables.h"
 #include "base/platform/kezdbi/VDBEngine.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/TextConversion.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <set>
 #include <string>
 
 namespace {
@@ -247,6 +249,65 @@ TEST_P(TavikDeleteStoredTasksTest, AreShownAndUpdated)
 }
 
 INSTANTIATE_TEST_SUITE_P(Users, TavikDeleteStoredTasksTest, testing::Values("Administrator", "paul"));
+
+// Finish writes both tasks; started a moment ago, the server's task runner carries them out:
+// the old elements with their links and the old change-log rows go, the new ones stay.
+TEST_F(TavikDeletePageTest, WrittenTasksAreCarriedOutByTheServer)
+{
+    const std::int64_t now = std::time(nullptr);
+    const std::int64_t old = now - 30 * kDay;
+    const auto braced = [](const CUUID& id) { return "{" + id.ToString() + "}"; };
+    ASSERT_NO_FATAL_FAILURE(Seed("RQL REP #0#, '', " + braced(kez::tavik::RowUuidOfKind(1)) +
+                                 " $ INSERT [KindID], Name INTO [tvk_ElementKind] VALUES (1, 'k')"));
+    // Elements 1 and 2 old, 3 and 4 new, none in the library.
+    for (const int id : {1, 2, 3, 4})
+        ASSERT_NO_FATAL_FAILURE(Seed("RQL REP #0#, '', " + braced(kez::tavik::RowUuidOfElement(id)) +
+                                     " $ INSERT [ElementID], KindID, Name, IsLibrary, Created, Modified INTO "
+                                     "[tvk_DataElement] VALUES (" +
+                                     std::to_string(id) + ", 1, 'e', 0, #" + std::to_string(old) + "#, #" +
+                                     std::to_string(id <= 2 ? old : now) + "#)"));
+    for (const auto& [parent, child] : {std::pair{1, 3}, std::pair{3, 4}})
+        ASSERT_NO_FATAL_FAILURE(Seed("RQL REP #0#, '', " + braced(kez::tavik::RowUuidOfLink(parent, child)) +
+                                     " $ INSERT [ParentID], ChildID, Position INTO [tvk_ElementLink] VALUES (" +
+                                     std::to_string(parent) + ", " + std::to_string(child) + ", 0)"));
+    for (const std::int64_t at : {now - 3 * kDay, now})
+        ASSERT_NO_FATAL_FAILURE(Seed("INSERT [ChangedAt], TableName, Action, Rows INTO [tvk_ChangeLog] VALUES (#" +
+                                     std::to_string(at) + "#, 'tvk_DataElement', 1, 4)"));
+
+    ASSERT_NO_FATAL_FAILURE(AttachConsole());
+    kez::test::MessageBoxResponder boxes(IDYES);
+    Page& page = Open();
+    const std::int64_t start = now - 5;
+    const std::optional<SYSTEMTIME> local = KezUtilities::LocalSystemTime(start);
+    ASSERT_TRUE(local);
+    for (const int id : {Page::IDC_DP_DATA_START, Page::IDC_DP_LOG_START})
+        static_cast<CDateTimeCtrl*>(page.GetDlgItem(id))->SetTime(&*local);
+    ASSERT_TRUE(page.OnWizardFinish());
+    EXPECT_EQ(boxes.Last().type & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
+    EXPECT_EQ(Stored(Page::kDataTaskId).StartDateTime, start);
+    EXPECT_EQ(Stored(Page::kChangelogTaskId).StartDateTime, start);
+
+    const auto column = [&](const std::string& statement) {
+        kez::engine::RqlResult result;
+        CVDBConstants::DBERROR error;
+        EXPECT_TRUE(engine->ExecuteRql(admin, statement, result, error)) << error.GetText();
+        std::set<std::int64_t> values;
+        for (const auto& row : result.rows)
+            values.insert(row.values.at(0).AsInt64());
+        return values;
+    };
+    const auto elements = [&] { return column("SELECT [ElementID] FROM [tvk_DataElement]"); };
+    const auto changes = [&] { return column("SELECT [ChangedAt] FROM [tvk_ChangeLog] WHERE Action = 1"); };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return elements() == std::set<std::int64_t>{3, 4} && changes() == std::set<std::int64_t>{now};
+        },
+        20000));
+    EXPECT_EQ(elements(), (std::set<std::int64_t>{3, 4}));
+    EXPECT_EQ(changes(), (std::set<std::int64_t>{now}));
+    EXPECT_EQ(column("SELECT [ParentID] FROM [tvk_ElementLink]"), (std::set<std::int64_t>{3}));
+    EXPECT_EQ(column("SELECT [KindID] FROM [tvk_ElementKind]").size(), 1u);
+}
 
 TEST_F(TavikDeletePageTest, ExpirationWithoutAUnitIsShownInSeconds)
 {

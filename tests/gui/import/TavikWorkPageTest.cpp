@@ -1,5 +1,7 @@
 #include "gui/import/TavikImportPgWork.h"
 
+#include "TavikWizardFixture.h"
+
 #include "base/import2x/ImportRows.h"
 #include "gui/import/RowTables.h"
 #include "gui/platform/ui/PropertySheet.h"
@@ -283,3 +285,209 @@ TEST_F(TavikWorkPageTest, FailedImportEndsWithTheRollbackMessage)
 }
 
 } // namespace
+
+// The page in the application's wizard over the Studio server.
+namespace kez::import::test {
+namespace {
+
+using TalmoQZImporterWrapper::IImporter;
+using TavikWorkWizardTest = TavikWizardTest;
+using TableRows = std::vector<std::pair<std::wstring, std::uint32_t>>;
+
+TableRows Rows(const CVListCtrl& list)
+{
+    TableRows rows;
+    for (const CRowForVListCtrl* row : list.GetRows())
+        if (const auto* table = dynamic_cast<const CRowTables*>(row))
+            rows.emplace_back(table->GetName(), table->GetEntries());
+    return rows;
+}
+
+TableRows Pairs(const TalmoQZImporterWrapper::TableList& tables)
+{
+    TableRows rows;
+    for (const auto& [name, count] : tables)
+        rows.emplace_back(name, static_cast<std::uint32_t>(count));
+    return rows;
+}
+
+std::wstring WindowText(CWnd& page, int id)
+{
+    std::wstring text;
+    if (CWnd* control = page.GetDlgItem(id))
+        control->GetWindowText(text);
+    return text;
+}
+
+TEST_F(TavikWorkWizardTest, DestinationNamesTheServerAndTakesTheSheetsTables)
+{
+    CTavikImportSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(Verify(*sheet, SourceConnection()));
+    ASSERT_FALSE(sheet->m_listSourceTables.empty());
+    ASSERT_FALSE(sheet->m_listTargetTables.empty());
+    PressNext(*sheet);
+    CTavikImportPgWork& page = sheet->m_pgWork;
+    ASSERT_EQ(sheet->GetActivePage(), &page);
+    const std::wstring* name = CKezDbServers::GetInstance()->GetServerName(serverId);
+    ASSERT_NE(name, nullptr);
+
+    struct SCase
+    {
+        const char* what;
+        std::uint16_t id;
+        std::wstring label;
+        bool lists;
+    };
+    const SCase cases[] = {
+        {"none", 0, L"Import to server NOT AVAILABLE", false},
+        {"the server", serverId, L"Import to server " + *name, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        page.SetDestination(c.id);
+        EXPECT_EQ(page.GetDestinationLabel(), c.label);
+        EXPECT_EQ(WindowText(page, CTavikImportPgWork::IDC_ST_IMPORT_TO), c.label);
+        EXPECT_EQ(sheet->m_bStartAllowed, c.id != 0);
+        EXPECT_EQ(Rows(page.GetSourceList()), c.lists ? Pairs(sheet->m_listSourceTables) : TableRows{});
+        EXPECT_EQ(Rows(page.GetCleanupList()), c.lists ? Pairs(sheet->m_listTargetTables) : TableRows{});
+    }
+    EXPECT_EQ(page.GetStepLabel(), L"Initializing");
+    EXPECT_EQ(WindowText(page, CTavikImportPgWork::IDC_ST_STEP), L"Initializing");
+}
+
+TEST_F(TavikWorkWizardTest, StopImportAbortsOnlyARunningImport)
+{
+    CTavikImportSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(Verify(*sheet, SourceConnection()));
+    PressNext(*sheet);
+    CTavikImportPgWork& page = sheet->m_pgWork;
+    ASSERT_EQ(sheet->GetActivePage(), &page);
+    ASSERT_NE(sheet->m_pImportThread, nullptr);
+
+    // Nothing runs: nothing happens.
+    page.StopImport();
+    EXPECT_FALSE(page.IsAborted());
+    EXPECT_FALSE(page.IsFailed());
+
+    // A cleaning step has processed rows.
+    page.OnStatus(TalmoQZImporterWrapper::eStatusCleaning);
+    const std::wstring table = sheet->m_listTargetTables.front().first;
+    page.OnProgress(0, IImporter::SProgressData{table, 5, 3});
+    sheet->m_bRunning = true;
+    sheet->m_bStarted = true;
+    page.StopImport();
+    EXPECT_TRUE(page.IsAborted());
+    EXPECT_TRUE(page.IsFailed());
+    for (const CRowForVListCtrl* row : page.GetCleanupList().GetRows())
+        EXPECT_EQ(dynamic_cast<const CRowTables*>(row)->GetProcessed(), 0);
+    // While the thread ends nothing can be pressed but Cancel; then only "Close".
+    sheet->UpdateButtons();
+    for (int id : {ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH})
+        EXPECT_FALSE(ButtonEnabled(*sheet, id)) << id;
+    sheet->m_bRunning = false;
+    sheet->UpdateButtons();
+    EXPECT_FALSE(ButtonEnabled(*sheet, ID_WIZBACK));
+    EXPECT_FALSE(ButtonEnabled(*sheet, ID_WIZNEXT));
+    EXPECT_TRUE(ButtonEnabled(*sheet, ID_WIZFINISH));
+    EXPECT_EQ(ButtonText(*sheet, ID_WIZFINISH), L"Close");
+    page.ClearAborted();
+    sheet->m_bStarted = false;
+}
+
+TEST_F(TavikWorkWizardTest, CancelBeforeAnyImportAsksToClose)
+{
+    struct SCase
+    {
+        const char* what;
+        bool verified; // the check made the thread object
+        int answer;
+        bool closed;
+    };
+    const SCase cases[] = {
+        {"no", true, IDNO, false},
+        {"yes", true, IDYES, true},
+        {"no, before any check", false, IDNO, false},
+        {"yes, before any check", false, IDYES, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTavikImportSheet* sheet = Open();
+        ASSERT_NE(sheet, nullptr);
+        if (c.verified) {
+            ASSERT_TRUE(Verify(*sheet, SourceConnection()));
+            PressNext(*sheet);
+        } else {
+            sheet->SetActivePage(&sheet->m_pgWork);
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(sheet->GetActivePage(), &sheet->m_pgWork);
+        boxes.Clear();
+        boxes.QueueAnswer(c.answer);
+        PressCancel(*sheet);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Last().text, L"Close Tavik data import dialog?");
+        EXPECT_EQ(boxes.Last().caption, L"Cancel");
+        EXPECT_EQ(boxes.Last().type & (MB_YESNO | MB_ICONMASK | MB_DEFMASK),
+                  static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2));
+        EXPECT_EQ(Wizard() == nullptr, c.closed);
+        if (!c.closed) {
+            EXPECT_NE(sheet->GetSafeHwnd(), nullptr);
+            sheet->DestroyWindow();
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(Wizard(), nullptr);
+    }
+}
+
+TEST_F(TavikWorkWizardTest, ImportWritesTheSourceToTheServer)
+{
+    kez::tavik::SSourceSpec spec;
+    spec.kinds = 3;
+    spec.elements = 25;
+    ASSERT_NO_FATAL_FAILURE(WriteSource(spec));
+    CTavikImportSheet* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(Verify(*sheet, SourceConnection()));
+    PressNext(*sheet);
+    CTavikImportPgWork& page = sheet->m_pgWork;
+    ASSERT_EQ(sheet->GetActivePage(), &page);
+    EXPECT_EQ(ButtonText(*sheet, ID_WIZFINISH), L"Import...");
+    boxes.Clear();
+    PressFinish(*sheet);
+    ASSERT_TRUE(sheet->m_bStarted);
+    ASSERT_TRUE(WaitForDone(*sheet));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.Count(), 0u) << kez::utils::WideToUtf8(boxes.Last().text);
+    EXPECT_FALSE(page.IsFailed());
+
+    const auto count = [&](const char* table) {
+        kez::engine::RqlResult result;
+        CVDBConstants::DBERROR error;
+        EXPECT_TRUE(engine->ExecuteRql(admin, std::string("SELECT * FROM [") + table + "]", result, error))
+            << error.GetText();
+        return result.rows.size();
+    };
+    EXPECT_EQ(count("tvk_DataElement"), 25u);
+    EXPECT_EQ(count("tvk_ElementKind"), 3u);
+    EXPECT_EQ(page.GetStepLabel(), L"Done");
+    EXPECT_EQ(WindowText(page, CTavikImportPgWork::IDC_ST_STEP), L"Done");
+    EXPECT_NE(page.GetTimeLabel().find(L"Finished at: "), std::wstring::npos);
+    EXPECT_EQ(page.GetTimeLabel().find(L"N/A"), std::wstring::npos);
+    // Every source table with rows was copied to its end.
+    for (const CRowForVListCtrl* row : page.GetSourceList().GetRows()) {
+        const auto* table = dynamic_cast<const CRowTables*>(row);
+        if (table->GetEntries() == 0)
+            continue;
+        EXPECT_EQ(table->GetState(), CRowTables::eStateDone) << kez::utils::WideToUtf8(table->GetName());
+        EXPECT_EQ(static_cast<std::uint32_t>(table->GetProcessed()), table->GetEntries())
+            << kez::utils::WideToUtf8(table->GetName());
+    }
+    sheet->UpdateButtons();
+    EXPECT_EQ(ButtonText(*sheet, ID_WIZFINISH), L"Finish");
+}
+
+} // namespace
+} // namespace kez::import::test

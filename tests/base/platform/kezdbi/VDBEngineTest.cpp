@@ -443,6 +443,37 @@ TEST_F(VDBEngineTest, SchedulerTasksAreWrittenByAdministratorsOnly)
     EXPECT_STREQ(rows[0].at(1).GetString(), "<Commands/>");
 }
 
+// The Tavik clean-up tasks only delete rows every user may delete: any user may change them,
+// but not add, delete or turn them into other tasks.
+TEST_F(VDBEngineTest, TavikCleanupTasksAreChangedByAnyUser)
+{
+    constexpr const char* kTavik = "2E79C5CD-D4BE-47F9-B479E38C2C529587";
+    constexpr const char* kData = "9F7428B4-13E6-48A5-8960841D712E05D3";
+    constexpr const char* kChangeLog = "852540A6-F024-4C2D-A146B74088EBA6AA";
+    const auto insert = [&](const char* id) {
+        return std::string("INSERT [TaskID],ApplicationID,Host,Name,Command,Interval,Cleanup,OwnerID,CreationDate "
+                           "INTO [sys_Scheduler_Task] VALUES ({") +
+               id + "},{" + kTavik + "},'localhost','Tavik task','<Commands/>',3600,0,1,#1700000000#)";
+    };
+    const auto where = [](const char* id) { return std::string(" WHERE TaskID = {") + id + "}"; };
+    ASSERT_EQ(Run(insert(kData)), 1) << Describe(m_admin);
+
+    const std::vector<SRightsCase> cases = {
+        {"jane changes the data task", &m_jane, "UPDATE [sys_Scheduler_Task] SET Interval = 86400" + where(kData), 1},
+        {"jane moves it to another application", &m_jane,
+         "UPDATE [sys_Scheduler_Task] SET ApplicationID = {49DEE533-C6FB-4837-9841B0BF403E0C89}" + where(kData), -1},
+        {"jane deletes it", &m_jane, "DELETE FROM [sys_Scheduler_Task]" + where(kData), -1},
+        {"jane adds the change-log task", &m_jane, insert(kChangeLog), -1},
+    };
+    ExpectAnswers(cases);
+    CVDBResult rows;
+    ASSERT_EQ(Run("SELECT [Interval],ApplicationID FROM [sys_Scheduler_Task]" + where(kData), &rows), 1);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at(0).GetLong(), 86400);
+    EXPECT_EQ(Run("SELECT [TaskID] FROM [sys_Scheduler_Task]" + where(kChangeLog), &rows), 1);
+    EXPECT_TRUE(rows.empty());
+}
+
 TEST_F(VDBEngineTest, DescriptionsComeFromTheCatalogue)
 {
     CVDBEngine engine(&m_admin);

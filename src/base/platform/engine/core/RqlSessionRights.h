@@ -8,7 +8,8 @@ namespace kez::engine {
 
 // The rights of a logged-in session over the user tables. Reads are open. Administrators may
 // write every row. Another user may write no row of "sys_Scheduler_Task" (the server and the
-// deploy agents run those tasks with rights of their own) nor of "sys_Alert", may add and change
+// deploy agents run those tasks with rights of their own) but for changing one of the two Tavik
+// clean-up tasks that stays that task, no row of "sys_Alert", may add and change
 // rows of "sys_Journal" but not delete them, only the rows of "kez_UserSettings" that
 // belong to that user (UserID), none of which may be handed to somebody else, no row of the
 // add-on tables (the add-on calls check templates and values, and rights on the objects), and
@@ -37,6 +38,7 @@ public:
 
 private:
     bool IsOwnSettingsRow(const CatalogueTable& table, const std::vector<StoreValue>* values) const;
+    static bool IsTavikCleanupTaskRow(const CatalogueTable& table, const std::vector<StoreValue>* values);
 
     Rights::Caller m_caller;
     const RqlTableChecks* m_checks = nullptr;
