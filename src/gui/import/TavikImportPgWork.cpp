@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 
@@ -209,18 +210,20 @@ void CTavikImportPgWork::CreateControls()
     using kez::preferences::CreatePageControl;
     constexpr DWORD kList = WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS;
     CreatePageControl(m_stImportTo, *this, L"Static", L"Import to", SS_LEFT, IDC_ST_IMPORT_TO, 7, 7, 466, 8);
-    CreatePageControl(m_gbProgress, *this, L"Button", L"Progress", 0, IDC_GB_PROGRESS, 7, 18, 466, 52);
-    CreatePageControl(m_stTotal, *this, L"Static", L"TOTAL", SS_LEFT, IDC_ST_TOTAL, 14, 31, 40, 8);
-    CreatePageControl(m_pbTotal, *this, L"msctls_progress32", L"", WS_BORDER, IDC_PB_TOTAL, 56, 29, 410, 12);
-    CreatePageControl(m_stTime, *this, L"Static", m_strTimeLabel, SS_LEFT, IDC_ST_TIME, 140, 43, 240, 8);
-    CreatePageControl(m_stStep, *this, L"Static", L"Step", SS_LEFT, IDC_ST_STEP, 14, 55, 40, 8);
-    CreatePageControl(m_pbStep, *this, L"msctls_progress32", L"", WS_BORDER, IDC_PB_STEP, 56, 53, 410, 12);
-    CreatePageControl(m_gbCleanup, *this, L"Button", L"Kez QZ Cleanup", 0, IDC_GB_CLEANUP, 7, 74, 116, 158);
-    CreatePageControl(m_lcCleanup, *this, L"SysListView32", L"", kList, IDC_LC_CLEANUP, 14, 86, 102, 140);
-    CreatePageControl(m_gbSource, *this, L"Button", L"Import from Oracle", 0, IDC_GB_SOURCE, 127, 74, 116, 158);
-    CreatePageControl(m_lcSource, *this, L"SysListView32", L"", kList, IDC_LC_SOURCE, 134, 86, 102, 140);
-    CreatePageControl(m_gbLog, *this, L"Button", L"Progress log", 0, IDC_GB_LOG, 247, 74, 226, 158);
-    CreatePageControl(m_lcLog, *this, L"SysListView32", L"", kList, IDC_LC_LOG, 254, 86, 212, 140);
+    CreatePageControl(m_gbProgress, *this, L"Button", L"Progress", 0, IDC_GB_PROGRESS, 7, 18, 466, 64);
+    CreatePageControl(m_stTotal, *this, L"Static", L"TOTAL", SS_LEFT, IDC_ST_TOTAL, 14, 30, 40, 8);
+    CreatePageControl(m_pbTotal, *this, L"msctls_progress32", L"", WS_BORDER, IDC_PB_TOTAL, 56, 28, 410, 12);
+    CreatePageControl(m_stTime, *this, L"Static", m_strTimeLabel, SS_LEFT, IDC_ST_TIME, 56, 42, 410, 8);
+    // The step label names the table being worked on: a row of its own above its bar.
+    CreatePageControl(m_stStep, *this, L"Static", L"Step", SS_LEFT, IDC_ST_STEP, 56, 53, 410, 8);
+    CreatePageControl(m_pbStep, *this, L"msctls_progress32", L"", WS_BORDER, IDC_PB_STEP, 56, 63, 410, 12);
+    // The two table lists get the room of their names and counts; the log takes the rest.
+    CreatePageControl(m_gbCleanup, *this, L"Button", L"Kez QZ Cleanup", 0, IDC_GB_CLEANUP, 7, 86, 150, 146);
+    CreatePageControl(m_lcCleanup, *this, L"SysListView32", L"", kList, IDC_LC_CLEANUP, 14, 98, 136, 128);
+    CreatePageControl(m_gbSource, *this, L"Button", L"Import from Oracle", 0, IDC_GB_SOURCE, 161, 86, 150, 146);
+    CreatePageControl(m_lcSource, *this, L"SysListView32", L"", kList, IDC_LC_SOURCE, 168, 98, 136, 128);
+    CreatePageControl(m_gbLog, *this, L"Button", L"Progress log", 0, IDC_GB_LOG, 315, 86, 158, 146);
+    CreatePageControl(m_lcLog, *this, L"SysListView32", L"", kList, IDC_LC_LOG, 322, 98, 144, 128);
     CreatePageControl(m_pbOpenLogDirectory, *this, L"Button", L"Open log directory...", WS_TABSTOP,
                       IDC_PB_OPEN_LOG_DIRECTORY, 393, 236, 80, 14);
 }
@@ -345,6 +348,12 @@ BOOL CTavikImportPgWork::OnSetActive()
             sheet->m_bSettingsChanged = false;
             SetDestination(sheet->GetDestinationServerId());
         }
+    }
+    // The page's first size change comes before its lists exist.
+    if (m_lcLog.GetSafeHwnd()) {
+        SizeTableColumns(m_lcCleanup);
+        SizeTableColumns(m_lcSource);
+        SizeLogColumns(m_lcLog);
     }
     PostMessage(GetTavikImporterMsgUpdateUI());
     return TRUE;
@@ -842,7 +851,9 @@ void CTavikImportPgWork::SizeTableColumns(CVListCtrl& list)
     const int name = static_cast<int>(list.GetColumnIndexById(CRowTables::eColName));
     list.AutoSizeColumns(entries);
     const int entriesWidth = list.GetColumnWidth(entries);
-    list.SetColumnWidth(processed, entriesWidth + kProcessedExtraWidth);
+    // Never narrower than its own header and contents.
+    list.AutoSizeColumns(processed);
+    list.SetColumnWidth(processed, std::max(entriesWidth + kProcessedExtraWidth, list.GetColumnWidth(processed)));
     CRect client;
     list.GetClientRect(&client);
     const int rest = client.Width() - 2 - entriesWidth - list.GetColumnWidth(processed);
