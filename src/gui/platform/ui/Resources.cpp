@@ -93,6 +93,9 @@ constexpr SNamedIcon kNamedIcons[] = {
     {320, "appointment-soon", 0},
     {322, "emblem-default", 0},
     {323, "dialog-error", 0},
+    // A connection check's result on its button: passed, failed.
+    {958, "emblem-default", 0},
+    {959, "dialog-error", 0},
     {338, "document-save", 0},
     {339, "document-open", 0},
     {341, "changes-prevent", 0},
