@@ -257,6 +257,8 @@ void CTavikImportPgWork::DefineColumns()
         list->SetColumns(columns);
         list->DisplayAllColumns();
         list->AutoSizeColumns();
+        // The page sizes the columns itself.
+        list->SetFitColumnsToFirstRows(false);
     }
     const ADTexter<CTimeVQZA, ADTexterDataLocaleDate> date(ADTexterDataLocaleDate(true, L"", true));
     const ADTexter<unsigned short, ADTexterUShortLogLevel> level;
@@ -273,6 +275,7 @@ void CTavikImportPgWork::DefineColumns()
     m_lcLog.SetExtendedStyle(m_lcLog.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
     m_lcLog.SetColumns(columns);
     m_lcLog.DisplayAllColumns();
+    m_lcLog.SetFitColumnsToFirstRows(false);
     m_lcLog.SetBkColor(RGB(255, 255, 255));
     m_lcLog.SetTextBkColor(RGB(255, 255, 255));
 }
@@ -633,6 +636,9 @@ void CTavikImportPgWork::OnImportDone()
     if (CTavikImportSheet* sheet = GetSheet())
         sheet->SetWizardButtons(m_bFailed ? PSWIZB_FINISH : PSWIZB_BACK | PSWIZB_NEXT | PSWIZB_CANCEL);
     if (GetSafeHwnd()) {
+        // The counts of the end may be wider than those of the start.
+        SizeTableColumns(m_lcCleanup);
+        SizeTableColumns(m_lcSource);
         SetTimeLabelEnd(Now());
         int lower = 0;
         int totalMax = 0;
