@@ -1,4 +1,5 @@
 #include "gui/import/TavikImportPgDelete.h"
+#include "gui/controls/DateTimePickerTimes.h"
 
 #include "base/abstractdata/AD.h"
 #include "base/abstractdata/ADTexterDataTriggersIn.h"
@@ -11,7 +12,6 @@
 #include "base/servers/VAcquireExecuteSession.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
-#include "base/utilities/LocaleInfo.h"
 #include "base/utilities/TextConversion.h"
 #include "base/utilities/VCleanupTaskCommands.h"
 #include "gui/controls/KezDbManagerApp.h"
@@ -128,22 +128,6 @@ const ADTexterTriggersIn& TriggerTexter()
                                    /*withMinutes=*/true, /*useUserDatePattern=*/true, /*useUserTimePattern=*/true),
         /*showCountdown=*/true, /*showNextRunTime=*/true, /*nextRunTimeFirst=*/false, L" (", L")"));
     return texter;
-}
-
-std::wstring PickerFormat()
-{
-    const CLocaleInfo* locale = CLocaleInfo::GetInstance();
-    if (!locale)
-        return L"M'/'d'/'yyyy h':'mm':'ss tt";
-    return locale->GetShortDatePattern() + L" " + locale->GetTimePattern();
-}
-
-std::optional<std::int64_t> PickerTime(const CDateTimeCtrl& picker)
-{
-    SYSTEMTIME picked{};
-    if (picker.GetTime(&picked) != GDT_VALID)
-        return std::nullopt;
-    return KezUtilities::TimeOfLocalSystemTime(picked);
 }
 
 void SetPickerTime(CDateTimeCtrl& picker, std::int64_t time)
@@ -538,7 +522,7 @@ void CTavikImportPgDelete::InitScheduleControls()
 {
     m_scheduleLog = 1;
     m_scheduleData = 1;
-    const std::wstring format = PickerFormat();
+    const std::wstring format = kez::controls::DateTimePickerFormat();
     for (int index = 0; index < 2; ++index) {
         STaskBlock& block = m_blocks[index];
         block.dpStart.SetFormat(format.c_str());
@@ -750,7 +734,7 @@ void CTavikImportPgDelete::OnTimer(UINT_PTR nIDEvent)
             return;
         STriggersIn trigger;
         trigger.Realtime = false;
-        trigger.Start = PickerTime(block.dpStart).value_or(0);
+        trigger.Start = kez::controls::TimeOfPicker(block.dpStart).value_or(0);
         trigger.End = 0;
         trigger.Interval = *interval;
         trigger.ClockOffset = 0;
@@ -870,7 +854,7 @@ bool CTavikImportPgDelete::AddTask(int index)
     task.Cleanup = false;
     task.Paused = false;
     task.EndDateTime = 0;
-    task.StartDateTime = PickerTime(block.dpStart).value_or(0);
+    task.StartDateTime = kez::controls::TimeOfPicker(block.dpStart).value_or(0);
     task.Name = kKinds[index].name;
     task.ModificationDate = Now();
     if (isNew)

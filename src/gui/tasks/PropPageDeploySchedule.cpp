@@ -1,4 +1,5 @@
 #include "gui/tasks/PropPageDeploySchedule.h"
+#include "gui/controls/DateTimePickerTimes.h"
 
 #include "base/abstractdata/ADPolicies.h"
 #include "base/abstractdata/DeployAgentFeature.h"
@@ -10,7 +11,6 @@
 #include "base/servers/KezDbServers.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
-#include "base/utilities/LocaleInfo.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/controls/ProgressWindow.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
@@ -102,22 +102,6 @@ bool IsOnceMode(std::int32_t mode)
 bool IsCalendarUnit(std::int32_t unit)
 {
     return unit >= Page::eUnitMonthly && unit <= Page::eUnitYearly;
-}
-
-std::wstring DateTimeFormat()
-{
-    const CLocaleInfo* locale = CLocaleInfo::GetInstance();
-    if (!locale)
-        return L"M'/'d'/'yyyy h':'mm':'ss tt";
-    return locale->GetShortDatePattern() + L" " + locale->GetTimePattern();
-}
-
-std::optional<std::int64_t> TimeOfPicker(const CDateTimeCtrl& picker)
-{
-    SYSTEMTIME picked{};
-    if (picker.GetTime(&picked) != GDT_VALID)
-        return std::nullopt;
-    return KezUtilities::TimeOfLocalSystemTime(picked);
 }
 
 void SetPickerTime(CDateTimeCtrl& picker, std::int64_t time)
@@ -704,7 +688,7 @@ BOOL CPropPageDeploySchedule::OnInitDialog()
 
     // 5. Once modes show no end.
     if (!IsExistingTask() || IsOnceMode(m_data.m_iTriggerMode)) {
-        m_dpTimeStart.SetFormat(DateTimeFormat().c_str());
+        m_dpTimeStart.SetFormat(kez::controls::DateTimePickerFormat().c_str());
         m_dpTimeEnd.SetFormat(kIrrelevantFormat);
         m_data.m_i64End = m_dataLoaded.m_i64End = 0;
     }
@@ -869,7 +853,7 @@ void CPropPageDeploySchedule::PostTriggerModeSelection()
         m_cbIntervalUnitEach.DeleteString(0);
     }
 
-    const std::wstring format = DateTimeFormat();
+    const std::wstring format = kez::controls::DateTimePickerFormat();
     switch (mode) {
     case eTriggerOnceImmediate:
     case eTriggerOnce:
@@ -1197,7 +1181,7 @@ void CPropPageDeploySchedule::OnDatetimechangeDpTimeStart(NMHDR*, LRESULT* pResu
         *pResult = 0;
     if (m_bUpdating)
         return;
-    if (const std::optional<std::int64_t> time = TimeOfPicker(m_dpTimeStart))
+    if (const std::optional<std::int64_t> time = kez::controls::TimeOfPicker(m_dpTimeStart))
         m_data.m_i64Start = *time;
     kez::ui::SetDateTimeCtrlRangeMinimum(m_dpTimeStart, m_dpTimeEnd);
     ColorLabel(m_stTimeStart, m_data.m_i64Start != m_dataLoaded.m_i64Start);
@@ -1210,7 +1194,7 @@ void CPropPageDeploySchedule::OnDatetimechangeDpTimeEnd(NMHDR*, LRESULT* pResult
         *pResult = 0;
     if (m_bUpdating)
         return;
-    if (const std::optional<std::int64_t> time = TimeOfPicker(m_dpTimeEnd))
+    if (const std::optional<std::int64_t> time = kez::controls::TimeOfPicker(m_dpTimeEnd))
         m_data.m_i64End = *time;
     kez::ui::SetDateTimeCtrlRangeMaximum(m_dpTimeEnd, m_dpTimeStart);
     ColorLabel(m_stTimeEnd, m_data.m_i64End != m_dataLoaded.m_i64End);

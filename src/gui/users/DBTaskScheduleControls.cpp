@@ -2,7 +2,7 @@
 
 #include "base/abstractdata/DBTask.h"
 #include "base/utilities/FormatUtilities.h"
-#include "base/utilities/LocaleInfo.h"
+#include "gui/controls/DateTimePickerTimes.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -30,10 +30,7 @@ int CDBTaskScheduleControls::FindItemData(const CComboBox& combo, DWORD_PTR data
 
 std::wstring CDBTaskScheduleControls::DateTimeFormat()
 {
-    const CLocaleInfo* locale = CLocaleInfo::GetInstance();
-    if (!locale)
-        return L"M'/'d'/'yyyy h':'mm':'ss tt";
-    return locale->GetShortDatePattern() + L" " + locale->GetTimePattern();
+    return kez::controls::DateTimePickerFormat();
 }
 
 std::optional<SYSTEMTIME> CDBTaskScheduleControls::PickerTimeOf(std::int64_t time)
@@ -48,10 +45,7 @@ std::optional<std::int64_t> CDBTaskScheduleControls::TimeOfPicker(const SYSTEMTI
 
 std::optional<std::int64_t> CDBTaskScheduleControls::TimeOfPicker(const CDateTimeCtrl& picker)
 {
-    SYSTEMTIME picked{};
-    if (picker.GetTime(&picked) != GDT_VALID)
-        return std::nullopt;
-    return TimeOfPicker(picked);
+    return kez::controls::TimeOfPicker(picker);
 }
 
 void CDBTaskScheduleControls::PrepareScheduleControls(CComboBox& unitCombo, std::uint32_t unit, int mode,
