@@ -186,13 +186,13 @@ struct SFigures
 bool Measure(const std::filesystem::path& home, const std::string& password, SFigures& f)
 {
     const std::filesystem::path file = home / "tavik-source.sqlite";
-    kez::tavik::SSourceSpec spec;
-    spec.kinds = 16;
-    spec.elements = static_cast<std::int32_t>(g_elements);
-    spec.linksPerElement = 1;
-    spec.sequences = 8;
+    kez::tavik::SSourceContent content;
+    content.kinds = 16;
+    content.elements = static_cast<std::int32_t>(g_elements);
+    content.linksPerElement = 1;
+    content.sequences = 8;
     std::wstring error;
-    if (!kez::tavik::WriteSqliteSource(file, spec, error)) {
+    if (!kez::tavik::WriteSqliteSource(file, content, error)) {
         std::fprintf(stderr, "the source cannot be written: %s\n", kez::utils::WideToUtf8(error).c_str());
         return false;
     }

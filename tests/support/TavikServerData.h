@@ -53,13 +53,13 @@ inline std::wstring DestinationText(const std::wstring& server, std::uint16_t po
     return L"Server=localhost;Port=" + std::to_wstring(port) + L";User Id=Administrator;Database=" + server + L";";
 }
 
-// Writes a SQLite source of spec in folder and imports it into the server the destination
+// Writes a SQLite source of content in folder and imports it into the server the destination
 // names, through the installed session source; false with a text in error.
-inline bool ImportSource(const std::filesystem::path& folder, const kez::tavik::SSourceSpec& spec,
+inline bool ImportSource(const std::filesystem::path& folder, const kez::tavik::SSourceContent& content,
                          const std::wstring& destination, std::wstring& error)
 {
     const std::filesystem::path file = folder / "tavik-source.sqlite";
-    if (!kez::tavik::WriteSqliteSource(file, spec, error))
+    if (!kez::tavik::WriteSqliteSource(file, content, error))
         return false;
     TalmoQZImporterWrapper::SImporterSettingsNative settings(L"test import");
     settings.strDestinationConnection = destination;

@@ -53,25 +53,25 @@ protected:
             ASSERT_TRUE(session->OpenServerAny(name, "LOCALHOST", kPort) &&
                         session->Login("Administrator", kAdminPassword))
                 << name;
-        kez::tavik::SSourceSpec spec;
-        spec.elements = 30;
-        spec.linksPerElement = 2;
-        Fill(m_source, L"Source", spec);
+        kez::tavik::SSourceContent content;
+        content.elements = 30;
+        content.linksPerElement = 2;
+        Fill(m_source, L"Source", content);
         // The second target holds older data of its own, partly to be replaced, partly deleted.
-        spec.elements = 40;
-        spec.kinds = 6;
-        spec.ageStep = 60;
-        Fill(m_second, L"Second", spec);
+        content.elements = 40;
+        content.kinds = 6;
+        content.ageStep = 60;
+        Fill(m_second, L"Second", content);
         kez::test::agent::WriteAgentSetup(m_agent.Folder(), {"Source"}, {"Source", "Target", "Second"}, kAdminPassword,
                                           kPort);
         ASSERT_TRUE(m_agent.Start({"--task-poll", "100"})) << m_agent.ErrorText();
     }
 
-    static void Fill(CKezDbI& session, const std::wstring& server, const kez::tavik::SSourceSpec& spec)
+    static void Fill(CKezDbI& session, const std::wstring& server, const kez::tavik::SSourceContent& content)
     {
         kez::test::tavik::CScopedSessionSource lender(session);
         std::wstring error;
-        ASSERT_TRUE(kez::test::tavik::ImportSource(kez::test::TestEnvironment::MakeTempDir("tavik-agent"), spec,
+        ASSERT_TRUE(kez::test::tavik::ImportSource(kez::test::TestEnvironment::MakeTempDir("tavik-agent"), content,
                                                    kez::test::tavik::DestinationText(server, kPort), error))
             << kez::utils::ToUtf8(error);
     }

@@ -34,20 +34,20 @@ int ServerTool::TavikSource(const std::vector<std::string>& words)
     const std::filesystem::path file = line.Positional().front();
     if (file.empty())
         return Usage("tavik-source", "FILE is needed");
-    kez::tavik::SSourceSpec spec;
+    kez::tavik::SSourceContent content;
     if (const auto text = line.Option(kElements.name)) {
         unsigned long elements = 0;
         if (!CommandLine::ParseUnsigned(*text, kMaxElements, elements))
             return Usage("tavik-source", "--elements must be a number from 0 to " + std::to_string(kMaxElements) +
                                              ", not \"" + *text + "\"");
-        spec.elements = static_cast<std::int32_t>(elements);
+        content.elements = static_cast<std::int32_t>(elements);
     }
     std::error_code ec;
     if (std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found &&
         !IsSqliteFile(file))
         return Failure("\"" + file.string() + "\" exists and is no SQLite database; it is left as it is");
     std::wstring error;
-    if (!kez::tavik::WriteSqliteSource(file, spec, error))
+    if (!kez::tavik::WriteSqliteSource(file, content, error))
         return Failure(win::WideToUtf8(error));
     m_out << win::WideToUtf8(kez::tavik::SqliteOdbcConnection(std::filesystem::absolute(file, ec))) << "\n";
     return kExitOk;

@@ -471,7 +471,8 @@ TEST_F(TavikConnectPageTest, VerifyChecksTheFieldsThroughTheDriver)
 {
     const std::filesystem::path file = kez::test::TestEnvironment::MakeTempDir("tavik-source") / "source.sqlite";
     std::wstring error;
-    ASSERT_TRUE(kez::tavik::WriteSqliteSource(file, kez::tavik::SSourceSpec{}, error)) << kez::utils::WideToUtf8(error);
+    ASSERT_TRUE(kez::tavik::WriteSqliteSource(file, kez::tavik::SSourceContent{}, error))
+        << kez::utils::WideToUtf8(error);
     {
         CKezDbManagerOptions* all = CKezDbManagerOptions::Instance();
         Options options = *all->GetOptionsImportTavik();

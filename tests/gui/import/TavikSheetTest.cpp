@@ -86,12 +86,12 @@ TEST_F(TavikThreadTest, CheckReportsEachInitialisationResult)
     struct SCase
     {
         const char* name;
-        kez::tavik::SSourceSpec spec;
+        kez::tavik::SSourceContent content;
         bool missingFile;
         std::wstring line;
         std::wstring cause;
     };
-    kez::tavik::SSourceSpec otherSchema;
+    kez::tavik::SSourceContent otherSchema;
     otherSchema.schemaVersion = "2";
     const SCase cases[] = {
         {"ready", {}, false, L"", L""},
@@ -100,7 +100,7 @@ TEST_F(TavikThreadTest, CheckReportsEachInitialisationResult)
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(WriteSource(c.spec));
+        ASSERT_NO_FATAL_FAILURE(WriteSource(c.content));
         CTavikImportSheet* sheet = Open();
         ASSERT_NE(sheet, nullptr);
         boxes.Clear();

@@ -77,11 +77,11 @@ protected:
         options->SetOptionsImportTavik(edited);
     }
 
-    // (Re)writes the source file with the spec.
-    void WriteSource(const kez::tavik::SSourceSpec& spec = {})
+    // Writes the source file anew with this content.
+    void WriteSource(const kez::tavik::SSourceContent& content = {})
     {
         std::wstring error;
-        ASSERT_TRUE(kez::tavik::WriteSqliteSource(SourceFile(), spec, error)) << kez::utils::WideToUtf8(error);
+        ASSERT_TRUE(kez::tavik::WriteSqliteSource(SourceFile(), content, error)) << kez::utils::WideToUtf8(error);
     }
     std::filesystem::path SourceFile() const { return folder / "source.db"; }
     std::wstring SourceConnection() const { return kez::tavik::SqliteOdbcConnection(SourceFile()); }

@@ -444,10 +444,10 @@ TEST_F(TavikWorkWizardTest, CancelBeforeAnyImportAsksToClose)
 
 TEST_F(TavikWorkWizardTest, ImportWritesTheSourceToTheServer)
 {
-    kez::tavik::SSourceSpec spec;
-    spec.kinds = 3;
-    spec.elements = 25;
-    ASSERT_NO_FATAL_FAILURE(WriteSource(spec));
+    kez::tavik::SSourceContent content;
+    content.kinds = 3;
+    content.elements = 25;
+    ASSERT_NO_FATAL_FAILURE(WriteSource(content));
     CTavikImportSheet* sheet = Open();
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(Verify(*sheet, SourceConnection()));

@@ -100,7 +100,7 @@ void BindText(sqlite3_stmt* statement, int index, const std::string& text)
     sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
-bool WriteRows(CDatabase& db, const SSourceSpec& spec)
+bool WriteRows(CDatabase& db, const SSourceContent& content)
 {
     sqlite3_stmt* info = db.Prepare("INSERT INTO TVK_SCHEMA_INFO (INFO_KEY, INFO_VALUE) VALUES (?, ?)");
     sqlite3_stmt* kind = db.Prepare("INSERT INTO TVK_ELEMENT_KIND (KIND_ID, NAME, DESCRIPTION) VALUES (?, ?, ?)");
@@ -111,15 +111,15 @@ bool WriteRows(CDatabase& db, const SSourceSpec& spec)
     if (info == nullptr || kind == nullptr || element == nullptr || link == nullptr || sequence == nullptr)
         return false;
 
-    const std::pair<const char*, const std::string*> infos[] = {{"SCHEMA_VERSION", &spec.schemaVersion},
-                                                                {"CHARACTER_SET", &spec.characterSet}};
+    const std::pair<const char*, const std::string*> infos[] = {{"SCHEMA_VERSION", &content.schemaVersion},
+                                                                {"CHARACTER_SET", &content.characterSet}};
     for (const auto& [key, value] : infos) {
         sqlite3_bind_text(info, 1, key, -1, SQLITE_STATIC);
         BindText(info, 2, *value);
         if (!db.Step(info))
             return false;
     }
-    for (std::int32_t id = 1; id <= spec.kinds; ++id) {
+    for (std::int32_t id = 1; id <= content.kinds; ++id) {
         sqlite3_bind_int(kind, 1, id);
         BindText(kind, 2, "Kind " + std::to_string(id));
         BindText(kind, 3, "Elements of kind " + std::to_string(id));
@@ -127,17 +127,17 @@ bool WriteRows(CDatabase& db, const SSourceSpec& spec)
             return false;
     }
     const std::int64_t newest =
-        spec.newest != 0
-            ? spec.newest
+        content.newest != 0
+            ? content.newest
             : std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
                   .count();
-    for (std::int32_t id = 1; id <= spec.elements; ++id) {
+    for (std::int32_t id = 1; id <= content.elements; ++id) {
         const std::int32_t index = id - 1;
-        const std::int64_t modified = std::max<std::int64_t>(0, newest - index * spec.ageStep);
+        const std::int64_t modified = std::max<std::int64_t>(0, newest - index * content.ageStep);
         const std::int64_t created = std::max<std::int64_t>(0, modified - kCreatedBeforeModified);
-        const bool library = spec.libraryEvery > 0 && index % spec.libraryEvery == 0;
+        const bool library = content.libraryEvery > 0 && index % content.libraryEvery == 0;
         sqlite3_bind_int(element, 1, id);
-        sqlite3_bind_int(element, 2, (index % spec.kinds) + 1);
+        sqlite3_bind_int(element, 2, (index % content.kinds) + 1);
         BindText(element, 3, "Element " + std::to_string(id));
         sqlite3_bind_int(element, 4, library ? 1 : 0);
         sqlite3_bind_int64(element, 5, created);
@@ -146,10 +146,10 @@ bool WriteRows(CDatabase& db, const SSourceSpec& spec)
         if (!db.Step(element))
             return false;
     }
-    for (std::int32_t parent = 1; parent <= spec.elements; ++parent) {
-        for (std::int32_t position = 1; position <= spec.linksPerElement; ++position) {
+    for (std::int32_t parent = 1; parent <= content.elements; ++parent) {
+        for (std::int32_t position = 1; position <= content.linksPerElement; ++position) {
             const std::int64_t child = std::int64_t{parent} + position;
-            if (child > spec.elements)
+            if (child > content.elements)
                 break;
             sqlite3_bind_int(link, 1, parent);
             sqlite3_bind_int64(link, 2, child);
@@ -158,9 +158,9 @@ bool WriteRows(CDatabase& db, const SSourceSpec& spec)
                 return false;
         }
     }
-    for (std::int32_t number = 1; number <= spec.sequences; ++number) {
+    for (std::int32_t number = 1; number <= content.sequences; ++number) {
         BindText(sequence, 1, "SEQ_" + std::to_string(number));
-        sqlite3_bind_int64(sequence, 2, std::int64_t{spec.elements} + number);
+        sqlite3_bind_int64(sequence, 2, std::int64_t{content.elements} + number);
         if (!db.Step(sequence))
             return false;
     }
@@ -169,15 +169,15 @@ bool WriteRows(CDatabase& db, const SSourceSpec& spec)
 
 } // namespace
 
-bool WriteSqliteSource(const std::filesystem::path& file, const SSourceSpec& spec, std::wstring& error)
+bool WriteSqliteSource(const std::filesystem::path& file, const SSourceContent& content, std::wstring& error)
 {
     error.clear();
-    if (spec.kinds < 0 || spec.elements < 0 || spec.libraryEvery < 0 || spec.linksPerElement < 0 ||
-        spec.sequences < 0 || spec.ageStep < 0 || spec.newest < 0) {
+    if (content.kinds < 0 || content.elements < 0 || content.libraryEvery < 0 || content.linksPerElement < 0 ||
+        content.sequences < 0 || content.ageStep < 0 || content.newest < 0) {
         error = L"The source's counts and times must not be negative.";
         return false;
     }
-    if (spec.elements > 0 && spec.kinds == 0) {
+    if (content.elements > 0 && content.kinds == 0) {
         error = L"Data elements need at least one element kind.";
         return false;
     }
@@ -198,7 +198,7 @@ bool WriteSqliteSource(const std::filesystem::path& file, const SSourceSpec& spe
     }
     CDatabase db;
     const bool written = db.Open(file) && db.Exec("PRAGMA journal_mode=DELETE") && db.Exec("BEGIN") &&
-                         db.Exec(kSchemaSql) && WriteRows(db, spec) && db.Exec("COMMIT");
+                         db.Exec(kSchemaSql) && WriteRows(db, content) && db.Exec("COMMIT");
     if (!written) {
         error = L"Cannot write the Tavik source \"" + win::Utf8ToWide(file.string()) + L"\": " +
                 win::Utf8ToWide(db.Error());

@@ -9,7 +9,7 @@
 
 namespace kez::tavik {
 
-struct SSourceSpec
+struct SSourceContent
 {
     std::int32_t kinds = 4;
     std::int32_t elements = 100;
@@ -26,7 +26,7 @@ struct SSourceSpec
 };
 
 // Replaces the file; false with a text in error when it cannot be written.
-bool WriteSqliteSource(const std::filesystem::path& file, const SSourceSpec& spec, std::wstring& error);
+bool WriteSqliteSource(const std::filesystem::path& file, const SSourceContent& content, std::wstring& error);
 
 // "Driver=SQLite3;Database=<file>;NoCreat=1;" (the driver name Debian's SQLite ODBC package
 // registers; NoCreat: a missing file fails to connect). A path holding ';', '{', '}', '=',

@@ -214,7 +214,7 @@ protected:
     ISessionSource* m_previous = nullptr;
     std::filesystem::path m_dir;
     std::filesystem::path m_file;
-    SSourceSpec m_spec;
+    SSourceContent m_spec;
     IImporter* m_importer = nullptr;
 };
 

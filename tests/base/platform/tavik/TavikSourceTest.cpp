@@ -60,10 +60,10 @@ class TavikSourceFixture : public ::testing::Test
 protected:
     void SetUp() override { m_file = test::TestEnvironment::MakeTempDir("tavik") / "source.db"; }
 
-    void Write(const SSourceSpec& spec)
+    void Write(const SSourceContent& content)
     {
         std::wstring error;
-        ASSERT_TRUE(WriteSqliteSource(m_file, spec, error)) << Narrow(error);
+        ASSERT_TRUE(WriteSqliteSource(m_file, content, error)) << Narrow(error);
     }
 
     EImportTestError Open(std::wstring& error) { return m_source.Open(SqliteOdbcConnection(m_file), error); }
@@ -109,22 +109,22 @@ protected:
     CTavikSource m_source;
 };
 
-SSourceSpec SmallSpec()
+SSourceContent SmallContent()
 {
-    SSourceSpec spec;
-    spec.kinds = 3;
-    spec.elements = 10;
-    spec.libraryEvery = 4;
-    spec.linksPerElement = 4;
-    spec.sequences = 2;
-    spec.newest = 1'000'000;
-    spec.ageStep = 100;
-    return spec;
+    SSourceContent content;
+    content.kinds = 3;
+    content.elements = 10;
+    content.libraryEvery = 4;
+    content.linksPerElement = 4;
+    content.sequences = 2;
+    content.newest = 1'000'000;
+    content.ageStep = 100;
+    return content;
 }
 
 TEST_F(TavikSourceFixture, WrittenSourceReadsBackAsSpecified)
 {
-    Write(SmallSpec());
+    Write(SmallContent());
     std::wstring error;
     ASSERT_EQ(Open(error), TalmoQZImporterWrapper::eImportReady) << Narrow(error);
     EXPECT_TRUE(m_source.IsOpen());
@@ -175,7 +175,7 @@ TEST_F(TavikSourceFixture, WrittenSourceReadsBackAsSpecified)
 
 TEST_F(TavikSourceFixture, OnlyLibraryKeepsLibraryElementsAndTheLinksBetweenThem)
 {
-    Write(SmallSpec());
+    Write(SmallContent());
     std::wstring error;
     ASSERT_EQ(Open(error), TalmoQZImporterWrapper::eImportReady) << Narrow(error);
     const SRead read = ReadAll(true);
@@ -200,7 +200,7 @@ TEST_F(TavikSourceFixture, OnlyLibraryKeepsLibraryElementsAndTheLinksBetweenThem
 
 TEST_F(TavikSourceFixture, ReaderStopsWhenTheCallbackAnswersFalse)
 {
-    Write(SmallSpec());
+    Write(SmallContent());
     std::wstring error;
     ASSERT_EQ(Open(error), TalmoQZImporterWrapper::eImportReady) << Narrow(error);
     std::vector<SSkippedRow> skipped;
@@ -242,10 +242,10 @@ struct SBadRow
 
 TEST_F(TavikSourceFixture, EveryRefusedRowIsSkippedWithItsReasonAndTheGoodRowsStillCome)
 {
-    SSourceSpec spec = SmallSpec();
-    spec.elements = 3;
-    spec.linksPerElement = 1;
-    Write(spec);
+    SSourceContent content = SmallContent();
+    content.elements = 3;
+    content.linksPerElement = 1;
+    Write(content);
     const std::string multibyte128 = Repeat("\xC3\xA9", 128);
     const std::string multibyte4000 = Repeat("\xE2\x82\xAC", 4000);
     // Rows at the limits, which must come through.
@@ -384,7 +384,7 @@ TEST_F(TavikSourceFixture, OpenRefusesAWrongSchemaOrEncoding)
     };
     for (const SOpenCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Write(SmallSpec());
+        Write(SmallContent());
         ASSERT_NO_FATAL_FAILURE(ExecSql(m_file, c.sql));
         std::wstring error;
         EXPECT_EQ(Open(error), c.expected) << Narrow(error);
@@ -425,9 +425,9 @@ TEST_F(TavikSourceFixture, OpenWithoutDriverOrFileGivesNoConnectionAndHidesThePa
 
 TEST_F(TavikSourceFixture, StreamsManyElementsQuickly)
 {
-    SSourceSpec spec;
-    spec.elements = 100'000;
-    Write(spec);
+    SSourceContent content;
+    content.elements = 100'000;
+    Write(content);
     std::wstring error;
     ASSERT_EQ(Open(error), TalmoQZImporterWrapper::eImportReady) << Narrow(error);
     std::vector<SSkippedRow> skipped;
@@ -457,29 +457,29 @@ TEST(TavikSourceWriter, RefusesImpossibleSpecsAndSymlinks)
 {
     const auto folder = test::TestEnvironment::MakeTempDir("tavik");
     std::wstring error;
-    SSourceSpec noKinds;
+    SSourceContent noKinds;
     noKinds.kinds = 0;
     EXPECT_FALSE(WriteSqliteSource(folder / "a.db", noKinds, error));
     EXPECT_FALSE(error.empty());
-    SSourceSpec negative;
+    SSourceContent negative;
     negative.elements = -1;
     EXPECT_FALSE(WriteSqliteSource(folder / "b.db", negative, error));
 
     const auto target = folder / "target";
     std::ofstream(target) << "keep";
     std::filesystem::create_symlink(target, folder / "link.db");
-    EXPECT_FALSE(WriteSqliteSource(folder / "link.db", SSourceSpec{}, error));
+    EXPECT_FALSE(WriteSqliteSource(folder / "link.db", SSourceContent{}, error));
     std::ifstream in(target);
     std::string kept;
     in >> kept;
     EXPECT_EQ(kept, "keep");
 
     // An existing source is replaced, not added to.
-    SSourceSpec spec;
-    spec.elements = 5;
-    ASSERT_TRUE(WriteSqliteSource(folder / "c.db", spec, error)) << Narrow(error);
-    spec.elements = 2;
-    ASSERT_TRUE(WriteSqliteSource(folder / "c.db", spec, error)) << Narrow(error);
+    SSourceContent content;
+    content.elements = 5;
+    ASSERT_TRUE(WriteSqliteSource(folder / "c.db", content, error)) << Narrow(error);
+    content.elements = 2;
+    ASSERT_TRUE(WriteSqliteSource(folder / "c.db", content, error)) << Narrow(error);
     CTavikSource source;
     ASSERT_EQ(source.Open(SqliteOdbcConnection(folder / "c.db"), error), TalmoQZImporterWrapper::eImportReady);
     TableList tables;
@@ -497,7 +497,7 @@ TEST(TavikSourceWriter, ConnectionTextQuotesThePath)
         const auto folder = test::TestEnvironment::MakeTempDir("tavik") / name;
         std::filesystem::create_directories(folder);
         std::wstring error;
-        ASSERT_TRUE(WriteSqliteSource(folder / "s.db", SSourceSpec{}, error)) << Narrow(error);
+        ASSERT_TRUE(WriteSqliteSource(folder / "s.db", SSourceContent{}, error)) << Narrow(error);
         CTavikSource source;
         EXPECT_EQ(source.Open(SqliteOdbcConnection(folder / "s.db"), error), TalmoQZImporterWrapper::eImportReady)
             << Narrow(error);
@@ -539,7 +539,7 @@ TEST(TavikSourceWriter, ScriptMakesTheWritersSchema)
     const std::string sql((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
     ASSERT_NO_FATAL_FAILURE(ExecSql(folder / "scripted.db", sql));
     std::wstring error;
-    ASSERT_TRUE(WriteSqliteSource(folder / "written.db", SSourceSpec{}, error)) << Narrow(error);
+    ASSERT_TRUE(WriteSqliteSource(folder / "written.db", SSourceContent{}, error)) << Narrow(error);
     const std::vector<std::string> scripted = SchemaOf(folder / "scripted.db");
     EXPECT_EQ(scripted.size(), 2u + 3 + 7 + 3 + 2 + 2);
     EXPECT_EQ(scripted, SchemaOf(folder / "written.db"));

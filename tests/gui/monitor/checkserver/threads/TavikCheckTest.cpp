@@ -29,12 +29,12 @@ protected:
                     m_session.Login("Administrator", kez::test::kAdminPassword))
             << m_session.GetLastErrorStr();
         m_lender = std::make_unique<kez::test::tavik::CScopedSessionSource>(m_session);
-        kez::tavik::SSourceSpec spec;
-        spec.kinds = 2;
-        spec.elements = 8;
-        spec.linksPerElement = 2;
+        kez::tavik::SSourceContent content;
+        content.kinds = 2;
+        content.elements = 8;
+        content.linksPerElement = 2;
         std::wstring error;
-        ASSERT_TRUE(kez::test::tavik::ImportSource(kez::test::TestEnvironment::MakeTempDir("tavik-check"), spec,
+        ASSERT_TRUE(kez::test::tavik::ImportSource(kez::test::TestEnvironment::MakeTempDir("tavik-check"), content,
                                                    kez::test::tavik::DestinationText(L"Studio", kez::test::kPort),
                                                    error))
             << kez::utils::ToUtf8(error);
