@@ -1,0 +1,100 @@
+#pragma once
+
+// The Tavik differences window's worker: runs one action of the diff executor (compare, the
+// entries of one table, deploy, lock, unlock) on the window's own two connections and posts
+// what it reports to the owner window as registered messages (TavikDiffDefs.h) whose heap
+// payloads the receiver deletes.
+
+#include "base/platform/dbcommon/UUID.h"
+#include "base/platform/tavik/TavikDiffExecutor.h"
+#include "base/utilities/VThread.h"
+
+#include <cstdint>
+#include <string>
+
+class CKezDbI;
+
+// The result of a comparison (action 3) or of a details request (4, 5).
+struct STavikDiffResult
+{
+    std::int32_t action = 0;
+    CUUID tableId;
+    std::wstring tableName;
+    KezQZTavikDiff::TableMap leftTables;
+    KezQZTavikDiff::OverviewMap leftOverview;
+    KezQZTavikDiff::TableMap rightTables;
+    KezQZTavikDiff::OverviewMap rightOverview;
+    KezQZTavikDiff::CDBTableDetails leftDetails;
+    KezQZTavikDiff::CDBTableDetails rightDetails;
+};
+
+// The error of a failed run.
+class CExecuteException
+{
+public:
+    CExecuteException() = default;
+    CExecuteException(std::int32_t code, std::int32_t state, std::wstring message)
+        : m_code(code), m_state(state), m_message(std::move(message))
+    {
+    }
+
+    std::int32_t m_code = -1;
+    std::int32_t m_state = 0;
+    std::int32_t m_action = 0;
+    std::wstring m_message;
+};
+
+class CVTavikDiffThread : public CVThread<CVThreadDataEmpty, CVThreadStopper<bool>, CVThreadManager>
+{
+public:
+    enum EAction : std::int32_t
+    {
+        eActionLock = 1,
+        eActionUnlock = 2,
+        eActionCompare = 3,
+        eActionAllEntries = 4,
+        eActionDifferences = 5,
+        eActionDeployAll = 6,
+        eActionDeployTable = 7,
+    };
+    // The stop reason that cancels the executor.
+    static constexpr unsigned char kCancelReason = 99;
+    static constexpr DWORD kStopTimeoutMs = 10000;
+
+    CVTavikDiffThread(HWND owner, const std::wstring& logFile, CKezDbI* first, CKezDbI* second);
+    ~CVTavikDiffThread() override;
+
+    // Null table id: compare (3); else the table's entries, differences only (5) or all (4).
+    bool StartDifferences(const CUUID* tableId, const std::wstring* tableName, bool differencesOnly);
+    // Null table id: deploy all differences (6); else that table (7).
+    bool StartDeploy(const CUUID* tableId);
+    // Asks the thread to stop with the cancel reason; the executor's answer is kept.
+    void CancelExecution();
+    // What the executor answered to the last cancel request of this run.
+    bool IsCancelAccepted() const { return m_bCancelAccepted; }
+
+    std::int32_t GetAction() const { return m_iAction; }
+    void SetAction(std::int32_t action) { m_iAction = action; }
+    const CUUID& GetTableId() const { return m_tableId; }
+    const std::wstring& GetTableName() const { return m_strTableName; }
+    KezQZTavikDiff::CTavikDiffExecutor& GetExecutor() { return m_executor; }
+
+    static void ProgressCallback(const KezQZTavikDiff::CProgress& progress, void* context);
+    DWORD GetStopTimeoutMs() override { return kStopTimeoutMs; }
+
+protected:
+    DWORD DoProcessing() override;
+    void OnStopRequested() override;
+
+private:
+    void Post(UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND m_hOwner = nullptr;
+    CKezDbI* m_pFirst = nullptr;
+    CKezDbI* m_pSecond = nullptr;
+    KezQZTavikDiff::CTavikDiffExecutor m_executor;
+    std::int32_t m_iAction = 0;
+    CUUID m_tableId;
+    std::wstring m_strTableName;
+    bool m_bCancelAccepted = false;
+};
