@@ -11,6 +11,7 @@
 #include "gui/tavikdiff/TavikDiffDefs.h"
 #include "gui/tavikdiff/VTavikDiffThread.h"
 #include "support/RecordingWindowTarget.h"
+#include "support/TestEnvironment.h"
 #include "support/TestServerRoot.h"
 #include "support/Wait.h"
 
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -543,6 +545,80 @@ TEST_F(TavikDiffThreadServerTest, ProgressTellsWhetherTheRunCanBeCancelled)
     // While comparing it can be cancelled.
     EXPECT_EQ(receiver->progress.front().first, 1u);
     EXPECT_EQ(receiver->order.back(), GetTavikDiffMsgDone());
+}
+
+std::size_t LockRows(CKezDbI& session)
+{
+    std::vector<kez::tavik::SLockRow> rows;
+    kez::tavik::CServerTables tables(session);
+    EXPECT_TRUE(tables.ReadLocks(rows)) << kez::utils::WideToUtf8(tables.Error());
+    return rows.size();
+}
+
+// The runs without a result: lock, deploy all, deploy one table, unlock, one after the other on
+// the same two servers, each with its log in a folder whose name is not ASCII.
+TEST_F(TavikDiffThreadServerTest, LockDeployAndUnlockReportOnlyTheirAction)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteData());
+    // UTF-8 in the file system, wide for the thread.
+    const std::filesystem::path log =
+        kez::test::TestEnvironment::MakeTempDir("tavik-diff-thread") / u8"Pr\u00fcfung \u6570" / "TavikDiff.log";
+    const CUUID kinds(kez::tavik::ElementKind::kTableUuid);
+    struct SStep
+    {
+        const char* label;
+        std::function<bool(CVTavikDiffThread&)> start;
+        std::int32_t action;
+        // Lock rows on each server afterwards.
+        std::size_t locks;
+    };
+    const SStep steps[] = {
+        {"lock",
+         [](CVTavikDiffThread& t) {
+             t.SetAction(CVTavikDiffThread::eActionLock);
+             return t.Start(nullptr);
+         },
+         1, 1},
+        {"deploy all", [](CVTavikDiffThread& t) { return t.StartDeploy(nullptr); }, 6, 1},
+        {"deploy a table", [&](CVTavikDiffThread& t) { return t.StartDeploy(&kinds); }, 7, 1},
+        {"unlock",
+         [](CVTavikDiffThread& t) {
+             t.SetAction(CVTavikDiffThread::eActionUnlock);
+             return t.Start(nullptr);
+         },
+         2, 0},
+    };
+    for (const SStep& step : steps) {
+        SCOPED_TRACE(step.label);
+        receiver->order.clear();
+        receiver->progress.clear();
+        receiver->dones.clear();
+        CVTavikDiffThread thread(window, kez::utils::Utf8ToWide(log.string()), &left, &right);
+        ASSERT_TRUE(step.start(thread));
+        EXPECT_EQ(Finish(thread), 0u);
+        EXPECT_TRUE(receiver->logs.empty());
+        ASSERT_EQ(receiver->dones.size(), 1u);
+        EXPECT_EQ(receiver->dones[0].action, static_cast<WPARAM>(step.action));
+        EXPECT_EQ(receiver->dones[0].result, nullptr);
+        EXPECT_EQ(receiver->dones[0].error, nullptr);
+        // A deploy cannot be cancelled.
+        for (const auto& [cancelable, progress] : receiver->progress)
+            EXPECT_EQ(cancelable, 0u) << progress.GetCurrentAction();
+        if (step.action == 6) {
+            EXPECT_FALSE(receiver->progress.empty());
+        }
+        EXPECT_EQ(LockRows(left), step.locks);
+        EXPECT_EQ(LockRows(right), step.locks);
+    }
+    EXPECT_GT(std::filesystem::file_size(log), 0u);
+
+    // The right server now holds what the left one does.
+    DiffPair first;
+    DiffPair second;
+    CTavikDiffExecutor executor(nullptr, "", nullptr);
+    ASSERT_EQ(executor.PerformTavikDiff(&left, &right, first, second), 0);
+    for (const auto& [id, table] : first.first)
+        EXPECT_TRUE(table.equal) << table.name;
 }
 
 // Lets the worker go on once the executor has been asked to cancel.
