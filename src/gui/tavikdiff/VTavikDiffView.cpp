@@ -2,7 +2,7 @@
 
 #include "gui/tavikdiff/VTavikDiffDifferencesFrame.h"
 
-IMPLEMENT_DYNCREATE(CVTavikDiffView, "CVTavikDiffView", CResizableFormView)
+IMPLEMENT_DYNCREATE(CVTavikDiffView, "CVTavikDiffView", CView)
 
 BEGIN_MESSAGE_MAP(CVTavikDiffView, CResizableFormView)
 ON_WM_CREATE()
