@@ -256,7 +256,8 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 
-    // ---- State of the view and its tracking (Parts of the view) ----
+protected:
+    // ---- State of the view and its tracking ----
     CUpdateReceiver m_updateReceiver;
     std::set<CUUID> m_watchedTables;
     CCbServer m_cbLeft;
