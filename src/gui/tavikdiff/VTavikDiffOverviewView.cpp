@@ -735,6 +735,12 @@ bool CVTavikDiffOverviewView::OnPreDetachServer(CKezDbServer* server)
     return true;
 }
 
+void CVTavikDiffOverviewView::OnPostRemoveServerFromCb(CKezDbServer* /*server*/)
+{
+    if (!m_bClosing)
+        UpdateCommandState();
+}
+
 // ---- What the view asks of servers ----
 
 CKezDbI::EServerType CVTavikDiffOverviewView::GetServerTypeOf(CKezDbI& server)

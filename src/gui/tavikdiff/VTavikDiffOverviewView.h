@@ -235,6 +235,8 @@ protected:
     bool OnPostAttachServer(CKezDbServer* server) override;
     bool OnPreDetachServer(CKezDbServer* server) override;
     void OnAfterChangingServer() override {}
+    // A list that lost an entry follows the command state again.
+    void OnPostRemoveServerFromCb(CKezDbServer* server) override;
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     void OnTimer(UINT_PTR nIDEvent);
     void OnDestroy();
