@@ -42,6 +42,7 @@ class CVTavikDiffThread;
 class CVTavikDiffFrame;
 class CExecuteException;
 struct STavikDiffResult;
+struct SProgressWindowHandle;
 
 class CVTavikDiffOverviewView : public CResizableFormView,
                                 public CKezDbServerListForCbServer,
@@ -175,6 +176,8 @@ public:
     // Takes the error object (may be null) and deletes it.
     void ShowDiffError(CExecuteException* error);
     const std::wstring& GetLogFilePath() const { return m_strLogFile; }
+    // The "LogDir" option's folder followed by "TavikDiff.log".
+    void InitLogFilePath();
     CVTavikDiffThread* GetDiffThread() const { return m_pDiffThread.get(); }
     // The view's own connection of a server; null when none is open.
     CKezDbI* GetDedicatedConnection(std::uint16_t serverId) const;
@@ -279,4 +282,16 @@ protected:
     bool m_bDeployAfterCompare = false;
     CKezDbI* m_pDeployFrom = nullptr;
     CKezDbI* m_pDeployTo = nullptr;
+    SProgressWindowHandle* m_pProgressWindow = nullptr;
+
+private:
+    const std::wstring& LogFilePath();
+    // Asks again while the state cannot be read; false when the user gives up.
+    bool IsLockedByOther(KezQZTavikDiff::CTavikDiffExecutor& executor, CKezDbI* connection, bool& locked);
+    bool LockBoth(KezQZTavikDiff::CTavikDiffExecutor& executor);
+    void RegisterSelectedReceivers();
+    void UnregisterSelectedReceivers();
+    bool StartThread(CKezDbI* first, CKezDbI* second, const CUUID* tableId, const std::wstring* tableName,
+                     bool differencesOnly, bool deploy);
+    void StartDeploy(CKezDbI* from, CKezDbI* to);
 };
