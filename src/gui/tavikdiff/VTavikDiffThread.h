@@ -9,13 +9,28 @@
 #include "base/platform/tavik/TavikDiffExecutor.h"
 #include "base/utilities/VThread.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CKezDbI;
 
+// What the Done message carries: a result or an error. A Done message that is never
+// delivered has its payload deleted through this base, whichever of the two it is; the
+// payload's address is its base's address (the base is the only one and comes first).
+struct STavikDiffDonePayload
+{
+    STavikDiffDonePayload() = default;
+    STavikDiffDonePayload(const STavikDiffDonePayload&) = default;
+    STavikDiffDonePayload(STavikDiffDonePayload&&) = default;
+    STavikDiffDonePayload& operator=(const STavikDiffDonePayload&) = default;
+    STavikDiffDonePayload& operator=(STavikDiffDonePayload&&) = default;
+    virtual ~STavikDiffDonePayload() = default;
+};
+
 // The result of a comparison (action 3) or of a details request (4, 5).
-struct STavikDiffResult
+struct STavikDiffResult : STavikDiffDonePayload
 {
     std::int32_t action = 0;
     CUUID tableId;
@@ -29,7 +44,7 @@ struct STavikDiffResult
 };
 
 // The error of a failed run.
-class CExecuteException
+class CExecuteException : public STavikDiffDonePayload
 {
 public:
     CExecuteException() = default;
@@ -65,8 +80,9 @@ public:
     ~CVTavikDiffThread() override;
 
     // Null table id: compare (3); else the table's entries, differences only (5) or all (4).
+    // False, changing nothing, while a run is still going.
     bool StartDifferences(const CUUID* tableId, const std::wstring* tableName, bool differencesOnly);
-    // Null table id: deploy all differences (6); else that table (7).
+    // Null table id: deploy all differences (6); else that table (7). False as above.
     bool StartDeploy(const CUUID* tableId);
     // Asks the thread to stop with the cancel reason; the executor's answer is kept.
     void CancelExecution();
@@ -87,6 +103,17 @@ protected:
     void OnStopRequested() override;
 
 private:
+    // A post that fails is repeated while the owner window exists; once it is gone the
+    // payload is deleted.
+    static constexpr DWORD kPostRetryPauseMs = 1;
+
+    bool StartAction(std::int32_t action);
+    // Calls the executor for the action; the report (null for actions without one), or
+    // throws CExecuteException.
+    std::unique_ptr<STavikDiffDonePayload> Execute(std::int32_t action);
+    void CheckResult(int result);
+    void ReportFailure(std::int32_t action, const CExecuteException& error) noexcept;
+    void ReportProgress(const KezQZTavikDiff::CProgress& progress);
     void Post(UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND m_hOwner = nullptr;
@@ -96,5 +123,6 @@ private:
     std::int32_t m_iAction = 0;
     CUUID m_tableId;
     std::wstring m_strTableName;
-    bool m_bCancelAccepted = false;
+    // Written by the stopping thread, cleared by the run.
+    std::atomic<bool> m_bCancelAccepted{false};
 };
