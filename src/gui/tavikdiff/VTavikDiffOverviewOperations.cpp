@@ -5,7 +5,6 @@
 #include "base/abstractdata/ADTexterDataAsTimeSpan.h"
 #include "base/options/KezDbManagerOptions.h"
 #include "base/options/OptionsLogging.h"
-#include "base/platform/singles/ApplicationName.h"
 #include "base/platform/win/Clock.h"
 #include "base/platform/win/Kernel.h"
 #include "base/platform/win/MessageBox.h"
