@@ -587,6 +587,8 @@ LRESULT CVTavikDiffOverviewView::OnMsgThreadLog(WPARAM, LPARAM lParam)
 
 LRESULT CVTavikDiffOverviewView::OnMsgThreadDone(WPARAM wParam, LPARAM lParam)
 {
+    // The payload is the view's whatever the action; a result or an error, through their base.
+    std::unique_ptr<STavikDiffDonePayload> payload(reinterpret_cast<STavikDiffDonePayload*>(lParam));
     HideProgress();
     const auto action = static_cast<std::int32_t>(static_cast<std::intptr_t>(wParam));
     bool compareAfterDeploy = false;
@@ -597,7 +599,7 @@ LRESULT CVTavikDiffOverviewView::OnMsgThreadDone(WPARAM wParam, LPARAM lParam)
         [[fallthrough]];
     case CVTavikDiffThread::eActionAllEntries:
     case CVTavikDiffThread::eActionDifferences: {
-        std::unique_ptr<STavikDiffResult> result(reinterpret_cast<STavikDiffResult*>(lParam));
+        auto* result = dynamic_cast<STavikDiffResult*>(payload.get());
         m_iResultState = eResultDiff;
         m_tFirstModification = 0;
         m_uiModificationCount = 0;
@@ -622,7 +624,10 @@ LRESULT CVTavikDiffOverviewView::OnMsgThreadDone(WPARAM wParam, LPARAM lParam)
         break;
     }
     case -1:
-        ShowDiffError(reinterpret_cast<CExecuteException*>(lParam));
+        if (dynamic_cast<CExecuteException*>(payload.get()) != nullptr)
+            ShowDiffError(static_cast<CExecuteException*>(payload.release()));
+        else
+            ShowDiffError(nullptr);
         break;
     default:
         break;
