@@ -99,6 +99,14 @@ CKezDbI* CVTavikDiffOverviewView::GetDedicatedConnection(std::uint16_t serverId)
     return found == m_connections.end() ? nullptr : found->second.get();
 }
 
+bool CVTavikDiffOverviewView::OwnsConnection(const CKezDbI* connection) const
+{
+    if (connection == nullptr)
+        return false;
+    return std::any_of(m_connections.begin(), m_connections.end(),
+                       [connection](const auto& entry) { return entry.second.get() == connection; });
+}
+
 CKezDbServerBase* CVTavikDiffOverviewView::CreateDedicatedConnection(CKezDbServer& server, std::uint32_t& result)
 {
     return CVExecuteSessions::CreateNewSession(&server, GetApplicationName() + L" tavik diff", true, &result, nullptr,
@@ -175,8 +183,20 @@ bool CVTavikDiffOverviewView::LockDatabase(bool lock)
         return true;
     if (m_bOperationRunning)
         return false;
-    if (!ConnectServer(true) || !ConnectServer(false))
+    if (!lock) {
+        // Unlocking needs only the locked pair. A connection that went with its server has
+        // ended its session, and with it the lock.
+        if (!OwnsConnection(m_pLockedLeft) || !OwnsConnection(m_pLockedRight)) {
+            m_bDatabaseLocked = false;
+            m_tLocked = 0;
+            m_pLockedLeft = nullptr;
+            m_pLockedRight = nullptr;
+            UpdateCommandState();
+            return true;
+        }
+    } else if (!ConnectServer(true) || !ConnectServer(false)) {
         return false;
+    }
 
     auto executor =
         std::make_unique<KezQZTavikDiff::CTavikDiffExecutor>(nullptr, kez::utils::WideToUtf8(LogFilePath()), nullptr);
@@ -187,8 +207,7 @@ bool CVTavikDiffOverviewView::LockDatabase(bool lock)
 
     bool success = false;
     if (!lock) {
-        if (m_pLockedLeft != nullptr && m_pLockedRight != nullptr)
-            success = executor->UnlockDatabase(m_pLockedLeft, m_pLockedRight, false) == 0;
+        success = executor->UnlockDatabase(m_pLockedLeft, m_pLockedRight, false) == 0;
     } else {
         success = LockBoth(*executor);
     }
@@ -322,7 +341,7 @@ bool CVTavikDiffOverviewView::StartDifferences()
 {
     if (m_bOperationRunning)
         return false;
-    if (m_pLeftConnection == nullptr || m_pRightConnection == nullptr)
+    if (!OwnsConnection(m_pLeftConnection) || !OwnsConnection(m_pRightConnection))
         return false;
     PrepareOperation();
     UnregisterSelectedReceivers();
@@ -332,7 +351,7 @@ bool CVTavikDiffOverviewView::StartDifferences()
 bool CVTavikDiffOverviewView::StartTableDetails(const CUUID& tableId, const std::wstring& tableName,
                                                 bool differencesOnly)
 {
-    if (m_pLeftConnection == nullptr || m_pRightConnection == nullptr)
+    if (!OwnsConnection(m_pLeftConnection) || !OwnsConnection(m_pRightConnection))
         return false;
     PrepareOperation();
     m_strCurrentOperation = L"getting differences of table " + tableName;
@@ -353,7 +372,7 @@ void CVTavikDiffOverviewView::OnDeployRightToLeft()
 
 void CVTavikDiffOverviewView::DeployAllDifferences(bool fromLeft)
 {
-    if (m_pLeftConnection == nullptr || m_pRightConnection == nullptr) {
+    if (!OwnsConnection(m_pLeftConnection) || !OwnsConnection(m_pRightConnection)) {
         if (!ConnectServer(true) || !ConnectServer(false))
             return;
     }
@@ -492,7 +511,8 @@ void CVTavikDiffOverviewView::UpdateProgress(const KezQZTavikDiff::CProgress& pr
     const bool done = progress.GetCurrentAction() == "Done";
     if (!m_stStatus.GetSafeHwnd() || !m_progress.GetSafeHwnd())
         return;
-    if (!m_stStatus.IsWindowVisible()) {
+    // The line's own state: the window may not be on screen.
+    if ((m_stStatus.GetStyle() & WS_VISIBLE) == 0) {
         if (done)
             return;
         m_stStatus.ShowWindow(SW_SHOW);
@@ -653,7 +673,7 @@ LRESULT CVTavikDiffOverviewView::OnMsgThreadDone(WPARAM wParam, LPARAM lParam)
         m_pDeployTo = nullptr;
         // Only the pair this view still holds locked is deployed.
         const bool pairLocked =
-            m_bDatabaseLocked && from != nullptr && to != nullptr &&
+            m_bDatabaseLocked && OwnsConnection(from) && OwnsConnection(to) &&
             ((from == m_pLockedLeft && to == m_pLockedRight) || (from == m_pLockedRight && to == m_pLockedLeft));
         if (pairLocked && !m_bClosing)
             StartDeploy(from, to);

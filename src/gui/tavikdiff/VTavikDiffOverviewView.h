@@ -286,6 +286,8 @@ protected:
 
 private:
     const std::wstring& LogFilePath();
+    // Whether the connection is one of the view's own (a detached server's went with it).
+    bool OwnsConnection(const CKezDbI* connection) const;
     // Asks again while the state cannot be read; false when the user gives up.
     bool IsLockedByOther(KezQZTavikDiff::CTavikDiffExecutor& executor, CKezDbI* connection, bool& locked);
     bool LockBoth(KezQZTavikDiff::CTavikDiffExecutor& executor);
