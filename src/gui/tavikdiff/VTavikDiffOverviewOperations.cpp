@@ -727,10 +727,8 @@ void CVTavikDiffOverviewView::ShowDiffError(CExecuteException* error)
 
 void CVTavikDiffOverviewView::OnDestroy()
 {
-    if (m_uiTimer != 0) {
-        KillTimer(m_uiTimer);
-        m_uiTimer = 0;
-    }
+    KillTimer(kTimerId);
+    m_uiTimer = 0;
     if (m_bOperationRunning && !WaitForDiffThread(kWaitSeconds) && m_pDiffThread)
         m_pDiffThread->CancelExecution();
     m_pDiffThread.reset();
