@@ -17,10 +17,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QScrollBar>
-#include <QTableView>
 #include <QImage>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -219,11 +219,15 @@ TEST_F(TavikDiffTablesTest, MissingAndNullValuesShowNotAvailable)
 
 TEST_F(TavikDiffTablesTest, TypeColumnNamesEachTypeAndSortsByTheName)
 {
-    const std::map<std::uint8_t, const wchar_t*> names = {{0, L"User"},     {1, L"System"},
-                                                           {2, L"Temporary"}, {3, L"Kez"},
-                                                           {4, L"Sequence"}, {5, L"Tavik"},
-                                                           {6, L"uninterpreted..."}, {9, L"uninterpreted..."},
-                                                           {255, L"uninterpreted..."}};
+    const std::map<std::uint8_t, const wchar_t*> names = {{0, L"User"},
+                                                          {1, L"System"},
+                                                          {2, L"Temporary"},
+                                                          {3, L"Kez"},
+                                                          {4, L"Sequence"},
+                                                          {5, L"Tavik"},
+                                                          {6, L"uninterpreted..."},
+                                                          {9, L"uninterpreted..."},
+                                                          {255, L"uninterpreted..."}};
     KezQZTavikDiff::TableMap tables;
     int id = 1;
     for (const auto& [type, name] : names)
@@ -241,9 +245,8 @@ TEST_F(TavikDiffTablesTest, TypeColumnNamesEachTypeAndSortsByTheName)
     std::vector<std::wstring> sorted;
     for (int i = 0; i < list.GetItemCount(); ++i)
         sorted.push_back(Text(*left, i, Row::eColType));
-    EXPECT_EQ(sorted, (std::vector<std::wstring>{L"Kez", L"Sequence", L"System", L"Tavik", L"Temporary",
-                                                 L"User", L"uninterpreted...", L"uninterpreted...",
-                                                 L"uninterpreted..."}));
+    EXPECT_EQ(sorted, (std::vector<std::wstring>{L"Kez", L"Sequence", L"System", L"Tavik", L"Temporary", L"User",
+                                                 L"uninterpreted...", L"uninterpreted...", L"uninterpreted..."}));
 }
 
 // The item's state in the prepared popup: absent, or enabled or greyed.
@@ -278,8 +281,7 @@ TEST_F(TavikDiffTablesTest, ContextMenuOffersWhatTheSelectedTableAllows)
         {"differing empty table", Table("a", 0, false), EItem::enabled, EItem::enabled, kCmdShowDifferences},
         {"identical table", Table("a", 3, true), EItem::greyed, EItem::enabled, kCmdShowAll},
         {"identical empty Tavik table", Table("a", 0, true), EItem::greyed, EItem::greyed, 0xFFFFFFFF},
-        {"identical empty table of another type", Table("a", 0, true, 1), EItem::greyed, EItem::enabled,
-         kCmdShowAll},
+        {"identical empty table of another type", Table("a", 0, true, 1), EItem::greyed, EItem::enabled, kCmdShowAll},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
