@@ -220,6 +220,9 @@ constexpr SNamedIcon kNamedIcons[] = {
     {765, "emblem-default", kOverlay},
     {766, "emblem-shared", kOverlay},
     {767, "emblem-favorite", kOverlay},
+    // The Tavik overview's row states: no difference, a difference.
+    {8230, "emblem-default", 0},
+    {8231, "dialog-warning", 0},
 };
 
 // The tree's folder and project pictures: 12 each; odd ones are open, the second half
