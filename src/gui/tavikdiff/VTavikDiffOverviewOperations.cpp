@@ -35,13 +35,6 @@ constexpr std::uint32_t kPrioritySystemAdministrator = 2048;
 // The kind of an error row of the events log.
 constexpr unsigned kLogError = 8;
 
-// Seconds since 1970 from the installed clock, so tests can move time.
-std::int64_t Now()
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(kez::win::CurrentClock().SystemNow().time_since_epoch())
-        .count();
-}
-
 std::wstring DisplayNameOf(const CKezDbI* connection)
 {
     return CKezDbServerBase::GetDisplayName(dynamic_cast<const CKezDbServerBase*>(connection));
@@ -64,9 +57,10 @@ ADTexterDataLocaleDateTime LocalDateTime()
         /*withMinutes=*/true, /*useUserDatePattern=*/true, /*useUserTimePattern=*/true};
 }
 
-void ShowBox(const std::wstring& text, UINT type)
+// A plain box: the framework's box would add an icon.
+void ShowPlainBox(HWND owner, const std::wstring& text)
 {
-    AfxMessageBox(text.c_str(), type);
+    MessageBoxW(owner, text.c_str(), kez::win::GetApplicationCaption().c_str(), MB_OK);
 }
 
 } // namespace
@@ -99,6 +93,13 @@ CKezDbI* CVTavikDiffOverviewView::GetDedicatedConnection(std::uint16_t serverId)
     return found == m_connections.end() ? nullptr : found->second.get();
 }
 
+CVTavikDiffFrame* CVTavikDiffOverviewView::OwnFrame() const
+{
+    CVTavikDiffFrame* frame = FindFrame();
+    // Without any, the failed check is reported.
+    return frame != nullptr ? frame : CVTavikDiffFrame::GetFrame(true);
+}
+
 bool CVTavikDiffOverviewView::OwnsConnection(const CKezDbI* connection) const
 {
     if (connection == nullptr)
@@ -124,7 +125,7 @@ bool CVTavikDiffOverviewView::ConnectServer(bool left)
     serverId = selected < 0 ? 0 : list.GetServerOfItem(selected);
     if (serverId == 0) {
         HideProgress();
-        ShowBox(L"Server " + side + L": No server selected!", MB_OK);
+        ShowPlainBox(GetSafeHwnd(), L"Server " + side + L": No server selected!");
         return false;
     }
     CKezDbServers* servers = CKezDbServers::GetInstance();
@@ -134,14 +135,14 @@ bool CVTavikDiffOverviewView::ConnectServer(bool left)
         const std::wstring* name = servers ? servers->GetServerName(serverId) : nullptr;
         const std::wstring which =
             name ? L"' " + *name : L" with server handle '" + std::to_wstring(static_cast<unsigned>(serverId));
-        ShowBox(L"Server " + side + L": The server " + which + L"' is not avaialable anymore!", MB_OK);
+        ShowPlainBox(GetSafeHwnd(), L"Server " + side + L": The server " + which + L"' is not avaialable anymore!");
         return false;
     }
     if (IsDeployReplicationServerOf(*server) && GetSessionPriorityOf(*server) != kPrioritySystemAdministrator) {
         HideProgress();
-        ShowBox(L"Please log in as system administrator on the replication server '" +
-                    CKezDbServerBase::GetDisplayName(server) + L"'\nto be able to find the differences!",
-                MB_OK);
+        ShowPlainBox(GetSafeHwnd(), L"Please log in as system administrator on the replication server '" +
+                                        CKezDbServerBase::GetDisplayName(server) +
+                                        L"'\nto be able to find the differences!");
         return false;
     }
     if (CKezDbI* existing = GetDedicatedConnection(serverId)) {
@@ -167,7 +168,7 @@ bool CVTavikDiffOverviewView::ConnectServer(bool left)
             text = L"Unknown error: Connection to " + side + L" server could not be established!";
             break;
         }
-        ShowBox(text, MB_OK);
+        ShowPlainBox(GetSafeHwnd(), text);
         return false;
     }
     m_connections[serverId].reset(created);
@@ -631,7 +632,7 @@ LRESULT CVTavikDiffOverviewView::OnMsgThreadDone(WPARAM wParam, LPARAM lParam)
     case CVTavikDiffThread::eActionDeployAll: {
         m_bOperationRunning = false;
         m_bDifferencesExist = false;
-        if (CVTavikDiffFrame* frame = CVTavikDiffFrame::GetFrame(true))
+        if (CVTavikDiffFrame* frame = OwnFrame())
             frame->CloseAllDifferences();
         m_tFirstModification = 0;
         m_uiModificationCount = 0;
@@ -685,7 +686,7 @@ LRESULT CVTavikDiffOverviewView::OnMsgThreadDone(WPARAM wParam, LPARAM lParam)
 
 void CVTavikDiffOverviewView::OnDiffResult(const STavikDiffResult& result)
 {
-    CVTavikDiffFrame* frame = CVTavikDiffFrame::GetFrame(true);
+    CVTavikDiffFrame* frame = OwnFrame();
     if (frame == nullptr)
         return;
     if (result.action != CVTavikDiffThread::eActionCompare) {

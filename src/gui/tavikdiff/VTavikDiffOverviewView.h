@@ -323,6 +323,8 @@ private:
     const std::wstring& LogFilePath();
     // Whether the connection is one of the view's own (a detached server's went with it).
     bool OwnsConnection(const CKezDbI* connection) const;
+    // The diff window; a failed check is reported without one.
+    CVTavikDiffFrame* OwnFrame() const;
     // Asks again while the state cannot be read; false when the user gives up.
     bool IsLockedByOther(KezQZTavikDiff::CTavikDiffExecutor& executor, CKezDbI* connection, bool& locked);
     bool LockBoth(KezQZTavikDiff::CTavikDiffExecutor& executor);
