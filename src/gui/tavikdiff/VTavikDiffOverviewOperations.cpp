@@ -35,13 +35,6 @@ constexpr std::uint32_t kPrioritySystemAdministrator = 2048;
 // The kind of an error row of the events log.
 constexpr unsigned kLogError = 8;
 
-// Seconds since 1970 from the installed clock, so tests can move time.
-std::int64_t Now()
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(kez::win::CurrentClock().SystemNow().time_since_epoch())
-        .count();
-}
-
 std::wstring DisplayNameOf(const CKezDbI* connection)
 {
     return CKezDbServerBase::GetDisplayName(dynamic_cast<const CKezDbServerBase*>(connection));
@@ -64,16 +57,19 @@ ADTexterDataLocaleDateTime LocalDateTime()
         /*withMinutes=*/true, /*useUserDatePattern=*/true, /*useUserTimePattern=*/true};
 }
 
-void ShowBox(const std::wstring& text, UINT type)
+// A plain box: the framework's box would add an icon.
+void ShowPlainBox(HWND owner, const std::wstring& text)
 {
-    AfxMessageBox(text.c_str(), type);
+    MessageBoxW(owner, text.c_str(), kez::win::GetApplicationCaption().c_str(), MB_OK);
 }
 
 } // namespace
 
 // ---- Log file and connections ----
 
-void CVTavikDiffOverviewView::InitLogFilePath()
+namespace {
+
+std::wstring LogFileOfOptions()
 {
     std::wstring folder;
     if (CKezDbManagerOptions* options = CKezDbManagerOptions::GetInstance())
@@ -83,13 +79,20 @@ void CVTavikDiffOverviewView::InitLogFilePath()
         folder = L"./";
     if (folder.back() != L'/' && folder.back() != L'\\')
         folder += L'/';
-    m_strLogFile = folder + L"TavikDiff.log";
+    return folder + L"TavikDiff.log";
 }
 
-const std::wstring& CVTavikDiffOverviewView::LogFilePath()
+} // namespace
+
+void CVTavikDiffOverviewView::InitLogFilePath()
+{
+    m_strLogFile = LogFileOfOptions();
+}
+
+const std::wstring& CVTavikDiffOverviewView::GetLogFilePath() const
 {
     if (m_strLogFile.empty())
-        InitLogFilePath();
+        m_strLogFile = LogFileOfOptions();
     return m_strLogFile;
 }
 
@@ -97,6 +100,13 @@ CKezDbI* CVTavikDiffOverviewView::GetDedicatedConnection(std::uint16_t serverId)
 {
     const auto found = m_connections.find(serverId);
     return found == m_connections.end() ? nullptr : found->second.get();
+}
+
+CVTavikDiffFrame* CVTavikDiffOverviewView::OwnFrame() const
+{
+    CVTavikDiffFrame* frame = FindFrame();
+    // Without any, the failed check is reported.
+    return frame != nullptr ? frame : CVTavikDiffFrame::GetFrame(true);
 }
 
 bool CVTavikDiffOverviewView::OwnsConnection(const CKezDbI* connection) const
@@ -124,7 +134,7 @@ bool CVTavikDiffOverviewView::ConnectServer(bool left)
     serverId = selected < 0 ? 0 : list.GetServerOfItem(selected);
     if (serverId == 0) {
         HideProgress();
-        ShowBox(L"Server " + side + L": No server selected!", MB_OK);
+        ShowPlainBox(GetSafeHwnd(), L"Server " + side + L": No server selected!");
         return false;
     }
     CKezDbServers* servers = CKezDbServers::GetInstance();
@@ -134,14 +144,14 @@ bool CVTavikDiffOverviewView::ConnectServer(bool left)
         const std::wstring* name = servers ? servers->GetServerName(serverId) : nullptr;
         const std::wstring which =
             name ? L"' " + *name : L" with server handle '" + std::to_wstring(static_cast<unsigned>(serverId));
-        ShowBox(L"Server " + side + L": The server " + which + L"' is not avaialable anymore!", MB_OK);
+        ShowPlainBox(GetSafeHwnd(), L"Server " + side + L": The server " + which + L"' is not avaialable anymore!");
         return false;
     }
     if (IsDeployReplicationServerOf(*server) && GetSessionPriorityOf(*server) != kPrioritySystemAdministrator) {
         HideProgress();
-        ShowBox(L"Please log in as system administrator on the replication server '" +
-                    CKezDbServerBase::GetDisplayName(server) + L"'\nto be able to find the differences!",
-                MB_OK);
+        ShowPlainBox(GetSafeHwnd(), L"Please log in as system administrator on the replication server '" +
+                                        CKezDbServerBase::GetDisplayName(server) +
+                                        L"'\nto be able to find the differences!");
         return false;
     }
     if (CKezDbI* existing = GetDedicatedConnection(serverId)) {
@@ -167,7 +177,7 @@ bool CVTavikDiffOverviewView::ConnectServer(bool left)
             text = L"Unknown error: Connection to " + side + L" server could not be established!";
             break;
         }
-        ShowBox(text, MB_OK);
+        ShowPlainBox(GetSafeHwnd(), text);
         return false;
     }
     m_connections[serverId].reset(created);
@@ -199,7 +209,7 @@ bool CVTavikDiffOverviewView::LockDatabase(bool lock)
     }
 
     auto executor =
-        std::make_unique<KezQZTavikDiff::CTavikDiffExecutor>(nullptr, kez::utils::WideToUtf8(LogFilePath()), nullptr);
+        std::make_unique<KezQZTavikDiff::CTavikDiffExecutor>(nullptr, kez::utils::ToUtf8(GetLogFilePath()), nullptr);
     m_bOperationRunning = true;
     m_bCancelRequested = false;
     UpdateCommandState();
@@ -323,7 +333,7 @@ void CVTavikDiffOverviewView::PrepareOperation()
 bool CVTavikDiffOverviewView::StartThread(CKezDbI* first, CKezDbI* second, const CUUID* tableId,
                                           const std::wstring* tableName, bool differencesOnly, bool deploy)
 {
-    m_pDiffThread = std::make_unique<CVTavikDiffThread>(GetSafeHwnd(), LogFilePath(), first, second);
+    m_pDiffThread = std::make_unique<CVTavikDiffThread>(GetSafeHwnd(), GetLogFilePath(), first, second);
     const bool started = deploy ? m_pDiffThread->StartDeploy(nullptr)
                                 : m_pDiffThread->StartDifferences(tableId, tableName, differencesOnly);
     if (!started) {
@@ -631,7 +641,7 @@ LRESULT CVTavikDiffOverviewView::OnMsgThreadDone(WPARAM wParam, LPARAM lParam)
     case CVTavikDiffThread::eActionDeployAll: {
         m_bOperationRunning = false;
         m_bDifferencesExist = false;
-        if (CVTavikDiffFrame* frame = CVTavikDiffFrame::GetFrame(true))
+        if (CVTavikDiffFrame* frame = OwnFrame())
             frame->CloseAllDifferences();
         m_tFirstModification = 0;
         m_uiModificationCount = 0;
@@ -685,7 +695,7 @@ LRESULT CVTavikDiffOverviewView::OnMsgThreadDone(WPARAM wParam, LPARAM lParam)
 
 void CVTavikDiffOverviewView::OnDiffResult(const STavikDiffResult& result)
 {
-    CVTavikDiffFrame* frame = CVTavikDiffFrame::GetFrame(true);
+    CVTavikDiffFrame* frame = OwnFrame();
     if (frame == nullptr)
         return;
     if (result.action != CVTavikDiffThread::eActionCompare) {

@@ -187,8 +187,9 @@ public:
     void OnDiffResult(const STavikDiffResult& result);
     // Takes the error object (may be null) and deletes it.
     void ShowDiffError(CExecuteException* error);
-    const std::wstring& GetLogFilePath() const { return m_strLogFile; }
-    // The "LogDir" option's folder followed by "TavikDiff.log".
+    // The "LogDir" option's folder followed by "TavikDiff.log"; computed on first use unless
+    // InitLogFilePath ran (at the initial update) before.
+    const std::wstring& GetLogFilePath() const;
     void InitLogFilePath();
     CVTavikDiffThread* GetDiffThread() const { return m_pDiffThread.get(); }
     // The view's own connection of a server; null when none is open.
@@ -302,7 +303,7 @@ protected:
     std::int64_t m_tEstimatedEnd = 0;
     std::int64_t m_tNextEstimation = 0;
     std::int64_t m_iCurrentStep = -1;
-    std::wstring m_strLogFile;
+    mutable std::wstring m_strLogFile;
     HWND m_hProgressWindow = nullptr;
     std::wstring m_strCurrentOperation;
     std::map<std::uint16_t, std::unique_ptr<CKezDbServerBase>> m_connections;
@@ -320,9 +321,10 @@ protected:
     SProgressWindowHandle* m_pProgressWindow = nullptr;
 
 private:
-    const std::wstring& LogFilePath();
     // Whether the connection is one of the view's own (a detached server's went with it).
     bool OwnsConnection(const CKezDbI* connection) const;
+    // The diff window; a failed check is reported without one.
+    CVTavikDiffFrame* OwnFrame() const;
     // Asks again while the state cannot be read; false when the user gives up.
     bool IsLockedByOther(KezQZTavikDiff::CTavikDiffExecutor& executor, CKezDbI* connection, bool& locked);
     bool LockBoth(KezQZTavikDiff::CTavikDiffExecutor& executor);

@@ -230,10 +230,38 @@ TEST_F(TavikDiffOperationsTest, LockAgainstAnotherClientAsksToForceIt)
             // The other client's lock stays; this view took none.
             EXPECT_EQ(LockRows(left.writer), 1u);
             EXPECT_EQ(LockRows(right.writer), c.bothLocked ? 1u : 0u);
+            ASSERT_NE(view->GetDedicatedConnection(left.id), nullptr);
             EXPECT_TRUE(LockedForOthers(*view->GetDedicatedConnection(left.id)));
             EXPECT_EQ(other.UnlockDatabase(&left.writer, c.bothLocked ? &right.writer : &Third(), false), 0);
         }
     }
+}
+
+TEST_F(TavikDiffOperationsTest, LockCommandComparesUnlessTheDifferencesAreCurrent)
+{
+    struct SCase
+    {
+        const char* name;
+        bool comparedBefore;
+    };
+    for (const SCase& c : {SCase{"nothing compared", false}, SCase{"current differences", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.comparedBefore) {
+            ASSERT_NO_FATAL_FAILURE(Compare());
+        }
+        view->OnLockDatabase();
+        EXPECT_TRUE(view->IsDatabaseLocked());
+        EXPECT_EQ(view->IsOperationRunning(), !c.comparedBefore);
+        ASSERT_TRUE(Idle(*view));
+        EXPECT_TRUE(view->AreDifferencesKnown());
+        // The command unlocks again, without comparing.
+        view->OnLockDatabase();
+        EXPECT_FALSE(view->IsDatabaseLocked());
+        EXPECT_FALSE(view->IsOperationRunning());
+        EXPECT_EQ(LockRows(left.writer), 0u);
+        EXPECT_EQ(LockRows(right.writer), 0u);
+    }
+    EXPECT_EQ(boxes.Count(), 0u) << Narrow(boxes.Last().text);
 }
 
 TEST_F(TavikDiffOperationsTest, ClosingWhileLockedUnlocksBothServers)
@@ -262,10 +290,11 @@ TEST_F(TavikDiffOperationsTest, ConnectionFailureNamesTheSideAndTheCause)
         {CVExecuteSessions::eResultOutOfMemory, true,
          L"Out of memory: Connection to left server could not be established!"},
         {CVExecuteSessions::eResultOpenFailed, true, L"Failed to connect to left server!"},
+        {77, true, L"Unknown error: Connection to left server could not be established!"},
+        // The left connection is made from here on and then kept.
         {CVExecuteSessions::eResultLoginFailed, false, L"Failed to login to right server!"},
         {CVExecuteSessions::eResultNoFreeSession, false,
          L"Unknown error: Connection to right server could not be established!"},
-        {77, true, L"Unknown error: Connection to left server could not be established!"},
     };
     CTestOverview& overview = OwnView();
     for (const SCase& c : cases) {
@@ -300,6 +329,7 @@ TEST_F(TavikDiffOperationsTest, ReplicationServerNeedsTheAdministratorPriority)
             ASSERT_EQ(boxes.Count(), 1u);
             EXPECT_EQ(boxes.Last().text, L"Please log in as system administrator on the replication server '" +
                                              Name(right) + L"'\nto be able to find the differences!");
+            EXPECT_EQ(boxes.Last().type, static_cast<UINT>(MB_OK));
             EXPECT_EQ(overview.GetDiffThread(), nullptr);
             EXPECT_FALSE(overview.IsOperationRunning());
             EXPECT_EQ(overview.GetDedicatedConnection(right.id), nullptr);
