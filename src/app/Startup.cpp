@@ -82,9 +82,9 @@
 #include "gui/tasks/DeployTaskSheetsInstaller.h"
 #include "gui/tasks/agent/DeployAgentPropertiesInstaller.h"
 #include "gui/taskviews/frames/DeployTaskViewsInstaller.h"
-#include "gui/tools/chat/ChatWindowInstaller.h"
 #include "gui/tavikdiff/TavikDiffDefs.h"
 #include "gui/tavikdiff/TavikDiffInstaller.h"
+#include "gui/tools/chat/ChatWindowInstaller.h"
 #include "gui/tools/vrstudio/VRStudioSetupsInstaller.h"
 #include "gui/users/UserAdministrationWindows.h"
 

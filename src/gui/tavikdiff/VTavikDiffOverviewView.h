@@ -44,6 +44,7 @@ class CVTavikDiffThread;
 class CVTavikDiffFrame;
 class CExecuteException;
 struct STavikDiffResult;
+struct SProgressWindowHandle;
 
 class CVTavikDiffOverviewView : public CResizableFormView,
                                 public CKezDbServerListForCbServer,
@@ -186,7 +187,10 @@ public:
     void OnDiffResult(const STavikDiffResult& result);
     // Takes the error object (may be null) and deletes it.
     void ShowDiffError(CExecuteException* error);
-    const std::wstring& GetLogFilePath() const { return m_strLogFile; }
+    // The "LogDir" option's folder followed by "TavikDiff.log"; computed on first use unless
+    // InitLogFilePath ran (at the initial update) before.
+    const std::wstring& GetLogFilePath() const;
+    void InitLogFilePath();
     CVTavikDiffThread* GetDiffThread() const { return m_pDiffThread.get(); }
     // The view's own connection of a server; null when none is open.
     CKezDbI* GetDedicatedConnection(std::uint16_t serverId) const;
@@ -302,7 +306,7 @@ protected:
     std::int64_t m_tEstimatedEnd = 0;
     std::int64_t m_tNextEstimation = 0;
     std::int64_t m_iCurrentStep = -1;
-    std::wstring m_strLogFile;
+    mutable std::wstring m_strLogFile;
     HWND m_hProgressWindow = nullptr;
     std::wstring m_strCurrentOperation;
     std::map<std::uint16_t, std::unique_ptr<CKezDbServerBase>> m_connections;
@@ -317,4 +321,19 @@ protected:
     bool m_bDeployAfterCompare = false;
     CKezDbI* m_pDeployFrom = nullptr;
     CKezDbI* m_pDeployTo = nullptr;
+    SProgressWindowHandle* m_pProgressWindow = nullptr;
+
+private:
+    // Whether the connection is one of the view's own (a detached server's went with it).
+    bool OwnsConnection(const CKezDbI* connection) const;
+    // The diff window; a failed check is reported without one.
+    CVTavikDiffFrame* OwnFrame() const;
+    // Asks again while the state cannot be read; false when the user gives up.
+    bool IsLockedByOther(KezQZTavikDiff::CTavikDiffExecutor& executor, CKezDbI* connection, bool& locked);
+    bool LockBoth(KezQZTavikDiff::CTavikDiffExecutor& executor);
+    void RegisterSelectedReceivers();
+    void UnregisterSelectedReceivers();
+    bool StartThread(CKezDbI* first, CKezDbI* second, const CUUID* tableId, const std::wstring* tableName,
+                     bool differencesOnly, bool deploy);
+    void StartDeploy(CKezDbI* from, CKezDbI* to);
 };

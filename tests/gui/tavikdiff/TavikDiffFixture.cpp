@@ -115,11 +115,11 @@ void TavikDiffTest::WriteData(SServer& server, bool isLeft)
         ASSERT_NO_FATAL_FAILURE(Write(server, kind));
     ASSERT_NO_FATAL_FAILURE(Write(server, SDataElement{1, 1, "Red", false, kCreated, kModified, "r"}));
     ASSERT_NO_FATAL_FAILURE(Write(server, SDataElement{2, 2, "Green", true, kCreated, kModified, std::nullopt}));
-    ASSERT_NO_FATAL_FAILURE(Write(server, SDataElement{kElementChanged, 3, isLeft ? kChangedNameLeft : kChangedNameRight,
-                                                       false, kCreated, isLeft ? kModified : kModified + 60, "b"}));
-    const SDataElement own = isLeft
-                                 ? SDataElement{kElementOnlyLeft, 2, "Left only", false, kCreated, kModified, {}}
-                                 : SDataElement{kElementOnlyRight, 4, "Right only", false, kCreated, kModified, {}};
+    ASSERT_NO_FATAL_FAILURE(
+        Write(server, SDataElement{kElementChanged, 3, isLeft ? kChangedNameLeft : kChangedNameRight, false, kCreated,
+                                   isLeft ? kModified : kModified + 60, "b"}));
+    const SDataElement own = isLeft ? SDataElement{kElementOnlyLeft, 2, "Left only", false, kCreated, kModified, {}}
+                                    : SDataElement{kElementOnlyRight, 4, "Right only", false, kCreated, kModified, {}};
     ASSERT_NO_FATAL_FAILURE(Write(server, own));
     ASSERT_NO_FATAL_FAILURE(Write(server, SElementLink{1, 2, 0}));
     if (isLeft) {

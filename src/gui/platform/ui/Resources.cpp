@@ -109,6 +109,9 @@ constexpr SNamedIcon kNamedIcons[] = {
     // Menu items.
     {180, "folder-new", 0},
     {181, "document-new", 0},
+    // The Tavik tables list: the table differs between the servers, the table is identical.
+    {182, "dialog-warning", 0},
+    {183, "emblem-default", 0},
     {701, kProjectIcon, 0},
     {702, kProjectIcon, 0},
     {708, "document-properties", 0},
