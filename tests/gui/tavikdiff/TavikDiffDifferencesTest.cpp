@@ -1,10 +1,14 @@
-// A differences frame on its own, in a plain window, filled from details built by hand.
+// A differences frame on its own, in a plain window, filled from details built by hand; then
+// the tabs of the window.
+
+#include "TavikDiffFixture.h"
 
 #include "base/abstractdata/RowForVListCtrl.h"
 #include "base/abstractdata/VListCtrlColor.h"
 #include "base/abstractdata/VListCtrlColorInfo.h"
 #include "base/platform/kezdbi/VDBField.h"
 #include "base/utilities/RecordingErrorReportUi.h"
+#include "base/utilities/TextConversion.h"
 #include "gui/platform/ui/FrameWnd.h"
 #include "gui/platform/ui/ListViewDefs.h"
 #include "gui/platform/ui/Menu.h"
@@ -12,6 +16,9 @@
 #include "gui/tavikdiff/VTavikDiffDifferencesFrame.h"
 #include "gui/tavikdiff/VTavikDiffDifferencesView.h"
 #include "gui/tavikdiff/VTavikDiffFrame.h"
+#include "gui/tavikdiff/VTavikDiffOverviewView.h"
+#include "gui/tavikdiff/VTavikDiffThread.h"
+#include "gui/tavikdiff/VTavikDiffView.h"
 
 #include <gtest/gtest.h>
 
@@ -297,3 +304,248 @@ TEST_F(TavikDiffDifferencesTest, ContextMenuOutsideTheWindowOffersNothingToDo)
 }
 
 } // namespace
+
+// ---- In the window, over the fixture's two servers ----
+
+namespace kez::tavikdiff::test {
+namespace {
+
+class TavikDiffDifferencesWindowTest : public TavikDiffTest
+{
+protected:
+    void SetUp() override
+    {
+        TavikDiffTest::SetUp();
+        ASSERT_NE(Open(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(SelectServers());
+        overview = Overview();
+        ASSERT_NE(overview, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (overview != nullptr) {
+            Until([&] { return !overview->IsOperationRunning(); }, 30000);
+            if (overview->IsDatabaseLocked())
+                overview->LockDatabase(false);
+        }
+        TavikDiffTest::TearDown();
+    }
+
+    void Compare()
+    {
+        overview->OnCheckDifferences();
+        ASSERT_TRUE(Until([&] { return !overview->IsOperationRunning() && overview->AreDifferencesKnown(); }, 30000));
+    }
+
+    static CVTavikDiffDifferencesFrame* Tab(const CUUID& tableId, bool differencesOnly)
+    {
+        return Tabs()->FindDifferencesTab(tableId, differencesOnly, false, false);
+    }
+
+    // A result of the test's own for the elements table: only the right server describes
+    // its columns; row 1 is on the right only.
+    static STavikDiffResult RightOnlyResult()
+    {
+        STavikDiffResult result;
+        result.action = CVTavikDiffThread::eActionDifferences;
+        result.tableId = ElementsTableId();
+        result.tableName = L"tvk_DataElement";
+        result.rightDetails.columns = Columns();
+        result.leftDetails.rows[RowId(1)] = Entry(KezQZTavikDiff::eRowMissing);
+        result.rightDetails.rows[RowId(1)] = Entry(KezQZTavikDiff::eRowDiffers, "one", 1, "right only");
+        return result;
+    }
+
+    static std::wstring Text(CVListCtrl& list, int row, std::int32_t columnId)
+    {
+        const std::uint32_t index = list.GetColumnIndexById(columnId);
+        if (index == CVListCtrl::kColumnNotDisplayed)
+            return L"(not displayed)";
+        return list.RequestCell(row, static_cast<int>(index)).text.toStdWString();
+    }
+
+    static std::optional<unsigned long> Background(CVListCtrl& list, int row, std::uint32_t columnId)
+    {
+        const auto* colorable = dynamic_cast<const CRowColorable*>(list.GetRowAt(static_cast<std::uint64_t>(row)));
+        CVListCtrlColor color;
+        if (colorable == nullptr || !colorable->GetColor(color, columnId, CVListCtrlColorInfo::kBackgroundColor, false))
+            return std::nullopt;
+        return color.GetColor();
+    }
+
+    static bool IsGreyed(CMenu& popup, UINT id) { return (popup.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0; }
+
+    CVTavikDiffOverviewView* overview = nullptr;
+};
+
+TEST_F(TavikDiffDifferencesWindowTest, DetailsWithOnlyTheRightColumnsFillBothLists)
+{
+    // Without any column descriptions nothing is shown.
+    STavikDiffResult empty = RightOnlyResult();
+    empty.rightDetails.columns.clear();
+    Frame()->ShowTableDetails(empty);
+    EXPECT_EQ(Tabs()->GetTabCount(), 0);
+
+    Frame()->ShowTableDetails(RightOnlyResult());
+    CVTavikDiffDifferencesFrame* frame = Tab(ElementsTableId(), true);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(Tab(ElementsTableId(), false), nullptr);
+    for (bool side : {true, false}) {
+        SCOPED_TRACE(side ? "left" : "right");
+        CVTavikDiffDifferencesView* view = frame->GetView(side);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->GetDiffView(), Tabs());
+        EXPECT_EQ(view->GetDiffFrame(), Frame());
+        CVListCtrl& list = view->GetList();
+        ASSERT_EQ(list.GetColumnCount(), 3);
+        EXPECT_EQ(list.GetColumn(2)->m_strName, L"Count");
+        ASSERT_EQ(list.GetItemCount(), 1);
+    }
+    CVListCtrl& leftList = frame->GetView(true)->GetList();
+    CVListCtrl& rightList = frame->GetView(false)->GetList();
+    EXPECT_EQ(Text(leftList, 0, 1), L"missing");
+    EXPECT_EQ(Text(leftList, 0, 3), L"<NULL>");
+    EXPECT_EQ(Background(leftList, 0, 2), std::optional<unsigned long>(kColorMissingRow));
+    EXPECT_EQ(Text(rightList, 0, 3), L"right only");
+    EXPECT_EQ(Background(rightList, 0, 2), std::nullopt);
+    EXPECT_EQ(Reports(), "");
+}
+
+TEST_F(TavikDiffDifferencesWindowTest, FetchedDifferencesShowMissingRowsAndTheChangedName)
+{
+    ASSERT_NO_FATAL_FAILURE(Compare());
+    Frame()->RequestTableDetails(ElementsTableId(), L"tvk_DataElement", true);
+    ASSERT_TRUE(
+        Until([&] { return Tab(ElementsTableId(), true) != nullptr && !overview->IsOperationRunning(); }, 30000));
+    CVTavikDiffDifferencesFrame* frame = Tab(ElementsTableId(), true);
+    CVListCtrl& leftList = frame->GetView(true)->GetList();
+    CVListCtrl& rightList = frame->GetView(false)->GetList();
+    // Elements 3 (renamed), 4 (left only) and 5 (right only), in the same order on both sides.
+    ASSERT_EQ(leftList.GetItemCount(), 3);
+    ASSERT_EQ(rightList.GetItemCount(), 3);
+    std::int32_t nameColumn = -1;
+    for (const auto& [id, definition] : leftList.GetColumnDefinitions())
+        if (definition.m_strName == L"Name")
+            nameColumn = id;
+    ASSERT_GT(nameColumn, 0);
+    int missingLeft = 0;
+    int missingRight = 0;
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const bool leftMissing = Text(leftList, row, 1) == L"missing";
+        const bool rightMissing = Text(rightList, row, 1) == L"missing";
+        missingLeft += leftMissing ? 1 : 0;
+        missingRight += rightMissing ? 1 : 0;
+        if (leftMissing || rightMissing) {
+            CVListCtrl& missing = leftMissing ? leftList : rightList;
+            EXPECT_EQ(Background(missing, row, static_cast<std::uint32_t>(nameColumn)),
+                      std::optional<unsigned long>(kColorMissingRow));
+            EXPECT_EQ(Text(missing, row, nameColumn), L"<NULL>");
+            continue;
+        }
+        EXPECT_EQ(Text(leftList, row, nameColumn), kez::utils::NarrowToWide(kChangedNameLeft));
+        EXPECT_EQ(Text(rightList, row, nameColumn), kez::utils::NarrowToWide(kChangedNameRight));
+        for (CVListCtrl* list : {&leftList, &rightList}) {
+            EXPECT_EQ(Background(*list, row, static_cast<std::uint32_t>(nameColumn)),
+                      std::optional<unsigned long>(kColorDiffers));
+            // The element's id is the same on both servers.
+            EXPECT_EQ(Background(*list, row, 1), std::nullopt);
+        }
+    }
+    EXPECT_EQ(missingLeft, 1);
+    EXPECT_EQ(missingRight, 1);
+    EXPECT_EQ(Reports(), "");
+}
+
+TEST_F(TavikDiffDifferencesWindowTest, ClosingATabsFrameRemovesTheTab)
+{
+    for (bool differencesOnly : {true, false}) {
+        SCOPED_TRACE(differencesOnly);
+        CVTavikDiffDifferencesFrame* frame =
+            Tabs()->GetOrCreateDifferencesFrame(LinksTableId(), differencesOnly, L"tvk_ElementLink");
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(Tabs()->GetTabCount(), 1);
+        frame->SendMessage(WM_CLOSE);
+        Pump();
+        EXPECT_EQ(Tabs()->GetTabCount(), 0);
+        EXPECT_TRUE(Tabs()->GetTabMap().empty());
+        // The same table and mode can be had again.
+        ASSERT_NE(Tabs()->GetOrCreateDifferencesFrame(LinksTableId(), differencesOnly, L"tvk_ElementLink"), nullptr);
+        EXPECT_EQ(Tabs()->GetTabCount(), 1);
+        ASSERT_TRUE(Tabs()->CloseDifferencesTab(LinksTableId(), differencesOnly));
+    }
+}
+
+TEST_F(TavikDiffDifferencesWindowTest, ContextMenuFollowsOutdatedTabsTheLockAndTheDeployRight)
+{
+    ASSERT_NO_FATAL_FAILURE(Compare());
+    ASSERT_TRUE(overview->DoDifferencesExist());
+    Frame()->ShowTableDetails(RightOnlyResult());
+    ASSERT_NE(Tabs()->GetOrCreateDifferencesFrame(LinksTableId(), false, L"tvk_ElementLink"), nullptr);
+    CVTavikDiffDifferencesFrame* frame = Tab(ElementsTableId(), true);
+    ASSERT_NE(frame, nullptr);
+
+    struct Case
+    {
+        const char* name;
+        // The table whose tabs are marked outdated first; the null UUID: none.
+        CUUID outdated;
+        bool locked;
+        bool refresh;
+        bool refreshAll;
+        const wchar_t* deployAllText;
+    };
+    const Case cases[] = {
+        {"nothing outdated", CUUID(), false, false, false, L"Lock && deploy all"},
+        {"another table outdated", LinksTableId(), false, false, true, L"Lock && deploy all"},
+        {"this table outdated, locked", ElementsTableId(), true, true, true, L"Deploy all"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.outdated.IsNull())
+            Tabs()->MarkOutdated(c.outdated);
+        if (c.locked) {
+            ASSERT_TRUE(overview->LockDatabase(true));
+        }
+        for (bool side : {true, false}) {
+            SCOPED_TRACE(side ? "left" : "right");
+            CMenu menu;
+            CMenu* popup = frame->GetView(side)->PrepareContextMenu(menu);
+            ASSERT_NE(popup, nullptr);
+            EXPECT_EQ(IsGreyed(*popup, kCmdRefresh), !c.refresh);
+            EXPECT_EQ(IsGreyed(*popup, kCmdRefreshAllOutdated), !c.refreshAll);
+            EXPECT_EQ(IsGreyed(*popup, kCmdDeployAll), !overview->CanDeploy(side));
+            EXPECT_EQ(popup->GetMenuState(kCmdDeployTable, MF_BYCOMMAND), 0xFFFFFFFFu);
+            std::wstring text;
+            popup->GetMenuString(kCmdDeployAll, text, MF_BYCOMMAND);
+            EXPECT_EQ(text, c.deployAllText);
+        }
+    }
+    ASSERT_TRUE(overview->LockDatabase(false));
+}
+
+TEST_F(TavikDiffDifferencesWindowTest, RefreshFetchesTheOutdatedTabAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(Compare());
+    Frame()->RequestTableDetails(SequencesTableId(), L"tvk_Sequence", false);
+    ASSERT_TRUE(
+        Until([&] { return Tab(SequencesTableId(), false) != nullptr && !overview->IsOperationRunning(); }, 30000));
+    const CVTavikDiffView::SKey key{SequencesTableId(), false};
+    const int tabId = Tabs()->GetTabMap().at(key).tabId;
+    Tabs()->MarkOutdated(SequencesTableId());
+    ASSERT_TRUE(Tabs()->IsTableOutdated(SequencesTableId()));
+    Tab(SequencesTableId(), false)->GetView(false)->SendMessage(WM_COMMAND, kCmdRefresh, 0);
+    EXPECT_TRUE(Until(
+        [&] {
+            const auto found = Tabs()->GetTabMap().find(key);
+            return found != Tabs()->GetTabMap().end() && !found->second.outdated && found->second.tabId != tabId &&
+                   !overview->IsOperationRunning();
+        },
+        30000));
+    EXPECT_FALSE(Tabs()->IsTableOutdated(SequencesTableId()));
+    EXPECT_EQ(Reports(), "");
+}
+
+} // namespace
+} // namespace kez::tavikdiff::test

@@ -1,5 +1,7 @@
 // The tables view on its own: two views in plain frames, paired directly, with table maps
-// built by hand.
+// built by hand; then in the window.
+
+#include "TavikDiffFixture.h"
 
 #include "base/abstractdata/AD.h"
 #include "base/abstractdata/RowTavikTableInfo.h"
@@ -11,7 +13,9 @@
 #include "gui/platform/ui/Resources.h"
 #include "gui/platform/ui/ScrollDefs.h"
 #include "gui/tavikdiff/TavikDiffDefs.h"
+#include "gui/tavikdiff/VTavikDiffOverviewView.h"
 #include "gui/tavikdiff/VTavikDiffTablesView.h"
+#include "gui/tavikdiff/VTavikDiffView.h"
 #include "support/PopupTestSupport.h"
 #include "support/UiTestSupport.h"
 
@@ -443,3 +447,220 @@ TEST_F(TavikDiffTablesTest, WithoutTheWindowShowingAndDeployingDoNothing)
 }
 
 } // namespace
+
+// ---- In the window, over the fixture's two servers ----
+
+namespace kez::tavikdiff::test {
+namespace {
+
+using Row = CVRowTavikTableInfo;
+
+class TavikDiffTablesWindowTest : public TavikDiffTest
+{
+protected:
+    void SetUp() override
+    {
+        TavikDiffTest::SetUp();
+        ASSERT_NE(Open(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(SelectServers());
+        overview = Overview();
+        ASSERT_NE(overview, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (overview != nullptr) {
+            Until([&] { return !overview->IsOperationRunning(); }, 30000);
+            if (overview->IsDatabaseLocked())
+                overview->LockDatabase(false);
+        }
+        TavikDiffTest::TearDown();
+    }
+
+    void Compare()
+    {
+        overview->OnCheckDifferences();
+        ASSERT_TRUE(Until([&] { return !overview->IsOperationRunning() && overview->AreDifferencesKnown(); }, 30000));
+    }
+
+    static int RowOf(CVTavikDiffTablesView& view, const CUUID& tableId)
+    {
+        const CVListCtrl::Rows& rows = view.GetList().GetRows();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (dynamic_cast<const Row&>(*rows[i]).GetTableId() == tableId)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    static void SelectOnly(CVTavikDiffTablesView& view, int row)
+    {
+        view.GetList().DeselectAllRows();
+        view.GetList().SelectRowAt(static_cast<std::uint64_t>(row), true, false);
+    }
+
+    static void Notify(CVTavikDiffTablesView& view, UINT code, int item)
+    {
+        NMITEMACTIVATE notification{};
+        notification.hdr.hwndFrom = view.GetList().GetSafeHwnd();
+        notification.hdr.idFrom = kIdTablesList;
+        notification.hdr.code = code;
+        notification.iItem = item;
+        view.SendMessage(WM_NOTIFY, kIdTablesList, reinterpret_cast<LPARAM>(&notification));
+    }
+
+    static bool HasTab(const CUUID& tableId, bool differencesOnly)
+    {
+        return Tabs()->GetTabMap().count(CVTavikDiffView::SKey{tableId, differencesOnly}) != 0;
+    }
+
+    std::wstring Name(SServer& server) { return CKezDbServerBase::GetDisplayName(server.connection.get()); }
+
+    CVTavikDiffOverviewView* overview = nullptr;
+};
+
+TEST_F(TavikDiffTablesWindowTest, ComparisonListsTheComparedTablesOnBothSides)
+{
+    ASSERT_NO_FATAL_FAILURE(Compare());
+    for (bool side : {true, false}) {
+        SCOPED_TRACE(side ? "left" : "right");
+        CVTavikDiffTablesView& view = *Tables(side);
+        EXPECT_EQ(view.IsLeftSide(), side);
+        ASSERT_EQ(view.GetList().GetRowCount(), 4u);
+        for (const CUUID& table : {KindsTableId(), ElementsTableId(), LinksTableId(), SequencesTableId()}) {
+            const int row = RowOf(view, table);
+            ASSERT_GE(row, 0);
+            // Only the kinds are the same on both servers.
+            EXPECT_EQ(view.GetList().RequestCell(row, 0).image, table == KindsTableId() ? 1 : 0);
+        }
+    }
+    EXPECT_EQ(Reports(), "");
+}
+
+TEST_F(TavikDiffTablesWindowTest, DoubleClickOpensIdenticalTablesWholeAndOthersByTheirDifferences)
+{
+    ASSERT_NO_FATAL_FAILURE(Compare());
+    struct Case
+    {
+        const char* name;
+        bool left;
+        CUUID table;
+        bool differencesOnly;
+    };
+    const Case cases[] = {
+        {"identical kinds", true, KindsTableId(), false},
+        {"differing elements", false, ElementsTableId(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVTavikDiffTablesView& view = *Tables(c.left);
+        const int row = RowOf(view, c.table);
+        ASSERT_GE(row, 0);
+        SelectOnly(view, row);
+        Notify(view, NM_DBLCLK, row);
+        EXPECT_TRUE(
+            Until([&] { return HasTab(c.table, c.differencesOnly) && !overview->IsOperationRunning(); }, 30000));
+        EXPECT_FALSE(HasTab(c.table, !c.differencesOnly));
+    }
+
+    // While an operation runs, a double click is ignored.
+    const int row = RowOf(*Tables(true), LinksTableId());
+    SelectOnly(*Tables(true), row);
+    overview->PrepareOperation();
+    Notify(*Tables(true), NM_DBLCLK, row);
+    overview->StopOperation(false);
+    Pump();
+    EXPECT_FALSE(HasTab(LinksTableId(), true));
+    // Beside the rows nothing is shown.
+    Notify(*Tables(true), NM_DBLCLK, -1);
+    Pump();
+    EXPECT_EQ(Tabs()->GetTabCount(), 2);
+    EXPECT_EQ(Reports(), "");
+}
+
+TEST_F(TavikDiffTablesWindowTest, ContextMenuFollowsTheLockTheOperationAndTheDeployRight)
+{
+    ASSERT_NO_FATAL_FAILURE(Compare());
+    CVTavikDiffTablesView& view = *Tables(true);
+    SelectOnly(view, RowOf(view, ElementsTableId()));
+    ASSERT_TRUE(overview->CanDeploy(true));
+
+    struct Case
+    {
+        const char* name;
+        bool locked;
+        bool busy;
+        const wchar_t* deployAllText;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"not locked", false, false, L"Lock && deploy all", true},
+        {"locked", true, false, L"Deploy all", true},
+        {"busy", false, true, L"Lock && deploy all", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.locked) {
+            ASSERT_TRUE(overview->LockDatabase(true));
+        }
+        if (c.busy)
+            overview->PrepareOperation();
+        CMenu menu;
+        CMenu* popup = view.PrepareContextMenu(menu);
+        ASSERT_NE(popup, nullptr);
+        std::wstring text;
+        popup->GetMenuString(kCmdDeployAll, text, MF_BYCOMMAND);
+        EXPECT_EQ(text, c.deployAllText);
+        const UINT grey = c.enabled ? 0u : static_cast<UINT>(MF_GRAYED);
+        EXPECT_EQ(popup->GetMenuState(kCmdDeployAll, MF_BYCOMMAND) & MF_GRAYED, grey);
+        EXPECT_EQ(popup->GetMenuState(kCmdShowDifferences, MF_BYCOMMAND) & MF_GRAYED, grey);
+        EXPECT_EQ(popup->GetMenuState(kCmdDeploy, MF_BYCOMMAND), 0xFFFFFFFFu);
+        EXPECT_EQ(popup->GetDefaultItem(0), c.enabled ? kCmdShowDifferences : 0xFFFFFFFFu);
+        if (c.busy)
+            overview->StopOperation(false);
+        if (c.locked) {
+            ASSERT_TRUE(overview->LockDatabase(false));
+        }
+    }
+}
+
+TEST_F(TavikDiffTablesWindowTest, DeployAllFromEitherListDeploysFromItsOwnServer)
+{
+    ASSERT_NO_FATAL_FAILURE(Compare());
+    for (bool side : {true, false}) {
+        SCOPED_TRACE(side ? "left" : "right");
+        boxes.Clear();
+        // Declined: nothing is deployed.
+        boxes.QueueAnswer(IDNO);
+        Tables(side)->SendMessage(WM_COMMAND, kCmdDeployAll, 0);
+        ASSERT_TRUE(Until([&] { return !overview->IsOperationRunning(); }, 30000));
+        ASSERT_GE(boxes.Count(), 1u);
+        SServer& from = side ? left : right;
+        SServer& to = side ? right : left;
+        EXPECT_EQ(boxes.Boxes().front().text,
+                  L"Deploy all tables \nfrom server '" + Name(from) + L"'\nto server '" + Name(to) + L"'?");
+        EXPECT_TRUE(overview->DoDifferencesExist());
+    }
+}
+
+TEST_F(TavikDiffTablesWindowTest, ListsFindEachOtherThroughTheWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(Compare());
+    SelectOnly(*Tables(false), 2);
+    Notify(*Tables(false), NM_CLICK, 2);
+    EXPECT_EQ(Tables(true)->GetList().GetNextItem(-1, LVNI_SELECTED), 2);
+    EXPECT_EQ(Tables(true)->GetList().GetNextItem(2, LVNI_SELECTED), -1);
+    EXPECT_EQ(Tables(true)->GetPartner(), Tables(false));
+    EXPECT_EQ(Tables(false)->GetPartner(), Tables(true));
+
+    // Showing the selected table through its command, and again through the outdated
+    // request of the window.
+    SelectOnly(*Tables(true), RowOf(*Tables(true), SequencesTableId()));
+    Tables(true)->SendMessage(WM_COMMAND, kCmdShowAll, 0);
+    EXPECT_TRUE(Until([&] { return HasTab(SequencesTableId(), false) && !overview->IsOperationRunning(); }, 30000));
+    Tables(true)->RequestDetailsOfTable(true, SequencesTableId());
+    EXPECT_TRUE(Until([&] { return HasTab(SequencesTableId(), true) && !overview->IsOperationRunning(); }, 30000));
+    EXPECT_EQ(Reports(), "");
+}
+
+} // namespace
+} // namespace kez::tavikdiff::test

@@ -3,6 +3,8 @@
 #include "base/platform/win/Messages.h"
 #include "gui/tavikdiff/VTavikDiffDifferencesFrame.h"
 
+#include <QTabBar>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +66,14 @@ TEST_F(TavikDiffViewTest, NewTabsTakeTheirLabelsAndBecomeActive)
         EXPECT_EQ(frame->IsWindowVisible() != FALSE, i == 2) << i;
     }
     EXPECT_EQ(tabs->GetParent(), Frame());
+    // The user's choice of a tab shows its frame instead.
+    QTabBar* bar = tabs->GetTabCtrl().TabBar();
+    ASSERT_NE(bar, nullptr);
+    bar->setCurrentIndex(0);
+    Pump();
+    EXPECT_EQ(tabs->GetActiveTab(), 0);
+    EXPECT_TRUE(first->IsWindowVisible());
+    EXPECT_FALSE(third->IsWindowVisible());
     EXPECT_EQ(first->GetTableId(), ElementsTableId());
     EXPECT_TRUE(first->IsDifferencesOnly());
     EXPECT_FALSE(second->IsDifferencesOnly());
@@ -216,6 +226,13 @@ TEST_F(TavikDiffViewTest, CloseDifferencesTabRemovesTheTabAndItsFrame)
     EXPECT_EQ(tabs->GetActiveTab(), 0);
     ASSERT_NE(tabs->GetDifferencesFrameAt(0), nullptr);
     EXPECT_TRUE(tabs->GetDifferencesFrameAt(0)->IsWindowVisible());
+    // A tab's close button closes its frame and with it the tab.
+    Add(KindsTableId(), kAll, L"tvk_ElementKind");
+    ASSERT_EQ(tabs->GetTabCount(), 2);
+    ASSERT_NE(tabs->GetTabCtrl().TabBar(), nullptr);
+    emit tabs->GetTabCtrl().TabBar()->tabCloseRequested(1);
+    EXPECT_TRUE(Until([&] { return tabs->GetTabCount() == 1; }));
+    EXPECT_EQ(tabs->FindDifferencesTab(KindsTableId(), kAll, false, false), nullptr);
     // Closing the differences frame itself closes its tab.
     tabs->GetDifferencesFrameAt(0)->SendMessage(WM_CLOSE);
     Pump();
@@ -235,6 +252,90 @@ TEST_F(TavikDiffViewTest, RefreshOutdatedWithoutALeftRowRequestsNothing)
         EXPECT_FALSE(Overview()->IsOperationRunning());
         EXPECT_TRUE(tabs->IsTableOutdated(ElementsTableId()));
     }
+}
+
+} // namespace
+} // namespace kez::tavikdiff::test
+
+namespace kez::tavikdiff::test {
+namespace {
+
+// Outdated tabs refreshed through the left tables list after a comparison of the servers.
+class TavikDiffViewRefreshTest : public TavikDiffTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(TavikDiffTest::SetUp());
+        ASSERT_NE(Open(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(Compare());
+        ASSERT_EQ(Tables(true)->GetList().GetRowCount(), 4U) << Reports();
+        // The links table is listed on the right only.
+        KezQZTavikDiff::TableMap leftTables;
+        KezQZTavikDiff::TableMap rightTables;
+        for (const auto& [id, name] : KezQZTavikDiff::ComparedTables()) {
+            KezQZTavikDiff::STavikTableInfo info;
+            info.name = name;
+            rightTables[id] = info;
+            if (id != LinksTableId())
+                leftTables[id] = info;
+        }
+        Frame()->FillTables(leftTables, rightTables);
+        tabs = Tabs();
+        for (const auto& [table, name] :
+             {std::pair(ElementsTableId(), L"tvk_DataElement"), std::pair(LinksTableId(), L"tvk_ElementLink"),
+              std::pair(SequencesTableId(), L"tvk_Sequence")})
+            ASSERT_NE(tabs->GetOrCreateDifferencesFrame(table, true, name), nullptr);
+        ASSERT_NE(tabs->GetOrCreateDifferencesFrame(ElementsTableId(), false, L"tvk_DataElement"), nullptr);
+        tabs->MarkOutdated(CUUID());
+    }
+
+    // Whether the table's tab of the mode is marked outdated; absent tabs are not.
+    bool Outdated(const CUUID& table, bool differencesOnly) const
+    {
+        const auto found = tabs->GetTabMap().find(CVTavikDiffView::SKey{table, differencesOnly});
+        return found != tabs->GetTabMap().end() && found->second.outdated;
+    }
+
+    CVTavikDiffView* tabs = nullptr;
+};
+
+TEST_F(TavikDiffViewRefreshTest, NullUuidRefreshesEveryTabWithALeftRow)
+{
+    Frame()->RefreshOutdated(CUUID());
+    EXPECT_TRUE(Until(
+        [&] {
+            return !Overview()->IsOperationRunning() && !Outdated(ElementsTableId(), true) &&
+                   !Outdated(ElementsTableId(), false) && !Outdated(SequencesTableId(), true);
+        },
+        60000))
+        << Reports();
+    Pump();
+    EXPECT_TRUE(Outdated(LinksTableId(), true));
+    EXPECT_EQ(tabs->GetTabCount(), 4);
+    // The refreshed tabs went to the end; the links tab stayed first.
+    EXPECT_EQ(tabs->GetTabLabel(0), L"tvk_ElementLink (Differences only) (outdated!)");
+}
+
+TEST_F(TavikDiffViewRefreshTest, ATableIdRefreshesOnlyThatTable)
+{
+    Frame()->RefreshOutdated(ElementsTableId());
+    EXPECT_TRUE(Until(
+        [&] {
+            return !Overview()->IsOperationRunning() && !Outdated(ElementsTableId(), true) &&
+                   !Outdated(ElementsTableId(), false);
+        },
+        60000))
+        << Reports();
+    Pump();
+    EXPECT_TRUE(Outdated(SequencesTableId(), true));
+    EXPECT_TRUE(Outdated(LinksTableId(), true));
+    // The table only on the right is not refreshed even by its own id.
+    Frame()->RefreshOutdated(LinksTableId());
+    Pump();
+    EXPECT_FALSE(Overview()->IsOperationRunning());
+    EXPECT_TRUE(Outdated(LinksTableId(), true));
+    EXPECT_EQ(tabs->GetTabCount(), 4);
 }
 
 } // namespace
