@@ -82,6 +82,8 @@
 #include "gui/tasks/DeployTaskSheetsInstaller.h"
 #include "gui/tasks/agent/DeployAgentPropertiesInstaller.h"
 #include "gui/taskviews/frames/DeployTaskViewsInstaller.h"
+#include "gui/tavikdiff/TavikDiffDefs.h"
+#include "gui/tavikdiff/TavikDiffInstaller.h"
 #include "gui/tools/chat/ChatWindowInstaller.h"
 #include "gui/tools/vrstudio/VRStudioSetupsInstaller.h"
 #include "gui/users/UserAdministrationWindows.h"
@@ -246,6 +248,10 @@ void InstallSeams(CKezDbManagerShellApp& app)
     // console's sessions.
     KezServers::CTavikSessionSource::Install();
     kez::import::InstallTavikImport(g_featureWindows);
+    // The Tavik popup's "&Differences..." and the server checksum page's Tavik comparison,
+    // chained onto the page windows installed above.
+    kez::tavikdiff::RegisterTavikDiffMessages();
+    kez::tavikdiff::InstallTavikDiffWindow(g_featureWindows);
 }
 
 void RemoveSeams()
@@ -255,6 +261,8 @@ void RemoveSeams()
     if (CVArchivesInterface* archives = CVArchivesInterface::PeekInstance())
         archives->Shutdown();
     kez::search::SetSearchAddOnsCtrlFactory(nullptr);
+    // Installed last among the page windows, so it goes first.
+    kez::tavikdiff::RemoveTavikDiffWindow(g_featureWindows);
     kez::monitor::RemoveMonitorDetails();
     kez::serverdiff::RemoveServerDiffWindow();
     kez::shell::SetArchivePasswords(nullptr);

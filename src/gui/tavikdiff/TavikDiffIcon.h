@@ -15,6 +15,11 @@ public:
         eStateNone = 2,
     };
 
+    // The pictures of the two drawn states (theme pictures of 16 x 16).
+    static constexpr UINT kPictureEqual = 8230;
+    static constexpr UINT kPictureDifferent = 8231;
+    static constexpr int kCellSize = 16;
+
     CIcon();
     ~CIcon() override;
 

@@ -22,10 +22,14 @@ public:
     CVTavikDiffDifferencesView* GetView(bool left) const { return left ? m_pLeft : m_pRight; }
     // The side flag the next created view takes.
     bool GetNextViewSide() const { return m_bNextSideLeft; }
+    CResizableSplitterWndDecent& GetSplitter() { return m_splitter; }
+    // The other side's view of this frame; null for a view of another frame.
+    CVTavikDiffDifferencesView* GetPartnerView(const CVTavikDiffDifferencesView* view) const;
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnSize(UINT nType, int cx, int cy);
     void OnClose();
 

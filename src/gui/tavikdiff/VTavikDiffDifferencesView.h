@@ -8,6 +8,10 @@
 #include "gui/platform/ui/ResizableFormView.h"
 #include "gui/tavikdiff/TavikDiffDefs.h"
 
+#include <map>
+
+class CCmdUI;
+class CMenu;
 class CVTavikDiffDifferencesFrame;
 class CVTavikDiffFrame;
 class CVTavikDiffView;
@@ -30,12 +34,34 @@ public:
 
     void OnInitialUpdate() override;
 
+    // Loads menu 954 and prepares the popup of this tab; null when no menu applies.
+    CMenu* PrepareContextMenu(CMenu& menu);
+
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnSize(UINT nType, int cx, int cy);
+    void OnContextMenu(CWnd* pWnd, CPoint point);
+    void OnCommandRefresh();
+    void OnCommandRefreshAllOutdated();
+    void OnCommandDeployTable();
+    void OnCommandDeployAll();
+    void OnUpdateCommand(CCmdUI* pCmdUI);
+    void OnClickList(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnListVScroll(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnListHScroll(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnListBeforeSort(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnListAfterSort(NMHDR* pNMHDR, LRESULT* pResult);
 
     DECLARE_MESSAGE_MAP()
 
 private:
+    void OnInitDialog();
+    bool IsFromList(const NMHDR* pNMHDR) const;
+    CVTavikDiffDifferencesView* GetPartner() const;
+
+    // The states of the popup being shown, kept for its update walk.
+    std::map<UINT, bool> m_menuStates;
     CVListCtrl m_list;
     CVTavikDiffDifferencesFrame* m_pFrame = nullptr;
     bool m_bLeft = true;

@@ -13,6 +13,7 @@
 
 #include "base/platform/dbcommon/UUID.h"
 #include "base/platform/kezdbi/KezDbI.h"
+#include "base/platform/kezdbi/VDBResult.h"
 #include "base/platform/tavik/TavikDiffExecutor.h"
 #include "base/serverdata/VUpdateInDBEngineReceiverWin.h"
 #include "base/servers/ConnectionLostDistributor.h"
@@ -33,6 +34,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -42,6 +44,7 @@ class CVTavikDiffThread;
 class CVTavikDiffFrame;
 class CExecuteException;
 struct STavikDiffResult;
+struct SProgressWindowHandle;
 
 class CVTavikDiffOverviewView : public CResizableFormView,
                                 public CKezDbServerListForCbServer,
@@ -72,6 +75,8 @@ public:
         kIdDifferencesRight0 = 5051,
         kIdCountRight0 = 5056,
         kIdDateRight0 = 5061,
+        kIdHeaderLeft0 = 5003, // "Differences", "Count", "Date", "Content", then the row labels
+        kIdHeaderRight0 = 5037,
     };
     static constexpr UINT_PTR kTimerId = 1;
     static constexpr std::uint32_t kTimerMs = 1000;
@@ -135,7 +140,11 @@ public:
     std::int32_t GetResultState() const { return m_iResultState; }
     std::uint16_t GetLeftServerId() const { return m_uiLeftServerId; }
     std::uint16_t GetRightServerId() const { return m_uiRightServerId; }
+    // UI thread; the receiver's filter reads the set under its lock.
     const std::set<CUUID>& GetWatchedTables() const { return m_watchedTables; }
+    // The import-state table is always added.
+    void SetWatchedTables(const std::set<CUUID>& tables);
+    bool IsTableWatched(const CUUID& table) const;
     std::uint32_t GetModificationCount() const { return m_uiModificationCount; }
     const std::wstring& GetModificationText() const { return m_strModification; }
     const std::wstring& GetModificationTimeText() const { return m_strModificationTime; }
@@ -148,6 +157,10 @@ public:
     CColorCtrl<CEdit>& GetEdLockedSince() { return m_edLockedSince; }
     CStatic& GetStStatus() { return m_stStatus; }
     CXPStyleTextProgressCtrl& GetProgress() { return m_progress; }
+    CStatic& GetStModifications() { return m_stModifications; }
+    CStatic& GetStModificationTime() { return m_stModificationTime; }
+    // The background colour of the form once known (the first static colour request), else 0.
+    COLORREF GetBackgroundColor() const;
     SGridRow& GetGridRow(bool left, int row) { return m_grid[(left ? 0 : kRows) + row]; }
 
     // ---- Operations (VTavikDiffOverviewOperations.cpp) ----
@@ -174,7 +187,10 @@ public:
     void OnDiffResult(const STavikDiffResult& result);
     // Takes the error object (may be null) and deletes it.
     void ShowDiffError(CExecuteException* error);
-    const std::wstring& GetLogFilePath() const { return m_strLogFile; }
+    // The "LogDir" option's folder followed by "TavikDiff.log"; computed on first use unless
+    // InitLogFilePath ran (at the initial update) before.
+    const std::wstring& GetLogFilePath() const;
+    void InitLogFilePath();
     CVTavikDiffThread* GetDiffThread() const { return m_pDiffThread.get(); }
     // The view's own connection of a server; null when none is open.
     CKezDbI* GetDedicatedConnection(std::uint16_t serverId) const;
@@ -212,6 +228,9 @@ protected:
     virtual bool IsDeployPartnerOf(CKezDbI& server, CKezDbI& other);
     virtual bool IsDeployReplicationServerOf(CKezDbI& server);
     virtual std::uint32_t GetSessionPriorityOf(CKezDbI& server);
+    virtual int GetUserGroupOf(CKezDbI& server);
+    // The rows of the import-state probe on the console's connection: their number, or -1.
+    virtual int ReadImportStateRows(CKezDbI& server, const std::string& statement, CVDBResult& rows);
     // A new logged-in connection of the server for the view's own work; null with the reason
     // (CVExecuteSessions' results) in result.
     virtual CKezDbServerBase* CreateDedicatedConnection(CKezDbServer& server, std::uint32_t& result);
@@ -220,13 +239,31 @@ protected:
     bool OnPostAttachServer(CKezDbServer* server) override;
     bool OnPreDetachServer(CKezDbServer* server) override;
     void OnAfterChangingServer() override {}
+    // A list that lost an entry follows the command state again.
+    void OnPostRemoveServerFromCb(CKezDbServer* server) override;
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     void OnTimer(UINT_PTR nIDEvent);
     void OnDestroy();
 
+    // Helpers of the view.
+    bool CreateControls();
+    void AnchorControls();
+    // Shows the two modification texts in their controls.
+    void PushTexts();
+    void HideStatus();
+    // The diff window of the view: its own frame, else the registered one; null without.
+    CVTavikDiffFrame* FindFrame() const;
+    static CKezDbServer* ConnectedServer(std::uint16_t serverId);
+    static std::uint16_t ServerIdOf(const CKezDbServerBase* server);
+    std::uint16_t SelectedServerId(bool left);
+    bool CanUsePair(std::uint16_t sourceId, std::uint16_t destinationId, CKezDbServer*& source,
+                    CKezDbServer*& destination);
+    static std::int64_t Now();
+
     DECLARE_MESSAGE_MAP()
 
-    // ---- State of the view and its tracking (Parts of the view) ----
+protected:
+    // ---- State of the view and its tracking ----
     CUpdateReceiver m_updateReceiver;
     std::set<CUUID> m_watchedTables;
     CCbServer m_cbLeft;
@@ -258,13 +295,18 @@ protected:
     std::int64_t m_tLastModification = 0;
     std::int64_t m_tLocked = 0;
     std::uint32_t m_uiModificationCount = 0;
+    mutable std::mutex m_watchedLock;
+    CStatic m_stModifications;
+    CStatic m_stModificationTime;
+    std::array<CStatic, 18> m_stHeaders;
+    CBrush m_backgroundBrush;
 
     // ---- State of the operations ----
     std::int64_t m_tStepStart = 0;
     std::int64_t m_tEstimatedEnd = 0;
     std::int64_t m_tNextEstimation = 0;
     std::int64_t m_iCurrentStep = -1;
-    std::wstring m_strLogFile;
+    mutable std::wstring m_strLogFile;
     HWND m_hProgressWindow = nullptr;
     std::wstring m_strCurrentOperation;
     std::map<std::uint16_t, std::unique_ptr<CKezDbServerBase>> m_connections;
@@ -279,4 +321,19 @@ protected:
     bool m_bDeployAfterCompare = false;
     CKezDbI* m_pDeployFrom = nullptr;
     CKezDbI* m_pDeployTo = nullptr;
+    SProgressWindowHandle* m_pProgressWindow = nullptr;
+
+private:
+    // Whether the connection is one of the view's own (a detached server's went with it).
+    bool OwnsConnection(const CKezDbI* connection) const;
+    // The diff window; a failed check is reported without one.
+    CVTavikDiffFrame* OwnFrame() const;
+    // Asks again while the state cannot be read; false when the user gives up.
+    bool IsLockedByOther(KezQZTavikDiff::CTavikDiffExecutor& executor, CKezDbI* connection, bool& locked);
+    bool LockBoth(KezQZTavikDiff::CTavikDiffExecutor& executor);
+    void RegisterSelectedReceivers();
+    void UnregisterSelectedReceivers();
+    bool StartThread(CKezDbI* first, CKezDbI* second, const CUUID* tableId, const std::wstring* tableName,
+                     bool differencesOnly, bool deploy);
+    void StartDeploy(CKezDbI* from, CKezDbI* to);
 };

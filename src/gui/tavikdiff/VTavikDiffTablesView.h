@@ -9,8 +9,15 @@
 #include "base/platform/tavik/TavikDiffExecutor.h"
 #include "gui/controls/VListCtrl.h"
 #include "gui/platform/ui/FrameWnd.h"
+#include "gui/platform/ui/ImageList.h"
 #include "gui/platform/ui/ResizableFormView.h"
 #include "gui/tavikdiff/TavikDiffDefs.h"
+
+#include <map>
+
+class CMenu;
+class CCmdUI;
+class CVRowTavikTableInfo;
 
 class CVTavikDiffTablesView : public CResizableFormView
 {
@@ -33,12 +40,56 @@ public:
 
     void OnInitialUpdate() override;
 
+    // The tables view of the other side; looked up through the window at the first need.
+    CVTavikDiffTablesView* GetPartner();
+    // Pairs this view with another one directly (a view outside the window).
+    void SetPartner(CVTavikDiffTablesView* partner);
+
+    // Loads menu 954 and prepares the popup for the selected row: the popup, or null when
+    // no menu applies (not exactly one selected row, no menu).
+    CMenu* PrepareContextMenu(CMenu& menu);
+    // Shows the table at index (-1: the selected row) in the mode; needs exactly one
+    // selected row and the window.
+    void ShowTable(bool differencesOnly, int index);
+    CImageList& GetImageList() { return m_images; }
+
+    // Makes menu 954 known; the differences view shares it.
+    static bool EnsureContextMenu();
+
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnSize(UINT nType, int cx, int cy);
+    void OnContextMenu(CWnd* pWnd, CPoint point);
+    void OnCommandRange(UINT nID);
+    void OnUpdateCommandRange(CCmdUI* pCmdUI);
+    void OnClickList(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnDblClkList(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnListVScroll(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnListHScroll(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnListBeforeSort(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnListAfterSort(NMHDR* pNMHDR, LRESULT* pResult);
 
     DECLARE_MESSAGE_MAP()
 
 private:
+    enum class EPartner
+    {
+        notLookedUp,
+        absent,
+        found,
+    };
+
+    void OnInitDialog();
+    bool IsFromList(const NMHDR* pNMHDR) const;
+    // The single selected row; null for none or several.
+    CVRowTavikTableInfo* GetSelectedTable(int* index = nullptr) const;
+
     CVListCtrl m_list;
+    CImageList m_images;
     bool m_bLeft = true;
+    EPartner m_partnerState = EPartner::notLookedUp;
+    CVTavikDiffTablesView* m_pPartner = nullptr;
+    // The states of the popup being shown, kept for its update walk.
+    std::map<UINT, bool> m_menuStates;
 };

@@ -8,7 +8,7 @@
 #include "base/platform/dbcommon/UUID.h"
 #include "gui/platform/ui/FrameWnd.h"
 #include "gui/platform/ui/ResizableFormView.h"
-#include "gui/platform/ui/TabbedPane.h"
+#include "gui/platform/ui/TabCtrl.h"
 #include "gui/tavikdiff/TavikDiffDefs.h"
 
 #include <cstdint>
@@ -69,7 +69,11 @@ public:
     bool CollectOutdatedTabs(std::vector<SOutdatedTab>& tabs);
     CVTavikDiffDifferencesFrame* GetDifferencesFrameAt(int index);
     int GetTabCount() const;
-    CMFCTabCtrl& GetTabCtrl() { return m_tabs; }
+    // The label of the tab at the index; empty when there is none.
+    std::wstring GetTabLabel(int index) const;
+    // The tab shown now, -1 without tabs.
+    int GetActiveTab() const;
+    CTabCtrl& GetTabCtrl() { return m_tabs; }
     const std::map<SKey, STab>& GetTabMap() const { return m_tabMap; }
 
     void OnInitialUpdate() override;
@@ -81,11 +85,25 @@ protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnSize(UINT nType, int cx, int cy);
     BOOL OnEraseBkgnd(CDC* pDC);
+    // wParam: the new active tab's index.
     LRESULT OnChangeActiveTab(WPARAM wParam, LPARAM lParam);
+    void OnSelChangeTabs(NMHDR* pNMHDR, LRESULT* pResult);
 
     DECLARE_MESSAGE_MAP()
 
 private:
-    CMFCTabCtrl m_tabs;
+    // The tab's index in the tab control, -1 when it has none.
+    int IndexOfTab(int tabId) const;
+    int TabIdAt(int index) const;
+    CVTavikDiffDifferencesFrame* FrameOfTab(int tabId) const;
+    bool SetTabLabel(int index, const std::wstring& label);
+    void ActivateTab(int index);
+    // Places the active tab's frame below the strip and hides the others.
+    void PlaceTabWindows();
+
+    CTabCtrl m_tabs;
     std::map<SKey, STab> m_tabMap;
+    // Tab id: the window of its differences frame.
+    std::map<int, HWND> m_tabWindows;
+    int m_nextTabId = 1;
 };

@@ -109,6 +109,9 @@ constexpr SNamedIcon kNamedIcons[] = {
     // Menu items.
     {180, "folder-new", 0},
     {181, "document-new", 0},
+    // The Tavik tables list: the table differs between the servers, the table is identical.
+    {182, "dialog-warning", 0},
+    {183, "emblem-default", 0},
     {701, kProjectIcon, 0},
     {702, kProjectIcon, 0},
     {708, "document-properties", 0},
@@ -217,6 +220,9 @@ constexpr SNamedIcon kNamedIcons[] = {
     {765, "emblem-default", kOverlay},
     {766, "emblem-shared", kOverlay},
     {767, "emblem-favorite", kOverlay},
+    // The Tavik overview's row states: no difference, a difference.
+    {8230, "emblem-default", 0},
+    {8231, "dialog-warning", 0},
 };
 
 // The tree's folder and project pictures: 12 each; odd ones are open, the second half
