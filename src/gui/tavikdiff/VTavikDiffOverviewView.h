@@ -239,6 +239,8 @@ protected:
     bool OnPostAttachServer(CKezDbServer* server) override;
     bool OnPreDetachServer(CKezDbServer* server) override;
     void OnAfterChangingServer() override {}
+    // A list that lost an entry follows the command state again.
+    void OnPostRemoveServerFromCb(CKezDbServer* server) override;
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     void OnTimer(UINT_PTR nIDEvent);
     void OnDestroy();
@@ -260,7 +262,8 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 
-    // ---- State of the view and its tracking (Parts of the view) ----
+protected:
+    // ---- State of the view and its tracking ----
     CUpdateReceiver m_updateReceiver;
     std::set<CUUID> m_watchedTables;
     CCbServer m_cbLeft;

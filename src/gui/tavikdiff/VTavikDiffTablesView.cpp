@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <memory>
 #include <new>
 
 using namespace kez::tavikdiff;
@@ -62,6 +63,8 @@ std::vector<std::pair<std::int32_t, SVListCtrlColumn>> TableColumns()
     const auto column = [](std::int32_t id, const wchar_t* name, std::uint32_t width, std::uint32_t alignment,
                            const KezAD::ADTexterBase& texter, const KezAD::ADLesserBase& lesser) {
         SVListCtrlColumn definition = SVListCtrlColumn::Plain(id, name, width, alignment, true, texter, lesser);
+        // A null value reads "N/A" whatever the global null text is.
+        definition.m_ValueText.m_pNullTexter = std::make_unique<KezAD::ADTexterNull>(L"N/A");
         definition.m_ValueText.m_strMissingText = L"N/A";
         return std::pair<std::int32_t, SVListCtrlColumn>(id, std::move(definition));
     };
