@@ -307,7 +307,8 @@ protected:
     std::int64_t m_tNextEstimation = 0;
     std::int64_t m_iCurrentStep = -1;
     mutable std::wstring m_strLogFile;
-    HWND m_hProgressWindow = nullptr;
+    // The shared progress window, opened on first use.
+    SProgressWindowHandle* m_pProgressWindow = nullptr;
     std::wstring m_strCurrentOperation;
     std::map<std::uint16_t, std::unique_ptr<CKezDbServerBase>> m_connections;
     CKezDbI* m_pLeftConnection = nullptr;
@@ -321,7 +322,6 @@ protected:
     bool m_bDeployAfterCompare = false;
     CKezDbI* m_pDeployFrom = nullptr;
     CKezDbI* m_pDeployTo = nullptr;
-    SProgressWindowHandle* m_pProgressWindow = nullptr;
 
 private:
     // Whether the connection is one of the view's own (a detached server's went with it).

@@ -596,6 +596,8 @@ TEST_F(TavikDiffOperationsTest, LogFileIsInTheLoggingFolder)
     };
     CKezDbManagerOptions* options = CKezDbManagerOptions::GetInstance();
     ASSERT_NE(options, nullptr);
+    // The options outlive the case: later runs must not write into these folders.
+    COptionsLogging original(*options->GetOptionsLogging());
     for (const SCase& c : cases) {
         SCOPED_TRACE(Narrow(c.folder));
         COptionsLogging edited(*options->GetOptionsLogging());
@@ -604,6 +606,8 @@ TEST_F(TavikDiffOperationsTest, LogFileIsInTheLoggingFolder)
         view->InitLogFilePath();
         EXPECT_EQ(view->GetLogFilePath(), c.path);
     }
+    options->SetOptionsLogging(original);
+    view->InitLogFilePath();
 }
 
 } // namespace kez::tavikdiff::test
