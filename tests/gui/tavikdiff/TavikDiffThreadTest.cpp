@@ -8,12 +8,16 @@
 #include "base/platform/win/Kernel.h"
 #include "base/platform/win/Messages.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/platform/ui/QtWindowTarget.h"
 #include "gui/tavikdiff/TavikDiffDefs.h"
 #include "gui/tavikdiff/VTavikDiffThread.h"
 #include "support/RecordingWindowTarget.h"
 #include "support/TestEnvironment.h"
 #include "support/TestServerRoot.h"
+#include "support/UiTestSupport.h"
 #include "support/Wait.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -713,6 +717,51 @@ TEST_F(TavikDiffThreadServerTest, PayloadsNobodyReceivesAreDeleted)
             EXPECT_EQ(code, fails ? static_cast<DWORD>(-1) : 0u);
         }
     }
+}
+
+// The same runs received by a window of the window layer, through the Qt event loop.
+TEST_F(TavikDiffThreadServerTest, RunsReachAQtWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteData());
+    std::vector<MSG> delivered;
+    const HWND qtWindow = kez::win::CreateWindowHandle(kez::ui::QtWindowTarget::Create([&](const MSG& msg) {
+        delivered.push_back(msg);
+        kez::win::DiscardMessage(msg.message, msg.wParam, msg.lParam);
+        return LRESULT{0};
+    }));
+    ASSERT_NE(qtWindow, nullptr);
+    const auto dones = [&] {
+        std::vector<WPARAM> actions;
+        for (const MSG& msg : delivered) {
+            if (msg.message == GetTavikDiffMsgDone())
+                actions.push_back(msg.wParam);
+        }
+        return actions;
+    };
+    {
+        CVTavikDiffThread failing(qtWindow, L"", nullptr, &right);
+        ASSERT_TRUE(failing.StartDifferences(nullptr, nullptr, false));
+        ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return dones().size() == 1; }, 20000));
+        CVTavikDiffThread comparing(qtWindow, L"", &left, &right);
+        ASSERT_TRUE(comparing.StartDifferences(nullptr, nullptr, false));
+        ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return dones().size() == 2; }, 20000));
+    }
+    EXPECT_EQ(dones(), (std::vector<WPARAM>{static_cast<WPARAM>(-1), 3}));
+    ASSERT_GE(delivered.size(), 3u);
+    EXPECT_EQ(delivered[0].message, GetTavikDiffMsgLog());
+    EXPECT_EQ(delivered[1].message, GetTavikDiffMsgDone());
+    EXPECT_EQ(delivered[2].message, GetTavikDiffMsgProgress());
+
+    // Still queued when the window goes: the events take their payloads with them.
+    delivered.clear();
+    {
+        CVTavikDiffThread comparing(qtWindow, L"", &left, &right);
+        ASSERT_TRUE(comparing.StartDifferences(nullptr, nullptr, false));
+        EXPECT_TRUE(kez::test::WaitUntil([&] { return !comparing.IsRunning(); }));
+    }
+    EXPECT_TRUE(kez::win::DestroyWindowHandle(qtWindow));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(delivered.empty());
 }
 
 } // namespace
