@@ -289,6 +289,14 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
              return kez::shell::GetFeatureWindows().IsAvailable(33138) &&
                     kez::properties::GetServerPageWindows().GetServerComparison() != nullptr;
          }},
+        // The Tavik popup's "&Differences..." and the server checksum page's Tavik comparison,
+        // next to the comparisons and monitor details installed before it.
+        {"Tavik diff window",
+         [] {
+             kez::properties::IServerPageWindows& windows = kez::properties::GetServerPageWindows();
+             return kez::shell::GetFeatureWindows().IsAvailable(33139) && windows.GetTavikComparison() != nullptr &&
+                    windows.GetServerComparison() != nullptr && windows.IsMonitorDetailsAvailable();
+         }},
         // The server menu's "&Check...".
         {"check-server utility", [] { return kez::shell::GetFeatureWindows().IsAvailable(33619); }},
         // Duplicates and search by UUID.
@@ -417,8 +425,6 @@ TEST_F(StartupTest, SeamsWaitingForTheirLayersKeepTheirDefaults)
     // defaults are the sound behaviour, so start-up leaves them alone.
     // The login dialog made at start-up lends its auto-login list to the option sets.
     EXPECT_NE(CAutoLoginServersAccess::GetInstalled(), nullptr);
-    // The server pages' Tavik comparison waits for its window.
-    EXPECT_EQ(kez::properties::GetServerPageWindows().GetTavikComparison(), nullptr);
     EXPECT_EQ(app->GetMainFrame()->IsAutoLoginRunning(), false);
     EXPECT_EQ(boxes->Count(), 0u);
 }

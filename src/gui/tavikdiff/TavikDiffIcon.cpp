@@ -5,8 +5,8 @@
 #include "gui/platform/ui/Resources.h"
 
 #include <QPainter>
-#include <QWidget>
 #include <QPixmap>
+#include <QWidget>
 
 BEGIN_MESSAGE_MAP(CIcon, CStatic)
 ON_WM_PAINT()

@@ -186,8 +186,8 @@ LRESULT CVTavikDiffOverviewView::OnRowChanged(WPARAM wParam, LPARAM lParam)
     // The status of an import row: 0 while the import runs.
     bool running = false;
     if (CKezDbServer* server = ConnectedServer(message->serverId)) {
-        const std::string statement = "RQL GET {" + item.second.ToString(CUUID::uuidFmt) + "}.{" +
-                                      item.third.ToString(CUUID::uuidFmt) + "}";
+        const std::string statement =
+            "RQL GET {" + item.second.ToString(CUUID::uuidFmt) + "}.{" + item.third.ToString(CUUID::uuidFmt) + "}";
         CVDBResult rows;
         if (ReadImportStateRows(*server, statement, rows) > 0) {
             for (const CVDBRow& row : rows) {

@@ -67,7 +67,9 @@ void ShowPlainBox(HWND owner, const std::wstring& text)
 
 // ---- Log file and connections ----
 
-void CVTavikDiffOverviewView::InitLogFilePath()
+namespace {
+
+std::wstring LogFileOfOptions()
 {
     std::wstring folder;
     if (CKezDbManagerOptions* options = CKezDbManagerOptions::GetInstance())
@@ -77,13 +79,20 @@ void CVTavikDiffOverviewView::InitLogFilePath()
         folder = L"./";
     if (folder.back() != L'/' && folder.back() != L'\\')
         folder += L'/';
-    m_strLogFile = folder + L"TavikDiff.log";
+    return folder + L"TavikDiff.log";
 }
 
-const std::wstring& CVTavikDiffOverviewView::LogFilePath()
+} // namespace
+
+void CVTavikDiffOverviewView::InitLogFilePath()
+{
+    m_strLogFile = LogFileOfOptions();
+}
+
+const std::wstring& CVTavikDiffOverviewView::GetLogFilePath() const
 {
     if (m_strLogFile.empty())
-        InitLogFilePath();
+        m_strLogFile = LogFileOfOptions();
     return m_strLogFile;
 }
 
@@ -200,7 +209,7 @@ bool CVTavikDiffOverviewView::LockDatabase(bool lock)
     }
 
     auto executor =
-        std::make_unique<KezQZTavikDiff::CTavikDiffExecutor>(nullptr, kez::utils::WideToUtf8(LogFilePath()), nullptr);
+        std::make_unique<KezQZTavikDiff::CTavikDiffExecutor>(nullptr, kez::utils::ToUtf8(GetLogFilePath()), nullptr);
     m_bOperationRunning = true;
     m_bCancelRequested = false;
     UpdateCommandState();
@@ -324,7 +333,7 @@ void CVTavikDiffOverviewView::PrepareOperation()
 bool CVTavikDiffOverviewView::StartThread(CKezDbI* first, CKezDbI* second, const CUUID* tableId,
                                           const std::wstring* tableName, bool differencesOnly, bool deploy)
 {
-    m_pDiffThread = std::make_unique<CVTavikDiffThread>(GetSafeHwnd(), LogFilePath(), first, second);
+    m_pDiffThread = std::make_unique<CVTavikDiffThread>(GetSafeHwnd(), GetLogFilePath(), first, second);
     const bool started = deploy ? m_pDiffThread->StartDeploy(nullptr)
                                 : m_pDiffThread->StartDifferences(tableId, tableName, differencesOnly);
     if (!started) {

@@ -8,8 +8,8 @@
 #include "base/abstractdata/ADPolicies.h"
 #include "base/platform/engineapi/TavikTables.h"
 #include "base/platform/win/Clock.h"
-#include "base/platform/win/Messages.h"
 #include "base/platform/win/MessageBox.h"
+#include "base/platform/win/Messages.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServerBase.h"
 #include "base/servers/KezDbServers.h"
@@ -66,7 +66,7 @@ constexpr UINT kStringDeployLeft = 143;
 constexpr UINT kStringRefresh = 5073;
 constexpr UINT kStringCheckForDifferences = 5074;
 
-constexpr const wchar_t* kHeaderTexts[] = {L"Differences", L"Count",     L"Date",     L"Content",      L"Total items",
+constexpr const wchar_t* kHeaderTexts[] = {L"Differences", L"Count",    L"Date",     L"Content",      L"Total items",
                                            L"Templates",   L"Concepts", L"Variants", L"Data elements"};
 constexpr int kHeadersPerSide = 9;
 
@@ -478,16 +478,14 @@ void CVTavikDiffOverviewView::ShowOverview(const KezQZTavikDiff::OverviewMap& le
         const auto leftEntry = left.find(key);
         const auto rightEntry = right.find(key);
         const KezQZTavikDiff::STavikOverview* leftOverview = leftEntry == left.end() ? nullptr : &leftEntry->second;
-        const KezQZTavikDiff::STavikOverview* rightOverview =
-            rightEntry == right.end() ? nullptr : &rightEntry->second;
+        const KezQZTavikDiff::STavikOverview* rightOverview = rightEntry == right.end() ? nullptr : &rightEntry->second;
         bool different = false;
         if (leftOverview && rightOverview) {
             SGridRow& leftRow = GetGridRow(true, row);
             SGridRow& rightRow = GetGridRow(false, row);
-            const bool differs[] = {leftOverview->differences != rightOverview->differences,
-                                    leftOverview->count != rightOverview->count,
-                                    static_cast<std::int64_t>(leftOverview->time) !=
-                                        static_cast<std::int64_t>(rightOverview->time)};
+            const bool differs[] = {
+                leftOverview->differences != rightOverview->differences, leftOverview->count != rightOverview->count,
+                static_cast<std::int64_t>(leftOverview->time) != static_cast<std::int64_t>(rightOverview->time)};
             CColorCtrl<CEdit>* leftFields[] = {&leftRow.differences, &leftRow.count, &leftRow.date};
             CColorCtrl<CEdit>* rightFields[] = {&rightRow.differences, &rightRow.count, &rightRow.date};
             for (int field = 0; field < 3; ++field) {
@@ -583,8 +581,9 @@ void CVTavikDiffOverviewView::UpdateCommandState()
     m_pbCompare.EnableWindow((!running || m_bCancellable) && bothSelected);
 
     const bool deployable = !running && m_bDifferencesExist && m_iResultState >= eResultDiff && m_bDifferencesKnown;
-    m_pbDeployRight.SetWindowTextW(m_bDatabaseLocked ? LoadText(kStringDeployRight, L"Deploy >>").c_str()
-                                                     : LoadText(kStringLockAndDeployRight, L"Lock && deploy >>").c_str());
+    m_pbDeployRight.SetWindowTextW(m_bDatabaseLocked
+                                       ? LoadText(kStringDeployRight, L"Deploy >>").c_str()
+                                       : LoadText(kStringLockAndDeployRight, L"Lock && deploy >>").c_str());
     m_pbDeployRight.EnableWindow(deployable && CanDeploy(true));
     m_pbDeployLeft.SetWindowTextW(m_bDatabaseLocked ? LoadText(kStringDeployLeft, L"<< Deploy").c_str()
                                                     : LoadText(kStringLockAndDeployLeft, L"<< Lock && deploy").c_str());
@@ -701,8 +700,8 @@ bool CVTavikDiffOverviewView::OnPreDetachServer(CKezDbServer* server)
         // A thread that works on the connection ends before it goes.
         if (m_bOperationRunning && (connection == m_pLeftConnection || connection == m_pRightConnection))
             StopOperation(true);
-        for (CKezDbI** used : {&m_pLeftConnection, &m_pRightConnection, &m_pLockedLeft, &m_pLockedRight,
-                               &m_pDeployFrom, &m_pDeployTo})
+        for (CKezDbI** used :
+             {&m_pLeftConnection, &m_pRightConnection, &m_pLockedLeft, &m_pLockedRight, &m_pDeployFrom, &m_pDeployTo})
             if (*used == connection)
                 *used = nullptr;
         if (connection)
@@ -734,6 +733,12 @@ bool CVTavikDiffOverviewView::OnPreDetachServer(CKezDbServer* server)
         OnSelChangeLeftServer();
     }
     return true;
+}
+
+void CVTavikDiffOverviewView::OnPostRemoveServerFromCb(CKezDbServer* /*server*/)
+{
+    if (!m_bClosing)
+        UpdateCommandState();
 }
 
 // ---- What the view asks of servers ----

@@ -187,8 +187,9 @@ public:
     void OnDiffResult(const STavikDiffResult& result);
     // Takes the error object (may be null) and deletes it.
     void ShowDiffError(CExecuteException* error);
-    const std::wstring& GetLogFilePath() const { return m_strLogFile; }
-    // The "LogDir" option's folder followed by "TavikDiff.log".
+    // The "LogDir" option's folder followed by "TavikDiff.log"; computed on first use unless
+    // InitLogFilePath ran (at the initial update) before.
+    const std::wstring& GetLogFilePath() const;
     void InitLogFilePath();
     CVTavikDiffThread* GetDiffThread() const { return m_pDiffThread.get(); }
     // The view's own connection of a server; null when none is open.
@@ -238,6 +239,8 @@ protected:
     bool OnPostAttachServer(CKezDbServer* server) override;
     bool OnPreDetachServer(CKezDbServer* server) override;
     void OnAfterChangingServer() override {}
+    // A list that lost an entry follows the command state again.
+    void OnPostRemoveServerFromCb(CKezDbServer* server) override;
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     void OnTimer(UINT_PTR nIDEvent);
     void OnDestroy();
@@ -259,7 +262,8 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 
-    // ---- State of the view and its tracking (Parts of the view) ----
+protected:
+    // ---- State of the view and its tracking ----
     CUpdateReceiver m_updateReceiver;
     std::set<CUUID> m_watchedTables;
     CCbServer m_cbLeft;
@@ -302,8 +306,9 @@ protected:
     std::int64_t m_tEstimatedEnd = 0;
     std::int64_t m_tNextEstimation = 0;
     std::int64_t m_iCurrentStep = -1;
-    std::wstring m_strLogFile;
-    HWND m_hProgressWindow = nullptr;
+    mutable std::wstring m_strLogFile;
+    // The shared progress window, opened on first use.
+    SProgressWindowHandle* m_pProgressWindow = nullptr;
     std::wstring m_strCurrentOperation;
     std::map<std::uint16_t, std::unique_ptr<CKezDbServerBase>> m_connections;
     CKezDbI* m_pLeftConnection = nullptr;
@@ -317,10 +322,8 @@ protected:
     bool m_bDeployAfterCompare = false;
     CKezDbI* m_pDeployFrom = nullptr;
     CKezDbI* m_pDeployTo = nullptr;
-    SProgressWindowHandle* m_pProgressWindow = nullptr;
 
 private:
-    const std::wstring& LogFilePath();
     // Whether the connection is one of the view's own (a detached server's went with it).
     bool OwnsConnection(const CKezDbI* connection) const;
     // The diff window; a failed check is reported without one.

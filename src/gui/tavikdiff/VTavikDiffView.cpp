@@ -292,8 +292,8 @@ bool CVTavikDiffView::CollectOutdatedTabs(std::vector<SOutdatedTab>& tabs)
         if (!tab.outdated)
             continue;
         std::wstring label = GetTabLabel(IndexOfTab(tab.tabId));
-        // The name keeps the blank before the bracket.
-        if (const std::size_t bracket = label.find(L'('); bracket != std::wstring::npos && bracket > 0)
+        // Cut before the first bracket after the first character; the name keeps its blank.
+        if (const std::size_t bracket = label.find(L'(', 1); bracket != std::wstring::npos)
             label.resize(bracket);
         tabs.push_back(SOutdatedTab{key.tableId, label, key.differencesOnly});
     }

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <array>
+#include <utility>
 
 namespace kez::tavikdiff::test {
 namespace {
@@ -21,6 +22,12 @@ void SetBusy(CVTavikDiffOverviewView& overview, bool busy)
         overview.PrepareOperation();
     else
         overview.StopOperation(false);
+}
+
+std::uint16_t Selected(CCbServer& box)
+{
+    const int index = box.GetCurSel();
+    return index < 0 ? 0 : box.GetServerOfItem(index);
 }
 
 // The main menu's "&Differences..." of the "&Tavik" popup.
@@ -284,11 +291,14 @@ TEST_F(TavikDiffFrameTest, InstallerOpensTheWindowFromTheMenuAndTheChecksumPage)
     EXPECT_TRUE(tavik->Display());
     CVTavikDiffFrame* frame = Frame();
     ASSERT_NE(frame, nullptr);
-    tavik->SelectServers(left.id, right.id);
-    Pump();
     ASSERT_NE(Overview(), nullptr);
-    EXPECT_EQ(Overview()->GetLeftServerId(), left.id);
-    EXPECT_EQ(Overview()->GetRightServerId(), right.id);
+    // Both orders: the boxes follow the page's pair, not their own first entries.
+    for (const auto& [own, other] : {std::pair(right.id, left.id), std::pair(left.id, right.id)}) {
+        tavik->SelectServers(own, other);
+        Pump();
+        EXPECT_EQ(Selected(Overview()->GetCbServerLeft()), own);
+        EXPECT_EQ(Selected(Overview()->GetCbServerRight()), other);
+    }
     SetBusy(*Overview(), true);
     EXPECT_TRUE(tavik->IsBusy());
     SetBusy(*Overview(), false);
@@ -306,6 +316,20 @@ TEST_F(TavikDiffFrameTest, InstallerOpensTheWindowFromTheMenuAndTheChecksumPage)
     EXPECT_FALSE(table.IsAvailable(kCommandDifferences));
     EXPECT_EQ(&kez::properties::GetServerPageWindows(), &previous);
     kez::properties::SetServerPageWindows(before);
+}
+
+class TavikDiffFramePlainUserTest : public TavikDiffTest
+{
+protected:
+    TavikDiffFramePlainUserTest() { administrator = false; }
+};
+
+TEST_F(TavikDiffFramePlainUserTest, OpensForAConsoleThatIsNoAdministrator)
+{
+    EXPECT_STREQ(left.connection->GetUser().GetName(), "paul");
+    EXPECT_STREQ(right.connection->GetUser().GetName(), "paul");
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_NE(Overview(), nullptr);
 }
 
 } // namespace

@@ -237,6 +237,33 @@ TEST_F(TavikDiffOperationsTest, LockAgainstAnotherClientAsksToForceIt)
     }
 }
 
+TEST_F(TavikDiffOperationsTest, LockCommandComparesUnlessTheDifferencesAreCurrent)
+{
+    struct SCase
+    {
+        const char* name;
+        bool comparedBefore;
+    };
+    for (const SCase& c : {SCase{"nothing compared", false}, SCase{"current differences", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.comparedBefore) {
+            ASSERT_NO_FATAL_FAILURE(Compare());
+        }
+        view->OnLockDatabase();
+        EXPECT_TRUE(view->IsDatabaseLocked());
+        EXPECT_EQ(view->IsOperationRunning(), !c.comparedBefore);
+        ASSERT_TRUE(Idle(*view));
+        EXPECT_TRUE(view->AreDifferencesKnown());
+        // The command unlocks again, without comparing.
+        view->OnLockDatabase();
+        EXPECT_FALSE(view->IsDatabaseLocked());
+        EXPECT_FALSE(view->IsOperationRunning());
+        EXPECT_EQ(LockRows(left.writer), 0u);
+        EXPECT_EQ(LockRows(right.writer), 0u);
+    }
+    EXPECT_EQ(boxes.Count(), 0u) << Narrow(boxes.Last().text);
+}
+
 TEST_F(TavikDiffOperationsTest, ClosingWhileLockedUnlocksBothServers)
 {
     ASSERT_TRUE(view->LockDatabase(true));
@@ -569,6 +596,8 @@ TEST_F(TavikDiffOperationsTest, LogFileIsInTheLoggingFolder)
     };
     CKezDbManagerOptions* options = CKezDbManagerOptions::GetInstance();
     ASSERT_NE(options, nullptr);
+    // The options outlive the case: later runs must not write into these folders.
+    COptionsLogging original(*options->GetOptionsLogging());
     for (const SCase& c : cases) {
         SCOPED_TRACE(Narrow(c.folder));
         COptionsLogging edited(*options->GetOptionsLogging());
@@ -577,6 +606,8 @@ TEST_F(TavikDiffOperationsTest, LogFileIsInTheLoggingFolder)
         view->InitLogFilePath();
         EXPECT_EQ(view->GetLogFilePath(), c.path);
     }
+    options->SetOptionsLogging(original);
+    view->InitLogFilePath();
 }
 
 } // namespace kez::tavikdiff::test
