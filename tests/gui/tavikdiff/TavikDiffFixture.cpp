@@ -192,6 +192,14 @@ void TavikDiffTest::SelectServers()
     Pump();
 }
 
+void TavikDiffTest::Compare()
+{
+    ASSERT_NO_FATAL_FAILURE(SelectServers());
+    Overview()->OnCheckDifferences();
+    ASSERT_TRUE(Until([] { return !Overview()->IsOperationRunning(); }, 60000)) << Reports();
+    Pump();
+}
+
 bool TavikDiffTest::Until(const std::function<bool()>& condition, int timeoutMs)
 {
     return kez::ui::test::RunLoopUntil(

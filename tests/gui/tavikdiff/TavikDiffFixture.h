@@ -88,6 +88,9 @@ protected:
     static CVTavikDiffView* Tabs();
     // Chooses Left and Right in the overview view's server boxes.
     void SelectServers();
+    // Chooses the servers and runs the overview view's comparison to its end: the tables
+    // lists hold both servers' tables and the view its own connections afterwards.
+    void Compare();
 
     // Runs the event loop and the application's idle passes until the condition holds.
     bool Until(const std::function<bool()>& condition, int timeoutMs = 10000);

@@ -251,6 +251,31 @@ TEST_F(TavikDiffFrameTest, CloseAllDifferencesClosesEveryTab)
     EXPECT_TRUE(tabs->GetTabMap().empty());
 }
 
+bool Lists(CCbServer& box, std::uint16_t serverId)
+{
+    for (int i = 0; i < box.GetCount(); ++i) {
+        if (box.GetServerOfItem(i) == serverId)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(TavikDiffFrameTest, ServersDetachedAndAttachedReachTheOverview)
+{
+    CVTavikDiffFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    CCbServer& box = Overview()->GetCbServerLeft();
+    ASSERT_TRUE(Lists(box, right.id));
+    const unsigned short id = right.id;
+    EXPECT_TRUE(frame->OnServerDetached(&id, false));
+    Pump();
+    EXPECT_FALSE(Lists(box, right.id));
+    EXPECT_TRUE(frame->OnServerAttached(nullptr, &id, false));
+    EXPECT_TRUE(Until([&] { return Lists(box, right.id); }));
+    EXPECT_FALSE(frame->OnServerDetached(nullptr, false));
+    EXPECT_FALSE(frame->OnServerAttached(nullptr, nullptr, false));
+}
+
 // The checksum page's windows installed before, which the Tavik window keeps.
 class CRecordingPageWindows : public kez::properties::IServerPageWindows
 {

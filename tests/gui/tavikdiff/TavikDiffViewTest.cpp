@@ -268,9 +268,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(TavikDiffTest::SetUp());
         ASSERT_NE(Open(), nullptr);
-        ASSERT_NO_FATAL_FAILURE(SelectServers());
-        Overview()->OnCheckDifferences();
-        ASSERT_TRUE(Until([] { return !Overview()->IsOperationRunning(); }, 60000)) << Reports();
+        ASSERT_NO_FATAL_FAILURE(Compare());
         ASSERT_EQ(Tables(true)->GetList().GetRowCount(), 4U) << Reports();
         // The links table is listed on the right only.
         KezQZTavikDiff::TableMap leftTables;
