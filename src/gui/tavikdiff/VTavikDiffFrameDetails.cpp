@@ -1,4 +1,4 @@
-// The window's part that shows a table's entries: the differences tab of a details result.
+// How the window shows a table's entries: the differences tab of a details result.
 
 #include "base/abstractdata/AD.h"
 #include "base/abstractdata/RowForVListCtrl.h"

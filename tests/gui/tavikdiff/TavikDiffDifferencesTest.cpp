@@ -535,7 +535,11 @@ TEST_F(TavikDiffDifferencesWindowTest, RefreshFetchesTheOutdatedTabAgain)
     const int tabId = Tabs()->GetTabMap().at(key).tabId;
     Tabs()->MarkOutdated(SequencesTableId());
     ASSERT_TRUE(Tabs()->IsTableOutdated(SequencesTableId()));
-    Tab(SequencesTableId(), false)->GetView(false)->SendMessage(WM_COMMAND, kCmdRefresh, 0);
+    CVTavikDiffDifferencesView& view = *Tab(SequencesTableId(), false)->GetView(false);
+    // The command runs as the prepared menu left it enabled.
+    CMenu menu;
+    ASSERT_NE(view.PrepareContextMenu(menu), nullptr);
+    view.SendMessage(WM_COMMAND, kCmdRefresh, 0);
     EXPECT_TRUE(Until(
         [&] {
             const auto found = Tabs()->GetTabMap().find(key);

@@ -631,7 +631,12 @@ TEST_F(TavikDiffTablesWindowTest, DeployAllFromEitherListDeploysFromItsOwnServer
         boxes.Clear();
         // Declined: nothing is deployed.
         boxes.QueueAnswer(IDNO);
-        Tables(side)->SendMessage(WM_COMMAND, kCmdDeployAll, 0);
+        // The command runs as the prepared menu left it enabled.
+        CVTavikDiffTablesView& view = *Tables(side);
+        SelectOnly(view, RowOf(view, ElementsTableId()));
+        CMenu menu;
+        ASSERT_NE(view.PrepareContextMenu(menu), nullptr);
+        view.SendMessage(WM_COMMAND, kCmdDeployAll, 0);
         ASSERT_TRUE(Until([&] { return !overview->IsOperationRunning(); }, 30000));
         ASSERT_GE(boxes.Count(), 1u);
         SServer& from = side ? left : right;
@@ -655,6 +660,8 @@ TEST_F(TavikDiffTablesWindowTest, ListsFindEachOtherThroughTheWindow)
     // Showing the selected table through its command, and again through the outdated
     // request of the window.
     SelectOnly(*Tables(true), RowOf(*Tables(true), SequencesTableId()));
+    CMenu menu;
+    ASSERT_NE(Tables(true)->PrepareContextMenu(menu), nullptr);
     Tables(true)->SendMessage(WM_COMMAND, kCmdShowAll, 0);
     EXPECT_TRUE(Until([&] { return HasTab(SequencesTableId(), false) && !overview->IsOperationRunning(); }, 30000));
     Tables(true)->RequestDetailsOfTable(true, SequencesTableId());
