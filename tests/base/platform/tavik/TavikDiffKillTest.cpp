@@ -52,6 +52,14 @@ void AwaitGo()
     std::_Exit(2);
 }
 
+// Whether the child has ended (it is not reaped).
+bool Exited(const kez::test::PeerProcess& child)
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(child.Pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == child.Pid();
+}
+
 bool OpenSession(const char* server, CKezDbI& session)
 {
     if (session.OpenServerAny(server, "LOCALHOST", kez::test::kPort) &&
@@ -179,10 +187,12 @@ TEST_F(TavikDiffKill, KilledDeployLeavesOldOrNewEntriesAndFreeLocks)
         const auto killAt = std::max<std::size_t>(1, static_cast<std::size_t>(c.share * m_changes));
         std::size_t seen = 0;
         while (seen < killAt) {
-            while (child.ReadLine(line, 0ms))
+            if (child.ReadLine(line, 1ms)) {
                 ASSERT_FALSE(line.starts_with("finished"))
                     << "the deploy ended after " << seen << " of " << m_changes << " changes were seen: " << line;
-            ASSERT_TRUE(child.IsRunning());
+                continue; // the test framework's own lines
+            }
+            ASSERT_FALSE(Exited(child)) << "the child ended after " << seen << " of " << m_changes << " changes";
             seen = CountDeployed(ReadTavikRows(owner), m_oldRows, m_newRows);
         }
         const int status = child.Kill();
