@@ -11,7 +11,8 @@
 //   tvk_ElementKind  the kinds of data elements
 //   tvk_ElementLink  parent-child links between elements (ParentID, ChildID unique)
 //   tvk_Sequence     the installation's sequences by name
-//   tvk_ChangeLog    one row per table and import or deletion: what changed and how many rows
+//   tvk_ChangeLog    one row per table and import, deletion or deploy: what changed and how
+//                    many rows
 //   tvk_Lock         database locks; a lock whose session has ended is free
 //
 // Row UUIDs of the data tables are computed from their keys (RowUuidOf...), so an import
@@ -143,6 +144,8 @@ enum EChangeLogAction : std::int16_t
     eChangeImported = 1,
     eChangeDeleted = 2,
     eChangeCleanedUp = 3,
+    // Rows copied from another server by a deploy of the differences.
+    eChangeDeployed = 4,
 };
 
 // The seven tables in the order above, for the catalogue of a new server.

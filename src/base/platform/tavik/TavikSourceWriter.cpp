@@ -100,6 +100,21 @@ void BindText(sqlite3_stmt* statement, int index, const std::string& text)
     sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
+// Kinds 1 to 3 carry the names the element categories go by.
+std::string KindName(std::int32_t id)
+{
+    switch (id) {
+    case 1:
+        return "Template";
+    case 2:
+        return "Concept";
+    case 3:
+        return "Variant";
+    default:
+        return "Kind " + std::to_string(id);
+    }
+}
+
 bool WriteRows(CDatabase& db, const SSourceContent& content)
 {
     sqlite3_stmt* info = db.Prepare("INSERT INTO TVK_SCHEMA_INFO (INFO_KEY, INFO_VALUE) VALUES (?, ?)");
@@ -121,7 +136,7 @@ bool WriteRows(CDatabase& db, const SSourceContent& content)
     }
     for (std::int32_t id = 1; id <= content.kinds; ++id) {
         sqlite3_bind_int(kind, 1, id);
-        BindText(kind, 2, "Kind " + std::to_string(id));
+        BindText(kind, 2, KindName(id));
         BindText(kind, 3, "Elements of kind " + std::to_string(id));
         if (!db.Step(kind))
             return false;

@@ -4,6 +4,11 @@
 #include "base/platform/tavik/TavikServerTables.h"
 #include "base/platform/win/Text.h"
 
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
 namespace kez::tavik {
 
 namespace {
@@ -31,7 +36,8 @@ bool Busy(CServerTables& tables, bool isTarget, std::wstring& error)
     return true;
 }
 
-template <class Row> bool SyncTable(CServerTables& from, CServerTables& to, SSyncResult& result, std::wstring& error)
+template <class Row>
+bool SyncTable(CServerTables& from, CServerTables& to, SSyncResult& result, std::wstring& error, const CopyHook& hook)
 {
     using Traits = STableTraits<Row>;
     STableContent<Row> source;
@@ -44,38 +50,64 @@ template <class Row> bool SyncTable(CServerTables& from, CServerTables& to, SSyn
         error = L"Reading " + kez::win::Utf8ToWide(Traits::kTable) + L" of the target failed: " + to.Error();
         return false;
     }
-    for (const auto& [key, stored] : source.rows) {
-        const CUUID keyed = Traits::RowUuid(key);
-        const auto found = target.rows.find(key);
-        if (found != target.rows.end() && found->second.uuid == keyed && SameRow(found->second.row, stored.row)) {
+    // Rows are paired by the UUID they are stored under.
+    std::unordered_map<CUUID, const Row*> held;
+    held.reserve(target.rows.size() + target.duplicates.size());
+    for (const auto& [key, stored] : target.rows)
+        held.emplace(stored.uuid, &stored.row);
+    for (const SStored<Row>& stored : target.duplicates)
+        held.emplace(stored.uuid, &stored.row);
+    std::unordered_set<CUUID> kept;
+    kept.reserve(source.rows.size() + source.duplicates.size());
+    std::vector<const SStored<Row>*> writes;
+    const auto consider = [&](const SStored<Row>& stored) {
+        kept.insert(stored.uuid);
+        const auto found = held.find(stored.uuid);
+        if (found != held.end() && SameRow(*found->second, stored.row))
             ++result.unchanged;
-            continue;
-        }
-        if (!to.Write(stored.row, keyed)) {
+        else
+            writes.push_back(&stored);
+    };
+    for (const auto& [key, stored] : source.rows)
+        consider(stored);
+    for (const SStored<Row>& stored : source.duplicates)
+        consider(stored);
+    std::vector<CUUID> doomed;
+    for (const auto& [uuid, row] : held)
+        if (!kept.contains(uuid))
+            doomed.push_back(uuid);
+    std::sort(doomed.begin(), doomed.end());
+
+    const auto total = static_cast<std::int64_t>(writes.size() + doomed.size());
+    std::int64_t done = 0;
+    const auto stopped = [&] {
+        if (!hook || hook(done, total))
+            return false;
+        error = L"Copying " + kez::win::Utf8ToWide(Traits::kTable) + L" was stopped.";
+        return true;
+    };
+    for (const SStored<Row>* stored : writes) {
+        if (stopped())
+            return false;
+        if (!to.Write(stored->row, stored->uuid)) {
             error = L"Writing " + kez::win::Utf8ToWide(Traits::kTable) + L" failed: " + to.Error();
             return false;
         }
         ++result.written;
-        if (found != target.rows.end() && found->second.uuid != keyed) {
-            if (!to.Delete(found->second)) {
-                error = L"Deleting from " + kez::win::Utf8ToWide(Traits::kTable) + L" failed: " + to.Error();
-                return false;
-            }
-        }
+        ++done;
     }
-    std::vector<const SStored<Row>*> doomed;
-    for (const SStored<Row>& duplicate : target.duplicates)
-        doomed.push_back(&duplicate);
-    for (const auto& [key, stored] : target.rows)
-        if (!source.rows.contains(key))
-            doomed.push_back(&stored);
-    for (const SStored<Row>* stored : doomed) {
-        if (!to.Delete(*stored)) {
+    for (const CUUID& uuid : doomed) {
+        if (stopped())
+            return false;
+        if (!to.Delete(Traits::kFirstColumnUuid, uuid)) {
             error = L"Deleting from " + kez::win::Utf8ToWide(Traits::kTable) + L" failed: " + to.Error();
             return false;
         }
         ++result.deleted;
+        ++done;
     }
+    if (hook)
+        hook(done, total);
     return true;
 }
 
@@ -93,8 +125,26 @@ bool SyncTavikData(CKezDbI& source, CKezDbI& target, SSyncResult& result, std::w
     CServerTables to(target);
     if (Busy(from, false, error) || Busy(to, true, error))
         return false;
-    return SyncTable<SElementKind>(from, to, result, error) && SyncTable<SDataElement>(from, to, result, error) &&
-           SyncTable<SElementLink>(from, to, result, error) && SyncTable<SSequence>(from, to, result, error);
+    for (const std::string_view table : DataTableNames())
+        if (!CopyTavikTable(from, to, table, result, error))
+            return false;
+    return true;
+}
+
+bool CopyTavikTable(CServerTables& from, CServerTables& to, std::string_view table, SSyncResult& result,
+                    std::wstring& error, const CopyHook& hook)
+{
+    error.clear();
+    if (table == ElementKind::kTable)
+        return SyncTable<SElementKind>(from, to, result, error, hook);
+    if (table == DataElement::kTable)
+        return SyncTable<SDataElement>(from, to, result, error, hook);
+    if (table == ElementLink::kTable)
+        return SyncTable<SElementLink>(from, to, result, error, hook);
+    if (table == Sequence::kTable)
+        return SyncTable<SSequence>(from, to, result, error, hook);
+    error = L"Unknown Tavik table " + kez::win::Utf8ToWide(std::string(table)) + L".";
+    return false;
 }
 
 } // namespace kez::tavik

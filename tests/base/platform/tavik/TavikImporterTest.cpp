@@ -51,7 +51,7 @@ TEST_F(TavikImporterImport, CopiesEverySourceRowAndReports)
         EXPECT_EQ(element.content, "Content of element " + std::to_string(row.id));
         EXPECT_EQ(element.modified, m_spec.newest - (row.id - 1) * m_spec.ageStep);
     }
-    EXPECT_EQ(rows.kinds.at(2).name, "Kind 2");
+    EXPECT_EQ(rows.kinds.at(2).name, "Concept");
     EXPECT_EQ(rows.links.at({4, 5}).position, 1);
     EXPECT_EQ(rows.sequences.at("SEQ_2").value, 14);
 

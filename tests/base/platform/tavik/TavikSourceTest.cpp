@@ -132,10 +132,11 @@ TEST_F(TavikSourceFixture, WrittenSourceReadsBackAsSpecified)
 
     const SRead read = ReadAll(false);
     EXPECT_TRUE(read.skipped.empty());
+    const char* const names[] = {"Template", "Concept", "Variant"};
     ASSERT_EQ(read.kinds.size(), 3u);
     for (std::int32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(read.kinds[i].id, i + 1);
-        EXPECT_EQ(read.kinds[i].name, "Kind " + std::to_string(i + 1));
+        EXPECT_EQ(read.kinds[i].name, names[i]);
         EXPECT_EQ(read.kinds[i].description, "Elements of kind " + std::to_string(i + 1));
     }
     ASSERT_EQ(read.elements.size(), 10u);
