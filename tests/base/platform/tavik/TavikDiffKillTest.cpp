@@ -93,7 +93,7 @@ TEST(TavikDiffKillChild, Run)
 class TavikDiffKill : public TavikDiffServers
 {
 protected:
-    TavikDiffKill() : TavikDiffServers("DiffKillSource", "DiffKillProbe") {}
+    TavikDiffKill() : TavikDiffServers("DiffKillSource", "DiffKillTarget") {}
 
     void SetUp() override
     {
@@ -120,7 +120,6 @@ protected:
                         "UPDATE TVK_SEQUENCE SET LAST_VALUE = LAST_VALUE + 5;"));
         ASSERT_NO_FATAL_FAILURE(Import(m_firstName, m_newer));
         m_newRows = ReadTavikRows(m_first);
-        // The probe server only gives the older content's rows.
         ASSERT_NO_FATAL_FAILURE(Import(m_secondName, m_older));
         m_oldRows = ReadTavikRows(m_second);
         ASSERT_EQ(m_oldRows.duplicates + m_newRows.duplicates, 0u);
@@ -163,20 +162,18 @@ TEST_F(TavikDiffKill, KilledDeployLeavesOldOrNewEntriesAndFreeLocks)
         {"midway", 0.5},
     };
     const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-    int index = 0;
+    CKezDbI& owner = m_second;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string server = "DiffKillTarget" + std::to_string(++index);
-        CKezDbI owner;
-        ASSERT_NO_FATAL_FAILURE(OpenServer(server, owner));
-        ASSERT_NO_FATAL_FAILURE(Import(server, m_older));
+        // The target holds the older content again.
+        ASSERT_NO_FATAL_FAILURE(Import(m_secondName, m_older));
         ASSERT_EQ(ReadTavikRows(owner), m_oldRows);
 
         kez::test::PeerProcess child;
         ASSERT_TRUE(child.Start({exe, "--gtest_filter=TavikDiffKillChild.Run"},
                                 {std::string(kRootVariable) + "=" + m_root.Path().string(),
                                  std::string(kSourceVariable) + "=" + m_firstName,
-                                 std::string(kTargetVariable) + "=" + server}));
+                                 std::string(kTargetVariable) + "=" + m_secondName}));
         std::string line;
         do {
             ASSERT_TRUE(child.ReadLine(line, kChildTimeout)) << "the child never got ready";
@@ -199,7 +196,7 @@ TEST_F(TavikDiffKill, KilledDeployLeavesOldOrNewEntriesAndFreeLocks)
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
         ASSERT_NO_FATAL_FAILURE(ExpectSound(m_firstName));
-        ASSERT_NO_FATAL_FAILURE(ExpectSound(server));
+        ASSERT_NO_FATAL_FAILURE(ExpectSound(m_secondName));
         CKezDbI source;
         CKezDbI target;
         ASSERT_NO_FATAL_FAILURE(OpenAnother(m_first, source));

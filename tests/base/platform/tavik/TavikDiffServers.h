@@ -169,9 +169,16 @@ protected:
                                             L";User Id=Administrator;Database=" + kez::win::Utf8ToWide(server) + L";";
         settings.strSourceConnection = SqliteOdbcConnection(file);
         settings.iSourceKind = eSourceDatabase;
-        IImporter importer({}, nullptr);
-        ASSERT_EQ(importer.Init(settings, false), eImportReady) << server;
-        ASSERT_GE(importer.Import(), 0) << server;
+        SRecorder recorder;
+        IImporter importer(SRecorder::Callbacks(), &recorder);
+        const auto logs = [&recorder] {
+            std::string text;
+            for (const auto& [level, line] : recorder.logs)
+                text += kez::win::WideToUtf8(line) + "\n";
+            return text;
+        };
+        ASSERT_EQ(importer.Init(settings, false), eImportReady) << server << "\n" << logs();
+        ASSERT_GE(importer.Import(), 0) << server << "\n" << logs();
     }
 
     kez::test::TestServerRoot m_root;
