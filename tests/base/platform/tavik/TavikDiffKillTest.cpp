@@ -9,7 +9,6 @@
 
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -24,9 +23,8 @@ using KezQZTavikDiff::CTavikDiffExecutor;
 constexpr const char* kRootVariable = "KEZ_TAVIK_DIFF_KILL_NAMING_ROOT";
 constexpr const char* kSourceVariable = "KEZ_TAVIK_DIFF_KILL_SOURCE";
 constexpr const char* kTargetVariable = "KEZ_TAVIK_DIFF_KILL_TARGET";
-constexpr auto kChildTimeout = 60s;
-// Enough entries that the deploy is still writing when the parent sees its first ones.
-constexpr std::int32_t kElements = 3000;
+constexpr auto kChildTimeout = 30s;
+constexpr std::int32_t kElements = 600;
 
 void Say(const std::string& line)
 {
@@ -52,14 +50,6 @@ void AwaitGo()
     std::_Exit(2);
 }
 
-// Whether the child has ended (it is not reaped).
-bool Exited(const kez::test::PeerProcess& child)
-{
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(child.Pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == child.Pid();
-}
-
 bool OpenSession(const char* server, CKezDbI& session)
 {
     if (session.OpenServerAny(server, "LOCALHOST", kez::test::kPort) &&
@@ -70,7 +60,8 @@ bool OpenSession(const char* server, CKezDbI& session)
 }
 
 // The child: logs in to both servers, says "ready", and on "go" deploys the source's
-// differences onto the target; the parent kills it meanwhile.
+// differences onto the target. Before each write the deploy reports, it says "entry" and goes
+// on only when told; the parent kills it meanwhile.
 TEST(TavikDiffKillChild, Run)
 {
     const char* root = std::getenv(kRootVariable);
@@ -82,7 +73,13 @@ TEST(TavikDiffKillChild, Run)
     CKezDbI target;
     if (!OpenSession(std::getenv(kSourceVariable), source) || !OpenSession(std::getenv(kTargetVariable), target))
         std::_Exit(1);
-    CTavikDiffExecutor executor(nullptr, {}, nullptr);
+    const auto onProgress = [](const KezQZTavikDiff::CProgress& progress, void*) {
+        if (progress.GetCurrentValue() >= progress.GetCurrentMaxValue())
+            return; // the start or the end of a step
+        Say("entry");
+        AwaitGo();
+    };
+    CTavikDiffExecutor executor(onProgress, {}, nullptr);
     Say("ready");
     AwaitGo();
     const int result = executor.DeployAllDifferences(&source, &target);
@@ -155,11 +152,13 @@ TEST_F(TavikDiffKill, KilledDeployLeavesOldOrNewEntriesAndFreeLocks)
     const struct
     {
         const char* name;
-        // Kill once the target shows this share of the changes (at least one).
-        double share;
+        // Killed once the target shows this many of the changes.
+        std::size_t changes;
     } cases[] = {
-        {"at the first entries", 0.0},
-        {"midway", 0.5},
+        {"after the first entry", 1},
+        {"midway", m_changes / 2},
+        // The child then writes one more and waits again before the last.
+        {"before the last entries", m_changes - 2},
     };
     const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
     CKezDbI& owner = m_second;
@@ -181,17 +180,21 @@ TEST_F(TavikDiffKill, KilledDeployLeavesOldOrNewEntriesAndFreeLocks)
         } while (line != "ready");
         ASSERT_TRUE(child.WriteLine("go"));
 
-        const auto killAt = std::max<std::size_t>(1, static_cast<std::size_t>(c.share * m_changes));
+        // At each stop before a write the target shows what the child has written so far.
+        std::size_t stops = 0;
         std::size_t seen = 0;
-        while (seen < killAt) {
-            if (child.ReadLine(line, 1ms)) {
-                ASSERT_FALSE(line.starts_with("finished"))
-                    << "the deploy ended after " << seen << " of " << m_changes << " changes were seen: " << line;
+        while (seen < c.changes) {
+            ASSERT_TRUE(child.ReadLine(line, kChildTimeout)) << "the child stopped after " << seen << " changes";
+            ASSERT_FALSE(line.starts_with("finished"))
+                << "the deploy ended after " << seen << " of " << m_changes << " changes: " << line;
+            if (line != "entry")
                 continue; // the test framework's own lines
-            }
-            ASSERT_FALSE(Exited(child)) << "the child ended after " << seen << " of " << m_changes << " changes";
-            seen = CountDeployed(ReadTavikRows(owner), m_oldRows, m_newRows);
+            // A stop comes before each write, so the target cannot show more than stops - 1.
+            if (++stops > c.changes)
+                seen = CountDeployed(ReadTavikRows(owner), m_oldRows, m_newRows);
+            ASSERT_TRUE(child.WriteLine("go"));
         }
+        // Killed while it writes the next entry (it stops again before the one after).
         const int status = child.Kill();
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
@@ -208,7 +211,7 @@ TEST_F(TavikDiffKill, KilledDeployLeavesOldOrNewEntriesAndFreeLocks)
         EXPECT_EQ(CountNeitherOldNorNew(rows.elements, m_oldRows.elements, m_newRows.elements), 0u);
         EXPECT_EQ(CountNeitherOldNorNew(rows.links, m_oldRows.links, m_newRows.links), 0u);
         EXPECT_EQ(CountNeitherOldNorNew(rows.sequences, m_oldRows.sequences, m_newRows.sequences), 0u);
-        EXPECT_GE(CountDeployed(rows, m_oldRows, m_newRows), killAt);
+        EXPECT_GE(CountDeployed(rows, m_oldRows, m_newRows), c.changes);
 
         // The dead deploy's lock rows stay behind; they are free once its sessions are gone.
         for (CKezDbI* session : {&source, &target}) {
@@ -217,12 +220,12 @@ TEST_F(TavikDiffKill, KilledDeployLeavesOldOrNewEntriesAndFreeLocks)
             EXPECT_FALSE(locks.empty()) << session->GetActualServerName();
         }
         CTavikDiffExecutor executor(nullptr, {}, nullptr);
-        for (CKezDbI* session : {&source, &target}) {
+        const auto unlocked = [&executor](CKezDbI& session) {
             bool locked = true;
-            EXPECT_TRUE(
-                kez::test::WaitUntil([&] { return executor.IsLocked(session, locked) == 0 && !locked; }, kChildTimeout))
-                << session->GetActualServerName() << " stays locked (" << DescribeError(executor) << ")";
-        }
+            return executor.IsLocked(&session, locked) == 0 && !locked;
+        };
+        EXPECT_TRUE(kez::test::WaitUntil([&] { return unlocked(source) && unlocked(target); }))
+            << "a server stays locked (" << DescribeError(executor) << ")";
         ASSERT_EQ(executor.LockDatabase(&source, &target), 0) << DescribeError(executor);
         CTavikDiffExecutor other(nullptr, {}, nullptr);
         bool locked = false;

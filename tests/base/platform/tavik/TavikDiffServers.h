@@ -62,7 +62,8 @@ inline STavikRows ReadTavikRows(CKezDbI& session)
     return rows;
 }
 
-// Entries of actual that are neither their entry in older nor in newer (by row UUID).
+// Entries (by row UUID) that actual holds as neither their entry in older nor in newer, or
+// lacks although both hold them.
 template <class Row>
 std::size_t CountNeitherOldNorNew(const std::map<CUUID, Row>& actual, const std::map<CUUID, Row>& older,
                                   const std::map<CUUID, Row>& newer)
@@ -74,6 +75,9 @@ std::size_t CountNeitherOldNorNew(const std::map<CUUID, Row>& actual, const std:
         if (!((old != older.end() && old->second == row) || (fresh != newer.end() && fresh->second == row)))
             ++neither;
     }
+    for (const auto& [uuid, row] : older)
+        if (newer.contains(uuid) && !actual.contains(uuid))
+            ++neither;
     return neither;
 }
 
