@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <optional>
 #include <random>
 #include <strings.h>
 #include <thread>
@@ -102,7 +103,8 @@ CCRC64 Checksum(const STableRead& table)
     return checksum;
 }
 
-OverviewMap Overview(const STableRead& kinds, const STableRead& elements)
+// totalChecksum: the elements table's own, which is that of all elements.
+OverviewMap Overview(const STableRead& kinds, const STableRead& elements, const CCRC64& totalChecksum)
 {
     std::unordered_map<std::int32_t, ETavikElement> categories;
     for (const auto& [id, name] : kinds.kindNames)
@@ -110,22 +112,66 @@ OverviewMap Overview(const STableRead& kinds, const STableRead& elements)
     OverviewMap overview;
     for (int category = eTavikTotalItems; category <= eTavikDataElements; ++category)
         overview[static_cast<ETavikElement>(category)] = STavikOverview();
-    const auto add = [&](ETavikElement category, const SEntry& entry) {
-        STavikOverview& item = overview[category];
-        ++item.count;
-        if (entry.differs)
-            ++item.differences;
-        if (entry.modified > item.time.GetTime())
-            item.time = CTimeVQZA(entry.modified);
-        AddToChecksum(item.checksum, entry.row, elements.Encoding(entry));
-    };
+    STavikOverview& total = overview[eTavikTotalItems];
     for (const SEntry& entry : elements.entries) {
         const auto found = categories.find(entry.kind);
-        add(eTavikTotalItems, entry);
-        add(found == categories.end() ? eTavikDataElements : found->second, entry);
+        STavikOverview& item = overview[found == categories.end() ? eTavikDataElements : found->second];
+        for (STavikOverview* counted : {&total, &item}) {
+            ++counted->count;
+            if (entry.differs)
+                ++counted->differences;
+            if (entry.modified > counted->time.GetTime())
+                counted->time = CTimeVQZA(entry.modified);
+        }
+        AddToChecksum(item.checksum, entry.row, elements.Encoding(entry));
     }
+    total.checksum = totalChecksum;
     return overview;
 }
+
+enum class ESession
+{
+    alive,
+    ended,
+    unknown, // the server's sessions could not be listed
+};
+
+// IsSessionAlive answers false also when the server's sessions cannot be listed; the caller's
+// own session, which is alive, tells the two apart.
+class CSessions
+{
+public:
+    explicit CSessions(CKezDbI& session) : m_session(session) {}
+
+    ESession State(int id)
+    {
+        if (kez::tavik::IsSessionAlive(m_session, id))
+            return ESession::alive;
+        if (!m_listable)
+            m_listable = kez::tavik::IsSessionAlive(m_session, m_session.GetSessionID());
+        return *m_listable ? ESession::ended : ESession::unknown;
+    }
+
+    // The state of the other sessions' lock rows: alive when one of them is live.
+    ESession Others(const std::vector<kez::tavik::SLockRow>& rows)
+    {
+        ESession result = ESession::ended;
+        for (const kez::tavik::SLockRow& row : rows) {
+            if (row.sessionId == m_session.GetSessionID())
+                continue;
+            const ESession state = State(row.sessionId);
+            if (state == ESession::alive)
+                return state;
+            if (state == ESession::unknown)
+                result = state;
+        }
+        return result;
+    }
+
+private:
+    CKezDbI& m_session;
+    std::optional<bool> m_listable;
+};
 
 std::string LockStatement(const char* verb, int sessionId)
 {
@@ -153,25 +199,31 @@ struct CTavikDiffExecutor::Impl
         failed,
     };
 
-    // One call: cancellable or not while it runs; nothing is afterwards.
+    // One call: cancellable or not while it runs; nothing is afterwards. With reportsDone the
+    // call's last progress is "Done", also when it fails.
     class CRun
     {
     public:
-        CRun(Impl& impl, bool cancelable) : m_impl(impl)
+        CRun(Impl& impl, bool cancelable, bool reportsDone) : m_impl(impl), m_reportsDone(reportsDone)
         {
             m_impl.cancelRequested = false;
             m_impl.cancelable = cancelable;
+            m_impl.doneReported = false;
+            m_impl.lastSteps = 0;
         }
         ~CRun()
         {
             m_impl.cancelable = false;
             m_impl.cancelRequested = false;
+            if (m_reportsDone && !m_impl.doneReported)
+                m_impl.Report(kDone, m_impl.lastSteps, m_impl.lastSteps, 0, 0);
         }
         CRun(const CRun&) = delete;
         CRun& operator=(const CRun&) = delete;
 
     private:
         Impl& m_impl;
+        const bool m_reportsDone;
     };
 
     Impl(ProgressCallback callback, const std::string& logFile, void* data)
@@ -194,18 +246,15 @@ struct CTavikDiffExecutor::Impl
         return 0;
     }
 
-    int Canceled()
-    {
-        Fail(eErrorCanceled, "The operation was cancelled.");
-        Report(kDone, 0, 0, 0, 0);
-        return -1;
-    }
+    int Canceled() { return Fail(eErrorCanceled, "The operation was cancelled."); }
 
     bool CancelRequested() const { return cancelRequested.load(); }
 
     void Report(const std::string& action, std::uint32_t step, std::uint32_t steps, std::uint64_t value,
                 std::uint64_t maximum)
     {
+        lastSteps = steps;
+        doneReported = action == kDone;
         if (progress == nullptr)
             return;
         CProgress report(action, steps, maximum);
@@ -246,15 +295,6 @@ struct CTavikDiffExecutor::Impl
                                       " could not be read: " + kez::win::WideToUtf8(tables.Error()));
     }
 
-    // Whether a live session other than the given one holds a lock row; false in ok on failure.
-    bool OtherHolds(kez::tavik::CServerTables& tables, int own, const std::vector<kez::tavik::SLockRow>& rows)
-    {
-        for (const kez::tavik::SLockRow& row : rows)
-            if (row.sessionId != own && kez::tavik::IsSessionAlive(tables.Session(), row.sessionId))
-                return true;
-        return false;
-    }
-
     // A lock is a row of tvk_Lock with the holder's session. A claim inserts the row and then
     // looks again: when another live session's row showed up meanwhile, both claims are
     // withdrawn and tried again after a random pause, so two claimers never both hold it.
@@ -275,6 +315,11 @@ struct CTavikDiffExecutor::Impl
             Fail(eErrorLocked, "The Tavik tables of " + server + " are locked by another client.");
             return ELock::locked;
         };
+        const auto unknown = [&] {
+            Fail(eErrorServer, "The sessions of " + server + " could not be listed: " + session.GetLastErrorStr());
+            return ELock::failed;
+        };
+        CSessions sessions(session);
         std::minstd_rand random(static_cast<unsigned>(own) ^ static_cast<unsigned>(std::time(nullptr)));
         std::vector<kez::tavik::SLockRow> rows;
         for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
@@ -283,12 +328,19 @@ struct CTavikDiffExecutor::Impl
             std::vector<int> stale;
             bool mine = false;
             for (const kez::tavik::SLockRow& row : rows) {
-                if (row.sessionId == own)
+                if (row.sessionId == own) {
                     mine = true;
-                else if (kez::tavik::IsSessionAlive(session, row.sessionId))
+                    continue;
+                }
+                switch (sessions.State(row.sessionId)) {
+                case ESession::alive:
                     return locked();
-                else
+                case ESession::unknown:
+                    return unknown();
+                case ESession::ended:
                     stale.push_back(row.sessionId);
+                    break;
+                }
             }
             if (mine)
                 return ELock::held;
@@ -311,10 +363,13 @@ struct CTavikDiffExecutor::Impl
                 tables.Execute(LockStatement("DELETE", own));
                 return failed("Reading");
             }
-            if (!OtherHolds(tables, own, rows))
+            const ESession others = sessions.Others(rows);
+            if (others == ESession::ended)
                 return ELock::taken;
             if (!tables.Execute(LockStatement("DELETE", own)))
                 return failed("Giving back");
+            if (others == ESession::unknown)
+                return unknown();
             std::uniform_int_distribution<int> pause(5, 40 * (attempt + 1));
             std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
         }
@@ -370,6 +425,8 @@ struct CTavikDiffExecutor::Impl
     EErrorState state = eErrorNone;
     std::atomic<bool> cancelable{false};
     std::atomic<bool> cancelRequested{false};
+    std::uint32_t lastSteps = 0;
+    bool doneReported = false;
 };
 
 CTavikDiffExecutor::CTavikDiffExecutor(ProgressCallback progress, const std::string& logFile, void* context)
@@ -382,7 +439,7 @@ CTavikDiffExecutor::~CTavikDiffExecutor() = default;
 int CTavikDiffExecutor::PerformTavikDiff(CKezDbI* first, CKezDbI* second, DiffPair& firstResult, DiffPair& secondResult)
 {
     Impl& impl = *m_impl;
-    Impl::CRun run(impl, true);
+    Impl::CRun run(impl, true, true);
     firstResult = DiffPair();
     secondResult = DiffPair();
     if (impl.CheckPair(first, second) != 0)
@@ -437,8 +494,8 @@ int CTavikDiffExecutor::PerformTavikDiff(CKezDbI* first, CKezDbI* second, DiffPa
             return impl.Canceled();
     }
     // Kinds and elements are the first two tables.
-    firstResult.second = Overview(reads[0][0], reads[0][1]);
-    secondResult.second = Overview(reads[1][0], reads[1][1]);
+    firstResult.second = Overview(reads[0][0], reads[0][1], firstResult.first.at(tables[1].id).checksum);
+    secondResult.second = Overview(reads[1][0], reads[1][1], secondResult.first.at(tables[1].id).checksum);
     impl.Report(kDone, steps, steps, tables.size(), tables.size());
     return impl.Succeed();
 }
@@ -447,7 +504,7 @@ int CTavikDiffExecutor::GetTableDetails(const CUUID& table, bool differencesOnly
                                         CDBTableDetails& firstDetails, CDBTableDetails& secondDetails)
 {
     Impl& impl = *m_impl;
-    Impl::CRun run(impl, true);
+    Impl::CRun run(impl, true, true);
     firstDetails = CDBTableDetails();
     secondDetails = CDBTableDetails();
     if (impl.CheckPair(first, second) != 0)
@@ -543,7 +600,7 @@ int CTavikDiffExecutor::GetTableDetails(const CUUID& table, bool differencesOnly
 
 int CTavikDiffExecutor::Impl::Deploy(const STableDesc* only, CKezDbI* source, CKezDbI* target)
 {
-    CRun run(*this, false);
+    CRun run(*this, false, true);
     if (CheckPair(source, target) != 0)
         return -1;
     log.Write("Deploying from " + ServerName(*source) + " to " + ServerName(*target) +
@@ -594,7 +651,6 @@ int CTavikDiffExecutor::Impl::Deploy(const STableDesc* only, CKezDbI* source, CK
         if (!copied) {
             Fail(eErrorServer, kez::win::WideToUtf8(failure));
             release();
-            Report(kDone, step, steps, 0, 0);
             return -1;
         }
         const std::int64_t changes = result.written + result.deleted;
@@ -602,7 +658,6 @@ int CTavikDiffExecutor::Impl::Deploy(const STableDesc* only, CKezDbI* source, CK
             Fail(eErrorServer, std::string("Writing the change log of ") + table->name +
                                    " failed: " + kez::win::WideToUtf8(to.Error()));
             release();
-            Report(kDone, step, steps, 0, 0);
             return -1;
         }
         log.Write(std::string(table->name) + ": " + std::to_string(result.written) + " written, " +
@@ -639,14 +694,18 @@ int CTavikDiffExecutor::IsLocked(CKezDbI* server, bool& locked)
     if (!tables.ReadLocks(rows))
         return impl.Fail(eErrorServer, "Reading the lock of " + ServerName(*server) +
                                            " failed: " + kez::win::WideToUtf8(tables.Error()));
-    locked = impl.OtherHolds(tables, server->GetSessionID(), rows);
+    const ESession others = CSessions(*server).Others(rows);
+    if (others == ESession::unknown)
+        return impl.Fail(eErrorServer, "The sessions of " + ServerName(*server) +
+                                           " could not be listed: " + server->GetLastErrorStr());
+    locked = others == ESession::alive;
     return impl.Succeed();
 }
 
 int CTavikDiffExecutor::LockDatabase(CKezDbI* first, CKezDbI* second)
 {
     Impl& impl = *m_impl;
-    Impl::CRun run(impl, false);
+    Impl::CRun run(impl, false, false);
     if (impl.CheckPair(first, second) != 0)
         return -1;
     std::pair<bool, bool> taken;
@@ -659,7 +718,7 @@ int CTavikDiffExecutor::LockDatabase(CKezDbI* first, CKezDbI* second)
 int CTavikDiffExecutor::UnlockDatabase(CKezDbI* first, CKezDbI* second, bool force)
 {
     Impl& impl = *m_impl;
-    Impl::CRun run(impl, false);
+    Impl::CRun run(impl, false, false);
     if (impl.CheckPair(first, second) != 0)
         return -1;
     const bool released = impl.ReleaseLock(*first, force);

@@ -187,13 +187,13 @@ void AppendField(std::string& out, const CVDBField& field)
     out.push_back(eTagNull);
 }
 
-void AddToChecksum(CCRC64& checksum, const CUUID& row, std::string_view encoding)
+void AddToChecksum(CCRC64& checksum, const RowKey& row, std::string_view encoding)
 {
-    const auto bytes = row.ToBytes();
-    checksum.calc(bytes.data(), bytes.size());
-    std::string size;
-    AppendUInt32(size, static_cast<std::uint32_t>(encoding.size()));
-    checksum.calc(size.data(), size.size());
+    checksum.calc(row.data(), row.size());
+    std::uint8_t size[4];
+    for (int i = 0; i < 4; ++i)
+        size[i] = static_cast<std::uint8_t>(encoding.size() >> (8 * i));
+    checksum.calc(size, sizeof size);
     checksum.calc(encoding.data(), encoding.size());
 }
 
@@ -206,15 +206,17 @@ EReadResult ReadTable(CKezDbI& session, const STableDesc& table, STableRead& out
     bool reserved = false;
     const EReadResult result =
         Select(session, table, out.columns, hook, error, [&](const CVDBRow& row, SReadContext& context) {
-            if (!reserved) {
-                out.entries.reserve(context.total);
-                reserved = true;
-            }
             SEntry entry;
-            entry.row = row.empty() ? CUUID() : row[0].GetUUIDRow();
+            entry.row = (row.empty() ? CUUID() : row[0].GetUUIDRow()).ToBytes();
             const std::size_t offset = out.data.size();
             for (const CVDBField& field : row)
                 AppendField(out.data, field);
+            if (!reserved) {
+                // Room for rows like the first one, and some more.
+                out.entries.reserve(context.total);
+                out.data.reserve(out.data.size() * context.total * 3 / 2);
+                reserved = true;
+            }
             if (out.data.size() > std::numeric_limits<std::uint32_t>::max()) {
                 context.tooLarge = true;
                 return false;

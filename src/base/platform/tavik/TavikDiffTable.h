@@ -9,6 +9,7 @@
 #include "base/platform/kezdbi/VDBColumnInfo.h"
 #include "base/platform/kezdbi/VDBField.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -34,9 +35,12 @@ struct STableDesc
 const std::vector<STableDesc>& TableDescs();
 const STableDesc* FindTableDesc(const CUUID& id);
 
+// Row UUIDs are kept as their bytes in text order, which orders them as CUUID does.
+using RowKey = std::array<std::uint8_t, 16>;
+
 struct SEntry
 {
-    CUUID row;
+    RowKey row{};
     std::uint32_t offset = 0;
     std::uint32_t size = 0;
     std::int32_t kind = 0;
@@ -58,7 +62,7 @@ struct STableRead
 // Appends the canonical encoding of one field (null, integer, real, text, UUID, time).
 void AppendField(std::string& out, const CVDBField& field);
 // Folds one entry into a checksum: row UUID, encoding length, encoding.
-void AddToChecksum(CCRC64& checksum, const CUUID& row, std::string_view encoding);
+void AddToChecksum(CCRC64& checksum, const RowKey& row, std::string_view encoding);
 
 // Called every so many rows with the rows read and the rows of the result; answers false to
 // stop the read (a cancel).

@@ -526,8 +526,9 @@ TEST_F(TavikDiffExecutor, CancelStopsComparisonAndDetails)
     EXPECT_TRUE(sawCancelable);
     EXPECT_FALSE(m_executor->IsCancelable());
     ASSERT_FALSE(m_progress.reports.empty());
-    for (const CProgress& progress : m_progress.reports)
-        EXPECT_LE(progress.GetCurrentStep(), 6u) << progress.GetCurrentAction();
+    EXPECT_EQ(m_progress.reports.back().GetCurrentAction(), "Done");
+    for (std::size_t i = 0; i + 1 < m_progress.reports.size(); ++i)
+        EXPECT_LE(m_progress.reports[i].GetCurrentStep(), 6u) << m_progress.reports[i].GetCurrentAction();
 
     m_progress.reports.clear();
     m_progress.onReport = [&](const CProgress&) { m_executor->Cancel(); };
