@@ -299,9 +299,14 @@ struct SFigures
 
 bool Measure(const std::filesystem::path& home, const std::string& password, SFigures& f)
 {
-    // Elements and links fill what kinds and sequences leave.
-    const auto rest = static_cast<std::int32_t>(g_entries > kKinds + kSequences ? g_entries - kKinds - kSequences : 1);
-    const std::int32_t elements = std::max<std::int32_t>(rest * kLinkEvery / (kLinkEvery + 1), 10);
+    // Elements and links (one from every kLinkEvery-th element to the next) fill what kinds and
+    // sequences leave.
+    const auto total = [](std::int32_t elements) {
+        return static_cast<std::size_t>(kKinds + kSequences + elements + (elements - 1) / kLinkEvery);
+    };
+    std::int32_t elements = 10;
+    while (total(elements + 1) <= g_entries)
+        ++elements;
     const std::filesystem::path file = home / "tavik-source.sqlite";
     t::SSourceContent content;
     content.kinds = kKinds;
