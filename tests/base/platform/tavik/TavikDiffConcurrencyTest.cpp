@@ -10,6 +10,9 @@
 #include <functional>
 #include <future>
 #include <latch>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace kez::tavik::test {
 namespace {
@@ -40,8 +43,9 @@ std::pair<int, int> RunTogether(const std::function<int()>& one, const std::func
     };
     auto first = std::async(std::launch::async, run, std::cref(one));
     auto second = std::async(std::launch::async, run, std::cref(other));
+    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
     for (auto* future : {&first, &second}) {
-        if (future->wait_for(kHangGuard) != std::future_status::ready) {
+        if (future->wait_until(deadline) != std::future_status::ready) {
             std::fprintf(stderr, "a console's call does not return\n");
             std::fflush(stderr);
             std::_Exit(1);
