@@ -76,6 +76,14 @@ void CVTavikDiffThread::CancelExecution()
     Stop(nullptr, kCancelReason);
 }
 
+DWORD CVTavikDiffThread::GetStopTimeoutMs()
+{
+    BYTE reason = 0;
+    if (IsStopRequested(&reason) && reason == kCancelReason && !m_bCancelAccepted)
+        return 0;
+    return kStopTimeoutMs;
+}
+
 void CVTavikDiffThread::OnStopRequested()
 {
     BYTE reason = 0;

@@ -96,7 +96,9 @@ public:
     KezQZTavikDiff::CTavikDiffExecutor& GetExecutor() { return m_executor; }
 
     static void ProgressCallback(const KezQZTavikDiff::CProgress& progress, void* context);
-    DWORD GetStopTimeoutMs() override { return kStopTimeoutMs; }
+    // A cancel the executor refused does not wait: the run goes on to its end, and the window
+    // stays responsive meanwhile.
+    DWORD GetStopTimeoutMs() override;
 
 protected:
     DWORD DoProcessing() override;
