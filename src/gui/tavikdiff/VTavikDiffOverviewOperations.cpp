@@ -702,11 +702,13 @@ void CVTavikDiffOverviewView::OnDiffResult(const STavikDiffResult& result)
         frame->ShowTableDetails(result);
         return;
     }
-    ResetWatchedTables();
+    // The receivers read the set on their threads: it is replaced under its lock.
+    std::set<CUUID> watched;
     for (const auto& entry : result.leftTables)
-        m_watchedTables.insert(entry.first);
+        watched.insert(entry.first);
     for (const auto& entry : result.rightTables)
-        m_watchedTables.insert(entry.first);
+        watched.insert(entry.first);
+    SetWatchedTables(watched);
     frame->FillTables(result.leftTables, result.rightTables);
     ShowOverview(result.leftOverview, result.rightOverview);
     const auto differs = [](const auto& entry) { return !entry.second.equal; };
