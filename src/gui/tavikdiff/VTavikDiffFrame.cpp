@@ -6,6 +6,7 @@
 #include "gui/controls/KezDbServerList.h"
 #include "gui/platform/ui/Accelerators.h"
 #include "gui/platform/ui/Dialog.h"
+#include "gui/platform/ui/DialogSize.h"
 #include "gui/platform/ui/DockingDefs.h"
 #include "gui/platform/ui/Resources.h"
 #include "gui/platform/ui/WinAppEx.h"
@@ -24,11 +25,11 @@ namespace {
 // Pop-up with caption, system menu, sizing border, minimise and maximise boxes.
 constexpr DWORD kFrameStyle = 0x80CF0200;
 constexpr DWORD kPaneBaseStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_FLOAT_MULTI;
-// The forms' sizes in dialog units: a tables form and the overview form.
-constexpr LONG kTablesFormWidth = 160;
-constexpr LONG kTablesFormHeight = 260;
-constexpr LONG kOverviewFormWidth = 640;
-constexpr LONG kOverviewFormHeight = 150;
+// The forms' sizes in dialog units when their views have registered none.
+constexpr LONG kTablesFormWidth = 200;
+constexpr LONG kTablesFormHeight = 150;
+constexpr LONG kOverviewFormWidth = 636;
+constexpr LONG kOverviewFormHeight = 160;
 // The overview pane is this much higher than its form.
 constexpr LONG kOverviewExtraHeight = 24;
 
@@ -43,10 +44,15 @@ struct SPaneSettings
     DWORD options;
 };
 
-CSize FormSize(LONG width, LONG height, LONG extraHeight)
+// The size of the form's template in pixels, taller by extraHeight.
+CSize FormSize(UINT templateId, LONG width, LONG height, LONG extraHeight)
 {
-    const RECT form = ::DialogUnitsToPixels(0, 0, width, height);
-    return CSize(form.right - form.left, form.bottom - form.top + extraHeight);
+    CSize size;
+    if (!GetDialogSizeInPixels(templateId, size)) {
+        const RECT form = ::DialogUnitsToPixels(0, 0, width, height);
+        size = CSize(form.right - form.left, form.bottom - form.top);
+    }
+    return CSize(size.cx, size.cy + extraHeight);
 }
 
 // Creates the pane with the settings, gives it the icon, docks it on its side and keeps it
@@ -65,6 +71,8 @@ Pane* CreateDiffPane(CVDockablePanesManagerBase& manager, CFrameWndEx& frame, co
     pane->EnableDocking(settings.alignment & CBRS_ALIGN_ANY);
     pane->SetMinSize(settings.minimum);
     frame.DockPane(pane.get());
+    // Shown once docked, so that it opens at its initial size rather than its least.
+    pane->ShowPane(TRUE, FALSE, FALSE);
     if (!manager.AddPane(settings.key, pane.get())) {
         pane->DestroyWindow();
         return nullptr;
@@ -89,7 +97,7 @@ bool CVTavikDiffDockablePanesManager::DoCreateDockablePanes(CFrameWndEx* frame)
 {
     if (!frame)
         return false;
-    const CSize tables = FormSize(kTablesFormWidth, kTablesFormHeight, 0);
+    const CSize tables = FormSize(kIddTables, kTablesFormWidth, kTablesFormHeight, 0);
     auto* left = CreateDiffPane<CVTavikDiffTablesPane>(
         *this, *frame,
         {kPaneTablesLeft, L"Tables left", kIdPaneTablesLeft, CBRS_LEFT, tables, CSize(200, 400), AFX_CBRS_RESIZE});
@@ -104,7 +112,7 @@ bool CVTavikDiffDockablePanesManager::DoCreateDockablePanes(CFrameWndEx* frame)
         return false;
     if (CVTavikDiffTablesView* view = ViewOf(right))
         view->SetLeftSide(false);
-    const CSize overview = FormSize(kOverviewFormWidth, kOverviewFormHeight, kOverviewExtraHeight);
+    const CSize overview = FormSize(kIddOverview, kOverviewFormWidth, kOverviewFormHeight, kOverviewExtraHeight);
     return CreateDiffPane<CVTavikDiffOverviewPane>(
                *this, *frame, {kPaneOverview, L"Overview", kIdPaneOverview, CBRS_TOP, overview, CSize(300, 200), 0}) !=
            nullptr;

@@ -3,6 +3,8 @@
 
 #include "gui/tavikdiff/VTavikDiffOverviewView.h"
 
+#include "gui/platform/ui/DialogSize.h"
+
 #include "base/abstractdata/AD.h"
 #include "base/abstractdata/ADNumbers.h"
 #include "base/abstractdata/ADPolicies.h"
@@ -54,7 +56,9 @@ void ReadMessageIds()
 
 // Design size of the form in dialog units.
 constexpr int kTemplateWidth = 636;
-constexpr int kTemplateHeight = 182;
+constexpr int kTemplateHeight = 160;
+const bool g_templateSize =
+    RegisterDialogSize(kez::tavikdiff::kIddOverview, SIZE{kTemplateWidth, kTemplateHeight}) != FALSE;
 constexpr int kGroupAdministrators = 1;
 constexpr COLORREF kLockedSinceColor = 0x000000FF; // RGB(255, 0, 0)
 constexpr UINT kStringLock = 177;
@@ -79,11 +83,14 @@ struct SColumns
     int count;
     int date;
 };
-constexpr SColumns kLeftColumns{4, 64, 78, 130, 182};
-constexpr SColumns kRightColumns{382, 442, 456, 508, 560};
+constexpr SColumns kLeftColumns{4, 64, 78, 124, 170};
+constexpr SColumns kRightColumns{382, 442, 456, 502, 548};
 constexpr int kHeaderY = 24;
 constexpr int kFirstRowY = 36;
 constexpr int kRowStep = 14;
+// Widths of the grid's number fields and of its date field (a whole local date and time).
+constexpr int kNumberWidth = 44;
+constexpr int kDateWidth = 82;
 
 std::wstring LoadText(UINT id, const wchar_t* fallback)
 {
@@ -175,7 +182,7 @@ bool CVTavikDiffOverviewView::CreateControls()
         const SColumns& columns = side == 0 ? kLeftColumns : kRightColumns;
         const UINT firstId = side == 0 ? kIdHeaderLeft0 : kIdHeaderRight0;
         const int headerX[] = {columns.differences, columns.count, columns.date, columns.label};
-        const int headerWidth[] = {50, 50, 70, 58};
+        const int headerWidth[] = {kNumberWidth, kNumberWidth, kDateWidth, 58};
         for (int header = 0; header < kHeadersPerSide; ++header) {
             CStatic& label = m_stHeaders[side * kHeadersPerSide + header];
             const bool isColumn = header < 4;
@@ -192,14 +199,15 @@ bool CVTavikDiffOverviewView::CreateControls()
             const UINT count = (side == 0 ? kIdCountLeft0 : kIdCountRight0) + row;
             const UINT date = (side == 0 ? kIdDateLeft0 : kIdDateRight0) + row;
             make(grid.icon, L"Static", L"", SS_NOPREFIX, icon, columns.icon, y + 1, 10, 10);
-            make(grid.differences, L"Edit", L"", kReadOnly | ES_RIGHT, differences, columns.differences, y, 50, 12);
-            make(grid.count, L"Edit", L"", kReadOnly | ES_RIGHT, count, columns.count, y, 50, 12);
-            make(grid.date, L"Edit", L"", kReadOnly, date, columns.date, y, 70, 12);
+            make(grid.differences, L"Edit", L"", kReadOnly | ES_RIGHT, differences, columns.differences, y,
+                 kNumberWidth, 12);
+            make(grid.count, L"Edit", L"", kReadOnly | ES_RIGHT, count, columns.count, y, kNumberWidth, 12);
+            make(grid.date, L"Edit", L"", kReadOnly, date, columns.date, y, kDateWidth, 12);
         }
     }
 
-    make(m_stStatus, L"Static", L"", SS_CENTER | SS_NOPREFIX, kIdStStatus, 4, 148, 628, 10);
-    make(m_progress, L"msctls_progress32", L"", 0, kIdProgress, 4, 162, 628, 12);
+    make(m_stStatus, L"Static", L"", SS_CENTER | SS_NOPREFIX, kIdStStatus, 4, 132, 628, 10);
+    make(m_progress, L"msctls_progress32", L"", 0, kIdProgress, 4, 144, 628, 12);
     if (m_stStatus.GetSafeHwnd())
         m_stStatus.ShowWindow(SW_HIDE);
     if (m_progress.GetSafeHwnd())
