@@ -3,6 +3,7 @@
 // target is its old or its new self, the dead deploy's locks are free once its sessions are
 // swept, and a new deploy makes both equal.
 
+#include "KillChildPipe.h"
 #include "TavikDiffServers.h"
 #include "support/PeerProcess.h"
 #include "support/Wait.h"
@@ -25,30 +26,6 @@ constexpr const char* kSourceVariable = "KEZ_TAVIK_DIFF_KILL_SOURCE";
 constexpr const char* kTargetVariable = "KEZ_TAVIK_DIFF_KILL_TARGET";
 constexpr auto kChildTimeout = 30s;
 constexpr std::int32_t kElements = 600;
-
-void Say(const std::string& line)
-{
-    const std::string text = line + "\n";
-    if (::write(STDOUT_FILENO, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-        std::_Exit(3);
-}
-
-// Waits for the parent's "go"; a closed input (the parent is gone) ends the child.
-void AwaitGo()
-{
-    std::string line;
-    char c = 0;
-    while (::read(STDIN_FILENO, &c, 1) == 1) {
-        if (c == '\n') {
-            if (line == "go")
-                return;
-            line.clear();
-        } else {
-            line.push_back(c);
-        }
-    }
-    std::_Exit(2);
-}
 
 bool OpenSession(const char* server, CKezDbI& session)
 {

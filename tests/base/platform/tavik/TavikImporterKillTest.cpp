@@ -2,6 +2,7 @@
 // is killed at a row it reports; the server stays sound, every entry old or new, and the dead
 // import's marker is stale.
 
+#include "KillChildPipe.h"
 #include "TavikImporterFixture.h"
 #include "support/PeerProcess.h"
 
@@ -25,30 +26,6 @@ constexpr auto kChildTimeout = 30s;
 std::wstring Destination(const std::string& server)
 {
     return L"Server=LOCALHOST;Port=19396;User Id=Administrator;Database=" + kez::win::Utf8ToWide(server) + L";";
-}
-
-void Say(const std::string& line)
-{
-    const std::string text = line + "\n";
-    if (::write(STDOUT_FILENO, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-        std::_Exit(3);
-}
-
-// Waits for the parent's "go"; a closed input (the parent is gone) ends the child.
-void AwaitGo()
-{
-    std::string line;
-    char c = 0;
-    while (::read(STDIN_FILENO, &c, 1) == 1) {
-        if (c == '\n') {
-            if (line == "go")
-                return;
-            line.clear();
-        } else {
-            line.push_back(c);
-        }
-    }
-    std::_Exit(2);
 }
 
 // The child: imports the source into the server on a session of its own, reports each row
