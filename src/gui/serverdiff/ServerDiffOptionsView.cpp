@@ -17,6 +17,7 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/MessageBoxNonBlocking.h"
+#include "gui/controls/ServerPairStart.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/ControlDefs.h"
 #include "gui/platform/ui/Dialog.h"
@@ -176,26 +177,11 @@ void CServerDiffOptionsView::OnInitialUpdate()
     } else {
         // The first Main server that is a deploy partner of a connected server, else the
         // first Main server, else the first entry.
-        const std::map<std::uint16_t, CKezDbServer*> connected = CKezDbServers::GetConnectedServers();
-        int firstMain = -1;
-        int mainPartner = -1;
-        for (int index = 0; index < m_cbServerLeft.GetCount() && mainPartner < 0; ++index) {
-            const std::uint16_t handle = m_cbServerLeft.GetServerOfItem(index);
-            CKezDbServer* server = handle == kNoSide ? nullptr : ConnectedServer(handle);
-            if (!server)
-                break;
-            if (GetServerTypeOf(*server) != CKezDbI::eServerTypeMain)
-                continue;
-            if (firstMain < 0)
-                firstMain = index;
-            for (const auto& [id, other] : connected) {
-                if (other && other != server && IsDeployPartnerOf(*server, *other)) {
-                    mainPartner = index;
-                    break;
-                }
-            }
-        }
-        m_cbServerLeft.SetCurSel(mainPartner >= 0 ? mainPartner : firstMain >= 0 ? firstMain : 0);
+        const int start = ChooseServerPairStart(
+            m_cbServerLeft, [&](std::uint16_t handle) { return handle == kNoSide ? nullptr : ConnectedServer(handle); },
+            [&](CKezDbServer& server) { return GetServerTypeOf(server); },
+            [&](CKezDbServer& server, CKezDbServer& other) { return IsDeployPartnerOf(server, other); });
+        m_cbServerLeft.SetCurSel(start);
         OnSelchangeServerLeft();
     }
     FillCbType();

@@ -3,6 +3,7 @@
 
 #include "gui/tavikdiff/VTavikDiffOverviewView.h"
 
+#include "gui/controls/ServerPairStart.h"
 #include "gui/platform/ui/DialogSize.h"
 
 #include "base/abstractdata/AD.h"
@@ -253,30 +254,17 @@ void CVTavikDiffOverviewView::OnInitialUpdate()
         return;
     }
 
-    // The first main server that is the deploy partner of a logged-in server, else the first
-    // main server, else the first entry.
-    const std::map<std::uint16_t, CKezDbServer*> connected = CKezDbServers::GetConnectedServers();
-    int firstMain = -1;
-    int mainPartner = -1;
-    for (int index = 0; index < m_cbLeft.GetCount() && mainPartner < 0; ++index) {
-        const std::uint16_t id = m_cbLeft.GetServerOfItem(index);
-        CKezDbServer* server = ConnectedServer(id);
-        if (!server) {
-            KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"A server of the list is not available.", true);
-            break;
-        }
-        if (GetServerTypeOf(*server) != CKezDbI::eServerTypeMain)
-            continue;
-        if (firstMain < 0)
-            firstMain = index;
-        for (const auto& [otherId, other] : connected) {
-            if (other && other != server && IsDeployPartnerOf(*server, *other)) {
-                mainPartner = index;
-                break;
-            }
-        }
-    }
-    m_cbLeft.SetCurSel(mainPartner >= 0 ? mainPartner : firstMain >= 0 ? firstMain : 0);
+    const int start = ChooseServerPairStart(
+        m_cbLeft,
+        [&](std::uint16_t id) {
+            CKezDbServer* server = ConnectedServer(id);
+            if (!server)
+                KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"A server of the list is not available.", true);
+            return server;
+        },
+        [&](CKezDbServer& server) { return GetServerTypeOf(server); },
+        [&](CKezDbServer& server, CKezDbServer& other) { return IsDeployPartnerOf(server, other); });
+    m_cbLeft.SetCurSel(start);
     OnSelChangeLeftServer();
 }
 
