@@ -147,9 +147,10 @@ public:
     {
         if (kez::tavik::IsSessionAlive(m_session, id))
             return ESession::alive;
-        if (!m_listable)
-            m_listable = kez::tavik::IsSessionAlive(m_session, m_session.GetSessionID());
-        return *m_listable ? ESession::ended : ESession::unknown;
+        if (m_listable == EListable::notAsked)
+            m_listable =
+                kez::tavik::IsSessionAlive(m_session, m_session.GetSessionID()) ? EListable::yes : EListable::no;
+        return m_listable == EListable::yes ? ESession::ended : ESession::unknown;
     }
 
     // The state of the other sessions' lock rows: alive when one of them is live.
@@ -170,7 +171,14 @@ public:
 
 private:
     CKezDbI& m_session;
-    std::optional<bool> m_listable;
+    // Whether the server lists its sessions to this one, asked once.
+    enum class EListable
+    {
+        notAsked,
+        yes,
+        no,
+    };
+    EListable m_listable = EListable::notAsked;
 };
 
 std::string LockStatement(const char* verb, int sessionId)
@@ -380,8 +388,9 @@ struct CTavikDiffExecutor::Impl
     bool ReleaseLock(CKezDbI& session, bool force)
     {
         kez::tavik::CServerTables tables(session);
-        const bool ok = force ? tables.Execute(std::string("DELETE FROM [") + kez::tavik::Lock::kTable + "]")
-                              : tables.Execute(LockStatement("DELETE", session.GetSessionID()));
+        static const std::string kDeleteAll = std::string("DELETE FROM [") + kez::tavik::Lock::kTable + "]";
+        const bool ok =
+            force ? tables.Execute(kDeleteAll) : tables.Execute(LockStatement("DELETE", session.GetSessionID()));
         if (!ok)
             Fail(eErrorServer,
                  "Giving back the lock of " + ServerName(session) + " failed: " + kez::win::WideToUtf8(tables.Error()));

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,11 +38,9 @@ bool CDiffLog::Open()
     if (m_failed || m_path.empty() || m_path.back() == '/')
         return false;
     m_failed = true;
-    const std::size_t slash = m_path.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string(".") : m_path.substr(0, slash);
-    if (folder.empty())
-        folder = "/";
-    const std::string name = slash == std::string::npos ? m_path : m_path.substr(slash + 1);
+    const std::filesystem::path path(m_path);
+    const std::string folder = path.has_parent_path() ? path.parent_path().string() : std::string(".");
+    const std::string name = path.filename().string();
     if (name == "." || name == ".." || !MakeFolders(folder))
         return false;
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
