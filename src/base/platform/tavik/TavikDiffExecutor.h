@@ -3,7 +3,8 @@
 // The Tavik diff executor: compares the Tavik data tables of two servers (kinds, elements,
 // links, sequences: what "RQL GET TVK CHECKSUM" covers), gives the entries of one table on
 // both servers, deploys the differences from one server to the other, and locks and unlocks
-// both servers' Tavik tables (the row of tvk_Lock; a lock whose session has ended is free).
+// both servers' Tavik tables (a row of tvk_Lock naming the holder's session; a lock whose
+// session has ended is free).
 //
 // Every call works on the sessions it is given (the caller's own connections); it never
 // logs in. All int results are 0 on success; on failure GetLastError tells why. One executor
