@@ -671,6 +671,32 @@ TEST_F(TavikDiffThreadServerTest, CancelDuringAComparisonReachesTheExecutor)
     EXPECT_FALSE(thread.IsCancelAccepted());
 }
 
+// A deploy cannot be cancelled: the refused cancel returns at once instead of waiting out the
+// stop time-out, the run goes on and ends well, and the next stop waits as usual.
+TEST_F(TavikDiffThreadServerTest, RefusedCancelLeavesTheRunGoing)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteData());
+    CHold hold;
+    receiver->hold = &hold;
+    CVTavikDiffThread thread(window, L"", &left, &right);
+    ASSERT_TRUE(thread.StartDeploy(nullptr));
+    ASSERT_TRUE(hold.WaitReached());
+    thread.CancelExecution();
+    EXPECT_FALSE(thread.IsCancelAccepted());
+    EXPECT_EQ(thread.GetStopTimeoutMs(), 0u);
+    EXPECT_TRUE(thread.IsRunning());
+    hold.Release();
+    EXPECT_EQ(Finish(thread), 0u);
+    const std::vector<MSG> dones = receiver->Accepted(GetTavikDiffMsgDone());
+    ASSERT_EQ(dones.size(), 1u);
+    EXPECT_EQ(dones[0].wParam, 6u);
+    receiver->DeliverAll();
+
+    ASSERT_TRUE(thread.StartDifferences(nullptr, nullptr, false));
+    EXPECT_EQ(thread.GetStopTimeoutMs(), CVTavikDiffThread::kStopTimeoutMs);
+    EXPECT_EQ(Finish(thread), 0u);
+}
+
 TEST_F(TavikDiffThreadServerTest, DestructorWaitsForTheRun)
 {
     ASSERT_NO_FATAL_FAILURE(WriteData());
