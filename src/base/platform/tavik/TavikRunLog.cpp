@@ -11,10 +11,7 @@
 
 namespace kez::tavik {
 
-namespace {
-
-// Makes every missing folder of path (0700); false when one cannot be made.
-bool MakeFolders(const std::string& path)
+bool MakePrivateFolders(const std::string& path)
 {
     for (std::size_t pos = path.find('/', 1);; pos = path.find('/', pos + 1)) {
         const std::string part = path.substr(0, pos);
@@ -25,7 +22,30 @@ bool MakeFolders(const std::string& path)
     }
 }
 
-} // namespace
+void WriteStampedLine(int fd, const std::string& text)
+{
+    if (fd < 0)
+        return;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &local);
+    std::string line = stamp;
+    for (const char c : text)
+        line.push_back(c == '\n' || c == '\r' ? ' ' : c);
+    line.push_back('\n');
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            return;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
 
 CRunLog::~CRunLog()
 {
@@ -40,7 +60,7 @@ bool CRunLog::Open(const std::wstring& folder, const std::string& prefix)
     std::string path = kez::win::WideToUtf8(folder);
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
-    if (!MakeFolders(path))
+    if (!MakePrivateFolders(path))
         return false;
     const int dir = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir < 0)
@@ -75,31 +95,8 @@ void CRunLog::Close()
 
 void CRunLog::Write(int level, const std::wstring& text) const
 {
-    if (m_fd < 0)
-        return;
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    std::string line = stamp;
-    line += " " + std::to_string(level) + " ";
-    std::string body = kez::win::WideToUtf8(text);
-    for (char& c : body)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    line += body;
-    line += '\n';
-    std::size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(m_fd, line.data() + done, line.size() - done);
-        if (n <= 0) {
-            if (n < 0 && errno == EINTR)
-                continue;
-            return;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    if (m_fd >= 0)
+        WriteStampedLine(m_fd, std::to_string(level) + " " + kez::win::WideToUtf8(text));
 }
 
 } // namespace kez::tavik

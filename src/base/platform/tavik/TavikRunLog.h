@@ -8,6 +8,12 @@
 
 namespace kez::tavik {
 
+// Makes every missing folder of path (0700); false when one cannot be made.
+bool MakePrivateFolders(const std::string& path);
+// Writes "YYYY-MM-DD HH:MM:SS <text>" and a line break to fd; line breaks in text become
+// blanks.
+void WriteStampedLine(int fd, const std::string& text);
+
 class CRunLog
 {
 public:
