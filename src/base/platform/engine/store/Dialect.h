@@ -56,6 +56,12 @@ public:
     // Parameters: the key first, then the columns in the order given.
     virtual std::string Upsert(std::string_view table, std::string_view keyColumn,
                                const std::vector<std::string>& columns) const = 0;
+
+    // An aggregate of the texts of expression joined by ",", in the order of orderBy.
+    virtual std::string GroupConcat(std::string_view expression, std::string_view orderBy) const = 0;
+    // A query whose rows are the faults the backend finds in its own database ("ok" alone when
+    // it finds none); nothing for a backend that checks its pages itself.
+    virtual std::optional<std::string> IntegrityCheckQuery() const = 0;
 };
 
 } // namespace kez::engine

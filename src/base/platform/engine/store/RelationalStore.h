@@ -46,6 +46,19 @@ public:
     // A number that changes whenever any connection, of this or another process, has committed
     // a change since the last call; cheap enough to poll.
     virtual bool ReadDataVersion(std::int64_t& version, StoreError& error) = 0;
+
+    // The identity of the database's history, read in transaction so that it belongs to the
+    // snapshot of what is read beside it. It changes when the database was replaced by another
+    // state of itself (restored from a backup, a standby promoted), so that a reader of the
+    // notification log knows its position means nothing any more. Empty for a backend whose
+    // database cannot be replaced under an open store (a file).
+    virtual bool ReadEpoch(ITransaction& transaction, std::string& epoch, StoreError& error)
+    {
+        static_cast<void>(transaction);
+        static_cast<void>(error);
+        epoch.clear();
+        return true;
+    }
 };
 
 } // namespace kez::engine

@@ -271,4 +271,10 @@ std::string SqliteDialect::Upsert(std::string_view table, std::string_view keyCo
     return sql;
 }
 
+std::string SqliteDialect::GroupConcat(std::string_view expression, std::string_view orderBy) const
+{
+    static_cast<void>(orderBy);
+    return "group_concat(" + std::string(expression) + ")";
+}
+
 } // namespace kez::engine

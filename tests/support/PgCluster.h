@@ -1,0 +1,55 @@
+#pragma once
+
+#include "base/platform/engine/store/PgSettings.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace kez::test {
+
+// A throwaway PostgreSQL cluster for tests: initdb into a folder of its own (as "nobody" when
+// the process runs as root, since initdb refuses root), started with pg_ctl with no TCP
+// listener and its Unix socket in a short folder (socket paths have at most 107 bytes),
+// fsync off. The programs come from `pg_config --bindir` (Debian keeps them off PATH).
+// Databases are made with UTF-8 and the "C" collation from the empty template "kez_template".
+class PgCluster
+{
+public:
+    // The folder of initdb and pg_ctl; nothing when PostgreSQL is not installed.
+    static std::optional<std::filesystem::path> BinDir();
+
+    // Makes and starts a cluster in folder (made when missing, left for Stop to remove).
+    bool Start(const std::filesystem::path& folder, std::string& problem);
+    // Attaches to a cluster that Start made (in this or another process) in folder.
+    bool Attach(const std::filesystem::path& folder, std::string& problem);
+    // Stops the cluster this object started and removes its folder; nothing for an attached one.
+    void Stop();
+    ~PgCluster();
+
+    bool IsRunning() const { return !m_socketDir.empty(); }
+    // The connection values of database on this cluster, for the superuser of the cluster.
+    kez::engine::PgConnectionValues Connection(const std::string& database) const;
+    // CREATE DATABASE name TEMPLATE kez_template; DROP DATABASE name WITH (FORCE).
+    bool CreateDatabase(const std::string& name, std::string& problem) const;
+    bool DropDatabase(const std::string& name, std::string& problem) const;
+    // Runs sql (one or more statements) on database through libpq; false with the server's
+    // message in problem.
+    bool Execute(const std::string& database, const std::string& sql, std::string& problem) const;
+
+private:
+    std::filesystem::path m_folder;
+    std::filesystem::path m_socketDir;
+    std::string m_port;
+    bool m_owned = false;
+};
+
+// Whether this run keeps new servers in PostgreSQL (KEZ_TEST_ENGINE=pg): the test program's
+// cluster (KEZ_TEST_PG_CLUSTER, made by the CTest fixture, or one of its own) with a database
+// for this process, made from the template, in StoreRegistry as entry "test".
+bool IsPgEngineRun();
+// The cluster and the database of this process in a PostgreSQL run; nullptr otherwise.
+const PgCluster* PgEngineCluster();
+std::string PgEngineDatabase();
+
+} // namespace kez::test
