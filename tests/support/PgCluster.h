@@ -25,6 +25,8 @@ public:
     bool Attach(const std::filesystem::path& folder, std::string& problem);
     // Stops the cluster this object started and removes its folder; nothing for an attached one.
     void Stop();
+    // Leaves the cluster running when this object goes (a fixture that starts it for others).
+    void Release() { m_owned = false; }
     ~PgCluster();
 
     bool IsRunning() const { return !m_socketDir.empty(); }
@@ -39,6 +41,7 @@ public:
 
 private:
     std::filesystem::path m_folder;
+    std::filesystem::path m_dataDir;
     std::filesystem::path m_socketDir;
     std::string m_port;
     bool m_owned = false;
