@@ -149,6 +149,8 @@ std::string ServerFingerprint(const SEndpoint& endpoint, const SRemoteTimeouts& 
 
 std::string SEndpoint::Target() const
 {
+    if (host.starts_with("unix:"))
+        return host;
     if (host.find(':') != std::string::npos && !host.starts_with('['))
         return "[" + host + "]:" + std::to_string(port);
     return host + ":" + std::to_string(port);

@@ -21,6 +21,8 @@ namespace kez::rpc {
 // Where a channel goes and how it trusts the server.
 struct SEndpoint
 {
+    // A host name or address, or "unix:PATH" for a Unix socket of this computer (then the port
+    // is not used and the certificate must carry "localhost", unless serverName says otherwise).
     std::string host;
     std::uint16_t port = 0;
     // PEM certificates of the authorities whose servers are trusted; empty: the system's.
