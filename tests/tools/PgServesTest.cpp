@@ -21,6 +21,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -283,8 +285,19 @@ TEST_F(PgServesTest, OneServeHoldsTheTaskLeaseUntilItStops)
     EXPECT_TRUE(WaitForLeaseHolder(m_second.Pid()));
 }
 
-// The channel the server's store listens on; see PgStore.
-std::string ChannelOf(const std::string& schema);
+// The channel the stores of the schema listen on: "kez_" and the 32-bit FNV-1a hash of its
+// name in hex.
+std::string ChannelOf(const std::string& schema)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const char c : schema) {
+        hash ^= static_cast<std::uint8_t>(c);
+        hash *= 16777619u;
+    }
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", hash);
+    return std::string("kez_") + hex;
+}
 
 TEST_F(PgServesTest, ANotifyOfARoleWithNoRightsDeliversNothing)
 {
@@ -398,11 +411,6 @@ TEST_F(PgServesTest, ARestoreToAnOlderPointMakesTheConsolesReload)
             EXPECT_TRUE(Ask(*again, "keyword add after").starts_with("error ")) << "added again through the first";
         EXPECT_EQ(Ask(*again, "quit"), "ok");
     }
-}
-
-std::string ChannelOf(const std::string& schema)
-{
-    return "kez_" + schema;
 }
 
 } // namespace
