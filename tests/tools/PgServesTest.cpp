@@ -260,7 +260,9 @@ TEST_F(PgServesTest, ConsolesOfEitherServeSeeEachOthersSessionsAndChanges)
         SCOPED_TRACE(c.label);
         EXPECT_TRUE(AddKeywordHeard(*c.writer, *c.listener, std::string("keyword ") + c.label));
         EXPECT_EQ(Ask(*c.writer, std::string("message hello ") + c.label), "ok");
-        EXPECT_EQ(Ask(*c.listener, "wait-message 10000"), std::string("message Administrator hello ") + c.label);
+        // To every session of the server, the sender's own among them.
+        for (PeerProcess* peer : {c.listener, c.writer})
+            EXPECT_EQ(Ask(*peer, "wait-message 10000"), std::string("message Administrator hello ") + c.label);
     }
 
     // A session disconnected through the other serve is gone for both.
