@@ -227,17 +227,20 @@ bool RemoteChannel::Start(DBERROR& error)
         return EngineError::Fail(error, EngineError::errNamingServiceUnreachable,
                                  "cannot reach the naming service '" + m_endpoint.host + "': " + why);
     };
-    // A name that does not resolve fails at once rather than after the open time-out.
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const std::string host = m_endpoint.host.starts_with('[') && m_endpoint.host.ends_with(']')
-                                 ? m_endpoint.host.substr(1, m_endpoint.host.size() - 2)
-                                 : m_endpoint.host;
-    const int resolved = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
-    if (resolved != 0)
-        return unreachable(std::string("the name does not resolve (") + ::gai_strerror(resolved) + ")");
-    ::freeaddrinfo(found);
+    // A name that does not resolve fails at once rather than after the open time-out (a Unix
+    // socket has no name to resolve).
+    if (!m_endpoint.host.starts_with("unix:")) {
+        addrinfo hints{};
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        const std::string host = m_endpoint.host.starts_with('[') && m_endpoint.host.ends_with(']')
+                                     ? m_endpoint.host.substr(1, m_endpoint.host.size() - 2)
+                                     : m_endpoint.host;
+        const int resolved = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+        if (resolved != 0)
+            return unreachable(std::string("the name does not resolve (") + ::gai_strerror(resolved) + ")");
+        ::freeaddrinfo(found);
+    }
     // A refused connection or a failed handshake fails at once too; a silent host after the
     // open time-out.
     const auto deadline = std::chrono::system_clock::now() + timeouts.openTimeout;
