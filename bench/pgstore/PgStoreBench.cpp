@@ -212,7 +212,8 @@ std::string SqliteDurability(const std::filesystem::path& database)
     kez::engine::StoreError error;
     if (!store.Open(database.string(), kez::engine::EOpenMode::openExisting, error))
         return "unknown (" + error.message + ")";
-    auto transaction = store.Begin(kez::engine::ETransactionKind::read, error);
+    // The pragmas read as statements that may write: a write transaction, never committed.
+    auto transaction = store.Begin(kez::engine::ETransactionKind::write, error);
     std::string text;
     for (const char* pragma : {"journal_mode", "synchronous"}) {
         auto statement = transaction ? transaction->Prepare(std::string("PRAGMA ") + pragma, error) : nullptr;
