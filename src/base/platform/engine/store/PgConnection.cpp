@@ -120,6 +120,9 @@ std::unique_ptr<PgConnection> PgConnection::Open(const PgStoreSettings& settings
         return nullptr;
     }
     std::unique_ptr<PgConnection> connection(new PgConnection(handle, schema, settings.maxCachedStatements));
+    // The server's notices (a DROP that cascades, a terminated backend) are not for stderr.
+    PQsetNoticeProcessor(
+        handle, [](void*, const char*) {}, nullptr);
     if (PQstatus(handle) != CONNECTION_OK) {
         // libpq's message names the server and the cause, never the password.
         error.Set(EStoreCode::cantOpen,

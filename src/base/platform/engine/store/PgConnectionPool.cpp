@@ -27,7 +27,8 @@ std::unique_ptr<PgConnection> PgConnectionPool::Acquire(StoreError& error)
             connection = std::move(m_idle.back());
             m_idle.pop_back();
         }
-        if (connection->IsGood())
+        // A connection the server closed while it was idle shows it once its input is read.
+        if (connection->IsGood() && PQconsumeInput(connection->Handle()) != 0 && connection->IsGood())
             return connection;
     }
     std::unique_ptr<PgConnection> connection = PgConnection::Open(m_settings, m_schema, error);

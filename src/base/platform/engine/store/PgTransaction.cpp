@@ -15,11 +15,6 @@ std::unique_ptr<ITransaction> PgTransaction::Begin(const std::shared_ptr<PgConne
     if (!pool->EnterThread(transaction->m_thread, error))
         return nullptr;
     transaction->m_enteredThread = true;
-    transaction->m_connection = pool->Acquire(error);
-    if (!transaction->m_connection)
-        return nullptr;
-    PgConnection& connection = *transaction->m_connection;
-
     std::string begin;
     if (IsWrite(kind)) {
         const auto timeout = std::max<std::int64_t>(pool->Settings().busyTimeout.count(), 1);
@@ -30,7 +25,20 @@ std::unique_ptr<ITransaction> PgTransaction::Begin(const std::shared_ptr<PgConne
     } else {
         begin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
     }
-    if (!connection.Command(begin, "begin", error)) {
+    // An idle connection may have broken unseen (a restarted server, a killed backend): BEGIN
+    // then fails without having done anything, and a new connection is tried once.
+    bool begun = false;
+    for (int attempt = 0; attempt < 2 && !begun; ++attempt) {
+        transaction->m_connection = pool->Acquire(error);
+        if (!transaction->m_connection)
+            return nullptr;
+        begun = transaction->m_connection->Command(begin, "begin", error);
+        if (!begun && transaction->m_connection->IsGood())
+            break;
+        if (!begun)
+            transaction->m_connection.reset();
+    }
+    if (!begun) {
         if (error.code == EStoreCode::busy)
             error.message =
                 "another writer held the server's write lock for longer than the busy timeout (" + error.message + ")";
