@@ -69,9 +69,14 @@ bool PgListener::Read(std::int64_t& version, StoreError& error)
         PQfreemem(notification);
     }
     if (m_stale && !Query(error)) {
-        if (!m_connection->IsGood())
+        if (m_connection->IsGood())
+            return false;
+        // The connection broke unseen: once more on a new one.
+        m_connection.reset();
+        if (!Connect(error) || !Query(error)) {
             m_connection.reset();
-        return false;
+            return false;
+        }
     }
     version = m_value;
     return true;
