@@ -412,6 +412,23 @@ TEST_F(PgStoreTest, ColumnNamesAreKnownBeforeTheFirstStep)
     EXPECT_NE(m_error.message.find("prepare: "), std::string::npos) << m_error.message;
 }
 
+TEST_F(PgStoreTest, ValuesReadTheSameWhateverTheDatabasesOutputSettings)
+{
+    ASSERT_TRUE(Superuser("ALTER DATABASE " + m_database + " SET bytea_output = 'escape'; ALTER DATABASE " +
+                          m_database + " SET extra_float_digits = 0"));
+    std::unique_ptr<PgStore> store = OpenAnother();
+    std::unique_ptr<ITransaction> transaction = store->Begin(ETransactionKind::read, m_error);
+    ASSERT_TRUE(transaction) << m_error.message;
+    std::unique_ptr<IStatement> statement = transaction->Prepare("SELECT ?1, ?2", m_error);
+    ASSERT_TRUE(statement) << m_error.message;
+    const StoreValue blob = StoreValue::Blob({0x00, 'a', 0x5C, 0xFF});
+    const StoreValue real = StoreValue::Real(0.1 + 0.2);
+    ASSERT_TRUE(statement->BindAll({blob, real}, m_error)) << m_error.message;
+    ASSERT_EQ(statement->Step(m_error), EStepResult::row) << m_error.message;
+    EXPECT_EQ(statement->ColumnValue(0), blob);
+    EXPECT_EQ(statement->ColumnValue(1), real);
+}
+
 TEST_F(PgStoreTest, AStatementPreparedForOneKindRunsAgainWithAnother)
 {
     ASSERT_TRUE(Write("CREATE TABLE t (id bigint PRIMARY KEY, v text)"));

@@ -129,9 +129,13 @@ std::unique_ptr<PgConnection> PgConnection::Open(const PgStoreSettings& settings
                   "cannot connect to the " + Target(values) + ": " + Trimmed(PQerrorMessage(handle)));
         return nullptr;
     }
-    const std::string setup = "SET search_path TO " + QuotePgIdentifier(schema) +
-                              "; SELECT current_setting('server_encoding'), datcollate FROM pg_database"
-                              " WHERE datname = current_database()";
+    // The settings the statements and their decoding rely on, whatever the server's defaults:
+    // bytea read in hex, reals in their shortest exact form, backslashes plain in literals.
+    const std::string setup =
+        "SET search_path TO " + QuotePgIdentifier(schema) +
+        "; SET bytea_output = 'hex'; SET extra_float_digits = 1;"
+        " SET standard_conforming_strings = on; SELECT current_setting('server_encoding'), datcollate FROM pg_database"
+        " WHERE datname = current_database()";
     PgResult result = connection->Exec(setup, "connection setup", error);
     if (!result) {
         error.code = EStoreCode::cantOpen;
