@@ -429,6 +429,24 @@ TEST_F(PgStoreTest, ValuesReadTheSameWhateverTheDatabasesOutputSettings)
     EXPECT_EQ(statement->ColumnValue(1), real);
 }
 
+TEST_F(PgStoreTest, ATextWithANulCharacterIsRefusedNotCut)
+{
+    std::unique_ptr<ITransaction> transaction = m_store->Begin(ETransactionKind::read, m_error);
+    ASSERT_TRUE(transaction) << m_error.message;
+    std::unique_ptr<IStatement> statement = transaction->Prepare("SELECT ?1", m_error);
+    ASSERT_TRUE(statement) << m_error.message;
+    const std::string text("a\0b", 3);
+    StoreError error;
+    EXPECT_FALSE(statement->Bind(1, StoreValue::Text(text), error));
+    EXPECT_EQ(error.code, EStoreCode::error) << error.message;
+    EXPECT_FALSE(statement->BindText(1, text, error));
+    EXPECT_EQ(error.code, EStoreCode::error) << error.message;
+    // The statement and its transaction are still fine.
+    ASSERT_TRUE(statement->BindText(1, "a", m_error));
+    ASSERT_EQ(statement->Step(m_error), EStepResult::row) << m_error.message;
+    EXPECT_EQ(statement->ColumnValue(0), StoreValue::Text("a"));
+}
+
 TEST_F(PgStoreTest, AStatementPreparedForOneKindRunsAgainWithAnother)
 {
     ASSERT_TRUE(Write("CREATE TABLE t (id bigint PRIMARY KEY, v text)"));

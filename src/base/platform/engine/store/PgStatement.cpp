@@ -125,6 +125,13 @@ bool NumericIsInteger(const char* text, int length, std::int64_t& value) noexcep
            ParseInt64(text, length, value);
 }
 
+// PostgreSQL's texts cannot hold the NUL character; cutting the text there would store another.
+bool NulInText(int index, StoreError& error)
+{
+    return error.Set(EStoreCode::error, "parameter " + std::to_string(index) +
+                                            " is a text with a NUL character, which PostgreSQL cannot store");
+}
+
 const char* ClassName(EColumnClass kind) noexcept
 {
     switch (kind) {
@@ -303,6 +310,8 @@ bool PgStatement::Bind(int index, const StoreValue& value, StoreError& error)
         PutBigEndian(parameter.data, std::bit_cast<std::uint64_t>(value.AsReal()));
         break;
     case EValueKind::text:
+        if (value.AsText().find('\0') != std::string::npos)
+            return NulInText(index, error);
         parameter.type = 0;
         parameter.binary = false;
         parameter.data = value.AsText();
@@ -339,6 +348,8 @@ bool PgStatement::BindText(int index, std::string_view value, StoreError& error)
 {
     if (!CheckParameter(index, error))
         return false;
+    if (value.find('\0') != std::string_view::npos)
+        return NulInText(index, error);
     Parameter& parameter = m_parameters[static_cast<std::size_t>(index - 1)];
     parameter.type = 0;
     parameter.null = false;
