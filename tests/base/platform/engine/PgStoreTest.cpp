@@ -472,11 +472,61 @@ TEST_F(PgStoreTest, TheStatementCacheKeepsToItsLimit)
     std::unique_ptr<PgStore> store = OpenAnother(settings);
     std::unique_ptr<ITransaction> transaction = store->Begin(ETransactionKind::read, m_error);
     ASSERT_TRUE(transaction) << m_error.message;
+    // A statement whose prepared form was pushed out in between runs all the same.
+    std::unique_ptr<IStatement> kept = transaction->Prepare("SELECT ?1 + 1", m_error);
+    ASSERT_TRUE(kept) << m_error.message;
     for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(kept->BindInt64(1, round, m_error));
+        ASSERT_EQ(kept->Step(m_error), EStepResult::row) << m_error.message;
+        EXPECT_EQ(kept->ColumnInt64(0), round + 1);
+        kept->Reset();
         for (int n = 1; n <= 4; ++n)
             EXPECT_EQ(ReadOne(*transaction, "SELECT " + std::to_string(n)).AsInt64(), n);
     }
     EXPECT_EQ(ReadOne(*transaction, "SELECT count(*) FROM pg_prepared_statements").AsInt64(), 2);
+}
+
+TEST_F(PgStoreTest, AStatementOfAllColumnsRunsAgainAfterTheTableChanged)
+{
+    ASSERT_TRUE(Write("CREATE TABLE t (id bigint)"));
+    ASSERT_TRUE(Write("INSERT INTO t VALUES (1)"));
+    std::unique_ptr<ITransaction> transaction = m_store->Begin(ETransactionKind::write, m_error);
+    ASSERT_TRUE(transaction) << m_error.message;
+    const auto columns = [&] {
+        std::unique_ptr<IStatement> statement = transaction->Prepare("SELECT * FROM t", m_error);
+        EXPECT_TRUE(statement && statement->Step(m_error) == EStepResult::row) << m_error.message;
+        return statement ? statement->ColumnCount() : -1;
+    };
+    EXPECT_EQ(columns(), 1);
+    ASSERT_TRUE(transaction->Execute("ALTER TABLE t ADD COLUMN name text", {}, m_error)) << m_error.message;
+    EXPECT_EQ(columns(), 2);
+    ASSERT_TRUE(transaction->Commit(m_error)) << m_error.message;
+}
+
+TEST_F(PgStoreTest, AStatementOfAllColumnsRecoversWhenAnotherStoreChangedTheTable)
+{
+    ASSERT_TRUE(Write("CREATE TABLE t (id bigint)"));
+    ASSERT_TRUE(Write("INSERT INTO t VALUES (1)"));
+    std::unique_ptr<PgStore> other = OpenAnother();
+    const auto columns = [&](IRelationalStore& store, StoreError& error) {
+        std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::read, error);
+        std::unique_ptr<IStatement> statement = transaction ? transaction->Prepare("SELECT * FROM t", error) : nullptr;
+        return statement && statement->Step(error) == EStepResult::row ? statement->ColumnCount() : -1;
+    };
+    EXPECT_EQ(columns(*m_store, m_error), 1) << m_error.message;
+    // Within one store the change is known, so nothing fails.
+    ASSERT_TRUE(Write("ALTER TABLE t ADD COLUMN a text"));
+    EXPECT_EQ(columns(*m_store, m_error), 2) << m_error.message;
+    // Another store's connection learns of it from the failure, once.
+    EXPECT_EQ(columns(*other, m_error), 2) << m_error.message;
+    ASSERT_TRUE(Write("ALTER TABLE t ADD COLUMN b text"));
+    StoreError error;
+    const int seen = columns(*other, error);
+    if (seen != 3) {
+        EXPECT_EQ(error.code, EStoreCode::error) << error.message;
+    }
+    EXPECT_EQ(columns(*other, m_error), 3) << m_error.message;
 }
 
 TEST_F(PgStoreTest, AReaderKeepsItsSnapshotWhileAnotherStoreCommits)

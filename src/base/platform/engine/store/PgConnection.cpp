@@ -231,6 +231,7 @@ const std::string* PgConnection::Prepared(const std::string& sql, const std::vec
         Exec("DEALLOCATE " + oldest->second.name, "deallocate", ignored);
         m_prepared.erase(oldest);
         m_uses.pop_back();
+        ++m_generation;
     }
     std::string name = "k" + std::to_string(m_nextName++);
     PgResult result(PQprepare(m_connection, name.c_str(), sql.c_str(), static_cast<int>(types.size()),
@@ -252,6 +253,15 @@ void PgConnection::ForgetPrepared()
     Exec("DEALLOCATE ALL", "deallocate", ignored);
     m_prepared.clear();
     m_uses.clear();
+    ++m_generation;
+}
+
+void PgConnection::AfterTransaction(std::uint64_t tablesChanged)
+{
+    if (m_stalePlans || tablesChanged != m_tablesChanged)
+        ForgetPrepared();
+    m_stalePlans = false;
+    m_tablesChanged = tablesChanged;
 }
 
 bool PgConnection::ReadOrigin(std::string& origin, StoreError& error)
@@ -306,6 +316,9 @@ bool PgConnection::Fail(const PGresult* result, std::string_view what, StoreErro
                          std::string(what) + ": " +
                              (message.empty() ? Trimmed(PQerrorMessage(m_connection)) : message));
     }
+    // "cached plan must not change result type": a prepared statement outlived its table.
+    if (std::string_view(state) == "0A000")
+        m_stalePlans = true;
     const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
     std::string message =
         std::string(what) + ": " + (primary != nullptr ? primary : "failed") + " (SQLSTATE " + state + ")";

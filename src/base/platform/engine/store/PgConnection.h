@@ -76,10 +76,17 @@ public:
     // The name of the prepared statement of sql with these parameter types, prepared now when
     // the connection has none yet.
     const std::string* Prepared(const std::string& sql, const std::vector<Oid>& types, StoreError& error);
+    // Changes whenever a prepared statement is deallocated, so that a name kept since is known
+    // to be stale.
+    std::uint64_t Generation() const noexcept { return m_generation; }
 
     // Deallocates every prepared statement: after a change of a table's columns, a statement
     // that reads all of them could no longer run.
     void ForgetPrepared();
+    // After the transaction ended: forgets the prepared statements when one failed because a
+    // table it reads changed under it (another connection changed the table's columns), or
+    // when the tables changed since generation seen, so that the next run prepares anew.
+    void AfterTransaction(std::uint64_t tablesChanged);
 
     // The database's identity as this connection sees it: its oid and, where the role may
     // read it, "/" and the cluster's timeline.
@@ -102,6 +109,9 @@ private:
     const std::string m_schema;
     const std::size_t m_maxCached;
     std::uint64_t m_nextName = 0;
+    std::uint64_t m_generation = 0;
+    std::uint64_t m_tablesChanged = 0;
+    mutable bool m_stalePlans = false;
     std::unordered_map<std::string, CachedStatement> m_prepared;
     // Keys of m_prepared, the most recently used first.
     std::list<std::string> m_uses;

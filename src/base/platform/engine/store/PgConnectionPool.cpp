@@ -28,12 +28,15 @@ std::unique_ptr<PgConnection> PgConnectionPool::Acquire(StoreError& error)
             m_idle.pop_back();
         }
         // A connection the server closed while it was idle shows it once its input is read.
-        if (connection->IsGood() && PQconsumeInput(connection->Handle()) != 0 && connection->IsGood())
+        if (connection->IsGood() && PQconsumeInput(connection->Handle()) != 0 && connection->IsGood()) {
+            connection->AfterTransaction(m_tablesChanged.load());
             return connection;
+        }
     }
     std::unique_ptr<PgConnection> connection = PgConnection::Open(m_settings, m_schema, error);
     if (!connection || !CheckOrigin(*connection, m_settings, error))
         return nullptr;
+    connection->AfterTransaction(m_tablesChanged.load());
     return connection;
 }
 
@@ -47,6 +50,7 @@ void PgConnectionPool::Release(std::unique_ptr<PgConnection> connection)
     }
     if (!connection->IsGood() || connection->InTransaction())
         return;
+    connection->AfterTransaction(m_tablesChanged.load());
     std::unique_lock lock(m_mutex);
     if (m_closed || m_idle.size() >= m_settings.maxIdleConnections) {
         lock.unlock();

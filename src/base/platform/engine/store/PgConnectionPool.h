@@ -4,6 +4,8 @@
 #include "base/platform/engine/store/PgSettings.h"
 #include "base/platform/engine/store/StoreError.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +38,10 @@ public:
     // gives the schema a new epoch and that origin (the database was restored or promoted).
     static bool CheckOrigin(PgConnection& connection, const PgStoreSettings& settings, StoreError& error);
 
+    // A connection of the pool changed the tables' columns: the others' prepared statements
+    // are forgotten as they come back, since one reading every column could no longer run.
+    void TablesChanged() noexcept { ++m_tablesChanged; }
+
     bool EnterThread(std::thread::id thread, StoreError& error);
     void LeaveThread(std::thread::id thread);
 
@@ -46,6 +52,7 @@ private:
     const PgStoreSettings m_settings;
     const std::string m_schema;
 
+    std::atomic<std::uint64_t> m_tablesChanged{0};
     std::mutex m_mutex;
     bool m_closed = false;
     std::vector<std::unique_ptr<PgConnection>> m_idle;

@@ -373,11 +373,25 @@ bool PgStatement::BindUuid(int index, const CUUID& value, StoreError& error)
 
 const std::string* PgStatement::PreparedName(StoreError& error) const
 {
-    std::vector<Oid> types;
-    types.reserve(m_parameters.size());
-    for (const Parameter& parameter : m_parameters)
-        types.push_back(parameter.type);
-    return m_transaction->Connection()->Prepared(m_sql, types, error);
+    PgConnection& connection = *m_transaction->Connection();
+    // Run again with parameters of the same kinds, as a statement of a large write is, it needs
+    // no look-up in the connection's cache.
+    bool same = m_prepared && m_preparedGeneration == connection.Generation();
+    for (std::size_t i = 0; same && i < m_parameters.size(); ++i)
+        same = m_parameters[i].type == m_preparedTypes[i];
+    if (same)
+        return &m_preparedName;
+    m_preparedTypes.resize(m_parameters.size());
+    for (std::size_t i = 0; i < m_parameters.size(); ++i)
+        m_preparedTypes[i] = m_parameters[i].type;
+    m_prepared = false;
+    const std::string* name = connection.Prepared(m_sql, m_preparedTypes, error);
+    if (name == nullptr)
+        return nullptr;
+    m_preparedName = *name;
+    m_preparedGeneration = connection.Generation();
+    m_prepared = true;
+    return &m_preparedName;
 }
 
 EStepResult PgStatement::Failed() noexcept
@@ -433,8 +447,10 @@ EStepResult PgStatement::Step(StoreError& error)
         return EStepResult::row;
     const std::string_view command = PQcmdStatus(m_result.get());
     m_changedRows = 0;
-    if (command.substr(0, 5) == "ALTER" || command.substr(0, 4) == "DROP")
+    if (command.substr(0, 5) == "ALTER" || command.substr(0, 4) == "DROP") {
         m_transaction->Connection()->ForgetPrepared();
+        m_transaction->Pool().TablesChanged();
+    }
     if (command.substr(0, 6) != "SELECT") {
         const char* tuples = PQcmdTuples(m_result.get());
         std::int64_t changed = 0;

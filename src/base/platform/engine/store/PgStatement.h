@@ -89,6 +89,11 @@ private:
     int m_row = -1;
     int m_rows = 0;
     std::vector<EColumnClass> m_classes;
+    // The name the connection gave the statement for m_preparedTypes, while its generation holds.
+    mutable std::string m_preparedName;
+    mutable std::vector<Oid> m_preparedTypes;
+    mutable std::uint64_t m_preparedGeneration = 0;
+    mutable bool m_prepared = false;
     mutable bool m_described = false;
     mutable std::vector<std::string> m_names;
     std::int64_t m_changedRows = 0;

@@ -36,6 +36,7 @@ public:
 
     // For the statements of this transaction.
     PgConnection* Connection() const noexcept { return m_connection.get(); }
+    PgConnectionPool& Pool() const noexcept { return *m_pool; }
     void Forget(PgStatement* statement) noexcept;
     // A statement failed: the server has aborted the transaction, so it ends here.
     void Abort() noexcept;
