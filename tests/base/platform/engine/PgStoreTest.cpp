@@ -12,6 +12,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,8 +25,8 @@ using kez::test::PgCluster;
 
 namespace {
 
-// One cluster for the whole test program, started by the first test that needs it and stopped
-// when the program ends.
+// One cluster for the whole test program: the one KEZ_TEST_PG_CLUSTER names when set, else one
+// of its own, started by the first test that needs it and stopped when the program ends.
 class PgClusterEnvironment : public ::testing::Environment
 {
 public:
@@ -34,6 +35,8 @@ public:
         static std::string s_problem;
         static const bool started = [] {
             s_cluster = std::make_unique<PgCluster>();
+            if (const char* shared = std::getenv("KEZ_TEST_PG_CLUSTER"); shared != nullptr && *shared != '\0')
+                return s_cluster->Attach(shared, s_problem);
             const auto folder = std::filesystem::temp_directory_path() / ("kez-pgstore-" + std::to_string(::getpid()));
             return s_cluster->Start(folder, s_problem);
         }();
@@ -120,7 +123,8 @@ protected:
         m_cluster = PgClusterEnvironment::Cluster(problem);
         ASSERT_TRUE(m_cluster) << problem;
         static std::atomic<int> s_databases{0};
-        m_database = "pgstore_" + std::to_string(++s_databases);
+        // Other programs may share the cluster: the names are this process's own.
+        m_database = "pgstore_" + std::to_string(::getpid()) + "_" + std::to_string(++s_databases);
         ASSERT_TRUE(m_cluster->CreateDatabase(m_database, problem)) << problem;
         m_settings.connection = m_cluster->Connection(m_database);
         m_store = std::make_unique<PgStore>(m_settings);
@@ -133,8 +137,12 @@ protected:
         if (m_cluster != nullptr) {
             std::string problem;
             EXPECT_TRUE(m_cluster->DropDatabase(m_database, problem)) << problem;
+            EXPECT_TRUE(m_cluster->Execute("postgres", "DROP ROLE IF EXISTS " + Intruder(), problem)) << problem;
         }
     }
+
+    // A role of the test's database that may log in and nothing else.
+    std::string Intruder() const { return m_database + "_intruder"; }
 
     // Another store object on the same schema, as another process would have.
     std::unique_ptr<PgStore> OpenAnother(PgStoreSettings settings)
@@ -750,9 +758,9 @@ TEST_F(PgStoreTest, DataVersionChangesAfterACommitAndStaysWithoutOne)
 
 TEST_F(PgStoreTest, ANotifyFromARoleWithoutRightsOnlyWakesARead)
 {
-    ASSERT_TRUE(Superuser("CREATE ROLE pgstore_intruder LOGIN"));
+    ASSERT_TRUE(Superuser("CREATE ROLE " + Intruder() + " LOGIN"));
     PgConnectionValues intruderValues = m_cluster->Connection(m_database);
-    intruderValues.Set("user", "pgstore_intruder");
+    intruderValues.Set("user", Intruder());
     RawConnection intruder(intruderValues);
     ASSERT_TRUE(intruder.IsOpen()) << intruder.Problem();
     const std::string channel = PgChannel(m_schema);
@@ -942,23 +950,23 @@ TEST_F(PgStoreTest, OpenRefusesWhatItDoesNotExpect)
         const char* options;
     };
     const std::vector<SCase> cases = {
-        {"pgstore_ascii", "ENCODING 'SQL_ASCII' LC_COLLATE 'C' LC_CTYPE 'C'"},
-        {"pgstore_collation", "ENCODING 'UTF8' LC_COLLATE 'C.utf8' LC_CTYPE 'C.utf8'"},
+        {"_ascii", "ENCODING 'SQL_ASCII' LC_COLLATE 'C' LC_CTYPE 'C'"},
+        {"_collation", "ENCODING 'UTF8' LC_COLLATE 'C.utf8' LC_CTYPE 'C.utf8'"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::string name = m_database + c.name;
         std::string problem;
-        if (!m_cluster->Execute(
-                "postgres", std::string("CREATE DATABASE ") + c.name + " TEMPLATE template0 " + c.options, problem)) {
+        if (!m_cluster->Execute("postgres", "CREATE DATABASE " + name + " TEMPLATE template0 " + c.options, problem)) {
             ADD_FAILURE() << problem;
             continue;
         }
         PgStoreSettings settings = m_settings;
-        settings.connection.Set("dbname", c.name);
+        settings.connection.Set("dbname", name);
         PgStore store(settings);
         EXPECT_FALSE(store.Open("s", EOpenMode::createNew, error));
         EXPECT_EQ(error.code, EStoreCode::cantOpen) << error.message;
-        EXPECT_TRUE(m_cluster->DropDatabase(c.name, problem)) << problem;
+        EXPECT_TRUE(m_cluster->DropDatabase(name, problem)) << problem;
     }
 }
 
