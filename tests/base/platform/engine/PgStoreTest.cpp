@@ -752,8 +752,9 @@ TEST_F(PgStoreTest, DataVersionChangesAfterACommitAndStaysWithoutOne)
     ASSERT_TRUE(VersionChangesFrom(*m_store, before));
     const std::int64_t afterOther = DataVersion(*m_store);
     EXPECT_GT(afterOther, before);
+    // The store's own commit is seen at once, without waiting for its notification.
     ASSERT_TRUE(Write("INSERT INTO t VALUES (2)"));
-    EXPECT_TRUE(VersionChangesFrom(*m_store, afterOther));
+    EXPECT_NE(DataVersion(*m_store), afterOther);
 }
 
 TEST_F(PgStoreTest, ANotifyFromARoleWithoutRightsOnlyWakesARead)

@@ -42,6 +42,11 @@ public:
     // are forgotten as they come back, since one reading every column could no longer run.
     void TablesChanged() noexcept { ++m_tablesChanged; }
 
+    // Write transactions of this pool that committed, so that the store's own commits read as
+    // changes at once, before their notification has come round.
+    void Committed() noexcept { ++m_commits; }
+    std::uint64_t Commits() const noexcept { return m_commits.load(); }
+
     bool EnterThread(std::thread::id thread, StoreError& error);
     void LeaveThread(std::thread::id thread);
 
@@ -53,6 +58,7 @@ private:
     const std::string m_schema;
 
     std::atomic<std::uint64_t> m_tablesChanged{0};
+    std::atomic<std::uint64_t> m_commits{0};
     std::mutex m_mutex;
     bool m_closed = false;
     std::vector<std::unique_ptr<PgConnection>> m_idle;

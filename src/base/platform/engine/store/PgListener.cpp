@@ -56,9 +56,13 @@ bool PgListener::Query(StoreError& error)
     return true;
 }
 
-bool PgListener::Read(std::int64_t& version, StoreError& error)
+bool PgListener::Read(std::int64_t& version, StoreError& error, std::uint64_t localCommits)
 {
     std::lock_guard lock(m_mutex);
+    if (localCommits != m_localCommits) {
+        m_localCommits = localCommits;
+        m_stale = true;
+    }
     if (m_connection && (!m_connection->IsGood() || PQconsumeInput(m_connection->Handle()) == 0))
         m_connection.reset();
     if (!m_connection && !Connect(error))

@@ -27,7 +27,9 @@ public:
     PgListener(const PgListener&) = delete;
     PgListener& operator=(const PgListener&) = delete;
 
-    bool Read(std::int64_t& version, StoreError& error);
+    // localCommits: a count of the commits of this process's own store, which reads them as
+    // changes at once, before their notifications come.
+    bool Read(std::int64_t& version, StoreError& error, std::uint64_t localCommits = 0);
 
     // Reads from the database so far, for tests of when it asks.
     std::uint64_t Reads() const;
@@ -48,6 +50,7 @@ private:
     std::int64_t m_value = 0;
     std::string m_epoch;
     std::uint64_t m_reads = 0;
+    std::uint64_t m_localCommits = 0;
 };
 
 } // namespace kez::engine

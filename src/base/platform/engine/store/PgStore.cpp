@@ -182,7 +182,7 @@ bool PgStore::ReadDataVersion(std::int64_t& version, StoreError& error)
     std::lock_guard lock(m_mutex);
     if (!m_listener)
         return error.Set(EStoreCode::misuse, "the store is not open");
-    return m_listener->Read(version, error);
+    return m_listener->Read(version, error, m_pool->Commits());
 }
 
 bool PgStore::ReadEpoch(ITransaction& transaction, std::string& epoch, StoreError& error)

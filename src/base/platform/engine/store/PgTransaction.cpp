@@ -93,6 +93,8 @@ bool PgTransaction::Commit(StoreError& error)
     const bool committed = result && std::string_view(PQcmdStatus(result.get())) == "COMMIT";
     if (result && !committed)
         error.Set(EStoreCode::error, "the transaction was rolled back by the server");
+    if (committed && IsWrite(m_kind))
+        m_pool->Committed();
     End();
     return committed;
 }
