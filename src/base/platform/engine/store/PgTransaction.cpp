@@ -79,6 +79,10 @@ bool PgTransaction::Commit(StoreError& error)
         return error.Set(EStoreCode::misuse, "the transaction has ended");
     for (PgStatement* statement : m_statements)
         statement->Reset();
+    if (!m_connection->IsGood()) {
+        End();
+        return error.Set(EStoreCode::io, "the connection to the database broke; the transaction is lost");
+    }
     if (PQtransactionStatus(m_connection->Handle()) != PQTRANS_INTRANS) {
         End();
         return error.Set(EStoreCode::error, "the transaction was rolled back after an earlier failure");
