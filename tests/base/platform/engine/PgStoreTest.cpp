@@ -833,7 +833,14 @@ TEST_F(PgStoreTest, ABrokenConnectionIsNotUsedAgain)
     ASSERT_TRUE(Superuser("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
                           " WHERE datname = current_database() AND pid <> pg_backend_pid()"));
     std::this_thread::sleep_for(200ms);
-    EXPECT_TRUE(Write("INSERT INTO t VALUES (1)"));
+    {
+        StoreError error;
+        std::unique_ptr<ITransaction> transaction = m_store->Begin(ETransactionKind::write, error);
+        ASSERT_TRUE(transaction) << error.message;
+        EXPECT_TRUE(error.IsOk()) << error.message;
+        ASSERT_TRUE(transaction->Execute("INSERT INTO t VALUES (1)", {}, error)) << error.message;
+        ASSERT_TRUE(transaction->Commit(error)) << error.message;
+    }
     EXPECT_EQ(ReadOne(*m_store, "SELECT count(*) FROM t").AsInt64(), 1);
     // The listening connection is made again too, and the commit above reads as a change.
     EXPECT_TRUE(VersionChangesFrom(*m_store, version));

@@ -28,7 +28,9 @@ std::unique_ptr<ITransaction> PgTransaction::Begin(const std::shared_ptr<PgConne
     // An idle connection may have broken unseen (a restarted server, a killed backend): BEGIN
     // then fails without having done anything, and a new connection is tried once.
     bool begun = false;
+    bool retried = false;
     for (int attempt = 0; attempt < 2 && !begun; ++attempt) {
+        retried = attempt > 0;
         transaction->m_connection = pool->Acquire(error);
         if (!transaction->m_connection)
             return nullptr;
@@ -44,6 +46,9 @@ std::unique_ptr<ITransaction> PgTransaction::Begin(const std::shared_ptr<PgConne
                 "another writer held the server's write lock for longer than the busy timeout (" + error.message + ")";
         return nullptr;
     }
+    // A broken connection tried first leaves nothing to report.
+    if (retried)
+        error.Clear();
     transaction->m_active = true;
     return transaction;
 }
