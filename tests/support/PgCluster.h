@@ -19,12 +19,15 @@ public:
     // The folder of initdb and pg_ctl; nothing when PostgreSQL is not installed.
     static std::optional<std::filesystem::path> BinDir();
 
-    // Makes and starts a cluster in folder (made when missing, left for Stop to remove).
-    bool Start(const std::filesystem::path& folder, std::string& problem);
+    // Makes and starts a cluster in folder (made when missing, left for Stop to remove). Tests
+    // run without fsync; a durable cluster (for benchmarks) keeps PostgreSQL's defaults.
+    bool Start(const std::filesystem::path& folder, std::string& problem, bool durable = false);
     // Attaches to a cluster that Start made (in this or another process) in folder.
     bool Attach(const std::filesystem::path& folder, std::string& problem);
     // Stops the cluster this object started and removes its folder; nothing for an attached one.
     void Stop();
+    // Leaves the cluster running when this object goes (a fixture that starts it for others).
+    void Release() { m_owned = false; }
     ~PgCluster();
 
     bool IsRunning() const { return !m_socketDir.empty(); }
@@ -39,6 +42,7 @@ public:
 
 private:
     std::filesystem::path m_folder;
+    std::filesystem::path m_dataDir;
     std::filesystem::path m_socketDir;
     std::string m_port;
     bool m_owned = false;

@@ -1,0 +1,290 @@
+#include "support/PgCluster.h"
+
+#include <libpq-fe.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
+#include <pwd.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kez::test {
+
+namespace {
+
+constexpr const char* kSuperuser = "kez";
+constexpr const char* kPort = "5432";
+constexpr const char* kTemplate = "kez_template";
+// What Start writes into the cluster's folder, so that Attach in another process finds it.
+constexpr const char* kPointerFile = "cluster";
+
+// Runs argv (no shell), as "nobody" when this process is root, and gives its output.
+bool Run(const std::vector<std::string>& argv, std::string& output)
+{
+    std::vector<std::string> command;
+    if (::geteuid() == 0)
+        command = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    command.insert(command.end(), argv.begin(), argv.end());
+    std::vector<char*> args;
+    for (std::string& word : command)
+        args.push_back(word.data());
+    args.push_back(nullptr);
+
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        return false;
+    }
+    if (child == 0) {
+        ::dup2(pipeFds[1], STDOUT_FILENO);
+        ::dup2(pipeFds[1], STDERR_FILENO);
+        // Sanitizer options of the test would only confuse the server's own programs.
+        ::unsetenv("LD_PRELOAD");
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    output.clear();
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        output.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A new folder under /tmp, short enough for a socket path, owned by whoever runs the cluster.
+bool MakeTempFolder(const char* pattern, std::filesystem::path& folder, std::string& problem)
+{
+    std::string path = pattern;
+    if (::mkdtemp(path.data()) == nullptr) {
+        problem = "cannot make a folder under /tmp: " + std::string(std::strerror(errno));
+        return false;
+    }
+    if (::geteuid() == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (nobody == nullptr || ::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
+            problem = "cannot give " + path + " to nobody";
+            ::rmdir(path.c_str());
+            return false;
+        }
+    }
+    folder = path;
+    return true;
+}
+
+struct ConnectionCloser
+{
+    void operator()(PGconn* connection) const { PQfinish(connection); }
+};
+
+} // namespace
+
+std::optional<std::filesystem::path> PgCluster::BinDir()
+{
+    static const std::optional<std::filesystem::path> dir = []() -> std::optional<std::filesystem::path> {
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen("pg_config --bindir 2>/dev/null", "r"), ::pclose);
+        if (!pipe)
+            return std::nullopt;
+        std::array<char, 512> line{};
+        if (std::fgets(line.data(), static_cast<int>(line.size()), pipe.get()) == nullptr)
+            return std::nullopt;
+        std::string text = line.data();
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        const std::filesystem::path bin(text);
+        std::error_code ec;
+        if (text.empty() || !std::filesystem::exists(bin / "initdb", ec) ||
+            !std::filesystem::exists(bin / "pg_ctl", ec))
+            return std::nullopt;
+        return bin;
+    }();
+    return dir;
+}
+
+bool PgCluster::Start(const std::filesystem::path& folder, std::string& problem, bool durable)
+{
+    const auto bin = BinDir();
+    if (!bin) {
+        problem = "PostgreSQL is not installed (no pg_config, initdb or pg_ctl)";
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::filesystem::path data;
+    std::filesystem::path sockets;
+    if (!MakeTempFolder("/tmp/kzpgd-XXXXXX", data, problem))
+        return false;
+    if (!MakeTempFolder("/tmp/kzpgs-XXXXXX", sockets, problem)) {
+        std::filesystem::remove_all(data, ec);
+        return false;
+    }
+    const auto fail = [&](const std::string& what, const std::string& output) {
+        problem = what + ": " + output;
+        std::filesystem::remove_all(data, ec);
+        std::filesystem::remove_all(sockets, ec);
+        return false;
+    };
+    std::string output;
+    const std::filesystem::path cluster = data / "pg";
+    std::vector<std::string> initdb = {
+        (*bin / "initdb").string(), "-D", cluster.string(), "-U", kSuperuser, "-A", "trust", "-E", "UTF8", "--locale=C",
+        "--no-instructions"};
+    if (!durable)
+        initdb.emplace_back("--no-sync");
+    if (!Run(initdb, output))
+        return fail("initdb failed", output);
+    const std::string options = "-k " + sockets.string() + " -c listen_addresses=''" +
+                                (durable ? "" : " -c fsync=off -c full_page_writes=off") +
+                                " -c max_connections=400 -c shared_buffers=" + (durable ? "256MB" : "32MB") +
+                                " -c port=" + kPort;
+    if (!Run({(*bin / "pg_ctl").string(), "-D", cluster.string(), "-w", "-s", "-t", "60", "-l",
+              (data / "server.log").string(), "-o", options, "start"},
+             output)) {
+        std::string log;
+        std::ifstream in(data / "server.log");
+        std::getline(in, log, '\0');
+        return fail("the cluster does not start", output + log);
+    }
+    m_folder = folder;
+    m_dataDir = data;
+    m_socketDir = sockets;
+    m_port = kPort;
+    m_owned = true;
+    if (!Execute("postgres",
+                 std::string("CREATE DATABASE ") + kTemplate +
+                     " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'",
+                 problem)) {
+        Stop();
+        return false;
+    }
+    std::ofstream pointer(folder / kPointerFile, std::ios::trunc);
+    pointer << data.string() << '\n' << sockets.string() << '\n' << kPort << '\n';
+    if (!pointer.flush()) {
+        problem = "cannot write " + (folder / kPointerFile).string();
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+bool PgCluster::Attach(const std::filesystem::path& folder, std::string& problem)
+{
+    std::ifstream pointer(folder / kPointerFile);
+    std::string data;
+    std::string sockets;
+    std::string port;
+    if (!std::getline(pointer, data) || !std::getline(pointer, sockets) || !std::getline(pointer, port)) {
+        problem = "no cluster was started in " + folder.string();
+        return false;
+    }
+    m_folder = folder;
+    m_dataDir = data;
+    m_socketDir = sockets;
+    m_port = port;
+    m_owned = false;
+    std::string ignored;
+    if (!Execute("postgres", "SELECT 1", ignored)) {
+        problem = "the cluster of " + folder.string() + " does not answer: " + ignored;
+        m_socketDir.clear();
+        return false;
+    }
+    return true;
+}
+
+void PgCluster::Stop()
+{
+    if (m_socketDir.empty())
+        return;
+    if (m_owned) {
+        if (const auto bin = BinDir()) {
+            std::string output;
+            Run({(*bin / "pg_ctl").string(), "-D", (m_dataDir / "pg").string(), "-w", "-s", "-m", "immediate", "stop"},
+                output);
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(m_dataDir, ec);
+        std::filesystem::remove_all(m_socketDir, ec);
+        std::filesystem::remove(m_folder / kPointerFile, ec);
+    }
+    m_socketDir.clear();
+    m_owned = false;
+}
+
+PgCluster::~PgCluster()
+{
+    if (m_owned)
+        Stop();
+}
+
+kez::engine::PgConnectionValues PgCluster::Connection(const std::string& database) const
+{
+    kez::engine::PgConnectionValues values;
+    values.Set("host", m_socketDir.string());
+    values.Set("port", m_port);
+    values.Set("dbname", database);
+    values.Set("user", kSuperuser);
+    return values;
+}
+
+bool PgCluster::CreateDatabase(const std::string& name, std::string& problem) const
+{
+    return Execute("postgres", "CREATE DATABASE \"" + name + "\" TEMPLATE " + kTemplate, problem);
+}
+
+bool PgCluster::DropDatabase(const std::string& name, std::string& problem) const
+{
+    return Execute("postgres", "DROP DATABASE IF EXISTS \"" + name + "\" WITH (FORCE)", problem);
+}
+
+bool PgCluster::Execute(const std::string& database, const std::string& sql, std::string& problem) const
+{
+    if (m_socketDir.empty()) {
+        problem = "the cluster is not running";
+        return false;
+    }
+    const kez::engine::PgConnectionValues values = Connection(database);
+    std::vector<const char*> keywords;
+    std::vector<const char*> settings;
+    for (const auto& [keyword, value] : values.keywords) {
+        keywords.push_back(keyword.c_str());
+        settings.push_back(value.c_str());
+    }
+    keywords.push_back(nullptr);
+    settings.push_back(nullptr);
+    const std::unique_ptr<PGconn, ConnectionCloser> connection(PQconnectdbParams(keywords.data(), settings.data(), 0));
+    if (!connection || PQstatus(connection.get()) != CONNECTION_OK) {
+        problem = connection ? PQerrorMessage(connection.get()) : "out of memory";
+        return false;
+    }
+    PGresult* result = PQexec(connection.get(), sql.c_str());
+    const ExecStatusType status = PQresultStatus(result);
+    const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    if (!ok)
+        problem = PQresultErrorMessage(result);
+    PQclear(result);
+    return ok;
+}
+
+} // namespace kez::test
