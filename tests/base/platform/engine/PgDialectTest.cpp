@@ -1,5 +1,5 @@
-#include "base/platform/engine/rql/LikePattern.h"
 #include "base/platform/engine/store/PgDialect.h"
+#include "base/platform/engine/rql/LikePattern.h"
 #include "base/platform/win/Text.h"
 #include "support/PgCluster.h"
 #include "support/RqlPatternCases.h"
@@ -34,6 +34,7 @@ struct SParam
     Oid type = 0;
     std::string value;
     bool binary = false;
+    bool null = false;
 };
 
 SParam Text(std::string value)
@@ -53,12 +54,10 @@ SParam Bytes(std::string value)
 
 using Rows = std::vector<std::vector<std::optional<std::string>>>;
 
-// The cluster of this program: the one of a PostgreSQL run when there is one, else one made
-// the first time a test needs it and stopped when the program ends.
+// The cluster of these tests, made the first time a test needs it and stopped when the
+// program ends.
 const kez::test::PgCluster* SharedCluster(std::string& problem)
 {
-    if (const kez::test::PgCluster* engineCluster = kez::test::PgEngineCluster())
-        return engineCluster;
     static kez::test::PgCluster cluster;
     static std::string startProblem;
     static const bool started = [] {
@@ -95,6 +94,8 @@ protected:
         settings.push_back(nullptr);
         m_connection = PQconnectdbParams(keywords.data(), settings.data(), 0);
         ASSERT_EQ(PQstatus(m_connection), CONNECTION_OK) << PQerrorMessage(m_connection);
+        PQsetNoticeProcessor(
+            m_connection, [](void*, const char*) {}, nullptr);
     }
 
     void TearDown() override
@@ -102,8 +103,9 @@ protected:
         if (m_connection)
             PQfinish(m_connection);
         std::string problem;
-        if (m_created)
+        if (m_created) {
             EXPECT_TRUE(m_cluster->DropDatabase(m_database, problem)) << problem;
+        }
     }
 
     // Runs sql with params; the rows in text format, or nothing with the server's message in
@@ -116,13 +118,15 @@ protected:
         std::vector<int> formats;
         for (const SParam& param : params) {
             types.push_back(param.type);
-            values.push_back(param.value.data());
+            values.push_back(param.null ? nullptr : param.value.data());
             lengths.push_back(static_cast<int>(param.value.size()));
             formats.push_back(param.binary ? 1 : 0);
         }
+        // Without parameters, sql may hold several statements.
         const std::unique_ptr<PGresult, decltype(&PQclear)> result(
-            PQexecParams(m_connection, sql.c_str(), static_cast<int>(params.size()), types.data(), values.data(),
-                         lengths.data(), formats.data(), 0),
+            params.empty() ? PQexec(m_connection, sql.c_str())
+                           : PQexecParams(m_connection, sql.c_str(), static_cast<int>(params.size()), types.data(),
+                                          values.data(), lengths.data(), formats.data(), 0),
             &PQclear);
         const ExecStatusType status = PQresultStatus(result.get());
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
@@ -142,10 +146,7 @@ protected:
         return rows;
     }
 
-    bool Run(const std::string& sql, const std::vector<SParam>& params = {})
-    {
-        return Query(sql, params).has_value();
-    }
+    bool Run(const std::string& sql, const std::vector<SParam>& params = {}) { return Query(sql, params).has_value(); }
 
     PgDialect m_dialect;
     const kez::test::PgCluster* m_cluster = nullptr;
@@ -170,11 +171,16 @@ TEST(PgDialectTest, NamesTypesAndStatementsHaveTheirPostgreSqlForm)
         const char* column;
     };
     const std::vector<SType> types = {
-        {KezDbDB::eDataTypeShort, "BIGINT"},   {KezDbDB::eDataTypeLong, "BIGINT"},
-        {KezDbDB::eDataTypeInt64, "BIGINT"},   {KezDbDB::eDataTypeTime, "BIGINT"},
-        {KezDbDB::eDataTypeFloat, "DOUBLE PRECISION"}, {KezDbDB::eDataTypeDouble, "DOUBLE PRECISION"},
-        {KezDbDB::eDataTypeText, "TEXT"},      {KezDbDB::eDataTypeText2, "TEXT"},
-        {KezDbDB::eDataTypeUUID, "BYTEA"},     {KezDbDB::eDataTypeNull, ""},
+        {KezDbDB::eDataTypeShort, "BIGINT"},
+        {KezDbDB::eDataTypeLong, "BIGINT"},
+        {KezDbDB::eDataTypeInt64, "BIGINT"},
+        {KezDbDB::eDataTypeTime, "BIGINT"},
+        {KezDbDB::eDataTypeFloat, "DOUBLE PRECISION"},
+        {KezDbDB::eDataTypeDouble, "DOUBLE PRECISION"},
+        {KezDbDB::eDataTypeText, "TEXT"},
+        {KezDbDB::eDataTypeText2, "TEXT"},
+        {KezDbDB::eDataTypeUUID, "BYTEA"},
+        {KezDbDB::eDataTypeNull, ""},
     };
     for (const SType& t : types)
         EXPECT_EQ(d.ColumnType(t.type), t.column) << static_cast<int>(t.type);
@@ -243,11 +249,11 @@ TEST_F(PgDialectDatabaseTest, TranslatedPatternsMatchAsRqlPatternsDo)
 {
     std::vector<std::string> patterns = kez::test::RqlPatternCasePatterns();
     // Bytes that are not UTF-8 stand for themselves, which no text of the database holds.
-    for (const char* pattern : {"\xFF", "x\xFF", "\\\xFF", "[\xFF]", "[!\xFF]", "[a-\xFF]", "[\xFF-a]x",
-                                "[\xED\xA0\x80]", "*\xC3"})
+    for (const char* pattern :
+         {"\xFF", "x\xFF", "\\\xFF", "[\xFF]", "[!\xFF]", "[a-\xFF]", "[\xFF-a]x", "[\xED\xA0\x80]", "*\xC3"})
         patterns.emplace_back(pattern);
-    const std::string sql = "SELECT " + m_dialect.PatternMatch("$1", "$2", false) + ", " +
-                            m_dialect.PatternMatch("$1", "$2", true);
+    const std::string sql =
+        "SELECT " + m_dialect.PatternMatch("$1", "$2", false) + ", " + m_dialect.PatternMatch("$1", "$2", true);
     for (const std::string& pattern : patterns) {
         const std::optional<rql::LikePattern> expected = rql::LikePattern::Compile(pattern);
         const std::optional<std::string> regex = m_dialect.TranslatePattern(pattern);
@@ -266,7 +272,7 @@ TEST_F(PgDialectDatabaseTest, TranslatedPatternsMatchAsRqlPatternsDo)
         }
     }
     // NULL matches nothing and fails nothing, as with every comparison.
-    const std::optional<Rows> rows = Query(sql, {{kTextOid, {}, false}, Untyped("^.*$")});
+    const std::optional<Rows> rows = Query(sql, {{kTextOid, {}, false, true}, Untyped("^.*$")});
     ASSERT_TRUE(rows) << m_problem;
     const std::optional<std::string> null;
     EXPECT_EQ(rows->front()[0], null);
@@ -296,14 +302,14 @@ TEST_F(PgDialectDatabaseTest, UpsertReplacesTheRowOfTheSameKey)
 // A DEFAULT clause gives back exactly the value it was written from.
 TEST_F(PgDialectDatabaseTest, DefaultLiteralsReadBackAsTheirValues)
 {
-    const std::vector<double> reals = {0.0,     -0.0,    0.1,      -2.5,    1.0 / 3.0, 123456789.125, 1e300,
-                                       -1e-300, DBL_MAX, -DBL_MAX, DBL_MIN, 5e-324,    1e22,          9007199254740993.0};
+    const std::vector<double> reals = {0.0,     -0.0,     0.1,     -2.5,   1.0 / 3.0, 123456789.125,     1e300, -1e-300,
+                                       DBL_MAX, -DBL_MAX, DBL_MIN, 5e-324, 1e22,      9007199254740993.0};
     for (const double real : reals) {
         SCOPED_TRACE(real);
         const std::optional<std::string> literal = m_dialect.DefaultLiteral(StoreValue::Real(real));
         ASSERT_TRUE(literal);
-        ASSERT_TRUE(Run("DROP TABLE IF EXISTS d; CREATE TABLE d (id BIGINT, v DOUBLE PRECISION DEFAULT " + *literal +
-                        ")"))
+        ASSERT_TRUE(
+            Run("DROP TABLE IF EXISTS d; CREATE TABLE d (id BIGINT, v DOUBLE PRECISION DEFAULT " + *literal + ")"))
             << m_problem;
         ASSERT_TRUE(Run("INSERT INTO d (id) VALUES (1)")) << m_problem;
         // float8send gives the stored bits, whatever extra_float_digits says.
@@ -325,8 +331,8 @@ TEST_F(PgDialectDatabaseTest, DefaultLiteralsReadBackAsTheirValues)
         EXPECT_EQ(Query("SELECT v FROM d"), (Rows{{std::to_string(integer)}})) << *literal;
     }
 
-    const std::vector<std::string> texts = {"", "plain", "it's", "''", "back\\slash\\", "\\'", "é日😀",
-                                            "line\nbreak\ttab", "'); DROP TABLE d; --"};
+    const std::vector<std::string> texts = {
+        "", "plain", "it's", "''", "back\\slash\\", "\\'", "é日😀", "line\nbreak\ttab", "'); DROP TABLE d; --"};
     for (const std::string& text : texts) {
         const std::optional<std::string> literal = m_dialect.DefaultLiteral(StoreValue::Text(text));
         ASSERT_TRUE(literal) << text;
@@ -368,9 +374,11 @@ TEST_F(PgDialectDatabaseTest, ExistsQueriesLookInTheCurrentSchema)
         bool index;
     };
     const std::vector<SCase> publicCases = {
-        {"t", true, false},         {"p", true, false},           {"i", false, true},  {"v", false, false},
-        {"s", false, false},        {"T", false, false},          {"elsewhere", false, false},
-        {"elsewhere_i", false, false}, {"pg_class", false, false}, {"t' OR '1'='1", false, false},
+        {"t", true, false},          {"p", true, false},
+        {"i", false, true},          {"v", false, false},
+        {"s", false, false},         {"T", false, false},
+        {"elsewhere", false, false}, {"elsewhere_i", false, false},
+        {"pg_class", false, false},  {"t' OR '1'='1", false, false},
     };
     for (const SCase& c : publicCases) {
         EXPECT_EQ(tableExists(c.name), c.table) << c.name;
@@ -390,8 +398,7 @@ TEST_F(PgDialectDatabaseTest, GroupConcatJoinsInTheGivenOrder)
                     "INSERT INTO g VALUES (1, 3, 'c'), (1, 1, 'a'), (2, 5, 'z'), (1, 2, 'b,b')"))
         << m_problem;
     EXPECT_EQ(Query("SELECT " + m_dialect.GroupConcat("w", "pos") + " FROM g WHERE grp = 1"), (Rows{{"a,b,b,c"}}));
-    EXPECT_EQ(Query("SELECT " + m_dialect.GroupConcat("pos", "pos DESC") + " FROM g WHERE grp = 1"),
-              (Rows{{"3,2,1"}}));
+    EXPECT_EQ(Query("SELECT " + m_dialect.GroupConcat("pos", "pos DESC") + " FROM g WHERE grp = 1"), (Rows{{"3,2,1"}}));
     EXPECT_EQ(Query("SELECT grp, " + m_dialect.GroupConcat("w", "pos") + " FROM g GROUP BY grp ORDER BY grp"),
               (Rows{{"1", "a,b,b,c"}, {"2", "z"}}));
     EXPECT_EQ(Query("SELECT " + m_dialect.GroupConcat("w", "pos") + " FROM g WHERE grp = 3"), (Rows{{std::nullopt}}));
