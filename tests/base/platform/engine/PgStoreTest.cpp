@@ -376,6 +376,9 @@ TEST(PgStorePlaceholderTest, OnlyPlaceholdersOutsideQuotesAndCommentsAreRewritte
         {"SELECT /* ?1 /* ?2 */ ?3 */ ?4", "SELECT /* ?1 /* ?2 */ ?3 */ $4", 4},
         {"SELECT E'\\' ?1', ?2", "SELECT E'\\' ?1', $2", 2},
         {"SELECT $q$ ?1 $q$, ?2", "SELECT $q$ ?1 $q$, $2", 2},
+        // The dialect's own placeholders count as well.
+        {"SELECT $2 WHERE a = ?1", "SELECT $2 WHERE a = $1", 2},
+        {"SELECT '$3', $1", "SELECT '$3', $1", 1},
         {"SELECT x ? y, ?", "SELECT x ? y, ?", 0},
         {"SELECT 'unclosed ?1", "SELECT 'unclosed ?1", 0},
     };

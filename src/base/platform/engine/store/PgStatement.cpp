@@ -206,6 +206,16 @@ std::string RewritePgPlaceholders(std::string_view sql, int& parameterCount)
                     out += sql[i++];
                 }
             }
+        } else if (c == '$' && i + 1 < n && IsDigit(sql[i + 1]) && (i == 0 || !IsIdentifierChar(sql[i - 1]))) {
+            std::size_t end = i + 1;
+            int number = 0;
+            while (end < n && IsDigit(sql[end])) {
+                number = std::min(number * 10 + (sql[end] - '0'), 1 << 20);
+                ++end;
+            }
+            parameterCount = std::max(parameterCount, number);
+            out.append(sql.substr(i, end - i));
+            i = end;
         } else if (c == '$' && (i == 0 || !IsIdentifierChar(sql[i - 1])) && i + 1 < n && !IsDigit(sql[i + 1])) {
             // A dollar-quoted string: $tag$ ... $tag$.
             std::size_t tagEnd = i + 1;
