@@ -615,6 +615,57 @@ TEST_F(ServerStorePgTest, AFailedCopyLeavesNoSchemaAndAGoneSchemaStillLetsTheFol
     EXPECT_FALSE(std::filesystem::exists(m_root.ServerFolder("Kept")));
 }
 
+// The roles of the operators' guide: serve's own, which makes the servers' schemas, and a
+// reader that may read every schema serve makes and change nothing.
+TEST_F(ServerStorePgTest, TheGuidesRolesServeAServerThatTheReaderReadsOnly)
+{
+    std::string problem;
+    ASSERT_TRUE(s_cluster->Execute(m_database,
+                                   "DO $$ BEGIN "
+                                   "IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'kez_serve') THEN "
+                                   "CREATE ROLE kez_serve LOGIN; END IF; "
+                                   "IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'kez_reader') THEN "
+                                   "CREATE ROLE kez_reader LOGIN; END IF; END $$",
+                                   problem))
+        << problem;
+    ASSERT_TRUE(s_cluster->Execute(m_database,
+                                   "GRANT CONNECT, CREATE ON DATABASE " + m_database +
+                                       " TO kez_serve; "
+                                       "ALTER DEFAULT PRIVILEGES FOR ROLE kez_serve GRANT USAGE ON SCHEMAS TO "
+                                       "kez_reader; "
+                                       "ALTER DEFAULT PRIVILEGES FOR ROLE kez_serve GRANT SELECT ON TABLES TO "
+                                       "kez_reader",
+                                   problem))
+        << problem;
+    PgConnectionValues values = m_values;
+    values.Set("user", "kez_serve");
+    m_guard.Set({{kEntry, values}}, std::string("pg:") + kEntry);
+    DBERROR error;
+    ASSERT_TRUE(Create("Kept", error)) << TestServerRoot::Describe(error);
+    {
+        std::shared_ptr<IServerEngine> engine;
+        SessionId session = 0;
+        ASSERT_TRUE(Login("Kept", engine, session, error)) << TestServerRoot::Describe(error);
+        engine->CloseSession(session, true);
+    }
+    const SServerStore kept = StoreOf("Kept");
+    // The schema's name is the store's own making: lower-case letters, digits and "_".
+    const std::string table = "\"" + kept.schema + "\".engine_server";
+    EXPECT_TRUE(s_cluster->Execute(m_database, "SET ROLE kez_reader; SELECT name FROM " + table, problem)) << problem;
+    EXPECT_FALSE(
+        s_cluster->Execute(m_database, "SET ROLE kez_reader; UPDATE " + table + " SET name = 'Taken'", problem));
+    EXPECT_NE(problem.find("permission denied"), std::string::npos) << problem;
+    EXPECT_FALSE(s_cluster->Execute(m_database, "SET ROLE kez_reader; CREATE SCHEMA kez_reader_own", problem));
+
+    std::string copyFailure;
+    ASSERT_TRUE(TestServerRoot::CopyServer("Kept", "Copy", copyFailure)) << copyFailure;
+    EXPECT_TRUE(s_cluster->Execute(
+        m_database, "SET ROLE kez_reader; SELECT name FROM \"" + StoreOf("Copy").schema + "\".engine_server", problem))
+        << problem;
+    ASSERT_TRUE(ServerConnector::RemoveServer("LOCALHOST", "Copy", error)) << TestServerRoot::Describe(error);
+    ASSERT_TRUE(ServerConnector::RemoveServer("LOCALHOST", "Kept", error)) << TestServerRoot::Describe(error);
+}
+
 // An entry without a read-only role answers as a SQLite server does: there is no password.
 TEST_F(ServerStorePgTest, WithoutAReadOnlyRoleTheDataStoreHasNoPassword)
 {
