@@ -288,22 +288,22 @@ std::string SServerStore::Location(const std::filesystem::path& folder) const
 
 std::unique_ptr<IRelationalStore> OpenServerStore(const std::filesystem::path& folder, EOpenMode mode,
                                                   const EngineSettings& settings, StoreError& storeError,
-                                                  CVDBConstants::DBERROR& error, SServerStore* readInto)
+                                                  CVDBConstants::DBERROR& error, SServerStore* described)
 {
-    SServerStore described;
+    SServerStore found;
     std::string problem;
-    if (!SServerStore::Read(folder, described, problem)) {
+    if (!SServerStore::Read(folder, found, problem)) {
         storeError.Set(EStoreCode::cantOpen, problem);
         EngineError::Fail(error, EngineError::errCantOpenRead, problem);
         return nullptr;
     }
-    std::unique_ptr<IRelationalStore> store = described.Make(settings, problem);
+    std::unique_ptr<IRelationalStore> store = found.Make(settings, problem);
     if (!store) {
         storeError.Set(EStoreCode::cantOpen, problem);
         EngineError::Fail(error, EngineError::errDatabaseError, "database error: " + problem);
         return nullptr;
     }
-    if (!store->Open(described.Location(folder), mode, storeError)) {
+    if (!store->Open(found.Location(folder), mode, storeError)) {
         if (storeError.code == EStoreCode::notFound)
             EngineError::Fail(error, EngineError::errCantOpenRead, "the server has no database");
         else
@@ -311,8 +311,8 @@ std::unique_ptr<IRelationalStore> OpenServerStore(const std::filesystem::path& f
                               storeError.message.empty() ? "database error" : "database error: " + storeError.message);
         return nullptr;
     }
-    if (readInto != nullptr)
-        *readInto = described;
+    if (described != nullptr)
+        *described = found;
     return store;
 }
 
