@@ -123,7 +123,7 @@ std::optional<std::filesystem::path> PgCluster::BinDir()
     return dir;
 }
 
-bool PgCluster::Start(const std::filesystem::path& folder, std::string& problem)
+bool PgCluster::Start(const std::filesystem::path& folder, std::string& problem, bool durable)
 {
     const auto bin = BinDir();
     if (!bin) {
@@ -148,14 +148,17 @@ bool PgCluster::Start(const std::filesystem::path& folder, std::string& problem)
     };
     std::string output;
     const std::filesystem::path cluster = data / "pg";
-    if (!Run({(*bin / "initdb").string(), "-D", cluster.string(), "-U", kSuperuser, "-A", "trust", "-E", "UTF8",
-              "--locale=C", "--no-sync", "--no-instructions"},
-             output))
+    std::vector<std::string> initdb = {
+        (*bin / "initdb").string(), "-D", cluster.string(), "-U", kSuperuser, "-A", "trust", "-E", "UTF8", "--locale=C",
+        "--no-instructions"};
+    if (!durable)
+        initdb.emplace_back("--no-sync");
+    if (!Run(initdb, output))
         return fail("initdb failed", output);
-    const std::string options = "-k " + sockets.string() +
-                                " -c listen_addresses='' -c fsync=off -c full_page_writes=off"
-                                " -c max_connections=400 -c shared_buffers=32MB -c port=" +
-                                kPort;
+    const std::string options = "-k " + sockets.string() + " -c listen_addresses=''" +
+                                (durable ? "" : " -c fsync=off -c full_page_writes=off") +
+                                " -c max_connections=400 -c shared_buffers=" + (durable ? "256MB" : "32MB") +
+                                " -c port=" + kPort;
     if (!Run({(*bin / "pg_ctl").string(), "-D", cluster.string(), "-w", "-s", "-t", "60", "-l",
               (data / "server.log").string(), "-o", options, "start"},
              output)) {

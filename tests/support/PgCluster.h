@@ -19,8 +19,9 @@ public:
     // The folder of initdb and pg_ctl; nothing when PostgreSQL is not installed.
     static std::optional<std::filesystem::path> BinDir();
 
-    // Makes and starts a cluster in folder (made when missing, left for Stop to remove).
-    bool Start(const std::filesystem::path& folder, std::string& problem);
+    // Makes and starts a cluster in folder (made when missing, left for Stop to remove). Tests
+    // run without fsync; a durable cluster (for benchmarks) keeps PostgreSQL's defaults.
+    bool Start(const std::filesystem::path& folder, std::string& problem, bool durable = false);
     // Attaches to a cluster that Start made (in this or another process) in folder.
     bool Attach(const std::filesystem::path& folder, std::string& problem);
     // Stops the cluster this object started and removes its folder; nothing for an attached one.

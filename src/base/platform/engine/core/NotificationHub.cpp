@@ -50,7 +50,8 @@ bool NotificationHub::Start(StoreError& error)
         m_wake.Open(m_wakeFolder, problem);
     std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::read, error);
     std::int64_t cursor = 0;
-    if (!transaction || !m_log.LastSequence(*transaction, cursor, error))
+    if (!transaction || !m_log.LastSequence(*transaction, cursor, error) ||
+        !m_store.ReadEpoch(*transaction, m_epoch, error))
         return false;
     m_cursor = cursor;
     transaction.reset();
@@ -314,8 +315,20 @@ bool NotificationHub::ReadNew(std::vector<Notification>& entries, bool& more, bo
     // Most commits of other processes write no notification: the log's end tells it without
     // reading the log.
     std::int64_t last = cursor;
-    if (!transaction || !m_log.LastSequence(*transaction, last, error))
+    std::string epoch;
+    if (!transaction || !m_log.LastSequence(*transaction, last, error) ||
+        !m_store.ReadEpoch(*transaction, epoch, error))
         return false;
+    // Another epoch: the database is another state of itself (restored, or a standby promoted),
+    // where this reader's position names other entries or none.
+    if (epoch != m_epoch) {
+        behind = true;
+        more = false;
+        m_epoch = std::move(epoch);
+        m_cursor = last;
+        m_dataVersion = version;
+        return true;
+    }
     if (last <= cursor) {
         more = false;
         m_dataVersion = version;

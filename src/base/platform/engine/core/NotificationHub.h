@@ -119,6 +119,8 @@ private:
     std::atomic<std::int64_t> m_cursor{0};
     bool m_readFailing = false;
     std::int64_t m_dataVersion = -1;
+    // The store's epoch the cursor belongs to.
+    std::string m_epoch;
     std::thread m_thread;
 
     std::filesystem::path m_wakeFolder;

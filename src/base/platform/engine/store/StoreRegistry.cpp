@@ -6,36 +6,49 @@
 namespace kez::engine {
 
 namespace {
-std::mutex g_mutex;
-std::map<std::string, PgConnectionValues, std::less<>> g_entries;
-std::string g_newServerStore;
+struct Registry
+{
+    std::mutex mutex;
+    std::map<std::string, PgConnectionValues, std::less<>> entries;
+    std::string newServerStore;
+};
+
+Registry& TheRegistry()
+{
+    static Registry registry;
+    return registry;
+}
 } // namespace
 
 void StoreRegistry::SetPgEntries(std::map<std::string, PgConnectionValues, std::less<>> entries)
 {
-    std::lock_guard lock(g_mutex);
-    g_entries = std::move(entries);
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    registry.entries = std::move(entries);
 }
 
 std::optional<PgConnectionValues> StoreRegistry::FindPgEntry(std::string_view name)
 {
-    std::lock_guard lock(g_mutex);
-    const auto found = g_entries.find(name);
-    if (found == g_entries.end())
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    const auto found = registry.entries.find(name);
+    if (found == registry.entries.end())
         return std::nullopt;
     return found->second;
 }
 
 void StoreRegistry::SetNewServerStore(std::string store)
 {
-    std::lock_guard lock(g_mutex);
-    g_newServerStore = std::move(store);
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    registry.newServerStore = std::move(store);
 }
 
 std::string StoreRegistry::NewServerStore()
 {
-    std::lock_guard lock(g_mutex);
-    return g_newServerStore;
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    return registry.newServerStore;
 }
 
 } // namespace kez::engine
