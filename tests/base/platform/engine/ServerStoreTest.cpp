@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -502,6 +503,9 @@ TEST_F(ServerStorePgTest, AServerMadeInAnEntryOpensListsCopiesAndGoesWithItsSche
         std::string password;
         ASSERT_TRUE(engine->ReadDataStorePassword(session, password, error)) << TestServerRoot::Describe(error);
         EXPECT_EQ(password, "reader secret");
+        // No database file to watch: the session outlives many heartbeats (50 ms each).
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_TRUE(engine->IsSessionActive(session));
         engine->CloseSession(session, true);
     }
     EXPECT_EQ(Listed(), (std::vector<NamingDirectory::SServerEntry>{{"Kept", TestServerRoot::kPort}}));
