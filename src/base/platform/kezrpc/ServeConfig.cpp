@@ -1,5 +1,7 @@
 #include "base/platform/kezrpc/ServeConfig.h"
 
+#include "base/platform/engine/core/ServerStore.h"
+
 #include <openssl/crypto.h>
 
 #include <algorithm>
@@ -63,17 +65,6 @@ const SKey* FindKey(std::string_view name)
 }
 
 constexpr std::string_view kPgPrefix = "pg.";
-
-bool IsEntryName(std::string_view name)
-{
-    if (name.empty() || name.size() > 64)
-        return false;
-    for (const char c : name) {
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
-            return false;
-    }
-    return true;
-}
 
 bool IsNumber(std::string_view value, std::uint64_t minimum, std::uint64_t maximum)
 {
@@ -149,7 +140,7 @@ bool ParseServeConfig(std::string_view text, SServeConfig& config, std::string& 
             const std::size_t dot = rest.find('.');
             const std::string_view entry = rest.substr(0, dot);
             const std::string_view key = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
-            if (!IsEntryName(entry)) {
+            if (!kez::engine::SServerStore::IsEntryName(entry)) {
                 problem = where + "\"" + std::string(name.substr(0, 80)) +
                           "\": an entry's name has 1 to 64 letters, digits, \"_\" and \"-\"";
                 return false;
