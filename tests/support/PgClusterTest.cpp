@@ -52,13 +52,16 @@ std::string QueryOne(const PgCluster& cluster, const std::string& database, cons
 
 // Runs argv with the extra environment entries; its exit code (-1 when it did not exit) and
 // everything it wrote on its standard output and error.
-int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment, std::string& output)
+int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment, std::string& output,
+               pid_t* pid = nullptr)
 {
     const std::filesystem::path errors = kez::test::TestEnvironment::MakeTempDir("run") / "stderr";
     kez::test::PeerProcess process;
     if (!process.Start(argv, environment, errors.string()))
         return -1;
     process.CloseInput();
+    if (pid != nullptr)
+        *pid = process.Pid();
     output.clear();
     std::string line;
     while (process.ReadLine(line, 120s))
@@ -300,7 +303,10 @@ TEST(PgEngineRunTest, RegistersThisProcessDatabase)
     const PgCluster* cluster = kez::test::PgEngineCluster();
     ASSERT_NE(cluster, nullptr);
     const std::string database = kez::test::PgEngineDatabase();
-    EXPECT_TRUE(std::regex_match(database, std::regex("t_" + std::to_string(::getpid()) + "_[0-9a-f]+"))) << database;
+    EXPECT_TRUE(std::regex_match(database, std::regex("t_[0-9]+_[0-9a-f]+"))) << database;
+    // Handed down to the processes this one starts.
+    const char* handedDown = std::getenv("KEZ_TEST_PG_DATABASE");
+    EXPECT_EQ(handedDown != nullptr ? handedDown : "", database);
     EXPECT_EQ(kez::engine::StoreRegistry::NewServerStore(), "pg:test");
     const auto entry = kez::engine::StoreRegistry::FindPgEntry("test");
     ASSERT_TRUE(entry.has_value());
@@ -308,6 +314,9 @@ TEST(PgEngineRunTest, RegistersThisProcessDatabase)
     EXPECT_EQ(QueryOne(*cluster, database, "SELECT current_database()"), database);
     std::printf("database %s\n", database.c_str());
 }
+
+// Runs the case above in another process of this program.
+const std::string kProbe = "--gtest_filter=PgEngineRunTest.RegistersThisProcessDatabase";
 
 std::string DatabaseNamed(const std::string& output)
 {
@@ -321,11 +330,12 @@ TEST(PgEngineRunTest, ARunByHandHasAClusterOfItsOwn)
     if (!PgCluster::BinDir())
         GTEST_SKIP() << "PostgreSQL is not installed";
     std::string output;
-    const int code = RunProgram({ThisProgram(), "--gtest_filter=PgEngineRunTest.RegistersThisProcessDatabase"},
-                                {"KEZ_TEST_ENGINE=pg", "KEZ_TEST_PG_CLUSTER="}, output);
+    pid_t pid = 0;
+    const int code = RunProgram({ThisProgram(), kProbe},
+                                {"KEZ_TEST_ENGINE=pg", "KEZ_TEST_PG_CLUSTER=", "KEZ_TEST_PG_DATABASE="}, output, &pid);
     EXPECT_EQ(code, 0) << output;
     EXPECT_NE(output.find("[       OK ] PgEngineRunTest.RegistersThisProcessDatabase"), std::string::npos) << output;
-    EXPECT_FALSE(DatabaseNamed(output).empty()) << output;
+    EXPECT_EQ(DatabaseNamed(output).rfind("t_" + std::to_string(pid) + "_", 0), 0u) << output;
 }
 
 TEST(PgEngineRunTest, TheRunDropsItsDatabaseOnTheSharedCluster)
@@ -339,8 +349,9 @@ TEST(PgEngineRunTest, TheRunDropsItsDatabaseOnTheSharedCluster)
     std::vector<std::string> databases;
     for (int run = 0; run < 2; ++run) {
         std::string output;
-        const int code = RunProgram({ThisProgram(), "--gtest_filter=PgEngineRunTest.RegistersThisProcessDatabase"},
-                                    {"KEZ_TEST_ENGINE=pg", "KEZ_TEST_PG_CLUSTER=" + folder.string()}, output);
+        const int code = RunProgram(
+            {ThisProgram(), kProbe},
+            {"KEZ_TEST_ENGINE=pg", "KEZ_TEST_PG_CLUSTER=" + folder.string(), "KEZ_TEST_PG_DATABASE="}, output);
         EXPECT_EQ(code, 0) << output;
         databases.push_back(DatabaseNamed(output));
         ASSERT_FALSE(databases.back().empty()) << output;
@@ -353,13 +364,33 @@ TEST(PgEngineRunTest, TheRunDropsItsDatabaseOnTheSharedCluster)
     EXPECT_EQ(QueryOne(cluster, "postgres", "SELECT 1"), "1");
 }
 
+TEST(PgEngineRunTest, AProcessThatARunStartsUsesTheRunsDatabase)
+{
+    if (!PgCluster::BinDir())
+        GTEST_SKIP() << "PostgreSQL is not installed";
+    const std::filesystem::path folder = kez::test::TestEnvironment::MakeTempDir("pgshared");
+    PgCluster cluster;
+    std::string problem;
+    ASSERT_TRUE(cluster.Start(folder, problem)) << problem;
+    const std::string database = "t_1_abc";
+    ASSERT_TRUE(cluster.CreateDatabase(database, problem)) << problem;
+    std::string output;
+    const int code = RunProgram(
+        {ThisProgram(), kProbe},
+        {"KEZ_TEST_ENGINE=pg", "KEZ_TEST_PG_CLUSTER=" + folder.string(), "KEZ_TEST_PG_DATABASE=" + database}, output);
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_EQ(DatabaseNamed(output), database) << output;
+    // The run that made it drops it, not the process it started.
+    EXPECT_EQ(QueryOne(cluster, "postgres", "SELECT count(*) FROM pg_database WHERE datname LIKE 't\\_%'"), "1");
+}
+
 TEST(PgEngineRunTest, ARunWithoutTheFixturesClusterFails)
 {
     if (!PgCluster::BinDir())
         GTEST_SKIP() << "PostgreSQL is not installed";
     std::string output;
     const int code =
-        RunProgram({ThisProgram(), "--gtest_filter=PgEngineRunTest.RegistersThisProcessDatabase"},
+        RunProgram({ThisProgram(), kProbe},
                    {"KEZ_TEST_ENGINE=pg",
                     "KEZ_TEST_PG_CLUSTER=" + (kez::test::TestEnvironment::MakeTempDir("nopg") / "cluster").string()},
                    output);
@@ -372,8 +403,7 @@ TEST(PgEngineRunTest, EveryCaseIsSkippedWithoutPostgreSql)
 {
     std::string output;
     // Without pg_config on PATH there is no PostgreSQL to find.
-    const int code = RunProgram({ThisProgram(), "--gtest_filter=PgEngineRunTest.RegistersThisProcessDatabase"},
-                                {"KEZ_TEST_ENGINE=pg", "PATH=/nonexistent"}, output);
+    const int code = RunProgram({ThisProgram(), kProbe}, {"KEZ_TEST_ENGINE=pg", "PATH=/nonexistent"}, output);
     EXPECT_EQ(code, 0) << output;
     EXPECT_NE(output.find("PostgreSQL is not installed"), std::string::npos) << output;
     EXPECT_NE(output.find("[  SKIPPED ]"), std::string::npos) << output;
