@@ -1,6 +1,7 @@
 #include "base/platform/engine/rql/LikePattern.h"
 #include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/win/ThreadNames.h"
+#include "support/RqlPatternCases.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -953,14 +954,8 @@ TEST(SqliteDialectTest, PatternsTranslateToGlob)
 // The database must match a translated pattern exactly as the engine's own matcher does.
 TEST_F(RelationalStoreTest, TranslatedPatternsMatchAsRqlPatternsDo)
 {
-    const std::vector<std::string> patterns = {
-        "",     "*",     "News",   "*News*", "N?ws",  "[abc]x", "[!abc]x", "[a-c]*",  "[z-a]",    "[]]",
-        "[]a]", "[!]]",  "[-a]",   "[a-]",   "[^a]",  "[^]",    "[!^]",    "[\\]-a]", "\\*",      "a\\?b",
-        "\\[x", "[\\]]", "[\\-a]", "*.txt",  "?",     "??",     "é?",      "[à-ü]",   "Gr[üu]ße", "[*?]",
-        "x[",   "a\\",   "[",      "[]",     "*a*b*", "[!é]",   "]",       "[a-c-e]", "\\a"};
-    const std::vector<std::string> texts = {"",  "News",  "news",  "xNewsy", "Nxws",     "ax",  "dx", "b",    "]", "-",
-                                            "^", "a",     "z",     "*",      "a?b",      "axb", "[x", "x[",   "é", "éa",
-                                            "ü", "Grüße", "Gruße", "\\",     "file.txt", "!",   "ab", "aXbY", "e", "?"};
+    const std::vector<std::string>& patterns = kez::test::RqlPatternCasePatterns();
+    const std::vector<std::string>& texts = kez::test::RqlPatternCaseTexts();
     const Dialect& d = m_store.GetDialect();
     std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::read, m_error);
     ASSERT_TRUE(transaction);
