@@ -455,7 +455,8 @@ TEST(SqliteDialectTest, PatternsTranslateToGlob)
 }
 
 // The cases about the store interface run over every backend: each makes an empty database for
-// a case, stores on it, and stores on another database.
+// a case, stores on it, and stores on another database. PostgreSQL's cases run in the
+// program's PostgreSQL run (pg.*), on its cluster.
 class StoreBackend
 {
 public:
@@ -494,44 +495,16 @@ private:
     std::filesystem::path m_dir;
 };
 
-// The cluster of a PostgreSQL run of the program, or one of this process's own, started by the
-// first case that needs it.
-class PgBackendCluster : public ::testing::Environment
-{
-public:
-    static const kez::test::PgCluster* Get(std::string& problem)
-    {
-        if (const kez::test::PgCluster* run = kez::test::PgEngineCluster())
-            return run;
-        static std::string s_problem;
-        static const bool s_started = [] {
-            s_own = std::make_unique<kez::test::PgCluster>();
-            return s_own->Start(kez::test::TestEnvironment::MakeTempDir("pgstore"), s_problem);
-        }();
-        problem = s_problem;
-        return s_started ? s_own.get() : nullptr;
-    }
-    void TearDown() override
-    {
-        if (s_own)
-            s_own->Stop();
-    }
-
-private:
-    static inline std::unique_ptr<kez::test::PgCluster> s_own;
-};
-
-[[maybe_unused]] const ::testing::Environment* const g_pgBackendCluster =
-    ::testing::AddGlobalTestEnvironment(new PgBackendCluster);
-
 class PgBackend final : public StoreBackend
 {
 public:
     bool Prepare(std::string& problem) override
     {
-        m_cluster = PgBackendCluster::Get(problem);
-        if (m_cluster == nullptr)
+        m_cluster = kez::test::PgEngineCluster();
+        if (m_cluster == nullptr) {
+            problem = "no cluster of the PostgreSQL run";
             return false;
+        }
         static std::atomic<int> s_cases{0};
         m_database = "store_" + std::to_string(::getpid()) + "_" + std::to_string(++s_cases);
         return m_cluster->CreateDatabase(m_database, problem);
@@ -581,8 +554,9 @@ protected:
     void SetUp() override
     {
         if (GetParam() == EBackend::pg) {
-            if (!kez::test::PgCluster::BinDir())
-                GTEST_SKIP() << "PostgreSQL is not installed";
+            // On the program's cluster, with a database per case beside the run's own.
+            if (!kez::test::IsPgEngineRun())
+                GTEST_SKIP() << "runs in the PostgreSQL run of the program (KEZ_TEST_ENGINE=pg)";
             m_backend = std::make_unique<PgBackend>();
         } else {
             m_backend = std::make_unique<SqliteBackend>();
