@@ -499,7 +499,11 @@ bool EmbeddedServerEngine::ReadIntegrityFaults(SessionId session, std::vector<st
             return false;
         if (!CheckTavikRows(transaction, m_sql, faults, storeError))
             return false;
-        std::unique_ptr<IStatement> s = m_sql.Query(transaction, "PRAGMA integrity_check", {}, storeError);
+        // A backend that checks its own pages has no query for it.
+        const std::optional<std::string> check = m_sql.GetDialect().IntegrityCheckQuery();
+        if (!check)
+            return true;
+        std::unique_ptr<IStatement> s = m_sql.Query(transaction, *check, {}, storeError);
         if (!s)
             return false;
         return s->ForEachRow(storeError, [&](const IStatement& row) {

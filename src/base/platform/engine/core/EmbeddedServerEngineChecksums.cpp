@@ -64,8 +64,8 @@ bool CountRows(ITransaction& transaction, const EngineSql& sql, const char* stat
                std::int64_t& rows, StoreError& error)
 {
     bool found = false;
-    return sql.ReadInt(transaction, std::string("SELECT COUNT(*) FROM (") + statement + ")", {StoreValue::Uuid(file)},
-                       rows, found, error);
+    return sql.ReadInt(transaction, std::string("SELECT COUNT(*) FROM (") + statement + ") rows",
+                       {StoreValue::Uuid(file)}, rows, found, error);
 }
 
 // Links the file into the recovery folder under its own name, or its UUID when that is taken.

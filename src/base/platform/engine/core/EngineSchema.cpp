@@ -159,7 +159,7 @@ bool EngineSchema::AddStoredCounts(ITransaction& transaction, const EngineSql& s
     const std::string integer = sql.GetDialect().ColumnType(KezDbDB::eDataTypeInt64);
     for (const char* column : kCountColumns) {
         StoreError probe;
-        if (sql.Query(transaction, std::string("SELECT ") + column + " FROM engine_objects WHERE 0", {}, probe))
+        if (sql.Query(transaction, std::string("SELECT ") + column + " FROM engine_objects WHERE 1 = 0", {}, probe))
             continue;
         if (!sql.Run(transaction, "ALTER TABLE engine_objects ADD COLUMN " + CountColumn(column, integer), {}, error))
             return false;

@@ -17,16 +17,21 @@ namespace {
 
 // Container sizes are their child counts, computed here rather than stored, so they cannot
 // drift. The link and reference counts are the object row's own, which every write of links
-// and references keeps. SQLite's group_concat follows the scan order, which the primary key
-// (object, position) makes the keyword order.
-const char* const kObjectColumns =
-    "o.uuid, o.type, o.name, "
-    "CASE WHEN o.type IN (1, 2) THEN (SELECT COUNT(*) FROM engine_links c WHERE c.folder = o.uuid) ELSE o.size END, "
-    "o.created, o.modified, o.expires, o.owner, o.modified_by, o.checked_out_by, o.locked_by, o.rights, "
-    "o.crc_lo, o.crc_hi, o.original_checksum, o.defect, "
-    "(SELECT group_concat(k.keyword) FROM engine_object_keywords k WHERE k.object = o.uuid), "
-    "o.reference_count, o.referenced_count, o.link_count, "
-    "l.folder, l.name, l.name_key";
+// and references keeps. The keywords come in their order (SQLite's group_concat follows the
+// scan order, which the primary key (object, position) makes the keyword order).
+std::string ObjectColumns(const Dialect& dialect)
+{
+    return "o.uuid, o.type, o.name, "
+           "CASE WHEN o.type IN (1, 2) THEN (SELECT COUNT(*) FROM engine_links c WHERE c.folder = o.uuid) "
+           "ELSE o.size END, "
+           "o.created, o.modified, o.expires, o.owner, o.modified_by, o.checked_out_by, o.locked_by, o.rights, "
+           "o.crc_lo, o.crc_hi, o.original_checksum, o.defect, "
+           "(SELECT " +
+           dialect.GroupConcat("k.keyword", "k.position") +
+           " FROM engine_object_keywords k WHERE k.object = o.uuid), "
+           "o.reference_count, o.referenced_count, o.link_count, "
+           "l.folder, l.name, l.name_key";
+}
 
 const char* const kFirstLinkJoin = " JOIN engine_links l ON l.object = o.uuid AND l.position = "
                                    "(SELECT MIN(p.position) FROM engine_links p WHERE p.object = o.uuid)";
@@ -113,9 +118,9 @@ STypeFilter FilterOf(int selector)
 
 } // namespace
 
-const char* FilePool::RecordColumns() noexcept
+std::string FilePool::RecordColumns(const Dialect& dialect)
 {
-    return kObjectColumns;
+    return ObjectColumns(dialect);
 }
 
 void FilePool::ReadRecord(const IStatement& row, ObjectRecord& object, std::string& scratch)
@@ -245,11 +250,11 @@ bool FilePool::ReadObject(ITransaction& transaction, const CUUID& uuid, const CU
     const bool ok =
         folder.IsNull()
             ? ReadRows(transaction,
-                       std::string("SELECT ") + kObjectColumns + " FROM engine_objects o" + kFirstLinkJoin +
+                       "SELECT " + ObjectColumns(m_sql.GetDialect()) + " FROM engine_objects o" + kFirstLinkJoin +
                            " WHERE o.uuid = ?1",
                        {StoreValue::Uuid(uuid)}, rows, nullptr, error)
             : ReadRows(transaction,
-                       std::string("SELECT ") + kObjectColumns +
+                       "SELECT " + ObjectColumns(m_sql.GetDialect()) +
                            " FROM engine_objects o JOIN engine_links l ON l.object = o.uuid AND l.folder = ?2"
                            " WHERE o.uuid = ?1",
                        {StoreValue::Uuid(uuid), StoreValue::Uuid(folder)}, rows, nullptr, error);
@@ -615,10 +620,12 @@ bool FilePool::InsertReference(ITransaction& transaction, const CUUID& object, c
 {
     const std::vector<StoreValue> ids = {StoreValue::Uuid(object), StoreValue::Uuid(referenced)};
     return m_sql.Run(transaction, "INSERT INTO engine_references (object, referenced) VALUES (?1, ?2)", ids, error) &&
-           m_sql.Run(transaction,
-                     "UPDATE engine_objects SET reference_count = reference_count + (uuid = ?1), "
-                     "referenced_count = referenced_count + (uuid = ?2) WHERE uuid IN (?1, ?2)",
-                     ids, error);
+           m_sql.Run(
+               transaction,
+               "UPDATE engine_objects SET reference_count = reference_count + CASE WHEN uuid = ?1 THEN 1 ELSE 0 END, "
+               "referenced_count = referenced_count + CASE WHEN uuid = ?2 THEN 1 ELSE 0 END "
+               "WHERE uuid IN (?1, ?2)",
+               ids, error);
 }
 
 bool FilePool::ReplaceReference(ITransaction& transaction, const CUUID& object, const CUUID& original,
@@ -628,10 +635,11 @@ bool FilePool::ReplaceReference(ITransaction& transaction, const CUUID& object, 
                                          StoreValue::Uuid(replacement)};
     return m_sql.Run(transaction, "UPDATE engine_references SET referenced = ?3 WHERE object = ?1 AND referenced = ?2",
                      ids, error) &&
-           m_sql.Run(transaction,
-                     "UPDATE engine_objects SET referenced_count = referenced_count + (uuid = ?3) - (uuid = ?2) "
-                     "WHERE uuid IN (?2, ?3)",
-                     ids, error);
+           m_sql.Run(
+               transaction,
+               "UPDATE engine_objects SET referenced_count = referenced_count + CASE WHEN uuid = ?3 THEN 1 ELSE 0 END "
+               "- CASE WHEN uuid = ?2 THEN 1 ELSE 0 END WHERE uuid IN (?2, ?3)",
+               ids, error);
 }
 
 bool FilePool::CopyReferences(ITransaction& transaction, const CUUID& object, const CUUID& copy,
@@ -710,7 +718,7 @@ bool FilePool::ReadChildren(ITransaction& transaction, const CUUID& folder, int 
     // folder's files, so a folder of a million files lists its few folders at once.
     const char* entry = filter.entry == 1 ? " AND l.container = 1" : filter.entry == 0 ? " AND l.container = 0" : "";
     return ReadRows(transaction,
-                    std::string("SELECT ") + kObjectColumns +
+                    "SELECT " + ObjectColumns(m_sql.GetDialect()) +
                         " FROM engine_links l JOIN engine_objects o ON o.uuid = l.object"
                         " WHERE l.folder = ?1 AND l.name_key > ?2 AND o.type BETWEEN ?3 AND ?4"
                         " AND NOT (?5 = 1 AND o.type IN (1, 2))" +
@@ -751,7 +759,7 @@ bool FilePool::ReadByKeyword(ITransaction& transaction, std::int16_t keyword, co
 {
     return ReadRows(
         transaction,
-        std::string("SELECT ") + kObjectColumns +
+        "SELECT " + ObjectColumns(m_sql.GetDialect()) +
             " FROM engine_object_keywords w JOIN engine_objects o ON o.uuid = w.object" + kFirstLinkJoin +
             " WHERE w.keyword = ?1 AND w.object > ?2 ORDER BY w.object LIMIT ?3",
         {StoreValue::Int64(keyword), StoreValue::Uuid(afterUuid), StoreValue::Int64(static_cast<std::int64_t>(limit))},

@@ -102,7 +102,7 @@ public:
                     StoreError& error) const;
     // The columns of a record as ReadRecord reads them (columns 0 to 22), over engine_objects o
     // and the engine_links l that lists it.
-    static const char* RecordColumns() noexcept;
+    static std::string RecordColumns(const Dialect& dialect);
     // The record of the current row of a statement over RecordColumns; scratch is reused text.
     static void ReadRecord(const IStatement& row, ObjectRecord& object, std::string& scratch);
     // The object as folder lists it, or through its first link for a null folder; folderPath

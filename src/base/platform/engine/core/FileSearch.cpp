@@ -381,6 +381,10 @@ const char* const kTree = "WITH RECURSIVE tree (uuid, level) AS ("
                           " JOIN engine_links l ON l.folder = t.uuid AND l.container = 1"
                           " WHERE t.level < ?4)";
 
+// Parameters ?3 and ?4, null where a statement needs them for nothing but their numbers; the
+// casts give them a type, which a backend with typed parameters needs.
+const char* const kUnusedNulls = "CAST(?3 AS TEXT) IS NULL AND CAST(?4 AS TEXT) IS NULL";
+
 } // namespace
 
 bool FileSearch::LoadScope(ITransaction& transaction, StoreError& error)
@@ -392,7 +396,8 @@ bool FileSearch::LoadScope(ITransaction& transaction, StoreError& error)
         return true;
     const std::string sql = std::string(kTree) +
                             " SELECT t.uuid, (SELECT COUNT(*) FROM engine_links s WHERE s.folder = t.uuid)"
-                            " FROM (SELECT DISTINCT uuid FROM tree) t WHERE ?1 IS NULL AND ?2 IS NULL";
+                            " FROM (SELECT DISTINCT uuid FROM tree) t"
+                            " WHERE CAST(?1 AS TEXT) IS NULL AND CAST(?2 AS TEXT) IS NULL";
     std::unique_ptr<IStatement> s = m_sql.Query(transaction, sql,
                                                 {StoreValue::Null(), StoreValue::Null(), StoreValue::Uuid(m_folder),
                                                  StoreValue::Int64(m_recursive ? kMaxDepth : 0)},
@@ -436,9 +441,11 @@ bool FileSearch::ReadCandidates(ITransaction& transaction, const CUUID& afterUui
         // object, so a whole search walks the links once.
         parameters.push_back(StoreValue::Null());
         parameters.push_back(StoreValue::Null());
-        sql = "SELECT l.object, l.folder, o.name, l.name FROM engine_links l CROSS JOIN engine_objects o"
-              " ON o.uuid = l.object WHERE l.object > ?1 AND ?2 IS NOT NULL AND ?3 IS NULL AND ?4 IS NULL" +
-              m_conditions + " ORDER BY l.object, l.position";
+        sql = "SELECT l.object, l.folder, o.name, l.name FROM engine_links l " +
+              std::string(m_sql.GetDialect().OrderedJoin()) +
+              " engine_objects o ON o.uuid = l.object"
+              " WHERE l.object > ?1 AND ?2 IS NOT NULL AND " +
+              kUnusedNulls + m_conditions + " ORDER BY l.object, l.position";
     } else if (m_scoped) {
         // The object is reported through the first of its links that lies in the scope.
         parameters.push_back(StoreValue::Uuid(m_folder));
@@ -457,10 +464,10 @@ bool FileSearch::ReadCandidates(ITransaction& transaction, const CUUID& afterUui
         // object. ?3 and ?4 keep their numbers, so the criteria's numbers hold for every statement.
         parameters.push_back(StoreValue::Null());
         parameters.push_back(StoreValue::Null());
-        sql = std::string("SELECT ") + FilePool::RecordColumns() +
+        sql = "SELECT " + FilePool::RecordColumns(m_sql.GetDialect()) +
               ", l.object IS NOT NULL FROM engine_objects o LEFT JOIN engine_links l ON l.object = o.uuid"
-              " WHERE o.uuid > ?1 AND ?2 IS NOT NULL AND ?3 IS NULL AND ?4 IS NULL" +
-              m_conditions + " ORDER BY o.uuid, l.position";
+              " WHERE o.uuid > ?1 AND ?2 IS NOT NULL AND " +
+              kUnusedNulls + m_conditions + " ORDER BY o.uuid, l.position";
     }
     parameters.insert(parameters.end(), m_parameters.begin(), m_parameters.end());
     std::unique_ptr<IStatement> s = m_sql.Query(transaction, sql, parameters, error);

@@ -182,15 +182,17 @@ bool TaskRunner::EnsureTables(StoreError& error)
     return EngineSchema::AddTablesOnce(
         m_store, m_sql, "engine_task_done",
         [&](ITransaction& transaction) {
-            return m_sql.Run(
-                       transaction,
-                       "CREATE TABLE IF NOT EXISTS engine_task_lease (id INTEGER PRIMARY KEY CHECK (id = 1), "
-                       "holder TEXT NOT NULL, host TEXT NOT NULL, pid INTEGER NOT NULL, preferred INTEGER NOT NULL, "
-                       "expires INTEGER NOT NULL)",
-                       {}, error) &&
+            const SchemaText s(m_sql.GetDialect());
+            return m_sql.Run(transaction,
+                             "CREATE TABLE IF NOT EXISTS engine_task_lease (id " + s.integer +
+                                 " PRIMARY KEY CHECK (id = 1), holder " + s.text + " NOT NULL, host " + s.text +
+                                 " NOT NULL, pid " + s.integer + " NOT NULL, preferred " + s.integer +
+                                 " NOT NULL, expires " + s.integer + " NOT NULL)",
+                             {}, error) &&
                    m_sql.Run(transaction,
-                             "CREATE TABLE IF NOT EXISTS engine_task_done (task BLOB NOT NULL, due INTEGER NOT NULL, "
-                             "lead INTEGER NOT NULL, done_at INTEGER NOT NULL, PRIMARY KEY (task, due, lead))",
+                             "CREATE TABLE IF NOT EXISTS engine_task_done (task " + s.uuid + " NOT NULL, due " +
+                                 s.integer + " NOT NULL, lead " + s.integer + " NOT NULL, done_at " + s.integer +
+                                 " NOT NULL, PRIMARY KEY (task, due, lead))",
                              {}, error);
         },
         error);
@@ -305,13 +307,14 @@ bool TaskRunner::Pass(StoreError& error)
             m_holding = false;
             return true;
         }
-        if (!m_sql.Run(*transaction,
-                       "INSERT OR REPLACE INTO engine_task_lease (id, holder, host, pid, preferred, expires) "
-                       "VALUES (1, ?1, ?2, ?3, ?4, ?5)",
-                       {StoreValue::Text(m_token), StoreValue::Text(m_host), StoreValue::Int64(m_pid),
-                        StoreValue::Int64(m_settings.preferTaskLease ? 1 : 0),
-                        StoreValue::Int64(nowMs + m_settings.taskLeaseExpiry.count())},
-                       error) ||
+        // The lease row is the one row of id 1.
+        if (!m_sql.Run(
+                *transaction,
+                m_sql.GetDialect().Upsert("engine_task_lease", "id", {"holder", "host", "pid", "preferred", "expires"}),
+                {StoreValue::Int64(1), StoreValue::Text(m_token), StoreValue::Text(m_host), StoreValue::Int64(m_pid),
+                 StoreValue::Int64(m_settings.preferTaskLease ? 1 : 0),
+                 StoreValue::Int64(nowMs + m_settings.taskLeaseExpiry.count())},
+                error) ||
             !RunDue(*transaction, notes, error) || !m_log.AppendAll(*transaction, notes, nowMs, error) ||
             !transaction->Commit(error))
             return false;
@@ -416,7 +419,8 @@ bool TaskRunner::Claim(ITransaction& transaction, const STask& task, std::int64_
 {
     std::int64_t changed = 0;
     if (!m_sql.Run(transaction,
-                   "INSERT OR IGNORE INTO engine_task_done (task, due, lead, done_at) VALUES (?1, ?2, ?3, ?4)",
+                   "INSERT INTO engine_task_done (task, due, lead, done_at) VALUES (?1, ?2, ?3, ?4) "
+                   "ON CONFLICT DO NOTHING",
                    {StoreValue::Uuid(task.id), StoreValue::Int64(due), StoreValue::Int64(lead),
                     StoreValue::Int64(NowSeconds())},
                    error, &changed))

@@ -57,6 +57,10 @@ public:
     virtual std::string Upsert(std::string_view table, std::string_view keyColumn,
                                const std::vector<std::string>& columns) const = 0;
 
+    // The inner join ("a <OrderedJoin> b ON ...") that keeps the table on its left the outer loop
+    // of the plan, for a statement whose order that table's index gives.
+    virtual std::string_view OrderedJoin() const = 0;
+
     // An aggregate of the texts of expression joined by ",", in the order of orderBy.
     virtual std::string GroupConcat(std::string_view expression, std::string_view orderBy) const = 0;
     // A query whose rows are the faults the backend finds in its own database ("ok" alone when

@@ -25,6 +25,8 @@ public:
     std::string_view BatchInsert() const override { return "INSERT"; }
     std::string Upsert(std::string_view table, std::string_view keyColumn,
                        const std::vector<std::string>& columns) const override;
+    // The planner orders the joins itself (CROSS JOIN takes no ON here).
+    std::string_view OrderedJoin() const override { return "JOIN"; }
     std::string GroupConcat(std::string_view expression, std::string_view orderBy) const override;
     std::optional<std::string> IntegrityCheckQuery() const override { return std::nullopt; }
 };

@@ -23,6 +23,8 @@ public:
     std::string_view BatchInsert() const override { return "INSERT OR FAIL"; }
     std::string Upsert(std::string_view table, std::string_view keyColumn,
                        const std::vector<std::string>& columns) const override;
+    // CROSS JOIN is an inner join that the planner never reorders.
+    std::string_view OrderedJoin() const override { return "CROSS JOIN"; }
     // group_concat follows the scan order, which callers give through their index.
     std::string GroupConcat(std::string_view expression, std::string_view orderBy) const override;
     std::optional<std::string> IntegrityCheckQuery() const override { return std::string("PRAGMA integrity_check"); }
