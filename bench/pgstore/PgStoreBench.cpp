@@ -13,7 +13,10 @@
 //
 // N from --files=N or KEZ_BENCH_FILES (default 1,000,000), C from --calls=C (KEZ_BENCH_CALLS,
 // 10,000), M from --changes=M (KEZ_BENCH_CHANGES, 200), K from --iterations=K
-// (KEZ_BENCH_ITERATIONS, 5). Without PostgreSQL installed it measures nothing and says so.
+// (KEZ_BENCH_ITERATIONS, 5). With --analyze the cluster gathers its planner statistics
+// (ANALYZE) once the servers are filled, as an operator would after a bulk import; without it
+// they are whatever autovacuum gathered meanwhile. Without PostgreSQL installed it measures
+// nothing and says so.
 
 #include "support/BenchKeywordWatcher.h"
 #include "support/BenchMedian.h"
@@ -85,6 +88,7 @@ std::size_t g_nFiles = 1000000;
 std::size_t g_nCalls = 10000;
 std::size_t g_nChanges = 200;
 std::size_t g_nIterations = 5;
+bool g_analyze = false;
 std::filesystem::path g_root;
 std::string g_password;
 
@@ -479,6 +483,13 @@ int Run()
             return 1;
         }
     }
+    if (g_analyze) {
+        kez::test::CPgSession session;
+        if (!session.Open(cluster.Connection(kDatabase), failure) || !session.Execute("ANALYZE", failure)) {
+            std::fprintf(stderr, "ANALYZE failed: %s\n", failure.c_str());
+            return 1;
+        }
+    }
     const std::string durability[2] = {
         SqliteDurability(g_root / "LOCALHOST" / kServers[kSqlite] / kez::engine::NamingService::kDatabaseFile),
         PgDurability(cluster)};
@@ -505,6 +516,9 @@ int Run()
                 static_cast<int>(service.Pid()));
     for (int s = 0; s < 2; ++s)
         std::printf("  %-12s %s\n", kSideNames[s], durability[s].c_str());
+    std::printf("  %-12s %s\n", "",
+                g_analyze ? "planner statistics gathered after the fill (--analyze)"
+                          : "planner statistics as autovacuum left them");
 
     std::vector<double> enumMs[2];
     if (!MeasureEnumTree(sides, folders, enumMs, failure)) {
@@ -585,6 +599,7 @@ int Run()
 int main(int argc, char** argv)
 {
     ReadSettings(argc, argv);
+    g_analyze = kez::bench::TakeFlag(argc, argv, "--analyze");
     for (int i = 1; i < argc; ++i) {
         std::fprintf(stderr, "unknown argument %s\n", argv[i]);
         return 2;
