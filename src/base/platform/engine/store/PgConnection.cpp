@@ -130,12 +130,15 @@ std::unique_ptr<PgConnection> PgConnection::Open(const PgStoreSettings& settings
         return nullptr;
     }
     // The settings the statements and their decoding rely on, whatever the server's defaults:
-    // bytea read in hex, reals in their shortest exact form, backslashes plain in literals.
-    const std::string setup =
-        "SET search_path TO " + QuotePgIdentifier(schema) +
-        "; SET bytea_output = 'hex'; SET extra_float_digits = 1;"
-        " SET standard_conforming_strings = on; SELECT current_setting('server_encoding'), datcollate FROM pg_database"
-        " WHERE datname = current_database()";
+    // bytea read in hex, reals in their shortest exact form, backslashes plain in literals. No
+    // JIT: the engine's statements are short, and one whose estimate runs high (a count per row
+    // that is never run) would spend far longer compiling than running, at every page of a
+    // listing.
+    const std::string setup = "SET search_path TO " + QuotePgIdentifier(schema) +
+                              "; SET bytea_output = 'hex'; SET extra_float_digits = 1;"
+                              " SET standard_conforming_strings = on; SET jit = off; SELECT "
+                              "current_setting('server_encoding'), datcollate FROM pg_database"
+                              " WHERE datname = current_database()";
     PgResult result = connection->Exec(setup, "connection setup", error);
     if (!result) {
         error.code = EStoreCode::cantOpen;
