@@ -37,19 +37,24 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -444,6 +449,68 @@ bool MeasureChanges(PeerProcess writers[2], CWatcher listeners[2], std::vector<d
     return true;
 }
 
+// Stop signals ------------------------------------------------------------------------------------
+
+// What a stop signal would leave behind: the cluster (whose processes run as another user) and
+// the service, while they run.
+std::atomic<kez::test::PgCluster*> g_cluster{nullptr};
+std::atomic<CSocketService*> g_service{nullptr};
+int g_signalPipe[2] = {-1, -1};
+
+// Held by the stop signal's cleanup from its start until the process ends, so that no object
+// it stops is destroyed meanwhile.
+std::mutex g_stopMutex;
+
+// Holds object in slot for the life of this, declared just after the object (so that it goes
+// first: once a stop signal came, the object stays until the process ends).
+template <class T> struct SRegistered
+{
+    SRegistered(std::atomic<T*>& slot, T* object) : m_slot(slot) { m_slot = object; }
+    ~SRegistered()
+    {
+        std::lock_guard lock(g_stopMutex);
+        m_slot = nullptr;
+    }
+    SRegistered(const SRegistered&) = delete;
+    SRegistered& operator=(const SRegistered&) = delete;
+
+    std::atomic<T*>& m_slot;
+};
+
+extern "C" void OnStopSignal(int signal)
+{
+    const unsigned char byte = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// SIGINT and SIGTERM stop the service and the cluster, remove the run's folder and end the
+// process, from a thread of their own (the handler only tells it).
+void WatchStopSignals()
+{
+    if (::pipe2(g_signalPipe, O_CLOEXEC) != 0)
+        return;
+    struct sigaction action
+    {
+    };
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+    std::thread([] {
+        unsigned char signal = 0;
+        while (::read(g_signalPipe[0], &signal, 1) < 0 && errno == EINTR) {
+        }
+        g_stopMutex.lock();
+        if (CSocketService* service = g_service.load())
+            service->Stop();
+        if (kez::test::PgCluster* cluster = g_cluster.load())
+            cluster->Stop();
+        std::error_code ignored;
+        std::filesystem::remove_all(g_root, ignored);
+        std::_Exit(128 + signal);
+    }).detach();
+}
+
 void ReadSettings(int& argc, char** argv)
 {
     using kez::bench::SSizeOption;
@@ -463,6 +530,7 @@ int Run()
     }
     std::string failure;
     kez::test::PgCluster cluster;
+    const SRegistered<kez::test::PgCluster> registeredCluster(g_cluster, &cluster);
     if (!cluster.Start(g_root / "cluster", failure, true) || !cluster.CreateDatabase(kDatabase, failure)) {
         std::fprintf(stderr, "no PostgreSQL cluster: %s\n", failure.c_str());
         return 1;
@@ -495,6 +563,7 @@ int Run()
         PgDurability(cluster)};
 
     CSocketService service;
+    const SRegistered<CSocketService> registeredService(g_service, &service);
     if (!service.Start(config, failure)) {
         std::fprintf(stderr, "%s\n", failure.c_str());
         return 1;
@@ -616,6 +685,7 @@ int main(int argc, char** argv)
     settings.passwordIterations = 1000;
     ServerConnector::SetSettings(settings);
     g_password = RandomPassword();
+    WatchStopSignals();
 
     const int rc = Run();
     std::error_code ignored;
