@@ -283,8 +283,23 @@ TEST_F(PgServesTest, OneServeHoldsTheTaskLeaseUntilItStops)
     ASSERT_TRUE(m_first.Signal(SIGTERM));
     const int status = m_first.Wait();
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // Released on the way out.
     EXPECT_NE(LeaseHolder(), first);
     EXPECT_TRUE(WaitForLeaseHolder(m_second.Pid()));
+}
+
+TEST_F(PgServesTest, AKilledLeaseHolderLeavesTheLeaseToTheOther)
+{
+    PeerProcess survivor;
+    ASSERT_NE(StartSecondPeer(survivor, "survivor"), 0) << m_lastLine;
+    ASSERT_EQ(LeaseHolder(), m_first.Pid());
+    const int status = m_first.Kill();
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_TRUE(WaitForLeaseHolder(m_second.Pid()));
+    // The console of the other serve carries on.
+    PeerProcess again;
+    ASSERT_NE(StartSecondPeer(again, "again"), 0) << m_lastLine;
+    EXPECT_TRUE(AddKeywordHeard(again, survivor, "after the kill"));
 }
 
 // The channel the stores of the schema listen on: "kez_" and the 32-bit FNV-1a hash of its
