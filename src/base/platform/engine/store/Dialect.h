@@ -66,6 +66,9 @@ public:
     // A query whose rows are the faults the backend finds in its own database ("ok" alone when
     // it finds none); nothing for a backend that checks its pages itself.
     virtual std::optional<std::string> IntegrityCheckQuery() const = 0;
+    // A query whose one row and column is the bytes the server's tables and indexes take;
+    // nothing for a backend whose database is a file that the engine measures itself.
+    virtual std::optional<std::string> StoreSizeQuery() const = 0;
 };
 
 } // namespace kez::engine

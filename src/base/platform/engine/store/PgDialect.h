@@ -29,6 +29,8 @@ public:
     std::string_view OrderedJoin() const override { return "JOIN"; }
     std::string GroupConcat(std::string_view expression, std::string_view orderBy) const override;
     std::optional<std::string> IntegrityCheckQuery() const override { return std::nullopt; }
+    // The tables of the current schema with their indexes and out-of-line values.
+    std::optional<std::string> StoreSizeQuery() const override;
 };
 
 } // namespace kez::engine

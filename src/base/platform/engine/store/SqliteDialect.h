@@ -28,6 +28,7 @@ public:
     // group_concat follows the scan order, which callers give through their index.
     std::string GroupConcat(std::string_view expression, std::string_view orderBy) const override;
     std::optional<std::string> IntegrityCheckQuery() const override { return std::string("PRAGMA integrity_check"); }
+    std::optional<std::string> StoreSizeQuery() const override { return std::nullopt; }
 };
 
 } // namespace kez::engine
