@@ -100,13 +100,49 @@ function(kez_add_library name)
     endif()
 endfunction()
 
+# kez_pg_cluster_available(<out>): whether this machine can run a throwaway PostgreSQL cluster,
+# that is whether `pg_config --bindir` names a folder with initdb and pg_ctl (Debian keeps them
+# off PATH, and libpq's development package brings pg_config without the server). Says so once
+# when it cannot.
+function(kez_pg_cluster_available out)
+    # Looked up anew on each configure (once per run), so that installing PostgreSQL later is seen.
+    get_property(checked GLOBAL PROPERTY KEZ_PG_CHECKED)
+    if(NOT checked)
+        find_program(KEZ_PG_CONFIG pg_config)
+        set(bindir "")
+        if(KEZ_PG_CONFIG)
+            execute_process(COMMAND ${KEZ_PG_CONFIG} --bindir OUTPUT_VARIABLE bindir
+                            OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE status)
+            if(NOT status EQUAL 0 OR NOT EXISTS "${bindir}/initdb" OR NOT EXISTS "${bindir}/pg_ctl")
+                set(bindir "")
+            endif()
+        endif()
+        if(NOT bindir)
+            message(STATUS "PostgreSQL is not installed (no initdb and pg_ctl in the folder of pg_config --bindir): "
+                           "the suites' PostgreSQL runs are not registered")
+        endif()
+        set_property(GLOBAL PROPERTY KEZ_PG_CHECKED TRUE)
+        set_property(GLOBAL PROPERTY KEZ_PG_BINDIR "${bindir}")
+    endif()
+    get_property(bindir GLOBAL PROPERTY KEZ_PG_BINDIR)
+    if(bindir)
+        set(${out} TRUE PARENT_SCOPE)
+    else()
+        set(${out} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+
 # kez_add_test_program(<name> LIBS <targets...> [SOURCES <files...>] [TIMEOUT <s>] [LABELS <labels...>]
-#                      [BOTH_ENGINES])
+#                      [BOTH_ENGINES] [PG_ENGINE])
 # One GoogleTest program per folder of tests/; every case becomes a CTest test with a time-out.
 # BOTH_ENGINES runs every case a second time, named "remote.<case>" and labelled remote, with the
 # default naming service's servers reached through the engine service on loopback.
+# PG_ENGINE runs every case once more, named "pg.<case>" and labelled pg, with every new server
+# kept in PostgreSQL: a database per process on a cluster of the program's own in
+# <build>/pg/<name>, started by the test "<name>.pg.start" and stopped by "<name>.pg.stop" (a
+# CTest fixture). Only where PostgreSQL is installed.
 function(kez_add_test_program name)
-    cmake_parse_arguments(ARG "BOTH_ENGINES" "TIMEOUT" "LIBS;SOURCES;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "BOTH_ENGINES;PG_ENGINE" "TIMEOUT" "LIBS;SOURCES;LABELS" ${ARGN})
     if(NOT ARG_SOURCES)
         file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     endif()
@@ -137,6 +173,28 @@ function(kez_add_test_program name)
             DISCOVERY_TIMEOUT 60
             TEST_PREFIX remote.
             PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS};remote" ENVIRONMENT KEZ_TEST_ENGINE=remote)
+    endif()
+    if(ARG_PG_ENGINE)
+        kez_pg_cluster_available(pg)
+    endif()
+    if(ARG_PG_ENGINE AND pg)
+        if(NOT kez_testsupport_pg IN_LIST ARG_LIBS)
+            target_link_libraries(${name} PRIVATE kez_testsupport_pg)
+        endif()
+        add_dependencies(${name} kez_pgcluster)
+        set(cluster ${CMAKE_BINARY_DIR}/pg/${name})
+        add_test(NAME ${name}.pg.start COMMAND kez_pgcluster start ${cluster})
+        add_test(NAME ${name}.pg.stop COMMAND kez_pgcluster stop ${cluster})
+        set_tests_properties(${name}.pg.start PROPERTIES FIXTURES_SETUP pg_${name} TIMEOUT 120
+                             LABELS "${ARG_LABELS};pg")
+        set_tests_properties(${name}.pg.stop PROPERTIES FIXTURES_CLEANUP pg_${name} TIMEOUT 120
+                             LABELS "${ARG_LABELS};pg")
+        gtest_discover_tests(${name}
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 60
+            TEST_PREFIX pg.
+            PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS};pg" FIXTURES_REQUIRED pg_${name}
+                       ENVIRONMENT "KEZ_TEST_ENGINE=pg;KEZ_TEST_PG_CLUSTER=${cluster}")
     endif()
 endfunction()
 

@@ -28,6 +28,9 @@ public:
     void Stop();
     // Leaves the cluster running when this object goes (a fixture that starts it for others).
     void Release() { m_owned = false; }
+    // Takes over an attached cluster, so that Stop stops it and removes its folders (the
+    // fixture that ends a cluster another process started).
+    void Adopt() { m_owned = IsRunning(); }
     ~PgCluster();
 
     bool IsRunning() const { return !m_socketDir.empty(); }

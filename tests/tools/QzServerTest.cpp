@@ -1,13 +1,17 @@
 #include "base/platform/dbcommon/VOFChecksum.h"
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/engine/core/ServerKey.h"
+#include "base/platform/engine/core/ServerStore.h"
+#include "base/platform/engine/store/PgStore.h"
 #include "base/platform/engine/store/SqliteStore.h"
+#include "base/platform/engine/store/StoreRegistry.h"
 #include "base/platform/engineapi/EngineCallKind.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/TavikTables.h"
 #include "base/platform/kezrpc/Certificates.h"
 #include "base/platform/kezrpc/RemoteServerEngine.h"
 #include "support/PeerProcess.h"
+#include "support/PgCluster.h"
 #include "support/TestEnvironment.h"
 #include "support/TestServerRoot.h"
 
@@ -32,6 +36,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <poll.h>
 #include <regex>
 #include <set>
@@ -41,6 +46,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -1223,6 +1229,216 @@ TEST_F(QzServerTest, RemoveTakesAServerAwayOnlyWhenConfirmed)
     run = Run({"remove", "Broken", "--yes"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_FALSE(ServerExists("Broken"));
+}
+
+// A server kept in PostgreSQL is made only in an entry of a private configuration file, and a
+// refusal never shows what the file holds.
+TEST_F(QzServerTest, CreateInADatabaseNeedsItsEntryInAPrivateConfiguration)
+{
+    const std::string secret = "Sw0rdf1sh-db";
+    const std::string entries =
+        "pg.main.host = /nonexistent\npg.main.dbname = kez\npg.main.password = " + secret + "\n";
+    const std::filesystem::path good = m_dir / "good.conf";
+    const std::filesystem::path open = m_dir / "open.conf";
+    const std::filesystem::path bad = m_dir / "bad.conf";
+    WriteAll(good, entries);
+    WriteAll(open, entries);
+    WriteAll(bad, entries + "pg.main.pasword = " + secret + "\n");
+    ASSERT_EQ(::chmod(good.c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0640), 0);
+    ASSERT_EQ(::chmod(bad.c_str(), 0600), 0);
+    struct SCase
+    {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string message;
+    };
+    const std::vector<SCase> cases{
+        {{"create", "Demo", "--store", "pg:main"}, 2, "--store needs --config FILE"},
+        {{"create", "Demo", "--store", "sqlite", "--config", good.string()}, 2, "--store takes pg:ENTRY"},
+        {{"create", "Demo", "--store", "pg:", "--config", good.string()}, 2, "--store takes pg:ENTRY"},
+        {{"create", "Demo", "--store", "pg:ma in", "--config", good.string()}, 2, "--store takes pg:ENTRY"},
+        {{"create", "Demo", "--store", "pg:main/x", "--config", good.string()}, 2, "--store takes pg:ENTRY"},
+        {{"create", "Demo", "--config", good.string()}, 2, "--config is only for --store pg:ENTRY"},
+        {{"create", "Demo", "--store", "pg:other", "--config", good.string()},
+         2,
+         "the configuration \"" + good.string() + "\" has no entry \"other\""},
+        {{"create", "Demo", "--store", "pg:main", "--config", open.string()}, 1, "has mode 0640; it must be 0600"},
+        {{"create", "Demo", "--store", "pg:main", "--config", bad.string()},
+         1,
+         "create: the configuration \"" + bad.string() + "\", line 4: unknown key \"pg.main.pasword\""},
+        {{"create", "Demo", "--store", "pg:main", "--config", (m_dir / "missing.conf").string()}, 1, "cannot be read"},
+        {{"copy", "Demo", "Copy", "--config", open.string()}, 1, "copy: the configuration"},
+        {{"remove", "Demo", "--yes", "--config", bad.string()}, 1, "remove: the configuration"},
+    };
+    for (const SCase& c : cases) {
+        std::string label;
+        for (const std::string& word : c.arguments)
+            label += "[" + word + "]";
+        SCOPED_TRACE(label);
+        const SRun run = Run(c.arguments, std::string(kAdminPassword) + "\n");
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_FALSE(Contains(run.out + run.err, secret)) << run.err;
+        EXPECT_FALSE(ServerExists("Demo"));
+    }
+}
+
+namespace {
+
+// The cases that keep servers in a throwaway PostgreSQL cluster, one for the program, and a
+// database of their own each, named by the entry "main" of a private configuration file.
+class QzServerPgTest : public QzServerTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!kez::test::PgCluster::BinDir() || s_cluster)
+            return;
+        s_cluster = new kez::test::PgCluster;
+        if (!s_cluster->Start(kez::test::TestEnvironment::MakeTempDir("qzserver-cluster"), s_problem)) {
+            delete s_cluster;
+            s_cluster = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_cluster;
+        s_cluster = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!kez::test::PgCluster::BinDir())
+            GTEST_SKIP() << "PostgreSQL is not installed (no pg_config --bindir with initdb and pg_ctl)";
+        QzServerTest::SetUp();
+        ASSERT_NE(s_cluster, nullptr) << s_problem;
+        m_database = "qzserver_" + std::to_string(++s_databases);
+        std::string problem;
+        ASSERT_TRUE(s_cluster->CreateDatabase(m_database, problem)) << problem;
+        std::string text = "# the test's database\n";
+        for (const auto& [keyword, value] : s_cluster->Connection(m_database).keywords)
+            text += "pg.main." + keyword + " = " + value + "\n";
+        // The cluster lets its local users in without one; it must never be shown all the same.
+        text += "pg.main.password = " + std::string(kDatabasePassword) + "\n";
+        m_config = m_dir / "serve.conf";
+        WriteAll(m_config, text);
+        ASSERT_EQ(::chmod(m_config.c_str(), 0600), 0);
+        // This process opens the servers the tool makes with the same entry.
+        m_previousEntry = StoreRegistry::FindPgEntry("main");
+        PgConnectionValues values = s_cluster->Connection(m_database);
+        StoreRegistry::SetPgEntries({{"main", values}});
+    }
+    void TearDown() override
+    {
+        if (IsSkipped())
+            return;
+        QzServerTest::TearDown();
+        StoreRegistry::SetPgEntries({});
+        if (m_previousEntry)
+            StoreRegistry::SetPgEntries({{"main", *m_previousEntry}});
+        std::string problem;
+        if (s_cluster && !m_database.empty()) {
+            EXPECT_TRUE(s_cluster->DropDatabase(m_database, problem)) << problem;
+        }
+    }
+
+    SServerStore StoreOf(const std::string& server) const
+    {
+        SServerStore store;
+        std::string problem;
+        EXPECT_TRUE(SServerStore::Read(m_root / "LOCALHOST" / server, store, problem)) << problem;
+        return store;
+    }
+    bool SchemaExists(const std::string& schema) const
+    {
+        PgStoreSettings settings;
+        settings.connection = s_cluster->Connection(m_database);
+        PgStore store(settings);
+        StoreError error;
+        return store.Open(schema, EOpenMode::openExisting, error);
+    }
+
+    static constexpr const char* kDatabasePassword = "Sw0rdf1sh-db";
+
+    std::string m_database;
+    std::filesystem::path m_config;
+    std::optional<PgConnectionValues> m_previousEntry;
+
+    static inline kez::test::PgCluster* s_cluster = nullptr;
+    static inline std::string s_problem;
+    static inline int s_databases = 0;
+};
+
+} // namespace
+
+TEST_F(QzServerPgTest, CreateCopyAndRemoveAServerKeptInADatabase)
+{
+    SRun run = Run({"create", "Demo", "--store", "pg:main", "--config", m_config.string()},
+                   std::string(kAdminPassword) + "\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "Created server \"Demo\" on LOCALHOST, port 19396, kept in the PostgreSQL database of entry \"main\".\n");
+    const std::filesystem::path folder = m_root / "LOCALHOST" / "Demo";
+    EXPECT_FALSE(std::filesystem::exists(folder / "server.kzqdb"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "server.key"));
+    const SServerStore demo = StoreOf("Demo");
+    EXPECT_EQ(demo.kind, SServerStore::EKind::pg);
+    EXPECT_EQ(demo.entry, "main");
+    EXPECT_TRUE(SchemaExists(demo.schema));
+    EXPECT_FALSE(Contains(ReadAll(folder / SServerStore::kStoreFile), kDatabasePassword));
+    EXPECT_TRUE(CanLogIn("Administrator", kAdminPassword));
+
+    run = Run({"copy", "Demo", "Copy", "--config", m_config.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Copied server \"Demo\" to \"Copy\" on LOCALHOST, port 19396.\n");
+    const SServerStore copy = StoreOf("Copy");
+    EXPECT_EQ(copy.entry, "main");
+    EXPECT_NE(copy.schema, demo.schema);
+    EXPECT_TRUE(SchemaExists(copy.schema));
+
+    // Without the entry nothing is removed: the schema would be left with nothing naming it.
+    run = Run({"remove", "Copy", "--yes"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "cannot remove server \"Copy\"")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "\"main\" is not in serve's configuration")) << run.err;
+    EXPECT_TRUE(ServerExists("Copy"));
+    EXPECT_TRUE(SchemaExists(copy.schema));
+
+    run = Run({"remove", "Copy", "--yes", "--config", m_config.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Removed server \"Copy\" from LOCALHOST.\n");
+    EXPECT_FALSE(ServerExists("Copy"));
+    EXPECT_FALSE(SchemaExists(copy.schema));
+    EXPECT_TRUE(SchemaExists(demo.schema));
+    EXPECT_TRUE(CanLogIn("Administrator", kAdminPassword));
+
+    // serve opens it with the entries of its configuration, and logs no credential.
+    const std::filesystem::path log = m_dir / "serve.log";
+    const std::filesystem::path certificate = m_dir / "serve.crt";
+    const std::filesystem::path key = m_dir / "serve.key";
+    run = Run({"cert", "--out-cert", certificate.string(), "--out-key", key.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    {
+        kez::test::PeerProcess serve;
+        ASSERT_TRUE(serve.Start({KEZ_QZSERVER_BINARY, "serve", "--root", m_root.string(), "--listen", "127.0.0.1:0",
+                                 "--cert", certificate.string(), "--key", key.string(), "--config", m_config.string()},
+                                {}, log.string()));
+        std::string line;
+        ASSERT_TRUE(serve.ReadLine(line, std::chrono::seconds(20)));
+        EXPECT_EQ(line.rfind("listening ", 0), 0u) << line;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!Contains(ReadAll(log), "holding the server") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(serve.Signal(SIGTERM));
+        serve.Wait();
+    }
+    const std::string text = ReadAll(log);
+    EXPECT_TRUE(Contains(text, "PostgreSQL entries of the configuration: main")) << text;
+    EXPECT_TRUE(Contains(text, "holding the server Demo:19396 open")) << text;
+    EXPECT_FALSE(Contains(text, "cannot open the server")) << text;
+    EXPECT_FALSE(Contains(text, kDatabasePassword)) << text;
 }
 
 TEST_F(QzServerTest, DeleteRemovesAProjectOrFolderWithEverythingInIt)

@@ -6,6 +6,7 @@
 #include "StampedLog.h"
 
 #include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/engine/store/StoreRegistry.h"
 #include "base/platform/kezrpc/Certificates.h"
 #include "base/platform/kezrpc/ServeConfig.h"
 #include "base/platform/kezrpc/ServiceHost.h"
@@ -33,7 +34,8 @@ const CommandLine::SOption kKey{"key", true};
 const CommandLine::SOption kUdp{"udp", true};
 const CommandLine::SOption kPrintFingerprint{"print-fingerprint", false};
 const CommandLine::SOption kUdpName{"udp-name", true};
-// Login throttling and the protocol's limits ("key = value" lines; a file of mode 0600).
+// Login throttling, the protocol's limits and the PostgreSQL databases of the servers ("key =
+// value" lines; a file of mode 0600).
 const CommandLine::SOption kConfig{"config", true};
 // For tests: the service stops itself (SIGSTOP) once a call reaches the point named, after
 // printing "stopped POINT", so that a test can kill it just there.
@@ -168,9 +170,15 @@ int ServerTool::Serve(const std::vector<std::string>& words)
 
     std::string problem;
     kez::rpc::ServiceHost::SOptions options;
-    if (const auto config = line.Option(kConfig.name);
-        config && !kez::rpc::ReadServeConfig(*config, options.service.limits, problem))
+    kez::rpc::SServeConfig config;
+    if (const auto file = line.Option(kConfig.name); file && !kez::rpc::ReadServeConfig(*file, config, problem))
         return Failure("serve: the configuration " + problem);
+    options.service.limits = config.limits;
+    std::string entryNames;
+    for (const auto& [name, values] : config.pgEntries)
+        entryNames += (entryNames.empty() ? "" : ", ") + name;
+    // Before any server opens: a server whose folder names an entry opens in its database.
+    kez::engine::StoreRegistry::SetPgEntries(std::move(config.pgEntries));
     options.listen = listen;
     options.unixPath = unixPath;
     if (!kez::rpc::ReadPemFile(*line.Option(kCert.name), options.certificatePem, problem))
@@ -219,6 +227,8 @@ int ServerTool::Serve(const std::vector<std::string>& words)
     log("serving the naming root " + absoluteRoot.string() + " on " + listen +
         (unixPath.empty() ? "" : " and " + unixPath) + ", port " + std::to_string(host.Port()) + "; certificate " +
         fingerprint);
+    if (!entryNames.empty())
+        log("PostgreSQL entries of the configuration: " + entryNames);
     // Bound before the readiness line, so that a search sent after it is heard.
     NamingResponder responder;
     if (udpPort != 0) {

@@ -13,9 +13,12 @@
 #include "base/platform/engine/core/NamingDirectory.h"
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/engine/core/ServerStore.h"
+#include "base/platform/engine/store/StoreRegistry.h"
 #include "base/platform/engineapi/EngineCallKind.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/NameRules.h"
+#include "base/platform/kezrpc/ServeConfig.h"
 
 #include <algorithm>
 #include <ctime>
@@ -51,6 +54,11 @@ const CommandLine::SOption kNewPasswordFile{"new-password-file", true};
 const CommandLine::SOption kRedo{"redo", false};
 const CommandLine::SOption kYes{"yes", false};
 const CommandLine::SOption kTargetNaming{"target-naming", true};
+// Where a new server keeps its data: "pg:ENTRY" for the PostgreSQL database of an entry of
+// serve's configuration file (--config), which holds its connection values.
+const CommandLine::SOption kStore{"store", true};
+const CommandLine::SOption kConfig{"config", true};
+constexpr std::string_view kPgStorePrefix = "pg:";
 
 constexpr const char* kAdministratorPrompt = "Administrator's password";
 
@@ -109,7 +117,13 @@ void ServerTool::PrintHelp(std::ostream& out)
            "\n"
            "Commands:\n"
            "  create <server> [--naming HOST] [--port N] [--password-file FILE]\n"
-           "      Makes a new server. Asks the Administrator's password.\n"
+           "         [--store pg:ENTRY --config FILE]\n"
+           "      Makes a new server. Asks the Administrator's password. Its data is kept in\n"
+           "      a SQLite file in its folder, or with --store in a schema of its own of the\n"
+           "      PostgreSQL database of ENTRY, an entry of serve's configuration FILE (the\n"
+           "      one serve takes with --config), which holds the connection values and the\n"
+           "      password; the server's folder then holds \"server.store\" naming the entry\n"
+           "      and the schema, and no credential.\n"
            "  user add <server> <name> [--group G] [--full-name TEXT] [--password-file FILE]\n"
            "           [--admin-password-file FILE] [--naming HOST] [--port N]\n"
            "      Adds a user to group G (a name or an id; default \"Users\"). Asks the\n"
@@ -158,15 +172,20 @@ void ServerTool::PrintHelp(std::ostream& out)
            "      lists each fault and fails when there is one.\n"
            "      Asks the Administrator's password.\n"
            "  copy <source> <target> [--naming HOST] [--port N] [--target-naming HOST]\n"
+           "       [--config FILE]\n"
            "      Makes the new server TARGET holding everything SOURCE holds, each object under\n"
            "      the same UUID: files and folders with content, keywords, types, users and\n"
            "      groups with their passwords, user tables, add-ons and tasks. SOURCE may be in\n"
            "      use, also served. TARGET gets a key of its own and SOURCE's port; online\n"
            "      sessions are not copied. --naming and --port name SOURCE; TARGET is made in\n"
            "      the naming service --target-naming (default SOURCE's). An existing TARGET is\n"
-           "      refused; a copy that fails leaves nothing behind.\n"
-           "  remove <server> --yes [--naming HOST]\n"
+           "      refused; a copy that fails leaves nothing behind. A SOURCE kept in\n"
+           "      PostgreSQL is copied into a new schema of the same database; --config names\n"
+           "      serve's configuration file that holds its entry.\n"
+           "  remove <server> --yes [--naming HOST] [--config FILE]\n"
            "      Removes the server with everything in it, also one that does not open.\n"
+           "      For a server kept in PostgreSQL its schema goes first, then its folder;\n"
+           "      --config names serve's configuration file that holds its entry.\n"
            "  delete <server> <path> [--admin-password-file FILE] [--naming HOST] [--port N]\n"
            "      Deletes the project or folder at PATH (such as \"/Synthetic\") with everything\n"
            "      in it, one object at a time, and lists what could not be deleted. Asks the\n"
@@ -187,7 +206,12 @@ void ServerTool::PrintHelp(std::ostream& out)
            "      --config FILE (yours, mode 0600) sets, as \"key = value\" lines, the login\n"
            "      throttling (login.failures 5, login.window 60 s, login.lockout 30 s) and\n"
            "      the limits (limit.message and limit.rql 1048576 bytes, limit.sessions 1024\n"
-           "      and limit.streams 256 per connection).\n"
+           "      and limit.streams 256 per connection), and the PostgreSQL databases the\n"
+           "      servers of DIR may be kept in: \"pg.ENTRY.KEY = VALUE\" lines, KEY one of\n"
+           "      host, port, dbname (needed), user, password, sslmode, sslrootcert, sslcert,\n"
+           "      sslkey, connect_timeout, target_session_attrs and application_name, and\n"
+           "      readonly_user with readonly_password, a role that may only read, the most\n"
+           "      a console may be told.\n"
            "      Prints \"listening PORT\" once ready, logs each connection, login and\n"
            "      refusal on standard error with its UTC time, and ends on SIGTERM or SIGINT,\n"
            "      ending every client's sessions. DIR should be readable by you alone.\n"
@@ -347,14 +371,61 @@ int ServerTool::Create(const std::vector<std::string>& words)
     STarget target;
     engine::ServerConnector::SCreateRequest request;
     int exitCode = kExitOk;
-    if (!PrepareCreate("create", words, {kNaming, kPort, kPasswordFile}, line, target, request, exitCode))
+    if (!PrepareCreate("create", words, {kNaming, kPort, kPasswordFile, kStore, kConfig}, line, target, request,
+                       exitCode, false))
         return exitCode;
+    std::string entry;
+    if (const auto store = line.Option(kStore.name)) {
+        const std::string_view text(*store);
+        if (text.substr(0, kPgStorePrefix.size()) != kPgStorePrefix ||
+            !engine::SServerStore::IsEntryName(text.substr(kPgStorePrefix.size())))
+            return Usage("create", "--store takes pg:ENTRY, ENTRY an entry of serve's configuration file (1 to 64 "
+                                   "letters, digits, \"_\" and \"-\"), not \"" +
+                                       *store + "\"");
+        if (!line.Has(kConfig.name))
+            return Usage("create", "--store needs --config FILE, serve's configuration file that holds the entry");
+        entry = std::string(text.substr(kPgStorePrefix.size()));
+    } else if (line.Has(kConfig.name)) {
+        return Usage("create", "--config is only for --store pg:ENTRY");
+    }
+    if (!InstallDatabaseEntries("create", line, entry, exitCode))
+        return exitCode;
+    std::string message;
+    if (!m_passwords.Read(line.Option(kPasswordFile.name), kAdministratorPrompt, true, request.administratorPassword,
+                          message))
+        return Failure(message);
+    if (!entry.empty())
+        engine::StoreRegistry::SetNewServerStore(std::string(kPgStorePrefix) + entry);
     DBERROR error;
     if (!engine::ServerConnector::CreateServer(request, error))
         return Failure("cannot create server \"" + target.server + "\"", error);
     m_out << "Created server \"" << Printable(target.server) << "\" on "
-          << Printable(engine::NamingService::FolderName(target.namingService)) << ", port " << target.port << ".\n";
+          << Printable(engine::NamingService::FolderName(target.namingService)) << ", port " << target.port;
+    if (!entry.empty())
+        m_out << ", kept in the PostgreSQL database of entry \"" << entry << "\"";
+    m_out << ".\n";
     return kExitOk;
+}
+
+bool ServerTool::InstallDatabaseEntries(const std::string& command, const CommandLine& line, const std::string& entry,
+                                        int& exitCode)
+{
+    const auto file = line.Option(kConfig.name);
+    if (!file)
+        return true;
+    kez::rpc::SServeConfig config;
+    std::string problem;
+    if (!kez::rpc::ReadServeConfig(*file, config, problem)) {
+        exitCode = Failure(command + ": the configuration " + problem);
+        return false;
+    }
+    if (!entry.empty() && config.pgEntries.find(entry) == config.pgEntries.end()) {
+        exitCode = Usage(command, "the configuration \"" + *file + "\" has no entry \"" + entry + "\" (no pg." + entry +
+                                      ".KEY lines)");
+        return false;
+    }
+    engine::StoreRegistry::SetPgEntries(std::move(config.pgEntries));
+    return true;
 }
 
 int ServerTool::UserAdd(const std::vector<std::string>& words)
@@ -830,7 +901,7 @@ int ServerTool::Copy(const std::vector<std::string>& words)
     CommandLine line;
     int exitCode = kExitOk;
     STarget source;
-    if (!ParseTarget("copy", words, {kNaming, kPort, kTargetNaming}, 2, line, source, exitCode))
+    if (!ParseTarget("copy", words, {kNaming, kPort, kTargetNaming, kConfig}, 2, line, source, exitCode))
         return exitCode;
     engine::ServerConnector::SCopyRequest request;
     request.namingService = source.namingService;
@@ -843,6 +914,8 @@ int ServerTool::Copy(const std::vector<std::string>& words)
     if (const std::string problem = engine::NameRules::Problem(request.targetName, engine::NameRules::EKind::server);
         !problem.empty())
         return Usage("copy", "\"" + request.targetName + "\" is no valid server name: " + problem);
+    if (!InstallDatabaseEntries("copy", line, {}, exitCode))
+        return exitCode;
     DBERROR error;
     if (!engine::ServerConnector::CopyServer(request, error))
         return Failure("cannot copy server \"" + source.server + "\" to \"" + request.targetName + "\"", error);
@@ -857,10 +930,12 @@ int ServerTool::Remove(const std::vector<std::string>& words)
     CommandLine line;
     int exitCode = kExitOk;
     STarget target;
-    if (!ParseTarget("remove", words, {kNaming, kYes}, 1, line, target, exitCode))
+    if (!ParseTarget("remove", words, {kNaming, kYes, kConfig}, 1, line, target, exitCode))
         return exitCode;
     if (!line.Has(kYes.name))
         return Usage("remove", "removing server \"" + target.server + "\" cannot be undone; give --yes to confirm");
+    if (!InstallDatabaseEntries("remove", line, {}, exitCode))
+        return exitCode;
     DBERROR error;
     if (!engine::ServerConnector::RemoveServer(target.namingService, target.server, error))
         return Failure("cannot remove server \"" + target.server + "\"", error);

@@ -72,6 +72,11 @@ private:
     // The terminal of this computer's naming root (TerminalCommand.cpp).
     int Terminal(const std::vector<std::string>& words);
 
+    // Reads serve's configuration file named by --config, when given, and makes its database
+    // entries this process's (StoreRegistry); entry, when not empty, must be one of them. False
+    // with the exit code to answer.
+    bool InstallDatabaseEntries(const std::string& command, const CommandLine& line, const std::string& entry,
+                                int& exitCode);
     // Parses words; on failure or help the exit code to answer is in exitCode.
     bool ParseWords(const std::string& command, const std::vector<std::string>& words,
                     const std::vector<CommandLine::SOption>& allowed, std::size_t positional, CommandLine& line,

@@ -1,9 +1,16 @@
 #include "base/platform/kezrpc/ServeConfig.h"
 
+#include "base/platform/engine/core/ServerStore.h"
+
+#include <openssl/crypto.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <fcntl.h>
+#include <initializer_list>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,12 +64,60 @@ const SKey* FindKey(std::string_view name)
     return nullptr;
 }
 
+constexpr std::string_view kPgPrefix = "pg.";
+
+bool IsNumber(std::string_view value, std::uint64_t minimum, std::uint64_t maximum)
+{
+    std::uint64_t number = 0;
+    const auto [rest, fault] = std::from_chars(value.data(), value.data() + value.size(), number);
+    return !value.empty() && fault == std::errc() && rest == value.data() + value.size() && number >= minimum &&
+           number <= maximum;
+}
+
+bool IsOneOf(std::string_view value, std::initializer_list<std::string_view> choices)
+{
+    return std::find(choices.begin(), choices.end(), value) != choices.end();
+}
+
+// Why value cannot be the value of the database key; empty when it can. Never quotes value,
+// which may be a password.
+std::string PgValueProblem(std::string_view key, std::string_view value)
+{
+    if (value.empty())
+        return "needs a value";
+    for (const char c : value) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return "holds a control character";
+    }
+    if (key == "port" && !IsNumber(value, 1, 65535))
+        return "takes a port from 1 to 65535";
+    if (key == "connect_timeout" && !IsNumber(value, 1, 3600))
+        return "takes seconds from 1 to 3600";
+    if (key == "sslmode" && !IsOneOf(value, {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"}))
+        return "takes disable, allow, prefer, require, verify-ca or verify-full";
+    if (key == "target_session_attrs" &&
+        !IsOneOf(value, {"any", "read-write", "read-only", "primary", "standby", "prefer-standby"}))
+        return "takes any, read-write, read-only, primary, standby or prefer-standby";
+    return {};
+}
+
+std::string PgKeyList()
+{
+    std::string list;
+    for (const std::string_view key : kPgKeys)
+        list += (list.empty() ? "" : ", ") + std::string(key);
+    return list;
+}
+
 } // namespace
 
-bool ParseServeConfig(std::string_view text, SServiceLimits& limits, std::string& problem)
+bool ParseServeConfig(std::string_view text, SServeConfig& config, std::string& problem)
 {
-    SServiceLimits parsed = limits;
-    std::set<std::string_view> seen;
+    SServeConfig parsed = config;
+    parsed.pgEntries.clear();
+    std::set<std::string, std::less<>> seen;
+    // The line each entry was first named on, for the problems of the entry as a whole.
+    std::map<std::string, std::size_t, std::less<>> entryLines;
     std::size_t number = 0;
     while (!text.empty()) {
         ++number;
@@ -80,30 +135,87 @@ bool ParseServeConfig(std::string_view text, SServiceLimits& limits, std::string
         }
         const std::string_view name = Trimmed(line.substr(0, equals));
         const std::string_view value = Trimmed(line.substr(equals + 1));
+        if (name.substr(0, kPgPrefix.size()) == kPgPrefix) {
+            const std::string_view rest = name.substr(kPgPrefix.size());
+            const std::size_t dot = rest.find('.');
+            const std::string_view entry = rest.substr(0, dot);
+            const std::string_view key = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
+            if (!kez::engine::SServerStore::IsEntryName(entry)) {
+                problem = where + "\"" + std::string(name.substr(0, 80)) +
+                          "\": an entry's name has 1 to 64 letters, digits, \"_\" and \"-\"";
+                return false;
+            }
+            if (std::find(kPgKeys.begin(), kPgKeys.end(), key) == kPgKeys.end()) {
+                problem =
+                    where + "unknown key \"" + std::string(name.substr(0, 80)) + "\"; an entry takes " + PgKeyList();
+                return false;
+            }
+            if (!seen.emplace(name).second) {
+                problem = where + std::string(name) + " is given twice";
+                return false;
+            }
+            if (const std::string fault = PgValueProblem(key, value); !fault.empty()) {
+                problem = where + std::string(name) + " " + fault;
+                return false;
+            }
+            entryLines.emplace(entry, number);
+            parsed.pgEntries[std::string(entry)].Set(std::string(key), std::string(value));
+            continue;
+        }
         const SKey* key = FindKey(name);
         if (key == nullptr) {
             problem = where + "unknown key \"" + std::string(name.substr(0, 64)) + "\"";
             return false;
         }
-        if (!seen.insert(name).second) {
+        if (!seen.emplace(name).second) {
             problem = where + std::string(key->name) + " is given twice";
             return false;
         }
-        std::uint64_t number64 = 0;
-        const auto [rest, fault] = std::from_chars(value.data(), value.data() + value.size(), number64);
         const std::string range = std::to_string(key->minimum) + " to " + std::to_string(key->maximum);
-        if (value.empty() || fault != std::errc() || rest != value.data() + value.size() || number64 < key->minimum ||
-            number64 > key->maximum) {
+        if (!IsNumber(value, key->minimum, key->maximum)) {
             problem = where + std::string(key->name) + " takes a number from " + range;
             return false;
         }
-        key->set(parsed, number64);
+        std::uint64_t number64 = 0;
+        std::from_chars(value.data(), value.data() + value.size(), number64);
+        key->set(parsed.limits, number64);
     }
-    limits = parsed;
+    for (const auto& [entry, values] : parsed.pgEntries) {
+        const std::string where = "line " + std::to_string(entryLines[entry]) + ": the entry \"" + entry + "\" ";
+        if (values.Find("dbname").empty()) {
+            problem = where + "needs pg." + entry + ".dbname";
+            return false;
+        }
+        if (values.Find("readonly_user").empty() != values.Find("readonly_password").empty()) {
+            problem = where + "needs both pg." + entry + ".readonly_user and pg." + entry + ".readonly_password";
+            return false;
+        }
+    }
+    config = std::move(parsed);
+    return true;
+}
+
+bool ParseServeConfig(std::string_view text, SServiceLimits& limits, std::string& problem)
+{
+    SServeConfig config;
+    config.limits = limits;
+    if (!ParseServeConfig(text, config, problem))
+        return false;
+    limits = config.limits;
     return true;
 }
 
 bool ReadServeConfig(const std::filesystem::path& file, SServiceLimits& limits, std::string& problem)
+{
+    SServeConfig config;
+    config.limits = limits;
+    if (!ReadServeConfig(file, config, problem))
+        return false;
+    limits = config.limits;
+    return true;
+}
+
+bool ReadServeConfig(const std::filesystem::path& file, SServeConfig& config, std::string& problem)
 {
     const std::string shown = "\"" + file.string() + "\"";
     // Opened without following a link and checked through its descriptor, so that what is read
@@ -157,7 +269,10 @@ bool ReadServeConfig(const std::filesystem::path& file, SServiceLimits& limits, 
             return false;
         }
     }
-    if (!ParseServeConfig(text, limits, problem)) {
+    const bool parsed = ParseServeConfig(text, config, problem);
+    OPENSSL_cleanse(text.data(), text.size());
+    OPENSSL_cleanse(buffer, sizeof buffer);
+    if (!parsed) {
         problem = shown + ", " + problem;
         return false;
     }

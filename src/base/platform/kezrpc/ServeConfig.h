@@ -1,9 +1,14 @@
 #pragma once
 
+#include "base/platform/engine/store/PgSettings.h"
+
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -28,13 +33,44 @@ struct SServiceLimits
     std::size_t streams = 256;
 };
 
+// What serve's configuration file holds: the service's limits and the PostgreSQL databases its
+// servers may be kept in, by entry name.
+struct SServeConfig
+{
+    SServiceLimits limits;
+    // From lines "pg.ENTRY.KEY = VALUE": ENTRY of 1 to 64 letters, digits, "_" and "-"; KEY one
+    // of kPgKeys, each a libpq keyword, or "readonly_user" and "readonly_password", a role that
+    // may only read (SServerStore::kReadOnlyPrefix), given both or neither. An entry needs its
+    // dbname.
+    std::map<std::string, kez::engine::PgConnectionValues, std::less<>> pgEntries;
+};
+
+inline constexpr std::array<std::string_view, 14> kPgKeys{"host",
+                                                          "port",
+                                                          "dbname",
+                                                          "user",
+                                                          "password",
+                                                          "sslmode",
+                                                          "sslrootcert",
+                                                          "sslcert",
+                                                          "sslkey",
+                                                          "connect_timeout",
+                                                          "target_session_attrs",
+                                                          "application_name",
+                                                          "readonly_user",
+                                                          "readonly_password"};
+
 // The text of a configuration file: lines "key = value", "#" comments and blank lines. An
-// unknown or repeated key or a value that is no number in its range refuses the whole text,
-// limits unchanged, with problem naming the line.
+// unknown or repeated key or a value out of its range refuses the whole text, config
+// unchanged, with problem naming the line; a problem never holds a value of the text.
+bool ParseServeConfig(std::string_view text, SServeConfig& config, std::string& problem);
+// The same for the limits alone; database entries are read and left out.
 bool ParseServeConfig(std::string_view text, SServiceLimits& limits, std::string& problem);
 
 // ParseServeConfig of a file, which must be a regular file of mode 0600 owned by this process's
-// user: the limits hold what lockouts are, so nobody else may change them.
+// user: the limits hold what lockouts are, and the entries hold the databases' passwords, so
+// nobody else may read or change them.
+bool ReadServeConfig(const std::filesystem::path& file, SServeConfig& config, std::string& problem);
 bool ReadServeConfig(const std::filesystem::path& file, SServiceLimits& limits, std::string& problem);
 
 } // namespace kez::rpc

@@ -100,6 +100,115 @@ TEST(ServeConfigTest, ABadLineRefusesTheWholeText)
     }
 }
 
+using Keywords = std::vector<std::pair<std::string, std::string>>;
+
+Keywords KeywordsOf(const kez::rpc::SServeConfig& config, const std::string& entry)
+{
+    const auto found = config.pgEntries.find(entry);
+    return found == config.pgEntries.end() ? Keywords{} : found->second.keywords;
+}
+
+TEST(ServeConfigPgTest, EntriesGetTheirKeywordsInTheOrderGiven)
+{
+    const std::string text = "# databases\n"
+                             "pg.main.host = db1.example.net,db2.example.net\n"
+                             "pg.main.port = 5432\n"
+                             "pg.main.dbname = kez\n"
+                             "pg.main.user = kez_serve\n"
+                             "pg.main.password = p#ss = word\n"
+                             "limit.sessions = 9\n"
+                             "pg.main.sslmode = verify-full\n"
+                             "pg.main.sslrootcert = /etc/kez/ca.pem\n"
+                             "pg.main.sslcert = /etc/kez/client.pem\n"
+                             "pg.main.sslkey = /etc/kez/client.key\n"
+                             "pg.main.connect_timeout = 10\n"
+                             "pg.main.target_session_attrs = read-write\n"
+                             "pg.main.application_name = kez serve\n"
+                             "pg.main.readonly_user = kez_reader\n"
+                             "pg.main.readonly_password = r3ad\n"
+                             "  pg.Other_2-b.dbname=other  \r\n";
+    kez::rpc::SServeConfig config;
+    std::string problem;
+    ASSERT_TRUE(kez::rpc::ParseServeConfig(text, config, problem)) << problem;
+    EXPECT_EQ(config.limits.sessions, 9u);
+    ASSERT_EQ(config.pgEntries.size(), 2u);
+    EXPECT_EQ(KeywordsOf(config, "main"), (Keywords{{"host", "db1.example.net,db2.example.net"},
+                                                    {"port", "5432"},
+                                                    {"dbname", "kez"},
+                                                    {"user", "kez_serve"},
+                                                    {"password", "p#ss = word"},
+                                                    {"sslmode", "verify-full"},
+                                                    {"sslrootcert", "/etc/kez/ca.pem"},
+                                                    {"sslcert", "/etc/kez/client.pem"},
+                                                    {"sslkey", "/etc/kez/client.key"},
+                                                    {"connect_timeout", "10"},
+                                                    {"target_session_attrs", "read-write"},
+                                                    {"application_name", "kez serve"},
+                                                    {"readonly_user", "kez_reader"},
+                                                    {"readonly_password", "r3ad"}}));
+    EXPECT_EQ(KeywordsOf(config, "Other_2-b"), (Keywords{{"dbname", "other"}}));
+    // An entry name of 64 characters is one.
+    const std::string longest(64, 'e');
+    ASSERT_TRUE(kez::rpc::ParseServeConfig("pg." + longest + ".dbname = d\n", config, problem)) << problem;
+    EXPECT_EQ(KeywordsOf(config, longest), (Keywords{{"dbname", "d"}}));
+    EXPECT_EQ(config.pgEntries.size(), 1u) << "entries of an earlier text stay";
+
+    // The limits-only form reads such a file too and takes its limits.
+    SServiceLimits limits;
+    ASSERT_TRUE(kez::rpc::ParseServeConfig(text, limits, problem)) << problem;
+    EXPECT_EQ(limits.sessions, 9u);
+}
+
+// A bad database line refuses the whole text, naming the line, and no problem text ever holds
+// a value of the text: the values hold passwords.
+TEST(ServeConfigPgTest, ABadDatabaseLineRefusesTheWholeTextWithoutItsValue)
+{
+    const std::string secret = "Sw0rdf1sh-secret";
+    const std::string good = "pg.main.dbname = kez\npg.main.password = " + secret + "\n";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {good + "pg.main.passwd = " + secret + "\n", "line 3: unknown key \"pg.main.passwd\"; an entry takes host, "},
+        {good + "pg.main.password = " + secret + "\n", "line 3: pg.main.password is given twice"},
+        {good + "pg.main.host = a\npg.main.host = " + secret + "\n", "line 4: pg.main.host is given twice"},
+        {good + "pg.main = " + secret + "\n", "line 3: unknown key \"pg.main\""},
+        {good + "pg.main. = " + secret + "\n", "line 3: unknown key \"pg.main.\""},
+        {good + "pg.main.ssl.mode = " + secret + "\n", "line 3: unknown key \"pg.main.ssl.mode\""},
+        {good + "pg.main.HOST = " + secret + "\n", "line 3: unknown key \"pg.main.HOST\""},
+        {good + "pg..host = " + secret + "\n", "line 3: \"pg..host\": an entry's name has 1 to 64 letters"},
+        {good + "pg.ma in.host = " + secret + "\n", "line 3: \"pg.ma in.host\": an entry's name has"},
+        {good + "pg.m\xc3\xa4in.host = " + secret + "\n", "line 3: \"pg.m\xc3\xa4in.host\": an entry's name has"},
+        {good + "pg." + std::string(65, 'e') + ".host = " + secret + "\n",
+         "line 3: \"pg." + std::string(65, 'e') + ".host\": an entry's name has 1 to 64"},
+        {good + "pg.main.port = 0\n", "line 3: pg.main.port takes a port from 1 to 65535"},
+        {good + "pg.main.port = 65536\n", "line 3: pg.main.port takes a port from 1 to 65535"},
+        {good + "pg.main.port = 5432x\n", "line 3: pg.main.port takes a port from 1 to 65535"},
+        {good + "pg.main.connect_timeout = 0\n", "line 3: pg.main.connect_timeout takes seconds from 1 to 3600"},
+        {good + "pg.main.sslmode = " + secret + "\n", "line 3: pg.main.sslmode takes disable, allow, prefer,"},
+        {good + "pg.main.target_session_attrs = " + secret + "\n", "line 3: pg.main.target_session_attrs takes any"},
+        {good + "pg.main.user =\n", "line 3: pg.main.user needs a value"},
+        {"pg.main.dbname = kez\npg.main.password = " + secret + "\x01\n",
+         "line 2: pg.main.password holds a control character"},
+        {"pg.main.password = " + secret + "\n", "line 1: the entry \"main\" needs pg.main.dbname"},
+        {"pg.a.dbname = x\npg.b.host = h\npg.b.password = " + secret + "\n",
+         "line 2: the entry \"b\" needs pg.b.dbname"},
+        {good + "pg.main.readonly_user = reader\n",
+         "line 1: the entry \"main\" needs both pg.main.readonly_user and pg.main.readonly_password"},
+        {good + "pg.main.readonly_password = " + secret + "\n",
+         "line 1: the entry \"main\" needs both pg.main.readonly_user and pg.main.readonly_password"},
+        {good + "login.failures = 0\n", "line 3: login.failures takes a number from 1 to 1000"},
+    };
+    for (const auto& [text, message] : cases) {
+        kez::rpc::SServeConfig config;
+        config.pgEntries["kept"].Set("dbname", "kept");
+        std::string problem;
+        EXPECT_FALSE(kez::rpc::ParseServeConfig(text, config, problem)) << text;
+        EXPECT_EQ(problem.find(message), 0u) << "problem: " << problem << "\nexpected: " << message;
+        EXPECT_EQ(problem.find("Sw0rdf1sh"), std::string::npos) << problem;
+        EXPECT_EQ(KeywordsOf(config, "kept"), (Keywords{{"dbname", "kept"}})) << "half applied: " << text;
+        EXPECT_EQ(config.pgEntries.size(), 1u) << text;
+        EXPECT_TRUE(config.limits == SServiceLimits()) << text;
+    }
+}
+
 class ServeConfigFileTest : public ::testing::Test
 {
 protected:
@@ -157,6 +266,31 @@ TEST_F(ServeConfigFileTest, OnlyAPrivateRegularFileOfThisUserIsRead)
         EXPECT_EQ(problem.find('"' + c.file.string() + '"'), 0u) << problem;
         EXPECT_TRUE(read == SServiceLimits()) << c.file;
     }
+}
+
+// The database entries come from a file as private as the limits, and the file's problems name
+// the line without its value.
+TEST_F(ServeConfigFileTest, DatabaseEntriesComeOnlyFromAPrivateFile)
+{
+    const std::string text = "limit.sessions = 7\npg.main.dbname = kez\npg.main.password = Sw0rdf1sh\n";
+    kez::rpc::SServeConfig config;
+    std::string problem;
+    ASSERT_TRUE(kez::rpc::ReadServeConfig(Write("good", text, 0600), config, problem)) << problem;
+    EXPECT_EQ(config.limits.sessions, 7u);
+    EXPECT_EQ(KeywordsOf(config, "main"), (Keywords{{"dbname", "kez"}, {"password", "Sw0rdf1sh"}}));
+
+    for (const mode_t mode : {0640, 0604, 0644, 0400}) {
+        kez::rpc::SServeConfig read;
+        EXPECT_FALSE(kez::rpc::ReadServeConfig(Write("open", text, mode), read, problem)) << mode;
+        EXPECT_NE(problem.find("it must be 0600"), std::string::npos) << problem;
+        EXPECT_TRUE(read.pgEntries.empty()) << mode;
+        std::filesystem::remove(m_folder / "open");
+    }
+    kez::rpc::SServeConfig read;
+    EXPECT_FALSE(kez::rpc::ReadServeConfig(Write("bad", text + "pg.main.pasword = Sw0rdf1sh\n", 0600), read, problem));
+    EXPECT_NE(problem.find(", line 4: unknown key \"pg.main.pasword\""), std::string::npos) << problem;
+    EXPECT_EQ(problem.find("Sw0rdf1sh"), std::string::npos) << problem;
+    EXPECT_TRUE(read.pgEntries.empty());
 }
 
 } // namespace

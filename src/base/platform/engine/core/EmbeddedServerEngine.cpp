@@ -8,6 +8,8 @@
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/PasswordHash.h"
 #include "base/platform/engine/core/TavikCleanup.h"
+#include "base/platform/engine/store/PgStore.h"
+#include "base/platform/engine/store/StoreRegistry.h"
 #include "base/platform/engine/store/SystemTables.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/NameRules.h"
@@ -26,14 +28,6 @@ constexpr unsigned kUsersGroupId = 2;
 constexpr int kMinSessionLimit = SessionLimits::kDeployAgentsOnly;
 constexpr int kMaxSessionLimit = 799;
 constexpr const char* kShutdownNotice = "Server shutdown in progress!!!";
-
-SqliteStoreSettings StoreSettings(const EngineSettings& settings)
-{
-    SqliteStoreSettings storeSettings;
-    storeSettings.busyTimeout = settings.busyTimeout;
-    return storeSettings;
-}
-
 } // namespace
 
 const DBVERSION& EmbeddedServerEngine::ServerVersion()
@@ -54,10 +48,12 @@ bool EmbeddedServerEngine::CheckPlainPassword(const std::string& password, int c
     return true;
 }
 
-EmbeddedServerEngine::EmbeddedServerEngine(const std::filesystem::path& folder, const EngineSettings& settings)
-    : m_folder(folder), m_settings(settings), m_store(StoreSettings(settings)), m_sql(m_store.GetDialect()),
-      m_directory(m_sql), m_log(m_sql), m_hub(m_store, m_log, settings.notificationPoll),
-      m_sessions(m_store, m_sql, m_log, m_hub, settings), m_tasks(m_store, m_sql, m_log, m_hub, settings)
+EmbeddedServerEngine::EmbeddedServerEngine(const std::filesystem::path& folder, const EngineSettings& settings,
+                                           std::unique_ptr<IRelationalStore> store, SServerStore described)
+    : m_folder(folder), m_settings(settings), m_described(std::move(described)), m_ownStore(std::move(store)),
+      m_store(*m_ownStore), m_sql(m_store.GetDialect()), m_directory(m_sql), m_log(m_sql),
+      m_hub(m_store, m_log, settings.notificationPoll), m_sessions(m_store, m_sql, m_log, m_hub, settings),
+      m_tasks(m_store, m_sql, m_log, m_hub, settings)
 {
 }
 
@@ -85,10 +81,38 @@ bool EmbeddedServerEngine::CreateDatabase(const std::filesystem::path& folder, c
         return EngineError::Fail(error, EngineError::errInvalidArgument, "a server needs a port");
     if (!CheckPlainPassword(administratorPassword, EngineError::errCantOpenCreate, error))
         return false;
-    SqliteStore store(StoreSettings(settings));
+    SServerStore described;
+    std::string problem;
+    if (!SServerStore::ForNewServer(described, problem))
+        return EngineError::Fail(error, EngineError::errCantOpenCreate, problem);
+    if (described.kind == SServerStore::EKind::pg && !SServerStore::Write(folder, described, problem))
+        return EngineError::Fail(error, EngineError::errCantOpenCreate, problem);
+    std::unique_ptr<IRelationalStore> store = described.Make(settings, problem);
+    if (!store)
+        return EngineError::Fail(error, EngineError::errCantOpenCreate, problem);
     StoreError storeError;
-    if (!store.Open((folder / NamingService::kDatabaseFile).string(), EOpenMode::createNew, storeError) ||
-        !Catalogue::CreateServerDatabase(store, storeError))
+    if (!store->Open(described.Location(folder), EOpenMode::createNew, storeError))
+        return StoreFailure(storeError, error);
+    if (FillNewDatabase(*store, folder, serverName, port, administratorPassword, settings, error)) {
+        store->Close();
+        return true;
+    }
+    // The folder goes with its store file; the schema, which nothing names then, goes first.
+    store->Close();
+    store.reset();
+    PgStoreSettings pg;
+    if (described.kind == SServerStore::EKind::pg && described.PgSettings(settings, pg, problem))
+        PgStore::DropSchema(pg, described.schema, storeError);
+    return false;
+}
+
+bool EmbeddedServerEngine::FillNewDatabase(IRelationalStore& store, const std::filesystem::path& folder,
+                                           const std::string& serverName, std::uint16_t port,
+                                           const std::string& administratorPassword, const EngineSettings& settings,
+                                           DBERROR& error)
+{
+    StoreError storeError;
+    if (!Catalogue::CreateServerDatabase(store, storeError))
         return StoreFailure(storeError, error);
 
     ServerKey key;
@@ -123,15 +147,21 @@ bool EmbeddedServerEngine::CreateDatabase(const std::filesystem::path& folder, c
         !EngineSchema::CreateStandardContent(*transaction, sql, kAdministratorId, createdSeconds, storeError) ||
         !transaction->Commit(storeError))
         return StoreFailure(storeError, error);
-    transaction.reset();
-    store.Close();
     return true;
 }
 
 std::unique_ptr<EmbeddedServerEngine> EmbeddedServerEngine::Open(const std::filesystem::path& folder,
                                                                  const EngineSettings& settings, DBERROR& error)
 {
-    std::unique_ptr<EmbeddedServerEngine> engine(new EmbeddedServerEngine(folder, settings));
+    // The store comes first: the engine's statements are made for its dialect.
+    StoreError storeError;
+    SServerStore described;
+    std::unique_ptr<IRelationalStore> store =
+        OpenServerStore(folder, EOpenMode::openExisting, settings, storeError, error, &described);
+    if (!store)
+        return nullptr;
+    std::unique_ptr<EmbeddedServerEngine> engine(
+        new EmbeddedServerEngine(folder, settings, std::move(store), std::move(described)));
     if (!engine->Load(error))
         return nullptr;
     return engine;
@@ -140,14 +170,11 @@ std::unique_ptr<EmbeddedServerEngine> EmbeddedServerEngine::Open(const std::file
 bool EmbeddedServerEngine::Load(DBERROR& error)
 {
     StoreError storeError;
-    const std::string path = (m_folder / NamingService::kDatabaseFile).string();
-    if (!m_store.Open(path, EOpenMode::openExisting, storeError)) {
-        if (storeError.code == EStoreCode::notFound)
-            return EngineError::Fail(error, EngineError::errCantOpenRead, "the server has no database");
-        return StoreFailure(storeError, error);
-    }
+    const bool sqlite = m_described.kind == SServerStore::EKind::sqlite;
+    // Names the server in reports: its database file, or its folder.
+    const std::string location = sqlite ? m_described.Location(m_folder) : m_folder.string();
     if (!m_catalogue.Open(m_store, storeError) || !AddMissingTables(storeError) ||
-        !EngineSchema::Upgrade(m_store, m_sql, path, storeError) ||
+        !EngineSchema::Upgrade(m_store, m_sql, location, storeError) ||
         !EngineSchema::AddJournalBackupTask(m_store, m_sql, kAdministratorId, storeError))
         return StoreFailure(storeError, error);
     {
@@ -163,7 +190,9 @@ bool EmbeddedServerEngine::Load(DBERROR& error)
         [this](SessionId session, const Notification& message) { return IsAddressed(session, message); });
     m_hub.SetShutdownHandler([this](const Notification& shutdown) { EndSessionsForShutdown(shutdown); });
     m_hub.SetWakeFolder(m_folder);
-    m_sessions.SetDatabaseFile(path);
+    // A schema cannot go the way a file can; a dropped one fails the store's calls instead.
+    if (sqlite)
+        m_sessions.SetDatabaseFile(location);
     m_startTime = CTimeVQZA::Now();
     if (!m_hub.Start(storeError))
         return StoreFailure(storeError, error);
@@ -1013,6 +1042,15 @@ bool EmbeddedServerEngine::ReadDataStorePassword(SessionId session, std::string&
                    Rights::Check(EOperation::readCredential, caller, failure);
         }))
         return false;
+    // Never the role the engine itself connects with: at most the read-only role of the entry.
+    if (m_described.kind == SServerStore::EKind::pg) {
+        const std::string prefix(SServerStore::kReadOnlyPrefix);
+        if (const auto entry = StoreRegistry::FindPgEntry(m_described.entry);
+            entry && !entry->Find(prefix + "user").empty() && !entry->Find(prefix + "password").empty()) {
+            password = entry->Find(prefix + "password");
+            return true;
+        }
+    }
     return EngineError::Fail(error, EngineError::errInvalidArgument,
                              "invalid argument to function: the server's data store has no password");
 }

@@ -12,11 +12,11 @@
 #include "base/platform/engine/core/NotificationLog.h"
 #include "base/platform/engine/core/Rights.h"
 #include "base/platform/engine/core/ServerKey.h"
+#include "base/platform/engine/core/ServerStore.h"
 #include "base/platform/engine/core/SessionManager.h"
 #include "base/platform/engine/core/TaskRunner.h"
 #include "base/platform/engine/exec/RqlExecutor.h"
 #include "base/platform/engine/store/Catalogue.h"
-#include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engineapi/ServerEngine.h"
 
 #include <atomic>
@@ -28,9 +28,10 @@
 
 namespace kez::engine {
 
-// The server engine inside the console's process, over the server's SQLite database. Several
-// processes may have the same server open: they share the database, its session table and its
-// notification log, and each runs a dispatcher and a heartbeat thread of its own.
+// The server engine inside the console's process, over the server's database: a SQLite file in
+// its folder or a schema of a PostgreSQL database (SServerStore). Several processes may have the
+// same server open: they share the database, its session table and its notification log, and
+// each runs a dispatcher and a heartbeat thread of its own.
 class EmbeddedServerEngine final : public IServerEngine
 {
 public:
@@ -44,7 +45,9 @@ public:
 
     // Makes the database and key file of a new server in folder (which must exist and be
     // empty): the RQL catalogue, the engine's tables, the groups "Administrators" (1) and
-    // "Users" (2) and the user "Administrator" (1) with the given password.
+    // "Users" (2) and the user "Administrator" (1) with the given password. The database goes
+    // where SServerStore::ForNewServer says: a SQLite file in folder, or a new schema named by
+    // the store file written into folder. A failure leaves no schema behind.
     static bool CreateDatabase(const std::filesystem::path& folder, const std::string& serverName, std::uint16_t port,
                                const std::string& administratorPassword, const EngineSettings& settings,
                                DBERROR& error);
@@ -98,6 +101,8 @@ public:
     bool SendSessionCommand(SessionId session, SessionId target, const std::string& text, DBERROR& error) override;
     bool AnswerCommand(SessionId session, std::uint64_t commandId, const std::string& answer, DBERROR& error) override;
     bool Shutdown(SessionId session, DBERROR& error) override;
+    // On a server kept in PostgreSQL, the password of the entry's read-only role
+    // (SServerStore::kReadOnlyPrefix) when the entry has one; never the engine's own.
     bool ReadDataStorePassword(SessionId session, std::string& password, DBERROR& error) override;
     void Subscribe(SessionId session, INotificationSink* sink) override;
     void Unsubscribe(SessionId session) override;
@@ -258,8 +263,15 @@ private:
     using ObjectBody =
         std::function<bool(ITransaction&, Notes&, Rights::Caller&, const FilePool::SAccess&, StoreError&, DBERROR&)>;
 
-    EmbeddedServerEngine(const std::filesystem::path& folder, const EngineSettings& settings);
+    // store: open, the store the server's folder names.
+    EmbeddedServerEngine(const std::filesystem::path& folder, const EngineSettings& settings,
+                         std::unique_ptr<IRelationalStore> store, SServerStore described);
 
+    // CreateDatabase's filling of the new, open store.
+    static bool FillNewDatabase(IRelationalStore& store, const std::filesystem::path& folder,
+                                const std::string& serverName, std::uint16_t port,
+                                const std::string& administratorPassword, const EngineSettings& settings,
+                                DBERROR& error);
     bool Load(DBERROR& error);
     // The system tables a server made before them lacks, added and read into m_catalogue.
     bool AddMissingTables(StoreError& storeError);
@@ -400,7 +412,9 @@ private:
 
     const std::filesystem::path m_folder;
     const EngineSettings m_settings;
-    SqliteStore m_store;
+    const SServerStore m_described;
+    const std::unique_ptr<IRelationalStore> m_ownStore;
+    IRelationalStore& m_store;
     Catalogue m_catalogue;
     EngineSql m_sql;
     Directory m_directory;

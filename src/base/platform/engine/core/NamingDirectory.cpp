@@ -6,7 +6,7 @@
 #include "base/platform/engine/core/ProcessIdentity.h"
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/engine/core/ServerStaging.h"
-#include "base/platform/engine/store/SqliteStore.h"
+#include "base/platform/engine/core/ServerStore.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/singles/KnownFolders.h"
 
@@ -51,21 +51,29 @@ bool ListFolders(const std::filesystem::path& folder, std::vector<std::string>& 
     return true;
 }
 
-// The port from the server row; only a database this engine can open counts.
+// The port from the server row; only a database this engine can open counts: a SQLite file
+// that is a regular file, or a schema whose entry this process knows and whose store opens.
 bool ReadServerPort(const std::filesystem::path& serverFolder, std::uint16_t& port)
 {
-    const std::filesystem::path database = serverFolder / NamingService::kDatabaseFile;
-    struct stat info
-    {
-    };
-    if (::lstat(database.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    SServerStore described;
+    std::string problem;
+    if (!SServerStore::Read(serverFolder, described, problem))
         return false;
-    SqliteStore store;
+    if (described.kind == SServerStore::EKind::sqlite) {
+        struct stat info
+        {
+        };
+        if (::lstat(described.Location(serverFolder).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            return false;
+    }
     StoreError storeError;
-    if (!store.Open(database.string(), EOpenMode::openExisting, storeError))
+    CVDBConstants::DBERROR error;
+    const std::unique_ptr<IRelationalStore> store =
+        OpenServerStore(serverFolder, EOpenMode::openExisting, ServerConnector::GetSettings(), storeError, error);
+    if (!store)
         return false;
-    const EngineSql sql(store.GetDialect());
-    std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::read, storeError);
+    const EngineSql sql(store->GetDialect());
+    std::unique_ptr<ITransaction> transaction = store->Begin(ETransactionKind::read, storeError);
     std::string name;
     std::int64_t created = 0;
     return transaction && EngineSchema::ReadServer(*transaction, sql, name, port, created, storeError);

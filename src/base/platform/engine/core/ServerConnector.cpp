@@ -10,7 +10,9 @@
 #include "base/platform/engine/core/ProcessIdentity.h"
 #include "base/platform/engine/core/ServerKey.h"
 #include "base/platform/engine/core/ServerStaging.h"
+#include "base/platform/engine/core/ServerStore.h"
 #include "base/platform/engine/core/SessionManager.h"
+#include "base/platform/engine/store/PgStore.h"
 #include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/NameRules.h"
@@ -71,6 +73,19 @@ bool Fail(CVDBConstants::DBERROR& error, int code, const std::string& text)
     return EngineError::Fail(error, code, text);
 }
 
+// Drops the schema of a pg store that nothing names any more (its folder failed to appear);
+// nothing for a SQLite one, whose file went with the folder.
+void DropOrphanedSchema(const SServerStore& store, const EngineSettings& settings)
+{
+    if (store.kind != SServerStore::EKind::pg)
+        return;
+    PgStoreSettings pg;
+    std::string problem;
+    StoreError ignored;
+    if (store.PgSettings(settings, pg, problem))
+        PgStore::DropSchema(pg, store.schema, ignored);
+}
+
 std::function<void(const std::filesystem::path&)> CreationHook()
 {
     std::lock_guard lock(g_mutex);
@@ -100,9 +115,9 @@ bool PlaceServer(const std::filesystem::path& building, const std::filesystem::p
     return true;
 }
 
-// Makes the snapshot of a source database in building the target's own server: its name,
-// creation time and key (the sealed passwords sealed again under it), with nothing of the
-// source's running processes. The source's port must be port.
+// Makes the snapshot of a source database in building (the store building names) the target's
+// own server: its name, creation time and key (the sealed passwords sealed again under it),
+// with nothing of the source's running processes. The source's port must be port.
 bool MakeCopyOwn(const std::filesystem::path& sourceFolder, const std::filesystem::path& building,
                  const std::string& sourceName, std::uint16_t port, const std::string& targetName,
                  const EngineSettings& settings, CVDBConstants::DBERROR& error)
@@ -115,17 +130,16 @@ bool MakeCopyOwn(const std::filesystem::path& sourceFolder, const std::filesyste
     if (!targetKey.CreateFile(building / NamingService::kKeyFile, keyError))
         return Fail(error, EngineError::errCantOpenCreate, keyError);
 
-    SqliteStoreSettings storeSettings;
-    storeSettings.busyTimeout = settings.busyTimeout;
-    SqliteStore store(storeSettings);
     StoreError storeError;
     const auto storeFailure = [&] {
         return Fail(error, EngineError::errDatabaseError, "database error: " + storeError.message);
     };
-    if (!store.Open((building / NamingService::kDatabaseFile).string(), EOpenMode::openExisting, storeError))
-        return storeFailure();
-    const EngineSql sql(store.GetDialect());
-    std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::write, storeError);
+    std::unique_ptr<IRelationalStore> store =
+        OpenServerStore(building, EOpenMode::openExisting, settings, storeError, error);
+    if (!store)
+        return false;
+    const EngineSql sql(store->GetDialect());
+    std::unique_ptr<ITransaction> transaction = store->Begin(ETransactionKind::write, storeError);
     if (!transaction)
         return storeFailure();
     std::string storedName;
@@ -177,7 +191,46 @@ bool MakeCopyOwn(const std::filesystem::path& sourceFolder, const std::filesyste
         !transaction->Commit(storeError))
         return storeFailure();
     transaction.reset();
-    store.Close();
+    store->Close();
+    return true;
+}
+
+// Copies the database of the server in sourceFolder, as one consistent snapshot, into the
+// staging folder building: a SQLite file beside it, or a new schema of the same database with
+// the store file naming it. made tells what the copy made, for a caller that must remove it.
+bool CopyDatabase(const std::filesystem::path& sourceFolder, const std::filesystem::path& building,
+                  const std::string& sourceName, const EngineSettings& settings, SServerStore& made,
+                  CVDBConstants::DBERROR& error)
+{
+    made = SServerStore{};
+    SServerStore source;
+    std::string problem;
+    if (!SServerStore::Read(sourceFolder, source, problem))
+        return Fail(error, EngineError::errCantOpenRead, problem);
+    StoreError storeError;
+    const auto copyFailure = [&] {
+        return Fail(error,
+                    storeError.code == EStoreCode::notFound ? EngineError::errCantOpenRead
+                                                            : EngineError::errDatabaseError,
+                    storeError.code == EStoreCode::notFound ? "the server '" + sourceName + "' has no database"
+                                                            : "cannot copy the server: " + storeError.message);
+    };
+    if (source.kind == SServerStore::EKind::sqlite) {
+        SqliteStoreSettings storeSettings;
+        storeSettings.busyTimeout = settings.busyTimeout;
+        if (!SqliteStore::Snapshot(source.Location(sourceFolder), made.Location(building), storeSettings, storeError))
+            return copyFailure();
+        return true;
+    }
+    PgStoreSettings pg;
+    if (!source.PgSettings(settings, pg, problem))
+        return Fail(error, EngineError::errDatabaseError, "database error: " + problem);
+    const SServerStore target{SServerStore::EKind::pg, source.entry, PgStore::NewSchemaName()};
+    if (!SServerStore::Write(building, target, problem))
+        return Fail(error, EngineError::errCantOpenCreate, problem);
+    if (!PgStore::CopySchema(pg, source.schema, target.schema, storeError))
+        return copyFailure();
+    made = target;
     return true;
 }
 } // namespace
@@ -225,7 +278,16 @@ bool ServerConnector::CreateServer(const SCreateRequest& request, CVDBConstants:
         RemoveTree(building);
         return false;
     }
-    return PlaceServer(building, target, request.serverName, error);
+    SServerStore made;
+    if (!SServerStore::Read(building, made, problem)) {
+        RemoveTree(building);
+        return EngineError::Fail(error, EngineError::errCantOpenCreate, problem);
+    }
+    if (!PlaceServer(building, target, request.serverName, error)) {
+        DropOrphanedSchema(made, settings);
+        return false;
+    }
+    return true;
 }
 
 bool ServerConnector::CopyServer(const SCopyRequest& request, CVDBConstants::DBERROR& error)
@@ -252,24 +314,22 @@ bool ServerConnector::CopyServer(const SCopyRequest& request, CVDBConstants::DBE
     std::string problem;
     if (!ServerStaging::Make(namingFolder, request.targetName, host, building, problem))
         return Fail(error, EngineError::errCantOpenCreate, problem);
-    SqliteStoreSettings storeSettings;
-    storeSettings.busyTimeout = settings.busyTimeout;
-    StoreError storeError;
-    if (!SqliteStore::Snapshot((sourceFolder / NamingService::kDatabaseFile).string(),
-                               (building / NamingService::kDatabaseFile).string(), storeSettings, storeError)) {
-        RemoveTree(building);
-        return Fail(error,
-                    storeError.code == EStoreCode::notFound ? EngineError::errCantOpenRead
-                                                            : EngineError::errDatabaseError,
-                    storeError.code == EStoreCode::notFound ? "the server '" + request.sourceName + "' has no database"
-                                                            : "cannot copy the server: " + storeError.message);
-    }
-    if (!MakeCopyOwn(sourceFolder, building, request.sourceName, request.sourcePort, request.targetName, settings,
-                     error)) {
+    SServerStore made;
+    if (!CopyDatabase(sourceFolder, building, request.sourceName, settings, made, error)) {
         RemoveTree(building);
         return false;
     }
-    return PlaceServer(building, target, request.targetName, error);
+    if (!MakeCopyOwn(sourceFolder, building, request.sourceName, request.sourcePort, request.targetName, settings,
+                     error)) {
+        DropOrphanedSchema(made, settings);
+        RemoveTree(building);
+        return false;
+    }
+    if (!PlaceServer(building, target, request.targetName, error)) {
+        DropOrphanedSchema(made, settings);
+        return false;
+    }
+    return true;
 }
 
 bool ServerConnector::RemoveServer(std::string_view namingService, std::string_view serverName,
@@ -284,6 +344,23 @@ bool ServerConnector::RemoveServer(std::string_view namingService, std::string_v
         if (open != g_engines.end() && !open->second.expired())
             return EngineError::Fail(error, EngineError::errCantDeleteFolder,
                                      "the server '" + std::string(serverName) + "' is open");
+    }
+    // A schema goes before the folder that names it: a failure to drop it changes nothing, and
+    // a folder left by a failure afterwards names a schema that is gone, so removing it again
+    // finishes the work. The other order could leave a schema that nothing names. A store file
+    // that cannot be read names nothing to drop: the folder goes as for a broken SQLite server.
+    SServerStore store;
+    std::string problem;
+    if (SServerStore::Read(canonical, store, problem) && store.kind == SServerStore::EKind::pg) {
+        PgStoreSettings pg;
+        if (!store.PgSettings(GetSettings(), pg, problem))
+            return EngineError::Fail(error, EngineError::errCantDeleteFolder,
+                                     "cannot remove the server '" + std::string(serverName) + "': " + problem);
+        StoreError storeError;
+        if (!PgStore::DropSchema(pg, store.schema, storeError) && storeError.code != EStoreCode::notFound)
+            return EngineError::Fail(error, EngineError::errCantDeleteFolder,
+                                     "cannot remove the server '" + std::string(serverName) +
+                                         "': its database: " + storeError.message);
     }
     // remove_all takes symbolic links inside the folder away, never what they point to.
     std::error_code ec;

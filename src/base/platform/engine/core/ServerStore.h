@@ -1,12 +1,14 @@
 #pragma once
 
 #include "base/platform/engine/core/EngineSettings.h"
+#include "base/platform/engine/store/PgSettings.h"
 #include "base/platform/engine/store/RelationalStore.h"
 #include "base/platform/engineapi/EngineError.h"
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace kez::engine {
 
@@ -20,6 +22,10 @@ namespace kez::engine {
 struct SServerStore
 {
     static constexpr std::string_view kStoreFile = "server.store";
+    // Keys of an entry's connection values that are the engine's own, never given to libpq:
+    // "readonly_user" and "readonly_password", a role that may only read the server's schema,
+    // the most GetSpecialInfo answers.
+    static constexpr std::string_view kReadOnlyPrefix = "readonly_";
 
     enum class EKind
     {
@@ -38,6 +44,12 @@ struct SServerStore
     // The store a new server is made in, from StoreRegistry::NewServerStore(): for pg a new
     // schema name. Fails for a text that is neither "" nor "pg:ENTRY" with a known ENTRY.
     static bool ForNewServer(SServerStore& store, std::string& problem);
+    // An entry's name: 1 to 64 ASCII letters, digits, "_" and "-".
+    static bool IsEntryName(std::string_view name);
+
+    // For a pg store: the settings its store is made with (the entry's connection values
+    // without the engine's own keys, the busy timeout); a missing entry fails.
+    bool PgSettings(const EngineSettings& settings, PgStoreSettings& pg, std::string& problem) const;
 
     // A store object of this kind with the process's settings (the busy timeout); the entry's
     // connection values come from StoreRegistry, and a missing entry fails.
@@ -49,9 +61,10 @@ struct SServerStore
 
 // Opens the store of the server in folder: reads SServerStore, makes the store and opens it
 // with mode. On failure error holds the engine's error (errCantOpenRead when the server has no
-// database, errDatabaseError for a store failure) and storeError the store's.
+// database, errDatabaseError for a store failure) and storeError the store's. described, when
+// given, gets the store file's reading.
 std::unique_ptr<IRelationalStore> OpenServerStore(const std::filesystem::path& folder, EOpenMode mode,
                                                   const EngineSettings& settings, StoreError& storeError,
-                                                  CVDBConstants::DBERROR& error);
+                                                  CVDBConstants::DBERROR& error, SServerStore* described = nullptr);
 
 } // namespace kez::engine

@@ -49,8 +49,8 @@ public:
 
     void Start();
     void Stop();
-    // Before Start: the server's database file. When it is gone, the sessions hear 501 and
-    // lose their connection.
+    // Before Start: the server's database file, for a server kept in SQLite (a server kept in
+    // PostgreSQL has none). When it is gone, the sessions hear 501 and lose their connection.
     void SetDatabaseFile(const std::filesystem::path& file);
 
     const std::string& HostName() const noexcept { return m_host; }

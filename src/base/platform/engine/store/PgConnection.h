@@ -1,0 +1,120 @@
+#pragma once
+
+#include "base/platform/engine/store/PgSettings.h"
+#include "base/platform/engine/store/StoreError.h"
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <libpq-fe.h>
+
+namespace kez::engine {
+
+struct PgResultDeleter
+{
+    void operator()(PGresult* result) const noexcept { PQclear(result); }
+};
+using PgResult = std::unique_ptr<PGresult, PgResultDeleter>;
+
+// name as a PostgreSQL identifier: in double quotes, each double quote doubled.
+std::string QuotePgIdentifier(std::string_view name);
+// The 32-bit FNV-1a hash of a schema's name: the key of its advisory lock and of its channel.
+std::uint32_t PgSchemaHash(std::string_view schema) noexcept;
+// The class of the store's advisory locks (the first key of pg_advisory_xact_lock).
+constexpr std::int32_t kPgLockClass = 0x4B455A01;
+// "SELECT pg_advisory_xact_lock(class, key)" for schema.
+std::string PgLockStatement(std::string_view schema);
+// The channel of schema's notifications: "kez_" and the hash in hex.
+std::string PgChannel(std::string_view schema);
+// count random bytes (OpenSSL's generator); empty when it fails.
+std::vector<std::uint8_t> PgRandomBytes(std::size_t count);
+std::string PgHex(const std::uint8_t* data, std::size_t size);
+
+// One libpq connection of a store: UTF-8 client encoding, the search path set to the store's
+// schema alone, checked to be a UTF-8 database with the "C" collation. It keeps the statements
+// it prepared by text and parameter types, at most the settings' number, the least recently
+// used one deallocated first. Used by one thread at a time.
+class PgConnection
+{
+public:
+    static std::unique_ptr<PgConnection> Open(const PgStoreSettings& settings, const std::string& schema,
+                                              StoreError& error);
+    ~PgConnection();
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    PGconn* Handle() const noexcept { return m_connection; }
+    const std::string& Schema() const noexcept { return m_schema; }
+    // False once the server went away or the connection broke.
+    bool IsGood() const noexcept;
+    // True while a transaction is open (or failed and not yet rolled back).
+    bool InTransaction() const noexcept;
+
+    // Runs text of the store's own (one or more statements, no values from outside); the last
+    // result when every statement succeeded.
+    PgResult Exec(const std::string& sql, std::string_view what, StoreError& error);
+    bool Command(const std::string& sql, std::string_view what, StoreError& error)
+    {
+        return Exec(sql, what, error) != nullptr;
+    }
+    // Runs one statement with text parameters (nullptr for NULL) and binary bytea ones.
+    struct Parameter
+    {
+        Oid type = 0;
+        const char* data = nullptr;
+        int size = 0;
+        bool binary = false;
+    };
+    PgResult ExecParams(const std::string& sql, const std::vector<Parameter>& parameters, std::string_view what,
+                        StoreError& error);
+
+    // The name of the prepared statement of sql with these parameter types, prepared now when
+    // the connection has none yet.
+    const std::string* Prepared(const std::string& sql, const std::vector<Oid>& types, StoreError& error);
+    // Changes whenever a prepared statement is deallocated, so that a name kept since is known
+    // to be stale.
+    std::uint64_t Generation() const noexcept { return m_generation; }
+
+    // Deallocates every prepared statement: after a change of a table's columns, a statement
+    // that reads all of them could no longer run.
+    void ForgetPrepared();
+    // After the transaction ended: forgets the prepared statements when one failed because a
+    // table it reads changed under it (another connection changed the table's columns), or
+    // when the tables changed since generation seen, so that the next run prepares anew.
+    void AfterTransaction(std::uint64_t tablesChanged);
+
+    // The database's identity as this connection sees it: its oid and, where the role may
+    // read it, "/" and the cluster's timeline.
+    bool ReadOrigin(std::string& origin, StoreError& error);
+
+    // Fills error from a failed result (or the connection's failure when there is none).
+    bool Fail(const PGresult* result, std::string_view what, StoreError& error) const;
+    static EStoreCode MapSqlState(std::string_view state) noexcept;
+
+private:
+    PgConnection(PGconn* connection, std::string schema, std::size_t maxCached);
+
+    struct CachedStatement
+    {
+        std::string name;
+        std::list<std::string>::iterator use;
+    };
+
+    PGconn* m_connection = nullptr;
+    const std::string m_schema;
+    const std::size_t m_maxCached;
+    std::uint64_t m_nextName = 0;
+    std::uint64_t m_generation = 0;
+    std::uint64_t m_tablesChanged = 0;
+    mutable bool m_stalePlans = false;
+    std::unordered_map<std::string, CachedStatement> m_prepared;
+    // Keys of m_prepared, the most recently used first.
+    std::list<std::string> m_uses;
+};
+
+} // namespace kez::engine
