@@ -352,7 +352,7 @@ TEST_F(PgDialectDatabaseTest, DefaultLiteralsReadBackAsTheirValues)
     EXPECT_EQ(Query("SELECT v FROM d"), (Rows{{std::nullopt}}));
 }
 
-// The exists queries see tables and indexes of the current schema only, by exact name.
+// The exists queries see tables, indexes and columns of the current schema only, by exact name.
 TEST_F(PgDialectDatabaseTest, ExistsQueriesLookInTheCurrentSchema)
 {
     ASSERT_TRUE(Run("CREATE TABLE t (a BIGINT); CREATE INDEX i ON t (a); CREATE VIEW v AS SELECT a FROM t; "
@@ -388,7 +388,30 @@ TEST_F(PgDialectDatabaseTest, ExistsQueriesLookInTheCurrentSchema)
         EXPECT_EQ(indexExists(c.name), c.index) << c.name;
     }
 
+    const auto columnExists = [this](const std::string& table, const std::string& column) {
+        const std::optional<Rows> rows = Query(m_dialect.ColumnExistsQuery(), {Untyped(table), Untyped(column)});
+        EXPECT_TRUE(rows) << m_problem;
+        return rows && !rows->empty();
+    };
+    ASSERT_TRUE(Run("CREATE TABLE c (kept BIGINT, \"Mixed\" TEXT, gone BIGINT); ALTER TABLE c DROP COLUMN gone"))
+        << m_problem;
+    struct SColumn
+    {
+        const char* table;
+        const char* column;
+        bool exists;
+    };
+    const std::vector<SColumn> columns = {
+        {"c", "kept", true},     {"c", "Mixed", true},       {"c", "mixed", false}, {"c", "gone", false},
+        {"c", "ctid", false},    {"t", "a", true},           {"v", "a", false},     {"elsewhere", "a", false},
+        {"c", "missing", false}, {"missing", "kept", false},
+    };
+    for (const SColumn& c : columns)
+        EXPECT_EQ(columnExists(c.table, c.column), c.exists) << c.table << "." << c.column;
+
     ASSERT_TRUE(Run("SET search_path TO other, public")) << m_problem;
+    EXPECT_TRUE(columnExists("elsewhere", "a"));
+    EXPECT_FALSE(columnExists("c", "kept"));
     EXPECT_TRUE(tableExists("elsewhere"));
     EXPECT_TRUE(indexExists("elsewhere_i"));
     EXPECT_FALSE(tableExists("t"));

@@ -39,6 +39,9 @@ public:
     virtual std::string TableExistsQuery() const = 0;
     // The same for an index name.
     virtual std::string IndexExistsQuery() const = 0;
+    // A query of two parameters, a table name and a column name, that gives a row exactly when
+    // that table has that column.
+    virtual std::string ColumnExistsQuery() const = 0;
 
     // The backend's form of an RQL pattern, to be bound as the parameter of PatternMatch;
     // nothing for a pattern that does not compile (an unclosed '[', a trailing backslash).

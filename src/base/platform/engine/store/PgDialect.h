@@ -20,6 +20,7 @@ public:
     std::optional<std::string> DefaultLiteral(const StoreValue& value) const override;
     std::string TableExistsQuery() const override;
     std::string IndexExistsQuery() const override;
+    std::string ColumnExistsQuery() const override;
     std::optional<std::string> TranslatePattern(std::string_view rqlPattern) const override;
     std::string PatternMatch(std::string_view expression, std::string_view placeholder, bool negated) const override;
     std::string_view BatchInsert() const override { return "INSERT"; }
