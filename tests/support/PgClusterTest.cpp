@@ -316,6 +316,18 @@ TEST(PgEngineRunTest, RegistersThisProcessDatabase)
     std::printf("database %s\n", database.c_str());
 }
 
+// CTest's PostgreSQL run attaches to the fixture's cluster and starts none of its own (a process
+// that dies leaves at most a database there, which the fixture's stop removes).
+TEST(PgEngineRunTest, WhileTheFixturesClusterRunsTheRunUsesIt)
+{
+    const std::filesystem::path fixture = KEZ_PG_FIXTURE_CLUSTER;
+    if (!kez::test::IsPgEngineRun() || !std::filesystem::exists(fixture / "cluster"))
+        GTEST_SKIP() << "only in the PostgreSQL run while the fixture's cluster runs";
+    const char* folder = std::getenv("KEZ_TEST_PG_CLUSTER");
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(std::filesystem::path(folder), fixture);
+}
+
 // Runs the case above in another process of this program.
 const std::string kProbe = "--gtest_filter=PgEngineRunTest.RegistersThisProcessDatabase";
 
