@@ -45,14 +45,13 @@
 // The peer also ends when its input ends, so it never outlives a parent that died.
 
 #include "base/platform/engine/core/ServerConnector.h"
-#include "base/platform/engine/store/StoreRegistry.h"
 #include "base/platform/kezdbi/KezDbI.h"
 #include "base/platform/kezdbi/VDBAdmin.h"
 #include "base/platform/kezdbi/VDBFile.h"
 #include "base/platform/kezdbi/VDBKeywordTable.h"
 #include "base/platform/kezdbi/VDBUserTable.h"
 #include "base/platform/kezrpc/EngineConnector.h"
-#include "support/PgCluster.h"
+#include "support/PgEngineRun.h"
 
 #include <unistd.h>
 
@@ -508,27 +507,6 @@ bool RouteToService(const SOptions& options)
     return true;
 }
 
-// In the tests' PostgreSQL run (KEZ_TEST_ENGINE=pg) the servers live in the parent's database on
-// its cluster, handed down in KEZ_TEST_PG_CLUSTER and KEZ_TEST_PG_DATABASE: the peer registers
-// them as the parent does, as the store entry "test".
-static bool UseParentsDatabase(std::string& problem)
-{
-    if (!kez::test::IsPgEngineRun())
-        return true;
-    const char* folder = std::getenv("KEZ_TEST_PG_CLUSTER");
-    const char* database = std::getenv("KEZ_TEST_PG_DATABASE");
-    if (folder == nullptr || *folder == '\0' || database == nullptr || *database == '\0') {
-        problem = "no PostgreSQL cluster and database handed down";
-        return false;
-    }
-    static kez::test::PgCluster cluster;
-    if (!cluster.Attach(folder, problem))
-        return false;
-    kez::engine::StoreRegistry::SetPgEntries({{"test", cluster.Connection(database)}});
-    kez::engine::StoreRegistry::SetNewServerStore("pg:test");
-    return true;
-}
-
 int main(int argc, char** argv)
 {
     SOptions options;
@@ -542,8 +520,8 @@ int main(int argc, char** argv)
     }
     ::setenv("KEZ_NAMING_ROOT", options.root.c_str(), 1);
     kez::engine::ServerConnector::SetSettings(options.settings);
-    if (std::string problem; !UseParentsDatabase(problem)) {
-        Answer("failed 0 " + problem);
+    if (std::string problem; !kez::test::JoinPgEngineRun(problem)) {
+        Answer("failed 0 the PostgreSQL run's cluster does not answer: " + problem);
         return 1;
     }
     if (!options.serve.empty() && !RouteToService(options)) {
