@@ -1,8 +1,7 @@
 #include "support/ServerDamage.h"
 
 #include "base/platform/engine/core/EngineSql.h"
-#include "base/platform/engine/core/NamingService.h"
-#include "base/platform/engine/store/SqliteStore.h"
+#include "support/ServerStoreAccess.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -161,14 +160,12 @@ bool ServerDamage::Run(const std::vector<const char*>& statements, const CUUID& 
         m_failure = "no naming root";
         return false;
     }
-    const std::filesystem::path database =
-        std::filesystem::path(root) / m_namingService / m_server / NamingService::kDatabaseFile;
-    SqliteStore store;
-    StoreError error;
-    if (!store.Open(database.string(), EOpenMode::openExisting, error)) {
-        m_failure = error.message;
+    const std::unique_ptr<IRelationalStore> opened =
+        OpenServerDatabase(std::filesystem::path(root) / m_namingService / m_server, m_failure);
+    if (!opened)
         return false;
-    }
+    IRelationalStore& store = *opened;
+    StoreError error;
     const EngineSql sql(store.GetDialect());
     std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::write, error);
     bool done = transaction != nullptr;
@@ -178,9 +175,7 @@ bool ServerDamage::Run(const std::vector<const char*>& statements, const CUUID& 
         if (statement.find("?2") != std::string_view::npos)
             values.push_back(StoreValue::Uuid(second));
         std::int64_t changed = 0;
-        bool found = false;
-        done = sql.Run(*transaction, statement, values, error) &&
-               sql.ReadInt(*transaction, "SELECT changes()", {}, changed, found, error);
+        done = sql.Run(*transaction, statement, values, error, &changed);
         if (done && changed == 0 && i < mustChange) {
             m_failure = "nothing to damage: " + std::string(statement);
             transaction.reset();

@@ -7,11 +7,13 @@
 #include "base/platform/dbcommon/UUID.h"
 #include "base/platform/engine/core/EngineSql.h"
 #include "base/platform/engine/core/NamingService.h"
-#include "base/platform/engine/store/SqliteStore.h"
+#include "support/ServerStoreAccess.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace kez::test {
 
@@ -30,25 +32,23 @@ inline bool DamageStoredContent(const std::string& server, const CUUID& file, EC
         failure = "no naming root";
         return false;
     }
-    const std::filesystem::path database =
-        std::filesystem::path(root) / namingService / server / kez::engine::NamingService::kDatabaseFile;
     const char* statement = nullptr;
     switch (damage) {
     case EContentDamage::alterBytes:
         break;
     case EContentDamage::cutShort:
-        statement = "UPDATE engine_content SET data = X'00' WHERE object = ?1";
+        statement = "UPDATE engine_content SET data = ?2 WHERE object = ?1";
         break;
     case EContentDamage::markDefect:
         statement = "UPDATE engine_objects SET defect = 1 WHERE uuid = ?1";
         break;
     }
-    kez::engine::SqliteStore store;
-    kez::engine::StoreError error;
-    if (!store.Open(database.string(), kez::engine::EOpenMode::openExisting, error)) {
-        failure = error.message;
+    const std::unique_ptr<kez::engine::IRelationalStore> opened =
+        OpenServerDatabase(std::filesystem::path(root) / namingService / server, failure);
+    if (!opened)
         return false;
-    }
+    kez::engine::IRelationalStore& store = *opened;
+    kez::engine::StoreError error;
     const kez::engine::EngineSql sql(store.GetDialect());
     auto transaction = store.Begin(kez::engine::ETransactionKind::write, error);
     bool done = transaction != nullptr;
@@ -83,7 +83,10 @@ inline bool DamageStoredContent(const std::string& server, const CUUID& file, EC
                                 kez::engine::StoreValue::Int64(chunk), kez::engine::StoreValue::Blob(bytes)},
                                error);
     } else if (done) {
-        done = sql.Run(*transaction, statement, {kez::engine::StoreValue::Uuid(file)}, error);
+        std::vector<kez::engine::StoreValue> values = {kez::engine::StoreValue::Uuid(file)};
+        if (damage == EContentDamage::cutShort)
+            values.push_back(kez::engine::StoreValue::Blob(kez::engine::StoreValue::Bytes(1, 0)));
+        done = sql.Run(*transaction, statement, values, error);
     }
     done = done && transaction->Commit(error);
     if (!done)
