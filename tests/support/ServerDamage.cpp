@@ -1,11 +1,8 @@
 #include "support/ServerDamage.h"
 
 #include "base/platform/engine/core/EngineSql.h"
-#include "base/platform/engine/core/NamingService.h"
-#include "base/platform/engine/store/SqliteStore.h"
+#include "support/ServerDatabase.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <utility>
 
 namespace kez::test {
@@ -156,16 +153,9 @@ bool ServerDamage::Run(const std::vector<const char*>& statements, const CUUID& 
                        std::size_t mustChange)
 {
     m_failure.clear();
-    const char* root = std::getenv("KEZ_NAMING_ROOT");
-    if (root == nullptr || *root == '\0') {
-        m_failure = "no naming root";
-        return false;
-    }
-    const std::filesystem::path database =
-        std::filesystem::path(root) / m_namingService / m_server / NamingService::kDatabaseFile;
-    SqliteStore store;
+    ServerDatabase store;
     StoreError error;
-    if (!store.Open(database.string(), EOpenMode::openExisting, error)) {
+    if (!store.OpenServer(m_server, error, m_namingService)) {
         m_failure = error.message;
         return false;
     }
@@ -178,9 +168,7 @@ bool ServerDamage::Run(const std::vector<const char*>& statements, const CUUID& 
         if (statement.find("?2") != std::string_view::npos)
             values.push_back(StoreValue::Uuid(second));
         std::int64_t changed = 0;
-        bool found = false;
-        done = sql.Run(*transaction, statement, values, error) &&
-               sql.ReadInt(*transaction, "SELECT changes()", {}, changed, found, error);
+        done = sql.Run(*transaction, statement, values, error, &changed);
         if (done && changed == 0 && i < mustChange) {
             m_failure = "nothing to damage: " + std::string(statement);
             transaction.reset();

@@ -6,11 +6,8 @@
 
 #include "base/platform/dbcommon/UUID.h"
 #include "base/platform/engine/core/EngineSql.h"
-#include "base/platform/engine/core/NamingService.h"
-#include "base/platform/engine/store/SqliteStore.h"
+#include "support/ServerDatabase.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace kez::test {
@@ -25,27 +22,20 @@ enum class EContentDamage
 inline bool DamageStoredContent(const std::string& server, const CUUID& file, EContentDamage damage,
                                 std::string& failure, const std::string& namingService = "LOCALHOST")
 {
-    const char* root = std::getenv("KEZ_NAMING_ROOT");
-    if (root == nullptr || *root == '\0') {
-        failure = "no naming root";
-        return false;
-    }
-    const std::filesystem::path database =
-        std::filesystem::path(root) / namingService / server / kez::engine::NamingService::kDatabaseFile;
     const char* statement = nullptr;
     switch (damage) {
     case EContentDamage::alterBytes:
         break;
     case EContentDamage::cutShort:
-        statement = "UPDATE engine_content SET data = X'00' WHERE object = ?1";
+        statement = "UPDATE engine_content SET data = ?2 WHERE object = ?1";
         break;
     case EContentDamage::markDefect:
         statement = "UPDATE engine_objects SET defect = 1 WHERE uuid = ?1";
         break;
     }
-    kez::engine::SqliteStore store;
+    ServerDatabase store;
     kez::engine::StoreError error;
-    if (!store.Open(database.string(), kez::engine::EOpenMode::openExisting, error)) {
+    if (!store.OpenServer(server, error, namingService)) {
         failure = error.message;
         return false;
     }
@@ -83,7 +73,10 @@ inline bool DamageStoredContent(const std::string& server, const CUUID& file, EC
                                 kez::engine::StoreValue::Int64(chunk), kez::engine::StoreValue::Blob(bytes)},
                                error);
     } else if (done) {
-        done = sql.Run(*transaction, statement, {kez::engine::StoreValue::Uuid(file)}, error);
+        std::vector<kez::engine::StoreValue> values = {kez::engine::StoreValue::Uuid(file)};
+        if (damage == EContentDamage::cutShort)
+            values.push_back(kez::engine::StoreValue::Blob(kez::engine::StoreValue::Bytes{0}));
+        done = sql.Run(*transaction, statement, values, error);
     }
     done = done && transaction->Commit(error);
     if (!done)

@@ -2,8 +2,8 @@
 #include "base/platform/engine/core/ContentVersions.h"
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/Notification.h"
-#include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engineapi/EngineError.h"
+#include "support/ServerDatabase.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(EngineFixture::SetUp());
         StoreError storeError;
         ASSERT_TRUE(
-            m_db.Open((ServerFolder() / NamingService::kDatabaseFile).string(), EOpenMode::openExisting, storeError))
+            m_db.Open(ServerFolder(), storeError))
             << storeError.message;
         DBERROR error;
         int id = 0;
@@ -161,7 +161,7 @@ protected:
         }
     }
 
-    SqliteStore m_db;
+    kez::test::ServerDatabase m_db;
     SessionId m_user = 0;
 };
 

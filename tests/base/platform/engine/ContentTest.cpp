@@ -3,8 +3,8 @@
 #include "base/platform/engine/core/Notification.h"
 #include "base/platform/engine/core/NotificationLog.h"
 #include "base/platform/engine/core/ServerConnector.h"
-#include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engineapi/EngineError.h"
+#include "support/ServerDatabase.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +85,7 @@ protected:
         m_file = AddFile("plate.png");
         StoreError storeError;
         ASSERT_TRUE(
-            m_db.Open((ServerFolder() / NamingService::kDatabaseFile).string(), EOpenMode::openExisting, storeError))
+            m_db.Open(ServerFolder(), storeError))
             << storeError.message;
     }
     void TearDown() override
@@ -180,7 +180,7 @@ protected:
         ASSERT_TRUE(transaction->Commit(error)) << error.message;
     }
 
-    SqliteStore m_db;
+    kez::test::ServerDatabase m_db;
     CUUID m_file;
 };
 

@@ -4,9 +4,9 @@
 #include "base/platform/engine/core/Notification.h"
 #include "base/platform/engine/core/NotificationLog.h"
 #include "base/platform/engine/core/ServerConnector.h"
-#include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/win/Text.h"
+#include "support/ServerDatabase.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +83,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(EngineFixture::SetUp());
         StoreError storeError;
         ASSERT_TRUE(
-            m_log.Open((ServerFolder() / NamingService::kDatabaseFile).string(), EOpenMode::openExisting, storeError))
+            m_log.Open(ServerFolder(), storeError))
             << storeError.message;
         m_seen = LastSequence();
     }
@@ -270,7 +270,7 @@ protected:
         m_admin = Login("Administrator", kAdminPassword);
     }
 
-    SqliteStore m_log;
+    kez::test::ServerDatabase m_log;
     std::int64_t m_seen = 0;
 };
 

@@ -5,10 +5,10 @@
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/Notification.h"
 #include "base/platform/engine/core/ServerConnector.h"
-#include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engineapi/ContentUnits.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/kezdbi/FileToken.h"
+#include "support/ServerDatabase.h"
 #include "support/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -123,7 +123,7 @@ protected:
     {
         StoreError storeError;
         ASSERT_TRUE(
-            m_log.Open((ServerFolder() / NamingService::kDatabaseFile).string(), EOpenMode::openExisting, storeError))
+            m_log.Open(ServerFolder(), storeError))
             << storeError.message;
     }
 
@@ -246,7 +246,7 @@ protected:
         ASSERT_TRUE(transaction->Commit(error)) << error.message;
     }
 
-    SqliteStore m_log;
+    kez::test::ServerDatabase m_log;
     int m_adminId = 0;
     CUUID m_file;
 };
