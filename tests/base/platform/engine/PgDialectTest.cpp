@@ -54,10 +54,12 @@ SParam Bytes(std::string value)
 
 using Rows = std::vector<std::vector<std::optional<std::string>>>;
 
-// The cluster of these tests, made the first time a test needs it and stopped when the
-// program ends.
+// The cluster of the program's PostgreSQL run when there is one, else one made the first time a
+// test needs it and stopped when the program ends.
 const kez::test::PgCluster* SharedCluster(std::string& problem)
 {
+    if (const kez::test::PgCluster* engineCluster = kez::test::PgEngineCluster())
+        return engineCluster;
     static kez::test::PgCluster cluster;
     static std::string startProblem;
     static const bool started = [] {
@@ -193,6 +195,7 @@ TEST(PgDialectTest, NamesTypesAndStatementsHaveTheirPostgreSqlForm)
     EXPECT_EQ(d.PatternMatch("x", "$2", false), "(x ~ $2)");
     EXPECT_EQ(d.PatternMatch("x", "$2", true), "NOT (x ~ $2)");
     EXPECT_FALSE(d.IntegrityCheckQuery());
+    EXPECT_EQ(d.OrderedJoin(), "JOIN");
 
     EXPECT_FALSE(d.DefaultLiteral(StoreValue::Text(std::string("a\0b", 3))));
     EXPECT_FALSE(d.DefaultLiteral(StoreValue::Real(std::numeric_limits<double>::infinity())));
@@ -349,7 +352,7 @@ TEST_F(PgDialectDatabaseTest, DefaultLiteralsReadBackAsTheirValues)
     EXPECT_EQ(Query("SELECT v FROM d"), (Rows{{std::nullopt}}));
 }
 
-// The exists queries see tables and indexes of the current schema only, by exact name.
+// The exists queries see tables, indexes and columns of the current schema only, by exact name.
 TEST_F(PgDialectDatabaseTest, ExistsQueriesLookInTheCurrentSchema)
 {
     ASSERT_TRUE(Run("CREATE TABLE t (a BIGINT); CREATE INDEX i ON t (a); CREATE VIEW v AS SELECT a FROM t; "
@@ -385,7 +388,30 @@ TEST_F(PgDialectDatabaseTest, ExistsQueriesLookInTheCurrentSchema)
         EXPECT_EQ(indexExists(c.name), c.index) << c.name;
     }
 
+    const auto columnExists = [this](const std::string& table, const std::string& column) {
+        const std::optional<Rows> rows = Query(m_dialect.ColumnExistsQuery(), {Untyped(table), Untyped(column)});
+        EXPECT_TRUE(rows) << m_problem;
+        return rows && !rows->empty();
+    };
+    ASSERT_TRUE(Run("CREATE TABLE c (kept BIGINT, \"Mixed\" TEXT, gone BIGINT); ALTER TABLE c DROP COLUMN gone"))
+        << m_problem;
+    struct SColumn
+    {
+        const char* table;
+        const char* column;
+        bool exists;
+    };
+    const std::vector<SColumn> columns = {
+        {"c", "kept", true},     {"c", "Mixed", true},       {"c", "mixed", false}, {"c", "gone", false},
+        {"c", "ctid", false},    {"t", "a", true},           {"v", "a", false},     {"elsewhere", "a", false},
+        {"c", "missing", false}, {"missing", "kept", false},
+    };
+    for (const SColumn& c : columns)
+        EXPECT_EQ(columnExists(c.table, c.column), c.exists) << c.table << "." << c.column;
+
     ASSERT_TRUE(Run("SET search_path TO other, public")) << m_problem;
+    EXPECT_TRUE(columnExists("elsewhere", "a"));
+    EXPECT_FALSE(columnExists("c", "kept"));
     EXPECT_TRUE(tableExists("elsewhere"));
     EXPECT_TRUE(indexExists("elsewhere_i"));
     EXPECT_FALSE(tableExists("t"));
@@ -402,6 +428,41 @@ TEST_F(PgDialectDatabaseTest, GroupConcatJoinsInTheGivenOrder)
     EXPECT_EQ(Query("SELECT grp, " + m_dialect.GroupConcat("w", "pos") + " FROM g GROUP BY grp ORDER BY grp"),
               (Rows{{"1", "a,b,b,c"}, {"2", "z"}}));
     EXPECT_EQ(Query("SELECT " + m_dialect.GroupConcat("w", "pos") + " FROM g WHERE grp = 3"), (Rows{{std::nullopt}}));
+}
+
+// The size counts the tables of the current schema with their indexes and grows with them.
+TEST_F(PgDialectDatabaseTest, StoreSizeCountsTheTablesOfTheCurrentSchema)
+{
+    const std::optional<std::string> query = m_dialect.StoreSizeQuery();
+    ASSERT_TRUE(query);
+    const auto size = [&] {
+        const std::optional<Rows> rows = Query(*query);
+        EXPECT_TRUE(rows && rows->size() == 1 && rows->front()[0]) << m_problem;
+        return rows && !rows->empty() && rows->front()[0] ? std::stoll(*rows->front()[0]) : -1;
+    };
+    EXPECT_EQ(size(), 0);
+    ASSERT_TRUE(Run("CREATE SCHEMA other; CREATE TABLE other.big (a BIGINT PRIMARY KEY, b TEXT); "
+                    "INSERT INTO other.big SELECT g, repeat('x', 100) FROM generate_series(1, 2000) g"))
+        << m_problem;
+    EXPECT_EQ(size(), 0);
+    ASSERT_TRUE(Run("CREATE TABLE t (a BIGINT PRIMARY KEY, b TEXT)")) << m_problem;
+    const long long empty = size();
+    ASSERT_TRUE(Run("INSERT INTO t SELECT g, repeat('x', 100) FROM generate_series(1, 2000) g")) << m_problem;
+    const long long filled = size();
+    EXPECT_GT(filled, empty + 2000 * 100);
+    ASSERT_TRUE(Run("CREATE INDEX t_b ON t (b)")) << m_problem;
+    EXPECT_GT(size(), filled);
+}
+
+// The ordered join is an inner join with its condition.
+TEST_F(PgDialectDatabaseTest, OrderedJoinJoinsOnItsCondition)
+{
+    ASSERT_TRUE(Run("CREATE TABLE l (o BIGINT, p BIGINT); CREATE TABLE r (o BIGINT, n TEXT); "
+                    "INSERT INTO l VALUES (1, 0), (2, 0), (2, 1), (3, 0); INSERT INTO r VALUES (2, 'b'), (1, 'a')"))
+        << m_problem;
+    EXPECT_EQ(Query("SELECT l.o, l.p, r.n FROM l " + std::string(m_dialect.OrderedJoin()) +
+                    " r ON r.o = l.o ORDER BY l.o, l.p"),
+              (Rows{{"1", "0", "a"}, {"2", "0", "b"}, {"2", "1", "b"}}));
 }
 
 } // namespace

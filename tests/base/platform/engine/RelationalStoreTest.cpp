@@ -1221,6 +1221,59 @@ TEST_P(StoreInterfaceTest, UpsertReplacesTheRowOfTheSameKey)
     EXPECT_EQ(Count(*transaction, "r"), 2);
 }
 
+// The dialect's catalogue queries find tables, indexes and columns by their exact names, and its
+// ordered join is an inner join on its condition, on every backend alike.
+TEST_P(StoreInterfaceTest, DialectQueriesFindTablesIndexesAndColumns)
+{
+    const Dialect& d = m_store->GetDialect();
+    const std::string integer = Type(KezDbDB::eDataTypeInt64);
+    ASSERT_TRUE(Write("CREATE TABLE c (kept " + integer + ", other " + Type(KezDbDB::eDataTypeText) + ")"));
+    ASSERT_TRUE(Write("CREATE INDEX c_kept ON c (kept)"));
+    ASSERT_TRUE(Write("INSERT INTO c (kept, other) VALUES (1, 'a'), (2, 'b'), (2, 'c')"));
+    std::unique_ptr<ITransaction> transaction = m_store->Begin(ETransactionKind::read, m_error);
+    ASSERT_TRUE(transaction) << m_error.message;
+    const auto found = [&](const std::string& sql, const std::vector<StoreValue>& parameters) {
+        std::unique_ptr<IStatement> statement = transaction->Prepare(sql, m_error);
+        EXPECT_TRUE(statement && statement->BindAll(parameters, m_error)) << m_error.message;
+        const EStepResult step = statement ? statement->Step(m_error) : EStepResult::error;
+        EXPECT_NE(step, EStepResult::error) << m_error.message;
+        return step == EStepResult::row;
+    };
+    struct SCase
+    {
+        const char* table;
+        const char* column; // nullptr: the table itself, or the index
+        bool exists;        // the table, or the column of the table
+        bool index;
+    };
+    const std::vector<SCase> cases = {
+        {"c", nullptr, true, false},       {"c_kept", nullptr, false, true}, {"missing", nullptr, false, false},
+        {"c", "kept", true, false},        {"c", "other", true, false},      {"c", "gone", false, false},
+        {"missing", "kept", false, false}, {"c_kept", "kept", false, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + (c.column ? c.column : "*"));
+        if (c.column) {
+            EXPECT_EQ(found(d.ColumnExistsQuery(), {StoreValue::Text(c.table), StoreValue::Text(c.column)}), c.exists);
+            continue;
+        }
+        EXPECT_EQ(found(d.TableExistsQuery(), {StoreValue::Text(c.table)}), c.exists);
+        EXPECT_EQ(found(d.IndexExistsQuery(), {StoreValue::Text(c.table)}), c.index);
+    }
+
+    std::unique_ptr<IStatement> join =
+        transaction->Prepare("SELECT a.other, b.other FROM c a " + std::string(d.OrderedJoin()) +
+                                 " c b ON b.kept = a.kept AND b.other <> a.other ORDER BY a.other",
+                             m_error);
+    ASSERT_TRUE(join) << m_error.message;
+    std::vector<std::string> pairs;
+    ASSERT_TRUE(join->ForEachRow(m_error, [&](const IStatement& row) {
+        pairs.push_back(row.ColumnValue(0).AsText() + row.ColumnValue(1).AsText());
+        return true;
+    })) << m_error.message;
+    EXPECT_EQ(pairs, (std::vector<std::string>{"bc", "cb"}));
+}
+
 // Every kind of value comes back as it was bound from a column of its type.
 TEST_P(StoreInterfaceTest, EveryKindRoundTripsThroughAColumnOfItsType)
 {

@@ -19,6 +19,13 @@ StoreValue OptionalUuid(const CUUID& id)
     return StoreValue::Uuid(id);
 }
 
+// A column of the catalogue's tables, whose names keep their case (a backend may fold the case
+// of names that are not quoted).
+std::string Q(const Dialect& d, const char* name)
+{
+    return d.QuoteIdentifier(name);
+}
+
 CUUID NewRowUuid()
 {
     UUID fresh{};
@@ -76,9 +83,10 @@ bool AddonStore::ReadTemplate(ITransaction& transaction, const CUUID& id, std::o
 {
     row.reset();
     const Dialect& d = m_sql.GetDialect();
-    const std::string sql = "SELECT Name, SortID, StageID, TypeID, ModifiedBy, ModifiedAt, Data, GroupID FROM " +
-                            d.QuoteIdentifier(kTemplateTable) + " WHERE " +
-                            d.QuoteIdentifier(Catalogue::kRowUuidColumn) + " = ?1";
+    const std::string sql = "SELECT " + Q(d, "Name") + ", " + Q(d, "SortID") + ", " + Q(d, "StageID") + ", " +
+                            Q(d, "TypeID") + ", " + Q(d, "ModifiedBy") + ", " + Q(d, "ModifiedAt") + ", " +
+                            Q(d, "Data") + ", " + Q(d, "GroupID") + " FROM " + d.QuoteIdentifier(kTemplateTable) +
+                            " WHERE " + d.QuoteIdentifier(Catalogue::kRowUuidColumn) + " = ?1";
     return m_sql.ReadRow(transaction, sql, {StoreValue::Uuid(id)}, error, [&](const IStatement& statement) {
         STemplateRow read;
         read.id = id;
@@ -102,8 +110,8 @@ bool AddonStore::TemplateNameTaken(ITransaction& transaction, const std::string&
     std::int64_t count = 0;
     bool found = false;
     if (!m_sql.ReadInt(transaction,
-                       "SELECT COUNT(*) FROM " + d.QuoteIdentifier(kTemplateTable) + " WHERE Name = ?1 AND " +
-                           d.QuoteIdentifier(Catalogue::kRowUuidColumn) + " <> ?2",
+                       "SELECT COUNT(*) FROM " + d.QuoteIdentifier(kTemplateTable) + " WHERE " + Q(d, "Name") +
+                           " = ?1 AND " + d.QuoteIdentifier(Catalogue::kRowUuidColumn) + " <> ?2",
                        {StoreValue::Text(name), StoreValue::Uuid(except)}, count, found, error))
         return false;
     taken = count > 0;
@@ -115,8 +123,11 @@ bool AddonStore::InsertTemplate(ITransaction& transaction, const STemplateRow& r
 {
     const Dialect& d = m_sql.GetDialect();
     const std::string sql = "INSERT INTO " + d.QuoteIdentifier(kTemplateTable) + " (" +
-                            d.QuoteIdentifier(Catalogue::kRowUuidColumn) +
-                            ", Name, SortID, StageID, TypeID, ModifiedBy, ModifiedAt, Data, GroupID, AdvancedInfo) "
+                            d.QuoteIdentifier(Catalogue::kRowUuidColumn) + ", " + Q(d, "Name") + ", " + Q(d, "SortID") +
+                            ", " + Q(d, "StageID") + ", " + Q(d, "TypeID") + ", " + Q(d, "ModifiedBy") + ", " +
+                            Q(d, "ModifiedAt") + ", " + Q(d, "Data") + ", " + Q(d, "GroupID") + ", " +
+                            Q(d, "AdvancedInfo") +
+                            ") "
                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, NULL)";
     if (!m_sql.Run(transaction, sql,
                    {StoreValue::Uuid(row.id), StoreValue::Text(row.name), StoreValue::Int64(row.sortId),
@@ -140,10 +151,10 @@ bool AddonStore::UpdateTemplate(ITransaction& transaction, const STemplateRow& b
                             before.data != after.data,
                             before.group != after.group};
     const Dialect& d = m_sql.GetDialect();
-    const std::string sql = "UPDATE " + d.QuoteIdentifier(kTemplateTable) +
-                            " SET Name = ?2, SortID = ?3, StageID = ?4, TypeID = ?5, ModifiedBy = ?6, "
-                            "ModifiedAt = ?7, Data = ?8, GroupID = ?9 WHERE " +
-                            d.QuoteIdentifier(Catalogue::kRowUuidColumn) + " = ?1";
+    const std::string sql = "UPDATE " + d.QuoteIdentifier(kTemplateTable) + " SET " + Q(d, "Name") + " = ?2, " +
+                            Q(d, "SortID") + " = ?3, " + Q(d, "StageID") + " = ?4, " + Q(d, "TypeID") + " = ?5, " +
+                            Q(d, "ModifiedBy") + " = ?6, " + Q(d, "ModifiedAt") + " = ?7, " + Q(d, "Data") + " = ?8, " +
+                            Q(d, "GroupID") + " = ?9 WHERE " + d.QuoteIdentifier(Catalogue::kRowUuidColumn) + " = ?1";
     if (!m_sql.Run(transaction, sql,
                    {StoreValue::Uuid(before.id), StoreValue::Text(after.name), StoreValue::Int64(after.sortId),
                     StoreValue::Int64(after.stage), StoreValue::Int64(after.type), StoreValue::Int64(after.modifiedBy),
@@ -178,8 +189,8 @@ bool AddonStore::ReadGroups(ITransaction& transaction, std::vector<CVQZTemplateG
     const Dialect& d = m_sql.GetDialect();
     std::unique_ptr<IStatement> statement =
         m_sql.Query(transaction,
-                    "SELECT " + d.QuoteIdentifier(Catalogue::kRowUuidColumn) +
-                        ", GroupName, GroupSortID, ParentID FROM " + d.QuoteIdentifier(kGroupTable),
+                    "SELECT " + d.QuoteIdentifier(Catalogue::kRowUuidColumn) + ", " + Q(d, "GroupName") + ", " +
+                        Q(d, "GroupSortID") + ", " + Q(d, "ParentID") + " FROM " + d.QuoteIdentifier(kGroupTable),
                     {}, error);
     return statement && statement->ForEachRow(error, [&](const IStatement& row) {
         groups.emplace_back(EngineSql::Uuid(row, 0), EngineSql::Text(row, 1),
@@ -227,8 +238,8 @@ bool AddonStore::WriteGroups(ITransaction& transaction, const std::vector<CVQZTe
         const CVQZTemplateGroup& now = it->second;
         if (!(now == old)) {
             if (!m_sql.Run(transaction,
-                           "UPDATE " + table + " SET GroupName = ?2, GroupSortID = ?3, ParentID = ?4 WHERE " + key +
-                               " = ?1",
+                           "UPDATE " + table + " SET " + Q(d, "GroupName") + " = ?2, " + Q(d, "GroupSortID") +
+                               " = ?3, " + Q(d, "ParentID") + " = ?4 WHERE " + key + " = ?1",
                            {StoreValue::Uuid(old.GetID()), StoreValue::Text(now.GetName()),
                             StoreValue::Int64(now.GetSortID()), OptionalUuid(now.GetParentID())},
                            error))
@@ -244,8 +255,8 @@ bool AddonStore::WriteGroups(ITransaction& transaction, const std::vector<CVQZTe
     }
     for (const auto& [id, group] : wanted) {
         if (!m_sql.Run(transaction,
-                       "INSERT INTO " + table + " (" + key +
-                           ", GroupID, GroupName, GroupSortID, ParentID) VALUES (?1, ?1, ?2, ?3, ?4)",
+                       "INSERT INTO " + table + " (" + key + ", " + Q(d, "GroupID") + ", " + Q(d, "GroupName") + ", " +
+                           Q(d, "GroupSortID") + ", " + Q(d, "ParentID") + ") VALUES (?1, ?1, ?2, ?3, ?4)",
                        {StoreValue::Uuid(id), StoreValue::Text(group.GetName()), StoreValue::Int64(group.GetSortID()),
                         OptionalUuid(group.GetParentID())},
                        error))
@@ -256,12 +267,12 @@ bool AddonStore::WriteGroups(ITransaction& transaction, const std::vector<CVQZTe
     // Templates of groups that went are ungrouped.
     std::vector<CUUID> orphans;
     {
-        std::unique_ptr<IStatement> statement =
-            m_sql.Query(transaction,
-                        "SELECT " + d.QuoteIdentifier(Catalogue::kRowUuidColumn) + " FROM " +
-                            d.QuoteIdentifier(kTemplateTable) + " t WHERE GroupID IS NOT NULL AND NOT EXISTS " +
-                            "(SELECT 1 FROM " + table + " g WHERE g." + key + " = t.GroupID)",
-                        {}, error);
+        std::unique_ptr<IStatement> statement = m_sql.Query(
+            transaction,
+            "SELECT " + d.QuoteIdentifier(Catalogue::kRowUuidColumn) + " FROM " + d.QuoteIdentifier(kTemplateTable) +
+                " t WHERE " + Q(d, "GroupID") + " IS NOT NULL AND NOT EXISTS " + "(SELECT 1 FROM " + table +
+                " g WHERE g." + key + " = t." + Q(d, "GroupID") + ")",
+            {}, error);
         if (!statement || !statement->ForEachRow(error, [&](const IStatement& row) {
                 orphans.push_back(EngineSql::Uuid(row, 0));
                 return true;
@@ -297,7 +308,7 @@ bool AddonStore::ReadAddons(ITransaction& transaction, const CUUID& object, std:
     const Dialect& d = m_sql.GetDialect();
     std::unique_ptr<IStatement> statement =
         m_sql.Query(transaction,
-                    "SELECT v.row, v.template, v.data, a.Data FROM engine_addon_values v JOIN " +
+                    "SELECT v.row, v.template, v.data, a." + Q(d, "Data") + " FROM engine_addon_values v JOIN " +
                         d.QuoteIdentifier(kAddonTable) + " a ON a." + d.QuoteIdentifier(Catalogue::kRowUuidColumn) +
                         " = v.row WHERE v.object = ?1 ORDER BY v.template",
                     {StoreValue::Uuid(object)}, error);
@@ -355,7 +366,7 @@ bool AddonStore::WriteAddons(ITransaction& transaction, const CUUID& object, con
             const std::int64_t checksum = Checksum(now.values);
             if (!m_sql.Run(transaction, "UPDATE engine_addon_values SET data = ?2 WHERE row = ?1",
                            {StoreValue::Uuid(old.row), StoreValue::Text(now.values)}, error) ||
-                !m_sql.Run(transaction, "UPDATE " + table + " SET Data = ?2 WHERE " + key + " = ?1",
+                !m_sql.Run(transaction, "UPDATE " + table + " SET " + Q(d, "Data") + " = ?2 WHERE " + key + " = ?1",
                            {StoreValue::Uuid(old.row), StoreValue::Int64(checksum)}, error))
                 return false;
             if (checksum != old.checksum)
@@ -369,7 +380,9 @@ bool AddonStore::WriteAddons(ITransaction& transaction, const CUUID& object, con
         const CUUID row = NewRowUuid();
         if (row.IsNull())
             return error.Set(EStoreCode::error, "no UUID could be made for an add-on");
-        if (!m_sql.Run(transaction, "INSERT INTO " + table + " (" + key + ", SystemID, Data) VALUES (?1, ?2, ?3)",
+        if (!m_sql.Run(transaction,
+                       "INSERT INTO " + table + " (" + key + ", " + Q(d, "SystemID") + ", " + Q(d, "Data") +
+                           ") VALUES (?1, ?2, ?3)",
                        {StoreValue::Uuid(row), StoreValue::Uuid(object), StoreValue::Int64(Checksum(addon->values))},
                        error) ||
             !m_sql.Run(transaction,

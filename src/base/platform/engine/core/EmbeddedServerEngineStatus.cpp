@@ -228,8 +228,12 @@ bool EmbeddedServerEngine::GetMonitoringData(SessionId session, MonitoringRecord
     std::int64_t files = 0;
     std::int64_t limit = 0;
     std::int64_t locked = 0;
+    const std::optional<std::string> sizeQuery = m_sql.GetDialect().StoreSizeQuery();
+    std::int64_t storeBytes = 0;
     if (!ReadLoggedIn(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR&) {
             bool found = false;
+            if (sizeQuery && !m_sql.ReadInt(transaction, *sizeQuery, {}, storeBytes, found, storeError))
+                return false;
             return m_sql.ReadInt(transaction, "SELECT COUNT(*) FROM engine_objects WHERE type NOT IN (1, 2)", {}, files,
                                  found, storeError) &&
                    m_sql.ReadInt(transaction, "SELECT COUNT(*) FROM engine_objects WHERE locked_by <> 0", {}, locked,
@@ -268,8 +272,10 @@ bool EmbeddedServerEngine::GetMonitoringData(SessionId session, MonitoringRecord
     data.calls = m_sessions.CallCount();
 
     const std::filesystem::path database = m_folder / NamingService::kDatabaseFile;
-    data.databaseBytes = FileBytes(database);
-    data.walBytes = FileBytes(database.string() + "-wal");
+    // A database that is no file of the server's folder counts its tables; its log is its own.
+    data.databaseBytes =
+        sizeQuery ? static_cast<std::uint64_t>(std::max<std::int64_t>(storeBytes, 0)) : FileBytes(database);
+    data.walBytes = sizeQuery ? 0 : FileBytes(database.string() + "-wal");
     data.residentBytes = ReadResidentBytes();
     data.startTime = m_startTime;
     data.uptimeSeconds = std::max<std::int64_t>(0, CTimeVQZA::Now().GetTime() - data.startTime);

@@ -158,8 +158,10 @@ bool EngineSchema::AddStoredCounts(ITransaction& transaction, const EngineSql& s
 {
     const std::string integer = sql.GetDialect().ColumnType(KezDbDB::eDataTypeInt64);
     for (const char* column : kCountColumns) {
-        StoreError probe;
-        if (sql.Query(transaction, std::string("SELECT ") + column + " FROM engine_objects WHERE 1 = 0", {}, probe))
+        bool exists = false;
+        if (!sql.ColumnExists(transaction, "engine_objects", column, exists, error))
+            return false;
+        if (exists)
             continue;
         if (!sql.Run(transaction, "ALTER TABLE engine_objects ADD COLUMN " + CountColumn(column, integer), {}, error))
             return false;
@@ -336,21 +338,18 @@ namespace {
 bool AddIntColumn(IRelationalStore& store, const EngineSql& sql, const std::string& table, const std::string& column,
                   StoreError& error)
 {
-    const auto hasColumn = [&](ITransaction& transaction) {
-        StoreError probe;
-        return sql.Query(transaction, "SELECT " + column + " FROM " + table + " WHERE id = 0", {}, probe) != nullptr;
-    };
+    bool exists = false;
     {
         std::unique_ptr<ITransaction> reading = store.Begin(ETransactionKind::read, error);
-        if (!reading)
+        if (!reading || !sql.ColumnExists(*reading, table, column, exists, error))
             return false;
-        if (hasColumn(*reading))
+        if (exists)
             return true;
     }
     std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::write, error);
-    if (!transaction)
+    if (!transaction || !sql.ColumnExists(*transaction, table, column, exists, error))
         return false;
-    if (hasColumn(*transaction))
+    if (exists)
         return true;
     return sql.Run(*transaction,
                    "ALTER TABLE " + table + " ADD COLUMN " + column + " " +

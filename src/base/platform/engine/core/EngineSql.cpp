@@ -75,6 +75,20 @@ bool EngineSql::IndexExists(ITransaction& transaction, std::string_view index, b
     return step != EStepResult::error;
 }
 
+bool EngineSql::ColumnExists(ITransaction& transaction, std::string_view table, std::string_view column, bool& found,
+                             StoreError& error) const
+{
+    found = false;
+    std::unique_ptr<IStatement> probe =
+        Query(transaction, m_dialect.ColumnExistsQuery(),
+              {StoreValue::Text(std::string(table)), StoreValue::Text(std::string(column))}, error);
+    if (!probe)
+        return false;
+    const EStepResult step = probe->Step(error);
+    found = step == EStepResult::row;
+    return step != EStepResult::error;
+}
+
 std::int64_t EngineSql::Int(const IStatement& statement, int column)
 {
     return statement.ColumnInt64(column);

@@ -33,6 +33,9 @@ public:
     // found tells whether the table is there.
     bool TableExists(ITransaction& transaction, std::string_view table, bool& found, StoreError& error) const;
     bool IndexExists(ITransaction& transaction, std::string_view index, bool& found, StoreError& error) const;
+    // found tells whether the table has the column.
+    bool ColumnExists(ITransaction& transaction, std::string_view table, std::string_view column, bool& found,
+                      StoreError& error) const;
     // The first row, if there is one, to read, which returns false when it fails.
     template <typename Read>
     bool ReadRow(ITransaction& transaction, std::string_view sql, const std::vector<StoreValue>& parameters,

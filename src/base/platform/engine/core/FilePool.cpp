@@ -411,16 +411,17 @@ bool FilePool::InsertContainer(ITransaction& transaction, const CUUID& parent, c
 std::unique_ptr<IStatement> FilePool::FileInserter::PrepareBatch(std::size_t rows, bool objects,
                                                                  StoreError& error) const
 {
-    // ?1 and ?2 are shared by every row: the owner and the rights of the objects, the folder of
-    // the links. The rows' own values follow, kObjectValues or kLinkValues to a row; in each
-    // row's pattern, @ stands for the next of them.
+    // ?1 and ?2 are shared by every row of the objects (the owner and the rights), ?1 by every
+    // row of the links (the folder). The rows' own values follow, kObjectValues or kLinkValues
+    // to a row; in each row's pattern, @ stands for the next of them. Every number is used, so
+    // that a backend with typed parameters can type each of them.
     std::string sql(m_sql->GetDialect().BatchInsert());
     sql += objects ? " INTO engine_objects (uuid, type, name, size, created, modified, expires, owner, modified_by, "
                      "checked_out_by, locked_by, rights, crc_lo, crc_hi, original_checksum, defect, link_count) VALUES "
                    : " INTO engine_links (folder, object, name, name_key, position, container) VALUES ";
     const std::string_view pattern =
         objects ? "(@, @, @, @, @, @, 0, ?1, ?1, 0, 0, ?2, @, @, @, 0, 1)" : "(?1, @, @, @, 0, 0)";
-    std::size_t next = 3;
+    std::size_t next = objects ? kFirstObjectValue : kFirstLinkValue;
     for (std::size_t row = 0; row < rows; ++row) {
         if (row != 0)
             sql += ", ";
@@ -491,8 +492,8 @@ bool FilePool::FileInserter::WriteRows(IStatement& objects, IStatement& links, S
     for (std::size_t index = 0; index < m_held; ++index) {
         const SRow& row = m_rows[index];
         const NewFileRecord& file = row.file;
-        const int o = static_cast<int>(3 + index * kObjectValues);
-        const int l = static_cast<int>(3 + index * kLinkValues);
+        const int o = static_cast<int>(kFirstObjectValue + index * kObjectValues);
+        const int l = static_cast<int>(kFirstLinkValue + index * kLinkValues);
         if (!objects.BindUuid(o, row.uuid, error) || !objects.BindInt64(o + 1, file.type, error) ||
             !objects.BindText(o + 2, file.name, error) ||
             !objects.BindInt64(o + 3, static_cast<std::int64_t>(file.size), error) ||

@@ -158,6 +158,9 @@ public:
         // Values of its own each row binds.
         static constexpr std::size_t kObjectValues = 9;
         static constexpr std::size_t kLinkValues = 3;
+        // The number of each statement's first value of a row: after the values all rows share.
+        static constexpr std::size_t kFirstObjectValue = 3;
+        static constexpr std::size_t kFirstLinkValue = 2;
 
         std::unique_ptr<IStatement> PrepareBatch(std::size_t rows, bool objects, StoreError& error) const;
         bool WriteRows(IStatement& objects, IStatement& links, StoreError& error);

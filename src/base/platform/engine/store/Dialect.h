@@ -39,6 +39,9 @@ public:
     virtual std::string TableExistsQuery() const = 0;
     // The same for an index name.
     virtual std::string IndexExistsQuery() const = 0;
+    // A query of two parameters, a table name and a column name, that gives a row exactly when
+    // that table has that column.
+    virtual std::string ColumnExistsQuery() const = 0;
 
     // The backend's form of an RQL pattern, to be bound as the parameter of PatternMatch;
     // nothing for a pattern that does not compile (an unclosed '[', a trailing backslash).
@@ -66,6 +69,9 @@ public:
     // A query whose rows are the faults the backend finds in its own database ("ok" alone when
     // it finds none); nothing for a backend that checks its pages itself.
     virtual std::optional<std::string> IntegrityCheckQuery() const = 0;
+    // A query whose one row and column is the bytes the server's tables and indexes take;
+    // nothing for a backend whose database is a file that the engine measures itself.
+    virtual std::optional<std::string> StoreSizeQuery() const = 0;
 };
 
 } // namespace kez::engine

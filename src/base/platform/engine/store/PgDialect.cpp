@@ -174,6 +174,20 @@ std::string PgDialect::IndexExistsQuery() const
            "WHERE n.nspname = current_schema() AND c.relkind = 'i' AND c.relname = $1";
 }
 
+std::string PgDialect::ColumnExistsQuery() const
+{
+    return "SELECT 1 FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+           "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
+           "AND c.relkind IN ('r', 'p') AND c.relname = $1 AND a.attname = $2 AND a.attnum > 0 AND NOT a.attisdropped";
+}
+
+std::optional<std::string> PgDialect::StoreSizeQuery() const
+{
+    return std::string("SELECT COALESCE(SUM(pg_catalog.pg_total_relation_size(c.oid)), 0) FROM pg_catalog.pg_class c "
+                       "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'm')");
+}
+
 std::optional<std::string> PgDialect::TranslatePattern(std::string_view rqlPattern) const
 {
     // Read as rql::LikePattern reads it. An element that needs a character no PostgreSQL text

@@ -20,6 +20,7 @@ public:
     std::optional<std::string> DefaultLiteral(const StoreValue& value) const override;
     std::string TableExistsQuery() const override;
     std::string IndexExistsQuery() const override;
+    std::string ColumnExistsQuery() const override;
     std::optional<std::string> TranslatePattern(std::string_view rqlPattern) const override;
     std::string PatternMatch(std::string_view expression, std::string_view placeholder, bool negated) const override;
     std::string_view BatchInsert() const override { return "INSERT"; }
@@ -29,6 +30,8 @@ public:
     std::string_view OrderedJoin() const override { return "JOIN"; }
     std::string GroupConcat(std::string_view expression, std::string_view orderBy) const override;
     std::optional<std::string> IntegrityCheckQuery() const override { return std::nullopt; }
+    // The tables of the current schema with their indexes and out-of-line values.
+    std::optional<std::string> StoreSizeQuery() const override;
 };
 
 } // namespace kez::engine

@@ -176,6 +176,11 @@ std::string SqliteDialect::IndexExistsQuery() const
     return "SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = ?1";
 }
 
+std::string SqliteDialect::ColumnExistsQuery() const
+{
+    return "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2";
+}
+
 std::optional<std::string> SqliteDialect::TranslatePattern(std::string_view rqlPattern) const
 {
     // GLOB has no escape: a '*', '?' or '[' that stands for itself becomes a set of one.

@@ -17,6 +17,7 @@ public:
     std::optional<std::string> DefaultLiteral(const StoreValue& value) const override;
     std::string TableExistsQuery() const override;
     std::string IndexExistsQuery() const override;
+    std::string ColumnExistsQuery() const override;
     std::optional<std::string> TranslatePattern(std::string_view rqlPattern) const override;
     std::string PatternMatch(std::string_view expression, std::string_view placeholder, bool negated) const override;
     // OR FAIL: no statement journal, which a many-row insert with unique keys would need.
@@ -28,6 +29,7 @@ public:
     // group_concat follows the scan order, which callers give through their index.
     std::string GroupConcat(std::string_view expression, std::string_view orderBy) const override;
     std::optional<std::string> IntegrityCheckQuery() const override { return std::string("PRAGMA integrity_check"); }
+    std::optional<std::string> StoreSizeQuery() const override { return std::nullopt; }
 };
 
 } // namespace kez::engine
