@@ -6,8 +6,9 @@
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/win/Text.h"
-#include "support/ServerDatabase.h"
 #include "support/EngineFixture.h"
+#include "support/PgCluster.h"
+#include "support/ServerDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -82,9 +83,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(EngineFixture::SetUp());
         StoreError storeError;
-        ASSERT_TRUE(
-            m_log.Open(ServerFolder(), storeError))
-            << storeError.message;
+        ASSERT_TRUE(m_log.Open(ServerFolder(), storeError)) << storeError.message;
         m_seen = LastSequence();
     }
     void TearDown() override
@@ -644,21 +643,33 @@ TEST_F(FilePoolTest, AServerWithoutTheChecksumIndexGetsItWhenOpened)
     ASSERT_NO_FATAL_FAILURE(Reopen());
     EXPECT_TRUE(indexed()) << "an older server once opened";
 
+    // The walk in checksum order is served by the index, without a sort of its own.
     StoreError storeError;
     auto transaction = m_log.Begin(ETransactionKind::read, storeError);
     ASSERT_TRUE(transaction) << storeError.message;
+    const bool pg = kez::test::IsPgEngineRun();
+    // PostgreSQL scans a table this small whole unless told not to; the index must still serve.
+    if (pg) {
+        ASSERT_TRUE(sql.Run(*transaction, "SET LOCAL enable_seqscan = off", {}, storeError)) << storeError.message;
+    }
     std::string plan;
     auto statement = sql.Query(*transaction,
-                               "EXPLAIN QUERY PLAN SELECT uuid FROM engine_objects WHERE type = ?1 AND "
-                               "(crc_hi, crc_lo) > (?2, ?3) ORDER BY crc_hi, crc_lo",
+                               std::string(pg ? "EXPLAIN" : "EXPLAIN QUERY PLAN") +
+                                   " SELECT uuid FROM engine_objects WHERE type = ?1 AND "
+                                   "(crc_hi, crc_lo) > (?2, ?3) ORDER BY crc_hi, crc_lo",
                                {StoreValue::Int64(kImage), StoreValue::Int64(0), StoreValue::Int64(0)}, storeError);
     ASSERT_TRUE(statement) << storeError.message;
     ASSERT_TRUE(statement->ForEachRow(storeError, [&](const IStatement& row) {
-        plan += EngineSql::Text(row, 3) + "\n";
+        plan += EngineSql::Text(row, pg ? 0 : 3) + "\n";
         return true;
     })) << storeError.message;
-    EXPECT_NE(plan.find("USING INDEX engine_objects_checksums"), std::string::npos) << plan;
-    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+    if (pg) {
+        EXPECT_NE(plan.find("using engine_objects_checksums"), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("Sort"), std::string::npos) << plan;
+    } else {
+        EXPECT_NE(plan.find("USING INDEX engine_objects_checksums"), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+    }
 }
 
 // /data
@@ -1059,7 +1070,8 @@ TEST_F(FilePoolTest, NotificationsNameTheirObjectsInTheConsolesOrder)
     const CUUID other = AddContainer(m_data, "G");
     std::vector<CUUID> files;
     DBERROR error;
-    ASSERT_TRUE(Engine().AddFiles(m_admin, folder, {File("one", kImage), File("two", kImage)}, files, error));
+    ASSERT_TRUE(Engine().AddFiles(m_admin, folder, {File("one", kImage), File("two", kImage)}, files, error))
+        << Describe(error);
     ASSERT_EQ(files.size(), 2u);
     std::int16_t keyword = 0;
     ASSERT_TRUE(Engine().AddKeyword(m_admin, "Blue", keyword, error));
