@@ -51,8 +51,7 @@ public:
 
     bool IsOpen() const { return m_store != nullptr && m_store->IsOpen(); }
     const kez::engine::Dialect& GetDialect() const { return m_store->GetDialect(); }
-    std::unique_ptr<kez::engine::ITransaction> Begin(kez::engine::ETransactionKind kind,
-                                                     kez::engine::StoreError& error)
+    std::unique_ptr<kez::engine::ITransaction> Begin(kez::engine::ETransactionKind kind, kez::engine::StoreError& error)
     {
         if (m_store == nullptr) {
             error.message = "the server's store is not open";

@@ -3,8 +3,8 @@
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/Notification.h"
 #include "base/platform/engineapi/EngineError.h"
-#include "support/ServerDatabase.h"
 #include "support/EngineFixture.h"
+#include "support/ServerDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +54,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(EngineFixture::SetUp());
         StoreError storeError;
-        ASSERT_TRUE(
-            m_db.Open(ServerFolder(), storeError))
-            << storeError.message;
+        ASSERT_TRUE(m_db.Open(ServerFolder(), storeError)) << storeError.message;
         DBERROR error;
         int id = 0;
         ASSERT_TRUE(m_engine->AddUser(m_admin, UserRecord{0, "jane", "Jane", 0, 2, {}, true}, kUserPassword, id, error))

@@ -4,8 +4,8 @@
 #include "base/platform/engine/core/NotificationLog.h"
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/engineapi/EngineError.h"
-#include "support/ServerDatabase.h"
 #include "support/EngineFixture.h"
+#include "support/ServerDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -84,9 +84,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(EngineFixture::SetUp());
         m_file = AddFile("plate.png");
         StoreError storeError;
-        ASSERT_TRUE(
-            m_db.Open(ServerFolder(), storeError))
-            << storeError.message;
+        ASSERT_TRUE(m_db.Open(ServerFolder(), storeError)) << storeError.message;
     }
     void TearDown() override
     {

@@ -9,8 +9,8 @@
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/RqlResult.h"
 #include "base/platform/engineapi/SessionLimits.h"
-#include "support/ServerDatabase.h"
 #include "support/EngineFixture.h"
+#include "support/ServerDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -220,8 +220,7 @@ TEST_F(EngineJournalTest, EachEventLeavesItsEntries)
          [&] {
              kez::test::ServerDatabase store;
              StoreError storeError;
-             ASSERT_TRUE(store.Open(ServerFolder(), storeError))
-                 << storeError.message;
+             ASSERT_TRUE(store.Open(ServerFolder(), storeError)) << storeError.message;
              auto transaction = store.Begin(ETransactionKind::write, storeError);
              ASSERT_TRUE(transaction);
              ASSERT_TRUE(EngineSql(store.GetDialect())
@@ -581,8 +580,7 @@ TEST(JournalBackupTaskUpgrade, OpeningAServerMakesTheTaskRunnable)
         {
             kez::test::ServerDatabase store;
             StoreError storeError;
-            ASSERT_TRUE(store.Open(root.ServerFolder(name), storeError))
-                << storeError.message;
+            ASSERT_TRUE(store.Open(root.ServerFolder(name), storeError)) << storeError.message;
             auto transaction = store.Begin(ETransactionKind::write, storeError);
             ASSERT_TRUE(transaction);
             std::int64_t changed = 0;

@@ -3,8 +3,8 @@
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/SearchFilter.h"
-#include "support/ServerDatabase.h"
 #include "support/EngineFixture.h"
+#include "support/ServerDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -60,9 +60,7 @@ protected:
                                       m_user, error))
             << Describe(error);
         StoreError storeError;
-        ASSERT_TRUE(
-            m_log.Open(ServerFolder(), storeError))
-            << storeError.message;
+        ASSERT_TRUE(m_log.Open(ServerFolder(), storeError)) << storeError.message;
 
         ASSERT_TRUE(m_engine->AddKeyword(m_admin, "Wood", m_wood, error)) << Describe(error);
         ASSERT_TRUE(m_engine->AddKeyword(m_admin, "Oak", m_oak, error)) << Describe(error);

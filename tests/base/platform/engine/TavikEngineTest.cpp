@@ -7,8 +7,8 @@
 #include "base/platform/engine/core/TavikCleanup.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/TavikTables.h"
-#include "support/ServerDatabase.h"
 #include "support/EngineFixture.h"
+#include "support/ServerDatabase.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -46,9 +46,7 @@ protected:
     {
         kez::test::ServerDatabase store;
         StoreError error;
-        ASSERT_TRUE(
-            store.Open(ServerFolder(), error))
-            << error.message;
+        ASSERT_TRUE(store.Open(ServerFolder(), error)) << error.message;
         auto transaction = store.Begin(ETransactionKind::write, error);
         ASSERT_TRUE(transaction) << error.message;
         const EngineSql sql(store.GetDialect());
@@ -62,9 +60,7 @@ protected:
     {
         kez::test::ServerDatabase store;
         StoreError error;
-        ASSERT_TRUE(
-            store.Open(ServerFolder(), error))
-            << error.message;
+        ASSERT_TRUE(store.Open(ServerFolder(), error)) << error.message;
         auto transaction = store.Begin(ETransactionKind::read, error);
         ASSERT_TRUE(transaction) << error.message;
         auto rows = EngineSql(store.GetDialect()).Query(*transaction, statement, values, error);

@@ -8,8 +8,8 @@
 #include "base/platform/engineapi/ContentUnits.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/kezdbi/FileToken.h"
-#include "support/ServerDatabase.h"
 #include "support/EngineFixture.h"
+#include "support/ServerDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -122,9 +122,7 @@ protected:
     void OpenLog()
     {
         StoreError storeError;
-        ASSERT_TRUE(
-            m_log.Open(ServerFolder(), storeError))
-            << storeError.message;
+        ASSERT_TRUE(m_log.Open(ServerFolder(), storeError)) << storeError.message;
     }
 
     CUUID AddFile(const CUUID& folder, const std::string& name, std::uint16_t type = kImage)
