@@ -973,8 +973,8 @@ TEST_F(UnitsTest, ReplaceFileGivesTheTargetTheSourcesWholeContent)
     EXPECT_TRUE(ReadUnit(source, 0) == big);
 
     // What was overwritten can be brought back.
-    ASSERT_NO_FATAL_FAILURE(
-        RunSql("UPDATE engine_content SET data = X'00' WHERE object = ?1", {StoreValue::Uuid(m_file)}));
+    ASSERT_NO_FATAL_FAILURE(RunSql("UPDATE engine_content SET data = ?2 WHERE object = ?1",
+                                   {StoreValue::Uuid(m_file), StoreValue::Blob(StoreValue::Bytes{0})}));
     ASSERT_TRUE(m_engine->RestoreFile(m_admin, m_file, error)) << Describe(error);
     EXPECT_EQ(Object(m_file).checksum, Crc(old));
 }
