@@ -1038,6 +1038,7 @@ TEST_F(FilePoolTest, BulkAndSingleAddsStoreTheSameRows)
         StoreError storeError;
         auto transaction = m_log.Begin(ETransactionKind::read, storeError);
         const EngineSql sql(m_log.GetDialect());
+        const std::string keywords = sql.GetDialect().GroupConcat("position || ':' || keyword", "position");
         auto statement =
             transaction
                 ? sql.Query(*transaction,
@@ -1047,16 +1048,18 @@ TEST_F(FilePoolTest, BulkAndSingleAddsStoreTheSameRows)
                             "o.crc_hi || '|' || o.original_checksum || '|' || o.defect || '|' || l.name || '|' || "
                             "l.name_key || '|' || l.position || '|' || l.container || '|' || "
                             "(SELECT COUNT(*) FROM engine_links a WHERE a.object = o.uuid) || '|' || "
-                            "COALESCE((SELECT group_concat(position || ':' || keyword, ',') FROM "
-                            "(SELECT position, keyword FROM engine_object_keywords k WHERE k.object = o.uuid "
-                            "ORDER BY position)), '') "
-                            "FROM engine_links l JOIN engine_objects o ON o.uuid = l.object WHERE l.folder = ?1 "
-                            "ORDER BY l.name_key",
+                            "COALESCE((SELECT " +
+                                keywords +
+                                " FROM (SELECT position, keyword FROM engine_object_keywords k WHERE k.object = "
+                                "o.uuid ORDER BY position) AS ordered), '') "
+                                "FROM engine_links l JOIN engine_objects o ON o.uuid = l.object WHERE l.folder = ?1 "
+                                "ORDER BY l.name_key",
                             {StoreValue::Uuid(folder)}, storeError)
                 : nullptr;
         EXPECT_TRUE(statement) << storeError.message;
         while (statement && statement->Step(storeError) == EStepResult::row)
             result.push_back(EngineSql::Text(*statement, 0));
+        EXPECT_TRUE(storeError.IsOk()) << storeError.message;
         return result;
     };
     const std::vector<std::string> bulkRows = rows(bulk);
