@@ -645,10 +645,11 @@ TEST_F(FilePoolTest, AServerWithoutTheChecksumIndexGetsItWhenOpened)
 
     // The walk in checksum order is served by the index, without a sort of its own.
     StoreError storeError;
-    auto transaction = m_log.Begin(ETransactionKind::read, storeError);
-    ASSERT_TRUE(transaction) << storeError.message;
     const bool pg = kez::test::IsPgEngineRun();
     // PostgreSQL scans a table this small whole unless told not to; the index must still serve.
+    // The setting needs a transaction that may change something; it is rolled back.
+    auto transaction = m_log.Begin(pg ? ETransactionKind::write : ETransactionKind::read, storeError);
+    ASSERT_TRUE(transaction) << storeError.message;
     if (pg) {
         ASSERT_TRUE(sql.Run(*transaction, "SET LOCAL enable_seqscan = off", {}, storeError)) << storeError.message;
     }
