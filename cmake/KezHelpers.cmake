@@ -178,6 +178,11 @@ function(kez_add_test_program name)
         kez_pg_cluster_available(pg)
     endif()
     if(ARG_PG_ENGINE AND pg)
+        # The discovery passes its properties on as one flat list: a second label would become a
+        # property's name.
+        if(ARG_LABELS)
+            message(FATAL_ERROR "kez_add_test_program(${name}): PG_ENGINE takes no LABELS")
+        endif()
         if(NOT kez_testsupport_pg IN_LIST ARG_LIBS)
             target_link_libraries(${name} PRIVATE kez_testsupport_pg)
         endif()
@@ -185,16 +190,15 @@ function(kez_add_test_program name)
         set(cluster ${CMAKE_BINARY_DIR}/pg/${name})
         add_test(NAME ${name}.pg.start COMMAND kez_pgcluster start ${cluster})
         add_test(NAME ${name}.pg.stop COMMAND kez_pgcluster stop ${cluster})
-        set_tests_properties(${name}.pg.start PROPERTIES FIXTURES_SETUP pg_${name} TIMEOUT 120
-                             LABELS "${ARG_LABELS};pg")
-        set_tests_properties(${name}.pg.stop PROPERTIES FIXTURES_CLEANUP pg_${name} TIMEOUT 120
-                             LABELS "${ARG_LABELS};pg")
+        set_tests_properties(${name}.pg.start PROPERTIES FIXTURES_SETUP pg_${name} TIMEOUT 120 LABELS pg)
+        set_tests_properties(${name}.pg.stop PROPERTIES FIXTURES_CLEANUP pg_${name} TIMEOUT 120 LABELS pg)
         gtest_discover_tests(${name}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
             TEST_PREFIX pg.
-            PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS};pg" FIXTURES_REQUIRED pg_${name}
-                       ENVIRONMENT "KEZ_TEST_ENGINE=pg;KEZ_TEST_PG_CLUSTER=${cluster}")
+            # One variable per property, for the same reason.
+            PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS pg FIXTURES_REQUIRED pg_${name}
+                       ENVIRONMENT KEZ_TEST_ENGINE=pg ENVIRONMENT_MODIFICATION KEZ_TEST_PG_CLUSTER=set:${cluster})
     endif()
 endfunction()
 

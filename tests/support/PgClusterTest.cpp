@@ -1,6 +1,7 @@
 #include "support/PgCluster.h"
 #include "base/platform/engine/store/StoreRegistry.h"
 #include "support/PeerProcess.h"
+#include "support/PgEngineRun.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -315,6 +316,18 @@ TEST(PgEngineRunTest, RegistersThisProcessDatabase)
     std::printf("database %s\n", database.c_str());
 }
 
+// CTest's PostgreSQL run attaches to the fixture's cluster and starts none of its own (a process
+// that dies leaves at most a database there, which the fixture's stop removes).
+TEST(PgEngineRunTest, WhileTheFixturesClusterRunsTheRunUsesIt)
+{
+    const std::filesystem::path fixture = KEZ_PG_FIXTURE_CLUSTER;
+    if (!kez::test::IsPgEngineRun() || !std::filesystem::exists(fixture / "cluster"))
+        GTEST_SKIP() << "only in the PostgreSQL run while the fixture's cluster runs";
+    const char* folder = std::getenv("KEZ_TEST_PG_CLUSTER");
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(std::filesystem::path(folder), fixture);
+}
+
 // Runs the case above in another process of this program.
 const std::string kProbe = "--gtest_filter=PgEngineRunTest.RegistersThisProcessDatabase";
 
@@ -408,6 +421,51 @@ TEST(PgEngineRunTest, EveryCaseIsSkippedWithoutPostgreSql)
     EXPECT_NE(output.find("PostgreSQL is not installed"), std::string::npos) << output;
     EXPECT_NE(output.find("[  SKIPPED ]"), std::string::npos) << output;
     EXPECT_EQ(output.find("[ RUN      ]"), std::string::npos) << output;
+}
+
+// A helper program that a run starts (not a test program) joins the run's database. In a child
+// process, since it changes the process's store registry and environment.
+TEST(PgEngineRunTest, AHelperProgramJoinsTheRunsDatabase)
+{
+    if (!PgCluster::BinDir())
+        GTEST_SKIP() << "PostgreSQL is not installed";
+    const std::filesystem::path folder = kez::test::TestEnvironment::MakeTempDir("pgjoin");
+    PgCluster cluster;
+    std::string problem;
+    ASSERT_TRUE(cluster.Start(folder, problem)) << problem;
+    ASSERT_TRUE(cluster.CreateDatabase("t_1_join", problem)) << problem;
+    const std::filesystem::path nowhere = kez::test::TestEnvironment::MakeTempDir("nopg") / "cluster";
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        using kez::engine::StoreRegistry;
+        int failed = 0;
+        const auto check = [&failed](bool ok, int bit) { failed |= ok ? 0 : bit; };
+        std::string childProblem;
+        // Without the variables it is no run's helper and changes nothing.
+        ::unsetenv("KEZ_TEST_PG_CLUSTER");
+        ::unsetenv("KEZ_TEST_PG_DATABASE");
+        StoreRegistry::SetPgEntries({});
+        StoreRegistry::SetNewServerStore("");
+        check(kez::test::JoinPgEngineRun(childProblem), 1);
+        check(StoreRegistry::NewServerStore().empty() && !StoreRegistry::FindPgEntry("test"), 2);
+        // A run's cluster that does not answer fails.
+        ::setenv("KEZ_TEST_PG_CLUSTER", nowhere.c_str(), 1);
+        ::setenv("KEZ_TEST_PG_DATABASE", "t_1_join", 1);
+        check(!kez::test::JoinPgEngineRun(childProblem) && !childProblem.empty(), 4);
+        check(StoreRegistry::NewServerStore().empty(), 8);
+        ::setenv("KEZ_TEST_PG_CLUSTER", folder.c_str(), 1);
+        check(kez::test::JoinPgEngineRun(childProblem), 16);
+        const auto entry = StoreRegistry::FindPgEntry("test");
+        check(entry && entry->Find("dbname") == "t_1_join", 32);
+        check(StoreRegistry::NewServerStore() == "pg:test", 64);
+        ::_exit(failed);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed checks (bits)";
 }
 
 } // namespace

@@ -51,6 +51,7 @@
 #include "base/platform/kezdbi/VDBKeywordTable.h"
 #include "base/platform/kezdbi/VDBUserTable.h"
 #include "base/platform/kezrpc/EngineConnector.h"
+#include "support/PgEngineRun.h"
 
 #include <unistd.h>
 
@@ -519,6 +520,10 @@ int main(int argc, char** argv)
     }
     ::setenv("KEZ_NAMING_ROOT", options.root.c_str(), 1);
     kez::engine::ServerConnector::SetSettings(options.settings);
+    if (std::string problem; !kez::test::JoinPgEngineRun(problem)) {
+        Answer("failed 0 the PostgreSQL run's cluster does not answer: " + problem);
+        return 1;
+    }
     if (!options.serve.empty() && !RouteToService(options)) {
         Answer("failed 0 the service to use is not usable");
         return 1;
