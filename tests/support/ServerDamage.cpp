@@ -1,8 +1,10 @@
 #include "support/ServerDamage.h"
 
 #include "base/platform/engine/core/EngineSql.h"
-#include "support/ServerDatabase.h"
+#include "support/ServerStoreAccess.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <utility>
 
 namespace kez::test {
@@ -153,12 +155,17 @@ bool ServerDamage::Run(const std::vector<const char*>& statements, const CUUID& 
                        std::size_t mustChange)
 {
     m_failure.clear();
-    ServerDatabase store;
-    StoreError error;
-    if (!store.OpenServer(m_server, error, m_namingService)) {
-        m_failure = error.message;
+    const char* root = std::getenv("KEZ_NAMING_ROOT");
+    if (root == nullptr || *root == '\0') {
+        m_failure = "no naming root";
         return false;
     }
+    const std::unique_ptr<IRelationalStore> opened =
+        OpenServerDatabase(std::filesystem::path(root) / m_namingService / m_server, m_failure);
+    if (!opened)
+        return false;
+    IRelationalStore& store = *opened;
+    StoreError error;
     const EngineSql sql(store.GetDialect());
     std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::write, error);
     bool done = transaction != nullptr;

@@ -2,14 +2,12 @@
 
 // The database of a test's server reached through the server's own store, whichever backend
 // holds it (its SQLite file or its PostgreSQL schema), so that a test that reads or changes
-// rows behind the engine's back runs the same on both.
+// rows behind the engine's back runs the same on both: OpenServerDatabase kept open by a
+// fixture with the calls of a store.
 
-#include "base/platform/dbcommon/VDBConstants.h"
-#include "base/platform/engine/core/ServerConnector.h"
-#include "base/platform/engine/core/ServerStore.h"
 #include "base/platform/engine/store/RelationalStore.h"
+#include "support/ServerStoreAccess.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,27 +17,12 @@ namespace kez::test {
 class ServerDatabase
 {
 public:
-    // Opens the existing database of the server in folder with the process's engine settings.
+    // Opens the existing database of the server in folder; the store's message in error.
     bool Open(const std::filesystem::path& folder, kez::engine::StoreError& error)
     {
         Close();
-        CVDBConstants::DBERROR engineError;
-        m_store = kez::engine::OpenServerStore(folder, kez::engine::EOpenMode::openExisting,
-                                               kez::engine::ServerConnector::GetSettings(), error, engineError);
-        if (m_store == nullptr && error.message.empty())
-            error.message = "cannot open the server's store: " + std::string(engineError.GetText());
+        m_store = OpenServerDatabase(folder, error.message);
         return m_store != nullptr;
-    }
-    // The same for a server of a naming service under the test's naming root (KEZ_NAMING_ROOT).
-    bool OpenServer(const std::string& server, kez::engine::StoreError& error,
-                    const std::string& namingService = "LOCALHOST")
-    {
-        const char* root = std::getenv("KEZ_NAMING_ROOT");
-        if (root == nullptr || *root == '\0') {
-            error.message = "no naming root";
-            return false;
-        }
-        return Open(std::filesystem::path(root) / namingService / server, error);
     }
     void Close()
     {

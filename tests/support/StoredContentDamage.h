@@ -7,9 +7,14 @@
 
 #include "base/platform/dbcommon/UUID.h"
 #include "base/platform/engine/core/EngineSql.h"
-#include "support/ServerDatabase.h"
+#include "base/platform/engine/core/NamingService.h"
+#include "support/ServerStoreAccess.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace kez::test {
 
@@ -23,6 +28,11 @@ enum class EContentDamage
 inline bool DamageStoredContent(const std::string& server, const CUUID& file, EContentDamage damage,
                                 std::string& failure, const std::string& namingService = "LOCALHOST")
 {
+    const char* root = std::getenv("KEZ_NAMING_ROOT");
+    if (root == nullptr || *root == '\0') {
+        failure = "no naming root";
+        return false;
+    }
     const char* statement = nullptr;
     switch (damage) {
     case EContentDamage::alterBytes:
@@ -34,12 +44,12 @@ inline bool DamageStoredContent(const std::string& server, const CUUID& file, EC
         statement = "UPDATE engine_objects SET defect = 1 WHERE uuid = ?1";
         break;
     }
-    ServerDatabase store;
-    kez::engine::StoreError error;
-    if (!store.OpenServer(server, error, namingService)) {
-        failure = error.message;
+    const std::unique_ptr<kez::engine::IRelationalStore> opened =
+        OpenServerDatabase(std::filesystem::path(root) / namingService / server, failure);
+    if (!opened)
         return false;
-    }
+    kez::engine::IRelationalStore& store = *opened;
+    kez::engine::StoreError error;
     const kez::engine::EngineSql sql(store.GetDialect());
     auto transaction = store.Begin(kez::engine::ETransactionKind::write, error);
     bool done = transaction != nullptr;
@@ -76,7 +86,7 @@ inline bool DamageStoredContent(const std::string& server, const CUUID& file, EC
     } else if (done) {
         std::vector<kez::engine::StoreValue> values = {kez::engine::StoreValue::Uuid(file)};
         if (damage == EContentDamage::cutShort)
-            values.push_back(kez::engine::StoreValue::Blob(kez::engine::StoreValue::Bytes{0}));
+            values.push_back(kez::engine::StoreValue::Blob(kez::engine::StoreValue::Bytes(1, 0)));
         done = sql.Run(*transaction, statement, values, error);
     }
     done = done && transaction->Commit(error);

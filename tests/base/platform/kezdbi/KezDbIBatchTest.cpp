@@ -1,12 +1,12 @@
 #include "FilePoolFixture.h"
 #include "UpdateListener.h"
 #include "base/platform/dbcommon/VHistoryEntry.h"
-#include "base/platform/engine/core/NamingService.h"
+#include "base/platform/engine/core/EngineSql.h"
 #include "base/platform/kezdbi/VDBFile.h"
 #include "support/PeerProcess.h"
+#include "support/ServerStoreAccess.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -376,20 +376,27 @@ TEST_F(KezDbIBatchTest, ABatchKilledMidRunLeavesASoundServer)
 TEST_F(KezDbIBatchTest, TheIntegrityCheckFindsBrokenRows)
 {
     EXPECT_TRUE(Faults().empty());
-    const std::string file =
-        (m_root.ServerFolder(kServer) / std::string(kez::engine::NamingService::kDatabaseFile)).string();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    sqlite3_busy_timeout(db, 10000);
-    // A file's links gone behind the engine's back, and a reference to nothing.
-    ASSERT_EQ(sqlite3_exec(db,
-                           "DELETE FROM engine_links WHERE name = 'wood.png'; "
-                           "INSERT INTO engine_references (object, referenced) SELECT object, "
-                           "x'00000000000000000000000000000001' FROM engine_links WHERE name = 'scene.scn'",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK)
-        << sqlite3_errmsg(db);
-    sqlite3_close(db);
+    {
+        std::string failure;
+        const auto store = kez::test::OpenServerDatabase(m_root.ServerFolder(kServer), failure);
+        ASSERT_TRUE(store) << failure;
+        kez::engine::StoreError storeError;
+        auto transaction = store->Begin(kez::engine::ETransactionKind::write, storeError);
+        ASSERT_TRUE(transaction) << storeError.message;
+        // A file's links gone behind the engine's back, and a reference to nothing.
+        const kez::engine::EngineSql sql(store->GetDialect());
+        ASSERT_TRUE(sql.Run(*transaction, "DELETE FROM engine_links WHERE name = 'wood.png'", {}, storeError))
+            << storeError.message;
+        ASSERT_TRUE(sql.Run(*transaction,
+                            "INSERT INTO engine_references (object, referenced) SELECT object, ?1 FROM engine_links "
+                            "WHERE name = 'scene.scn'",
+                            {kez::engine::StoreValue::Uuid(CUUID("{00000000-0000-0000-0000-000000000001}"))},
+                            storeError))
+            << storeError.message;
+        ASSERT_TRUE(transaction->Commit(storeError)) << storeError.message;
+        transaction.reset();
+        store->Close();
+    }
     const std::vector<std::string> faults = Faults();
     ASSERT_EQ(faults.size(), 4u);
     EXPECT_EQ(faults[0], "object without a folder link: " + m_image.ToString());

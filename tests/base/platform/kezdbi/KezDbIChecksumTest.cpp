@@ -1,8 +1,6 @@
 #include "FilePoolFixture.h"
 
 #include "base/platform/engine/core/EngineSql.h"
-#include "base/platform/engine/core/NamingService.h"
-#include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/kezdbi/VDBFile.h"
 #include "support/StoredContentDamage.h"
@@ -82,19 +80,20 @@ protected:
     // Alters the stored content as a failing disk would.
     void DamageContent(const CUUID& file)
     {
-        kez::engine::SqliteStore store;
+        std::string failure;
+        const auto store = kez::test::OpenServerDatabase(m_root.ServerFolder(kServer), failure);
+        ASSERT_TRUE(store) << failure;
         kez::engine::StoreError error;
-        ASSERT_TRUE(store.Open((m_root.ServerFolder(kServer) / kez::engine::NamingService::kDatabaseFile).string(),
-                               kez::engine::EOpenMode::openExisting, error))
-            << error.message;
-        auto transaction = store.Begin(kez::engine::ETransactionKind::write, error);
+        auto transaction = store->Begin(kez::engine::ETransactionKind::write, error);
         ASSERT_TRUE(transaction) << error.message;
-        const kez::engine::EngineSql sql(store.GetDialect());
-        ASSERT_TRUE(sql.Run(*transaction, "UPDATE engine_content SET data = X'00' WHERE object = ?1",
-                            {kez::engine::StoreValue::Uuid(file)}, error))
+        const kez::engine::EngineSql sql(store->GetDialect());
+        ASSERT_TRUE(sql.Run(
+            *transaction, "UPDATE engine_content SET data = ?2 WHERE object = ?1",
+            {kez::engine::StoreValue::Uuid(file), kez::engine::StoreValue::Blob(kez::engine::StoreValue::Bytes(1, 0))},
+            error))
             << error.message;
         ASSERT_TRUE(transaction->Commit(error)) << error.message;
-        store.Close();
+        store->Close();
     }
 
     const std::vector<std::uint8_t> m_same = Bytes(600000, 1);

@@ -1,11 +1,10 @@
-#include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/ServerConnector.h"
-#include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/kezdbi/KezDbI.h"
 #include "base/platform/kezdbi/VDBAdmin.h"
 #include "base/platform/kezdbi/VDBEngine.h"
 #include "base/platform/kezdbi/VDBKeywordTable.h"
 #include "support/PeerProcess.h"
+#include "support/ServerStoreAccess.h"
 #include "support/ShutdownTaskRql.h"
 #include "support/TestServerRoot.h"
 
@@ -181,10 +180,7 @@ protected:
         return std::any_of(users.begin(), users.end(), [&](const auto& user) { return user.sessionId == id; });
     }
 
-    std::filesystem::path DatabaseFile() const
-    {
-        return m_root.Path() / "LOCALHOST" / kServer / kez::engine::NamingService::kDatabaseFile;
-    }
+    std::filesystem::path ServerFolder() const { return m_root.Path() / "LOCALHOST" / kServer; }
 
     kez::test::TestServerRoot m_root{"naming"};
     std::unique_ptr<WatchingSession> m_main;
@@ -334,15 +330,20 @@ TEST_F(MultiProcessTest, AProcessKilledInABatchLeavesTheServerConsistent)
     // Reopen: the last session of this process lets the engine close.
     m_main.reset();
     {
-        kez::engine::SqliteStore store;
-        kez::engine::StoreError storeError;
-        ASSERT_TRUE(store.Open(DatabaseFile().string(), kez::engine::EOpenMode::openExisting, storeError));
-        auto transaction = store.Begin(kez::engine::ETransactionKind::read, storeError);
-        ASSERT_TRUE(transaction);
-        auto check = transaction->Prepare("PRAGMA integrity_check", storeError);
-        ASSERT_TRUE(check);
-        ASSERT_EQ(check->Step(storeError), kez::engine::EStepResult::row);
-        EXPECT_EQ(check->ColumnValue(0).AsText(), "ok");
+        std::string failure;
+        const auto store = kez::test::OpenServerDatabase(ServerFolder(), failure);
+        ASSERT_TRUE(store) << failure;
+        // The backend's own check of its database, where it has one (PostgreSQL checks its
+        // pages itself).
+        if (const auto query = store->GetDialect().IntegrityCheckQuery()) {
+            kez::engine::StoreError storeError;
+            auto transaction = store->Begin(kez::engine::ETransactionKind::read, storeError);
+            ASSERT_TRUE(transaction);
+            auto check = transaction->Prepare(*query, storeError);
+            ASSERT_TRUE(check);
+            ASSERT_EQ(check->Step(storeError), kez::engine::EStepResult::row);
+            EXPECT_EQ(check->ColumnValue(0).AsText(), "ok");
+        }
     }
     m_main = Login();
     ASSERT_TRUE(m_main);
@@ -456,13 +457,14 @@ std::int64_t Now()
 }
 
 // The process that holds the server's task lease, 0 for none.
-std::int64_t LeaseHolder(const std::filesystem::path& database)
+std::int64_t LeaseHolder(const std::filesystem::path& folder)
 {
-    kez::engine::SqliteStore store;
-    kez::engine::StoreError error;
-    if (!store.Open(database.string(), kez::engine::EOpenMode::openExisting, error))
+    std::string failure;
+    const auto store = kez::test::OpenServerDatabase(folder, failure);
+    if (!store)
         return 0;
-    auto transaction = store.Begin(kez::engine::ETransactionKind::read, error);
+    kez::engine::StoreError error;
+    auto transaction = store->Begin(kez::engine::ETransactionKind::read, error);
     auto statement =
         transaction ? transaction->Prepare("SELECT pid FROM engine_task_lease WHERE id = 1", error) : nullptr;
     if (!statement || statement->Step(error) != kez::engine::EStepResult::row)
@@ -497,7 +499,7 @@ TEST_F(MultiProcessTest, AShutdownTaskRunsWhenItsLeaseHolderWasKilledBeforeItWas
     ASSERT_NE(StartPeer(holder, "holder"), 0);
     m_main = Login();
     ASSERT_TRUE(m_main);
-    ASSERT_EQ(LeaseHolder(DatabaseFile()), holder.Pid());
+    ASSERT_EQ(LeaseHolder(ServerFolder()), holder.Pid());
     PeerProcess survivor;
     ASSERT_NE(StartPeer(survivor, "survivor"), 0);
     ASSERT_TRUE(WriteShutdownTask(*m_main, Now() + 2, 1)) << m_main->GetLastErrorStr();
@@ -511,7 +513,7 @@ TEST_F(MultiProcessTest, AShutdownTaskRunsWhenItsLeaseHolderWasKilledBeforeItWas
     EXPECT_EQ(Ask(survivor, "wait-message 10000"), "message Server Server shutdown in progress!!!");
     EXPECT_EQ(Ask(survivor, "wait-lost 10000"), "lost");
     EXPECT_EQ(Ask(survivor, "wait-message 300"), "timeout");
-    EXPECT_NE(LeaseHolder(DatabaseFile()), holder.Pid());
+    EXPECT_NE(LeaseHolder(ServerFolder()), holder.Pid());
 }
 
 TEST_F(MultiProcessTest, ADisconnectedPeerHearsItsLossAndTheOthersTheLogout)
