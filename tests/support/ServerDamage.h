@@ -1,10 +1,11 @@
 #pragma once
 
-// Damages a temporary embedded server behind the engine's back, row by row in its SQLite
-// database, as a failing disk or a crashed writer of an older server would, so that integrity
-// checks and repairs meet real damage. The server is found under the test's naming root
-// (TestServerRoot); its sessions may stay open, since every damage is one write transaction
-// of its own, which the database's write-ahead log keeps apart from the engine's reads.
+// Damages a temporary embedded server behind the engine's back, row by row in its database
+// (reached through the server's own store, SQLite or PostgreSQL), as a failing disk or a
+// crashed writer of an older server would, so that integrity checks and repairs meet real
+// damage. The server is found under the test's naming root (TestServerRoot); its sessions may
+// stay open, since every damage is one write transaction of its own, which the store keeps
+// apart from the engine's reads.
 //
 // Each damage leaves the link and reference counts of the object rows in step with the rows,
 // so that exactly the damage done is there to find. One damage the data model cannot express:

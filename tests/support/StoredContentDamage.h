@@ -1,8 +1,9 @@
 #pragma once
 
-// Damages the stored content of a file of an embedded server behind the engine's back, as a
-// failing disk would, so that checks and restores meet real damage. The server is found under
-// the naming root of the test (TestServerRoot); sessions may stay open meanwhile.
+// Damages the stored content of a file of an embedded server behind the engine's back, through
+// the server's own store, as a failing disk would, so that checks and restores meet real
+// damage. The server is found under the naming root of the test (TestServerRoot); sessions may
+// stay open meanwhile.
 
 #include "base/platform/dbcommon/UUID.h"
 #include "base/platform/engine/core/EngineSql.h"

@@ -2,9 +2,9 @@
 #include "base/platform/engine/core/ContentVersions.h"
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/Notification.h"
-#include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "support/EngineFixture.h"
+#include "support/ServerDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +54,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(EngineFixture::SetUp());
         StoreError storeError;
-        ASSERT_TRUE(
-            m_db.Open((ServerFolder() / NamingService::kDatabaseFile).string(), EOpenMode::openExisting, storeError))
-            << storeError.message;
+        ASSERT_TRUE(m_db.Open(ServerFolder(), storeError)) << storeError.message;
         DBERROR error;
         int id = 0;
         ASSERT_TRUE(m_engine->AddUser(m_admin, UserRecord{0, "jane", "Jane", 0, 2, {}, true}, kUserPassword, id, error))
@@ -123,14 +121,18 @@ protected:
         return object;
     }
 
-    // Runs a statement on the store, as damage from outside the engine would come.
-    void Damage(const std::string& statement, const CUUID& file)
+    // Runs a statement on the store, as damage from outside the engine would come: ?1 is the
+    // file, ?2 (when the statement has it) the bytes it stores.
+    void Damage(const std::string& statement, const CUUID& file, const StoreValue::Bytes& data = {0})
     {
         StoreError error;
         auto transaction = m_db.Begin(ETransactionKind::write, error);
         ASSERT_TRUE(transaction) << error.message;
         const EngineSql sql(m_db.GetDialect());
-        ASSERT_TRUE(sql.Run(*transaction, statement, {StoreValue::Uuid(file)}, error)) << error.message;
+        std::vector<StoreValue> values = {StoreValue::Uuid(file)};
+        if (statement.find("?2") != std::string::npos)
+            values.push_back(StoreValue::Blob(data));
+        ASSERT_TRUE(sql.Run(*transaction, statement, values, error)) << error.message;
         ASSERT_TRUE(transaction->Commit(error)) << error.message;
     }
 
@@ -161,7 +163,7 @@ protected:
         }
     }
 
-    SqliteStore m_db;
+    kez::test::ServerDatabase m_db;
     SessionId m_user = 0;
 };
 
@@ -251,7 +253,7 @@ TEST_F(ChecksumTest, RestoreBringsBackTheNewestEarlierContentThatHolds)
         const std::vector<std::uint8_t>* expected;
     };
     const std::vector<SCase> cases = {
-        {"a chunk altered", "UPDATE engine_content SET data = X'00' WHERE object = ?1", false, &second},
+        {"a chunk altered", "UPDATE engine_content SET data = ?2 WHERE object = ?1", false, &second},
         {"checksum null with size 0", "UPDATE engine_objects SET size = 0, crc_lo = 0, crc_hi = 0 WHERE uuid = ?1",
          false, &second},
         {"marked defect, the newest earlier one damaged too", "UPDATE engine_objects SET defect = 1 WHERE uuid = ?1",
@@ -265,9 +267,9 @@ TEST_F(ChecksumTest, RestoreBringsBackTheNewestEarlierContentThatHolds)
         ASSERT_NO_FATAL_FAILURE(Write(file, third));
         ASSERT_NO_FATAL_FAILURE(Damage(c.damage, file));
         ASSERT_NO_FATAL_FAILURE(
-            Damage("UPDATE engine_content SET data = X'0102' WHERE object = ?1 AND chunk = 0", file));
+            Damage("UPDATE engine_content SET data = ?2 WHERE object = ?1 AND chunk = 0", file, {1, 2}));
         if (c.damageSecond) {
-            ASSERT_NO_FATAL_FAILURE(Damage("UPDATE engine_version_chunks SET data = X'00' WHERE object = ?1 AND "
+            ASSERT_NO_FATAL_FAILURE(Damage("UPDATE engine_version_chunks SET data = ?2 WHERE object = ?1 AND "
                                            "version = (SELECT MAX(version) FROM engine_version_chunks WHERE "
                                            "object = ?1)",
                                            file));
@@ -325,7 +327,7 @@ TEST_F(ChecksumTest, RestoreVerifiesSoundFilesWithoutChangingThem)
     const CUUID altered = AddFile("altered.png");
     ASSERT_NO_FATAL_FAILURE(Write(altered, Bytes(100, 2)));
     ASSERT_NO_FATAL_FAILURE(
-        Damage("UPDATE engine_content SET data = X'" + std::string(200, 'A') + "' WHERE object = ?1", altered));
+        Damage("UPDATE engine_content SET data = ?2 WHERE object = ?1", altered, StoreValue::Bytes(100, 0xAA)));
     struct SCase
     {
         const char* label;
@@ -358,11 +360,11 @@ TEST_F(ChecksumTest, RestoreRefusesWhatItCannotOrMayNotRestore)
 {
     const CUUID alone = AddFile("alone.png");
     ASSERT_NO_FATAL_FAILURE(Write(alone, Bytes(100, 2)));
-    ASSERT_NO_FATAL_FAILURE(Damage("UPDATE engine_content SET data = X'00' WHERE object = ?1", alone));
+    ASSERT_NO_FATAL_FAILURE(Damage("UPDATE engine_content SET data = ?2 WHERE object = ?1", alone));
     const CUUID foreign = AddFile("foreign.png");
     ASSERT_NO_FATAL_FAILURE(Write(foreign, Bytes(100, 3)));
     ASSERT_NO_FATAL_FAILURE(Write(foreign, Bytes(100, 4)));
-    ASSERT_NO_FATAL_FAILURE(Damage("UPDATE engine_content SET data = X'00' WHERE object = ?1", foreign));
+    ASSERT_NO_FATAL_FAILURE(Damage("UPDATE engine_content SET data = ?2 WHERE object = ?1", foreign));
 
     struct SCase
     {

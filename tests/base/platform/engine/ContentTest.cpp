@@ -3,9 +3,9 @@
 #include "base/platform/engine/core/Notification.h"
 #include "base/platform/engine/core/NotificationLog.h"
 #include "base/platform/engine/core/ServerConnector.h"
-#include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "support/EngineFixture.h"
+#include "support/ServerDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -84,9 +84,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(EngineFixture::SetUp());
         m_file = AddFile("plate.png");
         StoreError storeError;
-        ASSERT_TRUE(
-            m_db.Open((ServerFolder() / NamingService::kDatabaseFile).string(), EOpenMode::openExisting, storeError))
-            << storeError.message;
+        ASSERT_TRUE(m_db.Open(ServerFolder(), storeError)) << storeError.message;
     }
     void TearDown() override
     {
@@ -180,7 +178,7 @@ protected:
         ASSERT_TRUE(transaction->Commit(error)) << error.message;
     }
 
-    SqliteStore m_db;
+    kez::test::ServerDatabase m_db;
     CUUID m_file;
 };
 

@@ -1,11 +1,12 @@
+#include "base/platform/engine/core/EngineSql.h"
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "support/EngineFixture.h"
+#include "support/ServerDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -81,14 +82,15 @@ protected:
     // A damaged or older server: the Administrator inactive, written past the engine.
     void DeactivateAdministratorInTheDatabase()
     {
-        const std::string file = (ServerFolder() / std::string(NamingService::kDatabaseFile)).string();
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-        sqlite3_busy_timeout(db, 10000);
-        EXPECT_EQ(sqlite3_exec(db, "UPDATE engine_users SET active = 0 WHERE id = 1", nullptr, nullptr, nullptr),
-                  SQLITE_OK)
-            << sqlite3_errmsg(db);
-        sqlite3_close(db);
+        kez::test::ServerDatabase store;
+        StoreError storeError;
+        ASSERT_TRUE(store.Open(ServerFolder(), storeError)) << storeError.message;
+        auto transaction = store.Begin(ETransactionKind::write, storeError);
+        ASSERT_TRUE(transaction) << storeError.message;
+        EXPECT_TRUE(EngineSql(store.GetDialect())
+                        .Run(*transaction, "UPDATE engine_users SET active = 0 WHERE id = 1", {}, storeError))
+            << storeError.message;
+        EXPECT_TRUE(transaction->Commit(storeError)) << storeError.message;
     }
 
     static std::string Describe(const DBERROR& error) { return TestServerRoot::Describe(error); }

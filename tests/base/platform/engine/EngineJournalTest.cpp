@@ -6,11 +6,11 @@
 #include "base/platform/engine/core/JournalBackup.h"
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/exec/RqlError.h"
-#include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/RqlResult.h"
 #include "base/platform/engineapi/SessionLimits.h"
 #include "support/EngineFixture.h"
+#include "support/ServerDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -218,11 +218,9 @@ TEST_F(EngineJournalTest, EachEventLeavesItsEntries)
          {{800, "Login of user 'jane' refused: the user is not active \\(" + session + "\\)\\."}}},
         {"failed integrity check",
          [&] {
-             SqliteStore store;
+             kez::test::ServerDatabase store;
              StoreError storeError;
-             ASSERT_TRUE(store.Open((ServerFolder() / NamingService::kDatabaseFile).string(), EOpenMode::openExisting,
-                                    storeError))
-                 << storeError.message;
+             ASSERT_TRUE(store.Open(ServerFolder(), storeError)) << storeError.message;
              auto transaction = store.Begin(ETransactionKind::write, storeError);
              ASSERT_TRUE(transaction);
              ASSERT_TRUE(EngineSql(store.GetDialect())
@@ -580,11 +578,9 @@ TEST(JournalBackupTaskUpgrade, OpeningAServerMakesTheTaskRunnable)
         std::string failure;
         ASSERT_TRUE(TestServerRoot::CreateServer(name, failure)) << failure;
         {
-            SqliteStore store;
+            kez::test::ServerDatabase store;
             StoreError storeError;
-            ASSERT_TRUE(store.Open((root.ServerFolder(name) / NamingService::kDatabaseFile).string(),
-                                   EOpenMode::openExisting, storeError))
-                << storeError.message;
+            ASSERT_TRUE(store.Open(root.ServerFolder(name), storeError)) << storeError.message;
             auto transaction = store.Begin(ETransactionKind::write, storeError);
             ASSERT_TRUE(transaction);
             std::int64_t changed = 0;

@@ -3,9 +3,11 @@
 #include "base/platform/engine/core/PasswordHash.h"
 #include "base/platform/engine/core/Rights.h"
 #include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/engine/core/ServerStore.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/RqlResult.h"
 #include "base/platform/kezrpc/EngineConnector.h"
+#include "support/PgCluster.h"
 #include "support/TestEnvironment.h"
 #include "support/TestServerRoot.h"
 
@@ -147,6 +149,12 @@ protected:
 
     virtual EngineSettings Settings() const { return FastSettings(); }
 
+    // The file in a server's folder that holds its database, or names its schema on PostgreSQL.
+    static std::string StoreFile()
+    {
+        return std::string(kez::test::IsPgEngineRun() ? SServerStore::kStoreFile : NamingService::kDatabaseFile);
+    }
+
     IServerEngine& Engine()
     {
         if (!m_engine) {
@@ -287,7 +295,7 @@ TEST_F(EngineTest, RemoveServerTakesAServerAwayOnceNoEngineHoldsIt)
     ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, kPort, engine, error)) << Describe(error);
     EXPECT_FALSE(ServerConnector::RemoveServer("LOCALHOST", kServer, error));
     EXPECT_EQ(error.GetCode(), EngineError::errCantDeleteFolder) << Describe(error);
-    EXPECT_TRUE(std::filesystem::exists(ServerFolder() / "server.kzqdb"));
+    EXPECT_TRUE(std::filesystem::exists(ServerFolder() / StoreFile()));
 
     // Paths, links and unknown names name no server.
     std::filesystem::create_directory_symlink(ServerFolder(), m_root / "LOCALHOST" / "Link");
@@ -316,7 +324,7 @@ TEST_F(EngineTest, NewServerHoldsNoPasswordInClearAndKeepsItsKeyPrivate)
         return info.st_mode & 07777;
     };
     EXPECT_EQ(mode(ServerFolder() / "server.key"), 0600u);
-    EXPECT_EQ(mode(ServerFolder() / "server.kzqdb"), 0600u);
+    EXPECT_EQ(mode(ServerFolder() / StoreFile()), 0600u);
     EXPECT_EQ(std::filesystem::file_size(ServerFolder() / "server.key"), 32u);
 
     // Set a second password, then look for both texts in every file of the server.

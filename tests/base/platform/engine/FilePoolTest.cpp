@@ -4,10 +4,11 @@
 #include "base/platform/engine/core/Notification.h"
 #include "base/platform/engine/core/NotificationLog.h"
 #include "base/platform/engine/core/ServerConnector.h"
-#include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/win/Text.h"
 #include "support/EngineFixture.h"
+#include "support/PgCluster.h"
+#include "support/ServerDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -82,9 +83,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(EngineFixture::SetUp());
         StoreError storeError;
-        ASSERT_TRUE(
-            m_log.Open((ServerFolder() / NamingService::kDatabaseFile).string(), EOpenMode::openExisting, storeError))
-            << storeError.message;
+        ASSERT_TRUE(m_log.Open(ServerFolder(), storeError)) << storeError.message;
         m_seen = LastSequence();
     }
     void TearDown() override
@@ -270,7 +269,7 @@ protected:
         m_admin = Login("Administrator", kAdminPassword);
     }
 
-    SqliteStore m_log;
+    kez::test::ServerDatabase m_log;
     std::int64_t m_seen = 0;
 };
 
@@ -644,21 +643,34 @@ TEST_F(FilePoolTest, AServerWithoutTheChecksumIndexGetsItWhenOpened)
     ASSERT_NO_FATAL_FAILURE(Reopen());
     EXPECT_TRUE(indexed()) << "an older server once opened";
 
+    // The walk in checksum order is served by the index, without a sort of its own.
     StoreError storeError;
-    auto transaction = m_log.Begin(ETransactionKind::read, storeError);
+    const bool pg = kez::test::IsPgEngineRun();
+    // PostgreSQL scans a table this small whole unless told not to; the index must still serve.
+    // The setting needs a transaction that may change something; it is rolled back.
+    auto transaction = m_log.Begin(pg ? ETransactionKind::write : ETransactionKind::read, storeError);
     ASSERT_TRUE(transaction) << storeError.message;
+    if (pg) {
+        ASSERT_TRUE(sql.Run(*transaction, "SET LOCAL enable_seqscan = off", {}, storeError)) << storeError.message;
+    }
     std::string plan;
     auto statement = sql.Query(*transaction,
-                               "EXPLAIN QUERY PLAN SELECT uuid FROM engine_objects WHERE type = ?1 AND "
-                               "(crc_hi, crc_lo) > (?2, ?3) ORDER BY crc_hi, crc_lo",
+                               std::string(pg ? "EXPLAIN" : "EXPLAIN QUERY PLAN") +
+                                   " SELECT uuid FROM engine_objects WHERE type = ?1 AND "
+                                   "(crc_hi, crc_lo) > (?2, ?3) ORDER BY crc_hi, crc_lo",
                                {StoreValue::Int64(kImage), StoreValue::Int64(0), StoreValue::Int64(0)}, storeError);
     ASSERT_TRUE(statement) << storeError.message;
     ASSERT_TRUE(statement->ForEachRow(storeError, [&](const IStatement& row) {
-        plan += EngineSql::Text(row, 3) + "\n";
+        plan += EngineSql::Text(row, pg ? 0 : 3) + "\n";
         return true;
     })) << storeError.message;
-    EXPECT_NE(plan.find("USING INDEX engine_objects_checksums"), std::string::npos) << plan;
-    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+    if (pg) {
+        EXPECT_NE(plan.find("using engine_objects_checksums"), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("Sort"), std::string::npos) << plan;
+    } else {
+        EXPECT_NE(plan.find("USING INDEX engine_objects_checksums"), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+    }
 }
 
 // /data
@@ -1027,6 +1039,7 @@ TEST_F(FilePoolTest, BulkAndSingleAddsStoreTheSameRows)
         StoreError storeError;
         auto transaction = m_log.Begin(ETransactionKind::read, storeError);
         const EngineSql sql(m_log.GetDialect());
+        const std::string keywords = sql.GetDialect().GroupConcat("position || ':' || keyword", "position");
         auto statement =
             transaction
                 ? sql.Query(*transaction,
@@ -1036,16 +1049,18 @@ TEST_F(FilePoolTest, BulkAndSingleAddsStoreTheSameRows)
                             "o.crc_hi || '|' || o.original_checksum || '|' || o.defect || '|' || l.name || '|' || "
                             "l.name_key || '|' || l.position || '|' || l.container || '|' || "
                             "(SELECT COUNT(*) FROM engine_links a WHERE a.object = o.uuid) || '|' || "
-                            "COALESCE((SELECT group_concat(position || ':' || keyword, ',') FROM "
-                            "(SELECT position, keyword FROM engine_object_keywords k WHERE k.object = o.uuid "
-                            "ORDER BY position)), '') "
-                            "FROM engine_links l JOIN engine_objects o ON o.uuid = l.object WHERE l.folder = ?1 "
-                            "ORDER BY l.name_key",
+                            "COALESCE((SELECT " +
+                                keywords +
+                                " FROM (SELECT position, keyword FROM engine_object_keywords k WHERE k.object = "
+                                "o.uuid ORDER BY position) AS ordered), '') "
+                                "FROM engine_links l JOIN engine_objects o ON o.uuid = l.object WHERE l.folder = ?1 "
+                                "ORDER BY l.name_key",
                             {StoreValue::Uuid(folder)}, storeError)
                 : nullptr;
         EXPECT_TRUE(statement) << storeError.message;
         while (statement && statement->Step(storeError) == EStepResult::row)
             result.push_back(EngineSql::Text(*statement, 0));
+        EXPECT_TRUE(storeError.IsOk()) << storeError.message;
         return result;
     };
     const std::vector<std::string> bulkRows = rows(bulk);
@@ -1059,7 +1074,8 @@ TEST_F(FilePoolTest, NotificationsNameTheirObjectsInTheConsolesOrder)
     const CUUID other = AddContainer(m_data, "G");
     std::vector<CUUID> files;
     DBERROR error;
-    ASSERT_TRUE(Engine().AddFiles(m_admin, folder, {File("one", kImage), File("two", kImage)}, files, error));
+    ASSERT_TRUE(Engine().AddFiles(m_admin, folder, {File("one", kImage), File("two", kImage)}, files, error))
+        << Describe(error);
     ASSERT_EQ(files.size(), 2u);
     std::int16_t keyword = 0;
     ASSERT_TRUE(Engine().AddKeyword(m_admin, "Blue", keyword, error));

@@ -233,7 +233,7 @@ TEST_F(NameRulesEngineTest, DotAndDotDotAreNoObjectNames)
     image.name = "image.png";
     image.type = kImageType;
     std::vector<CUUID> files;
-    ASSERT_TRUE(m_engine->AddFiles(m_session, folder, {image}, files, error));
+    ASSERT_TRUE(m_engine->AddFiles(m_session, folder, {image}, files, error)) << TestServerRoot::Describe(error);
     ASSERT_EQ(files.size(), 1u);
 
     for (const std::string name : {".", ".."}) {

@@ -390,6 +390,45 @@ TEST(PgStorePlaceholderTest, OnlyPlaceholdersOutsideQuotesAndCommentsAreRewritte
     }
 }
 
+// What Prepare refuses before the server sees the text: blanks, a second statement, and in a
+// read transaction anything that changes rows. Quotes and comments hide what they hold.
+TEST(PgStoreTextTest, StatementTextsAreCheckedByTheirCodeOutsideQuotesAndComments)
+{
+    struct SCase
+    {
+        const char* sql;
+        bool readOnly;
+        EStoreCode expected;
+    };
+    const std::vector<SCase> cases = {
+        {"SELECT 1", true, EStoreCode::ok},
+        {"  select ';' || 'DELETE';; \n", true, EStoreCode::ok},
+        {"(SELECT 1) UNION (SELECT 2)", true, EStoreCode::ok},
+        {"SELECT \"update\" FROM t -- DELETE FROM t; SELECT 2", true, EStoreCode::ok},
+        {"SELECT v FROM t /* ; INSERT */ WHERE v = ?1", true, EStoreCode::ok},
+        {"SELECT v FROM t FOR UPDATE", true, EStoreCode::ok},
+        {"WITH a AS (SELECT 1) SELECT * FROM a", true, EStoreCode::ok},
+        {"SELECT $q$;$q$", true, EStoreCode::ok},
+        {"WITH a AS (DELETE FROM t RETURNING v) SELECT * FROM a", true, EStoreCode::readOnly},
+        {"EXPLAIN ANALYZE UPDATE t SET v = 1", true, EStoreCode::readOnly},
+        {"insert into t (v) values (1)", true, EStoreCode::readOnly},
+        {"SET TRANSACTION READ WRITE", true, EStoreCode::readOnly},
+        {"CREATE TABLE u (x BIGINT)", true, EStoreCode::readOnly},
+        {"insert into t (v) values (1)", false, EStoreCode::ok},
+        {"SELECT 1; SELECT 2", false, EStoreCode::misuse},
+        {"SELECT 1;x", false, EStoreCode::misuse},
+        {" ; ", false, EStoreCode::misuse},
+        {"-- nothing but a comment", false, EStoreCode::misuse},
+        {"", true, EStoreCode::misuse},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.sql);
+        StoreError error;
+        EXPECT_EQ(CheckPgStatementText(c.sql, c.readOnly, error), c.expected == EStoreCode::ok);
+        EXPECT_EQ(error.code, c.expected) << error.message;
+    }
+}
+
 TEST_F(PgStoreTest, APlaceholderInsideAQuotedLiteralStaysText)
 {
     std::unique_ptr<ITransaction> transaction = m_store->Begin(ETransactionKind::read, m_error);
@@ -675,9 +714,11 @@ TEST_F(PgStoreTest, AFailedStatementEndsItsTransactionWithTheMappedCode)
          "DELETE FROM missing WHERE id = ?1",
          {StoreValue::Int64(1)},
          EStoreCode::error},
+        // Prepare refuses a plain change in a read already; a row lock is a change the server
+        // alone refuses.
         {"change in a read",
          ETransactionKind::read,
-         "DELETE FROM t WHERE id = ?1",
+         "SELECT v FROM t WHERE id = ?1 FOR UPDATE",
          {StoreValue::Int64(1)},
          EStoreCode::readOnly},
         {"text for an integer",

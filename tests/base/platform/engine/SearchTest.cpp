@@ -1,10 +1,10 @@
 #include "base/platform/engine/core/FilePool.h"
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/ServerConnector.h"
-#include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/SearchFilter.h"
 #include "support/EngineFixture.h"
+#include "support/ServerDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -60,9 +60,7 @@ protected:
                                       m_user, error))
             << Describe(error);
         StoreError storeError;
-        ASSERT_TRUE(
-            m_log.Open((ServerFolder() / NamingService::kDatabaseFile).string(), EOpenMode::openExisting, storeError))
-            << storeError.message;
+        ASSERT_TRUE(m_log.Open(ServerFolder(), storeError)) << storeError.message;
 
         ASSERT_TRUE(m_engine->AddKeyword(m_admin, "Wood", m_wood, error)) << Describe(error);
         ASSERT_TRUE(m_engine->AddKeyword(m_admin, "Oak", m_oak, error)) << Describe(error);
@@ -180,7 +178,7 @@ protected:
         return names;
     }
 
-    SqliteStore m_log;
+    kez::test::ServerDatabase m_log;
     int m_user = 0;
     std::int16_t m_wood = 0;
     std::int16_t m_oak = 0;

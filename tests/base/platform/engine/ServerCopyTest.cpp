@@ -332,6 +332,8 @@ TEST_F(ServerCopyTest, CopiesOfAServerBeingWrittenHoldWholeTransactions)
         << Describe(error);
     std::atomic<bool> stop{false};
     std::atomic<int> batches{0};
+    std::atomic<bool> ended{false};
+    std::string writeFailure;
     std::thread writer([&] {
         for (int batch = 0; !stop && batch < 400; ++batch) {
             std::vector<NewFileRecord> files(kBatch);
@@ -341,14 +343,30 @@ TEST_F(ServerCopyTest, CopiesOfAServerBeingWrittenHoldWholeTransactions)
             }
             std::vector<CUUID> uuids;
             DBERROR failure;
-            if (!Engine().AddFiles(m_admin, folder, files, uuids, failure))
+            if (!Engine().AddFiles(m_admin, folder, files, uuids, failure)) {
+                writeFailure = Describe(failure);
                 break;
+            }
             ++batches;
         }
+        ended = true;
     });
-    // Copies start once writing has begun.
-    while (batches == 0)
+    // The writer always ends, so that no failure below leaves it running.
+    struct SJoin
+    {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~SJoin()
+        {
+            stop = true;
+            if (thread.joinable())
+                thread.join();
+        }
+    } join{stop, writer};
+    // Copies start once writing has begun; a writer that failed at once leaves nothing to copy.
+    while (batches == 0 && !ended)
         std::this_thread::yield();
+    ASSERT_GT(batches.load(), 0) << writeFailure;
     for (int copy = 0; copy < 3; ++copy) {
         SCOPED_TRACE(copy);
         const std::string name = "Copy" + std::to_string(copy);
@@ -367,7 +385,7 @@ TEST_F(ServerCopyTest, CopiesOfAServerBeingWrittenHoldWholeTransactions)
     }
     stop = true;
     writer.join();
-    EXPECT_GT(batches.load(), 0);
+    EXPECT_TRUE(writeFailure.empty()) << writeFailure;
 }
 
 // Copies of a copy, and a copy into another naming service.

@@ -5,10 +5,10 @@
 #include "base/platform/engine/core/Notification.h"
 #include "base/platform/engine/core/TaskRunner.h"
 #include "base/platform/engine/core/TavikCleanup.h"
-#include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/TavikTables.h"
 #include "support/EngineFixture.h"
+#include "support/ServerDatabase.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -44,11 +44,9 @@ protected:
     // Statements straight on the server's database, beside the engine.
     void RunSql(const std::vector<std::string>& statements)
     {
-        SqliteStore store;
+        kez::test::ServerDatabase store;
         StoreError error;
-        ASSERT_TRUE(
-            store.Open((ServerFolder() / NamingService::kDatabaseFile).string(), EOpenMode::openExisting, error))
-            << error.message;
+        ASSERT_TRUE(store.Open(ServerFolder(), error)) << error.message;
         auto transaction = store.Begin(ETransactionKind::write, error);
         ASSERT_TRUE(transaction) << error.message;
         const EngineSql sql(store.GetDialect());
@@ -60,11 +58,9 @@ protected:
     // Reads straight from the server's database, beside the engine.
     template <class Read> void ReadSql(const std::string& statement, const std::vector<StoreValue>& values, Read read)
     {
-        SqliteStore store;
+        kez::test::ServerDatabase store;
         StoreError error;
-        ASSERT_TRUE(
-            store.Open((ServerFolder() / NamingService::kDatabaseFile).string(), EOpenMode::openExisting, error))
-            << error.message;
+        ASSERT_TRUE(store.Open(ServerFolder(), error)) << error.message;
         auto transaction = store.Begin(ETransactionKind::read, error);
         ASSERT_TRUE(transaction) << error.message;
         auto rows = EngineSql(store.GetDialect()).Query(*transaction, statement, values, error);

@@ -5,11 +5,11 @@
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/Notification.h"
 #include "base/platform/engine/core/ServerConnector.h"
-#include "base/platform/engine/store/SqliteStore.h"
 #include "base/platform/engineapi/ContentUnits.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/kezdbi/FileToken.h"
 #include "support/EngineFixture.h"
+#include "support/ServerDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -122,9 +122,7 @@ protected:
     void OpenLog()
     {
         StoreError storeError;
-        ASSERT_TRUE(
-            m_log.Open((ServerFolder() / NamingService::kDatabaseFile).string(), EOpenMode::openExisting, storeError))
-            << storeError.message;
+        ASSERT_TRUE(m_log.Open(ServerFolder(), storeError)) << storeError.message;
     }
 
     CUUID AddFile(const CUUID& folder, const std::string& name, std::uint16_t type = kImage)
@@ -246,7 +244,7 @@ protected:
         ASSERT_TRUE(transaction->Commit(error)) << error.message;
     }
 
-    SqliteStore m_log;
+    kez::test::ServerDatabase m_log;
     int m_adminId = 0;
     CUUID m_file;
 };
@@ -975,8 +973,8 @@ TEST_F(UnitsTest, ReplaceFileGivesTheTargetTheSourcesWholeContent)
     EXPECT_TRUE(ReadUnit(source, 0) == big);
 
     // What was overwritten can be brought back.
-    ASSERT_NO_FATAL_FAILURE(
-        RunSql("UPDATE engine_content SET data = X'00' WHERE object = ?1", {StoreValue::Uuid(m_file)}));
+    ASSERT_NO_FATAL_FAILURE(RunSql("UPDATE engine_content SET data = ?2 WHERE object = ?1",
+                                   {StoreValue::Uuid(m_file), StoreValue::Blob(StoreValue::Bytes{0})}));
     ASSERT_TRUE(m_engine->RestoreFile(m_admin, m_file, error)) << Describe(error);
     EXPECT_EQ(Object(m_file).checksum, Crc(old));
 }

@@ -150,11 +150,13 @@ const char* ClassName(EColumnClass kind) noexcept
 }
 } // namespace
 
-std::string RewritePgPlaceholders(std::string_view sql, int& parameterCount)
+std::string RewritePgPlaceholders(std::string_view sql, int& parameterCount, std::string* code)
 {
     parameterCount = 0;
     std::string out;
     out.reserve(sql.size());
+    // Runs of out that are quoted literals, quoted identifiers or comments.
+    std::vector<std::pair<std::size_t, std::size_t>> quoted;
     const std::size_t n = sql.size();
     std::size_t i = 0;
     // Copies from i up to and including the quote that closes a run opened by quote; a doubled
@@ -181,15 +183,21 @@ std::string RewritePgPlaceholders(std::string_view sql, int& parameterCount)
         if (c == '\'') {
             const bool escaped =
                 i > 0 && (sql[i - 1] == 'E' || sql[i - 1] == 'e') && (i < 2 || !IsIdentifierChar(sql[i - 2]));
+            const std::size_t start = out.size();
             copyQuoted('\'', escaped);
+            quoted.emplace_back(start, out.size());
         } else if (c == '"') {
+            const std::size_t start = out.size();
             copyQuoted('"', false);
+            quoted.emplace_back(start, out.size());
         } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
             const std::size_t end = sql.find('\n', i);
             const std::size_t stop = end == std::string_view::npos ? n : end;
+            quoted.emplace_back(out.size(), out.size() + (stop - i));
             out.append(sql.substr(i, stop - i));
             i = stop;
         } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            const std::size_t start = out.size();
             // Block comments nest in PostgreSQL.
             int depth = 0;
             while (i < n) {
@@ -206,6 +214,7 @@ std::string RewritePgPlaceholders(std::string_view sql, int& parameterCount)
                     out += sql[i++];
                 }
             }
+            quoted.emplace_back(start, out.size());
         } else if (c == '$' && i + 1 < n && IsDigit(sql[i + 1]) && (i == 0 || !IsIdentifierChar(sql[i - 1]))) {
             std::size_t end = i + 1;
             int number = 0;
@@ -225,6 +234,7 @@ std::string RewritePgPlaceholders(std::string_view sql, int& parameterCount)
                 const std::string_view tag = sql.substr(i, tagEnd - i + 1);
                 const std::size_t close = sql.find(tag, tagEnd + 1);
                 const std::size_t stop = close == std::string_view::npos ? n : close + tag.size();
+                quoted.emplace_back(out.size(), out.size() + (stop - i));
                 out.append(sql.substr(i, stop - i));
                 i = stop;
             } else {
@@ -246,7 +256,65 @@ std::string RewritePgPlaceholders(std::string_view sql, int& parameterCount)
             ++i;
         }
     }
+    if (code != nullptr) {
+        *code = out;
+        for (const auto& [start, end] : quoted)
+            std::fill(code->begin() + static_cast<std::ptrdiff_t>(start),
+                      code->begin() + static_cast<std::ptrdiff_t>(end), ' ');
+    }
     return out;
+}
+
+bool CheckPgStatementText(std::string_view sql, bool readOnly, StoreError& error)
+{
+    int parameterCount = 0;
+    std::string code;
+    RewritePgPlaceholders(sql, parameterCount, &code);
+    // Words of the code, upper-cased; a ";" ends the statement and only blanks may follow it.
+    std::vector<std::string> words;
+    bool ended = false;
+    for (std::size_t i = 0; i < code.size();) {
+        const char c = code[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+            ++i;
+        } else if (c == ';') {
+            ended = true;
+            ++i;
+        } else if (ended) {
+            return error.Set(EStoreCode::misuse, "more than one statement in one text");
+        } else if (IsIdentifierChar(c) && !IsDigit(c)) {
+            std::string word;
+            while (i < code.size() && IsIdentifierChar(code[i])) {
+                const char w = code[i++];
+                word += (w >= 'a' && w <= 'z') ? static_cast<char>(w - 'a' + 'A') : w;
+            }
+            words.push_back(std::move(word));
+        } else {
+            // Anything else (an operator, a parenthesis, a number) belongs to the statement.
+            if (words.empty() && c != '(')
+                words.emplace_back();
+            ++i;
+        }
+    }
+    if (words.empty())
+        return error.Set(EStoreCode::misuse, "no statement in the text");
+    if (!readOnly)
+        return true;
+    // What a read transaction runs: a query, none of whose parts changes rows. The transaction
+    // is READ ONLY as well, so the server refuses whatever passes here and still writes.
+    static constexpr std::string_view kQueries[] = {"SELECT", "WITH", "VALUES", "TABLE", "SHOW", "EXPLAIN"};
+    static constexpr std::string_view kChanges[] = {"INSERT", "UPDATE", "DELETE", "MERGE"};
+    const bool query = std::find(std::begin(kQueries), std::end(kQueries), words.front()) != std::end(kQueries);
+    bool changes = !query;
+    for (std::size_t w = 1; !changes && w < words.size(); ++w) {
+        // SELECT ... FOR UPDATE is a query the server refuses by itself.
+        if (words[w] == "UPDATE" && words[w - 1] == "FOR")
+            continue;
+        changes = std::find(std::begin(kChanges), std::end(kChanges), words[w]) != std::end(kChanges);
+    }
+    if (changes)
+        return error.Set(EStoreCode::readOnly, "a change asked for in a read transaction");
+    return true;
 }
 
 PgStatement::PgStatement(PgTransaction& transaction, std::string_view sql) : m_transaction(&transaction)

@@ -12,8 +12,14 @@ namespace kez::engine {
 class PgTransaction;
 
 // sql with the engine's "?N" placeholders as PostgreSQL's "$N", leaving quoted literals,
-// quoted identifiers and comments as they are; parameterCount is the highest N.
-std::string RewritePgPlaceholders(std::string_view sql, int& parameterCount);
+// quoted identifiers and comments as they are; parameterCount is the highest N. code, when
+// given, gets the same text with every quoted run and comment blanked out.
+std::string RewritePgPlaceholders(std::string_view sql, int& parameterCount, std::string* code = nullptr);
+
+// Checks the text of a statement before the server sees it, as Prepare must: one statement (a
+// ";" and blanks may end it; misuse otherwise, or for a text without one) and, for a read
+// transaction (readOnly), a query that changes nothing (readOnly otherwise).
+bool CheckPgStatementText(std::string_view sql, bool readOnly, StoreError& error);
 
 // A statement of a transaction. It is prepared on the connection at its first step, when the
 // kinds of its parameters are known (integers and reals are sent typed, UUIDs and blobs as

@@ -70,6 +70,8 @@ std::unique_ptr<IStatement> PgTransaction::Prepare(std::string_view sql, StoreEr
         error.Set(EStoreCode::misuse, "the transaction has ended");
         return nullptr;
     }
+    if (!CheckPgStatementText(sql, !IsWrite(m_kind), error))
+        return nullptr;
     auto statement = std::make_unique<PgStatement>(*this, sql);
     m_statements.push_back(statement.get());
     // Without parameters there is nothing to wait for: a fault in the text shows here.
