@@ -399,6 +399,9 @@ TEST_F(FilePoolTest, BadAndTakenNamesAreRefused)
 // version, the old keys, and the creation times that decide which sibling keeps its key.
 TEST_F(FilePoolTest, ANarrowFoldServerGetsTheConsolesFoldAndKeepsCollidingNames)
 {
+    if (kez::test::IsPgEngineRun())
+        GTEST_SKIP() << "servers kept in PostgreSQL are made with the console's fold; only SQLite files made before "
+                        "it are upgraded (their interim keys are no UTF-8, which PostgreSQL texts cannot hold)";
     const CUUID folder = AddContainer(m_data, "Folder");
     const CUUID small = AddFile(folder, "\xC3\xBF");      // ÿ
     const CUUID capital = AddFile(folder, "placeholder"); // becomes Ÿ
