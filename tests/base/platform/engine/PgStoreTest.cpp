@@ -1055,3 +1055,32 @@ TEST(PgStoreNameTest, NewSchemaNamesAreRandomAndOfOneForm)
 }
 
 } // namespace
+
+TEST_F(PgStoreTest, ABulkWriteRefreshesThePlannersStatisticsAtMostOncePerGap)
+{
+    ASSERT_TRUE(Write("CREATE TABLE t (id bigint PRIMARY KEY, name text)"));
+    RawConnection raw(m_settings.connection);
+    ASSERT_TRUE(raw.IsOpen()) << raw.Problem();
+    const std::string where = " WHERE schemaname = '" + m_schema + "' AND relname = 't'";
+    const std::string analyses = "SELECT analyze_count FROM pg_stat_user_tables" + where;
+    const std::string rows = "SELECT c.reltuples::bigint FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
+                             " WHERE n.nspname = '" +
+                             m_schema + "' AND c.relname = 't'";
+    const auto insert = [&](ETransactionKind kind, int from) {
+        std::unique_ptr<ITransaction> transaction = m_store->Begin(kind, m_error);
+        ASSERT_TRUE(transaction) << m_error.message;
+        ASSERT_TRUE(transaction->Execute("INSERT INTO t SELECT g, 'n' || g FROM generate_series(?1, ?2) g",
+                                         {StoreValue::Int64(from), StoreValue::Int64(from + 999)}, m_error))
+            << m_error.message;
+        ASSERT_TRUE(transaction->Commit(m_error)) << m_error.message;
+    };
+    // A plain write leaves the statistics to autovacuum.
+    insert(ETransactionKind::write, 1);
+    EXPECT_EQ(raw.Run(analyses), "0");
+    // The first bulk write refreshes them before its commit returns; one right after it, within
+    // the gap, does not.
+    insert(ETransactionKind::bulkWrite, 1001);
+    insert(ETransactionKind::bulkWrite, 2001);
+    EXPECT_EQ(raw.Run(analyses), "1");
+    EXPECT_EQ(raw.Run(rows), "2000");
+}

@@ -97,6 +97,14 @@ bool PgConnectionPool::CheckOrigin(PgConnection& connection, const PgStoreSettin
     return renewed;
 }
 
+bool PgConnectionPool::TakeAnalyzeTurn() noexcept
+{
+    const std::int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
+    const std::int64_t gap = std::chrono::duration_cast<std::chrono::steady_clock::duration>(kAnalyzeGap).count();
+    std::int64_t last = m_lastAnalyze.load();
+    return (last == 0 || now - last >= gap) && m_lastAnalyze.compare_exchange_strong(last, now);
+}
+
 bool PgConnectionPool::EnterThread(std::thread::id thread, StoreError& error)
 {
     std::lock_guard lock(m_mutex);

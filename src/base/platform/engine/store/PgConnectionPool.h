@@ -5,6 +5,7 @@
 #include "base/platform/engine/store/StoreError.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -47,6 +48,12 @@ public:
     void Committed() noexcept { ++m_commits; }
     std::uint64_t Commits() const noexcept { return m_commits.load(); }
 
+    // Whether a bulk write that just committed is to refresh the planner's statistics of the
+    // schema's tables: true at most once per kAnalyzeGap, so that an import of many bulk
+    // writes refreshes them as it goes without paying for it at every write.
+    static constexpr std::chrono::milliseconds kAnalyzeGap{1000};
+    bool TakeAnalyzeTurn() noexcept;
+
     bool EnterThread(std::thread::id thread, StoreError& error);
     void LeaveThread(std::thread::id thread);
 
@@ -59,6 +66,8 @@ private:
 
     std::atomic<std::uint64_t> m_tablesChanged{0};
     std::atomic<std::uint64_t> m_commits{0};
+    // steady_clock ticks of the last refresh; 0 before the first.
+    std::atomic<std::int64_t> m_lastAnalyze{0};
     std::mutex m_mutex;
     bool m_closed = false;
     std::vector<std::unique_ptr<PgConnection>> m_idle;

@@ -106,8 +106,25 @@ bool PgTransaction::Commit(StoreError& error)
         error.Set(EStoreCode::error, "the transaction was rolled back by the server");
     if (committed && IsWrite(m_kind))
         m_pool->Committed();
+    if (committed && m_kind == ETransactionKind::bulkWrite && m_pool->TakeAnalyzeTurn())
+        RefreshStatistics();
     End();
     return committed;
+}
+
+void PgTransaction::RefreshStatistics()
+{
+    // Tables filled by bulk writes would otherwise keep the statistics of their empty selves
+    // until autovacuum comes round, and the planner would read a folder of a million rows
+    // whole and sort it for every page of a listing. Statistics only guide the planner: a
+    // failure here changes no result.
+    StoreError ignored;
+    PgResult tables = m_connection->Exec("SELECT string_agg(format('%I', tablename), ', ') FROM pg_catalog.pg_tables"
+                                         " WHERE schemaname = current_schema()",
+                                         "table list", ignored);
+    if (!tables || PQntuples(tables.get()) != 1 || PQgetisnull(tables.get(), 0, 0))
+        return;
+    m_connection->Command(std::string("ANALYZE ") + PQgetvalue(tables.get(), 0, 0), "statistics", ignored);
 }
 
 void PgTransaction::Rollback()

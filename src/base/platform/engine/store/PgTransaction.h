@@ -45,6 +45,8 @@ private:
     PgTransaction(std::shared_ptr<PgConnectionPool> pool, ETransactionKind kind, std::thread::id thread);
 
     // Hands everything back: the statements, the connection, the thread slot.
+    // ANALYZE of the schema's tables, after a bulk write's commit.
+    void RefreshStatistics();
     void End();
 
     std::shared_ptr<PgConnectionPool> m_pool;
