@@ -1,4 +1,5 @@
 #include "base/platform/engine/store/PgStore.h"
+#include "base/platform/engine/store/PgConnectionPool.h"
 #include "base/platform/engine/store/PgListener.h"
 #include "base/platform/engine/store/PgStatement.h"
 #include "support/PgCluster.h"
@@ -1056,31 +1057,33 @@ TEST(PgStoreNameTest, NewSchemaNamesAreRandomAndOfOneForm)
 
 } // namespace
 
-TEST_F(PgStoreTest, ABulkWriteRefreshesThePlannersStatisticsAtMostOncePerGap)
+TEST_F(PgStoreTest, ALargeWriteRefreshesThePlannersStatisticsAtMostOncePerGap)
 {
     ASSERT_TRUE(Write("CREATE TABLE t (id bigint PRIMARY KEY, name text)"));
     RawConnection raw(m_settings.connection);
     ASSERT_TRUE(raw.IsOpen()) << raw.Problem();
-    const std::string where = " WHERE schemaname = '" + m_schema + "' AND relname = 't'";
-    const std::string analyses = "SELECT analyze_count FROM pg_stat_user_tables" + where;
+    const std::string analyses =
+        "SELECT analyze_count FROM pg_stat_user_tables WHERE schemaname = '" + m_schema + "' AND relname = 't'";
     const std::string rows = "SELECT c.reltuples::bigint FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
                              " WHERE n.nspname = '" +
                              m_schema + "' AND c.relname = 't'";
-    const auto insert = [&](ETransactionKind kind, int from) {
+    std::int64_t next = 1;
+    const auto insert = [&](ETransactionKind kind, std::int64_t count) {
         std::unique_ptr<ITransaction> transaction = m_store->Begin(kind, m_error);
         ASSERT_TRUE(transaction) << m_error.message;
         ASSERT_TRUE(transaction->Execute("INSERT INTO t SELECT g, 'n' || g FROM generate_series(?1, ?2) g",
-                                         {StoreValue::Int64(from), StoreValue::Int64(from + 999)}, m_error))
+                                         {StoreValue::Int64(next), StoreValue::Int64(next + count - 1)}, m_error))
             << m_error.message;
         ASSERT_TRUE(transaction->Commit(m_error)) << m_error.message;
+        next += count;
     };
-    // A plain write leaves the statistics to autovacuum.
-    insert(ETransactionKind::write, 1);
+    // A smaller write leaves the statistics to autovacuum.
+    insert(ETransactionKind::write, PgConnectionPool::kAnalyzeRows - 1);
     EXPECT_EQ(raw.Run(analyses), "0");
-    // The first bulk write refreshes them before its commit returns; one right after it, within
-    // the gap, does not.
-    insert(ETransactionKind::bulkWrite, 1001);
-    insert(ETransactionKind::bulkWrite, 2001);
+    // The first large write, plain or bulk, refreshes them before its commit returns; one right
+    // after it, within the gap, does not.
+    insert(ETransactionKind::write, PgConnectionPool::kAnalyzeRows);
+    insert(ETransactionKind::bulkWrite, PgConnectionPool::kAnalyzeRows);
     EXPECT_EQ(raw.Run(analyses), "1");
-    EXPECT_EQ(raw.Run(rows), "2000");
+    EXPECT_EQ(raw.Run(rows), std::to_string(2 * PgConnectionPool::kAnalyzeRows - 1));
 }

@@ -48,9 +48,11 @@ public:
     void Committed() noexcept { ++m_commits; }
     std::uint64_t Commits() const noexcept { return m_commits.load(); }
 
-    // Whether a bulk write that just committed is to refresh the planner's statistics of the
-    // schema's tables: true at most once per kAnalyzeGap, so that an import of many bulk
-    // writes refreshes them as it goes without paying for it at every write.
+    // Whether a write of at least kAnalyzeRows rows that just committed is to refresh the
+    // planner's statistics of the schema's tables: true at most once per kAnalyzeGap, so that
+    // an import of many large writes refreshes them as it goes without paying for it at every
+    // write. Smaller changes are left to autovacuum.
+    static constexpr std::int64_t kAnalyzeRows = 1000;
     static constexpr std::chrono::milliseconds kAnalyzeGap{1000};
     bool TakeAnalyzeTurn() noexcept;
 

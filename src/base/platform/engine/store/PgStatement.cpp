@@ -534,6 +534,7 @@ EStepResult PgStatement::Step(StoreError& error)
         std::int64_t changed = 0;
         if (tuples != nullptr && ParseInt64(tuples, static_cast<int>(std::strlen(tuples)), changed))
             m_changedRows = changed;
+        m_transaction->CountChanged(m_changedRows);
     }
     m_result.reset();
     m_row = -1;

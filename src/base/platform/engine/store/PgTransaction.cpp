@@ -106,7 +106,7 @@ bool PgTransaction::Commit(StoreError& error)
         error.Set(EStoreCode::error, "the transaction was rolled back by the server");
     if (committed && IsWrite(m_kind))
         m_pool->Committed();
-    if (committed && m_kind == ETransactionKind::bulkWrite && m_pool->TakeAnalyzeTurn())
+    if (committed && m_changedRows >= PgConnectionPool::kAnalyzeRows && m_pool->TakeAnalyzeTurn())
         RefreshStatistics();
     End();
     return committed;
@@ -114,7 +114,7 @@ bool PgTransaction::Commit(StoreError& error)
 
 void PgTransaction::RefreshStatistics()
 {
-    // Tables filled by bulk writes would otherwise keep the statistics of their empty selves
+    // Tables filled by large writes would otherwise keep the statistics of their empty selves
     // until autovacuum comes round, and the planner would read a folder of a million rows
     // whole and sort it for every page of a listing. Statistics only guide the planner: a
     // failure here changes no result.

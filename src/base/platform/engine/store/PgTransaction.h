@@ -38,6 +38,8 @@ public:
     PgConnection* Connection() const noexcept { return m_connection.get(); }
     PgConnectionPool& Pool() const noexcept { return *m_pool; }
     void Forget(PgStatement* statement) noexcept;
+    // Rows a statement of this transaction inserted, updated or deleted.
+    void CountChanged(std::int64_t rows) noexcept { m_changedRows += rows; }
     // A statement failed: the server has aborted the transaction, so it ends here.
     void Abort() noexcept;
 
@@ -45,7 +47,7 @@ private:
     PgTransaction(std::shared_ptr<PgConnectionPool> pool, ETransactionKind kind, std::thread::id thread);
 
     // Hands everything back: the statements, the connection, the thread slot.
-    // ANALYZE of the schema's tables, after a bulk write's commit.
+    // ANALYZE of the schema's tables, after the commit of a large write.
     void RefreshStatistics();
     void End();
 
@@ -55,6 +57,7 @@ private:
     std::unique_ptr<PgConnection> m_connection;
     bool m_enteredThread = false;
     bool m_active = false;
+    std::int64_t m_changedRows = 0;
     std::vector<PgStatement*> m_statements;
 };
 
