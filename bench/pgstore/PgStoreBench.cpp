@@ -15,7 +15,8 @@
 // 10,000), M from --changes=M (KEZ_BENCH_CHANGES, 200), K from --iterations=K
 // (KEZ_BENCH_ITERATIONS, 5). With --analyze the cluster gathers its planner statistics
 // (ANALYZE) once the servers are filled, as an operator would after a bulk import; without it
-// they are whatever autovacuum gathered meanwhile. Without PostgreSQL installed it measures
+// they are what the store gathered after its large writes and autovacuum since. Without
+// PostgreSQL installed it measures
 // nothing and says so.
 
 #include "support/BenchKeywordWatcher.h"
@@ -587,7 +588,7 @@ int Run()
         std::printf("  %-12s %s\n", kSideNames[s], durability[s].c_str());
     std::printf("  %-12s %s\n", "",
                 g_analyze ? "planner statistics gathered after the fill (--analyze)"
-                          : "planner statistics as autovacuum left them");
+                          : "planner statistics as the store and autovacuum left them");
 
     std::vector<double> enumMs[2];
     if (!MeasureEnumTree(sides, folders, enumMs, failure)) {
