@@ -27,8 +27,36 @@ constexpr const char* kTemplate = "kez_template";
 // What Start writes into the cluster's folder, so that Attach in another process finds it.
 constexpr const char* kPointerFile = "cluster";
 
-// Runs argv (no shell), as "nobody" when this process is root, and gives its output.
-bool Run(const std::vector<std::string>& argv, std::string& output)
+struct ConnectionCloser
+{
+    void operator()(PGconn* connection) const { PQfinish(connection); }
+};
+
+} // namespace
+
+std::optional<std::filesystem::path> PgCluster::BinDir()
+{
+    static const std::optional<std::filesystem::path> dir = []() -> std::optional<std::filesystem::path> {
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen("pg_config --bindir 2>/dev/null", "r"), ::pclose);
+        if (!pipe)
+            return std::nullopt;
+        std::array<char, 512> line{};
+        if (std::fgets(line.data(), static_cast<int>(line.size()), pipe.get()) == nullptr)
+            return std::nullopt;
+        std::string text = line.data();
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        const std::filesystem::path bin(text);
+        std::error_code ec;
+        if (text.empty() || !std::filesystem::exists(bin / "initdb", ec) ||
+            !std::filesystem::exists(bin / "pg_ctl", ec))
+            return std::nullopt;
+        return bin;
+    }();
+    return dir;
+}
+
+bool PgCluster::RunAsOwner(const std::vector<std::string>& argv, std::string& output)
 {
     std::vector<std::string> command;
     if (::geteuid() == 0)
@@ -74,8 +102,7 @@ bool Run(const std::vector<std::string>& argv, std::string& output)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// A new folder under /tmp, short enough for a socket path, owned by whoever runs the cluster.
-bool MakeTempFolder(const char* pattern, std::filesystem::path& folder, std::string& problem)
+bool PgCluster::MakeOwnerFolder(const char* pattern, std::filesystem::path& folder, std::string& problem)
 {
     std::string path = pattern;
     if (::mkdtemp(path.data()) == nullptr) {
@@ -94,35 +121,6 @@ bool MakeTempFolder(const char* pattern, std::filesystem::path& folder, std::str
     return true;
 }
 
-struct ConnectionCloser
-{
-    void operator()(PGconn* connection) const { PQfinish(connection); }
-};
-
-} // namespace
-
-std::optional<std::filesystem::path> PgCluster::BinDir()
-{
-    static const std::optional<std::filesystem::path> dir = []() -> std::optional<std::filesystem::path> {
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen("pg_config --bindir 2>/dev/null", "r"), ::pclose);
-        if (!pipe)
-            return std::nullopt;
-        std::array<char, 512> line{};
-        if (std::fgets(line.data(), static_cast<int>(line.size()), pipe.get()) == nullptr)
-            return std::nullopt;
-        std::string text = line.data();
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-            text.pop_back();
-        const std::filesystem::path bin(text);
-        std::error_code ec;
-        if (text.empty() || !std::filesystem::exists(bin / "initdb", ec) ||
-            !std::filesystem::exists(bin / "pg_ctl", ec))
-            return std::nullopt;
-        return bin;
-    }();
-    return dir;
-}
-
 bool PgCluster::Start(const std::filesystem::path& folder, std::string& problem, bool durable)
 {
     const auto bin = BinDir();
@@ -134,9 +132,9 @@ bool PgCluster::Start(const std::filesystem::path& folder, std::string& problem,
     std::filesystem::create_directories(folder, ec);
     std::filesystem::path data;
     std::filesystem::path sockets;
-    if (!MakeTempFolder("/tmp/kzpgd-XXXXXX", data, problem))
+    if (!MakeOwnerFolder("/tmp/kzpgd-XXXXXX", data, problem))
         return false;
-    if (!MakeTempFolder("/tmp/kzpgs-XXXXXX", sockets, problem)) {
+    if (!MakeOwnerFolder("/tmp/kzpgs-XXXXXX", sockets, problem)) {
         std::filesystem::remove_all(data, ec);
         return false;
     }
@@ -153,15 +151,15 @@ bool PgCluster::Start(const std::filesystem::path& folder, std::string& problem,
         "--no-instructions"};
     if (!durable)
         initdb.emplace_back("--no-sync");
-    if (!Run(initdb, output))
+    if (!RunAsOwner(initdb, output))
         return fail("initdb failed", output);
     const std::string options = "-k " + sockets.string() + " -c listen_addresses=''" +
                                 (durable ? "" : " -c fsync=off -c full_page_writes=off") +
                                 " -c max_connections=400 -c shared_buffers=" + (durable ? "256MB" : "32MB") +
                                 " -c port=" + kPort;
-    if (!Run({(*bin / "pg_ctl").string(), "-D", cluster.string(), "-w", "-s", "-t", "60", "-l",
-              (data / "server.log").string(), "-o", options, "start"},
-             output)) {
+    if (!RunAsOwner({(*bin / "pg_ctl").string(), "-D", cluster.string(), "-w", "-s", "-t", "60", "-l",
+                     (data / "server.log").string(), "-o", options, "start"},
+                    output)) {
         std::string log;
         std::ifstream in(data / "server.log");
         std::getline(in, log, '\0');
@@ -220,7 +218,8 @@ void PgCluster::Stop()
     if (m_owned) {
         if (const auto bin = BinDir()) {
             std::string output;
-            Run({(*bin / "pg_ctl").string(), "-D", (m_dataDir / "pg").string(), "-w", "-s", "-m", "immediate", "stop"},
+            RunAsOwner(
+                {(*bin / "pg_ctl").string(), "-D", (m_dataDir / "pg").string(), "-w", "-s", "-m", "immediate", "stop"},
                 output);
         }
         std::error_code ec;

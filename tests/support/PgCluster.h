@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kez::test {
 
@@ -18,6 +19,13 @@ class PgCluster
 public:
     // The folder of initdb and pg_ctl; nothing when PostgreSQL is not installed.
     static std::optional<std::filesystem::path> BinDir();
+    // Runs argv (no shell) as the account that owns the clusters ("nobody" when this process is
+    // root, as the cluster's programs refuse root), its output and errors in output; whether it
+    // ended with 0.
+    static bool RunAsOwner(const std::vector<std::string>& argv, std::string& output);
+    // A new folder under /tmp, named from pattern ("/tmp/NAME-XXXXXX"), that the clusters' owner
+    // may write.
+    static bool MakeOwnerFolder(const char* pattern, std::filesystem::path& folder, std::string& problem);
 
     // Makes and starts a cluster in folder (made when missing, left for Stop to remove). Tests
     // run without fsync; a durable cluster (for benchmarks) keeps PostgreSQL's defaults.

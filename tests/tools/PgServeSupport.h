@@ -16,10 +16,8 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -114,74 +112,6 @@ private:
 
     PGconn* m_connection = nullptr;
 };
-
-// Runs argv (no shell) as the account that owns the test clusters ("nobody" when this process
-// is root, as the cluster's programs refuse root), its output and errors in output; whether it
-// ended with 0.
-inline bool RunAsClusterOwner(const std::vector<std::string>& argv, std::string& output)
-{
-    std::vector<std::string> command;
-    if (::geteuid() == 0)
-        command = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
-    command.insert(command.end(), argv.begin(), argv.end());
-    std::vector<char*> args;
-    for (std::string& word : command)
-        args.push_back(word.data());
-    args.push_back(nullptr);
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return false;
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return false;
-    }
-    if (child == 0) {
-        ::dup2(fds[1], STDOUT_FILENO);
-        ::dup2(fds[1], STDERR_FILENO);
-        // The sanitizers of the test would only disturb the cluster's programs.
-        ::unsetenv("LD_PRELOAD");
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    output.clear();
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        output.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fds[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// A new folder under /tmp that the cluster's owner may write, for the files its programs make.
-inline bool MakeClusterOwnerFolder(std::filesystem::path& folder, std::string& problem)
-{
-    std::string path = "/tmp/kzpgf-XXXXXX";
-    if (::mkdtemp(path.data()) == nullptr) {
-        problem = std::string("cannot make a folder under /tmp: ") + std::strerror(errno);
-        return false;
-    }
-    if (::geteuid() == 0) {
-        const passwd* nobody = ::getpwnam("nobody");
-        if (nobody == nullptr || ::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
-            problem = "cannot give " + path + " to nobody";
-            ::rmdir(path.c_str());
-            return false;
-        }
-    }
-    folder = path;
-    return true;
-}
 
 // Writes serve's configuration file (mode 0600) with the connection values as entry's
 // "pg.ENTRY.KEY = VALUE" lines.

@@ -369,7 +369,7 @@ TEST_F(PgServesTest, ARestoreToAnOlderPointMakesTheConsolesReload)
     ASSERT_TRUE(bin);
     std::filesystem::path folder;
     std::string problem;
-    ASSERT_TRUE(kez::test::MakeClusterOwnerFolder(folder, problem)) << problem;
+    ASSERT_TRUE(kez::test::PgCluster::MakeOwnerFolder("/tmp/kzpgf-XXXXXX", folder, problem)) << problem;
     const std::filesystem::path dump = folder / "server.sql";
     const kez::engine::PgConnectionValues values = s_cluster->Connection(m_database);
     const std::vector<std::string> connection = {"-h", values.Find("host"), "-p", values.Find("port"),
@@ -378,7 +378,7 @@ TEST_F(PgServesTest, ARestoreToAnOlderPointMakesTheConsolesReload)
     pgDump.insert(pgDump.end(), connection.begin(), connection.end());
     pgDump.push_back(m_database);
     std::string output;
-    ASSERT_TRUE(kez::test::RunAsClusterOwner(pgDump, output)) << output;
+    ASSERT_TRUE(kez::test::PgCluster::RunAsOwner(pgDump, output)) << output;
 
     ASSERT_TRUE(AddKeywordHeard(first, second, "after"));
 
@@ -389,7 +389,7 @@ TEST_F(PgServesTest, ARestoreToAnOlderPointMakesTheConsolesReload)
                                      "ON_ERROR_STOP=1",        "-f", dump.string()};
     psql.insert(psql.end(), connection.begin(), connection.end());
     psql.insert(psql.end(), {"-d", restored});
-    ASSERT_TRUE(kez::test::RunAsClusterOwner(psql, output)) << output;
+    ASSERT_TRUE(kez::test::PgCluster::RunAsOwner(psql, output)) << output;
     m_watch.Close();
     ASSERT_TRUE(s_cluster->DropDatabase(m_database, problem)) << problem;
     ASSERT_TRUE(
