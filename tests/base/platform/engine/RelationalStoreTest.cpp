@@ -1055,6 +1055,11 @@ TEST_P(StoreInterfaceTest, DataVersionChangesWhenAnotherConnectionCommits)
         ASSERT_TRUE(m_store->ReadDataVersion(before, m_error)) << m_error.message;
         ASSERT_TRUE(c.act());
         ASSERT_TRUE(m_store->ReadDataVersion(after, m_error)) << m_error.message;
+        // Another process's commit may reach a server backend's listener a moment later.
+        for (int look = 0; c.changes && after == before && look < 400; ++look) {
+            std::this_thread::sleep_for(5ms);
+            ASSERT_TRUE(m_store->ReadDataVersion(after, m_error)) << m_error.message;
+        }
         EXPECT_EQ(after != before, c.changes);
     }
     EXPECT_EQ(Count(), 2);

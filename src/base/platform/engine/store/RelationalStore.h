@@ -44,7 +44,8 @@ public:
     virtual std::unique_ptr<ITransaction> Begin(ETransactionKind kind, StoreError& error) = 0;
 
     // A number that changes whenever any connection, of this or another process, has committed
-    // a change since the last call; cheap enough to poll.
+    // a change since the last call; cheap enough to poll. A server backend may see another
+    // process's commit a moment after it returned (its notice travels on its own connection).
     virtual bool ReadDataVersion(std::int64_t& version, StoreError& error) = 0;
 
     // The identity of the database's history, read in transaction so that it belongs to the
