@@ -1,5 +1,7 @@
 #include "base/platform/kezrpc/Certificates.h"
 
+#include "base/platform/engine/core/FileDescriptor.h"
+
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/crypto.h>
@@ -24,6 +26,8 @@
 namespace kez::rpc {
 
 namespace {
+
+using kez::engine::FileDescriptor;
 
 template <class T, void (*Free)(T*)> struct Deleter
 {
@@ -68,24 +72,6 @@ std::string FileError(const char* what, const std::filesystem::path& file, int e
 {
     return std::string(what) + " \"" + file.string() + "\": " + std::strerror(error);
 }
-
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const noexcept { return m_fd; }
-    int Release() noexcept { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
 
 // The address bytes of an IPv4 or IPv6 address text; empty for anything else.
 std::string AddressBytes(const std::string& name)

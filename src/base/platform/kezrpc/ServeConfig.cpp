@@ -1,5 +1,6 @@
 #include "base/platform/kezrpc/ServeConfig.h"
 
+#include "base/platform/engine/core/KeyValueLines.h"
 #include "base/platform/engine/core/ServerStore.h"
 
 #include <openssl/crypto.h>
@@ -21,15 +22,6 @@ namespace {
 
 // A file larger than this is no configuration.
 constexpr std::size_t kMaxFileBytes = 64 * 1024;
-
-std::string_view Trimmed(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    const std::size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
 
 struct SKey
 {
@@ -118,68 +110,57 @@ bool ParseServeConfig(std::string_view text, SServeConfig& config, std::string& 
     std::set<std::string, std::less<>> seen;
     // The line each entry was first named on, for the problems of the entry as a whole.
     std::map<std::string, std::size_t, std::less<>> entryLines;
-    std::size_t number = 0;
-    while (!text.empty()) {
-        ++number;
-        const std::size_t end = text.find('\n');
-        const std::string_view raw = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        const std::string where = "line " + std::to_string(number) + ": ";
-        const std::string_view line = Trimmed(raw);
-        if (line.empty() || line.front() == '#')
-            continue;
-        const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos) {
-            problem = where + "\"key = value\" expected";
-            return false;
-        }
-        const std::string_view name = Trimmed(line.substr(0, equals));
-        const std::string_view value = Trimmed(line.substr(equals + 1));
-        if (name.substr(0, kPgPrefix.size()) == kPgPrefix) {
-            const std::string_view rest = name.substr(kPgPrefix.size());
-            const std::size_t dot = rest.find('.');
-            const std::string_view entry = rest.substr(0, dot);
-            const std::string_view key = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
-            if (!kez::engine::SServerStore::IsEntryName(entry)) {
-                problem = where + "\"" + std::string(name.substr(0, 80)) +
-                          "\": an entry's name has 1 to 64 letters, digits, \"_\" and \"-\"";
-                return false;
+    const bool read = kez::engine::ReadKeyValueLines(
+        text, problem,
+        [&](std::size_t number, const std::string& where, std::string_view name, std::string_view value) {
+            if (name.substr(0, kPgPrefix.size()) == kPgPrefix) {
+                const std::string_view rest = name.substr(kPgPrefix.size());
+                const std::size_t dot = rest.find('.');
+                const std::string_view entry = rest.substr(0, dot);
+                const std::string_view key = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
+                if (!kez::engine::SServerStore::IsEntryName(entry)) {
+                    problem = where + "\"" + std::string(name.substr(0, 80)) +
+                              "\": an entry's name has 1 to 64 letters, digits, \"_\" and \"-\"";
+                    return false;
+                }
+                if (std::find(kPgKeys.begin(), kPgKeys.end(), key) == kPgKeys.end()) {
+                    problem = where + "unknown key \"" + std::string(name.substr(0, 80)) + "\"; an entry takes " +
+                              PgKeyList();
+                    return false;
+                }
+                if (!seen.emplace(name).second) {
+                    problem = where + std::string(name) + " is given twice";
+                    return false;
+                }
+                if (const std::string fault = PgValueProblem(key, value); !fault.empty()) {
+                    problem = where + std::string(name) + " " + fault;
+                    return false;
+                }
+                entryLines.emplace(entry, number);
+                parsed.pgEntries[std::string(entry)].Set(std::string(key), std::string(value));
+                return true;
             }
-            if (std::find(kPgKeys.begin(), kPgKeys.end(), key) == kPgKeys.end()) {
-                problem =
-                    where + "unknown key \"" + std::string(name.substr(0, 80)) + "\"; an entry takes " + PgKeyList();
+            const SKey* key = FindKey(name);
+            if (key == nullptr) {
+                problem = where + "unknown key \"" + std::string(name.substr(0, 64)) + "\"";
                 return false;
             }
             if (!seen.emplace(name).second) {
-                problem = where + std::string(name) + " is given twice";
+                problem = where + std::string(key->name) + " is given twice";
                 return false;
             }
-            if (const std::string fault = PgValueProblem(key, value); !fault.empty()) {
-                problem = where + std::string(name) + " " + fault;
+            const std::string range = std::to_string(key->minimum) + " to " + std::to_string(key->maximum);
+            if (!IsNumber(value, key->minimum, key->maximum)) {
+                problem = where + std::string(key->name) + " takes a number from " + range;
                 return false;
             }
-            entryLines.emplace(entry, number);
-            parsed.pgEntries[std::string(entry)].Set(std::string(key), std::string(value));
-            continue;
-        }
-        const SKey* key = FindKey(name);
-        if (key == nullptr) {
-            problem = where + "unknown key \"" + std::string(name.substr(0, 64)) + "\"";
-            return false;
-        }
-        if (!seen.emplace(name).second) {
-            problem = where + std::string(key->name) + " is given twice";
-            return false;
-        }
-        const std::string range = std::to_string(key->minimum) + " to " + std::to_string(key->maximum);
-        if (!IsNumber(value, key->minimum, key->maximum)) {
-            problem = where + std::string(key->name) + " takes a number from " + range;
-            return false;
-        }
-        std::uint64_t number64 = 0;
-        std::from_chars(value.data(), value.data() + value.size(), number64);
-        key->set(parsed.limits, number64);
-    }
+            std::uint64_t number64 = 0;
+            std::from_chars(value.data(), value.data() + value.size(), number64);
+            key->set(parsed.limits, number64);
+            return true;
+        });
+    if (!read)
+        return false;
     for (const auto& [entry, values] : parsed.pgEntries) {
         const std::string where = "line " + std::to_string(entryLines[entry]) + ": the entry \"" + entry + "\" ";
         if (values.Find("dbname").empty()) {

@@ -1,5 +1,7 @@
 #include "base/platform/engine/core/ServerKey.h"
 
+#include "base/platform/engine/core/FileDescriptor.h"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -27,23 +29,6 @@ std::string FileError(const char* what, const std::filesystem::path& file, int e
     return std::string(what) + " \"" + file.string() + "\": " + std::strerror(error);
 }
 
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const noexcept { return m_fd; }
-    int Release() noexcept { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
 } // namespace
 
 ServerKey::~ServerKey()

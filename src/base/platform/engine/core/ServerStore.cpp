@@ -1,5 +1,7 @@
 #include "base/platform/engine/core/ServerStore.h"
 
+#include "base/platform/engine/core/FileDescriptor.h"
+#include "base/platform/engine/core/KeyValueLines.h"
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/store/PgStore.h"
 #include "base/platform/engine/store/SqliteStore.h"
@@ -21,15 +23,6 @@ namespace {
 constexpr std::size_t kMaxFileBytes = 4096;
 constexpr std::string_view kPgPrefix = "pg:";
 
-std::string_view Trimmed(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    const std::size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
 bool IsSchemaName(std::string_view name)
 {
     // PostgreSQL keeps 63 bytes of an identifier.
@@ -42,73 +35,44 @@ bool IsSchemaName(std::string_view name)
     return true;
 }
 
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const noexcept { return m_fd; }
-    int Release() noexcept { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
-
 bool Parse(std::string_view text, SServerStore& store, std::string& problem)
 {
     SServerStore parsed;
     std::set<std::string, std::less<>> seen;
-    std::size_t number = 0;
-    while (!text.empty()) {
-        ++number;
-        const std::size_t end = text.find('\n');
-        const std::string_view line = Trimmed(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        const std::string where = "line " + std::to_string(number) + ": ";
-        if (line.empty() || line.front() == '#')
-            continue;
-        const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos) {
-            problem = where + "\"key = value\" expected";
-            return false;
-        }
-        const std::string_view key = Trimmed(line.substr(0, equals));
-        const std::string_view value = Trimmed(line.substr(equals + 1));
-        if (key != "store" && key != "entry" && key != "schema") {
-            problem = where + "unknown key \"" + std::string(key.substr(0, 64)) + "\"";
-            return false;
-        }
-        if (!seen.emplace(key).second) {
-            problem = where + std::string(key) + " is given twice";
-            return false;
-        }
-        if (key == "store") {
-            if (value != "pg") {
-                problem = where + "store takes \"pg\"";
+    const bool read = ReadKeyValueLines(
+        text, problem, [&](std::size_t, const std::string& where, std::string_view key, std::string_view value) {
+            if (key != "store" && key != "entry" && key != "schema") {
+                problem = where + "unknown key \"" + std::string(key.substr(0, 64)) + "\"";
                 return false;
             }
-            parsed.kind = SServerStore::EKind::pg;
-        } else if (key == "entry") {
-            if (!SServerStore::IsEntryName(value)) {
-                problem = where + "entry takes a name of 1 to 64 letters, digits, \"_\" and \"-\"";
+            if (!seen.emplace(key).second) {
+                problem = where + std::string(key) + " is given twice";
                 return false;
             }
-            parsed.entry = value;
-        } else {
-            if (!IsSchemaName(value)) {
-                problem = where + "schema takes a name of 1 to 63 lower-case letters, digits and \"_\" that starts "
-                                  "with a letter";
-                return false;
+            if (key == "store") {
+                if (value != "pg") {
+                    problem = where + "store takes \"pg\"";
+                    return false;
+                }
+                parsed.kind = SServerStore::EKind::pg;
+            } else if (key == "entry") {
+                if (!SServerStore::IsEntryName(value)) {
+                    problem = where + "entry takes a name of 1 to 64 letters, digits, \"_\" and \"-\"";
+                    return false;
+                }
+                parsed.entry = value;
+            } else {
+                if (!IsSchemaName(value)) {
+                    problem = where + "schema takes a name of 1 to 63 lower-case letters, digits and \"_\" that starts "
+                                      "with a letter";
+                    return false;
+                }
+                parsed.schema = value;
             }
-            parsed.schema = value;
-        }
-    }
+            return true;
+        });
+    if (!read)
+        return false;
     for (const char* key : {"store", "entry", "schema"}) {
         if (seen.find(key) == seen.end()) {
             problem = std::string(key) + " is missing";

@@ -57,8 +57,9 @@ public:
     // "RQL REP": one statement that inserts a row or, when a row with the same key exists,
     // replaces the values of the other given columns (columns not given keep theirs).
     // Parameters: the key first, then the columns in the order given.
+    // Both backends take INSERT ... ON CONFLICT (key) DO UPDATE SET c = EXCLUDED.c.
     virtual std::string Upsert(std::string_view table, std::string_view keyColumn,
-                               const std::vector<std::string>& columns) const = 0;
+                               const std::vector<std::string>& columns) const;
 
     // The inner join ("a <OrderedJoin> b ON ...") that keeps the table on its left the outer loop
     // of the plan, for a statement whose order that table's index gives.

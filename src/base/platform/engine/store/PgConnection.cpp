@@ -2,6 +2,7 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -42,20 +43,6 @@ std::string Target(const PgConnectionValues& values)
 }
 } // namespace
 
-std::string QuotePgIdentifier(std::string_view name)
-{
-    std::string quoted;
-    quoted.reserve(name.size() + 2);
-    quoted += '"';
-    for (const char c : name) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    quoted += '"';
-    return quoted;
-}
-
 std::uint32_t PgSchemaHash(std::string_view schema) noexcept
 {
     std::uint32_t hash = 2166136261u;
@@ -66,10 +53,11 @@ std::uint32_t PgSchemaHash(std::string_view schema) noexcept
     return hash;
 }
 
-std::string PgLockStatement(std::string_view schema)
+std::string PgWriteBegin(std::string_view schema, std::chrono::milliseconds busyTimeout)
 {
-    return "SELECT pg_advisory_xact_lock(" + std::to_string(kPgLockClass) + ", " +
-           std::to_string(static_cast<std::int32_t>(PgSchemaHash(schema))) + ")";
+    return "BEGIN ISOLATION LEVEL READ COMMITTED; SET LOCAL lock_timeout = '" +
+           std::to_string(std::max<std::int64_t>(busyTimeout.count(), 1)) + "ms'; SELECT pg_advisory_xact_lock(" +
+           std::to_string(kPgLockClass) + ", " + std::to_string(static_cast<std::int32_t>(PgSchemaHash(schema))) + ")";
 }
 
 std::string PgChannel(std::string_view schema)
@@ -134,7 +122,7 @@ std::unique_ptr<PgConnection> PgConnection::Open(const PgStoreSettings& settings
     // JIT: the engine's statements are short, and one whose estimate runs high (a count per row
     // that is never run) would spend far longer compiling than running, at every page of a
     // listing.
-    const std::string setup = "SET search_path TO " + QuotePgIdentifier(schema) +
+    const std::string setup = "SET search_path TO " + QuoteSqlIdentifier(schema) +
                               "; SET bytea_output = 'hex'; SET extra_float_digits = 1;"
                               " SET standard_conforming_strings = on; SET jit = off; SELECT "
                               "current_setting('server_encoding'), datcollate FROM pg_database"

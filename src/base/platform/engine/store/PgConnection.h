@@ -1,8 +1,10 @@
 #pragma once
 
 #include "base/platform/engine/store/PgSettings.h"
+#include "base/platform/engine/store/SqlText.h"
 #include "base/platform/engine/store/StoreError.h"
 
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -21,14 +23,13 @@ struct PgResultDeleter
 };
 using PgResult = std::unique_ptr<PGresult, PgResultDeleter>;
 
-// name as a PostgreSQL identifier: in double quotes, each double quote doubled.
-std::string QuotePgIdentifier(std::string_view name);
 // The 32-bit FNV-1a hash of a schema's name: the key of its advisory lock and of its channel.
 std::uint32_t PgSchemaHash(std::string_view schema) noexcept;
 // The class of the store's advisory locks (the first key of pg_advisory_xact_lock).
 constexpr std::int32_t kPgLockClass = 0x4B455A01;
-// "SELECT pg_advisory_xact_lock(class, key)" for schema.
-std::string PgLockStatement(std::string_view schema);
+// The begin of a write of schema: READ COMMITTED, waiting at most busyTimeout for any lock, and
+// schema's advisory lock (pg_advisory_xact_lock(class, key)) first, so that there is one writer.
+std::string PgWriteBegin(std::string_view schema, std::chrono::milliseconds busyTimeout);
 // The channel of schema's notifications: "kez_" and the hash in hex.
 std::string PgChannel(std::string_view schema);
 // count random bytes (OpenSSL's generator); empty when it fails.

@@ -74,10 +74,7 @@ bool PgConnectionPool::CheckOrigin(PgConnection& connection, const PgStoreSettin
     const std::vector<std::uint8_t> epoch = PgRandomBytes(16);
     if (epoch.empty())
         return error.Set(EStoreCode::error, "no random bytes for a new epoch");
-    const auto timeout = std::max<std::int64_t>(settings.busyTimeout.count(), 1);
-    const std::string begin = "BEGIN ISOLATION LEVEL READ COMMITTED; SET LOCAL lock_timeout = '" +
-                              std::to_string(timeout) + "ms'; " + PgLockStatement(connection.Schema());
-    bool renewed = connection.Command(begin, "epoch renewal", error);
+    bool renewed = connection.Command(PgWriteBegin(connection.Schema(), settings.busyTimeout), "epoch renewal", error);
     if (renewed) {
         const std::vector<PgConnection::Parameter> parameters = {
             {17, reinterpret_cast<const char*>(epoch.data()), static_cast<int>(epoch.size()), true},

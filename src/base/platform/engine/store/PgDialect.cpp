@@ -1,5 +1,6 @@
 #include "base/platform/engine/store/PgDialect.h"
 
+#include "base/platform/engine/store/SqlText.h"
 #include "base/platform/win/Text.h"
 
 #include <algorithm>
@@ -84,16 +85,7 @@ bool AppendRegexSet(std::string& regex, const std::vector<CodePointRange>& membe
 
 std::string PgDialect::QuoteIdentifier(std::string_view name) const
 {
-    std::string quoted;
-    quoted.reserve(name.size() + 2);
-    quoted.push_back('"');
-    for (const char c : name) {
-        if (c == '"')
-            quoted.push_back('"');
-        quoted.push_back(c);
-    }
-    quoted.push_back('"');
-    return quoted;
+    return QuoteSqlIdentifier(name);
 }
 
 std::string PgDialect::Placeholder(int index) const
@@ -142,18 +134,9 @@ std::optional<std::string> PgDialect::DefaultLiteral(const StoreValue& value) co
         return "CAST('" + std::string(buffer, result.ptr) + "' AS DOUBLE PRECISION)";
     }
     case EValueKind::text: {
-        // Standard-conforming: only the quote is special. Texts cannot hold NUL, nor bytes
-        // that are not UTF-8 (the database refuses the statement then).
-        std::string literal = "'";
-        for (const char c : value.AsText()) {
-            if (c == '\0')
-                return std::nullopt;
-            if (c == '\'')
-                literal.push_back('\'');
-            literal.push_back(c);
-        }
-        literal.push_back('\'');
-        return literal;
+        // Standard-conforming: only the quote is special. Texts cannot hold bytes that are
+        // not UTF-8 either (the database refuses the statement then).
+        return QuoteSqlText(value.AsText());
     }
     case EValueKind::uuid:
     case EValueKind::blob:
@@ -280,29 +263,6 @@ std::string PgDialect::PatternMatch(std::string_view expression, std::string_vie
     condition += placeholder;
     condition += ")";
     return condition;
-}
-
-std::string PgDialect::Upsert(std::string_view table, std::string_view keyColumn,
-                              const std::vector<std::string>& columns) const
-{
-    const std::string key = QuoteIdentifier(keyColumn);
-    std::string sql = "INSERT INTO " + QuoteIdentifier(table) + " (" + key;
-    for (const auto& column : columns)
-        sql += ", " + QuoteIdentifier(column);
-    sql += ") VALUES (" + Placeholder(1);
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        sql += ", " + Placeholder(static_cast<int>(i) + 2);
-    sql += ") ON CONFLICT (" + key + ") DO ";
-    if (columns.empty())
-        return sql + "NOTHING";
-    sql += "UPDATE SET ";
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const std::string column = QuoteIdentifier(columns[i]);
-        if (i > 0)
-            sql += ", ";
-        sql += column + " = EXCLUDED." + column;
-    }
-    return sql;
 }
 
 std::string PgDialect::GroupConcat(std::string_view expression, std::string_view orderBy) const

@@ -24,8 +24,6 @@ public:
     std::optional<std::string> TranslatePattern(std::string_view rqlPattern) const override;
     std::string PatternMatch(std::string_view expression, std::string_view placeholder, bool negated) const override;
     std::string_view BatchInsert() const override { return "INSERT"; }
-    std::string Upsert(std::string_view table, std::string_view keyColumn,
-                       const std::vector<std::string>& columns) const override;
     // The planner orders the joins itself (CROSS JOIN takes no ON here).
     std::string_view OrderedJoin() const override { return "JOIN"; }
     std::string GroupConcat(std::string_view expression, std::string_view orderBy) const override;

@@ -24,7 +24,7 @@ bool PgListener::Connect(StoreError& error)
     m_connection = PgConnection::Open(m_settings, m_schema, error);
     if (!m_connection)
         return false;
-    if (!m_connection->Command("LISTEN " + QuotePgIdentifier(m_channel), "listen", error)) {
+    if (!m_connection->Command("LISTEN " + QuoteSqlIdentifier(m_channel), "listen", error)) {
         m_connection.reset();
         return false;
     }

@@ -33,12 +33,6 @@ std::unique_ptr<PgConnection> Connect(const PgStoreSettings& settings, const std
     return connection;
 }
 
-std::string LockTimeout(const PgStoreSettings& settings)
-{
-    return "SET LOCAL lock_timeout = '" + std::to_string(std::max<std::int64_t>(settings.busyTimeout.count(), 1)) +
-           "ms'";
-}
-
 void RollbackQuietly(PgConnection& connection)
 {
     if (connection.IsGood() && connection.InTransaction()) {
@@ -69,7 +63,7 @@ bool SetEpoch(PgConnection& connection, const std::string& schema, const std::ve
 {
     const std::vector<PgConnection::Parameter> parameters = {
         {kByteaOid, reinterpret_cast<const char*>(epoch.data()), static_cast<int>(epoch.size()), true}};
-    return connection.ExecParams("UPDATE " + QuotePgIdentifier(schema) + ".kez_store SET epoch = $1", parameters,
+    return connection.ExecParams("UPDATE " + QuoteSqlIdentifier(schema) + ".kez_store SET epoch = $1", parameters,
                                  "new epoch", error) != nullptr;
 }
 } // namespace
@@ -96,7 +90,7 @@ bool PgStore::Open(const std::string& location, EOpenMode mode, StoreError& erro
     bool storeExists = false;
     if (!FindSchema(*connection, location, schemaExists, storeExists, error))
         return false;
-    const std::string schema = QuotePgIdentifier(location);
+    const std::string schema = QuoteSqlIdentifier(location);
     if (mode == EOpenMode::createNew) {
         if (schemaExists)
             return error.Set(EStoreCode::alreadyExists, "the schema " + Quoted(location) + " exists already");
@@ -210,7 +204,7 @@ bool PgStore::DropSchema(const PgStoreSettings& settings, const std::string& sch
     std::unique_ptr<PgConnection> connection = Connect(settings, schema, error);
     if (!connection)
         return false;
-    if (connection->Command("DROP SCHEMA " + QuotePgIdentifier(schema) + " CASCADE", "schema removal", error))
+    if (connection->Command("DROP SCHEMA " + QuoteSqlIdentifier(schema) + " CASCADE", "schema removal", error))
         return true;
     if (error.message.find("SQLSTATE 3F000") != std::string::npos)
         error.code = EStoreCode::notFound;
@@ -225,14 +219,12 @@ bool PgStore::CopySchema(const PgStoreSettings& settings, const std::string& sou
     std::unique_ptr<PgConnection> connection = Connect(settings, source, error);
     if (!connection)
         return false;
-    const std::string from = QuotePgIdentifier(source);
-    const std::string into = QuotePgIdentifier(target);
+    const std::string from = QuoteSqlIdentifier(source);
+    const std::string into = QuoteSqlIdentifier(target);
     const std::vector<PgConnection::Parameter> sourceName = {{0, source.c_str(), 0, false}};
     const auto copy = [&]() -> bool {
         // The source's write lock first, so that what is read below is one state of it.
-        if (!connection->Command("BEGIN ISOLATION LEVEL READ COMMITTED; " + LockTimeout(settings) + "; " +
-                                     PgLockStatement(source),
-                                 "schema copy", error))
+        if (!connection->Command(PgWriteBegin(source, settings.busyTimeout), "schema copy", error))
             return false;
         bool schemaExists = false;
         bool storeExists = false;
@@ -261,7 +253,7 @@ bool PgStore::CopySchema(const PgStoreSettings& settings, const std::string& sou
         if (!foreignKeys)
             return false;
         for (int row = 0; row < PQntuples(tables.get()); ++row) {
-            const std::string table = QuotePgIdentifier(PQgetvalue(tables.get(), row, 0));
+            const std::string table = QuoteSqlIdentifier(PQgetvalue(tables.get(), row, 0));
             if (!connection->Command("CREATE TABLE " + into + "." + table + " (LIKE " + from + "." + table +
                                          " INCLUDING ALL); INSERT INTO " + into + "." + table + " SELECT * FROM " +
                                          from + "." + table,
@@ -272,9 +264,10 @@ bool PgStore::CopySchema(const PgStoreSettings& settings, const std::string& sou
             return false;
         for (int row = 0; row < PQntuples(foreignKeys.get()); ++row) {
             // The definition is the server's own text of a constraint of the source.
-            if (!connection->Command("ALTER TABLE " + QuotePgIdentifier(PQgetvalue(foreignKeys.get(), row, 0)) +
-                                         " ADD CONSTRAINT " + QuotePgIdentifier(PQgetvalue(foreignKeys.get(), row, 1)) +
-                                         " " + PQgetvalue(foreignKeys.get(), row, 2),
+            if (!connection->Command("ALTER TABLE " + QuoteSqlIdentifier(PQgetvalue(foreignKeys.get(), row, 0)) +
+                                         " ADD CONSTRAINT " +
+                                         QuoteSqlIdentifier(PQgetvalue(foreignKeys.get(), row, 1)) + " " +
+                                         PQgetvalue(foreignKeys.get(), row, 2),
                                      "schema copy", error))
                 return false;
         }

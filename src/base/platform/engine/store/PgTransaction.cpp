@@ -17,11 +17,9 @@ std::unique_ptr<ITransaction> PgTransaction::Begin(const std::shared_ptr<PgConne
     transaction->m_enteredThread = true;
     std::string begin;
     if (IsWrite(kind)) {
-        const auto timeout = std::max<std::int64_t>(pool->Settings().busyTimeout.count(), 1);
-        begin = "BEGIN ISOLATION LEVEL READ COMMITTED; SET LOCAL lock_timeout = '" + std::to_string(timeout) + "ms'; ";
+        begin = PgWriteBegin(pool->Schema(), pool->Settings().busyTimeout);
         if (kind == ETransactionKind::bulkWrite)
-            begin += "SET LOCAL synchronous_commit = off; ";
-        begin += PgLockStatement(pool->Schema());
+            begin += "; SET LOCAL synchronous_commit = off";
     } else {
         begin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
     }

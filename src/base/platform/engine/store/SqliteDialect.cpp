@@ -1,5 +1,6 @@
 #include "base/platform/engine/store/SqliteDialect.h"
 
+#include "base/platform/engine/store/SqlText.h"
 #include "base/platform/win/Text.h"
 
 #include <algorithm>
@@ -92,16 +93,7 @@ void AppendGlobSet(std::string& glob, const std::vector<CodePointRange>& members
 
 std::string SqliteDialect::QuoteIdentifier(std::string_view name) const
 {
-    std::string quoted;
-    quoted.reserve(name.size() + 2);
-    quoted.push_back('"');
-    for (const char c : name) {
-        if (c == '"')
-            quoted.push_back('"');
-        quoted.push_back(c);
-    }
-    quoted.push_back('"');
-    return quoted;
+    return QuoteSqlIdentifier(name);
 }
 
 std::string SqliteDialect::Placeholder(int index) const
@@ -147,18 +139,8 @@ std::optional<std::string> SqliteDialect::DefaultLiteral(const StoreValue& value
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::scientific);
         return std::string(buffer, result.ptr);
     }
-    case EValueKind::text: {
-        std::string literal = "'";
-        for (const char c : value.AsText()) {
-            if (c == '\0')
-                return std::nullopt;
-            if (c == '\'')
-                literal.push_back('\'');
-            literal.push_back(c);
-        }
-        literal.push_back('\'');
-        return literal;
-    }
+    case EValueKind::text:
+        return QuoteSqlText(value.AsText());
     case EValueKind::uuid:
     case EValueKind::blob:
         break;
@@ -251,29 +233,6 @@ std::string SqliteDialect::PatternMatch(std::string_view expression, std::string
     condition += negated ? " NOT GLOB " : " GLOB ";
     condition += placeholder;
     return condition;
-}
-
-std::string SqliteDialect::Upsert(std::string_view table, std::string_view keyColumn,
-                                  const std::vector<std::string>& columns) const
-{
-    const std::string key = QuoteIdentifier(keyColumn);
-    std::string sql = "INSERT INTO " + QuoteIdentifier(table) + " (" + key;
-    for (const auto& column : columns)
-        sql += ", " + QuoteIdentifier(column);
-    sql += ") VALUES (" + Placeholder(1);
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        sql += ", " + Placeholder(static_cast<int>(i) + 2);
-    sql += ") ON CONFLICT (" + key + ") DO ";
-    if (columns.empty())
-        return sql + "NOTHING";
-    sql += "UPDATE SET ";
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const std::string column = QuoteIdentifier(columns[i]);
-        if (i > 0)
-            sql += ", ";
-        sql += column + " = excluded." + column;
-    }
-    return sql;
 }
 
 std::string SqliteDialect::GroupConcat(std::string_view expression, std::string_view orderBy) const

@@ -22,8 +22,6 @@ public:
     std::string PatternMatch(std::string_view expression, std::string_view placeholder, bool negated) const override;
     // OR FAIL: no statement journal, which a many-row insert with unique keys would need.
     std::string_view BatchInsert() const override { return "INSERT OR FAIL"; }
-    std::string Upsert(std::string_view table, std::string_view keyColumn,
-                       const std::vector<std::string>& columns) const override;
     // CROSS JOIN is an inner join that the planner never reorders.
     std::string_view OrderedJoin() const override { return "CROSS JOIN"; }
     // group_concat follows the scan order, which callers give through their index.
