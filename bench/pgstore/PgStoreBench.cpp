@@ -19,6 +19,7 @@
 // PostgreSQL installed it measures
 // nothing and says so.
 
+#include "support/BenchKeywordChanges.h"
 #include "support/BenchKeywordWatcher.h"
 #include "support/BenchMedian.h"
 #include "support/BenchOptions.h"
@@ -396,60 +397,6 @@ bool StartWriter(PeerProcess& peer, const CSocketService& service, const char* s
            peer.WriteLine(g_password);
 }
 
-bool WriterReady(PeerProcess& peer, std::string& ready)
-{
-    return peer.ReadLine(ready, 60s) && ready.starts_with("ready ");
-}
-
-void StopPeer(PeerProcess& peer)
-{
-    std::string answer;
-    if (peer.WriteLine("quit") && peer.ReadLine(answer, 30s))
-        peer.Wait();
-    else
-        peer.Kill();
-}
-
-bool ChangeMs(PeerProcess& writer, CWatcher& listener, const std::string& name, double& ms, std::string& failure)
-{
-    std::string answer;
-    if (!writer.WriteLine("keyword add " + name) || !writer.ReadLine(answer, 10s)) {
-        failure = "the writer does not answer";
-        return false;
-    }
-    std::istringstream words(answer);
-    std::string ok;
-    long long id = 0;
-    std::int64_t committed = 0;
-    if (!(words >> ok >> id >> committed) || ok != "ok") {
-        failure = answer;
-        return false;
-    }
-    const std::int64_t arrived = listener.WaitFor(static_cast<short>(id));
-    if (arrived == 0) {
-        failure = "a change was never heard";
-        return false;
-    }
-    ms = static_cast<double>(arrived - committed) / 1e6;
-    return true;
-}
-
-bool MeasureChanges(PeerProcess writers[2], CWatcher listeners[2], std::vector<double> ms[2], std::size_t early[2],
-                    std::string& failure)
-{
-    for (std::size_t i = 0; i < g_nChanges; ++i) {
-        for (int k = 0; k < 2; ++k) {
-            const int s = (static_cast<int>(i) + k) % 2;
-            double t = 0;
-            if (!ChangeMs(writers[s], listeners[s], "change-" + std::to_string(i), t, failure))
-                return false;
-            early[s] += t < 0 ? 1 : 0;
-            ms[s].push_back(std::max(t, 0.0));
-        }
-    }
-    return true;
-}
-
 // Stop signals ------------------------------------------------------------------------------------
 
 // What a stop signal would leave behind: the cluster (whose processes run as another user) and
@@ -629,7 +576,8 @@ int Run()
         for (int s = 0; s < 2 && sessions; ++s)
             sessions = StartWriter(writers[s], service, kServers[s]) &&
                        listeners[s].OpenServerAny(kServers[s], kServiceNaming, kPort) &&
-                       listeners[s].Login("Administrator", g_password.c_str()) && WriterReady(writers[s], ready[s]);
+                       listeners[s].Login("Administrator", g_password.c_str()) &&
+                       kez::bench::PeerReady(writers[s], ready[s]);
         std::vector<double> changeMs[2];
         std::size_t early[2] = {0, 0};
         if (!sessions) {
@@ -637,12 +585,12 @@ int Run()
                          listeners[0].GetLastErrorStr().c_str(), listeners[1].GetLastErrorStr().c_str(),
                          ready[0].c_str(), ready[1].c_str());
             rc = 1;
-        } else if (!MeasureChanges(writers, listeners, changeMs, early, failure)) {
+        } else if (!kez::bench::MeasureKeywordChanges(writers, listeners, g_nChanges, changeMs, early, failure)) {
             std::fprintf(stderr, "change to callback failed: %s\n", failure.c_str());
             rc = 1;
         }
         for (PeerProcess& writer : writers)
-            StopPeer(writer);
+            kez::bench::StopPeer(writer);
         if (rc == 0) {
             const double median[2] = {Percentile(changeMs[kSqlite], 0.5), Percentile(changeMs[kPg], 0.5)};
             const double p90[2] = {Percentile(changeMs[kSqlite], 0.9), Percentile(changeMs[kPg], 0.9)};

@@ -17,6 +17,7 @@
 // (KEZ_BENCH_ITERATIONS, 5), S from --consoles=S (KEZ_BENCH_CONSOLES, 20). The server is made
 // with the engine's bulk AddFiles in a temporary folder removed at the end.
 
+#include "support/BenchKeywordChanges.h"
 #include "support/BenchKeywordWatcher.h"
 #include "support/BenchMedian.h"
 #include "support/BenchOptions.h"
@@ -280,6 +281,8 @@ bool MeasureGetObject(SSide sides[2], const CUUID& folder, const std::vector<CUU
 
 using CWatcher = kez::bench::CKeywordWatcher;
 using kez::bench::MonotonicNs;
+using kez::bench::PeerReady;
+using kez::bench::StopPeer;
 
 // A peer program given the Administrator's password; PeerReady waits for its login.
 bool StartPeer(PeerProcess& peer, const std::vector<std::string>& extra)
@@ -287,65 +290,6 @@ bool StartPeer(PeerProcess& peer, const std::vector<std::string>& extra)
     std::vector<std::string> argv = {KEZ_DB_PEER, "--root", g_root.string(), "--server", kServer};
     argv.insert(argv.end(), extra.begin(), extra.end());
     return peer.Start(argv) && peer.WriteLine(g_password);
-}
-
-bool PeerReady(PeerProcess& peer, std::string& ready)
-{
-    return peer.ReadLine(ready, 60s) && ready.starts_with("ready ");
-}
-
-void StopPeer(PeerProcess& peer)
-{
-    std::string answer;
-    if (peer.WriteLine("quit") && peer.ReadLine(answer, 30s))
-        peer.Wait();
-    else
-        peer.Kill();
-}
-
-// The delay from the writer's return to the listener's callback, in ms: negative when the
-// callback came first.
-bool ChangeMs(PeerProcess& writer, CWatcher& listener, const std::string& name, double& ms, std::string& failure)
-{
-    std::string answer;
-    if (!writer.WriteLine("keyword add " + name) || !writer.ReadLine(answer, 10s)) {
-        failure = "the writer does not answer";
-        return false;
-    }
-    std::istringstream words(answer);
-    std::string ok;
-    long long id = 0;
-    std::int64_t committed = 0;
-    if (!(words >> ok >> id >> committed) || ok != "ok") {
-        failure = answer;
-        return false;
-    }
-    const std::int64_t arrived = listener.WaitFor(static_cast<short>(id));
-    if (arrived == 0) {
-        failure = "a change was never heard";
-        return false;
-    }
-    ms = static_cast<double>(arrived - committed) / 1e6;
-    return true;
-}
-
-// The delays of each side (a callback before the writer's return counts as no delay, as in
-// bench/kezdbi) and how many callbacks came first.
-bool MeasureChanges(PeerProcess writers[2], CWatcher listeners[2], std::vector<double> ms[2], std::size_t early[2],
-                    std::string& failure)
-{
-    for (std::size_t i = 0; i < g_nChanges; ++i) {
-        for (int k = 0; k < 2; ++k) {
-            const int s = (static_cast<int>(i) + k) % 2;
-            double t = 0;
-            if (!ChangeMs(writers[s], listeners[s], "change-" + std::to_string(s) + "-" + std::to_string(i), t,
-                          failure))
-                return false;
-            early[s] += t < 0 ? 1 : 0;
-            ms[s].push_back(std::max(t, 0.0));
-        }
-    }
-    return true;
 }
 
 // Service memory -----------------------------------------------------------------------------------
@@ -498,7 +442,7 @@ int Run()
                          listeners[0].GetLastErrorStr().c_str(), listeners[1].GetLastErrorStr().c_str(),
                          ready[0].c_str(), ready[1].c_str());
             rc = 1;
-        } else if (!MeasureChanges(writers, listeners, changeMs, early, failure)) {
+        } else if (!kez::bench::MeasureKeywordChanges(writers, listeners, g_nChanges, changeMs, early, failure)) {
             std::fprintf(stderr, "change to callback failed: %s\n", failure.c_str());
             rc = 1;
         }

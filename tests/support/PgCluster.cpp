@@ -1,4 +1,5 @@
 #include "support/PgCluster.h"
+#include "support/PgConnect.h"
 
 #include <libpq-fe.h>
 
@@ -264,15 +265,7 @@ bool PgCluster::Execute(const std::string& database, const std::string& sql, std
         return false;
     }
     const kez::engine::PgConnectionValues values = Connection(database);
-    std::vector<const char*> keywords;
-    std::vector<const char*> settings;
-    for (const auto& [keyword, value] : values.keywords) {
-        keywords.push_back(keyword.c_str());
-        settings.push_back(value.c_str());
-    }
-    keywords.push_back(nullptr);
-    settings.push_back(nullptr);
-    const std::unique_ptr<PGconn, ConnectionCloser> connection(PQconnectdbParams(keywords.data(), settings.data(), 0));
+    const std::unique_ptr<PGconn, ConnectionCloser> connection(ConnectPg(values));
     if (!connection || PQstatus(connection.get()) != CONNECTION_OK) {
         problem = connection ? PQerrorMessage(connection.get()) : "out of memory";
         return false;

@@ -1,6 +1,7 @@
 #include "support/PgCluster.h"
 #include "base/platform/engine/store/StoreRegistry.h"
 #include "support/PeerProcess.h"
+#include "support/PgConnect.h"
 #include "support/PgEngineRun.h"
 #include "support/TestEnvironment.h"
 
@@ -30,15 +31,7 @@ struct ConnectionCloser
 std::string QueryOne(const PgCluster& cluster, const std::string& database, const std::string& query)
 {
     const kez::engine::PgConnectionValues values = cluster.Connection(database);
-    std::vector<const char*> keywords;
-    std::vector<const char*> settings;
-    for (const auto& [keyword, value] : values.keywords) {
-        keywords.push_back(keyword.c_str());
-        settings.push_back(value.c_str());
-    }
-    keywords.push_back(nullptr);
-    settings.push_back(nullptr);
-    const std::unique_ptr<PGconn, ConnectionCloser> connection(PQconnectdbParams(keywords.data(), settings.data(), 0));
+    const std::unique_ptr<PGconn, ConnectionCloser> connection(kez::test::ConnectPg(values));
     if (PQstatus(connection.get()) != CONNECTION_OK)
         return std::string("error: ") + PQerrorMessage(connection.get());
     PGresult* result = PQexec(connection.get(), query.c_str());
@@ -170,15 +163,7 @@ TEST_F(PgClusterTest, DropEndsOpenConnections)
     std::string problem;
     ASSERT_TRUE(m_cluster.CreateDatabase("busy", problem)) << problem;
     const kez::engine::PgConnectionValues values = m_cluster.Connection("busy");
-    std::vector<const char*> keywords;
-    std::vector<const char*> settings;
-    for (const auto& [keyword, value] : values.keywords) {
-        keywords.push_back(keyword.c_str());
-        settings.push_back(value.c_str());
-    }
-    keywords.push_back(nullptr);
-    settings.push_back(nullptr);
-    const std::unique_ptr<PGconn, ConnectionCloser> open(PQconnectdbParams(keywords.data(), settings.data(), 0));
+    const std::unique_ptr<PGconn, ConnectionCloser> open(kez::test::ConnectPg(values));
     ASSERT_EQ(PQstatus(open.get()), CONNECTION_OK) << PQerrorMessage(open.get());
 
     EXPECT_TRUE(m_cluster.DropDatabase("busy", problem)) << problem;

@@ -5,6 +5,7 @@
 // serve's configuration file with the cluster's connection values.
 
 #include "base/platform/engine/store/PgSettings.h"
+#include "support/PgConnect.h"
 
 #include <libpq-fe.h>
 
@@ -35,15 +36,7 @@ public:
     bool Open(const kez::engine::PgConnectionValues& values, std::string& problem)
     {
         Close();
-        std::vector<const char*> keywords;
-        std::vector<const char*> settings;
-        for (const auto& [keyword, value] : values.keywords) {
-            keywords.push_back(keyword.c_str());
-            settings.push_back(value.c_str());
-        }
-        keywords.push_back(nullptr);
-        settings.push_back(nullptr);
-        m_connection = PQconnectdbParams(keywords.data(), settings.data(), 0);
+        m_connection = ConnectPg(values);
         if (m_connection != nullptr && PQstatus(m_connection) == CONNECTION_OK)
             return true;
         problem = m_connection ? PQerrorMessage(m_connection) : "out of memory";

@@ -2,6 +2,7 @@
 #include "base/platform/engine/rql/LikePattern.h"
 #include "base/platform/win/Text.h"
 #include "support/PgCluster.h"
+#include "support/PgConnect.h"
 #include "support/RqlPatternCases.h"
 #include "support/TestEnvironment.h"
 
@@ -86,15 +87,7 @@ protected:
         ASSERT_TRUE(m_cluster->CreateDatabase(m_database, problem)) << problem;
         m_created = true;
         const PgConnectionValues values = m_cluster->Connection(m_database);
-        std::vector<const char*> keywords;
-        std::vector<const char*> settings;
-        for (const auto& [keyword, value] : values.keywords) {
-            keywords.push_back(keyword.c_str());
-            settings.push_back(value.c_str());
-        }
-        keywords.push_back(nullptr);
-        settings.push_back(nullptr);
-        m_connection = PQconnectdbParams(keywords.data(), settings.data(), 0);
+        m_connection = kez::test::ConnectPg(values);
         ASSERT_EQ(PQstatus(m_connection), CONNECTION_OK) << PQerrorMessage(m_connection);
         PQsetNoticeProcessor(
             m_connection, [](void*, const char*) {}, nullptr);

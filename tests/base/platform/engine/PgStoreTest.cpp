@@ -3,6 +3,7 @@
 #include "base/platform/engine/store/PgListener.h"
 #include "base/platform/engine/store/PgStatement.h"
 #include "support/PgCluster.h"
+#include "support/PgConnect.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -62,18 +63,7 @@ private:
 class RawConnection
 {
 public:
-    explicit RawConnection(const PgConnectionValues& values)
-    {
-        std::vector<const char*> keywords;
-        std::vector<const char*> texts;
-        for (const auto& [keyword, value] : values.keywords) {
-            keywords.push_back(keyword.c_str());
-            texts.push_back(value.c_str());
-        }
-        keywords.push_back(nullptr);
-        texts.push_back(nullptr);
-        m_connection = PQconnectdbParams(keywords.data(), texts.data(), 0);
-    }
+    explicit RawConnection(const PgConnectionValues& values) { m_connection = kez::test::ConnectPg(values); }
     ~RawConnection() { PQfinish(m_connection); }
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
@@ -824,12 +814,12 @@ TEST_F(PgStoreTest, ANotifyFromARoleWithoutRightsOnlyWakesARead)
     ASSERT_TRUE(Eventually([&] { return listener.Read(version, m_error) && listener.Reads() == 2u; }));
     EXPECT_EQ(version, before);
     std::string problem;
-    EXPECT_FALSE(intruder.Run("UPDATE " + QuotePgIdentifier(m_schema) + ".kez_store SET version = 999", &problem));
+    EXPECT_FALSE(intruder.Run("UPDATE " + QuoteSqlIdentifier(m_schema) + ".kez_store SET version = 999", &problem));
     EXPECT_NE(problem.find("permission denied"), std::string::npos) << problem;
 
     // A change of the counter without a notification is not seen until one comes: it is the
     // notification that makes the listener ask.
-    ASSERT_TRUE(Superuser("UPDATE " + QuotePgIdentifier(m_schema) + ".kez_store SET version = version + 1"));
+    ASSERT_TRUE(Superuser("UPDATE " + QuoteSqlIdentifier(m_schema) + ".kez_store SET version = version + 1"));
     std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(listener.Read(version, m_error));
     EXPECT_EQ(version, before);
@@ -853,7 +843,7 @@ TEST_F(PgStoreTest, AnotherOriginRenewsTheEpoch)
     EXPECT_EQ(Epoch(*OpenAnother()), epoch);
 
     // As if the database had been restored elsewhere: the next new connection renews it.
-    ASSERT_TRUE(Superuser("UPDATE " + QuotePgIdentifier(m_schema) + ".kez_store SET origin = 'elsewhere'"));
+    ASSERT_TRUE(Superuser("UPDATE " + QuoteSqlIdentifier(m_schema) + ".kez_store SET origin = 'elsewhere'"));
     std::unique_ptr<PgStore> other = OpenAnother();
     const std::string renewed = Epoch(*other);
     EXPECT_NE(renewed, epoch);
@@ -864,7 +854,7 @@ TEST_F(PgStoreTest, AnotherOriginRenewsTheEpoch)
 
     // A restore to an older version number with another epoch still reads as a change.
     const std::int64_t current = DataVersion(*m_store);
-    ASSERT_TRUE(Superuser("UPDATE " + QuotePgIdentifier(m_schema) +
+    ASSERT_TRUE(Superuser("UPDATE " + QuoteSqlIdentifier(m_schema) +
                           ".kez_store SET version = 0, epoch = '\\x00'; SELECT pg_notify('" + PgChannel(m_schema) +
                           "', '')"));
     ASSERT_TRUE(VersionChangesFrom(*m_store, current));
