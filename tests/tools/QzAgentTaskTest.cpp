@@ -557,7 +557,8 @@ TEST_F(QzAgentTaskTest, CommandsActOnTheRunTheyName)
     ASSERT_EQ(events.Ask("207 1"), std::optional<std::string>("205 0"));
     const CDBTask first = Write(Command({"Target"}, L"/deployed/first"));
     const std::uint32_t a = WaitStarted(events, first.TaskID);
-    const CDBTask second = Write(Command({"Target"}, L"/deployed/second"));
+    // The two runs copy the same objects, which keep their UUIDs: each goes to a server of its own.
+    const CDBTask second = Write(Command({"Second"}, L"/deployed/second"));
     const std::uint32_t b = WaitStarted(events, second.TaskID);
     ASSERT_NE(a, 0u);
     ASSERT_NE(b, 0u);
@@ -603,8 +604,8 @@ TEST_F(QzAgentTaskTest, CommandsActOnTheRunTheyName)
     EXPECT_EQ(restarted->entry.summary.taskStatus, 2) << kez::utils::ToUtf8(restarted->entry.summary.text);
     EXPECT_EQ(restarted->entry.summary.filesProcessed, 7);
     // The last object's write may be seen a moment after the journal entry.
-    EXPECT_TRUE(kez::test::WaitUntil([&] { return Files("Target", "/deployed/second").size() == 7u; }))
-        << Files("Target", "/deployed/second").size();
+    EXPECT_TRUE(kez::test::WaitUntil([&] { return Files("Second", "/deployed/second").size() == 7u; }))
+        << Files("Second", "/deployed/second").size();
     EXPECT_EQ(m_agent.Stop(), 0);
 }
 
