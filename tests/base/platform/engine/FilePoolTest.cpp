@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -621,6 +622,128 @@ TEST_F(FilePoolTest, AServerWithoutStoredCountsGetsThemWhenOpened)
     EXPECT_EQ(record.fileLinkCount, 1u);
 }
 
+// The keyword list an object row keeps follows every write of keywords, and a listing reports
+// it in the keywords' order.
+TEST_F(FilePoolTest, TheStoredKeywordListFollowsEveryKeywordWrite)
+{
+    std::int16_t red = 0, green = 0, blue = 0;
+    DBERROR error;
+    ASSERT_TRUE(Engine().AddKeyword(m_admin, "Red", red, error));
+    ASSERT_TRUE(Engine().AddKeyword(m_admin, "Green", green, error));
+    ASSERT_TRUE(Engine().AddKeyword(m_admin, "Blue", blue, error));
+    const CUUID f = AddContainer(m_data, "F");
+    std::vector<CUUID> added;
+    ASSERT_TRUE(
+        Engine().AddFiles(m_admin, f, {File("a", kImage, 0, {green, red}), File("b", kImage, 0, {blue})}, added, error))
+        << Describe(error);
+    ASSERT_EQ(added.size(), 2u);
+    const CUUID a = added[0];
+    const CUUID b = added[1];
+    CUUID copy;
+    NewFileWithContent withContent;
+    withContent.folder = f;
+    withContent.name = "c";
+    withContent.type = kImage;
+    withContent.keywords = {red, blue, green};
+    CreatedFile created;
+    const auto listed = [&] {
+        std::map<std::string, std::vector<std::int16_t>> keywords;
+        EnumTreeQuery query;
+        query.parent = f;
+        int count = 0;
+        DBERROR failure;
+        EXPECT_TRUE(Engine().EnumTree(
+            m_admin, query,
+            [&](const ObjectRecord& record) {
+                keywords[record.linkName] = record.keywords;
+                return true;
+            },
+            count, failure))
+            << Describe(failure);
+        return keywords;
+    };
+    using Lists = std::map<std::string, std::vector<std::int16_t>>;
+    struct SStep
+    {
+        const char* name;
+        std::function<bool(DBERROR&)> change;
+        Lists expected;
+    };
+    const std::vector<SStep> steps = {
+        {"add", [](DBERROR&) { return true; }, {{"a", {green, red}}, {"b", {blue}}}},
+        {"set",
+         [&](DBERROR& e) {
+             return Engine().SetObjectKeywords(m_admin, b, {red, green}, e);
+         },
+         {{"a", {green, red}}, {"b", {red, green}}}},
+        {"clear",
+         [&](DBERROR& e) { return Engine().SetObjectKeywords(m_admin, a, {}, e); },
+         {{"a", {}}, {"b", {red, green}}}},
+        {"copy",
+         [&](DBERROR& e) { return Engine().Duplicate(m_admin, f, b, f, "copy", copy, e); },
+         {{"a", {}}, {"b", {red, green}}, {"copy", {red, green}}}},
+        {"create with content",
+         [&](DBERROR& e) { return Engine().CreateFileWithContent(m_admin, withContent, created, e); },
+         {{"a", {}}, {"b", {red, green}}, {"c", {red, blue, green}}, {"copy", {red, green}}}},
+        {"delete a keyword",
+         [&](DBERROR& e) { return Engine().DeleteKeyword(m_admin, red, e); },
+         {{"a", {}}, {"b", {green}}, {"c", {blue, green}}, {"copy", {green}}}},
+    };
+    for (const SStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(step.change(error)) << Describe(error);
+        EXPECT_EQ(listed(), step.expected);
+        EXPECT_EQ(Faults(), std::vector<std::string>{});
+    }
+
+    // A list changed behind the engine's back is a fault.
+    {
+        StoreError storeError;
+        auto transaction = m_log.Begin(ETransactionKind::write, storeError);
+        ASSERT_TRUE(transaction) << storeError.message;
+        ASSERT_TRUE(EngineSql(m_log.GetDialect())
+                        .Run(*transaction, "UPDATE engine_objects SET keywords = '' WHERE uuid = ?1",
+                             {StoreValue::Uuid(b)}, storeError))
+            << storeError.message;
+        ASSERT_TRUE(transaction->Commit(storeError)) << storeError.message;
+    }
+    EXPECT_EQ(Faults(), std::vector<std::string>{"keyword list that differs from the rows: " + b.ToString()});
+}
+
+// A server of the version before the object rows kept their keyword lists gets them, filled
+// from its rows, when opened.
+TEST_F(FilePoolTest, AServerWithoutStoredKeywordListsGetsThemWhenOpened)
+{
+    std::int16_t red = 0, green = 0;
+    DBERROR error;
+    ASSERT_TRUE(Engine().AddKeyword(m_admin, "Red", red, error));
+    ASSERT_TRUE(Engine().AddKeyword(m_admin, "Green", green, error));
+    const CUUID f = AddContainer(m_data, "F");
+    const CUUID a = AddFile(f, "a");
+    const CUUID b = AddFile(f, "b");
+    ASSERT_TRUE(Engine().SetObjectKeywords(m_admin, a, {green, red}, error)) << Describe(error);
+    {
+        StoreError storeError;
+        auto transaction = m_log.Begin(ETransactionKind::write, storeError);
+        ASSERT_TRUE(transaction) << storeError.message;
+        const EngineSql sql(m_log.GetDialect());
+        ASSERT_TRUE(sql.Run(*transaction, "ALTER TABLE engine_objects DROP COLUMN keywords", {}, storeError))
+            << storeError.message;
+        ASSERT_TRUE(sql.Run(*transaction, "UPDATE engine_server SET schema_version = ?1 WHERE id = 1",
+                            {StoreValue::Int64(EngineSchema::kNoKeywordListVersion)}, storeError));
+        ASSERT_TRUE(transaction->Commit(storeError)) << storeError.message;
+    }
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    EXPECT_EQ(SchemaVersion(), EngineSchema::kVersion);
+    EXPECT_EQ(Faults(), std::vector<std::string>{});
+    for (const auto& [uuid, expected] :
+         std::vector<std::pair<CUUID, std::vector<std::int16_t>>>{{a, {green, red}}, {b, {}}}) {
+        ObjectRecord record;
+        ASSERT_TRUE(Engine().GetObject(m_admin, uuid, CUUID(), record, error)) << Describe(error);
+        EXPECT_EQ(record.keywords, expected);
+    }
+}
+
 // A server made before the checksum index gets it when opened, and the duplicate searches seek
 // it rather than read every file of the type.
 TEST_F(FilePoolTest, AServerWithoutTheChecksumIndexGetsItWhenOpened)
@@ -1055,7 +1178,7 @@ TEST_F(FilePoolTest, BulkAndSingleAddsStoreTheSameRows)
                             "COALESCE((SELECT " +
                                 keywords +
                                 " FROM (SELECT position, keyword FROM engine_object_keywords k WHERE k.object = "
-                                "o.uuid ORDER BY position) AS ordered), '') "
+                                "o.uuid ORDER BY position) AS ordered), '') || '|' || o.keywords "
                                 "FROM engine_links l JOIN engine_objects o ON o.uuid = l.object WHERE l.folder = ?1 "
                                 "ORDER BY l.name_key",
                             {StoreValue::Uuid(folder)}, storeError)

@@ -1,5 +1,6 @@
 #include "base/platform/engine/core/Directory.h"
 
+#include "base/platform/engine/core/FilePool.h"
 #include "base/platform/engineapi/NameRules.h"
 
 #include <algorithm>
@@ -11,7 +12,8 @@ constexpr std::int64_t kMaxUserId = 65535;
 constexpr std::int64_t kMaxGroupId = 0xFFFFFFFF;
 constexpr std::int64_t kMaxKeywordId = 32767;
 
-const char* const kUserColumns = "u.id, u.name, u.full_name, u.rights, u.group_id, g.name, u.active";
+const char* const kUserSelect = "SELECT u.id, u.name, u.full_name, u.rights, u.group_id, g.name, u.active "
+                                "FROM engine_users u JOIN engine_groups g ON g.id = u.group_id";
 
 UserRecord ReadUserRow(const IStatement& statement)
 {
@@ -87,10 +89,7 @@ bool Directory::ReadUsersWhere(ITransaction& transaction, const std::string& con
                                StoreError& error) const
 {
     std::unique_ptr<IStatement> statement =
-        m_sql.Query(transaction,
-                    std::string("SELECT ") + kUserColumns +
-                        " FROM engine_users u JOIN engine_groups g ON g.id = u.group_id" + condition + " ORDER BY u.id",
-                    parameters, error);
+        m_sql.Query(transaction, kUserSelect + condition + " ORDER BY u.id", parameters, error);
     return statement && ReadAll(*statement, users, ReadUserRow, error);
 }
 
@@ -371,8 +370,17 @@ bool Directory::DeleteKeyword(ITransaction& transaction, std::int16_t id, bool& 
     if (!statement || !ReadAll(
                           *statement, carriers, [](const IStatement& row) { return EngineSql::Uuid(row, 0); }, error))
         return false;
-    return m_sql.Run(transaction, "DELETE FROM engine_object_keywords WHERE keyword = ?1", {StoreValue::Int64(id)},
-                     error);
+    if (!m_sql.Run(transaction, "DELETE FROM engine_object_keywords WHERE keyword = ?1", {StoreValue::Int64(id)},
+                   error))
+        return false;
+    const std::string list =
+        "UPDATE engine_objects SET keywords = " + FilePool::KeywordListOf(m_sql.GetDialect(), "engine_objects.uuid") +
+        " WHERE uuid = ?1";
+    for (const CUUID& carrier : carriers) {
+        if (!m_sql.Run(transaction, list, {StoreValue::Uuid(carrier)}, error))
+            return false;
+    }
+    return true;
 }
 
 bool Directory::ReadObjectTypes(ITransaction& transaction, std::vector<ObjectTypeRecord>& types,

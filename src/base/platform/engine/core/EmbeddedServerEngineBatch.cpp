@@ -131,8 +131,9 @@ bool EmbeddedServerEngine::Duplicate(SessionId session, const CUUID& source, con
                     transaction,
                     "INSERT INTO engine_objects (uuid, type, name, size, created, modified, expires, owner, "
                     "modified_by, checked_out_by, locked_by, rights, crc_lo, crc_hi, original_checksum, "
-                    "defect, link_count) SELECT ?2, type, ?3, size, ?4, modified, expires, ?5, ?5, 0, 0, rights, "
-                    "crc_lo, crc_hi, original_checksum, defect, 1 FROM engine_objects WHERE uuid = ?1",
+                    "defect, link_count, keywords) SELECT ?2, type, ?3, size, ?4, modified, expires, ?5, ?5, 0, 0, "
+                    "rights, crc_lo, crc_hi, original_checksum, defect, 1, keywords FROM engine_objects WHERE uuid = "
+                    "?1",
                     {ids[0], ids[1], StoreValue::Text(name), StoreValue::Int64(now), StoreValue::Int64(caller.userId)},
                     storeError) ||
                 !m_sql.Run(transaction,
@@ -481,6 +482,14 @@ bool EmbeddedServerEngine::ReadIntegrityFaults(SessionId session, std::vector<st
                 }))
                 return false;
         }
+        const std::string keywordLists = "SELECT o.uuid FROM engine_objects o WHERE o.keywords <> " +
+                                         FilePool::KeywordListOf(m_sql.GetDialect(), "o.uuid");
+        std::unique_ptr<IStatement> drifted = m_sql.Query(transaction, keywordLists, {}, storeError);
+        if (!drifted || !drifted->ForEachRow(storeError, [&](const IStatement& row) {
+                faults.push_back("keyword list that differs from the rows: " + EngineSql::Uuid(row, 0).ToString());
+                return true;
+            }))
+            return false;
         // Every container reached from the top level, so the links form no cycle.
         std::int64_t unreached = 0;
         bool found = false;

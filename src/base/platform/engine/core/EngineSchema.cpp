@@ -53,6 +53,13 @@ std::string CountColumns(const std::string& integer)
     return columns;
 }
 
+// The object's keyword ids in their order, as FilePool::KeywordList writes them, so that a
+// listing reads them with the row.
+std::string KeywordListColumn(const std::string& text)
+{
+    return SchemaText::Column("keywords", text) + " DEFAULT ''";
+}
+
 } // namespace
 
 bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const std::string& serverName,
@@ -97,7 +104,8 @@ bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const
                   col("expires", integer) + ", " + col("owner", integer) + ", " + col("modified_by", integer) + ", " +
                   col("checked_out_by", integer) + ", " + col("locked_by", integer) + ", " + col("rights", integer) +
                   ", " + col("crc_lo", integer) + ", " + col("crc_hi", integer) + ", " +
-                  col("original_checksum", text) + ", " + col("defect", integer) + ", " + CountColumns(integer)),
+                  col("original_checksum", text) + ", " + col("defect", integer) + ", " + CountColumns(integer) + ", " +
+                  KeywordListColumn(text)),
         // name_key is the case-folded link name: sibling names are unique without regard to case,
         // and children are listed in its order. container copies the object's kind, so walking
         // a tree reads only the container links.
@@ -173,6 +181,23 @@ bool EngineSchema::AddStoredCounts(ITransaction& transaction, const EngineSql& s
                    "referenced_count = (SELECT COUNT(*) FROM engine_references r "
                    "WHERE r.referenced = engine_objects.uuid)",
                    {}, error);
+}
+
+bool EngineSchema::AddKeywordLists(ITransaction& transaction, const EngineSql& sql, StoreError& error)
+{
+    bool exists = false;
+    if (!sql.ColumnExists(transaction, "engine_objects", "keywords", exists, error))
+        return false;
+    if (!exists && !sql.Run(transaction,
+                            "ALTER TABLE engine_objects ADD COLUMN " +
+                                KeywordListColumn(sql.GetDialect().ColumnType(KezDbDB::eDataTypeText)),
+                            {}, error))
+        return false;
+    return sql.Run(
+        transaction,
+        "UPDATE engine_objects SET keywords = " + FilePool::KeywordListOf(sql.GetDialect(), "engine_objects.uuid") +
+            " WHERE uuid IN (SELECT object FROM engine_object_keywords)",
+        {}, error);
 }
 
 bool EngineSchema::AddContainerTypes(ITransaction& transaction, const EngineSql& sql, StoreError& error)
@@ -411,7 +436,7 @@ bool EngineSchema::Upgrade(IRelationalStore& store, const EngineSql& sql, const 
     if (version != 0 && (!AddLaterColumns(store, sql, error) || !AddVersionTables(store, sql, error) ||
                          !AddAddonTables(store, sql, error) || !AddChecksumIndex(store, sql, error)))
         return false;
-    const auto upgradable = [](std::int64_t v) { return v >= kNarrowFoldVersion && v <= kNoStoredCountsVersion; };
+    const auto upgradable = [](std::int64_t v) { return v >= kNarrowFoldVersion && v <= kNoKeywordListVersion; };
     if (!upgradable(version))
         return true;
     // Another process may have upgraded it in between.
@@ -426,7 +451,9 @@ bool EngineSchema::Upgrade(IRelationalStore& store, const EngineSql& sql, const 
         return false;
     if (version < kNoStoredCountsVersion && !AddContainerTypes(*transaction, sql, error))
         return false;
-    return AddStoredCounts(*transaction, sql, error) &&
+    if (version < kNoKeywordListVersion && !AddStoredCounts(*transaction, sql, error))
+        return false;
+    return AddKeywordLists(*transaction, sql, error) &&
            sql.Run(*transaction, "UPDATE engine_server SET schema_version = ?1 WHERE id = 1",
                    {StoreValue::Int64(kVersion)}, error) &&
            transaction->Commit(error);

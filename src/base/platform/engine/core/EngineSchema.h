@@ -50,7 +50,9 @@ struct SchemaText
 class EngineSchema
 {
 public:
-    static constexpr std::int64_t kVersion = 7;
+    static constexpr std::int64_t kVersion = 8;
+    // Version 7 kept no keyword list in engine_objects; it is filled in when it is opened.
+    static constexpr std::int64_t kNoKeywordListVersion = 7;
     // Version 6 kept no link and reference counts in engine_objects; they are filled in when it
     // is opened.
     static constexpr std::int64_t kNoStoredCountsVersion = 6;
@@ -88,6 +90,8 @@ public:
     // Adds link_count, reference_count and referenced_count to engine_objects where missing and
     // fills them from the rows.
     static bool AddStoredCounts(ITransaction& transaction, const EngineSql& sql, StoreError& error);
+    // Adds the keyword list to engine_objects where missing and fills it from the rows.
+    static bool AddKeywordLists(ITransaction& transaction, const EngineSql& sql, StoreError& error);
     // Adds the type rows of folders and projects where an id has none.
     static bool AddContainerTypes(ITransaction& transaction, const EngineSql& sql, StoreError& error);
 
@@ -124,10 +128,11 @@ public:
     // Brings a server of kSingleUnitVersion to kVersion: the tables of CreateContentTables,
     // where missing, and a raw unit 0 for every file whose content has no unit row.
     static bool UpgradeContent(ITransaction& transaction, const EngineSql& sql, StoreError& error);
-    // Brings a server of kNarrowFoldVersion, kSingleUnitVersion, kNoContainerTypesVersion or
-    // kNoStoredCountsVersion to kVersion in one write transaction: AddStoredCounts, before it
-    // AddContainerTypes for the older three, UpgradeContent for the older two, and for
-    // kNarrowFoldVersion first the name keys. Every name
+    // Brings a server of kNarrowFoldVersion, kSingleUnitVersion, kNoContainerTypesVersion,
+    // kNoStoredCountsVersion or kNoKeywordListVersion to kVersion in one write transaction:
+    // AddKeywordLists, before it AddStoredCounts for the older four, AddContainerTypes for the
+    // older three, UpgradeContent for the older two, and for kNarrowFoldVersion first the name
+    // keys. Every name
     // key is recomputed (FilePool::NameKey). Links are visited by their object's creation
     // time, oldest first; a link whose new key an older sibling already holds keeps its row
     // and its name under its key followed by the byte 0xFF and a number, which no well-formed

@@ -16,19 +16,15 @@ namespace kez::engine {
 namespace {
 
 // Container sizes are their child counts, computed here rather than stored, so they cannot
-// drift. The link and reference counts are the object row's own, which every write of links
-// and references keeps. The keywords come in their order (SQLite's group_concat follows the
-// scan order, which the primary key (object, position) makes the keyword order).
-std::string ObjectColumns(const Dialect& dialect)
+// drift. The link and reference counts and the keyword list are the object row's own, which
+// every write of links, references and keywords keeps.
+std::string ObjectColumns()
 {
     return "o.uuid, o.type, o.name, "
            "CASE WHEN o.type IN (1, 2) THEN (SELECT COUNT(*) FROM engine_links c WHERE c.folder = o.uuid) "
            "ELSE o.size END, "
            "o.created, o.modified, o.expires, o.owner, o.modified_by, o.checked_out_by, o.locked_by, o.rights, "
-           "o.crc_lo, o.crc_hi, o.original_checksum, o.defect, "
-           "(SELECT " +
-           dialect.GroupConcat("k.keyword", "k.position") +
-           " FROM engine_object_keywords k WHERE k.object = o.uuid), "
+           "o.crc_lo, o.crc_hi, o.original_checksum, o.defect, o.keywords, "
            "o.reference_count, o.referenced_count, o.link_count, "
            "l.folder, l.name, l.name_key";
 }
@@ -118,9 +114,28 @@ STypeFilter FilterOf(int selector)
 
 } // namespace
 
-std::string FilePool::RecordColumns(const Dialect& dialect)
+std::string FilePool::RecordColumns()
 {
-    return ObjectColumns(dialect);
+    return ObjectColumns();
+}
+
+std::string FilePool::KeywordList(const std::vector<std::int16_t>& keywords)
+{
+    std::string list;
+    for (const std::int16_t id : keywords) {
+        if (!list.empty())
+            list += ',';
+        list += std::to_string(id);
+    }
+    return list;
+}
+
+// SQLite's group_concat follows the scan order, which the primary key (object, position) makes
+// the keyword order.
+std::string FilePool::KeywordListOf(const Dialect& dialect, std::string_view object)
+{
+    return "COALESCE((SELECT " + dialect.GroupConcat("k.keyword", "k.position") +
+           " FROM engine_object_keywords k WHERE k.object = " + std::string(object) + "), '')";
 }
 
 void FilePool::ReadRecord(const IStatement& row, ObjectRecord& object, std::string& scratch)
@@ -250,11 +265,10 @@ bool FilePool::ReadObject(ITransaction& transaction, const CUUID& uuid, const CU
     const bool ok =
         folder.IsNull()
             ? ReadRows(transaction,
-                       "SELECT " + ObjectColumns(m_sql.GetDialect()) + " FROM engine_objects o" + kFirstLinkJoin +
-                           " WHERE o.uuid = ?1",
+                       "SELECT " + ObjectColumns() + " FROM engine_objects o" + kFirstLinkJoin + " WHERE o.uuid = ?1",
                        {StoreValue::Uuid(uuid)}, rows, nullptr, error)
             : ReadRows(transaction,
-                       "SELECT " + ObjectColumns(m_sql.GetDialect()) +
+                       "SELECT " + ObjectColumns() +
                            " FROM engine_objects o JOIN engine_links l ON l.object = o.uuid AND l.folder = ?2"
                            " WHERE o.uuid = ?1",
                        {StoreValue::Uuid(uuid), StoreValue::Uuid(folder)}, rows, nullptr, error);
@@ -417,10 +431,11 @@ std::unique_ptr<IStatement> FilePool::FileInserter::PrepareBatch(std::size_t row
     // that a backend with typed parameters can type each of them.
     std::string sql(m_sql->GetDialect().BatchInsert());
     sql += objects ? " INTO engine_objects (uuid, type, name, size, created, modified, expires, owner, modified_by, "
-                     "checked_out_by, locked_by, rights, crc_lo, crc_hi, original_checksum, defect, link_count) VALUES "
+                     "checked_out_by, locked_by, rights, crc_lo, crc_hi, original_checksum, defect, link_count, "
+                     "keywords) VALUES "
                    : " INTO engine_links (folder, object, name, name_key, position, container) VALUES ";
     const std::string_view pattern =
-        objects ? "(@, @, @, @, @, @, 0, ?1, ?1, 0, 0, ?2, @, @, @, 0, 1)" : "(?1, @, @, @, 0, 0)";
+        objects ? "(@, @, @, @, @, @, 0, ?1, ?1, 0, 0, ?2, @, @, @, 0, 1, @)" : "(?1, @, @, @, 0, 0)";
     std::size_t next = objects ? kFirstObjectValue : kFirstLinkValue;
     for (std::size_t row = 0; row < rows; ++row) {
         if (row != 0)
@@ -499,7 +514,8 @@ bool FilePool::FileInserter::WriteRows(IStatement& objects, IStatement& links, S
             !objects.BindInt64(o + 3, static_cast<std::int64_t>(file.size), error) ||
             !objects.BindInt64(o + 4, row.created, error) || !objects.BindInt64(o + 5, row.modified, error) ||
             !objects.BindInt64(o + 6, file.checksum[0], error) || !objects.BindInt64(o + 7, file.checksum[1], error) ||
-            !objects.BindText(o + 8, file.originalChecksum, error) || !links.BindUuid(l, row.uuid, error) ||
+            !objects.BindText(o + 8, file.originalChecksum, error) ||
+            !objects.BindText(o + 9, KeywordList(file.keywords), error) || !links.BindUuid(l, row.uuid, error) ||
             !links.BindText(l + 1, file.name, error) || !links.BindText(l + 2, row.nameKey, error))
             return false;
     }
@@ -707,7 +723,8 @@ bool FilePool::WriteKeywords(ITransaction& transaction, const CUUID& uuid, const
                        error))
             return false;
     }
-    return true;
+    return m_sql.Run(transaction, "UPDATE engine_objects SET keywords = ?2 WHERE uuid = ?1",
+                     {StoreValue::Uuid(uuid), StoreValue::Text(KeywordList(keywords))}, error);
 }
 
 bool FilePool::ReadChildren(ITransaction& transaction, const CUUID& folder, int selector, const std::string& afterKey,
@@ -719,7 +736,7 @@ bool FilePool::ReadChildren(ITransaction& transaction, const CUUID& folder, int 
     // folder's files, so a folder of a million files lists its few folders at once.
     const char* entry = filter.entry == 1 ? " AND l.container = 1" : filter.entry == 0 ? " AND l.container = 0" : "";
     return ReadRows(transaction,
-                    "SELECT " + ObjectColumns(m_sql.GetDialect()) +
+                    "SELECT " + ObjectColumns() +
                         " FROM engine_links l JOIN engine_objects o ON o.uuid = l.object"
                         " WHERE l.folder = ?1 AND l.name_key > ?2 AND o.type BETWEEN ?3 AND ?4"
                         " AND NOT (?5 = 1 AND o.type IN (1, 2))" +
@@ -760,9 +777,8 @@ bool FilePool::ReadByKeyword(ITransaction& transaction, std::int16_t keyword, co
 {
     return ReadRows(
         transaction,
-        "SELECT " + ObjectColumns(m_sql.GetDialect()) +
-            " FROM engine_object_keywords w JOIN engine_objects o ON o.uuid = w.object" + kFirstLinkJoin +
-            " WHERE w.keyword = ?1 AND w.object > ?2 ORDER BY w.object LIMIT ?3",
+        "SELECT " + ObjectColumns() + " FROM engine_object_keywords w JOIN engine_objects o ON o.uuid = w.object" +
+            kFirstLinkJoin + " WHERE w.keyword = ?1 AND w.object > ?2 ORDER BY w.object LIMIT ?3",
         {StoreValue::Int64(keyword), StoreValue::Uuid(afterUuid), StoreValue::Int64(static_cast<std::int64_t>(limit))},
         objects, nullptr, error);
 }

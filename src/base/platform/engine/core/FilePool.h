@@ -102,7 +102,12 @@ public:
                     StoreError& error) const;
     // The columns of a record as ReadRecord reads them (columns 0 to 22), over engine_objects o
     // and the engine_links l that lists it.
-    static std::string RecordColumns(const Dialect& dialect);
+    static std::string RecordColumns();
+    // The keyword list an object row keeps: the ids in their order, separated by commas.
+    static std::string KeywordList(const std::vector<std::int16_t>& keywords);
+    // An SQL expression of the keyword list the rows of engine_object_keywords give the object
+    // that the SQL expression object names ('' for none).
+    static std::string KeywordListOf(const Dialect& dialect, std::string_view object);
     // The record of the current row of a statement over RecordColumns; scratch is reused text.
     static void ReadRecord(const IStatement& row, ObjectRecord& object, std::string& scratch);
     // The object as folder lists it, or through its first link for a null folder; folderPath
@@ -156,7 +161,7 @@ public:
         };
 
         // Values of its own each row binds.
-        static constexpr std::size_t kObjectValues = 9;
+        static constexpr std::size_t kObjectValues = 10;
         static constexpr std::size_t kLinkValues = 3;
         // The number of each statement's first value of a row: after the values all rows share.
         static constexpr std::size_t kFirstObjectValue = 3;
@@ -212,6 +217,8 @@ public:
     // The object row with its links, keywords, references, content units, version tag,
     // history and pictures.
     bool DeleteObject(ITransaction& transaction, const CUUID& uuid, StoreError& error) const;
+    // The object row keeps its keyword list (KeywordList) beside the rows of
+    // engine_object_keywords, which every writer of keywords changes with it.
     bool WriteKeywords(ITransaction& transaction, const CUUID& uuid, const std::vector<std::int16_t>& keywords,
                        StoreError& error) const;
 

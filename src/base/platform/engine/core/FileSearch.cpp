@@ -464,7 +464,7 @@ bool FileSearch::ReadCandidates(ITransaction& transaction, const CUUID& afterUui
         // object. ?3 and ?4 keep their numbers, so the criteria's numbers hold for every statement.
         parameters.push_back(StoreValue::Null());
         parameters.push_back(StoreValue::Null());
-        sql = "SELECT " + FilePool::RecordColumns(m_sql.GetDialect()) +
+        sql = "SELECT " + FilePool::RecordColumns() +
               ", l.object IS NOT NULL FROM engine_objects o LEFT JOIN engine_links l ON l.object = o.uuid"
               " WHERE o.uuid > ?1 AND ?2 IS NOT NULL AND " +
               kUnusedNulls + m_conditions + " ORDER BY o.uuid, l.position";
