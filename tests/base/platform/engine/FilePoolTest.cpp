@@ -476,6 +476,47 @@ TEST_F(FilePoolTest, ANarrowFoldServerGetsTheConsolesFoldAndKeepsCollidingNames)
     EXPECT_EQ(Listed(Enum(query)), (std::set<std::string>{"/data/Folder|\xC3\xBF", "/data/Folder|\xC5\xB8"}));
 }
 
+// A listing goes on after the stored key of a page's last row: a name the upgrade kept under
+// its key and a suffix folds to the key of its older sibling, so going on after the name's
+// fold would list it again.
+TEST_F(FilePoolTest, AListingPageEndingOnAKeptCollidingNameListsItOnce)
+{
+    if (kez::test::IsPgEngineRun())
+        GTEST_SKIP() << "only SQLite files made before the console's fold keep colliding names";
+    const CUUID folder = AddContainer(m_data, "Folder");
+    std::vector<NewFileRecord> files;
+    for (std::size_t i = 0; i < FilePool::kBatch; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%05zu", i);
+        files.push_back(File(name));
+    }
+    std::vector<CUUID> added;
+    DBERROR error;
+    ASSERT_TRUE(Engine().AddFiles(m_admin, folder, files, added, error)) << Describe(error);
+    ASSERT_EQ(added.size(), FilePool::kBatch);
+    // The last file becomes the younger of two names that fold alike, as the upgrade keeps it.
+    const std::string older = files[FilePool::kBatch - 2].name;
+    std::string younger = older;
+    younger[0] = 'F';
+    {
+        StoreError storeError;
+        auto transaction = m_log.Begin(ETransactionKind::write, storeError);
+        ASSERT_TRUE(transaction) << storeError.message;
+        ASSERT_TRUE(EngineSql(m_log.GetDialect())
+                        .Run(*transaction, "UPDATE engine_links SET name = ?2, name_key = ?3 WHERE object = ?1",
+                             {StoreValue::Uuid(added.back()), StoreValue::Text(younger),
+                              StoreValue::Text(FilePool::NameKey(older) + "\xFF" + "1")},
+                             storeError))
+            << storeError.message;
+        ASSERT_TRUE(transaction->Commit(storeError)) << storeError.message;
+    }
+    EnumTreeQuery query;
+    query.parent = folder;
+    const std::vector<ObjectRecord> records = Enum(query);
+    EXPECT_EQ(records.size(), FilePool::kBatch);
+    EXPECT_EQ(Listed(records).size(), FilePool::kBatch);
+}
+
 // A server of the version before folders and projects had type rows gets them when opened;
 // a name an operator gave either id stays.
 TEST_F(FilePoolTest, AServerWithoutContainerTypesGetsThemWhenOpened)

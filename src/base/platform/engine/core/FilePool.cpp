@@ -17,16 +17,18 @@ namespace {
 
 // Container sizes are their child counts, computed here rather than stored, so they cannot
 // drift. The link and reference counts and the keyword list are the object row's own, which
-// every write of links, references and keywords keeps.
-std::string ObjectColumns()
+// every write of links, references and keywords keeps. folder is the SQL of the folder
+// column: a listing of one folder leaves it out (NULL) and fills it in itself.
+std::string ObjectColumns(std::string_view folder = "l.folder")
 {
-    return "o.uuid, o.type, o.name, "
-           "CASE WHEN o.type IN (1, 2) THEN (SELECT COUNT(*) FROM engine_links c WHERE c.folder = o.uuid) "
-           "ELSE o.size END, "
-           "o.created, o.modified, o.expires, o.owner, o.modified_by, o.checked_out_by, o.locked_by, o.rights, "
-           "o.crc_lo, o.crc_hi, o.original_checksum, o.defect, o.keywords, "
-           "o.reference_count, o.referenced_count, o.link_count, "
-           "l.folder, l.name, l.name_key";
+    return std::string(
+               "o.uuid, o.type, o.name, "
+               "CASE WHEN o.type IN (1, 2) THEN (SELECT COUNT(*) FROM engine_links c WHERE c.folder = o.uuid) "
+               "ELSE o.size END, "
+               "o.created, o.modified, o.expires, o.owner, o.modified_by, o.checked_out_by, o.locked_by, o.rights, "
+               "o.crc_lo, o.crc_hi, o.original_checksum, o.defect, o.keywords, "
+               "o.reference_count, o.referenced_count, o.link_count, ") +
+           std::string(folder) + ", l.name, l.name_key";
 }
 
 const char* const kFirstLinkJoin = " JOIN engine_links l ON l.object = o.uuid AND l.position = "
@@ -242,19 +244,14 @@ bool FilePool::ReadRows(ITransaction& transaction, const std::string& sql, const
     std::unique_ptr<IStatement> s = m_sql.Query(transaction, sql, parameters, error);
     if (!s)
         return false;
-    bool any = false;
     std::string keywords;
-    if (!s->ForEachRow(error, [&](const IStatement& row) {
-            ReadObjectRow(row, objects.emplace_back(), keywords);
-            any = true;
-            return true;
-        }))
-        return false;
-    // The statement has no row left to read the key from; the key of the last row is its
-    // link name folded, which is how it was stored.
-    if (lastKey != nullptr && any)
-        *lastKey = NameKey(objects.back().linkName);
-    return true;
+    // The stored key, not the name folded again: a key an upgrade gave a colliding name differs.
+    return s->ForEachRow(error, [&](const IStatement& row) {
+        ReadObjectRow(row, objects.emplace_back(), keywords);
+        if (lastKey != nullptr)
+            EngineSql::Text(row, 22, *lastKey);
+        return true;
+    });
 }
 
 bool FilePool::ReadObject(ITransaction& transaction, const CUUID& uuid, const CUUID& folder,
@@ -735,16 +732,21 @@ bool FilePool::ReadChildren(ITransaction& transaction, const CUUID& folder, int 
     // Container entries only: the partial index of container links answers without reading the
     // folder's files, so a folder of a million files lists its few folders at once.
     const char* entry = filter.entry == 1 ? " AND l.container = 1" : filter.entry == 0 ? " AND l.container = 0" : "";
-    return ReadRows(transaction,
-                    "SELECT " + ObjectColumns() +
-                        " FROM engine_links l JOIN engine_objects o ON o.uuid = l.object"
-                        " WHERE l.folder = ?1 AND l.name_key > ?2 AND o.type BETWEEN ?3 AND ?4"
-                        " AND NOT (?5 = 1 AND o.type IN (1, 2))" +
-                        entry + " ORDER BY l.name_key LIMIT ?6",
-                    {StoreValue::Uuid(folder), StoreValue::Text(afterKey), StoreValue::Int64(filter.low),
-                     StoreValue::Int64(filter.high), StoreValue::Int64(filter.filesOnly ? 1 : 0),
-                     StoreValue::Int64(static_cast<std::int64_t>(limit))},
-                    children, &lastKey, error);
+    const std::size_t first = children.size();
+    if (!ReadRows(transaction,
+                  "SELECT " + ObjectColumns("NULL") +
+                      " FROM engine_links l JOIN engine_objects o ON o.uuid = l.object"
+                      " WHERE l.folder = ?1 AND l.name_key > ?2 AND o.type BETWEEN ?3 AND ?4"
+                      " AND NOT (?5 = 1 AND o.type IN (1, 2))" +
+                      entry + " ORDER BY l.name_key LIMIT ?6",
+                  {StoreValue::Uuid(folder), StoreValue::Text(afterKey), StoreValue::Int64(filter.low),
+                   StoreValue::Int64(filter.high), StoreValue::Int64(filter.filesOnly ? 1 : 0),
+                   StoreValue::Int64(static_cast<std::int64_t>(limit))},
+                  children, &lastKey, error))
+        return false;
+    for (std::size_t i = first; i < children.size(); ++i)
+        children[i].folder = folder;
+    return true;
 }
 
 bool FilePool::ReadSubtreeFolders(ITransaction& transaction, const SFolder& start, int maxLevel,
