@@ -731,18 +731,28 @@ bool FilePool::ReadChildren(ITransaction& transaction, const CUUID& folder, int 
     const STypeFilter filter = FilterOf(selector);
     // Container entries only: the partial index of container links answers without reading the
     // folder's files, so a folder of a million files lists its few folders at once.
-    const char* entry = filter.entry == 1 ? " AND l.container = 1" : filter.entry == 0 ? " AND l.container = 0" : "";
+    std::string conditions = filter.entry == 1   ? " AND l.container = 1"
+                             : filter.entry == 0 ? " AND l.container = 0"
+                                                 : "";
+    // The type conditions are the selector's constants, written out rather than bound: a plan
+    // made for any value (as PostgreSQL makes for a statement run often) would take a range
+    // of types for a selective one and join the whole folder for every page.
+    const bool pinned = filter.low == filter.high;
+    if (pinned)
+        conditions += " AND o.type = " + std::to_string(filter.low);
+    else if (filter.low != 0 || filter.high != 65535)
+        conditions += " AND o.type BETWEEN " + std::to_string(filter.low) + " AND " + std::to_string(filter.high);
+    if (filter.filesOnly && !(pinned && filter.low > 2))
+        conditions += " AND o.type NOT IN (1, 2)";
     const std::size_t first = children.size();
-    if (!ReadRows(transaction,
-                  "SELECT " + ObjectColumns("NULL") +
-                      " FROM engine_links l JOIN engine_objects o ON o.uuid = l.object"
-                      " WHERE l.folder = ?1 AND l.name_key > ?2 AND o.type BETWEEN ?3 AND ?4"
-                      " AND NOT (?5 = 1 AND o.type IN (1, 2))" +
-                      entry + " ORDER BY l.name_key LIMIT ?6",
-                  {StoreValue::Uuid(folder), StoreValue::Text(afterKey), StoreValue::Int64(filter.low),
-                   StoreValue::Int64(filter.high), StoreValue::Int64(filter.filesOnly ? 1 : 0),
-                   StoreValue::Int64(static_cast<std::int64_t>(limit))},
-                  children, &lastKey, error))
+    if (!ReadRows(
+            transaction,
+            "SELECT " + ObjectColumns("NULL") +
+                " FROM engine_links l JOIN engine_objects o ON o.uuid = l.object"
+                " WHERE l.folder = ?1 AND l.name_key > ?2" +
+                conditions + " ORDER BY l.name_key LIMIT ?3",
+            {StoreValue::Uuid(folder), StoreValue::Text(afterKey), StoreValue::Int64(static_cast<std::int64_t>(limit))},
+            children, &lastKey, error))
         return false;
     for (std::size_t i = first; i < children.size(); ++i)
         children[i].folder = folder;
