@@ -2,7 +2,10 @@
 
 #include <openssl/rand.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -172,9 +175,47 @@ bool PgConnection::InTransaction() const noexcept
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
 }
 
+PgResult PgConnection::Await()
+{
+    const int socket = PQsocket(m_connection);
+    auto heard = std::chrono::steady_clock::now();
+    while (socket >= 0 && PQisBusy(m_connection)) {
+        pollfd ready{socket, POLLIN, 0};
+        const bool waited = std::chrono::steady_clock::now() - heard > kAwaitSpin;
+        const int events = ::poll(&ready, 1, waited ? -1 : 0);
+        if (events < 0 && errno != EINTR)
+            break;
+        if (events > 0) {
+            // A broken connection leaves its failure for PQgetResult.
+            if (PQconsumeInput(m_connection) == 0)
+                break;
+            heard = std::chrono::steady_clock::now();
+        }
+    }
+    // As PQexec: the last result, which after a failure is the failure (the server skips what
+    // follows it).
+    PgResult kept;
+    while (PGresult* next = PQgetResult(m_connection)) {
+        kept.reset(next);
+        const ExecStatusType status = PQresultStatus(next);
+        if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH ||
+            PQstatus(m_connection) == CONNECTION_BAD)
+            break;
+    }
+    return kept;
+}
+
+PgResult PgConnection::ExecPrepared(const std::string& name, int count, const char* const* values, const int* lengths,
+                                    const int* formats)
+{
+    if (PQsendQueryPrepared(m_connection, name.c_str(), count, values, lengths, formats, 0) == 0)
+        return nullptr;
+    return Await();
+}
+
 PgResult PgConnection::Exec(const std::string& sql, std::string_view what, StoreError& error)
 {
-    PgResult result(PQexec(m_connection, sql.c_str()));
+    PgResult result(PQsendQuery(m_connection, sql.c_str()) != 0 ? Await() : nullptr);
     const ExecStatusType status = PQresultStatus(result.get());
     if (result && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK))
         return result;
@@ -195,8 +236,10 @@ PgResult PgConnection::ExecParams(const std::string& sql, const std::vector<Para
         sizes.push_back(parameter.size);
         formats.push_back(parameter.binary ? 1 : 0);
     }
-    PgResult result(PQexecParams(m_connection, sql.c_str(), static_cast<int>(parameters.size()), types.data(),
-                                 values.data(), sizes.data(), formats.data(), 0));
+    PgResult result(PQsendQueryParams(m_connection, sql.c_str(), static_cast<int>(parameters.size()), types.data(),
+                                      values.data(), sizes.data(), formats.data(), 0) != 0
+                        ? Await()
+                        : nullptr);
     const ExecStatusType status = PQresultStatus(result.get());
     if (result && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK))
         return result;
@@ -225,8 +268,10 @@ const std::string* PgConnection::Prepared(const std::string& sql, const std::vec
         ++m_generation;
     }
     std::string name = "k" + std::to_string(m_nextName++);
-    PgResult result(PQprepare(m_connection, name.c_str(), sql.c_str(), static_cast<int>(types.size()),
-                              types.empty() ? nullptr : types.data()));
+    PgResult result(PQsendPrepare(m_connection, name.c_str(), sql.c_str(), static_cast<int>(types.size()),
+                                  types.empty() ? nullptr : types.data()) != 0
+                        ? Await()
+                        : nullptr);
     if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
         Fail(result.get(), "prepare", error);
         return nullptr;

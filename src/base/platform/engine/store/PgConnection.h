@@ -93,12 +93,23 @@ public:
     // read it, "/" and the cluster's timeline.
     bool ReadOrigin(std::string& origin, StoreError& error);
 
+    // PQexecPrepared, waiting for the answer as Await does.
+    PgResult ExecPrepared(const std::string& name, int count, const char* const* values, const int* lengths,
+                          const int* formats);
     // Fills error from a failed result (or the connection's failure when there is none).
     bool Fail(const PGresult* result, std::string_view what, StoreError& error) const;
     static EStoreCode MapSqlState(std::string_view state) noexcept;
 
 private:
     PgConnection(PGconn* connection, std::string schema, std::size_t maxCached);
+
+    // The result of what was sent, as PQexec gives it.
+    // While the answer comes the thread looks for more of it without sleeping for up to
+    // kAwaitSpin after the last piece: a large result comes in pieces of 8 KB some 40
+    // microseconds apart, and putting the thread to sleep and waking it for each costs the
+    // database server more than sending the piece (a listing a tenth of its time).
+    PgResult Await();
+    static constexpr std::chrono::microseconds kAwaitSpin{100};
 
     struct CachedStatement
     {

@@ -502,8 +502,8 @@ EStepResult PgStatement::Step(StoreError& error)
             formats[i] = parameter.binary ? 1 : 0;
         }
         PgConnection& connection = *m_transaction->Connection();
-        PgResult result(PQexecPrepared(connection.Handle(), name->c_str(), static_cast<int>(count), values.data(),
-                                       lengths.data(), formats.data(), 0));
+        PgResult result =
+            connection.ExecPrepared(*name, static_cast<int>(count), values.data(), lengths.data(), formats.data());
         const ExecStatusType status = PQresultStatus(result.get());
         if (!result || (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)) {
             connection.Fail(result.get(), "step", error);
