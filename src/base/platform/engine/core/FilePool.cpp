@@ -28,7 +28,7 @@ std::string ObjectColumns(std::string_view folder = "l.folder")
                "o.created, o.modified, o.expires, o.owner, o.modified_by, o.checked_out_by, o.locked_by, o.rights, "
                "o.crc_lo, o.crc_hi, o.original_checksum, o.defect, o.keywords, "
                "o.reference_count, o.referenced_count, o.link_count, ") +
-           std::string(folder) + ", l.name, l.name_key";
+           std::string(folder) + ", l.name";
 }
 
 const char* const kFirstLinkJoin = " JOIN engine_links l ON l.object = o.uuid AND l.position = "
@@ -239,17 +239,14 @@ bool FilePool::ReadAccess(ITransaction& transaction, const CUUID& uuid, std::opt
 }
 
 bool FilePool::ReadRows(ITransaction& transaction, const std::string& sql, const std::vector<StoreValue>& parameters,
-                        std::vector<ObjectRecord>& objects, std::string* lastKey, StoreError& error) const
+                        std::vector<ObjectRecord>& objects, StoreError& error) const
 {
     std::unique_ptr<IStatement> s = m_sql.Query(transaction, sql, parameters, error);
     if (!s)
         return false;
     std::string keywords;
-    // The stored key, not the name folded again: a key an upgrade gave a colliding name differs.
     return s->ForEachRow(error, [&](const IStatement& row) {
         ReadObjectRow(row, objects.emplace_back(), keywords);
-        if (lastKey != nullptr)
-            EngineSql::Text(row, 22, *lastKey);
         return true;
     });
 }
@@ -263,12 +260,12 @@ bool FilePool::ReadObject(ITransaction& transaction, const CUUID& uuid, const CU
         folder.IsNull()
             ? ReadRows(transaction,
                        "SELECT " + ObjectColumns() + " FROM engine_objects o" + kFirstLinkJoin + " WHERE o.uuid = ?1",
-                       {StoreValue::Uuid(uuid)}, rows, nullptr, error)
+                       {StoreValue::Uuid(uuid)}, rows, error)
             : ReadRows(transaction,
                        "SELECT " + ObjectColumns() +
                            " FROM engine_objects o JOIN engine_links l ON l.object = o.uuid AND l.folder = ?2"
                            " WHERE o.uuid = ?1",
-                       {StoreValue::Uuid(uuid), StoreValue::Uuid(folder)}, rows, nullptr, error);
+                       {StoreValue::Uuid(uuid), StoreValue::Uuid(folder)}, rows, error);
     if (!ok)
         return false;
     if (!rows.empty())
@@ -752,10 +749,26 @@ bool FilePool::ReadChildren(ITransaction& transaction, const CUUID& folder, int 
                 " WHERE l.folder = ?1 AND l.name_key > ?2" +
                 conditions + " ORDER BY l.name_key LIMIT ?3",
             {StoreValue::Uuid(folder), StoreValue::Text(afterKey), StoreValue::Int64(static_cast<std::int64_t>(limit))},
-            children, &lastKey, error))
+            children, error))
         return false;
     for (std::size_t i = first; i < children.size(); ++i)
         children[i].folder = folder;
+    lastKey.clear();
+    if (children.size() - first < limit || children.size() == first)
+        return true;
+    // The stored key, not the name folded again: a key an upgrade gave a colliding name
+    // differs. Read apart, as a listing's rows would carry it in vain but for the last.
+    std::unique_ptr<IStatement> key =
+        m_sql.Query(transaction, "SELECT name_key FROM engine_links WHERE folder = ?1 AND object = ?2",
+                    {StoreValue::Uuid(folder), StoreValue::Uuid(children.back().uuid)}, error);
+    if (!key)
+        return false;
+    const EStepResult step = key->Step(error);
+    if (step == EStepResult::error)
+        return false;
+    if (step != EStepResult::row)
+        return error.Set(EStoreCode::damaged, "the link of a listed object is gone from its own listing");
+    EngineSql::Text(*key, 0, lastKey);
     return true;
 }
 
@@ -792,7 +805,7 @@ bool FilePool::ReadByKeyword(ITransaction& transaction, std::int16_t keyword, co
         "SELECT " + ObjectColumns() + " FROM engine_object_keywords w JOIN engine_objects o ON o.uuid = w.object" +
             kFirstLinkJoin + " WHERE w.keyword = ?1 AND w.object > ?2 ORDER BY w.object LIMIT ?3",
         {StoreValue::Int64(keyword), StoreValue::Uuid(afterUuid), StoreValue::Int64(static_cast<std::int64_t>(limit))},
-        objects, nullptr, error);
+        objects, error);
 }
 
 bool FilePool::ReadSubtreePostOrder(ITransaction& transaction, const CUUID& container, const CUUID& parent,

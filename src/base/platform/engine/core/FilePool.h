@@ -28,8 +28,9 @@ public:
     static constexpr std::size_t kMaxNameBytes = NameRules::kMaxObjectName;
     static constexpr std::size_t kMaxKeywords = 20;
     // Rows collected per read transaction by the enumerations, so that a visitor, which may
-    // call the engine again, never runs inside one.
-    static constexpr std::size_t kBatch = 2048;
+    // call the engine again, never runs inside one. Each transaction costs a store over a
+    // connection some round trips, which a batch this large makes a small share of its time.
+    static constexpr std::size_t kBatch = 8192;
     // Rights of "/data": every user works in it.
     static constexpr std::uint16_t kSharedRights = 0x333;
     // Rights of a new object: owner and group read and write, everyone else reads.
@@ -100,9 +101,10 @@ public:
 
     bool ReadAccess(ITransaction& transaction, const CUUID& uuid, std::optional<SAccess>& access,
                     StoreError& error) const;
-    // The columns of a record as ReadRecord reads them (columns 0 to 22), over engine_objects o
-    // and the engine_links l that lists it.
+    // The columns of a record as ReadRecord reads them (kRecordColumns of them), over
+    // engine_objects o and the engine_links l that lists it.
     static std::string RecordColumns();
+    static constexpr int kRecordColumns = 22;
     // The keyword list an object row keeps: the ids in their order, separated by commas.
     static std::string KeywordList(const std::vector<std::int16_t>& keywords);
     // An SQL expression of the keyword list the rows of engine_object_keywords give the object
@@ -223,8 +225,8 @@ public:
                        StoreError& error) const;
 
     // The children of folder whose type passes the selector (an EnumTreeQuery selector), in
-    // name-key order: at most limit rows after afterKey, appended to children. lastKey receives
-    // the name key of the last row read.
+    // name-key order: at most limit rows after afterKey, appended to children. When limit rows
+    // came, lastKey receives the name key of the last (where the next page goes on).
     bool ReadChildren(ITransaction& transaction, const CUUID& folder, int selector, const std::string& afterKey,
                       std::size_t limit, std::vector<ObjectRecord>& children, std::string& lastKey,
                       StoreError& error) const;
@@ -250,7 +252,7 @@ public:
 
 private:
     bool ReadRows(ITransaction& transaction, const std::string& sql, const std::vector<StoreValue>& parameters,
-                  std::vector<ObjectRecord>& objects, std::string* lastKey, StoreError& error) const;
+                  std::vector<ObjectRecord>& objects, StoreError& error) const;
 
     const EngineSql& m_sql;
 };

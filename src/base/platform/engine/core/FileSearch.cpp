@@ -459,9 +459,10 @@ bool FileSearch::ReadCandidates(ITransaction& transaction, const CUUID& afterUui
               " WHERE o.uuid > ?1" +
               m_conditions + " ORDER BY o.uuid LIMIT ?2";
     } else {
-        // Each object with its links in order, or once without one (column 23 tells): the first
-        // row of an object is its record through its first link. Reads up to the batch's last
-        // object. ?3 and ?4 keep their numbers, so the criteria's numbers hold for every statement.
+        // Each object with its links in order, or once without one (the column after the record
+        // tells): the first row of an object is its record through its first link. Reads up to
+        // the batch's last object. ?3 and ?4 keep their numbers, so the criteria's numbers hold
+        // for every statement.
         parameters.push_back(StoreValue::Null());
         parameters.push_back(StoreValue::Null());
         sql = "SELECT " + FilePool::RecordColumns() +
@@ -502,7 +503,7 @@ bool FileSearch::ReadCandidates(ITransaction& transaction, const CUUID& afterUui
             if (!candidates.empty() && candidates.back().uuid == object)
                 return true;
             std::optional<ObjectRecord>& record = records.emplace_back();
-            if (row.ColumnInt64(23) != 0) {
+            if (row.ColumnInt64(FilePool::kRecordColumns) != 0) {
                 FilePool::ReadRecord(row, record.emplace(), scratch);
                 candidates.push_back({object, CUUID(), record->name, record->linkName});
             } else {
