@@ -1330,6 +1330,18 @@ TEST_P(StoreInterfaceTest, EveryKindRoundTripsThroughAColumnOfItsType)
         ASSERT_TRUE(select->Column(0, c.value.IsNull() ? EValueKind::int64 : c.value.Kind(), read, m_error))
             << m_error.message;
         EXPECT_EQ(read, c.value);
+        // The typed readers of the engine's row readers agree (a NULL reads as 0 and "").
+        if (c.value.IsNull() || c.value.Kind() == EValueKind::int64) {
+            EXPECT_EQ(select->ColumnInt64(0), c.value.IsNull() ? 0 : c.value.AsInt64());
+        }
+        if (c.value.IsNull() || c.value.Kind() == EValueKind::text) {
+            std::string text = "stale";
+            select->ColumnText(0, text);
+            EXPECT_EQ(text, c.value.IsNull() ? std::string() : c.value.AsText());
+        }
+        if (c.value.Kind() == EValueKind::uuid) {
+            EXPECT_EQ(select->ColumnUuid(0), c.value.AsUuid());
+        }
         EXPECT_EQ(select->Step(m_error), EStepResult::done);
     }
 }

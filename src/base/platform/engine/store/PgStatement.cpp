@@ -6,6 +6,7 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace kez::engine {
@@ -77,6 +78,28 @@ bool ParseReal(const char* text, int length, double& value) noexcept
     return ec == std::errc() && end == text + length;
 }
 
+// An integer's text as the server writes it ("-" and digits) up to its terminating NUL; false
+// for anything else. Reading to the NUL spares asking libpq for the length.
+bool ParseServerInt64(const char* text, std::int64_t& value) noexcept
+{
+    const bool negative = *text == '-';
+    const char* p = negative ? text + 1 : text;
+    if (*p == '\0')
+        return false;
+    std::uint64_t magnitude = 0;
+    for (; *p != '\0'; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - '0';
+        if (digit > 9 || magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
+            return false;
+        magnitude = magnitude * 10 + digit;
+    }
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+    if (magnitude > limit)
+        return false;
+    value = negative ? static_cast<std::int64_t>(~magnitude + 1) : static_cast<std::int64_t>(magnitude);
+    return true;
+}
+
 int HexDigit(char c) noexcept
 {
     if (c >= '0' && c <= '9')
@@ -111,8 +134,13 @@ bool DecodeUuid(const char* text, int length, CUUID& uuid) noexcept
     if (length != 34 || text[0] != '\\' || text[1] != 'x')
         return false;
     StoreValue::UuidBytes bytes{};
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<std::uint8_t>((HexDigit(text[2 + 2 * i]) << 4) | HexDigit(text[3 + 2 * i]));
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int high = HexDigit(text[2 + 2 * i]);
+        const int low = HexDigit(text[3 + 2 * i]);
+        if (high < 0 || low < 0)
+            return false;
+        bytes[i] = static_cast<std::uint8_t>((high << 4) | low);
+    }
     uuid = StoreValue::FromBytes(bytes);
     return true;
 }
@@ -634,12 +662,17 @@ StoreValue PgStatement::ColumnValue(int index) const
 
 std::int64_t PgStatement::ColumnInt64(int index) const
 {
-    if (!HasColumn(index) || PQgetisnull(m_result.get(), m_row, index))
+    if (!HasColumn(index))
         return 0;
     const EColumnClass kind = m_classes[static_cast<std::size_t>(index)];
+    // A NULL reads as the empty text, which no integer is.
     const char* text = PQgetvalue(m_result.get(), m_row, index);
     std::int64_t value = 0;
-    if (kind == EColumnClass::integer || kind == EColumnClass::numeric)
+    if (kind == EColumnClass::integer)
+        return ParseServerInt64(text, value) ? value : 0;
+    if (*text == '\0' && PQgetisnull(m_result.get(), m_row, index))
+        return 0;
+    if (kind == EColumnClass::numeric)
         return ParseInt64(text, PQgetlength(m_result.get(), m_row, index), value) ? value : 0;
     if (kind == EColumnClass::boolean)
         return text[0] == 't' ? 1 : 0;
@@ -648,13 +681,12 @@ std::int64_t PgStatement::ColumnInt64(int index) const
 
 void PgStatement::ColumnText(int index, std::string& text) const
 {
-    if (!HasColumn(index) || m_classes[static_cast<std::size_t>(index)] != EColumnClass::text ||
-        PQgetisnull(m_result.get(), m_row, index)) {
+    // A NULL reads as the empty text; texts hold no NUL, so their length is their own.
+    if (!HasColumn(index) || m_classes[static_cast<std::size_t>(index)] != EColumnClass::text) {
         text.clear();
         return;
     }
-    text.assign(PQgetvalue(m_result.get(), m_row, index),
-                static_cast<std::size_t>(PQgetlength(m_result.get(), m_row, index)));
+    text.assign(PQgetvalue(m_result.get(), m_row, index));
 }
 
 CUUID PgStatement::ColumnUuid(int index) const
