@@ -3,6 +3,7 @@
 #include "base/platform/engine/store/PgTransaction.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -79,36 +80,45 @@ bool ParseReal(const char* text, int length, double& value) noexcept
 }
 
 // An integer's text as the server writes it ("-" and digits) up to its terminating NUL; false
-// for anything else. Reading to the NUL spares asking libpq for the length.
+// for anything else. Reading to the NUL spares asking libpq for the length; up to 18 digits
+// cannot overflow, so only a longer one is checked.
 bool ParseServerInt64(const char* text, std::int64_t& value) noexcept
 {
     const bool negative = *text == '-';
-    const char* p = negative ? text + 1 : text;
-    if (*p == '\0')
-        return false;
+    const char* const digits = negative ? text + 1 : text;
     std::uint64_t magnitude = 0;
-    for (; *p != '\0'; ++p) {
+    const char* p = digits;
+    for (; p - digits < 18; ++p) {
         const unsigned digit = static_cast<unsigned char>(*p) - '0';
-        if (digit > 9 || magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
-            return false;
+        if (digit > 9)
+            break;
         magnitude = magnitude * 10 + digit;
     }
-    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
-    if (magnitude > limit)
+    if (p == digits)
         return false;
-    value = negative ? static_cast<std::int64_t>(~magnitude + 1) : static_cast<std::int64_t>(magnitude);
-    return true;
+    if (*p == '\0') {
+        value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+        return true;
+    }
+    return ParseInt64(text, static_cast<int>(std::strlen(text)), value);
 }
+
+// The value of each hex digit, -1 for any other character.
+constexpr std::array<std::int8_t, 256> kHexDigits = [] {
+    std::array<std::int8_t, 256> table{};
+    table.fill(-1);
+    for (int c = 0; c < 10; ++c)
+        table[static_cast<std::size_t>('0' + c)] = static_cast<std::int8_t>(c);
+    for (int c = 0; c < 6; ++c) {
+        table[static_cast<std::size_t>('a' + c)] = static_cast<std::int8_t>(10 + c);
+        table[static_cast<std::size_t>('A' + c)] = static_cast<std::int8_t>(10 + c);
+    }
+    return table;
+}();
 
 int HexDigit(char c) noexcept
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return kHexDigits[static_cast<unsigned char>(c)];
 }
 
 // The bytes of a bytea in the hex output form ("\x" and two digits a byte).
@@ -134,13 +144,15 @@ bool DecodeUuid(const char* text, int length, CUUID& uuid) noexcept
     if (length != 34 || text[0] != '\\' || text[1] != 'x')
         return false;
     StoreValue::UuidBytes bytes{};
+    int invalid = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const int high = HexDigit(text[2 + 2 * i]);
         const int low = HexDigit(text[3 + 2 * i]);
-        if (high < 0 || low < 0)
-            return false;
-        bytes[i] = static_cast<std::uint8_t>((high << 4) | low);
+        invalid |= high | low;
+        bytes[i] = static_cast<std::uint8_t>((static_cast<unsigned>(high) << 4) | static_cast<unsigned>(low));
     }
+    if (invalid < 0)
+        return false;
     uuid = StoreValue::FromBytes(bytes);
     return true;
 }
