@@ -5,6 +5,7 @@
 #include "base/abstractdata/RowFilesForVListCtrl.h"
 #include "base/abstractdata/RowFilesForVListCtrlHelper.h"
 #include "base/abstractdata/VListCtrlColorInfo.h"
+#include "base/platform/engine/core/FilePool.h"
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/serverdata/ServerAttachment.h"
 #include "base/servers/KezDbServer.h"
@@ -205,14 +206,15 @@ TEST_F(ExploreViewTest, TheExplorersRefreshReloadsTheListAndTheTree)
 TEST_F(ExploreViewTest, ARefreshWhoseEnumerationFailsPartWayKeepsTheListAndSaysSo)
 {
     // More files than the engine reads in one batch, so the session can go between batches.
+    constexpr std::size_t kFiles = kez::engine::FilePool::kBatch + 52;
     const CUUID folder = AddContainer(CUUID(), "partial", 1);
     AddContainer(folder, "inner", 1);
-    const std::vector<CUUID> files = AddManyFiles(folder, 2100, "f");
+    const std::vector<CUUID> files = AddManyFiles(folder, static_cast<int>(kFiles), "f");
     ASSERT_TRUE(Load(folder));
     const std::vector<std::wstring> before = Names();
-    ASSERT_EQ(before.size(), 2101u);
+    ASSERT_EQ(before.size(), kFiles + 1);
     view->SelectObject(files.back());
-    const CRowForVListCtrl* selectedRow = Row(L"f2099.scn");
+    const CRowForVListCtrl* selectedRow = Row(L"f" + std::to_wstring(kFiles - 1) + L".scn");
     ASSERT_NE(selectedRow, nullptr);
 
     // An administrator disconnects the list's session once the first objects are read.
@@ -231,7 +233,7 @@ TEST_F(ExploreViewTest, ARefreshWhoseEnumerationFailsPartWayKeepsTheListAndSaysS
     ASSERT_TRUE(disconnected);
 
     EXPECT_EQ(Names(), before);
-    EXPECT_EQ(view->GetFileCount(), 2100u);
+    EXPECT_EQ(view->GetFileCount(), kFiles);
     EXPECT_EQ(view->GetFolderCount(), 1u);
     std::vector<CRowFiles*> selected;
     CRowFilesForVListCtrlHelper::GetSelectedRowFiles(view->GetListCtrl(), selected);
