@@ -105,9 +105,9 @@ private:
 
     // The result of what was sent, as PQexec gives it.
     // While the answer comes the thread looks for more of it without sleeping for up to
-    // kAwaitSpin after the last piece: a large result comes in pieces of 8 KB some 40
+    // kAwaitSpin after the last chunk: a large result comes in chunks of 8 KB some 40
     // microseconds apart, and putting the thread to sleep and waking it for each costs the
-    // database server more than sending the piece (a listing a tenth of its time).
+    // database server more than sending the chunk (a listing a tenth of its time).
     PgResult Await();
     static constexpr std::chrono::microseconds kAwaitSpin{100};
 
