@@ -19,6 +19,7 @@
 // PostgreSQL installed it measures
 // nothing and says so.
 
+#include "support/BenchEngineSide.h"
 #include "support/BenchKeywordChanges.h"
 #include "support/BenchKeywordWatcher.h"
 #include "support/BenchMedian.h"
@@ -53,7 +54,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -63,15 +63,18 @@
 namespace {
 
 using namespace std::chrono_literals;
-using kez::engine::EnumTreeQuery;
-using kez::engine::IServerEngine;
 using kez::engine::NewFileRecord;
 using kez::engine::ObjectRecord;
 using kez::engine::ServerConnector;
-using kez::engine::SessionId;
 using kez::test::PeerProcess;
 using DBERROR = CVDBConstants::DBERROR;
 using Clock = std::chrono::steady_clock;
+using kez::bench::EnumTreeMs;
+using kez::bench::Ms;
+using kez::bench::Percentile;
+using kez::bench::RandomPassword;
+using kez::bench::Verdict;
+using SSide = kez::bench::SEngineSide;
 
 constexpr std::uint16_t kPort = 19396;
 // The naming service the consoles reach serve through.
@@ -99,21 +102,6 @@ bool g_analyze = false;
 std::filesystem::path g_root;
 std::string g_password;
 
-double Ms(Clock::time_point start, Clock::time_point end)
-{
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-// The value below which the fraction of the sorted values lies.
-double Percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto at = static_cast<std::size_t>(static_cast<double>(values.size()) * fraction);
-    return values[std::min(values.size() - 1, at)];
-}
-
 double Sum(const std::vector<double>& values)
 {
     double sum = 0;
@@ -121,47 +109,6 @@ double Sum(const std::vector<double>& values)
         sum += value;
     return sum;
 }
-
-std::string RandomPassword()
-{
-    std::random_device device;
-    const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string password;
-    for (int i = 0; i < 24; ++i)
-        password += digits[device() % (sizeof digits - 1)];
-    return password;
-}
-
-const char* Verdict(bool met)
-{
-    return met ? "met" : "MISSED";
-}
-
-// An engine and an Administrator's session on it.
-struct SSide
-{
-    std::shared_ptr<IServerEngine> engine;
-    SessionId session = 0;
-
-    bool Login(std::string& failure)
-    {
-        kez::engine::SessionOpenRequest request;
-        request.appName = "bench";
-        kez::engine::UserRecord user;
-        DBERROR error;
-        if (engine->OpenSession(request, session, error) &&
-            engine->Login(session, "Administrator", g_password, user, error))
-            return true;
-        failure = error.GetText();
-        return false;
-    }
-    void Close()
-    {
-        if (engine)
-            engine->CloseSession(session, true);
-        engine.reset();
-    }
-};
 
 // The folders of one server: the listed one of N files and the one the single calls fill.
 struct SFolders
@@ -201,7 +148,7 @@ bool MakeServer(const std::string& server, const std::string& store, SFolders& f
         failure = error.GetText();
         return false;
     }
-    if (!side.Login(failure))
+    if (!side.Login(g_password, failure))
         return false;
     bool ok =
         side.engine->AddContainer(side.session, CUUID(), "enum", ObjectRecord::kTypeFolder, folders.listed, error) &&
@@ -319,40 +266,16 @@ private:
 
 // EnumTree -----------------------------------------------------------------------------------------
 
-bool Consume(const ObjectRecord& record)
-{
-    std::uint64_t sum = record.size + static_cast<std::uint64_t>(record.modified) + record.name.size() +
-                        record.linkName.size() + record.type;
-    benchmark::DoNotOptimize(sum);
-    return true;
-}
-
-double EnumTreeMs(SSide& side, const CUUID& folder, std::string& failure)
-{
-    EnumTreeQuery query;
-    query.parent = folder;
-    query.selector = EnumTreeQuery::kFiles;
-    int count = 0;
-    DBERROR error;
-    const auto start = Clock::now();
-    const bool ok = side.engine->EnumTree(side.session, query, Consume, count, error);
-    const double ms = Ms(start, Clock::now());
-    if (ok && static_cast<std::size_t>(count) == g_nFiles)
-        return ms;
-    failure = ok ? "another number of files listed: " + std::to_string(count) : error.GetText();
-    return -1;
-}
-
 bool MeasureEnumTree(SSide sides[2], const SFolders folders[2], std::vector<double> ms[2], std::string& failure)
 {
     // One untimed listing each, so that both stores read the folder from a warm cache.
     for (int s = 0; s < 2; ++s)
-        if (EnumTreeMs(sides[s], folders[s].listed, failure) < 0)
+        if (EnumTreeMs(sides[s], folders[s].listed, g_nFiles, failure) < 0)
             return false;
     for (std::size_t i = 0; i < g_nIterations; ++i) {
         for (int k = 0; k < 2; ++k) {
             const int s = (static_cast<int>(i) + k) % 2;
-            const double t = EnumTreeMs(sides[s], folders[s].listed, failure);
+            const double t = EnumTreeMs(sides[s], folders[s].listed, g_nFiles, failure);
             if (t < 0)
                 return false;
             ms[s].push_back(t);
@@ -523,7 +446,7 @@ int Run()
             std::fprintf(stderr, "no %s engine: %s\n", kSideNames[s], error.GetText().c_str());
             return 1;
         }
-        if (!sides[s].Login(failure)) {
+        if (!sides[s].Login(g_password, failure)) {
             std::fprintf(stderr, "no %s session: %s\n", kSideNames[s], failure.c_str());
             return 1;
         }

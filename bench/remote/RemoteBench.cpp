@@ -17,6 +17,7 @@
 // (KEZ_BENCH_ITERATIONS, 5), S from --consoles=S (KEZ_BENCH_CONSOLES, 20). The server is made
 // with the engine's bulk AddFiles in a temporary folder removed at the end.
 
+#include "support/BenchEngineSide.h"
 #include "support/BenchKeywordChanges.h"
 #include "support/BenchKeywordWatcher.h"
 #include "support/BenchMedian.h"
@@ -42,7 +43,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -52,14 +52,18 @@ namespace {
 
 using namespace std::chrono_literals;
 using kez::engine::EnumTreeQuery;
-using kez::engine::IServerEngine;
 using kez::engine::NewFileRecord;
 using kez::engine::ObjectRecord;
 using kez::engine::ServerConnector;
-using kez::engine::SessionId;
 using kez::test::PeerProcess;
 using DBERROR = CVDBConstants::DBERROR;
 using Clock = std::chrono::steady_clock;
+using kez::bench::EnumTreeMs;
+using kez::bench::Ms;
+using kez::bench::Percentile;
+using kez::bench::RandomPassword;
+using kez::bench::Verdict;
+using SSide = kez::bench::SEngineSide;
 
 constexpr const char* kServer = "Bench";
 constexpr std::uint16_t kPort = 19396;
@@ -81,62 +85,6 @@ std::size_t g_nIterations = 5;
 std::size_t g_nConsoles = 20;
 std::filesystem::path g_root;
 std::string g_password;
-
-double Ms(Clock::time_point start, Clock::time_point end)
-{
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-// The value below which the fraction of the sorted values lies.
-double Percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto at = static_cast<std::size_t>(static_cast<double>(values.size()) * fraction);
-    return values[std::min(values.size() - 1, at)];
-}
-
-std::string RandomPassword()
-{
-    std::random_device device;
-    const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string password;
-    for (int i = 0; i < 24; ++i)
-        password += digits[device() % (sizeof digits - 1)];
-    return password;
-}
-
-const char* Verdict(bool met)
-{
-    return met ? "met" : "MISSED";
-}
-
-// An engine and an Administrator's session on it.
-struct SSide
-{
-    std::shared_ptr<IServerEngine> engine;
-    SessionId session = 0;
-
-    bool Login(std::string& failure)
-    {
-        kez::engine::SessionOpenRequest request;
-        request.appName = "bench";
-        kez::engine::UserRecord user;
-        DBERROR error;
-        if (engine->OpenSession(request, session, error) &&
-            engine->Login(session, "Administrator", g_password, user, error))
-            return true;
-        failure = error.GetText();
-        return false;
-    }
-    void Close()
-    {
-        if (engine)
-            engine->CloseSession(session, true);
-        engine.reset();
-    }
-};
 
 // The server ---------------------------------------------------------------------------------------
 
@@ -164,7 +112,7 @@ bool MakeServer(SSide& embedded, CUUID& folder, std::string& failure)
         failure = error.GetText();
         return false;
     }
-    if (!embedded.Login(failure))
+    if (!embedded.Login(g_password, failure))
         return false;
     if (!embedded.engine->AddContainer(embedded.session, CUUID(), "enum", ObjectRecord::kTypeFolder, folder, error)) {
         failure = error.GetText();
@@ -183,42 +131,16 @@ bool MakeServer(SSide& embedded, CUUID& folder, std::string& failure)
 
 // EnumTree -----------------------------------------------------------------------------------------
 
-// What a folder listing does with each record: looks at the fields a row shows.
-bool Consume(const ObjectRecord& record)
-{
-    std::uint64_t sum = record.size + static_cast<std::uint64_t>(record.modified) + record.name.size() +
-                        record.linkName.size() + record.type;
-    benchmark::DoNotOptimize(sum);
-    return true;
-}
-
-// One listing of the folder's files in ms; a negative value when it failed.
-double EnumTreeMs(SSide& side, const CUUID& folder, std::string& failure)
-{
-    EnumTreeQuery query;
-    query.parent = folder;
-    query.selector = EnumTreeQuery::kFiles;
-    int count = 0;
-    DBERROR error;
-    const auto start = Clock::now();
-    const bool ok = side.engine->EnumTree(side.session, query, Consume, count, error);
-    const double ms = Ms(start, Clock::now());
-    if (ok && static_cast<std::size_t>(count) == g_nFiles)
-        return ms;
-    failure = ok ? "another number of files listed: " + std::to_string(count) : error.GetText();
-    return -1;
-}
-
 bool MeasureEnumTree(SSide sides[2], const CUUID& folder, std::vector<double> ms[2], std::string& failure)
 {
     // One untimed listing each, so that both processes read the folder from a warm cache.
     for (int s = 0; s < 2; ++s)
-        if (EnumTreeMs(sides[s], folder, failure) < 0)
+        if (EnumTreeMs(sides[s], folder, g_nFiles, failure) < 0)
             return false;
     for (std::size_t i = 0; i < g_nIterations; ++i) {
         for (int k = 0; k < 2; ++k) {
             const int s = (static_cast<int>(i) + k) % 2;
-            const double t = EnumTreeMs(sides[s], folder, failure);
+            const double t = EnumTreeMs(sides[s], folder, g_nFiles, failure);
             if (t < 0)
                 return false;
             ms[s].push_back(t);
@@ -384,7 +306,7 @@ int Run()
         std::fprintf(stderr, "no remote engine: %s\n", error.GetText().c_str());
         return 1;
     }
-    if (!sides[1].Login(failure)) {
+    if (!sides[1].Login(g_password, failure)) {
         std::fprintf(stderr, "no remote session: %s\n", failure.c_str());
         return 1;
     }

@@ -2,6 +2,8 @@
 
 #include "FileTypes.h"
 
+#include "base/platform/engine/core/FileDescriptor.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -29,24 +31,6 @@ std::string Describe(const DBERROR& error)
 {
     return error.GetText() + " (error " + std::to_string(error.GetCode()) + ")";
 }
-
-// Closes the descriptor on every path out.
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const noexcept { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 } // namespace
 
@@ -134,7 +118,7 @@ bool LocalImport::Plan(const fs::path& local, std::vector<SEntry>& plan, SResult
 bool LocalImport::ImportFile(const SEntry& entry, const CUUID& folder, SResult& result)
 {
     // O_NONBLOCK: a file replaced by a pipe since the walk must not stall the import.
-    const FileDescriptor fd(::open(entry.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const engine::FileDescriptor fd(::open(entry.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.Get() < 0) {
         Fail(result, "cannot read " + Quoted(entry.path) + ": " + std::strerror(errno));
         return false;
