@@ -7,6 +7,7 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -343,6 +344,25 @@ bool EngineService::Bind(const grpc::ServerContext& context, const std::string& 
     return true;
 }
 
+void EngineService::EndConnectionsOf(const std::string& server, const char* why)
+{
+    std::vector<std::shared_ptr<SLink>> links;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [id, link] : m_links) {
+            const bool holds =
+                std::any_of(link->sessions.begin(), link->sessions.end(), [&](const std::string& handle) {
+                    const auto found = m_sessions.find(handle);
+                    return found != m_sessions.end() && found->second->engine->GetServerName() == server;
+                });
+            if (holds)
+                links.push_back(link);
+        }
+    }
+    for (const auto& link : links)
+        EndLink(link, why);
+}
+
 void EngineService::EndLink(const std::shared_ptr<SLink>& link, const char* why)
 {
     std::vector<std::shared_ptr<SSession>> sessions;
@@ -609,6 +629,13 @@ grpc::Status EngineService::OpenServer(grpc::ServerContext* context, const OpenS
         reply->set_port(engine->GetPort());
         ToProto(engine->GetServerVersion(), *reply->mutable_version());
         reply->set_type(engine->GetServerType());
+        if (m_options.failoverPeers) {
+            for (const auto& [host, port] : m_options.failoverPeers(engine->GetServerName())) {
+                auto& peer = *reply->add_failover();
+                peer.set_host(host);
+                peer.set_port(port);
+            }
+        }
     } else if (!error.IsError()) {
         EngineError::Fail(error, EngineError::errCantOpenRead, "there is no server '" + request->server() + "'");
     }

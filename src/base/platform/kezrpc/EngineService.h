@@ -51,6 +51,10 @@ public:
         Lister list;
         // Events a connection may have queued before it is given up.
         std::size_t maxQueuedEvents = 65536;
+        // The other serves of a server, in the order its clients try them once this one is lost
+        // (OpenServer's answer tells them); none by default, and none for a server whose data
+        // this process alone holds.
+        std::function<std::vector<std::pair<std::string, std::uint16_t>>(const std::string& server)> failoverPeers;
         // Where uploads are spooled (a private folder is made in it) and how large one may be.
         std::filesystem::path spoolFolder;
         std::uint64_t maxUploadBytes = std::uint64_t{8} << 30;
@@ -83,6 +87,9 @@ public:
     // Ends every connection: its event stream ends and its sessions end on the server. The
     // service answers nothing afterwards.
     void Shutdown();
+    // Ends every connection that holds a session of the server, as Shutdown ends them all: its
+    // clients then go to another serve of it. why is logged.
+    void EndConnectionsOf(const std::string& server, const char* why);
     // Connections attached now (for tests and the log).
     std::size_t ConnectionCount() const;
 

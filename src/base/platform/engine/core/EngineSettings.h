@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kez::engine {
@@ -40,6 +41,12 @@ struct EngineSettings
     std::chrono::seconds taskRunGrace{60};
     // The host written into session rows; empty for this machine's name.
     std::string hostName;
+    // A server kept in PostgreSQL whose database cannot be written for this long (its primary
+    // lost and no other taken over) ends its sessions and tells onStoreFailure its name, so that
+    // their clients go to another serve; zero: the sessions wait for the database however long
+    // it takes.
+    std::chrono::milliseconds storeFailureTimeout{0};
+    std::function<void(const std::string& serverName)> onStoreFailure;
 };
 
 } // namespace kez::engine
