@@ -1,21 +1,13 @@
 #pragma once
 
-// The records of the client library's callbacks that the embedded engine does not make yet
-// (a change of server, a deploy reconnection, questions while deleting). The connections
-// already answer them, so a library that makes them finds the console ready.
+// The records of the client library's callbacks that the engine does not make yet (questions
+// while deleting). The connections already answer them, so a library that makes them finds the
+// console ready.
 
 #include "base/platform/dbcommon/UUID.h"
 
 #include <cstdint>
 #include <string>
-
-// Why the library moved a session to another server. The console only passes the value on.
-enum ESrvChng : std::uint32_t
-{
-    eSrvChngNone = 0,
-    eSrvChngDeployReconnect = 1,
-    eSrvChngFailover = 2,
-};
 
 // What the library asks about one object while it deletes.
 struct DELETEFILEINFO

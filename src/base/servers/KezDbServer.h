@@ -112,8 +112,8 @@ protected:
     void OnMessage(const char* message, const char* sender) override;
     void OnCommandAnswer(const char* sender, const char* answer) override;
     void OnUpdateInDBEngine(const SUpdateInDBEngine& update) override;
-    // No slot in the library yet: never called by it. An Info row, then the receivers hear it.
-    virtual void OnServerChanged(ESrvChng change);
+    // An Info row, then the receivers hear it.
+    void OnServerChanged(ESrvChng change) override;
     // A login connection also answers kCheckServerChanged while the library's session state
     // says so.
     int OnCheckServer(const char* serverName, const char* namingServiceName) override;

@@ -127,11 +127,11 @@ protected:
 
     // An Error row, "{<connection>} " and the formatted text; nothing for an empty text.
     void OnError(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+    // An Info row naming the server now used; the row's hand-over answers.
+    bool OnFailover(int mode) override;
     // The library has no slot for the callbacks below yet, so it never calls them; they answer
     // as the library expects once it does.
     virtual void OnEvent() {}
-    // An Info row naming the server now used; the row's hand-over answers.
-    virtual bool OnFailover(int mode);
     virtual void OnTraceMessage(const char* format, ...) __attribute__((format(printf, 2, 3))) {}
     // kCheckServerChanged when a deploy replication session is told other names than its own:
     // the registered server of this display name hears of it, once in its life.

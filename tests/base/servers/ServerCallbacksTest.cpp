@@ -90,13 +90,13 @@ TEST(ServerCallbacksTest, FailoverAndServerChangeLogWhereTheSessionNowIs)
     EXPECT_TRUE(changes.Records().empty()) << "a failover distributes nothing";
 
     shell.Clear();
-    server.OnServerChanged(eSrvChngDeployReconnect);
+    server.OnServerChanged(eSrvChngSwitched);
     ASSERT_EQ(shell.Rows().size(), 1u);
     EXPECT_EQ(shell.Rows()[0].cause, L"[250] deploy-reconnect to .:0");
     EXPECT_EQ(shell.Rows()[0].level, CKezDbServerBase::kLogInfo);
     ASSERT_EQ(changes.Records().size(), 1u);
     EXPECT_EQ(changes.Records()[0].server, &server);
-    EXPECT_EQ(changes.Records()[0].change, static_cast<std::uint32_t>(eSrvChngDeployReconnect));
+    EXPECT_EQ(changes.Records()[0].change, static_cast<std::uint32_t>(eSrvChngSwitched));
     EXPECT_FALSE(changes.Records()[0].detected);
     EXPECT_FALSE(server.IsServerChangeReported()) << "only a detected change counts";
     server.UnRegister(&changes);
@@ -344,7 +344,7 @@ TEST_F(ServerCallbacksEngineTest, AnOpenedConnectionNamesItsOwnServer)
     ASSERT_TRUE(opened->OpenServerAny(L"Studio", L"localhost", kPort));
     m_shell.Clear();
     EXPECT_TRUE(opened->OnFailover(1));
-    opened->OnServerChanged(eSrvChngFailover);
+    opened->OnServerChanged(eSrvChngSwitched);
     opened->OnError("[405] no server %s", "Vault@PC09");
     const std::vector<SLoggedRow> rows = m_shell.Rows();
     ASSERT_EQ(rows.size(), 3u);

@@ -1,5 +1,6 @@
 #include "base/platform/kezdbi/KezDbI.h"
 
+#include "base/platform/kezdbi/KezDbIFailover.h"
 #include "base/platform/kezrpc/EngineConnector.h"
 
 #include "base/platform/engine/core/NamingService.h"
@@ -148,13 +149,13 @@ CKezDbI::CKezDbI(const char* name, const char* host, std::uint16_t port, eSessio
                  eSessionAccess access, eReceiveNotification mask, bool flag, std::uint32_t failSafeMs,
                  std::uint32_t furtherValue)
     : m_priority(priority), m_access(access), m_mask(mask), m_flag(flag), m_failSafeMs(failSafeMs),
-      m_furtherValue(furtherValue)
+      m_furtherValue(furtherValue), m_failover(std::make_unique<SFailover>())
 {
     if (name != nullptr && *name != '\0' && host != nullptr && *host != '\0')
         OpenServerAny(name, host, port);
 }
 
-CKezDbI::CKezDbI(const CKezDbI& other) : CVDBConstants(other)
+CKezDbI::CKezDbI(const CKezDbI& other) : CVDBConstants(other), m_failover(std::make_unique<SFailover>())
 {
     std::lock_guard lock(other.m_mutex);
     m_priority = other.m_priority;
@@ -178,6 +179,7 @@ CKezDbI::~CKezDbI()
 
 void CKezDbI::Close()
 {
+    StopFailover();
     std::shared_ptr<IServerEngine> engine;
     SessionId session = 0;
     bool endOnServer = true;
@@ -190,6 +192,7 @@ void CKezDbI::Close()
         m_loggedIn = false;
         m_user = CVDBUser();
         m_deployInfo.reset();
+        WipeCredentials();
     }
     // Outside the lock: a callback that is running may be waiting for it.
     if (engine)
@@ -199,6 +202,7 @@ void CKezDbI::Close()
 
 void CKezDbI::EndCallbacks()
 {
+    StopFailover();
     std::shared_ptr<IServerEngine> engine;
     SessionId session = 0;
     {
@@ -231,6 +235,8 @@ void CKezDbI::CSink::OnMessage(const std::string& text, const std::string& sende
 
 void CKezDbI::CSink::OnConnectionLost()
 {
+    if (m_owner.BeginFailover())
+        return;
     m_owner.OnConnectionLost();
 }
 
@@ -452,7 +458,10 @@ bool CKezDbI::OpenServerAny(const char* serverName, const char* namingService, s
         SetLastError(error);
         return false;
     }
-    return OpenOn(engine, serverName, namingService, port);
+    if (!OpenOn(engine, serverName, namingService, port))
+        return false;
+    SetEndpoints(engine, nullptr);
+    return true;
 }
 
 bool CKezDbI::openServer(const CKezDbI* other)
@@ -475,7 +484,10 @@ bool CKezDbI::openServer(const CKezDbI* other)
     std::lock_guard lock(m_mutex);
     if (m_engine)
         return Fail(EngineError::errInvalidArgument, "invalid argument to function: the session is open already");
-    return OpenOn(engine, serverName, namingService, port);
+    if (!OpenOn(engine, serverName, namingService, port))
+        return false;
+    SetEndpoints(engine, other);
+    return true;
 }
 
 bool CKezDbI::OpenOn(const std::shared_ptr<IServerEngine>& engine, const std::string& serverName,
@@ -512,7 +524,8 @@ bool CKezDbI::IsOpen() const
 
 bool CKezDbI::LoginWith(const std::function<bool(IServerEngine&, SessionId, DBERROR&, CVDBUser&)>& login)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    AwaitFailover(lock);
     if (!m_engine)
         return Fail(EngineError::errSessionNotActive, "session not active: the session is not open");
     if (m_loggedIn && m_engine->IsSessionActive(m_session))
@@ -537,6 +550,7 @@ bool CKezDbI::Login(const char* userName, const char* password, bool flag)
         if (!engine.Login(session, name, plain, record, error))
             return false;
         user = CEngineRecords::ToUser(record);
+        KeepCredentials(false, 0, name, plain);
         return true;
     });
 }
@@ -549,15 +563,18 @@ bool CKezDbI::Login(int userId, const char* password, bool flag)
         if (!engine.Login(session, userId, plain, record, error))
             return false;
         user = CEngineRecords::ToUser(record);
+        KeepCredentials(true, userId, {}, plain);
         return true;
     });
 }
 
 bool CKezDbI::Logout()
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    AwaitFailover(lock);
     if (!m_engine)
         return Fail(EngineError::errSessionNotActive, "session not active: the session is not open");
+    WipeCredentials();
     DBERROR error;
     if (!m_engine->Logout(m_session, error)) {
         SetLastError(error);
@@ -634,13 +651,23 @@ std::string CKezDbI::GetActualServerName() const
 std::string CKezDbI::GetActualNameServerName() const
 {
     std::lock_guard lock(m_mutex);
-    return m_engine ? m_namingService : std::string();
+    if (!m_engine)
+        return {};
+    const SFailover& failover = *m_failover;
+    return failover.current != 0 && failover.current < failover.endpoints.size()
+               ? failover.endpoints[failover.current].host
+               : m_namingService;
 }
 
 std::uint32_t CKezDbI::GetActualPortNumber() const
 {
     std::lock_guard lock(m_mutex);
-    return m_engine ? m_port : 0;
+    if (!m_engine)
+        return 0;
+    const SFailover& failover = *m_failover;
+    return failover.current != 0 && failover.current < failover.endpoints.size()
+               ? failover.endpoints[failover.current].port
+               : m_port;
 }
 
 bool CKezDbI::IsNameServer(const char* namingService) const
@@ -720,7 +747,8 @@ bool CKezDbI::SendCommand(int sessionId, const char* text, const char* unused)
 
 bool CKezDbI::GetEngineSession(std::shared_ptr<IServerEngine>& engine, SessionId& session) const
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    AwaitFailover(lock);
     if (!m_engine)
         return Fail(EngineError::errSessionNotActive, "session not active: the session is not open");
     engine = m_engine;

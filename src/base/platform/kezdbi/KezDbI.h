@@ -26,6 +26,17 @@ namespace kez::engine {
 class IServerEngine;
 }
 
+// What OnServerChanged tells: the session moved to another serve of its server or back, no
+// serve took it within the fail-safe time-out, or it stayed where it was, being locked on its
+// server.
+enum ESrvChng : std::uint32_t
+{
+    eSrvChngNone = 0,
+    eSrvChngSwitched = 1,
+    eSrvChngFailed = 2,
+    eSrvChngIgnored = 3,
+};
+
 // A session of the client library with one server: opened through a naming service (or from
 // another open session), then logged in. Every call on one session is serialised by the
 // session; the callbacks (OnChanged, OnConnectionLost) come on the library's own threads,
@@ -153,6 +164,9 @@ public:
     std::string GetActualServerName() const;
     std::string GetActualNameServerName() const;
     std::uint32_t GetActualPortNumber() const;
+    // While the session runs on another serve of its server, the actual naming service and
+    // port are that serve's.
+    //
     // Whether the session was reached through that naming service ("LOCALHOST" and "127.0.0.1"
     // are one).
     bool IsNameServer(const char* namingService) const;
@@ -335,11 +349,12 @@ public:
     bool IsDeployMainServer() const;
     // Whether other is connected to this server's deploy partner.
     bool IsDeployPartner(const CKezDbI* other) const;
-    // Whether the connection runs on the replication partner of its server. A standalone
-    // server has nothing to redirect to: false, and state, when given, is left as the caller
-    // preset it.
+    // A server whose serve names other serves of it (the same data) has those as its partners:
+    // GetDeployPartnerInfo then tells the one the session last moved to or from (the first other
+    // before any move), and the session is redirected while it runs on another serve than its
+    // naming service's own. state, when given, is left as the caller preset it.
     bool IsRedirected(CLUSTER_STATE* state = nullptr) const;
-    bool IsRedirectedToDeployPartner() const { return false; }
+    bool IsRedirectedToDeployPartner() const;
 
     // The last error: the leading code, or with a kind from 1 to 4 that detail code.
     int GetLastError() const;
@@ -398,6 +413,16 @@ protected:
     // notification log or the heartbeat failed) and "[501] %s: %s" (the server's database is
     // gone) take the server's name and the detail.
     virtual void OnError(const char* format, ...) __attribute__((format(printf, 2, 3))) {}
+    // Failover. When the connection to the serve of a server that has other serves is lost, the
+    // library opens the session again on the next of them (the naming service's own last),
+    // round after round until the fail-safe time-out, and logs in again as before with the
+    // password it keeps for that from login to logout. Calls made meanwhile wait for it. Then
+    // OnFailover(1) and OnServerChanged(eSrvChngSwitched); without a serve in time
+    // OnServerChanged(eSrvChngFailed) and OnConnectionLost. A session locked on its server does
+    // not move: OnServerChanged(eSrvChngIgnored) and OnConnectionLost. A session lost on its
+    // server alone (disconnected, expired) stays lost.
+    virtual bool OnFailover(int mode) { return true; }
+    virtual void OnServerChanged(ESrvChng change) {}
     void EndCallbacks();
 
 private:
@@ -418,6 +443,8 @@ private:
         CKezDbI& m_owner;
     };
 
+    struct SFailover; // KezDbIFailover.h
+
     bool Fail(int code, const std::string& text) const;
     // Whether uuid names an object; the top level does not, and fails as an invalid argument.
     bool NamesObject(const CUUID& uuid) const;
@@ -433,6 +460,19 @@ private:
     bool FetchDeployInfo(DBERROR& error) const;
     // The kept record, asked for first when there is none.
     kez::engine::ClusterRecord DeployInfo() const;
+    // Failover (KezDbIFailover.cpp). Under m_mutex: the server's serves for a session just
+    // opened on engine (or as other's), and the credentials kept for a login that succeeded.
+    void SetEndpoints(const std::shared_ptr<kez::engine::IServerEngine>& engine, const CKezDbI* other);
+    void KeepCredentials(bool byId, int userId, const std::string& userName, const std::string& password);
+    void WipeCredentials();
+    // From the sink, when the session is lost: whether a failover takes the loss over.
+    bool BeginFailover();
+    void RunFailovers();
+    void RunFailover(const std::shared_ptr<kez::engine::IServerEngine>& lost, kez::engine::SessionId lostSession);
+    // Ends a failover that runs and the thread of failovers (not from that thread itself).
+    void StopFailover();
+    // Under m_mutex (held by lock): waits while a failover runs, at most until its end.
+    void AwaitFailover(std::unique_lock<std::mutex>& lock) const;
 
     mutable std::mutex m_mutex;
     std::uint32_t m_priority;
@@ -459,6 +499,7 @@ private:
     CUUID m_root;
     // What FetchDeployInfo last received; none after a close.
     mutable std::optional<kez::engine::ClusterRecord> m_deployInfo;
+    std::unique_ptr<SFailover> m_failover;
 
     mutable std::mutex m_errorMutex;
     mutable DBERROR m_lastError;

@@ -1,4 +1,5 @@
 #include "base/platform/kezdbi/KezDbI.h"
+#include "base/platform/kezdbi/KezDbIFailover.h"
 
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/ServerEngine.h"
@@ -62,6 +63,15 @@ CVDBConstants::CLUSTER_STATE CKezDbI::ClusterState() const
 
 CKezDbI::SDeployPartnerInfo CKezDbI::GetDeployPartnerInfo() const
 {
+    {
+        std::lock_guard lock(m_mutex);
+        const SFailover& failover = *m_failover;
+        if (m_engine && failover.CanFailOver()) {
+            const std::size_t partner = failover.partner.value_or(1);
+            if (partner < failover.endpoints.size())
+                return {m_serverName, failover.endpoints[partner].host, failover.endpoints[partner].port};
+        }
+    }
     ClusterRecord info = DeployInfo();
     return {std::move(info.partnerServer), std::move(info.partnerHost), info.partnerPort};
 }
@@ -84,11 +94,4 @@ bool CKezDbI::IsDeployPartner(const CKezDbI* other) const
     return !partner.host.empty() && other->GetActualServerName() == partner.serverName &&
            other->IsNameServer(partner.host.c_str()) &&
            (partner.namingServicePort == 0 || other->GetActualPortNumber() == partner.namingServicePort);
-}
-
-bool CKezDbI::IsRedirected(CLUSTER_STATE* state) const
-{
-    // Sessions stay on the server they opened: none is redirected, so state keeps its preset.
-    static_cast<void>(state);
-    return false;
 }

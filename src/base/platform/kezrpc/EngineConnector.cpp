@@ -6,6 +6,7 @@
 #include "base/platform/kezrpc/EngineService.h"
 #include "base/platform/kezrpc/RemoteServerEngine.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -18,6 +19,13 @@ namespace {
 std::mutex g_mutex;
 EngineConnector::TrustSource g_trust;
 std::map<std::string, SEndpoint> g_routes; // by naming-service folder name
+// The other serves of servers, by naming-service folder name and server name.
+std::map<std::string, std::vector<std::pair<std::string, std::uint16_t>>> g_peers;
+
+std::string PeersKey(std::string_view namingService, std::string_view serverName)
+{
+    return NamingService::FolderName(namingService) + '\n' + std::string(serverName);
+}
 } // namespace
 
 bool EngineConnector::IsEmbedded(std::string_view namingService)
@@ -88,7 +96,84 @@ bool EngineConnector::Connect(std::string_view namingService, std::string_view s
         return false;
     if (embedded)
         return engine::ServerConnector::Connect(namingService, serverName, port, engine, error);
-    return RemoteServerEngine::Connect(endpoint, std::string(serverName), port, engine, error);
+    if (!RemoteServerEngine::Connect(endpoint, std::string(serverName), port, engine, error))
+        return false;
+    LearnPeers(namingService, serverName, *engine, true);
+    return true;
+}
+
+bool EngineConnector::ConnectAt(std::string_view namingService, const SEndpoint& endpoint, std::string_view serverName,
+                                std::uint16_t port, std::chrono::system_clock::time_point deadline,
+                                std::shared_ptr<engine::IServerEngine>& engine, DBERROR& error)
+{
+    if (!RemoteServerEngine::Connect(endpoint, std::string(serverName), port, engine, error, deadline))
+        return false;
+    LearnPeers(namingService, serverName, *engine, false);
+    return true;
+}
+
+void EngineConnector::LearnPeers(std::string_view namingService, std::string_view serverName,
+                                 const engine::IServerEngine& engine, bool replace)
+{
+    const auto* remote = dynamic_cast<const RemoteServerEngine*>(&engine);
+    if (remote == nullptr)
+        return;
+    std::lock_guard lock(g_mutex);
+    auto& known = g_peers[PeersKey(namingService, serverName)];
+    if (replace)
+        known.clear();
+    for (const auto& peer : remote->FailoverPeers()) {
+        if (std::find(known.begin(), known.end(), peer) == known.end())
+            known.push_back(peer);
+    }
+}
+
+bool EngineConnector::Endpoints(std::string_view namingService, std::string_view serverName, std::uint16_t port,
+                                std::vector<SEndpoint>& endpoints, DBERROR& error)
+{
+    endpoints.clear();
+    SEndpoint first;
+    bool embedded = false;
+    if (!Endpoint(namingService, port, first, embedded, error))
+        return false;
+    if (embedded)
+        return true;
+    std::vector<std::pair<std::string, std::uint16_t>> peers;
+    TrustSource trust;
+    {
+        std::lock_guard lock(g_mutex);
+        const auto found = g_peers.find(PeersKey(namingService, serverName));
+        if (found != g_peers.end())
+            peers = found->second;
+        trust = g_trust;
+    }
+    endpoints.push_back(first);
+    for (const auto& [host, peerPort] : peers) {
+        SEndpoint peer;
+        peer.host = host;
+        peer.port = peerPort;
+        std::string problem;
+        if (trust && !trust(peer.host, peer.rootCertificates, peer.pinnedSha256, problem))
+            continue; // a trust setting that cannot be read trusts nothing
+        // Without a setting of its own, a serve the naming service's serve named is trusted as
+        // that one is: it must show the pinned certificate or one of the same authorities.
+        if (peer.rootCertificates.empty() && peer.pinnedSha256.empty()) {
+            peer.rootCertificates = first.rootCertificates;
+            peer.pinnedSha256 = first.pinnedSha256;
+            peer.serverName = first.serverName;
+        }
+        const bool known = std::any_of(endpoints.begin(), endpoints.end(),
+                                       [&](const SEndpoint& e) { return e.Target() == peer.Target(); });
+        if (!known)
+            endpoints.push_back(std::move(peer));
+    }
+    return true;
+}
+
+bool EngineConnector::IsConnectionLost(const engine::IServerEngine& engine)
+{
+    const auto* remote = dynamic_cast<const RemoteServerEngine*>(&engine);
+    return remote != nullptr && remote->IsConnectionLost();
 }
 
 bool EngineConnector::ListServers(std::string_view namingService, std::uint16_t port,

@@ -4,6 +4,7 @@
 #include "base/platform/engineapi/ServerEngine.h"
 #include "base/platform/kezrpc/RemoteChannel.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +37,18 @@ public:
     // The servers of a naming service (name and port).
     static bool ListServers(std::string_view namingService, std::uint16_t port,
                             std::vector<std::pair<std::string, std::uint16_t>>& servers, DBERROR& error);
+    // The endpoints of a server of a naming service on the network, in the order a lost session
+    // tries them: the naming service's own first, then the server's other serves as its serves
+    // told them in this process (the naming service's own at its last answer), each trusted by its own trust setting or
+    // else as the naming service is. A server that told of none has the one endpoint; an embedded one has none.
+    static bool Endpoints(std::string_view namingService, std::string_view serverName, std::uint16_t port,
+                          std::vector<SEndpoint>& endpoints, DBERROR& error);
+    // Opens the server at one of those endpoints, waiting for it at most until deadline.
+    static bool ConnectAt(std::string_view namingService, const SEndpoint& endpoint, std::string_view serverName,
+                          std::uint16_t port, std::chrono::system_clock::time_point deadline,
+                          std::shared_ptr<engine::IServerEngine>& engine, DBERROR& error);
+    // Whether the engine reaches its server over a connection that was lost.
+    static bool IsConnectionLost(const engine::IServerEngine& engine);
     // Whether a naming service is this user's own, served embedded.
     static bool IsEmbedded(std::string_view namingService);
 
@@ -48,6 +61,10 @@ public:
     static void SetRoute(const std::string& namingService, std::optional<SEndpoint> endpoint);
 
 private:
+    // Keeps the other serves the engine's serve told of: the naming service's own serve tells
+    // them all (replace), another adds those it knows after those known before.
+    static void LearnPeers(std::string_view namingService, std::string_view serverName,
+                           const engine::IServerEngine& engine, bool replace);
     static bool Endpoint(std::string_view namingService, std::uint16_t port, SEndpoint& endpoint, bool& embedded,
                          DBERROR& error);
 };

@@ -168,7 +168,8 @@ SRemoteTimeouts GetRemoteTimeouts()
     return g_timeouts;
 }
 
-std::shared_ptr<RemoteChannel> RemoteChannel::Get(const SEndpoint& endpoint, DBERROR& error)
+std::shared_ptr<RemoteChannel> RemoteChannel::Get(const SEndpoint& endpoint, DBERROR& error,
+                                                  std::chrono::system_clock::time_point deadline)
 {
     const std::string key = endpoint.Target() + '\n' + endpoint.serverName + '\n' + endpoint.pinnedSha256 + '\n' +
                             endpoint.rootCertificates;
@@ -192,7 +193,7 @@ std::shared_ptr<RemoteChannel> RemoteChannel::Get(const SEndpoint& endpoint, DBE
         }
         std::thread([gone] { delete gone; }).detach();
     });
-    if (!channel->Start(error))
+    if (!channel->Start(error, deadline))
         return nullptr;
     slot->channel = channel;
     return channel;
@@ -220,7 +221,7 @@ RemoteChannel::~RemoteChannel()
         m_thread.join();
 }
 
-bool RemoteChannel::Start(DBERROR& error)
+bool RemoteChannel::Start(DBERROR& error, std::chrono::system_clock::time_point until)
 {
     const SRemoteTimeouts timeouts = GetRemoteTimeouts();
     const auto unreachable = [&](const std::string& why) {
@@ -243,7 +244,10 @@ bool RemoteChannel::Start(DBERROR& error)
     }
     // A refused connection or a failed handshake fails at once too; a silent host after the
     // open time-out.
-    const auto deadline = std::chrono::system_clock::now() + timeouts.openTimeout;
+    const auto start = std::chrono::system_clock::now();
+    auto deadline = start + timeouts.openTimeout;
+    if (until != std::chrono::system_clock::time_point{} && until < deadline)
+        deadline = until;
     for (;;) {
         const grpc_connectivity_state state = m_channel->GetState(true);
         if (state == GRPC_CHANNEL_READY)
@@ -251,8 +255,7 @@ bool RemoteChannel::Start(DBERROR& error)
         if (state == GRPC_CHANNEL_TRANSIENT_FAILURE || state == GRPC_CHANNEL_SHUTDOWN) {
             // A server that completes a handshake has a certificate; when it is not the one
             // trusted, its fingerprint is what an administrator pins.
-            const std::string seen =
-                ServerFingerprint(m_endpoint, timeouts, std::chrono::system_clock::now() + timeouts.openTimeout);
+            const std::string seen = ServerFingerprint(m_endpoint, timeouts, deadline);
             if (!seen.empty() && seen != m_endpoint.pinnedSha256)
                 return EngineError::Fail(error, EngineError::errNamingServiceUnreachable,
                                          "the certificate of the naming service '" + m_endpoint.host + "' (SHA-256 " +
@@ -263,8 +266,11 @@ bool RemoteChannel::Start(DBERROR& error)
                                " (nothing listens there, or its certificate is not trusted)");
         }
         if (!m_channel->WaitForStateChange(state, deadline))
-            return unreachable("no answer at " + m_endpoint.Target() + " within " +
-                               std::to_string(timeouts.openTimeout.count() / 1000) + " s");
+            return unreachable(
+                "no answer at " + m_endpoint.Target() + " within " +
+                std::to_string((std::chrono::duration_cast<std::chrono::milliseconds>(deadline - start).count() + 999) /
+                               1000) +
+                " s");
     }
     AttachRequest request;
     request.set_protocol_version(1);

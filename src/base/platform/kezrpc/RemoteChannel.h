@@ -59,8 +59,10 @@ public:
     // The channel to the endpoint, made and attached when there is none or the last one was
     // lost. Fails with errNamingServiceUnreachable when the server does not answer within the
     // open time-out or its certificate is not trusted; then the text names the certificate's
-    // fingerprint as a pin takes it ("sha256:<hex>"), when the server showed one.
-    static std::shared_ptr<RemoteChannel> Get(const SEndpoint& endpoint, DBERROR& error);
+    // fingerprint as a pin takes it ("sha256:<hex>"), when the server showed one. A deadline
+    // before the open time-out's end waits less.
+    static std::shared_ptr<RemoteChannel> Get(const SEndpoint& endpoint, DBERROR& error,
+                                              std::chrono::system_clock::time_point deadline = {});
 
     ~RemoteChannel();
     RemoteChannel(const RemoteChannel&) = delete;
@@ -94,7 +96,7 @@ private:
     };
 
     explicit RemoteChannel(SEndpoint endpoint);
-    bool Start(DBERROR& error);
+    bool Start(DBERROR& error, std::chrono::system_clock::time_point deadline);
     void Run();
     void Deliver(const Event& event);
     void DeliverLost();

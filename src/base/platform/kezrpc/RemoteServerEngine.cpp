@@ -14,9 +14,10 @@ std::map<std::string, std::weak_ptr<RemoteServerEngine>> g_engines;
 } // namespace
 
 bool RemoteServerEngine::Connect(const SEndpoint& endpoint, const std::string& serverName, std::uint16_t port,
-                                 std::shared_ptr<engine::IServerEngine>& engine, DBERROR& error)
+                                 std::shared_ptr<engine::IServerEngine>& engine, DBERROR& error,
+                                 std::chrono::system_clock::time_point deadline)
 {
-    std::shared_ptr<RemoteChannel> channel = RemoteChannel::Get(endpoint, error);
+    std::shared_ptr<RemoteChannel> channel = RemoteChannel::Get(endpoint, error, deadline);
     if (!channel)
         return false;
     const std::string key = endpoint.Target() + '\n' + endpoint.serverName + '\n' + serverName + '\n' +
@@ -41,6 +42,10 @@ bool RemoteServerEngine::Connect(const SEndpoint& endpoint, const std::string& s
         return false;
     std::shared_ptr<RemoteServerEngine> made(new RemoteServerEngine(
         channel, reply.name(), static_cast<std::uint16_t>(reply.port()), FromProto(reply.version()), reply.type()));
+    for (const auto& peer : reply.failover()) {
+        if (!peer.host().empty() && peer.port() != 0 && peer.port() <= 0xFFFF)
+            made->m_peers.emplace_back(peer.host(), static_cast<std::uint16_t>(peer.port()));
+    }
     std::lock_guard lock(g_enginesMutex);
     auto& slot = g_engines[key];
     if (auto found = slot.lock(); found && found->m_channel == channel) {

@@ -5,6 +5,7 @@
 #include "base/platform/kezrpc/RpcRecords.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -12,6 +13,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kez::rpc {
 
@@ -52,8 +55,16 @@ public:
     // One engine per endpoint and server in a process, shared by every session that opens it.
     // Fails with errNamingServiceUnreachable when the endpoint does not answer and with
     // errCantOpenRead for an unknown server or a port other than the server's.
+    // A deadline before the open time-out's end waits less for the endpoint.
     static bool Connect(const SEndpoint& endpoint, const std::string& serverName, std::uint16_t port,
-                        std::shared_ptr<engine::IServerEngine>& engine, DBERROR& error);
+                        std::shared_ptr<engine::IServerEngine>& engine, DBERROR& error,
+                        std::chrono::system_clock::time_point deadline = {});
+
+    // The server's other serves (host and port) as its serve told them when it was opened.
+    const std::vector<std::pair<std::string, std::uint16_t>>& FailoverPeers() const noexcept { return m_peers; }
+    const SEndpoint& Endpoint() const noexcept { return m_channel->Endpoint(); }
+    // Whether the connection to the serve was lost: every session of it is gone.
+    bool IsConnectionLost() const { return m_channel->IsLost(); }
 
     ~RemoteServerEngine() override;
 
@@ -311,6 +322,7 @@ private:
     const std::uint16_t m_port;
     const DBVERSION m_version;
     const int m_type;
+    std::vector<std::pair<std::string, std::uint16_t>> m_peers;
 
     // What the server said it takes (OpenSession); 0 before it said.
     std::atomic<std::uint64_t> m_maxRequest{0};

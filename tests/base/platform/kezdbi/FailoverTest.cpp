@@ -1,0 +1,295 @@
+// Sessions of a server that two engine services of this process offer, each naming the other as
+// its server's other serve: a session whose service goes moves to the other one and back, logs in
+// again, and tells of it; without a service in time, locked on its server, or lost on the server
+// alone, it stays lost.
+
+#include "base/platform/engineapi/ServerEngine.h"
+#include "base/platform/kezdbi/KezDbI.h"
+#include "base/platform/kezrpc/Certificates.h"
+#include "base/platform/kezrpc/EngineConnector.h"
+#include "base/platform/kezrpc/ServiceHost.h"
+#include "support/TestServerRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace std::chrono_literals;
+using kez::engine::IServerEngine;
+using kez::engine::SessionId;
+using kez::test::kAdminPassword;
+using kez::test::kPort;
+using DBERROR = CVDBConstants::DBERROR;
+
+namespace {
+
+constexpr const char* kServer = "Studio";
+constexpr const char* kNamingService = "FAILOVER.TEST";
+constexpr auto kWait = 20s;
+
+// A session that records what the library tells it of failovers and losses.
+class FailoverSession : public CKezDbI
+{
+public:
+    struct SEvent
+    {
+        std::string what; // "failover", "changed" or "lost"
+        int value = 0;
+        bool redirected = false;
+        bool operator==(const SEvent&) const = default;
+    };
+
+    explicit FailoverSession(std::uint32_t failSafeMs)
+        : CKezDbI(nullptr, nullptr, 0, ePriorityHigh, eAccessReadWrite, eReceiveNone, true, failSafeMs)
+    {
+    }
+    ~FailoverSession() override { EndCallbacks(); }
+
+    // The events heard so far, once count of them have come (or the wait ended).
+    std::vector<SEvent> WaitForEvents(std::size_t count)
+    {
+        std::unique_lock lock(m_mutex);
+        m_signal.wait_for(lock, kWait, [&] { return m_events.size() >= count; });
+        return m_events;
+    }
+    std::vector<SEvent> Events()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+    void ClearEvents()
+    {
+        std::lock_guard lock(m_mutex);
+        m_events.clear();
+    }
+
+protected:
+    bool OnFailover(int mode) override
+    {
+        Record({"failover", mode, IsRedirectedToDeployPartner()});
+        return true;
+    }
+    void OnServerChanged(ESrvChng change) override
+    {
+        Record({"changed", static_cast<int>(change), IsRedirectedToDeployPartner()});
+    }
+    void OnConnectionLost() override { Record({"lost", 0, IsRedirectedToDeployPartner()}); }
+
+private:
+    void Record(SEvent event)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_events.push_back(std::move(event));
+        }
+        m_signal.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_signal;
+    std::vector<SEvent> m_events;
+};
+
+// Two services over this process's servers on loopback, "first" reached through the naming
+// service and "second", each naming the other as the server's other serve.
+class FailoverTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string problem;
+        ASSERT_TRUE(kez::test::TestServerRoot::CreateServer(kServer, problem)) << problem;
+        ASSERT_TRUE(kez::rpc::MakeSelfSigned({"localhost", "127.0.0.1"}, 2, m_pair, problem)) << problem;
+        ASSERT_TRUE(Start(m_first, "127.0.0.1:0")) << m_problem;
+        m_ports->first = m_first.Port();
+        ASSERT_TRUE(Start(m_second, "127.0.0.1:0")) << m_problem;
+        m_ports->second = m_second.Port();
+        kez::rpc::SEndpoint endpoint;
+        endpoint.host = "127.0.0.1";
+        endpoint.port = m_ports->first;
+        endpoint.rootCertificates = m_pair.certificatePem;
+        kez::rpc::EngineConnector::SetRoute(kNamingService, endpoint);
+    }
+    void TearDown() override
+    {
+        kez::rpc::EngineConnector::SetRoute(kNamingService, std::nullopt);
+        m_first.Stop();
+        m_second.Stop();
+    }
+
+    // Starts first or second on listen; its server names the other as its other serve.
+    bool Start(kez::rpc::ServiceHost& host, const std::string& listen)
+    {
+        kez::rpc::ServiceHost::SOptions options;
+        options.listen = listen;
+        options.certificatePem = m_pair.certificatePem;
+        options.privateKeyPem = m_pair.privateKeyPem;
+        options.service.limits.loginFailures = std::numeric_limits<std::uint32_t>::max();
+        auto ports = m_ports;
+        const bool isFirst = &host == &m_first;
+        options.service.failoverPeers = [ports, isFirst](const std::string&) {
+            return std::vector<std::pair<std::string, std::uint16_t>>{
+                {"127.0.0.1", isFirst ? ports->second : ports->first}};
+        };
+        return host.Start(std::move(options), m_problem);
+    }
+    bool Restart(kez::rpc::ServiceHost& host, std::uint16_t port)
+    {
+        return Start(host, "127.0.0.1:" + std::to_string(port));
+    }
+
+    // Opens the server through the naming service and logs in as the Administrator.
+    static ::testing::AssertionResult Open(CKezDbI& session, bool login = true)
+    {
+        if (!session.OpenServerAny(kServer, kNamingService, kPort))
+            return ::testing::AssertionFailure() << "open: " << kez::test::TestServerRoot::Describe(session);
+        if (login && !session.Login("Administrator", kAdminPassword))
+            return ::testing::AssertionFailure() << "login: " << kez::test::TestServerRoot::Describe(session);
+        return ::testing::AssertionSuccess();
+    }
+
+    // Whether a write of the session reaches the server.
+    static bool Writes(CKezDbI& session, const std::string& name)
+    {
+        return !session.AddFolder(CUUID(), name.c_str()).IsNull();
+    }
+
+    kez::test::TestServerRoot m_root{"failover"};
+    kez::rpc::SCertificatePair m_pair;
+    struct SPorts
+    {
+        std::uint16_t first = 0;
+        std::uint16_t second = 0;
+    };
+    std::shared_ptr<SPorts> m_ports = std::make_shared<SPorts>();
+    kez::rpc::ServiceHost m_first;
+    kez::rpc::ServiceHost m_second;
+    std::string m_problem;
+};
+
+using SEvent = FailoverSession::SEvent;
+
+TEST_F(FailoverTest, ASessionMovesToTheOtherServeAndBackLoggedInAgain)
+{
+    FailoverSession session(15000);
+    ASSERT_TRUE(Open(session));
+    EXPECT_FALSE(session.IsRedirectedToDeployPartner());
+    EXPECT_FALSE(session.IsRedirected());
+    // The partner is the other serve before any move.
+    CKezDbI::SDeployPartnerInfo partner = session.GetDeployPartnerInfo();
+    EXPECT_EQ(partner.serverName, kServer);
+    EXPECT_EQ(partner.host, "127.0.0.1");
+    EXPECT_EQ(partner.namingServicePort, m_ports->second);
+    // A further session of the same server, not logged in, moves with it.
+    FailoverSession further(15000);
+    ASSERT_TRUE(further.openServer(&session)) << kez::test::TestServerRoot::Describe(further);
+
+    m_first.Stop();
+    const std::vector<SEvent> moved = {{"failover", 1, true}, {"changed", eSrvChngSwitched, true}};
+    EXPECT_EQ(session.WaitForEvents(2), moved);
+    EXPECT_EQ(further.WaitForEvents(2), moved);
+    EXPECT_TRUE(session.IsRedirectedToDeployPartner());
+    EXPECT_TRUE(session.IsValid()) << "logged in again with the password it kept";
+    EXPECT_STREQ(session.GetUser().GetName(), "Administrator");
+    EXPECT_EQ(session.GetActualServerName(), kServer);
+    EXPECT_EQ(session.GetActualNameServerName(), "127.0.0.1");
+    EXPECT_EQ(session.GetActualPortNumber(), m_ports->second);
+    EXPECT_TRUE(session.IsNameServer(kNamingService)) << "still reached through its naming service";
+    EXPECT_EQ(session.GetDeployPartnerInfo().namingServicePort, m_ports->second);
+    EXPECT_TRUE(Writes(session, "after the move")) << kez::test::TestServerRoot::Describe(session);
+    EXPECT_TRUE(further.IsOpen());
+    EXPECT_FALSE(further.IsValid()) << "a session that was not logged in is not logged in after the move";
+
+    // The first serve answers again; once the second goes, the sessions return to it.
+    ASSERT_TRUE(Restart(m_first, m_ports->first)) << m_problem;
+    session.ClearEvents();
+    further.ClearEvents();
+    m_second.Stop();
+    const std::vector<SEvent> back = {{"failover", 1, false}, {"changed", eSrvChngSwitched, false}};
+    EXPECT_EQ(session.WaitForEvents(2), back);
+    EXPECT_EQ(further.WaitForEvents(2), back);
+    EXPECT_FALSE(session.IsRedirectedToDeployPartner());
+    EXPECT_EQ(session.GetActualNameServerName(), kNamingService);
+    EXPECT_EQ(session.GetActualPortNumber(), kPort);
+    // The partner is the serve it came back from.
+    EXPECT_EQ(session.GetDeployPartnerInfo().namingServicePort, m_ports->second);
+    EXPECT_TRUE(session.IsValid());
+    EXPECT_TRUE(Writes(session, "after the return")) << kez::test::TestServerRoot::Describe(session);
+}
+
+TEST_F(FailoverTest, ASessionThatCannotMoveIsLost)
+{
+    struct SCase
+    {
+        const char* what;
+        std::uint32_t failSafeMs;
+        bool locked;
+        bool stopBoth;
+        std::vector<SEvent> events;
+    };
+    const std::vector<SCase> cases = {
+        {"no serve within the time-out", 600, false, true, {{"changed", eSrvChngFailed, false}, {"lost", 0, false}}},
+        {"locked on its server", 15000, true, false, {{"changed", eSrvChngIgnored, false}, {"lost", 0, false}}},
+        {"no fail-safe time-out", 0, false, false, {{"lost", 0, false}}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        FailoverSession session(c.failSafeMs);
+        ASSERT_TRUE(Open(session));
+        session.LockOnServer(c.locked);
+        m_first.Stop();
+        if (c.stopBoth)
+            m_second.Stop();
+        EXPECT_EQ(session.WaitForEvents(c.events.size()), c.events);
+        EXPECT_FALSE(session.IsRedirectedToDeployPartner());
+        EXPECT_FALSE(session.IsValid());
+        if (c.stopBoth) {
+            // The partner that could not be reached.
+            EXPECT_EQ(session.GetDeployPartnerInfo().namingServicePort, m_ports->second);
+        }
+        ASSERT_TRUE(Restart(m_first, m_ports->first)) << m_problem;
+        if (c.stopBoth) {
+            ASSERT_TRUE(Restart(m_second, m_ports->second)) << m_problem;
+        }
+    }
+}
+
+TEST_F(FailoverTest, ASessionEndedOnItsServerStaysLost)
+{
+    FailoverSession session(15000);
+    ASSERT_TRUE(Open(session));
+    FailoverSession administrator(15000);
+    ASSERT_TRUE(Open(administrator));
+    std::shared_ptr<IServerEngine> engine;
+    SessionId id = 0;
+    ASSERT_TRUE(administrator.GetEngineSession(engine, id));
+    DBERROR error;
+    ASSERT_TRUE(engine->DisconnectSession(id, session.GetSessionID(), error)) << error.GetText();
+    const std::vector<SEvent> lost = {{"lost", 0, false}};
+    EXPECT_EQ(session.WaitForEvents(1), lost);
+    EXPECT_FALSE(session.IsValid());
+    EXPECT_TRUE(administrator.Events().empty());
+}
+
+TEST_F(FailoverTest, ALoggedOutSessionMovesWithoutLoggingIn)
+{
+    FailoverSession session(15000);
+    ASSERT_TRUE(Open(session));
+    ASSERT_TRUE(session.Logout()) << kez::test::TestServerRoot::Describe(session);
+    m_first.Stop();
+    const std::vector<SEvent> moved = {{"failover", 1, true}, {"changed", eSrvChngSwitched, true}};
+    EXPECT_EQ(session.WaitForEvents(2), moved);
+    EXPECT_TRUE(session.IsOpen());
+    EXPECT_FALSE(session.IsValid()) << "the password went with the logout";
+    EXPECT_TRUE(session.Login("Administrator", kAdminPassword)) << kez::test::TestServerRoot::Describe(session);
+}
+
+} // namespace
