@@ -1,5 +1,8 @@
 #include "FakeStartupLogin.h"
 #include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/kezrpc/Certificates.h"
+#include "base/platform/kezrpc/EngineConnector.h"
+#include "base/platform/kezrpc/ServiceHost.h"
 #include "base/platform/win/Messages.h"
 #include "base/serverdata/VQZServersData.h"
 #include "base/servers/KezDbServer.h"
@@ -13,8 +16,10 @@
 #include "support/MessageBoxResponder.h"
 #include "support/TestServerRoot.h"
 
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,7 +91,7 @@ protected:
             L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
             static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000, true);
         const std::string password = kez::test::kAdminPassword;
-        ASSERT_TRUE(connection->OpenServerAny(L"Studio", L"localhost", kez::test::kPort))
+        ASSERT_TRUE(connection->OpenServerAny(L"Studio", namingService, kez::test::kPort))
             << connection->GetLastErrorStr();
         ASSERT_TRUE(connection->DoLogin(L"Administrator", std::wstring(password.begin(), password.end())));
         id = CKezDbServers::Instance()->RegisterServer(connection.get());
@@ -140,6 +145,7 @@ protected:
     }
 
     kez::test::TestServerRoot root{"naming"};
+    std::wstring namingService = L"localhost";
     CVQZServersData serversData;
     CVQZServersData* previousData = nullptr;
     kez::test::FakeStartupLogin fake;
@@ -277,6 +283,103 @@ TEST_F(MainFrameServerChangedTest, FaultyRecordsAreReportedAndStaleOnesDropped)
     EXPECT_TRUE(chat.lines.empty());
     EXPECT_TRUE(beeps.empty());
     EXPECT_NE(CKezDbServers::Instance()->GetServer(id), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The server of the frame's connection served by two engine services of this process, each
+// naming the other as the server's other serve, the first reached through the naming service:
+// the library's failovers reach the chat through the server registry's window message.
+class MainFrameFailoverTest : public MainFrameServerChangedTest
+{
+protected:
+    static constexpr const char* kNaming = "FAILOVER.TEST";
+
+    void SetUp() override
+    {
+        std::string problem;
+        ASSERT_TRUE(kez::rpc::MakeSelfSigned({"localhost", "127.0.0.1"}, 2, pair, problem)) << problem;
+        ASSERT_TRUE(Start(first, "127.0.0.1:0", true));
+        ports->first = first.Port();
+        ASSERT_TRUE(Start(second, "127.0.0.1:0", false));
+        ports->second = second.Port();
+        kez::rpc::SEndpoint endpoint;
+        endpoint.host = "127.0.0.1";
+        endpoint.port = ports->first;
+        endpoint.rootCertificates = pair.certificatePem;
+        kez::rpc::EngineConnector::SetRoute(kNaming, endpoint);
+        namingService = L"FAILOVER.TEST";
+        MainFrameServerChangedTest::SetUp();
+        CKezDbServers::SetMainWindow(hFrame);
+    }
+    void TearDown() override
+    {
+        CKezDbServers::SetMainWindow(nullptr);
+        MainFrameServerChangedTest::TearDown();
+        kez::rpc::EngineConnector::SetRoute(kNaming, std::nullopt);
+        first.Stop();
+        second.Stop();
+    }
+
+    bool Start(kez::rpc::ServiceHost& host, const std::string& listen, bool isFirst)
+    {
+        kez::rpc::ServiceHost::SOptions options;
+        options.listen = listen;
+        options.certificatePem = pair.certificatePem;
+        options.privateKeyPem = pair.privateKeyPem;
+        options.service.limits.loginFailures = std::numeric_limits<std::uint32_t>::max();
+        options.service.failoverPeers = [ports = ports, isFirst](const std::string&) {
+            return std::vector<std::pair<std::string, std::uint16_t>>{
+                {"127.0.0.1", isFirst ? ports->second : ports->first}};
+        };
+        std::string problem;
+        return host.Start(std::move(options), problem);
+    }
+
+    // The chat's lines once count of them came, without their time stamps.
+    std::vector<std::wstring> WaitForLines(std::size_t count)
+    {
+        static_cast<void>(QTest::qWaitFor([&] { return chat.lines.size() >= count; }, 20000));
+        return LinesWithoutStamp();
+    }
+
+    kez::rpc::SCertificatePair pair;
+    struct SPorts
+    {
+        std::uint16_t first = 0;
+        std::uint16_t second = 0;
+    };
+    std::shared_ptr<SPorts> ports = std::make_shared<SPorts>();
+    kez::rpc::ServiceHost first;
+    kez::rpc::ServiceHost second;
+};
+
+TEST_F(MainFrameFailoverTest, TheChatTellsOfTheMoveToTheOtherServeAndOfTheReturn)
+{
+    const std::wstring app = L"[Kez QZ Manager]: ";
+    std::wstring partner;
+    CKezDbServerBase::BuildServerDisplayName(L"Studio", L"127.0.0.1", partner, true);
+
+    first.Stop();
+    EXPECT_EQ(WaitForLines(1),
+              std::vector<std::wstring>{app + L"'" + name + L"' is down! Reconnected to replication server '" +
+                                        partner + L"'!"});
+    EXPECT_EQ(windows->marked, std::vector<CKezDbServer*>{connection.get()});
+    EXPECT_EQ(CKezDbServers::Instance()->GetServer(id), connection.get()) << "still attached";
+    EXPECT_EQ(beeps, std::vector<UINT>{MB_ICONEXCLAMATION});
+    EXPECT_TRUE(connection->IsValid()) << "logged in again";
+    EXPECT_FALSE(connection->AddFolder(CUUID(), "after the move").IsNull()) << connection->GetLastErrorStr();
+
+    ASSERT_TRUE(Start(first, "127.0.0.1:" + std::to_string(ports->first), true));
+    chat.lines.clear();
+    second.Stop();
+    EXPECT_EQ(WaitForLines(1), std::vector<std::wstring>{
+                                   app + L"'" + name + L"' is alive again! Reconnected back from replication server '" +
+                                   partner + L"'!"});
+    EXPECT_FALSE(connection->IsRedirectedToDeployPartner());
+    EXPECT_FALSE(connection->AddFolder(CUUID(), "after the return").IsNull()) << connection->GetLastErrorStr();
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 //   kez-db-peer --root DIR --server NAME [--naming LOCALHOST] [--port 19396] [--user Administrator]
 //               [--app NAME] [--mask HEX] [--heartbeat MS] [--expiry MS] [--poll MS]
 //               [--lease MS] [--lease-expiry MS]
-//               [--serve ADDR:PORT --ca FILE] [--pool N] [--source NAME]
+//               [--serve ADDR:PORT --ca FILE] [--pool N] [--source NAME] [--failover MS]
 //
 // With --serve the naming service is reached through that engine service (`qzserver serve`),
 // trusted through the certificates of FILE, instead of embedded or at its own address.
@@ -12,7 +12,9 @@
 // The first input line is the password (never an argument, so it shows in no process list).
 // --pool N logs N more sessions of the user in beside the first, hearing nothing, as a
 // console's session pools hold them. --source NAME logs the user in on that server of the naming
-// service too, the source of server-copy. After the logins the peer writes "ready SESSION PID", or
+// service too, the source of server-copy. --failover MS is every session's fail-safe time-out
+// (none by default): a session whose serve goes moves to another serve of the server within it.
+// After the logins the peer writes "ready SESSION PID", or
 // "failed CODE TEXT" and ends with 1.
 // Then each command gets one answer line, "ok ..." or "error CODE TEXT":
 //
@@ -25,6 +27,12 @@
 //                                                  it arrived), or "timeout"
 //   wait-message [MS]            message SENDER TEXT      likewise for OnMessage
 //   wait-lost [MS]               lost              once the session lost its connection, or "timeout"
+//   wait-server-changed [MS]     changed KIND REDIRECTED PORT NS   the next OnServerChanged (KIND
+//                                                  the change, REDIRECTED 1 when on another serve,
+//                                                  PORT the serve's, NS when it arrived), or "timeout"
+//   wait-all-moved [MS]          moved N NS        once the session and every pool session moved to
+//                                                  another serve (or back), logged in; NS when the
+//                                                  last did
 //   move-folder UUID TARGET      ok                MoveFolder (TARGET "-" for the top level)
 //   move-file UUID SOURCE TARGET ok                MoveFileW
 //   hold lock|unlock|check-out|check-in UUID   ok  CVDBFile::Lock, Unlock, CheckOut, CheckIn
@@ -55,6 +63,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -91,6 +100,7 @@ struct SOptions
     std::string ca;
     long long pool = 0;
     std::string source;
+    std::uint32_t failover = 0;
 };
 
 // The session of --source, when given.
@@ -125,8 +135,17 @@ public:
         std::string sender;
     };
 
-    explicit CPeerSession(std::uint32_t mask)
-        : CKezDbI(nullptr, nullptr, 0, ePriorityHigh, eAccessReadWrite, static_cast<eReceiveNotification>(mask))
+    struct SServerChange
+    {
+        int kind;
+        bool redirected;
+        std::uint32_t port;
+        std::int64_t arrived;
+    };
+
+    CPeerSession(std::uint32_t mask, std::uint32_t failSafeMs)
+        : CKezDbI(nullptr, nullptr, 0, ePriorityHigh, eAccessReadWrite, static_cast<eReceiveNotification>(mask), true,
+                  failSafeMs)
     {
     }
     ~CPeerSession() override { EndCallbacks(); }
@@ -152,6 +171,25 @@ public:
     {
         std::unique_lock lock(m_mutex);
         return m_signal.wait_for(lock, timeout, [&] { return m_lost; });
+    }
+
+    std::optional<SServerChange> TakeServerChange(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_signal.wait_for(lock, timeout, [&] { return !m_serverChanges.empty(); }))
+            return std::nullopt;
+        SServerChange change = m_serverChanges.front();
+        m_serverChanges.pop_front();
+        return change;
+    }
+
+    // When the last move to another serve (or back) arrived; none before one.
+    std::optional<std::int64_t> WaitMoved(std::chrono::steady_clock::time_point deadline)
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_signal.wait_until(lock, deadline, [&] { return m_lastMove.has_value(); }))
+            return std::nullopt;
+        return m_lastMove;
     }
 
     std::optional<SMessage> TakeMessage(std::chrono::milliseconds timeout)
@@ -190,9 +228,24 @@ protected:
         }
         m_signal.notify_all();
     }
+    void OnServerChanged(ESrvChng change) override
+    {
+        const std::int64_t arrived = MonotonicNs();
+        const SServerChange record{static_cast<int>(change), IsRedirectedToDeployPartner(), GetActualPortNumber(),
+                                   arrived};
+        {
+            std::lock_guard lock(m_mutex);
+            m_serverChanges.push_back(record);
+            if (change == eSrvChngSwitched)
+                m_lastMove = arrived;
+        }
+        m_signal.notify_all();
+    }
 
 private:
     bool m_lost = false;
+    std::deque<SServerChange> m_serverChanges;
+    std::optional<std::int64_t> m_lastMove;
     std::mutex m_mutex;
     std::condition_variable m_signal;
     std::deque<SChange> m_changes;
@@ -251,6 +304,8 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
             options.pool = number;
         else if (name == "--source")
             options.source = value;
+        else if (name == "--failover" && numeric && number <= 3600000)
+            options.failover = static_cast<std::uint32_t>(number);
         else
             return false;
     }
@@ -276,6 +331,9 @@ std::string Rest(std::istringstream& words)
         rest.erase(0, 1);
     return rest;
 }
+
+// The pool's sessions beside the first.
+std::vector<std::unique_ptr<CPeerSession>> g_pool;
 
 // One command; false once the peer should end.
 bool Run(CPeerSession& session, const std::string& line)
@@ -337,6 +395,26 @@ bool Run(CPeerSession& session, const std::string& line)
         Answer(message ? "message " + message->sender + " " + message->text : "timeout");
     } else if (command == "wait-lost") {
         Answer(session.WaitLost(Timeout(words)) ? "lost" : "timeout");
+    } else if (command == "wait-server-changed") {
+        const auto change = session.TakeServerChange(Timeout(words));
+        Answer(change ? "changed " + std::to_string(change->kind) + " " + (change->redirected ? "1 " : "0 ") +
+                            std::to_string(change->port) + " " + std::to_string(change->arrived)
+                      : "timeout");
+    } else if (command == "wait-all-moved") {
+        const auto deadline = std::chrono::steady_clock::now() + Timeout(words);
+        std::vector<CPeerSession*> members = {&session};
+        for (const auto& member : g_pool)
+            members.push_back(member.get());
+        std::int64_t last = 0;
+        for (CPeerSession* member : members) {
+            const auto arrived = member->WaitMoved(deadline);
+            if (!arrived || !member->IsValid()) {
+                Answer("timeout");
+                return true;
+            }
+            last = std::max(last, *arrived);
+        }
+        Answer("moved " + std::to_string(members.size()) + " " + std::to_string(last));
     } else if (command == "move-folder" || command == "move-file") {
         std::vector<std::string> ids;
         for (std::string id; words >> id;)
@@ -514,7 +592,7 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, options)) {
         std::fputs("usage: kez-db-peer --root DIR --server NAME [--naming NAME] [--port N] [--user NAME] "
                    "[--app NAME] [--mask N] [--heartbeat MS] [--expiry MS] [--poll MS] "
-                   "[--serve ADDR:PORT --ca FILE] [--pool N]\n",
+                   "[--serve ADDR:PORT --ca FILE] [--pool N] [--source NAME] [--failover MS]\n",
                    stderr);
         return 2;
     }
@@ -534,23 +612,21 @@ int main(int argc, char** argv)
         Answer("failed 0 no password on the input");
         return 1;
     }
-    CPeerSession session(options.mask);
+    CPeerSession session(options.mask, options.failover);
     session.SetAppInfo(options.app.c_str(), DBVERSION(), "");
     if (!session.OpenServerAny(options.server.c_str(), options.naming.c_str(), options.port) ||
         !session.Login(options.user.c_str(), password.c_str())) {
         Answer("failed " + Failure(session));
         return 1;
     }
-    std::vector<std::unique_ptr<CKezDbI>> pool;
     for (long long i = 0; i < options.pool; ++i) {
-        auto member = std::make_unique<CKezDbI>(nullptr, nullptr, 0, CKezDbI::ePriorityHigh, CKezDbI::eAccessReadWrite,
-                                                CKezDbI::eReceiveNone);
+        auto member = std::make_unique<CPeerSession>(CKezDbI::eReceiveNone, options.failover);
         member->SetAppInfo(options.app.c_str(), DBVERSION(), "");
         if (!member->openServer(&session) || !member->Login(options.user.c_str(), password.c_str())) {
             Answer("failed " + Failure(*member));
             return 1;
         }
-        pool.push_back(std::move(member));
+        g_pool.push_back(std::move(member));
     }
     std::unique_ptr<CKezDbI> source;
     if (!options.source.empty()) {
@@ -572,5 +648,6 @@ int main(int argc, char** argv)
         if (!Run(session, line))
             break;
     }
+    g_pool.clear();
     return 0;
 }
