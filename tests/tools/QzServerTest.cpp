@@ -371,6 +371,11 @@ TEST_F(QzServerTest, ServeRefusesAnUnsafeOrBadConfiguration)
         {"limit.sessions = 8\n", 0660, "has mode 0660; it must be 0600"},
         {"limit.sessions = 8\nlimit.session = 9\n", 0600, "line 2: unknown key \"limit.session\""},
         {"login.lockout = forever\n", 0600, "line 1: login.lockout takes a number from 1 to 86400"},
+        {"failover.peers = serve2.example.net:19396, serve3.example.net\n", 0600,
+         "line 1: failover.peers takes HOST:PORT[, HOST:PORT ...] with HOST a host name, an IPv4 address or a "
+         "bracketed IPv6 address and PORT from 1 to 65535; peer 2 is none"},
+        {"failover.peers = serve2.example.net:19396\nfailover.timeout = 0\n", 0600,
+         "line 2: failover.timeout takes seconds from 1 to 3600"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.message);

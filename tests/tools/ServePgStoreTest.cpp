@@ -8,17 +8,25 @@
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/engine/core/ServerStore.h"
 #include "base/platform/engine/store/StoreRegistry.h"
+#include "base/platform/kezrpc/RemoteServerEngine.h"
 #include "support/PeerProcess.h"
 #include "support/PgCluster.h"
 #include "support/TestEnvironment.h"
 #include "support/TestServerRoot.h"
+#include "support/Wait.h"
 
+#include "kez_engine.grpc.pb.h"
+
+#include <grpcpp/grpcpp.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -80,7 +88,7 @@ protected:
         for (const std::string_view file : {SServerStore::kStoreFile, kez::engine::NamingService::kKeyFile})
             std::filesystem::copy_file(folder / file, m_secondFolder / file);
 
-        std::string text;
+        std::string text = ExtraConfig();
         for (const auto& [keyword, value] : values.keywords)
             text += "pg." + std::string(kEntry) + "." + keyword + " = " + value + "\n";
         m_config = kez::test::TestEnvironment::MakeTempDir("serve-pg-config") / "serve.conf";
@@ -96,6 +104,10 @@ protected:
             kez::test::StartServe(m_second, KEZ_QZSERVER_BINARY, m_secondRoot, m_certificate, "127.0.0.3:0", extra);
         ASSERT_NE(m_secondPort, 0);
     }
+
+    // Lines of both serves' configuration besides the database entry.
+    virtual std::string ExtraConfig() const { return {}; }
+
     void TearDown() override
     {
         if (IsSkipped())
@@ -175,6 +187,116 @@ TEST_F(ServePgStoreTest, ConsolesOfTwoServesOverOneDatabaseSeeEachOthersSessions
     EXPECT_EQ(changed[2], added[1]);
     EXPECT_EQ(sender.Ask("quit", kDeadline), "ok");
     EXPECT_EQ(receiver.Ask("quit", kDeadline), "ok");
+}
+
+// Both serves name the other serves of the servers kept in PostgreSQL.
+class ServePgFailoverTest : public ServePgStoreTest
+{
+protected:
+    std::string ExtraConfig() const override
+    {
+        return "failover.peers = serve-b.example.net:19396, 127.0.0.3:19397, [::1]:19398\nfailover.timeout = 5\n";
+    }
+
+    // The other serves the first serve's answer to opening server names; nothing when the open
+    // failed.
+    std::optional<std::vector<std::string>> FailoverOf(const std::string& server) const
+    {
+        grpc::SslCredentialsOptions ssl;
+        ssl.pem_root_certs = m_certificate.pem;
+        const auto channel = grpc::CreateChannel("127.0.0.2:" + std::to_string(m_firstPort), grpc::SslCredentials(ssl));
+        const auto stub = kez::rpc::Engine::NewStub(channel);
+        kez::rpc::OpenServerRequest request;
+        request.set_server(server);
+        request.set_port(kez::test::kPort);
+        kez::rpc::OpenServerReply reply;
+        grpc::ClientContext context;
+        context.set_deadline(std::chrono::system_clock::now() + kDeadline);
+        const grpc::Status status = stub->OpenServer(&context, request, &reply);
+        EXPECT_TRUE(status.ok()) << status.error_message();
+        EXPECT_TRUE(reply.result().ok()) << server;
+        if (!status.ok() || !reply.result().ok())
+            return std::nullopt;
+        std::vector<std::string> peers;
+        for (const auto& peer : reply.failover())
+            peers.push_back(peer.host() + ":" + std::to_string(peer.port()));
+        return peers;
+    }
+};
+
+TEST_F(ServePgFailoverTest, OnlyAServerKeptInPostgresqlNamesTheOtherServes)
+{
+    std::string problem;
+    ASSERT_TRUE(kez::test::TestServerRoot::CreateServer("Local", problem)) << problem;
+    EXPECT_EQ(FailoverOf(kServer),
+              (std::vector<std::string>{"serve-b.example.net:19396", "127.0.0.3:19397", "[::1]:19398"}));
+    EXPECT_EQ(FailoverOf("Local"), std::vector<std::string>{});
+}
+
+// A serve whose server's database stays unwritable for the configured time ends the
+// connections of that server, so that their clients go to another serve.
+TEST(ServePgStoreFailureTest, ADatabaseThatStaysUnwritableEndsTheServersConnections)
+{
+    if (!PgCluster::BinDir())
+        GTEST_SKIP() << "PostgreSQL is not installed";
+    const kez::test::TestServerRoot root{"serve-pg-failure"};
+    const std::filesystem::path folder = kez::test::TestEnvironment::MakeTempDir("serve-pg-failure");
+    PgCluster cluster;
+    std::string problem;
+    ASSERT_TRUE(cluster.Start(folder / "cluster", problem)) << problem;
+    ASSERT_TRUE(cluster.CreateDatabase("failing", problem)) << problem;
+    const PgConnectionValues values = cluster.Connection("failing");
+    const std::string previousStore = StoreRegistry::NewServerStore();
+    StoreRegistry::SetPgEntries({{kEntry, values}});
+    StoreRegistry::SetNewServerStore(std::string("pg:") + kEntry);
+    const bool created = kez::test::TestServerRoot::CreateServer(kServer, problem);
+    StoreRegistry::SetNewServerStore(previousStore);
+    StoreRegistry::SetPgEntries({});
+    ASSERT_TRUE(created) << problem;
+
+    std::string text = "failover.peers = 127.0.0.9:19396\nfailover.timeout = 1\n";
+    for (const auto& [keyword, value] : values.keywords)
+        text += "pg." + std::string(kEntry) + "." + keyword + " = " + value + "\n";
+    const std::filesystem::path config = folder / "serve.conf";
+    std::ofstream(config) << text;
+    ASSERT_EQ(::chmod(config.c_str(), 0600), 0);
+    kez::test::SServeCertificate certificate;
+    ASSERT_TRUE(certificate.Make({"localhost", "127.0.0.1"}, problem)) << problem;
+    const std::filesystem::path log = folder / "serve.log";
+    PeerProcess serve;
+    ASSERT_TRUE(
+        serve.Start({KEZ_QZSERVER_BINARY, "serve", "--root", root.Path().string(), "--listen", "127.0.0.1:0", "--cert",
+                     certificate.certificate.string(), "--key", certificate.key.string(), "--config", config.string()},
+                    {}, log.string()));
+    std::string line;
+    ASSERT_TRUE(serve.ReadLine(line, kDeadline));
+    const auto words = Words(line);
+    ASSERT_EQ(words.size(), 2u) << line;
+    ASSERT_EQ(words[0], "listening") << line;
+
+    kez::rpc::SEndpoint endpoint;
+    endpoint.host = "127.0.0.1";
+    endpoint.port = static_cast<std::uint16_t>(std::atoi(words[1].c_str()));
+    endpoint.rootCertificates = certificate.pem;
+    std::shared_ptr<kez::engine::IServerEngine> engine;
+    CVDBConstants::DBERROR error;
+    ASSERT_TRUE(kez::rpc::RemoteServerEngine::Connect(endpoint, kServer, kez::test::kPort, engine, error))
+        << error.GetText();
+    kez::engine::SessionId session = 0;
+    ASSERT_TRUE(engine->OpenSession({}, session, error)) << error.GetText();
+
+    cluster.Stop();
+    const auto logged = [&log](const std::string& part) {
+        std::ifstream in(log);
+        const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return all.find(part) != std::string::npos;
+    };
+    EXPECT_TRUE(logged("the servers kept in PostgreSQL fail over to 127.0.0.9:19396; their connections end after 1 s "
+                       "without a writable database"));
+    EXPECT_TRUE(kez::test::WaitUntil([&] { return logged("(the server's database failed), 1 session(s) closed"); }));
+    EXPECT_FALSE(engine->IsSessionActive(session));
+    engine.reset();
+    serve.Kill();
 }
 
 } // namespace

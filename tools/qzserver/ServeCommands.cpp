@@ -1,5 +1,6 @@
 #include "NamingResponder.h"
 #include "Printable.h"
+#include "ServeFailover.h"
 #include "ServedRootMark.h"
 #include "ServedServers.h"
 #include "ServerTool.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -174,6 +176,21 @@ int ServerTool::Serve(const std::vector<std::string>& words)
     if (const auto file = line.Option(kConfig.name); file && !kez::rpc::ReadServeConfig(*file, config, problem))
         return Failure("serve: the configuration " + problem);
     options.service.limits = config.limits;
+    // The engines end a server's connections through this once its database stays unwritable;
+    // they outlive host, which it reaches only while serving.
+    std::shared_ptr<ServeFailover> failover;
+    std::string failoverLine;
+    if (!config.failoverPeers.empty()) {
+        for (const auto& [peerHost, peerPort] : config.failoverPeers)
+            failoverLine += (failoverLine.empty() ? "" : ", ") + peerHost + ":" + std::to_string(peerPort);
+        failoverLine = "the servers kept in PostgreSQL fail over to " + failoverLine +
+                       "; their connections end after " + std::to_string(config.failoverTimeout.count()) +
+                       " s without a writable database";
+        failover = std::make_shared<ServeFailover>(config.failoverPeers);
+        engineSettings.storeFailureTimeout = config.failoverTimeout;
+        engineSettings.onStoreFailure = [failover](const std::string& server) { failover->EndConnectionsOf(server); };
+        options.service.failoverPeers = [failover](const std::string& server) { return failover->PeersOf(server); };
+    }
     std::string entryNames;
     for (const auto& [name, values] : config.pgEntries)
         entryNames += (entryNames.empty() ? "" : ", ") + name;
@@ -224,17 +241,27 @@ int ServerTool::Serve(const std::vector<std::string>& words)
     kez::rpc::ServiceHost host;
     if (!host.Start(std::move(options), problem))
         return Failure("serve: cannot serve on \"" + listen + "\": " + problem);
+    if (failover)
+        failover->Attach(*host.Service());
+    // No engine reaches the service once it stops.
+    const auto stopHost = [&host, &failover] {
+        if (failover)
+            failover->Detach();
+        host.Stop();
+    };
     log("serving the naming root " + absoluteRoot.string() + " on " + listen +
         (unixPath.empty() ? "" : " and " + unixPath) + ", port " + std::to_string(host.Port()) + "; certificate " +
         fingerprint);
     if (!entryNames.empty())
         log("PostgreSQL entries of the configuration: " + entryNames);
+    if (!failoverLine.empty())
+        log(failoverLine);
     // Bound before the readiness line, so that a search sent after it is heard.
     NamingResponder responder;
     if (udpPort != 0) {
         if (!responder.Start(static_cast<std::uint16_t>(udpPort), udpName, static_cast<std::uint16_t>(host.Port()), log,
                              problem)) {
-            host.Stop();
+            stopHost();
             return Failure("serve: " + problem);
         }
         log("answering naming-service searches on UDP port " + std::to_string(udpPort) + " as " + udpName);
@@ -244,7 +271,7 @@ int ServerTool::Serve(const std::vector<std::string>& words)
     if (!mark.Hold(absoluteRoot, static_cast<std::uint16_t>(host.Port()), static_cast<std::uint16_t>(udpPort),
                    problem)) {
         responder.Stop();
-        host.Stop();
+        stopHost();
         return Failure("serve: " + problem);
     }
     // Every server of the root is open from the start, so that its tasks run with no client.
@@ -258,7 +285,7 @@ int ServerTool::Serve(const std::vector<std::string>& words)
     log(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
     mark.Release();
     responder.Stop();
-    host.Stop();
+    stopHost();
     servers.Stop();
     log("stopped");
     return kExitOk;

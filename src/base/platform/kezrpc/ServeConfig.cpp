@@ -2,10 +2,12 @@
 
 #include "base/platform/engine/core/KeyValueLines.h"
 #include "base/platform/engine/core/ServerStore.h"
+#include "base/platform/net/UdpSearch.h"
 
 #include <openssl/crypto.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -93,6 +95,72 @@ std::string PgValueProblem(std::string_view key, std::string_view value)
     return {};
 }
 
+constexpr std::string_view kFailoverPeers = "failover.peers";
+constexpr std::string_view kFailoverTimeout = "failover.timeout";
+constexpr std::uint64_t kMaxFailoverTimeout = 3600;
+
+// One "HOST:PORT" of failover.peers; false when it is none. key names the peer whatever the
+// letter case of a host name or the spelling of an IPv6 address, for finding repeats.
+bool ParsePeer(std::string_view text, std::pair<std::string, std::uint16_t>& peer, std::string& key)
+{
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos || colon == 0)
+        return false;
+    const std::string_view host = text.substr(0, colon);
+    const std::string_view port = text.substr(colon + 1);
+    if (!IsNumber(port, 1, 65535))
+        return false;
+    if (host.front() == '[') {
+        if (host.size() < 3 || host.back() != ']')
+            return false;
+        const std::string inside(host.substr(1, host.size() - 2));
+        in6_addr address{};
+        char canonical[INET6_ADDRSTRLEN] = {};
+        if (::inet_pton(AF_INET6, inside.c_str(), &address) != 1 ||
+            ::inet_ntop(AF_INET6, &address, canonical, sizeof canonical) == nullptr)
+            return false;
+        key = std::string("[") + canonical + "]";
+    } else {
+        if (!kez::net::IsHostName(host))
+            return false;
+        key = host;
+        std::transform(key.begin(), key.end(), key.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    }
+    std::uint64_t number = 0;
+    std::from_chars(port.data(), port.data() + port.size(), number);
+    peer = {std::string(host), static_cast<std::uint16_t>(number)};
+    key += ":" + std::string(port);
+    return true;
+}
+
+// Why value cannot be failover.peers, as the rest of a sentence that begins with the key; empty
+// when it can, peers then holding it. Names the peers by their place, never by their text.
+std::string FailoverPeersProblem(std::string_view value, std::vector<std::pair<std::string, std::uint16_t>>& peers)
+{
+    peers.clear();
+    std::vector<std::string> keys;
+    for (std::size_t place = 1;; ++place) {
+        const std::size_t comma = value.find(',');
+        std::pair<std::string, std::uint16_t> peer;
+        std::string key;
+        if (!ParsePeer(kez::engine::TrimmedBlanks(value.substr(0, comma)), peer, key))
+            return "takes HOST:PORT[, HOST:PORT ...] with HOST a host name, an IPv4 address or a bracketed IPv6 "
+                   "address and PORT from 1 to 65535; peer " +
+                   std::to_string(place) + " is none";
+        if (const auto repeated = std::find(keys.begin(), keys.end(), key); repeated != keys.end())
+            return "names peer " + std::to_string(repeated - keys.begin() + 1) + " again as peer " +
+                   std::to_string(place);
+        if (peers.size() == kMaxFailoverPeers)
+            return "takes at most " + std::to_string(kMaxFailoverPeers) + " peers";
+        keys.push_back(std::move(key));
+        peers.push_back(std::move(peer));
+        if (comma == std::string_view::npos)
+            return {};
+        value.remove_prefix(comma + 1);
+    }
+}
+
 std::string PgKeyList()
 {
     std::string list;
@@ -107,6 +175,7 @@ bool ParseServeConfig(std::string_view text, SServeConfig& config, std::string& 
 {
     SServeConfig parsed = config;
     parsed.pgEntries.clear();
+    parsed.failoverPeers.clear();
     std::set<std::string, std::less<>> seen;
     // The line each entry was first named on, for the problems of the entry as a whole.
     std::map<std::string, std::size_t, std::less<>> entryLines;
@@ -138,6 +207,28 @@ bool ParseServeConfig(std::string_view text, SServeConfig& config, std::string& 
                 }
                 entryLines.emplace(entry, number);
                 parsed.pgEntries[std::string(entry)].Set(std::string(key), std::string(value));
+                return true;
+            }
+            if (name == kFailoverPeers || name == kFailoverTimeout) {
+                if (!seen.emplace(name).second) {
+                    problem = where + std::string(name) + " is given twice";
+                    return false;
+                }
+                if (name == kFailoverTimeout) {
+                    if (!IsNumber(value, 1, kMaxFailoverTimeout)) {
+                        problem = where + std::string(name) + " takes seconds from 1 to " +
+                                  std::to_string(kMaxFailoverTimeout);
+                        return false;
+                    }
+                    std::uint64_t seconds = 0;
+                    std::from_chars(value.data(), value.data() + value.size(), seconds);
+                    parsed.failoverTimeout = std::chrono::seconds(seconds);
+                    return true;
+                }
+                if (const std::string fault = FailoverPeersProblem(value, parsed.failoverPeers); !fault.empty()) {
+                    problem = where + std::string(name) + " " + fault;
+                    return false;
+                }
                 return true;
             }
             const SKey* key = FindKey(name);

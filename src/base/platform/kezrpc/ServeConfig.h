@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kez::rpc {
 
@@ -33,8 +35,8 @@ struct SServiceLimits
     std::size_t streams = 256;
 };
 
-// What serve's configuration file holds: the service's limits and the PostgreSQL databases its
-// servers may be kept in, by entry name.
+// What serve's configuration file holds: the service's limits, the PostgreSQL databases its
+// servers may be kept in, by entry name, and the other serves of those servers.
 struct SServeConfig
 {
     SServiceLimits limits;
@@ -43,7 +45,18 @@ struct SServeConfig
     // may only read (SServerStore::kReadOnlyPrefix), given both or neither. An entry needs its
     // dbname.
     std::map<std::string, kez::engine::PgConnectionValues, std::less<>> pgEntries;
+    // From "failover.peers = HOST:PORT[, HOST:PORT ...]": the other serves of this root's
+    // servers kept in PostgreSQL, in the order their clients try them; HOST a host name, an IPv4
+    // address or a bracketed IPv6 address (kept with its brackets), PORT from 1 to 65535; at
+    // most kMaxFailoverPeers, none twice.
+    std::vector<std::pair<std::string, std::uint16_t>> failoverPeers;
+    // From "failover.timeout = SECONDS" (1 to 3600): how long such a server's database may stay
+    // unwritable before its sessions end, so that their clients go to a peer. Only with peers;
+    // without them the sessions wait for the database however long it takes.
+    std::chrono::seconds failoverTimeout{2};
 };
+
+inline constexpr std::size_t kMaxFailoverPeers = 16;
 
 inline constexpr std::array<std::string_view, 14> kPgKeys{"host",
                                                           "port",

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using kez::rpc::SServiceLimits;
@@ -30,6 +33,9 @@ TEST(ServeConfigTest, DefaultsAreTheDocumentedOnes)
     EXPECT_EQ(limits.rql, 1048576u);
     EXPECT_EQ(limits.sessions, 1024u);
     EXPECT_EQ(limits.streams, 256u);
+    const kez::rpc::SServeConfig config;
+    EXPECT_TRUE(config.failoverPeers.empty());
+    EXPECT_EQ(config.failoverTimeout, std::chrono::seconds(2));
 }
 
 TEST(ServeConfigTest, GoodTextsSetTheirKeysAndLeaveTheRest)
@@ -206,6 +212,96 @@ TEST(ServeConfigPgTest, ABadDatabaseLineRefusesTheWholeTextWithoutItsValue)
         EXPECT_EQ(KeywordsOf(config, "kept"), (Keywords{{"dbname", "kept"}})) << "half applied: " << text;
         EXPECT_EQ(config.pgEntries.size(), 1u) << text;
         EXPECT_TRUE(config.limits == SServiceLimits()) << text;
+    }
+}
+
+using Peers = std::vector<std::pair<std::string, std::uint16_t>>;
+
+TEST(ServeConfigFailoverTest, PeersKeepTheirOrderAndTheTimeOutItsDefaultUnlessGiven)
+{
+    struct SCase
+    {
+        std::string text;
+        Peers peers;
+        std::chrono::seconds timeout;
+    };
+    std::string sixteen;
+    Peers sixteenPeers;
+    for (std::uint16_t port = 1; port <= 16; ++port) {
+        sixteen += (port == 1 ? "" : ",") + std::string("db.example.net:") + std::to_string(port);
+        sixteenPeers.emplace_back("db.example.net", port);
+    }
+    const std::vector<SCase> cases{
+        {"", {}, std::chrono::seconds(2)},
+        {"failover.peers = serve2.example.net:19396\n", {{"serve2.example.net", 19396}}, std::chrono::seconds(2)},
+        {"failover.peers = b.example.net:1 ,a.example.net:65535,\t10.0.0.7:19396, [fe80::1]:5\nfailover.timeout = 30\n",
+         {{"b.example.net", 1}, {"a.example.net", 65535}, {"10.0.0.7", 19396}, {"[fe80::1]", 5}},
+         std::chrono::seconds(30)},
+        // The same host on another port, or another host on the same port, is another serve.
+        {"failover.peers = h:1, h:2, [::1]:1, [::2]:1\n",
+         {{"h", 1}, {"h", 2}, {"[::1]", 1}, {"[::2]", 1}},
+         std::chrono::seconds(2)},
+        {"failover.peers = " + sixteen + "\nfailover.timeout = 3600\n", sixteenPeers, std::chrono::seconds(3600)},
+        // Taken, though it applies only with peers.
+        {"failover.timeout = 1\n", {}, std::chrono::seconds(1)},
+    };
+    for (const SCase& c : cases) {
+        kez::rpc::SServeConfig config;
+        config.failoverPeers = {{"earlier.example.net", 1}};
+        std::string problem;
+        ASSERT_TRUE(kez::rpc::ParseServeConfig(c.text, config, problem)) << c.text << ": " << problem;
+        EXPECT_EQ(config.failoverPeers, c.peers) << c.text;
+        EXPECT_EQ(config.failoverTimeout, c.timeout) << c.text;
+    }
+}
+
+// A bad failover line refuses the whole text, naming the line and the place of a bad peer, never
+// its text.
+TEST(ServeConfigFailoverTest, ABadFailoverLineRefusesTheWholeText)
+{
+    const std::string form = "failover.peers takes HOST:PORT[, HOST:PORT ...] with HOST a host name, an IPv4 "
+                             "address or a bracketed IPv6 address and PORT from 1 to 65535; ";
+    std::string seventeen;
+    for (int port = 1; port <= 17; ++port)
+        seventeen += (port == 1 ? "" : ", ") + std::string("h:") + std::to_string(port);
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"failover.peers =\n", "line 1: " + form + "peer 1 is none"},
+        {"failover.peers = secret-host\n", "line 1: " + form + "peer 1 is none"},
+        {"failover.peers = a:1, secret-host:0\n", "line 1: " + form + "peer 2 is none"},
+        {"failover.peers = a:1, secret-host:65536\n", "line 1: " + form + "peer 2 is none"},
+        {"failover.peers = a:1, secret-host:1x\n", "line 1: " + form + "peer 2 is none"},
+        {"failover.peers = a:1,,b:2\n", "line 1: " + form + "peer 2 is none"},
+        {"failover.peers = a:1,\n", "line 1: " + form + "peer 2 is none"},
+        {"failover.peers = :1\n", "line 1: " + form + "peer 1 is none"},
+        {"failover.peers = secret_host:1\n", "line 1: " + form + "peer 1 is none"},
+        {"failover.peers = -secret:1\n", "line 1: " + form + "peer 1 is none"},
+        {"failover.peers = secret host:1\n", "line 1: " + form + "peer 1 is none"},
+        {"failover.peers = ::1:5\n", "line 1: " + form + "peer 1 is none"},
+        {"failover.peers = [secret]:5\n", "line 1: " + form + "peer 1 is none"},
+        {"failover.peers = [::1:5\n", "line 1: " + form + "peer 1 is none"},
+        {"failover.peers = []:5\n", "line 1: " + form + "peer 1 is none"},
+        {"failover.peers = [fe80::1%eth0]:5\n", "line 1: " + form + "peer 1 is none"},
+        {"failover.peers = a:1, secret.example.net:2, SECRET.Example.NET:2\n",
+         "line 1: failover.peers names peer 2 again as peer 3"},
+        {"failover.peers = [::1]:7, [0:0::1]:7\n", "line 1: failover.peers names peer 1 again as peer 2"},
+        {"failover.peers = " + seventeen + "\n", "line 1: failover.peers takes at most 16 peers"},
+        {"failover.peers = a:1\n# again\nfailover.peers = b:2\n", "line 3: failover.peers is given twice"},
+        {"failover.timeout = 0\n", "line 1: failover.timeout takes seconds from 1 to 3600"},
+        {"failover.timeout = 3601\n", "line 1: failover.timeout takes seconds from 1 to 3600"},
+        {"failover.timeout = 2s\n", "line 1: failover.timeout takes seconds from 1 to 3600"},
+        {"failover.timeout = 2\nfailover.timeout = 3\n", "line 2: failover.timeout is given twice"},
+        {"failover.peers = a:1\nfailover.peer = b:2\n", "line 2: unknown key \"failover.peer\""},
+    };
+    for (const auto& [text, message] : cases) {
+        kez::rpc::SServeConfig config;
+        config.failoverPeers = {{"kept.example.net", 1}};
+        config.failoverTimeout = std::chrono::seconds(9);
+        std::string problem;
+        EXPECT_FALSE(kez::rpc::ParseServeConfig(text, config, problem)) << text;
+        EXPECT_EQ(problem, message) << text;
+        EXPECT_EQ(problem.find("secret"), std::string::npos) << problem;
+        EXPECT_EQ(config.failoverPeers, (Peers{{"kept.example.net", 1}})) << "half applied: " << text;
+        EXPECT_EQ(config.failoverTimeout, std::chrono::seconds(9)) << "half applied: " << text;
     }
 }
 

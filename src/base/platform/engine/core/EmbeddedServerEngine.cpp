@@ -190,9 +190,12 @@ bool EmbeddedServerEngine::Load(DBERROR& error)
         [this](SessionId session, const Notification& message) { return IsAddressed(session, message); });
     m_hub.SetShutdownHandler([this](const Notification& shutdown) { EndSessionsForShutdown(shutdown); });
     m_hub.SetWakeFolder(m_folder);
-    // A schema cannot go the way a file can; a dropped one fails the store's calls instead.
+    // A schema cannot go the way a file can; a dropped one fails the store's calls instead, and
+    // a database that stays unwritable ends the sessions when the settings say so.
     if (sqlite)
         m_sessions.SetDatabaseFile(location);
+    else
+        m_sessions.SetFailoverName(m_serverName);
     m_startTime = CTimeVQZA::Now();
     if (!m_hub.Start(storeError))
         return StoreFailure(storeError, error);

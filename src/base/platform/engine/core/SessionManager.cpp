@@ -5,6 +5,7 @@
 #include "base/platform/engine/core/EngineThread.h"
 #include "base/platform/engine/core/ProcessIdentity.h"
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <unistd.h>
@@ -53,8 +54,41 @@ void SessionManager::SetDatabaseFile(const std::filesystem::path& file)
     m_databaseFile = file;
 }
 
+void SessionManager::SetFailoverName(const std::string& serverName)
+{
+    m_failoverName = serverName;
+}
+
+void SessionManager::LoseAll()
+{
+    std::vector<SessionId> sessions;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [session, local] : m_local)
+            sessions.push_back(session);
+    }
+    for (const SessionId session : sessions)
+        MarkLost(session);
+}
+
+void SessionManager::BeatFailed(std::chrono::steady_clock::time_point start, const StoreError& error)
+{
+    if (!m_failingSince)
+        m_failingSince = start;
+    if (m_storeFailureTold || std::chrono::steady_clock::now() - *m_failingSince < m_settings.storeFailureTimeout)
+        return;
+    m_storeFailureTold = true;
+    m_hub.ReportError(501, "the server's database cannot be written: " + error.message);
+    LoseAll();
+    // The sinks hear it before the clients are sent elsewhere.
+    TellLost();
+    if (m_settings.onStoreFailure)
+        m_settings.onStoreFailure(m_failoverName);
+}
+
 void SessionManager::Run()
 {
+    const bool failsOver = !m_failoverName.empty() && m_settings.storeFailureTimeout.count() > 0;
     auto nextBeat = std::chrono::steady_clock::now() + m_settings.heartbeatPeriod;
     for (;;) {
         {
@@ -66,28 +100,29 @@ void SessionManager::Run()
         TellLost();
         if (std::chrono::steady_clock::now() < nextBeat)
             continue;
-        nextBeat = std::chrono::steady_clock::now() + m_settings.heartbeatPeriod;
+        const auto start = std::chrono::steady_clock::now();
+        nextBeat = start + m_settings.heartbeatPeriod;
         StoreError error;
         std::error_code exists;
         if (!m_databaseFile.empty() && !m_databaseGone && !std::filesystem::exists(m_databaseFile, exists)) {
             m_databaseGone = true;
             m_hub.ReportError(501, "the server's database is gone");
-            std::vector<SessionId> sessions;
-            {
-                std::lock_guard lock(m_mutex);
-                for (const auto& [session, local] : m_local)
-                    sessions.push_back(session);
-            }
-            for (const SessionId session : sessions)
-                MarkLost(session);
+            LoseAll();
         }
         // A failed beat (the database busy beyond the timeout) is retried at the next period;
         // the expiry is several periods long for that reason. Told once per run of failures.
-        if (!Beat(error)) {
-            if (!std::exchange(m_beatFailing, true))
-                m_hub.ReportError(405, "the session's heartbeat could not be written: " + error.message);
-        } else {
+        const bool beaten = Beat(error);
+        if (beaten)
             m_beatFailing = false;
+        else if (!std::exchange(m_beatFailing, true))
+            m_hub.ReportError(405, "the session's heartbeat could not be written: " + error.message);
+        // A busy database answers; only a beat that found none to write counts.
+        if (!beaten && failsOver && error.code != EStoreCode::busy) {
+            nextBeat = std::min(nextBeat, start + kFailingBeatPeriod);
+            BeatFailed(start, error);
+        } else {
+            m_failingSince.reset();
+            m_storeFailureTold = false;
         }
         TellLost();
     }

@@ -9,6 +9,7 @@
 #include "base/platform/engineapi/SessionRecord.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -52,6 +53,13 @@ public:
     // Before Start: the server's database file, for a server kept in SQLite (a server kept in
     // PostgreSQL has none). When it is gone, the sessions hear 501 and lose their connection.
     void SetDatabaseFile(const std::filesystem::path& file);
+    // Before Start: the name of a server kept in PostgreSQL, whose database may lose its primary.
+    // With settings.storeFailureTimeout, failed beats are retried every kFailingBeatPeriod at
+    // most, and once they have failed for that long the sessions hear 501 and lose their
+    // connection and settings.onStoreFailure hears the name, once per run of failures. A beat
+    // that succeeds ends a run, and so does one refused as busy (the database answers).
+    void SetFailoverName(const std::string& serverName);
+    static constexpr std::chrono::milliseconds kFailingBeatPeriod{250};
 
     const std::string& HostName() const noexcept { return m_host; }
 
@@ -103,6 +111,10 @@ private:
     void Run();
     bool Beat(StoreError& error);
     void TellLost();
+    void LoseAll();
+    // Counts a failed beat that began at start into the run of failures, and ends the sessions
+    // once the run has lasted the time-out.
+    void BeatFailed(std::chrono::steady_clock::time_point start, const StoreError& error);
     bool IsGone(const SRow& row, std::int64_t nowMs) const;
     // Removes the rows of sessions that are gone; notified is set when it wrote a notification.
     bool Sweep(ITransaction& transaction, bool& notified, StoreError& error) const;
@@ -127,6 +139,11 @@ private:
     std::filesystem::path m_databaseFile;
     bool m_beatFailing = false;
     bool m_databaseGone = false;
+    // Heartbeat thread only: the server that fails over, when its beats began to fail, and
+    // whether this run of failures ended the sessions.
+    std::string m_failoverName;
+    std::optional<std::chrono::steady_clock::time_point> m_failingSince;
+    bool m_storeFailureTold = false;
 };
 
 } // namespace kez::engine
