@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -32,6 +34,85 @@ struct ConnectionCloser
 {
     void operator()(PGconn* connection) const { PQfinish(connection); }
 };
+
+// How long pg_ctl waits for a start or a promotion, and a standby for its promotion or replay.
+constexpr int kWaitSeconds = 60;
+
+// Runs sql on values; the first column of its first row in value (empty without rows), or false
+// with the server's message in problem.
+bool Query(const kez::engine::PgConnectionValues& values, const std::string& sql, std::string& value,
+           std::string& problem)
+{
+    const std::unique_ptr<PGconn, ConnectionCloser> connection(ConnectPg(values));
+    if (!connection || PQstatus(connection.get()) != CONNECTION_OK) {
+        problem = connection ? PQerrorMessage(connection.get()) : "out of memory";
+        return false;
+    }
+    PGresult* result = PQexec(connection.get(), sql.c_str());
+    const ExecStatusType status = PQresultStatus(result);
+    const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    if (!ok)
+        problem = PQresultErrorMessage(result);
+    else
+        value = status == PGRES_TUPLES_OK && PQntuples(result) > 0 ? PQgetvalue(result, 0, 0) : "";
+    PQclear(result);
+    return ok;
+}
+
+// Repeats sql on values until its value is "t"; false with the last value or problem when it is
+// not within kWaitSeconds.
+bool WaitUntilTrue(const kez::engine::PgConnectionValues& values, const std::string& sql, std::string& problem)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kWaitSeconds);
+    for (;;) {
+        std::string value;
+        if (!Query(values, sql, value, problem))
+            value = problem;
+        else if (value == "t")
+            return true;
+        if (std::chrono::steady_clock::now() >= end) {
+            problem = sql;
+            problem.append(" stays false: ").append(value);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// pg_ctl start of the cluster in data ("pg" in it, its log beside it), listening on the socket
+// in sockets only; on failure, what pg_ctl and the server wrote in output. A standby needs the
+// same max_connections as its primary at least.
+bool StartServer(const std::filesystem::path& bin, const std::filesystem::path& data,
+                 const std::filesystem::path& sockets, bool durable, std::string& output)
+{
+    const std::string options = "-k " + sockets.string() + " -c listen_addresses=''" +
+                                (durable ? "" : " -c fsync=off -c full_page_writes=off") +
+                                " -c max_connections=400 -c shared_buffers=" + (durable ? "256MB" : "32MB") +
+                                " -c port=" + kPort;
+    if (PgCluster::RunAsOwner({(bin / "pg_ctl").string(), "-D", (data / "pg").string(), "-w", "-s", "-t",
+                               std::to_string(kWaitSeconds), "-l", (data / "server.log").string(), "-o", options,
+                               "start"},
+                              output))
+        return true;
+    std::string log;
+    std::ifstream in(data / "server.log");
+    std::getline(in, log, '\0');
+    output += log;
+    return false;
+}
+
+// The data and socket folders of a new cluster.
+bool MakeClusterFolders(std::filesystem::path& data, std::filesystem::path& sockets, std::string& problem)
+{
+    if (!PgCluster::MakeOwnerFolder("/tmp/kzpgd-XXXXXX", data, problem))
+        return false;
+    if (!PgCluster::MakeOwnerFolder("/tmp/kzpgs-XXXXXX", sockets, problem)) {
+        std::error_code ec;
+        std::filesystem::remove_all(data, ec);
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -133,12 +214,8 @@ bool PgCluster::Start(const std::filesystem::path& folder, std::string& problem,
     std::filesystem::create_directories(folder, ec);
     std::filesystem::path data;
     std::filesystem::path sockets;
-    if (!MakeOwnerFolder("/tmp/kzpgd-XXXXXX", data, problem))
+    if (!MakeClusterFolders(data, sockets, problem))
         return false;
-    if (!MakeOwnerFolder("/tmp/kzpgs-XXXXXX", sockets, problem)) {
-        std::filesystem::remove_all(data, ec);
-        return false;
-    }
     const auto fail = [&](const std::string& what, const std::string& output) {
         problem = what + ": " + output;
         std::filesystem::remove_all(data, ec);
@@ -154,23 +231,9 @@ bool PgCluster::Start(const std::filesystem::path& folder, std::string& problem,
         initdb.emplace_back("--no-sync");
     if (!RunAsOwner(initdb, output))
         return fail("initdb failed", output);
-    const std::string options = "-k " + sockets.string() + " -c listen_addresses=''" +
-                                (durable ? "" : " -c fsync=off -c full_page_writes=off") +
-                                " -c max_connections=400 -c shared_buffers=" + (durable ? "256MB" : "32MB") +
-                                " -c port=" + kPort;
-    if (!RunAsOwner({(*bin / "pg_ctl").string(), "-D", cluster.string(), "-w", "-s", "-t", "60", "-l",
-                     (data / "server.log").string(), "-o", options, "start"},
-                    output)) {
-        std::string log;
-        std::ifstream in(data / "server.log");
-        std::getline(in, log, '\0');
-        return fail("the cluster does not start", output + log);
-    }
-    m_folder = folder;
-    m_dataDir = data;
-    m_socketDir = sockets;
-    m_port = kPort;
-    m_owned = true;
+    if (!StartServer(*bin, data, sockets, durable, output))
+        return fail("the cluster does not start", output);
+    SetFolders(folder, data, sockets);
     if (!Execute("postgres",
                  std::string("CREATE DATABASE ") + kTemplate +
                      " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'",
@@ -178,10 +241,63 @@ bool PgCluster::Start(const std::filesystem::path& folder, std::string& problem,
         Stop();
         return false;
     }
-    std::ofstream pointer(folder / kPointerFile, std::ios::trunc);
-    pointer << data.string() << '\n' << sockets.string() << '\n' << kPort << '\n';
+    return WritePointer(problem);
+}
+
+bool PgCluster::StartStandby(const PgCluster& primary, const std::filesystem::path& folder, std::string& problem)
+{
+    const auto bin = BinDir();
+    if (!bin) {
+        problem = "PostgreSQL is not installed (no pg_config, initdb or pg_ctl)";
+        return false;
+    }
+    if (!primary.IsRunning()) {
+        problem = "the primary is not running";
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::filesystem::path data;
+    std::filesystem::path sockets;
+    if (!MakeClusterFolders(data, sockets, problem))
+        return false;
+    const auto fail = [&](const std::string& what, const std::string& output) {
+        problem = what + ": " + output;
+        std::filesystem::remove_all(data, ec);
+        std::filesystem::remove_all(sockets, ec);
+        return false;
+    };
+    // A replication connection over the primary's socket, which initdb's pg_hba trusts; -R leaves
+    // standby.signal and the primary's connection values in the copy.
+    std::string output;
+    if (!RunAsOwner({(*bin / "pg_basebackup").string(), "-D", (data / "pg").string(), "-h",
+                     primary.m_socketDir.string(), "-p", primary.m_port, "-U", kSuperuser, "-R", "-X", "stream", "-c",
+                     "fast", "--no-sync", "--no-manifest"},
+                    output))
+        return fail("pg_basebackup failed", output);
+    if (!StartServer(*bin, data, sockets, false, output))
+        return fail("the standby does not start", output);
+    SetFolders(folder, data, sockets);
+    return WritePointer(problem);
+}
+
+void PgCluster::SetFolders(const std::filesystem::path& folder, const std::filesystem::path& data,
+                           const std::filesystem::path& sockets)
+{
+    m_folder = folder;
+    m_dataDir = data;
+    m_socketDir = sockets;
+    m_port = kPort;
+    m_owned = true;
+    m_crashed = false;
+}
+
+bool PgCluster::WritePointer(std::string& problem)
+{
+    std::ofstream pointer(m_folder / kPointerFile, std::ios::trunc);
+    pointer << m_dataDir.string() << '\n' << m_socketDir.string() << '\n' << m_port << '\n';
     if (!pointer.flush()) {
-        problem = "cannot write " + (folder / kPointerFile).string();
+        problem = "cannot write " + (m_folder / kPointerFile).string();
         Stop();
         return false;
     }
@@ -203,6 +319,7 @@ bool PgCluster::Attach(const std::filesystem::path& folder, std::string& problem
     m_socketDir = sockets;
     m_port = port;
     m_owned = false;
+    m_crashed = false;
     std::string ignored;
     if (!Execute("postgres", "SELECT 1", ignored)) {
         problem = "the cluster of " + folder.string() + " does not answer: " + ignored;
@@ -217,7 +334,7 @@ void PgCluster::Stop()
     if (m_socketDir.empty())
         return;
     if (m_owned) {
-        if (const auto bin = BinDir()) {
+        if (const auto bin = BinDir(); bin && !m_crashed) {
             std::string output;
             RunAsOwner(
                 {(*bin / "pg_ctl").string(), "-D", (m_dataDir / "pg").string(), "-w", "-s", "-m", "immediate", "stop"},
@@ -230,6 +347,68 @@ void PgCluster::Stop()
     }
     m_socketDir.clear();
     m_owned = false;
+    m_crashed = false;
+}
+
+bool PgCluster::Promote(std::string& problem)
+{
+    const auto bin = BinDir();
+    if (!bin || !IsRunning()) {
+        problem = "the cluster is not running";
+        return false;
+    }
+    std::string output;
+    if (!RunAsOwner({(*bin / "pg_ctl").string(), "-D", (m_dataDir / "pg").string(), "-w", "-s", "-t",
+                     std::to_string(kWaitSeconds), "promote"},
+                    output)) {
+        problem = "pg_ctl promote failed: " + output;
+        return false;
+    }
+    // pg_ctl returns once the control file says so, a moment before the server takes writes.
+    return WaitUntilTrue(Connection("postgres"), "SELECT NOT pg_is_in_recovery()", problem);
+}
+
+bool PgCluster::Crash(std::string& problem)
+{
+    const auto bin = BinDir();
+    if (!bin || !IsRunning()) {
+        problem = "the cluster is not running";
+        return false;
+    }
+    std::string output;
+    if (!RunAsOwner(
+            {(*bin / "pg_ctl").string(), "-D", (m_dataDir / "pg").string(), "-w", "-s", "-m", "immediate", "stop"},
+            output)) {
+        problem = "pg_ctl stop failed: " + output;
+        return false;
+    }
+    m_crashed = true;
+    return true;
+}
+
+bool PgCluster::IsInRecovery(std::string& problem, bool& inRecovery) const
+{
+    if (!IsRunning()) {
+        problem = "the cluster is not running";
+        return false;
+    }
+    std::string value;
+    if (!Query(Connection("postgres"), "SELECT pg_is_in_recovery()", value, problem))
+        return false;
+    inRecovery = value == "t";
+    return true;
+}
+
+bool PgCluster::WaitForReplay(const PgCluster& primary, std::string& problem) const
+{
+    if (!IsRunning() || !primary.IsRunning()) {
+        problem = "the cluster is not running";
+        return false;
+    }
+    std::string written;
+    if (!Query(primary.Connection("postgres"), "SELECT pg_current_wal_lsn()", written, problem))
+        return false;
+    return WaitUntilTrue(Connection("postgres"), "SELECT pg_last_wal_replay_lsn() >= '" + written + "'", problem);
 }
 
 PgCluster::~PgCluster()
@@ -248,6 +427,24 @@ kez::engine::PgConnectionValues PgCluster::Connection(const std::string& databas
     return values;
 }
 
+kez::engine::PgConnectionValues PgCluster::Connection(const std::vector<const PgCluster*>& clusters,
+                                                      const std::string& database)
+{
+    std::string hosts;
+    std::string ports;
+    for (std::size_t i = 0; i < clusters.size(); ++i) {
+        hosts += (i == 0 ? "" : ",") + clusters[i]->m_socketDir.string();
+        ports += (i == 0 ? "" : ",") + clusters[i]->m_port;
+    }
+    kez::engine::PgConnectionValues values;
+    values.Set("host", hosts);
+    values.Set("port", ports);
+    values.Set("dbname", database);
+    values.Set("user", kSuperuser);
+    values.Set("target_session_attrs", "read-write");
+    return values;
+}
+
 bool PgCluster::CreateDatabase(const std::string& name, std::string& problem) const
 {
     return Execute("postgres", "CREATE DATABASE \"" + name + "\" TEMPLATE " + kTemplate, problem);
@@ -260,23 +457,12 @@ bool PgCluster::DropDatabase(const std::string& name, std::string& problem) cons
 
 bool PgCluster::Execute(const std::string& database, const std::string& sql, std::string& problem) const
 {
-    if (m_socketDir.empty()) {
+    if (!IsRunning()) {
         problem = "the cluster is not running";
         return false;
     }
-    const kez::engine::PgConnectionValues values = Connection(database);
-    const std::unique_ptr<PGconn, ConnectionCloser> connection(ConnectPg(values));
-    if (!connection || PQstatus(connection.get()) != CONNECTION_OK) {
-        problem = connection ? PQerrorMessage(connection.get()) : "out of memory";
-        return false;
-    }
-    PGresult* result = PQexec(connection.get(), sql.c_str());
-    const ExecStatusType status = PQresultStatus(result);
-    const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-    if (!ok)
-        problem = PQresultErrorMessage(result);
-    PQclear(result);
-    return ok;
+    std::string ignored;
+    return Query(Connection(database), sql, ignored, problem);
 }
 
 } // namespace kez::test

@@ -30,6 +30,9 @@ public:
     // Makes and starts a cluster in folder (made when missing, left for Stop to remove). Tests
     // run without fsync; a durable cluster (for benchmarks) keeps PostgreSQL's defaults.
     bool Start(const std::filesystem::path& folder, std::string& problem, bool durable = false);
+    // Makes and starts a streaming standby of the running primary in folder, as Start does a
+    // cluster: a copy by pg_basebackup over the primary's socket, with a socket folder of its own.
+    bool StartStandby(const PgCluster& primary, const std::filesystem::path& folder, std::string& problem);
     // Attaches to a cluster that Start made (in this or another process) in folder.
     bool Attach(const std::filesystem::path& folder, std::string& problem);
     // Stops the cluster this object started and removes its folder; nothing for an attached one.
@@ -40,10 +43,23 @@ public:
     // fixture that ends a cluster another process started).
     void Adopt() { m_owned = IsRunning(); }
     ~PgCluster();
+    // Ends a standby's recovery; true once it takes writes.
+    bool Promote(std::string& problem);
+    // Stops the server at once, as a power loss would. Its folders stay until Stop, and its
+    // connection values stay the same (nothing answers them).
+    bool Crash(std::string& problem);
 
-    bool IsRunning() const { return !m_socketDir.empty(); }
+    bool IsRunning() const { return !m_socketDir.empty() && !m_crashed; }
+    // Whether the cluster is a standby that has not been promoted.
+    bool IsInRecovery(std::string& problem, bool& inRecovery) const;
+    // Waits until this standby has replayed everything that primary has written so far.
+    bool WaitForReplay(const PgCluster& primary, std::string& problem) const;
     // The connection values of database on this cluster, for the superuser of the cluster.
     kez::engine::PgConnectionValues Connection(const std::string& database) const;
+    // The values of database on clusters as lists of hosts and ports, for a session that takes
+    // writes: libpq tries them in their order and skips the ones that are down or standbys.
+    static kez::engine::PgConnectionValues Connection(const std::vector<const PgCluster*>& clusters,
+                                                      const std::string& database);
     // CREATE DATABASE name TEMPLATE kez_template; DROP DATABASE name WITH (FORCE).
     bool CreateDatabase(const std::string& name, std::string& problem) const;
     bool DropDatabase(const std::string& name, std::string& problem) const;
@@ -52,11 +68,17 @@ public:
     bool Execute(const std::string& database, const std::string& sql, std::string& problem) const;
 
 private:
+    void SetFolders(const std::filesystem::path& folder, const std::filesystem::path& data,
+                    const std::filesystem::path& sockets);
+    // Writes where the cluster is into its folder, for Attach.
+    bool WritePointer(std::string& problem);
+
     std::filesystem::path m_folder;
     std::filesystem::path m_dataDir;
     std::filesystem::path m_socketDir;
     std::string m_port;
     bool m_owned = false;
+    bool m_crashed = false;
 };
 
 // Whether this run keeps new servers in PostgreSQL (KEZ_TEST_ENGINE=pg): the test program's

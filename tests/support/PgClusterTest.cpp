@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -27,10 +28,9 @@ struct ConnectionCloser
     void operator()(PGconn* connection) const { PQfinish(connection); }
 };
 
-// The first column of the first row of query on database, or "error: <message>".
-std::string QueryOne(const PgCluster& cluster, const std::string& database, const std::string& query)
+// The first column of the first row of query, or "error: <message>".
+std::string QueryOne(const kez::engine::PgConnectionValues& values, const std::string& query)
 {
-    const kez::engine::PgConnectionValues values = cluster.Connection(database);
     const std::unique_ptr<PGconn, ConnectionCloser> connection(kez::test::ConnectPg(values));
     if (PQstatus(connection.get()) != CONNECTION_OK)
         return std::string("error: ") + PQerrorMessage(connection.get());
@@ -42,6 +42,11 @@ std::string QueryOne(const PgCluster& cluster, const std::string& database, cons
         value = PQgetvalue(result, 0, 0);
     PQclear(result);
     return value;
+}
+
+std::string QueryOne(const PgCluster& cluster, const std::string& database, const std::string& query)
+{
+    return QueryOne(cluster.Connection(database), query);
 }
 
 // Runs argv with the extra environment entries; its exit code (-1 when it did not exit) and
@@ -207,6 +212,117 @@ TEST_F(PgClusterTest, AttachFailsWhereNoClusterRuns)
     const std::filesystem::path folder = m_folder;
     m_cluster.Stop();
     EXPECT_FALSE(other.Attach(folder, problem));
+}
+
+// A streaming standby of the cluster above, with a table on both.
+class PgStandbyTest : public PgClusterTest
+{
+protected:
+    void SetUp() override
+    {
+        PgClusterTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        std::string problem;
+        ASSERT_TRUE(m_cluster.CreateDatabase("shop", problem)) << problem;
+        ASSERT_TRUE(m_cluster.Execute("shop", "CREATE TABLE items (id BIGINT PRIMARY KEY)", problem)) << problem;
+        ASSERT_TRUE(m_standby.StartStandby(m_cluster, kez::test::TestEnvironment::MakeTempDir("pgstandby"), problem))
+            << problem;
+    }
+
+    // Whether the cluster is in recovery: "t", "f" or "error: <message>".
+    static std::string InRecovery(const PgCluster& cluster)
+    {
+        std::string problem;
+        bool inRecovery = false;
+        if (!cluster.IsInRecovery(problem, inRecovery))
+            return "error: " + problem;
+        return inRecovery ? "t" : "f";
+    }
+
+    PgCluster m_standby;
+};
+
+TEST_F(PgStandbyTest, ARowWrittenOnThePrimaryReachesTheStandby)
+{
+    EXPECT_EQ(InRecovery(m_cluster), "f");
+    EXPECT_EQ(InRecovery(m_standby), "t");
+    EXPECT_NE(m_standby.Connection("shop").Find("host"), m_cluster.Connection("shop").Find("host"));
+    EXPECT_NE(QueryOne(m_standby, "shop", "SHOW data_directory"), QueryOne(m_cluster, "shop", "SHOW data_directory"));
+    EXPECT_EQ(QueryOne(m_standby, "shop", "SHOW fsync"), "off");
+
+    std::string problem;
+    ASSERT_TRUE(m_cluster.Execute("shop", "INSERT INTO items VALUES (7)", problem)) << problem;
+    ASSERT_TRUE(m_standby.WaitForReplay(m_cluster, problem)) << problem;
+    EXPECT_EQ(QueryOne(m_standby, "shop", "SELECT string_agg(id::text, ',') FROM items"), "7");
+    ASSERT_TRUE(m_cluster.Execute("shop", "UPDATE items SET id = 8", problem)) << problem;
+    ASSERT_TRUE(m_standby.WaitForReplay(m_cluster, problem)) << problem;
+    EXPECT_EQ(QueryOne(m_standby, "shop", "SELECT string_agg(id::text, ',') FROM items"), "8");
+}
+
+TEST_F(PgStandbyTest, TheStandbyRefusesWritesUntilPromoted)
+{
+    struct SCase
+    {
+        const char* database;
+        const char* sql;
+    };
+    const std::vector<SCase> writes = {
+        {"shop", "INSERT INTO items VALUES (1)"},
+        {"shop", "CREATE TABLE more (id BIGINT)"},
+        {"postgres", "CREATE DATABASE other TEMPLATE kez_template"},
+    };
+    std::string problem;
+    for (const SCase& c : writes) {
+        EXPECT_FALSE(m_standby.Execute(c.database, c.sql, problem)) << c.sql;
+        EXPECT_NE(problem.find("read-only"), std::string::npos) << c.sql << ": " << problem;
+    }
+    // Only a standby is promoted.
+    EXPECT_FALSE(m_cluster.Promote(problem));
+
+    ASSERT_TRUE(m_standby.Promote(problem)) << problem;
+    EXPECT_EQ(InRecovery(m_standby), "f");
+    for (const SCase& c : writes)
+        EXPECT_TRUE(m_standby.Execute(c.database, c.sql, problem)) << c.sql << ": " << problem;
+    EXPECT_EQ(QueryOne(m_standby, "shop", "SELECT count(*) FROM items"), "1");
+    EXPECT_EQ(QueryOne(m_cluster, "shop", "SELECT count(*) FROM items"), "0");
+}
+
+TEST_F(PgStandbyTest, AfterThePrimaryCrashesTheReadWriteValuesReachThePromotedStandby)
+{
+    const kez::engine::PgConnectionValues both = PgCluster::Connection({&m_cluster, &m_standby}, "shop");
+    const kez::engine::PgConnectionValues primary = m_cluster.Connection("shop");
+    const kez::engine::PgConnectionValues standby = m_standby.Connection("shop");
+    EXPECT_EQ(both.Find("host"), primary.Find("host") + "," + standby.Find("host"));
+    EXPECT_EQ(both.Find("port"), primary.Find("port") + "," + standby.Find("port"));
+    EXPECT_EQ(both.Find("target_session_attrs"), "read-write");
+    const std::string primaryData = QueryOne(primary, "SHOW data_directory");
+    const std::string standbyData = QueryOne(standby, "SHOW data_directory");
+    EXPECT_EQ(QueryOne(both, "SHOW data_directory"), primaryData);
+    // The standby's turn in the list does not matter while it is one.
+    EXPECT_EQ(QueryOne(PgCluster::Connection({&m_standby, &m_cluster}, "shop"), "SHOW data_directory"), primaryData);
+
+    std::string problem;
+    ASSERT_TRUE(m_cluster.Execute("shop", "INSERT INTO items VALUES (7)", problem)) << problem;
+    ASSERT_TRUE(m_standby.WaitForReplay(m_cluster, problem)) << problem;
+    ASSERT_TRUE(m_cluster.Crash(problem)) << problem;
+    EXPECT_FALSE(m_cluster.IsRunning());
+    EXPECT_EQ(m_cluster.Connection("shop").keywords, primary.keywords);
+    EXPECT_EQ(QueryOne(primary, "SELECT 1").rfind("error: ", 0), 0u);
+    EXPECT_FALSE(m_cluster.Execute("shop", "SELECT 1", problem));
+    EXPECT_FALSE(m_cluster.Crash(problem));
+    // Nothing takes writes until the standby is promoted.
+    EXPECT_EQ(QueryOne(both, "SELECT 1").rfind("error: ", 0), 0u);
+
+    ASSERT_TRUE(m_standby.Promote(problem)) << problem;
+    EXPECT_EQ(QueryOne(both, "SHOW data_directory"), standbyData);
+    EXPECT_EQ(QueryOne(both, "SELECT string_agg(id::text, ',') FROM items"), "7");
+    EXPECT_EQ(QueryOne(both, "INSERT INTO items VALUES (8) RETURNING id"), "8");
+
+    // The crashed cluster's folders stay until Stop.
+    EXPECT_TRUE(std::filesystem::exists(primaryData)) << primaryData;
+    m_cluster.Stop();
+    EXPECT_FALSE(std::filesystem::exists(primaryData)) << primaryData;
 }
 
 // The CTest fixture's program: start leaves the cluster running for the suites' processes,
