@@ -79,11 +79,12 @@ void SessionManager::BeatFailed(std::chrono::steady_clock::time_point start, con
         return;
     m_storeFailureTold = true;
     m_hub.ReportError(501, "the server's database cannot be written: " + error.message);
-    LoseAll();
-    // The sinks hear it before the clients are sent elsewhere.
-    TellLost();
+    // The connections of remote clients end first: a client that heard its session lost on a
+    // connection that still stands would take it for ended on the server, and not go elsewhere.
     if (m_settings.onStoreFailure)
         m_settings.onStoreFailure(m_failoverName);
+    LoseAll();
+    TellLost();
 }
 
 void SessionManager::Run()
