@@ -96,6 +96,10 @@ std::unique_ptr<PgConnection> PgConnection::Open(const PgStoreSettings& settings
     PgConnectionValues values = settings.connection;
     if (values.Find("application_name").empty())
         values.Set("application_name", kApplicationName);
+    // The store writes: a standby (or, of several hosts, any but the primary) is never its
+    // database.
+    if (values.Find("target_session_attrs").empty())
+        values.Set("target_session_attrs", "read-write");
     values.Set("client_encoding", "UTF8");
     std::vector<const char*> keywords;
     std::vector<const char*> texts;
