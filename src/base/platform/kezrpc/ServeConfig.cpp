@@ -68,6 +68,19 @@ bool IsNumber(std::string_view value, std::uint64_t minimum, std::uint64_t maxim
            number <= maximum;
 }
 
+// Ports from 1 to 65535 separated by commas, as libpq takes one per host of a list.
+bool IsPortList(std::string_view value)
+{
+    for (;;) {
+        const std::size_t comma = value.find(',');
+        if (!IsNumber(value.substr(0, comma), 1, 65535))
+            return false;
+        if (comma == std::string_view::npos)
+            return true;
+        value.remove_prefix(comma + 1);
+    }
+}
+
 bool IsOneOf(std::string_view value, std::initializer_list<std::string_view> choices)
 {
     return std::find(choices.begin(), choices.end(), value) != choices.end();
@@ -83,8 +96,8 @@ std::string PgValueProblem(std::string_view key, std::string_view value)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             return "holds a control character";
     }
-    if (key == "port" && !IsNumber(value, 1, 65535))
-        return "takes a port from 1 to 65535";
+    if (key == "port" && !IsPortList(value))
+        return "takes a port from 1 to 65535, or one per host separated by commas";
     if (key == "connect_timeout" && !IsNumber(value, 1, 3600))
         return "takes seconds from 1 to 3600";
     if (key == "sslmode" && !IsOneOf(value, {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"}))

@@ -118,7 +118,7 @@ TEST(ServeConfigPgTest, EntriesGetTheirKeywordsInTheOrderGiven)
 {
     const std::string text = "# databases\n"
                              "pg.main.host = db1.example.net,db2.example.net\n"
-                             "pg.main.port = 5432\n"
+                             "pg.main.port = 5432,5433\n"
                              "pg.main.dbname = kez\n"
                              "pg.main.user = kez_serve\n"
                              "pg.main.password = p#ss = word\n"
@@ -139,7 +139,7 @@ TEST(ServeConfigPgTest, EntriesGetTheirKeywordsInTheOrderGiven)
     EXPECT_EQ(config.limits.sessions, 9u);
     ASSERT_EQ(config.pgEntries.size(), 2u);
     EXPECT_EQ(KeywordsOf(config, "main"), (Keywords{{"host", "db1.example.net,db2.example.net"},
-                                                    {"port", "5432"},
+                                                    {"port", "5432,5433"},
                                                     {"dbname", "kez"},
                                                     {"user", "kez_serve"},
                                                     {"password", "p#ss = word"},
@@ -184,9 +184,16 @@ TEST(ServeConfigPgTest, ABadDatabaseLineRefusesTheWholeTextWithoutItsValue)
         {good + "pg.m\xc3\xa4in.host = " + secret + "\n", "line 3: \"pg.m\xc3\xa4in.host\": an entry's name has"},
         {good + "pg." + std::string(65, 'e') + ".host = " + secret + "\n",
          "line 3: \"pg." + std::string(65, 'e') + ".host\": an entry's name has 1 to 64"},
-        {good + "pg.main.port = 0\n", "line 3: pg.main.port takes a port from 1 to 65535"},
-        {good + "pg.main.port = 65536\n", "line 3: pg.main.port takes a port from 1 to 65535"},
-        {good + "pg.main.port = 5432x\n", "line 3: pg.main.port takes a port from 1 to 65535"},
+        {good + "pg.main.port = 0\n",
+         "line 3: pg.main.port takes a port from 1 to 65535, or one per host separated by commas"},
+        {good + "pg.main.port = 65536\n",
+         "line 3: pg.main.port takes a port from 1 to 65535, or one per host separated by commas"},
+        {good + "pg.main.port = 5432x\n",
+         "line 3: pg.main.port takes a port from 1 to 65535, or one per host separated by commas"},
+        {good + "pg.main.port = 5432,\n",
+         "line 3: pg.main.port takes a port from 1 to 65535, or one per host separated by commas"},
+        {good + "pg.main.port = 5432,,5433\n",
+         "line 3: pg.main.port takes a port from 1 to 65535, or one per host separated by commas"},
         {good + "pg.main.connect_timeout = 0\n", "line 3: pg.main.connect_timeout takes seconds from 1 to 3600"},
         {good + "pg.main.sslmode = " + secret + "\n", "line 3: pg.main.sslmode takes disable, allow, prefer,"},
         {good + "pg.main.target_session_attrs = " + secret + "\n", "line 3: pg.main.target_session_attrs takes any"},
