@@ -414,8 +414,9 @@ protected:
     // gone) take the server's name and the detail.
     virtual void OnError(const char* format, ...) __attribute__((format(printf, 2, 3))) {}
     // Failover. When the connection to the serve of a server that has other serves is lost, the
-    // library opens the session again on the next of them (the naming service's own last),
-    // round after round until the fail-safe time-out, and logs in again as before with the
+    // library opens the session again on another of them (the naming service's own first when
+    // the session ran elsewhere, the one it ran on last), round after round until the fail-safe
+    // time-out, and logs in again as before with the
     // password it keeps for that from login to logout. Calls made meanwhile wait for it. Then
     // OnFailover(1) and OnServerChanged(eSrvChngSwitched); without a serve in time
     // OnServerChanged(eSrvChngFailed) and OnConnectionLost. A session locked on its server does

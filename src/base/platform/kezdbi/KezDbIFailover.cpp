@@ -168,9 +168,19 @@ void CKezDbI::RunFailover(const std::shared_ptr<IServerEngine>& lost, SessionId 
         OnConnectionLost();
         return;
     }
+    // Away from the naming service's own serve, that one comes first; then the others after the
+    // one the session ran on, which comes last.
     const std::size_t count = endpoints.size();
+    std::vector<std::size_t> order;
+    if (from != 0)
+        order.push_back(0);
+    for (std::size_t step = 1; step <= count; ++step) {
+        const std::size_t index = (from + step) % count;
+        if (index != 0 || from == 0)
+            order.push_back(index);
+    }
     for (;;) {
-        for (std::size_t step = 1; step <= count; ++step) {
+        for (const std::size_t index : order) {
             if (stopped()) {
                 finish(false);
                 return;
@@ -181,7 +191,6 @@ void CKezDbI::RunFailover(const std::shared_ptr<IServerEngine>& lost, SessionId 
                 OnConnectionLost();
                 return;
             }
-            const std::size_t index = (from + step) % count;
             std::shared_ptr<IServerEngine> engine;
             SessionId session = 0;
             DBERROR error;
