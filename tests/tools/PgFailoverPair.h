@@ -34,7 +34,6 @@ public:
     static constexpr const char* kServer = "Shared";
     static constexpr const char* kEntry = "main";
     static constexpr const char* kNaming = "studio";
-    static constexpr const char* kPassword = "failover secret";
     static constexpr std::uint16_t kServerPort = 19396;
 
     struct SOptions
@@ -45,6 +44,11 @@ public:
         bool standby = true;
         // PostgreSQL's own durability (benchmarks) instead of the tests' fsync off.
         bool durable = false;
+        // The Administrator's password of the server.
+        std::string password = "failover secret";
+        // The serves' logs go to files of the pair's folder ("first.log", "second.log") rather
+        // than this process's standard error.
+        bool logToFiles = false;
     };
 
     CPgFailoverPair() = default;
@@ -79,7 +83,7 @@ public:
         kez::engine::StoreRegistry::SetNewServerStore(std::string("pg:") + kEntry);
         CVDBConstants::DBERROR error;
         const bool created =
-            kez::engine::ServerConnector::CreateServer({"LOCALHOST", kServer, kServerPort, kPassword}, error);
+            kez::engine::ServerConnector::CreateServer({"LOCALHOST", kServer, kServerPort, options.password}, error);
         kez::engine::StoreRegistry::SetNewServerStore("");
         kez::engine::StoreRegistry::SetPgEntries({});
         if (!created) {
@@ -140,7 +144,7 @@ public:
                             m_certificate.string(), "--failover", std::to_string(failoverMs), "--pool",
                             std::to_string(pool)}))
             return false;
-        return console.WriteLine(kPassword) && console.ReadLine(ready, std::chrono::seconds(30)) &&
+        return console.WriteLine(m_options.password) && console.ReadLine(ready, std::chrono::seconds(30)) &&
                ready.starts_with("ready ");
     }
 
@@ -150,6 +154,7 @@ public:
     PeerProcess& SecondServe() noexcept { return m_second; }
     std::uint16_t FirstPort() const noexcept { return m_firstPort; }
     std::uint16_t SecondPort() const noexcept { return m_secondPort; }
+    const std::filesystem::path& Folder() const noexcept { return m_folder; }
 
 private:
     static constexpr const char* kDatabase = "kez";
@@ -185,7 +190,9 @@ private:
                                                "--config",
                                                config.string()};
         std::string line;
-        if (!serve.Start(argv) || !serve.ReadLine(line, std::chrono::seconds(30)) ||
+        const std::string log =
+            m_options.logToFiles ? (m_folder / (root.filename().string() + ".log")).string() : std::string();
+        if (!serve.Start(argv, {}, log) || !serve.ReadLine(line, std::chrono::seconds(30)) ||
             line != "listening " + std::to_string(port)) {
             problem = "serve over " + root.string() + " did not start: \"" + line + "\"";
             return false;
