@@ -1,8 +1,5 @@
 #include "FakeStartupLogin.h"
 #include "base/platform/engine/core/ServerConnector.h"
-#include "base/platform/kezrpc/Certificates.h"
-#include "base/platform/kezrpc/EngineConnector.h"
-#include "base/platform/kezrpc/ServiceHost.h"
 #include "base/platform/win/Messages.h"
 #include "base/serverdata/VQZServersData.h"
 #include "base/servers/KezDbServer.h"
@@ -13,13 +10,13 @@
 #include "gui/shell/frame/MainMenu.h"
 #include "gui/shell/frame/ServerFailoverNotice.h"
 #include "gui/shell/seams/ShellSeams.h"
+#include "support/FailoverServices.h"
 #include "support/MessageBoxResponder.h"
 #include "support/TestServerRoot.h"
 
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -285,31 +282,16 @@ TEST_F(MainFrameServerChangedTest, FaultyRecordsAreReportedAndStaleOnesDropped)
     EXPECT_NE(CKezDbServers::Instance()->GetServer(id), nullptr);
 }
 
-} // namespace
-
-namespace {
-
 // The server of the frame's connection served by two engine services of this process, each
 // naming the other as the server's other serve, the first reached through the naming service:
 // the library's failovers reach the chat through the server registry's window message.
 class MainFrameFailoverTest : public MainFrameServerChangedTest
 {
 protected:
-    static constexpr const char* kNaming = "FAILOVER.TEST";
-
     void SetUp() override
     {
         std::string problem;
-        ASSERT_TRUE(kez::rpc::MakeSelfSigned({"localhost", "127.0.0.1"}, 2, pair, problem)) << problem;
-        ASSERT_TRUE(Start(first, "127.0.0.1:0", true));
-        ports->first = first.Port();
-        ASSERT_TRUE(Start(second, "127.0.0.1:0", false));
-        ports->second = second.Port();
-        kez::rpc::SEndpoint endpoint;
-        endpoint.host = "127.0.0.1";
-        endpoint.port = ports->first;
-        endpoint.rootCertificates = pair.certificatePem;
-        kez::rpc::EngineConnector::SetRoute(kNaming, endpoint);
+        ASSERT_TRUE(services.Start("FAILOVER.TEST", problem)) << problem;
         namingService = L"FAILOVER.TEST";
         MainFrameServerChangedTest::SetUp();
         CKezDbServers::SetMainWindow(hFrame);
@@ -318,24 +300,7 @@ protected:
     {
         CKezDbServers::SetMainWindow(nullptr);
         MainFrameServerChangedTest::TearDown();
-        kez::rpc::EngineConnector::SetRoute(kNaming, std::nullopt);
-        first.Stop();
-        second.Stop();
-    }
-
-    bool Start(kez::rpc::ServiceHost& host, const std::string& listen, bool isFirst)
-    {
-        kez::rpc::ServiceHost::SOptions options;
-        options.listen = listen;
-        options.certificatePem = pair.certificatePem;
-        options.privateKeyPem = pair.privateKeyPem;
-        options.service.limits.loginFailures = std::numeric_limits<std::uint32_t>::max();
-        options.service.failoverPeers = [ports = ports, isFirst](const std::string&) {
-            return std::vector<std::pair<std::string, std::uint16_t>>{
-                {"127.0.0.1", isFirst ? ports->second : ports->first}};
-        };
-        std::string problem;
-        return host.Start(std::move(options), problem);
+        services.Stop();
     }
 
     // The chat's lines once count of them came, without their time stamps.
@@ -345,15 +310,7 @@ protected:
         return LinesWithoutStamp();
     }
 
-    kez::rpc::SCertificatePair pair;
-    struct SPorts
-    {
-        std::uint16_t first = 0;
-        std::uint16_t second = 0;
-    };
-    std::shared_ptr<SPorts> ports = std::make_shared<SPorts>();
-    kez::rpc::ServiceHost first;
-    kez::rpc::ServiceHost second;
+    kez::test::CFailoverServices services;
 };
 
 TEST_F(MainFrameFailoverTest, TheChatTellsOfTheMoveToTheOtherServeAndOfTheReturn)
@@ -362,7 +319,7 @@ TEST_F(MainFrameFailoverTest, TheChatTellsOfTheMoveToTheOtherServeAndOfTheReturn
     std::wstring partner;
     CKezDbServerBase::BuildServerDisplayName(L"Studio", L"127.0.0.1", partner, true);
 
-    first.Stop();
+    services.Stop(kez::test::CFailoverServices::eFirst);
     EXPECT_EQ(WaitForLines(1),
               std::vector<std::wstring>{app + L"'" + name + L"' is down! Reconnected to replication server '" +
                                         partner + L"'!"});
@@ -372,9 +329,10 @@ TEST_F(MainFrameFailoverTest, TheChatTellsOfTheMoveToTheOtherServeAndOfTheReturn
     EXPECT_TRUE(connection->IsValid()) << "logged in again";
     EXPECT_FALSE(connection->AddFolder(CUUID(), "after the move").IsNull()) << connection->GetLastErrorStr();
 
-    ASSERT_TRUE(Start(first, "127.0.0.1:" + std::to_string(ports->first), true));
+    std::string problem;
+    ASSERT_TRUE(services.Restart(kez::test::CFailoverServices::eFirst, problem)) << problem;
     chat.lines.clear();
-    second.Stop();
+    services.Stop(kez::test::CFailoverServices::eSecond);
     EXPECT_EQ(WaitForLines(1), std::vector<std::wstring>{
                                    app + L"'" + name + L"' is alive again! Reconnected back from replication server '" +
                                    partner + L"'!"});

@@ -8,6 +8,7 @@
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/ServerEngine.h"
+#include "base/platform/engineapi/SessionOpenRequest.h"
 #include "base/platform/kezdbi/EngineCall.h"
 #include "base/platform/kezdbi/EngineRecords.h"
 
@@ -490,8 +491,7 @@ bool CKezDbI::openServer(const CKezDbI* other)
     return true;
 }
 
-bool CKezDbI::OpenOn(const std::shared_ptr<IServerEngine>& engine, const std::string& serverName,
-                     const std::string& namingService, std::uint16_t port)
+kez::engine::SessionOpenRequest CKezDbI::OpenRequest() const
 {
     kez::engine::SessionOpenRequest request;
     request.appName = m_appName;
@@ -501,9 +501,15 @@ bool CKezDbI::OpenOn(const std::shared_ptr<IServerEngine>& engine, const std::st
     request.access = m_access;
     request.notificationMask = m_mask;
     request.state = m_state;
+    return request;
+}
+
+bool CKezDbI::OpenOn(const std::shared_ptr<IServerEngine>& engine, const std::string& serverName,
+                     const std::string& namingService, std::uint16_t port)
+{
     SessionId session = 0;
     DBERROR error;
-    if (!engine->OpenSession(request, session, error)) {
+    if (!engine->OpenSession(OpenRequest(), session, error)) {
         SetLastError(error);
         return false;
     }

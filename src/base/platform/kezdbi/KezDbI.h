@@ -24,7 +24,8 @@
 
 namespace kez::engine {
 class IServerEngine;
-}
+struct SessionOpenRequest;
+} // namespace kez::engine
 
 // What OnServerChanged tells: the session moved to another serve of its server or back, no
 // serve took it within the fail-safe time-out, or it stayed where it was, being locked on its
@@ -451,6 +452,8 @@ private:
     bool NamesObject(const CUUID& uuid) const;
     // AddFolder and AddProject: a container of that type.
     CUUID AddContainer(const GUID& parent, const char* name, std::uint16_t type);
+    // Under m_mutex: what opening this session asks of a server.
+    kez::engine::SessionOpenRequest OpenRequest() const;
     bool OpenOn(const std::shared_ptr<kez::engine::IServerEngine>& engine, const std::string& serverName,
                 const std::string& namingService, std::uint16_t port);
     bool LoginWith(

@@ -137,14 +137,7 @@ void CKezDbI::RunFailover(const std::shared_ptr<IServerEngine>& lost, SessionId 
     const int userId = failover.userId;
     const std::string userName = failover.userName;
     std::string password = failover.password;
-    kez::engine::SessionOpenRequest request;
-    request.appName = m_appName;
-    request.appVersion = m_appVersion;
-    request.extraInfo = m_extraInfo;
-    request.priority = m_priority;
-    request.access = m_access;
-    request.notificationMask = m_mask;
-    request.state = m_state;
+    const kez::engine::SessionOpenRequest request = OpenRequest();
     lock.unlock();
 
     // A failure names as the partner the serve the session could not reach: the first other

@@ -5,9 +5,7 @@
 
 #include "base/platform/engineapi/ServerEngine.h"
 #include "base/platform/kezdbi/KezDbI.h"
-#include "base/platform/kezrpc/Certificates.h"
-#include "base/platform/kezrpc/EngineConnector.h"
-#include "base/platform/kezrpc/ServiceHost.h"
+#include "support/FailoverServices.h"
 #include "support/TestServerRoot.h"
 
 #include <gtest/gtest.h>
@@ -98,53 +96,29 @@ private:
     std::vector<SEvent> m_events;
 };
 
-// Two services over this process's servers on loopback, "first" reached through the naming
-// service and "second", each naming the other as the server's other serve.
+// The server offered by two services of this process, the first reached through the naming
+// service, each naming the other as the server's other serve.
 class FailoverTest : public ::testing::Test
 {
 protected:
+    using EService = kez::test::CFailoverServices::EService;
+
     void SetUp() override
     {
         std::string problem;
         ASSERT_TRUE(kez::test::TestServerRoot::CreateServer(kServer, problem)) << problem;
-        ASSERT_TRUE(kez::rpc::MakeSelfSigned({"localhost", "127.0.0.1"}, 2, m_pair, problem)) << problem;
-        ASSERT_TRUE(Start(m_first, "127.0.0.1:0")) << m_problem;
-        m_ports->first = m_first.Port();
-        ASSERT_TRUE(Start(m_second, "127.0.0.1:0")) << m_problem;
-        m_ports->second = m_second.Port();
-        kez::rpc::SEndpoint endpoint;
-        endpoint.host = "127.0.0.1";
-        endpoint.port = m_ports->first;
-        endpoint.rootCertificates = m_pair.certificatePem;
-        kez::rpc::EngineConnector::SetRoute(kNamingService, endpoint);
-    }
-    void TearDown() override
-    {
-        kez::rpc::EngineConnector::SetRoute(kNamingService, std::nullopt);
-        m_first.Stop();
-        m_second.Stop();
+        ASSERT_TRUE(m_services.Start(kNamingService, problem)) << problem;
     }
 
-    // Starts first or second on listen; its server names the other as its other serve.
-    bool Start(kez::rpc::ServiceHost& host, const std::string& listen)
+    void Stop(EService service) { m_services.Stop(service); }
+    ::testing::AssertionResult Restart(EService service)
     {
-        kez::rpc::ServiceHost::SOptions options;
-        options.listen = listen;
-        options.certificatePem = m_pair.certificatePem;
-        options.privateKeyPem = m_pair.privateKeyPem;
-        options.service.limits.loginFailures = std::numeric_limits<std::uint32_t>::max();
-        auto ports = m_ports;
-        const bool isFirst = &host == &m_first;
-        options.service.failoverPeers = [ports, isFirst](const std::string&) {
-            return std::vector<std::pair<std::string, std::uint16_t>>{
-                {"127.0.0.1", isFirst ? ports->second : ports->first}};
-        };
-        return host.Start(std::move(options), m_problem);
+        std::string problem;
+        if (m_services.Restart(service, problem))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << problem;
     }
-    bool Restart(kez::rpc::ServiceHost& host, std::uint16_t port)
-    {
-        return Start(host, "127.0.0.1:" + std::to_string(port));
-    }
+    std::uint16_t Port(EService service) const { return m_services.Port(service); }
 
     // Opens the server through the naming service and logs in as the Administrator.
     static ::testing::AssertionResult Open(CKezDbI& session, bool login = true)
@@ -163,17 +137,11 @@ protected:
     }
 
     kez::test::TestServerRoot m_root{"failover"};
-    kez::rpc::SCertificatePair m_pair;
-    struct SPorts
-    {
-        std::uint16_t first = 0;
-        std::uint16_t second = 0;
-    };
-    std::shared_ptr<SPorts> m_ports = std::make_shared<SPorts>();
-    kez::rpc::ServiceHost m_first;
-    kez::rpc::ServiceHost m_second;
-    std::string m_problem;
+    kez::test::CFailoverServices m_services;
 };
+
+constexpr auto kFirst = kez::test::CFailoverServices::eFirst;
+constexpr auto kSecond = kez::test::CFailoverServices::eSecond;
 
 using SEvent = FailoverSession::SEvent;
 
@@ -187,12 +155,12 @@ TEST_F(FailoverTest, ASessionMovesToTheOtherServeAndBackLoggedInAgain)
     CKezDbI::SDeployPartnerInfo partner = session.GetDeployPartnerInfo();
     EXPECT_EQ(partner.serverName, kServer);
     EXPECT_EQ(partner.host, "127.0.0.1");
-    EXPECT_EQ(partner.namingServicePort, m_ports->second);
+    EXPECT_EQ(partner.namingServicePort, Port(kSecond));
     // A further session of the same server, not logged in, moves with it.
     FailoverSession further(15000);
     ASSERT_TRUE(further.openServer(&session)) << kez::test::TestServerRoot::Describe(further);
 
-    m_first.Stop();
+    Stop(kFirst);
     const std::vector<SEvent> moved = {{"failover", 1, true}, {"changed", eSrvChngSwitched, true}};
     EXPECT_EQ(session.WaitForEvents(2), moved);
     EXPECT_EQ(further.WaitForEvents(2), moved);
@@ -201,18 +169,18 @@ TEST_F(FailoverTest, ASessionMovesToTheOtherServeAndBackLoggedInAgain)
     EXPECT_STREQ(session.GetUser().GetName(), "Administrator");
     EXPECT_EQ(session.GetActualServerName(), kServer);
     EXPECT_EQ(session.GetActualNameServerName(), "127.0.0.1");
-    EXPECT_EQ(session.GetActualPortNumber(), m_ports->second);
+    EXPECT_EQ(session.GetActualPortNumber(), Port(kSecond));
     EXPECT_TRUE(session.IsNameServer(kNamingService)) << "still reached through its naming service";
-    EXPECT_EQ(session.GetDeployPartnerInfo().namingServicePort, m_ports->second);
+    EXPECT_EQ(session.GetDeployPartnerInfo().namingServicePort, Port(kSecond));
     EXPECT_TRUE(Writes(session, "after the move")) << kez::test::TestServerRoot::Describe(session);
     EXPECT_TRUE(further.IsOpen());
     EXPECT_FALSE(further.IsValid()) << "a session that was not logged in is not logged in after the move";
 
     // The first serve answers again; once the second goes, the sessions return to it.
-    ASSERT_TRUE(Restart(m_first, m_ports->first)) << m_problem;
+    ASSERT_TRUE(Restart(kFirst));
     session.ClearEvents();
     further.ClearEvents();
-    m_second.Stop();
+    Stop(kSecond);
     const std::vector<SEvent> back = {{"failover", 1, false}, {"changed", eSrvChngSwitched, false}};
     EXPECT_EQ(session.WaitForEvents(2), back);
     EXPECT_EQ(further.WaitForEvents(2), back);
@@ -220,7 +188,7 @@ TEST_F(FailoverTest, ASessionMovesToTheOtherServeAndBackLoggedInAgain)
     EXPECT_EQ(session.GetActualNameServerName(), kNamingService);
     EXPECT_EQ(session.GetActualPortNumber(), kPort);
     // The partner is the serve it came back from.
-    EXPECT_EQ(session.GetDeployPartnerInfo().namingServicePort, m_ports->second);
+    EXPECT_EQ(session.GetDeployPartnerInfo().namingServicePort, Port(kSecond));
     EXPECT_TRUE(session.IsValid());
     EXPECT_TRUE(Writes(session, "after the return")) << kez::test::TestServerRoot::Describe(session);
 }
@@ -245,19 +213,19 @@ TEST_F(FailoverTest, ASessionThatCannotMoveIsLost)
         FailoverSession session(c.failSafeMs);
         ASSERT_TRUE(Open(session));
         session.LockOnServer(c.locked);
-        m_first.Stop();
+        Stop(kFirst);
         if (c.stopBoth)
-            m_second.Stop();
+            Stop(kSecond);
         EXPECT_EQ(session.WaitForEvents(c.events.size()), c.events);
         EXPECT_FALSE(session.IsRedirectedToDeployPartner());
         EXPECT_FALSE(session.IsValid());
         if (c.stopBoth) {
             // The partner that could not be reached.
-            EXPECT_EQ(session.GetDeployPartnerInfo().namingServicePort, m_ports->second);
+            EXPECT_EQ(session.GetDeployPartnerInfo().namingServicePort, Port(kSecond));
         }
-        ASSERT_TRUE(Restart(m_first, m_ports->first)) << m_problem;
+        ASSERT_TRUE(Restart(kFirst));
         if (c.stopBoth) {
-            ASSERT_TRUE(Restart(m_second, m_ports->second)) << m_problem;
+            ASSERT_TRUE(Restart(kSecond));
         }
     }
 }
@@ -284,7 +252,7 @@ TEST_F(FailoverTest, ALoggedOutSessionMovesWithoutLoggingIn)
     FailoverSession session(15000);
     ASSERT_TRUE(Open(session));
     ASSERT_TRUE(session.Logout()) << kez::test::TestServerRoot::Describe(session);
-    m_first.Stop();
+    Stop(kFirst);
     const std::vector<SEvent> moved = {{"failover", 1, true}, {"changed", eSrvChngSwitched, true}};
     EXPECT_EQ(session.WaitForEvents(2), moved);
     EXPECT_TRUE(session.IsOpen());
