@@ -104,28 +104,33 @@ public:
             !kez::rpc::WritePair(pair, m_certificate, m_key, problem))
             return false;
 
-        const std::uint16_t ports = FindFreePortRange(2);
-        if (ports == 0) {
-            problem = "no two free loopback ports";
-            return false;
-        }
-        m_firstPort = ports;
-        m_secondPort = static_cast<std::uint16_t>(ports + 1);
         std::vector<const PgCluster*> both = {&m_primary};
         if (options.standby)
             both.push_back(&m_standby);
-        return WriteConfig(m_folder / "first.conf", m_primary.Connection(kDatabase), m_secondPort, problem) &&
-               WriteConfig(m_folder / "second.conf", PgCluster::Connection(both, kDatabase), m_firstPort, problem) &&
-               StartServe(m_first, m_firstRoot, m_firstPort, m_folder / "first.conf", problem) &&
-               StartServe(m_second, m_secondRoot, m_secondPort, m_folder / "second.conf", problem);
+        // Each serve must know the other's port before either listens: ports found free a moment
+        // ago, tried again should another process take one meanwhile.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const std::uint16_t ports = FindFreePortRange(2);
+            if (ports == 0) {
+                problem = "no two free loopback ports";
+                return false;
+            }
+            m_firstPort = ports;
+            m_secondPort = static_cast<std::uint16_t>(ports + 1);
+            if (!WriteConfig(m_folder / "first.conf", m_primary.Connection(kDatabase), m_secondPort, problem) ||
+                !WriteConfig(m_folder / "second.conf", PgCluster::Connection(both, kDatabase), m_firstPort, problem))
+                return false;
+            if (StartServe(m_first, m_firstRoot, m_firstPort, m_folder / "first.conf", problem) &&
+                StartServe(m_second, m_secondRoot, m_secondPort, m_folder / "second.conf", problem))
+                return true;
+            StopServes();
+        }
+        return false;
     }
 
     void Stop()
     {
-        for (PeerProcess* serve : {&m_first, &m_second}) {
-            if (serve->Pid() > 0 && serve->Signal(SIGTERM))
-                serve->Wait();
-        }
+        StopServes();
         m_standby.Stop();
         m_primary.Stop();
         std::error_code ec;
@@ -158,6 +163,16 @@ public:
 
 private:
     static constexpr const char* kDatabase = "kez";
+
+    void StopServes()
+    {
+        for (PeerProcess* serve : {&m_first, &m_second}) {
+            if (serve->Pid() > 0) {
+                serve->Signal(SIGTERM);
+                serve->Wait();
+            }
+        }
+    }
 
     bool WriteConfig(const std::filesystem::path& file, const kez::engine::PgConnectionValues& values,
                      std::uint16_t peerPort, std::string& problem) const
