@@ -203,7 +203,8 @@ bool PgCluster::MakeOwnerFolder(const char* pattern, std::filesystem::path& fold
     return true;
 }
 
-bool PgCluster::Start(const std::filesystem::path& folder, std::string& problem, bool durable)
+bool PgCluster::MakeAndStart(const std::filesystem::path& folder, bool durable, const char* making,
+                             const MakeData& make, std::string& problem)
 {
     const auto bin = BinDir();
     if (!bin) {
@@ -216,24 +217,39 @@ bool PgCluster::Start(const std::filesystem::path& folder, std::string& problem,
     std::filesystem::path sockets;
     if (!MakeClusterFolders(data, sockets, problem))
         return false;
-    const auto fail = [&](const std::string& what, const std::string& output) {
-        problem = what + ": " + output;
+    std::string output;
+    const bool made = make(*bin, data / "pg", output);
+    if (!made || !StartServer(*bin, data, sockets, durable, output)) {
+        problem = std::string(made ? "the cluster does not start" : making) + ": " + output;
         std::filesystem::remove_all(data, ec);
         std::filesystem::remove_all(sockets, ec);
         return false;
-    };
-    std::string output;
-    const std::filesystem::path cluster = data / "pg";
-    std::vector<std::string> initdb = {
-        (*bin / "initdb").string(), "-D", cluster.string(), "-U", kSuperuser, "-A", "trust", "-E", "UTF8", "--locale=C",
-        "--no-instructions"};
-    if (!durable)
-        initdb.emplace_back("--no-sync");
-    if (!RunAsOwner(initdb, output))
-        return fail("initdb failed", output);
-    if (!StartServer(*bin, data, sockets, durable, output))
-        return fail("the cluster does not start", output);
+    }
     SetFolders(folder, data, sockets);
+    return true;
+}
+
+bool PgCluster::Start(const std::filesystem::path& folder, std::string& problem, bool durable)
+{
+    const auto initdb = [durable](const std::filesystem::path& bin, const std::filesystem::path& cluster,
+                                  std::string& output) {
+        std::vector<std::string> argv = {(bin / "initdb").string(),
+                                         "-D",
+                                         cluster.string(),
+                                         "-U",
+                                         kSuperuser,
+                                         "-A",
+                                         "trust",
+                                         "-E",
+                                         "UTF8",
+                                         "--locale=C",
+                                         "--no-instructions"};
+        if (!durable)
+            argv.emplace_back("--no-sync");
+        return RunAsOwner(argv, output);
+    };
+    if (!MakeAndStart(folder, durable, "initdb failed", initdb, problem))
+        return false;
     if (!Execute("postgres",
                  std::string("CREATE DATABASE ") + kTemplate +
                      " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'",
@@ -246,39 +262,20 @@ bool PgCluster::Start(const std::filesystem::path& folder, std::string& problem,
 
 bool PgCluster::StartStandby(const PgCluster& primary, const std::filesystem::path& folder, std::string& problem)
 {
-    const auto bin = BinDir();
-    if (!bin) {
-        problem = "PostgreSQL is not installed (no pg_config, initdb or pg_ctl)";
-        return false;
-    }
     if (!primary.IsRunning()) {
         problem = "the primary is not running";
         return false;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    std::filesystem::path data;
-    std::filesystem::path sockets;
-    if (!MakeClusterFolders(data, sockets, problem))
-        return false;
-    const auto fail = [&](const std::string& what, const std::string& output) {
-        problem = what + ": " + output;
-        std::filesystem::remove_all(data, ec);
-        std::filesystem::remove_all(sockets, ec);
-        return false;
-    };
     // A replication connection over the primary's socket, which initdb's pg_hba trusts; -R leaves
     // standby.signal and the primary's connection values in the copy.
-    std::string output;
-    if (!RunAsOwner({(*bin / "pg_basebackup").string(), "-D", (data / "pg").string(), "-h",
-                     primary.m_socketDir.string(), "-p", primary.m_port, "-U", kSuperuser, "-R", "-X", "stream", "-c",
-                     "fast", "--no-sync", "--no-manifest"},
-                    output))
-        return fail("pg_basebackup failed", output);
-    if (!StartServer(*bin, data, sockets, false, output))
-        return fail("the standby does not start", output);
-    SetFolders(folder, data, sockets);
-    return WritePointer(problem);
+    const auto copy = [&primary](const std::filesystem::path& bin, const std::filesystem::path& cluster,
+                                 std::string& output) {
+        return RunAsOwner({(bin / "pg_basebackup").string(), "-D", cluster.string(), "-h", primary.m_socketDir.string(),
+                           "-p", primary.m_port, "-U", kSuperuser, "-R", "-X", "stream", "-c", "fast", "--no-sync",
+                           "--no-manifest"},
+                          output);
+    };
+    return MakeAndStart(folder, false, "pg_basebackup failed", copy, problem) && WritePointer(problem);
 }
 
 void PgCluster::SetFolders(const std::filesystem::path& folder, const std::filesystem::path& data,

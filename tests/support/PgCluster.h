@@ -3,6 +3,7 @@
 #include "base/platform/engine/store/PgSettings.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +69,14 @@ public:
     bool Execute(const std::string& database, const std::string& sql, std::string& problem) const;
 
 private:
+    // Makes a cluster's data in cluster (a folder of data) with the programs of bin; false with
+    // the programs' output.
+    using MakeData = std::function<bool(const std::filesystem::path& bin, const std::filesystem::path& cluster,
+                                        std::string& output)>;
+    // Makes the folders of a new cluster for folder, its data with make, and starts it; on
+    // failure problem begins with making (or tells that it does not start).
+    bool MakeAndStart(const std::filesystem::path& folder, bool durable, const char* making, const MakeData& make,
+                      std::string& problem);
     void SetFolders(const std::filesystem::path& folder, const std::filesystem::path& data,
                     const std::filesystem::path& sockets);
     // Writes where the cluster is into its folder, for Attach.
