@@ -455,13 +455,14 @@ bool CKezDbI::OpenServerAny(const char* serverName, const char* namingService, s
         return Fail(EngineError::errInvalidArgument, "invalid argument to function: the session is open already");
     std::shared_ptr<IServerEngine> engine;
     DBERROR error;
-    if (!kez::rpc::EngineConnector::Connect(namingService, serverName, port, engine, error)) {
+    std::vector<kez::rpc::SEndpoint> endpoints;
+    if (!kez::rpc::EngineConnector::Connect(namingService, serverName, port, engine, error, &endpoints)) {
         SetLastError(error);
         return false;
     }
     if (!OpenOn(engine, serverName, namingService, port))
         return false;
-    SetEndpoints(engine, nullptr);
+    SetEndpoints(std::move(endpoints));
     return true;
 }
 
@@ -487,7 +488,7 @@ bool CKezDbI::openServer(const CKezDbI* other)
         return Fail(EngineError::errInvalidArgument, "invalid argument to function: the session is open already");
     if (!OpenOn(engine, serverName, namingService, port))
         return false;
-    SetEndpoints(engine, other);
+    SetEndpointsOf(*other);
     return true;
 }
 
@@ -659,10 +660,8 @@ std::string CKezDbI::GetActualNameServerName() const
     std::lock_guard lock(m_mutex);
     if (!m_engine)
         return {};
-    const SFailover& failover = *m_failover;
-    return failover.current != 0 && failover.current < failover.endpoints.size()
-               ? failover.endpoints[failover.current].host
-               : m_namingService;
+    const kez::rpc::SEndpoint* elsewhere = m_failover->Elsewhere();
+    return elsewhere != nullptr ? elsewhere->host : m_namingService;
 }
 
 std::uint32_t CKezDbI::GetActualPortNumber() const
@@ -670,10 +669,8 @@ std::uint32_t CKezDbI::GetActualPortNumber() const
     std::lock_guard lock(m_mutex);
     if (!m_engine)
         return 0;
-    const SFailover& failover = *m_failover;
-    return failover.current != 0 && failover.current < failover.endpoints.size()
-               ? failover.endpoints[failover.current].port
-               : m_port;
+    const kez::rpc::SEndpoint* elsewhere = m_failover->Elsewhere();
+    return elsewhere != nullptr ? elsewhere->port : m_port;
 }
 
 bool CKezDbI::IsNameServer(const char* namingService) const

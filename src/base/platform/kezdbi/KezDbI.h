@@ -26,6 +26,9 @@ namespace kez::engine {
 class IServerEngine;
 struct SessionOpenRequest;
 } // namespace kez::engine
+namespace kez::rpc {
+struct SEndpoint;
+}
 
 // What OnServerChanged tells: the session moved to another serve of its server or back, no
 // serve took it within the fail-safe time-out, or it stayed where it was, being locked on its
@@ -465,8 +468,10 @@ private:
     // The kept record, asked for first when there is none.
     kez::engine::ClusterRecord DeployInfo() const;
     // Failover (KezDbIFailover.cpp). Under m_mutex: the server's serves for a session just
-    // opened on engine (or as other's), and the credentials kept for a login that succeeded.
-    void SetEndpoints(const std::shared_ptr<kez::engine::IServerEngine>& engine, const CKezDbI* other);
+    // opened through its naming service, or opened from other (which runs where other does),
+    // and the credentials kept for a login that succeeded.
+    void SetEndpoints(std::vector<kez::rpc::SEndpoint> endpoints);
+    void SetEndpointsOf(const CKezDbI& other);
     void KeepCredentials(bool byId, int userId, const std::string& userName, const std::string& password);
     void WipeCredentials();
     // From the sink, when the session is lost: whether a failover takes the loss over.

@@ -30,24 +30,23 @@ std::chrono::system_clock::time_point SystemDeadline(std::chrono::steady_clock::
 }
 } // namespace
 
-void CKezDbI::SetEndpoints(const std::shared_ptr<IServerEngine>& engine, const CKezDbI* other)
+void CKezDbI::SetEndpoints(std::vector<kez::rpc::SEndpoint> endpoints)
 {
     SFailover& failover = *m_failover;
-    failover.partner.reset();
+    failover.endpoints = std::move(endpoints);
     failover.current = 0;
+    failover.partner.reset();
     failover.stop = false;
-    if (other != nullptr && other != this) {
-        // Under other's lock too: a session opened from another runs where that one does.
-        std::lock_guard lock(other->m_mutex);
-        failover.endpoints = other->m_failover->endpoints;
-        failover.current = other->m_failover->current;
-        failover.partner = other->m_failover->partner;
-        return;
-    }
-    failover.endpoints.clear();
-    DBERROR ignored;
-    EngineConnector::Endpoints(m_namingService, m_serverName, m_port, failover.endpoints, ignored);
-    static_cast<void>(engine);
+}
+
+void CKezDbI::SetEndpointsOf(const CKezDbI& other)
+{
+    SFailover& failover = *m_failover;
+    std::lock_guard lock(other.m_mutex);
+    failover.endpoints = other.m_failover->endpoints;
+    failover.current = other.m_failover->current;
+    failover.partner = other.m_failover->partner;
+    failover.stop = false;
 }
 
 void CKezDbI::KeepCredentials(bool byId, int userId, const std::string& userName, const std::string& password)
@@ -192,13 +191,16 @@ void CKezDbI::RunFailover(const std::shared_ptr<IServerEngine>& lost, SessionId 
                 !engine->OpenSession(request, session, error))
                 continue;
             engine->Subscribe(session, &m_sink);
+            const auto drop = [&] {
+                engine->Unsubscribe(session);
+                engine->CloseSession(session, true);
+            };
             if (loggedIn) {
                 kez::engine::UserRecord user;
                 const bool in = byId ? engine->Login(session, userId, password, user, error)
                                      : engine->Login(session, userName, password, user, error);
                 if (!in) {
-                    engine->Unsubscribe(session);
-                    engine->CloseSession(session, true);
+                    drop();
                     continue;
                 }
             }
@@ -206,8 +208,7 @@ void CKezDbI::RunFailover(const std::shared_ptr<IServerEngine>& lost, SessionId 
             // Closed, or opened anew, meanwhile: the new session is not this one's any more.
             if (failover.stop || m_engine != lost || m_session != lostSession) {
                 lock.unlock();
-                engine->Unsubscribe(session);
-                engine->CloseSession(session, true);
+                drop();
                 finish(false);
                 return;
             }
@@ -267,7 +268,7 @@ bool CKezDbI::IsRedirected(CLUSTER_STATE* state) const
 {
     static_cast<void>(state);
     std::lock_guard lock(m_mutex);
-    return m_engine && m_failover->CanFailOver() && m_failover->current != 0;
+    return m_engine && m_failover->Elsewhere() != nullptr;
 }
 
 bool CKezDbI::IsRedirectedToDeployPartner() const

@@ -43,4 +43,9 @@ struct CKezDbI::SFailover
     std::condition_variable changed;
 
     bool CanFailOver() const noexcept { return endpoints.size() >= 2; }
+    // The serve the session runs on when that is not its naming service's own; null otherwise.
+    const kez::rpc::SEndpoint* Elsewhere() const noexcept
+    {
+        return current != 0 && current < endpoints.size() ? &endpoints[current] : nullptr;
+    }
 };

@@ -88,8 +88,11 @@ bool EngineConnector::Endpoint(std::string_view namingService, std::uint16_t por
 }
 
 bool EngineConnector::Connect(std::string_view namingService, std::string_view serverName, std::uint16_t port,
-                              std::shared_ptr<engine::IServerEngine>& engine, DBERROR& error)
+                              std::shared_ptr<engine::IServerEngine>& engine, DBERROR& error,
+                              std::vector<SEndpoint>* endpoints)
 {
+    if (endpoints != nullptr)
+        endpoints->clear();
     SEndpoint endpoint;
     bool embedded = false;
     if (!Endpoint(namingService, port, endpoint, embedded, error))
@@ -99,6 +102,8 @@ bool EngineConnector::Connect(std::string_view namingService, std::string_view s
     if (!RemoteServerEngine::Connect(endpoint, std::string(serverName), port, engine, error))
         return false;
     LearnPeers(namingService, serverName, *engine, true);
+    if (endpoints != nullptr)
+        *endpoints = WithPeers(endpoint, namingService, serverName);
     return true;
 }
 
@@ -136,8 +141,14 @@ bool EngineConnector::Endpoints(std::string_view namingService, std::string_view
     bool embedded = false;
     if (!Endpoint(namingService, port, first, embedded, error))
         return false;
-    if (embedded)
-        return true;
+    if (!embedded)
+        endpoints = WithPeers(first, namingService, serverName);
+    return true;
+}
+
+std::vector<SEndpoint> EngineConnector::WithPeers(const SEndpoint& first, std::string_view namingService,
+                                                  std::string_view serverName)
+{
     std::vector<std::pair<std::string, std::uint16_t>> peers;
     TrustSource trust;
     {
@@ -147,7 +158,7 @@ bool EngineConnector::Endpoints(std::string_view namingService, std::string_view
             peers = found->second;
         trust = g_trust;
     }
-    endpoints.push_back(first);
+    std::vector<SEndpoint> endpoints = {first};
     for (const auto& [host, peerPort] : peers) {
         SEndpoint peer;
         peer.host = host;
@@ -167,7 +178,7 @@ bool EngineConnector::Endpoints(std::string_view namingService, std::string_view
         if (!known)
             endpoints.push_back(std::move(peer));
     }
-    return true;
+    return endpoints;
 }
 
 bool EngineConnector::IsConnectionLost(const engine::IServerEngine& engine)

@@ -32,8 +32,10 @@ public:
 
     // Fails with errNamingServiceUnreachable for a naming service that does not exist or does
     // not answer, and with errCantOpenRead for an unknown server or a port other than its own.
+    // endpoints, when given, receives the server's endpoints as Endpoints gives them.
     static bool Connect(std::string_view namingService, std::string_view serverName, std::uint16_t port,
-                        std::shared_ptr<engine::IServerEngine>& engine, DBERROR& error);
+                        std::shared_ptr<engine::IServerEngine>& engine, DBERROR& error,
+                        std::vector<SEndpoint>* endpoints = nullptr);
     // The servers of a naming service (name and port).
     static bool ListServers(std::string_view namingService, std::uint16_t port,
                             std::vector<std::pair<std::string, std::uint16_t>>& servers, DBERROR& error);
@@ -65,6 +67,9 @@ private:
     // them all (replace), another adds those it knows after those known before.
     static void LearnPeers(std::string_view namingService, std::string_view serverName,
                            const engine::IServerEngine& engine, bool replace);
+    // first, then the other serves known for the server, each with its trust.
+    static std::vector<SEndpoint> WithPeers(const SEndpoint& first, std::string_view namingService,
+                                            std::string_view serverName);
     static bool Endpoint(std::string_view namingService, std::uint16_t port, SEndpoint& endpoint, bool& embedded,
                          DBERROR& error);
 };

@@ -62,7 +62,6 @@ public:
 
     // The server's other serves (host and port) as its serve told them when it was opened.
     const std::vector<std::pair<std::string, std::uint16_t>>& FailoverPeers() const noexcept { return m_peers; }
-    const SEndpoint& Endpoint() const noexcept { return m_channel->Endpoint(); }
     // Whether the connection to the serve was lost: every session of it is gone.
     bool IsConnectionLost() const { return m_channel->IsLost(); }
 

@@ -25,28 +25,39 @@ namespace {
 // A file larger than this is no configuration.
 constexpr std::size_t kMaxFileBytes = 64 * 1024;
 
+// A key that takes a number: its range, what a refusal says it takes ("a number", "seconds")
+// and where the value goes.
 struct SKey
 {
     const char* name;
     std::uint64_t minimum;
     std::uint64_t maximum;
-    void (*set)(SServiceLimits&, std::uint64_t);
+    const char* takes;
+    void (*set)(SServeConfig&, std::uint64_t);
 };
 
 constexpr std::uint64_t kDay = 86400;
 constexpr std::uint64_t kMaxMessage = std::uint64_t{64} << 20;
+constexpr const char* kNumber = "a number";
 
 const SKey kKeys[] = {
-    {"login.failures", 1, 1000,
-     [](SServiceLimits& l, std::uint64_t v) { l.loginFailures = static_cast<std::uint32_t>(v); }},
-    {"login.window", 1, kDay, [](SServiceLimits& l, std::uint64_t v) { l.loginWindow = std::chrono::seconds(v); }},
-    {"login.lockout", 1, kDay, [](SServiceLimits& l, std::uint64_t v) { l.loginLockout = std::chrono::seconds(v); }},
+    {"login.failures", 1, 1000, kNumber,
+     [](SServeConfig& c, std::uint64_t v) { c.limits.loginFailures = static_cast<std::uint32_t>(v); }},
+    {"login.window", 1, kDay, kNumber,
+     [](SServeConfig& c, std::uint64_t v) { c.limits.loginWindow = std::chrono::seconds(v); }},
+    {"login.lockout", 1, kDay, kNumber,
+     [](SServeConfig& c, std::uint64_t v) { c.limits.loginLockout = std::chrono::seconds(v); }},
     // Clients split their requests for servers that take 1 MiB; none may take less.
-    {"limit.message", std::uint64_t{1} << 20, kMaxMessage,
-     [](SServiceLimits& l, std::uint64_t v) { l.message = static_cast<std::size_t>(v); }},
-    {"limit.rql", 1, kMaxMessage, [](SServiceLimits& l, std::uint64_t v) { l.rql = static_cast<std::size_t>(v); }},
-    {"limit.sessions", 1, 65536, [](SServiceLimits& l, std::uint64_t v) { l.sessions = static_cast<std::size_t>(v); }},
-    {"limit.streams", 1, 65536, [](SServiceLimits& l, std::uint64_t v) { l.streams = static_cast<std::size_t>(v); }},
+    {"limit.message", std::uint64_t{1} << 20, kMaxMessage, kNumber,
+     [](SServeConfig& c, std::uint64_t v) { c.limits.message = static_cast<std::size_t>(v); }},
+    {"limit.rql", 1, kMaxMessage, kNumber,
+     [](SServeConfig& c, std::uint64_t v) { c.limits.rql = static_cast<std::size_t>(v); }},
+    {"limit.sessions", 1, 65536, kNumber,
+     [](SServeConfig& c, std::uint64_t v) { c.limits.sessions = static_cast<std::size_t>(v); }},
+    {"limit.streams", 1, 65536, kNumber,
+     [](SServeConfig& c, std::uint64_t v) { c.limits.streams = static_cast<std::size_t>(v); }},
+    {"failover.timeout", 1, 3600, "seconds",
+     [](SServeConfig& c, std::uint64_t v) { c.failoverTimeout = std::chrono::seconds(v); }},
 };
 
 const SKey* FindKey(std::string_view name)
@@ -109,8 +120,6 @@ std::string PgValueProblem(std::string_view key, std::string_view value)
 }
 
 constexpr std::string_view kFailoverPeers = "failover.peers";
-constexpr std::string_view kFailoverTimeout = "failover.timeout";
-constexpr std::uint64_t kMaxFailoverTimeout = 3600;
 
 // One "HOST:PORT" of failover.peers; false when it is none. key names the peer whatever the
 // letter case of a host name or the spelling of an IPv6 address, for finding repeats.
@@ -222,21 +231,10 @@ bool ParseServeConfig(std::string_view text, SServeConfig& config, std::string& 
                 parsed.pgEntries[std::string(entry)].Set(std::string(key), std::string(value));
                 return true;
             }
-            if (name == kFailoverPeers || name == kFailoverTimeout) {
+            if (name == kFailoverPeers) {
                 if (!seen.emplace(name).second) {
                     problem = where + std::string(name) + " is given twice";
                     return false;
-                }
-                if (name == kFailoverTimeout) {
-                    if (!IsNumber(value, 1, kMaxFailoverTimeout)) {
-                        problem = where + std::string(name) + " takes seconds from 1 to " +
-                                  std::to_string(kMaxFailoverTimeout);
-                        return false;
-                    }
-                    std::uint64_t seconds = 0;
-                    std::from_chars(value.data(), value.data() + value.size(), seconds);
-                    parsed.failoverTimeout = std::chrono::seconds(seconds);
-                    return true;
                 }
                 if (const std::string fault = FailoverPeersProblem(value, parsed.failoverPeers); !fault.empty()) {
                     problem = where + std::string(name) + " " + fault;
@@ -255,12 +253,12 @@ bool ParseServeConfig(std::string_view text, SServeConfig& config, std::string& 
             }
             const std::string range = std::to_string(key->minimum) + " to " + std::to_string(key->maximum);
             if (!IsNumber(value, key->minimum, key->maximum)) {
-                problem = where + std::string(key->name) + " takes a number from " + range;
+                problem = where + std::string(key->name) + " takes " + key->takes + " from " + range;
                 return false;
             }
             std::uint64_t number64 = 0;
             std::from_chars(value.data(), value.data() + value.size(), number64);
-            key->set(parsed.limits, number64);
+            key->set(parsed, number64);
             return true;
         });
     if (!read)
