@@ -100,7 +100,11 @@ struct SFileToAnalyze
     const CFileManagerFile* pFile = nullptr;
     std::uint32_t uiSize = 0;
     std::int32_t iResult = 0;
+    // The type the file was chosen with (from its folder).
     EImportFileType eType = eImportFileTypeUnknown;
+    // The type of the file's own kind as the engine found it (images, materials, fonts,
+    // geometries and scenes); eImportFileTypeNone until the engine named the file itself.
+    EImportFileType eFoundType = eImportFileTypeNone;
 };
 
 // One import job, likewise.

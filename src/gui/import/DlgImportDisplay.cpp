@@ -46,6 +46,9 @@ enum class EList
     Imported,
 };
 
+// The row of the unknown files, which only the analysis has.
+constexpr int kUnknownRow = 5;
+
 // The index of a file code's row (0 to 5), -1 for any other code.
 int RowOfType(std::uint8_t type)
 {
@@ -339,7 +342,20 @@ LRESULT CDlgImport::OnDisplayEndOfAnalyzeOfOneFile(WPARAM wParam, LPARAM lParam)
     SetNumber(*this, total.actual, m_auiAnalyzed[6]);
     SetPercent(*this, total.percent, m_auiAnalyzed[6], m_auiToAnalyze[6]);
     StepBar(*this, total.bar);
-    if (const int row = RowOfType(job.eType); row < 0) {
+    int row = RowOfType(job.eType);
+    // A file chosen where no folder told its type counts as the kind the engine found: it
+    // moves from the unknowns to the row of that kind.
+    if (const int found = RowOfType(job.eFoundType);
+        job.eType == eImportFileTypeUnknown && found >= 0 && found < kUnknownRow && m_auiToAnalyze[kUnknownRow] > 0) {
+        --m_auiToAnalyze[kUnknownRow];
+        ++m_auiToAnalyze[found];
+        SetNumber(*this, ids::kAnalyzeRows[kUnknownRow].total, m_auiToAnalyze[kUnknownRow]);
+        SetNumber(*this, ids::kAnalyzeRows[found].total, m_auiToAnalyze[found]);
+        SetPercent(*this, ids::kAnalyzeRows[kUnknownRow].percent, m_auiAnalyzed[kUnknownRow],
+                   m_auiToAnalyze[kUnknownRow]);
+        row = found;
+    }
+    if (row < 0) {
         KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"No such file type analysed.", false);
     } else {
         if (failed)

@@ -624,7 +624,16 @@ void CImportThread::OnFileAnalyzed(const std::string& answer)
     if (read.result)
         job->iResult = *read.result;
     job->lstMissing.insert(job->lstMissing.end(), read.missing.begin(), read.missing.end());
+    // The engine lists the analysed file too: its line tells the file's own kind.
+    const std::filesystem::path analysed =
+        job->pFile != nullptr
+            ? std::filesystem::path(m_pLoadBalancer->m_FileManagerOfFilesToAnalyze.GetFullPath(job->pFile, true))
+                  .lexically_normal()
+            : std::filesystem::path();
     for (const SAnalysisReference& reference : read.references) {
+        if (!analysed.empty() && reference.type <= eImportFileTypeScene &&
+            std::filesystem::path(reference.name).lexically_normal() == analysed)
+            job->eFoundType = reference.type;
         SFileToImport file;
         file.strFile = reference.name;
         file.uiSize = reference.size;

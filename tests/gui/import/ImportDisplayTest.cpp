@@ -287,6 +287,56 @@ TEST_F(ImportDisplay, ReferencesRaiseTheImportTotals)
     EXPECT_EQ(L"Running since: N/A (System time dated back!)", Label(dialog, ids::IDC_ST_RUNNING_SINCE));
 }
 
+// A file chosen where no folder tells its type is analysed by the engine, which names the
+// file's own kind: the analysis counts it in that kind's row.
+TEST_F(ImportDisplay, AnalysisCountsAFileOfNoTypeFolderByTheKindTheEngineFound)
+{
+    const struct
+    {
+        const char* name;
+        EImportFileType listed;
+        EImportFileType found;
+        int row;
+    } cases[] = {
+        {"image", eImportFileTypeUnknown, eImportFileTypeImage, 0},
+        {"material", eImportFileTypeUnknown, eImportFileTypeMaterial, 1},
+        {"font", eImportFileTypeUnknown, eImportFileTypeFont, 2},
+        {"geometry", eImportFileTypeUnknown, eImportFileTypeGeometry, 3},
+        {"scene", eImportFileTypeUnknown, eImportFileTypeScene, 4},
+        {"no kind named", eImportFileTypeUnknown, eImportFileTypeNone, 5},
+        {"a kind of no row", eImportFileTypeUnknown, eImportFileTypeUnknown, 5},
+        {"typed by its folder", eImportFileTypeScene, eImportFileTypeImage, 4},
+    };
+    std::vector<std::pair<EImportFileType, std::wstring>> files;
+    for (const auto& c : cases)
+        files.emplace_back(c.listed, L"/d/files/" + kez::utils::FromUtf8(c.name) + L".vorn");
+    CDlgImport& dialog = StartRun(files, true);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        std::uint32_t analysed[6];
+        std::int64_t toAnalyse[6];
+        for (int row = 0; row < 6; ++row) {
+            analysed[row] = dialog.m_auiAnalyzed[row];
+            toAnalyse[row] = dialog.m_auiToAnalyze[row];
+        }
+        SFileToAnalyze job;
+        job.eType = c.listed;
+        job.eFoundType = c.found;
+        Analyse(dialog, job, files[i].second);
+        const bool moved = c.listed == eImportFileTypeUnknown && c.row != 5;
+        for (int row = 0; row < 6; ++row) {
+            EXPECT_EQ(analysed[row] + (row == c.row ? 1u : 0u), dialog.m_auiAnalyzed[row]) << row;
+            const std::int64_t shift = !moved ? 0 : row == c.row ? 1 : row == 5 ? -1 : 0;
+            EXPECT_EQ(toAnalyse[row] + shift, dialog.m_auiToAnalyze[row]) << row;
+            EXPECT_EQ(Number(dialog.m_auiToAnalyze[row]), Label(dialog, ids::kAnalyzeRows[row].total)) << row;
+        }
+        EXPECT_EQ(Number(dialog.m_auiAnalyzed[c.row]), Label(dialog, ids::kAnalyzeRows[c.row].actual));
+        EXPECT_EQ(i + 1, dialog.m_auiAnalyzed[6]);
+        EXPECT_EQ(std::size(cases), dialog.m_auiToAnalyze[6]);
+    }
+}
+
 TEST_F(ImportDisplay, LogsAreFlushedEveryHundredImports)
 {
     CDlgImport& dialog = StartRun({{eImportFileTypeImage, L"/d/image/a.vorn"}}, true);

@@ -396,6 +396,44 @@ TEST_F(ImportThreadFixture, TheAnalysisThreadStartsWithItsFirstFileAndStopsWithE
     EXPECT_EQ(log.find("DB_PATH"), std::string::npos) << log;
 }
 
+// Outside the folders that tell a type, the file's own kind comes from the engine's answer.
+TEST_F(ImportThreadFixture, TheAnalysisTellsTheKindTheEngineFoundForTheFileItself)
+{
+    const struct
+    {
+        const char* name;
+        std::uint8_t kind;
+        EImportFileType found;
+    } cases[] = {
+        {"image", 4, eImportFileTypeImage}, {"material", 5, eImportFileTypeMaterial},
+        {"font", 2, eImportFileTypeFont},   {"geometry", 3, eImportFileTypeGeometry},
+        {"scene", 6, eImportFileTypeScene}, {"tree", 7, eImportFileTypeNone},
+    };
+    std::filesystem::create_directories(m_folder / "loose");
+    CImportThread& thread = Thread(0);
+    bool started = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = m_folder / "loose" / (std::string(c.name) + ".vorn");
+        ASSERT_TRUE(kez::test::WriteBytes(file, kez::test::MakeVornObject(c.kind, {})));
+        const auto [entry, added] = m_balancer.m_FileManagerOfFilesToAnalyze.AddFile(file.wstring());
+        ASSERT_TRUE(added);
+        SFileToAnalyze job;
+        job.pFile = entry;
+        job.eType = eImportFileTypeUnknown;
+        thread.m_pFileToAnalyze = &job;
+        if (!started)
+            thread.OnRestartKezEngine(0, 0);
+        else
+            thread.OnAnalyzeAFile(0, 0);
+        started = true;
+        EXPECT_EQ(job.eFoundType, c.found);
+        EXPECT_EQ(job.eType, eImportFileTypeUnknown);
+        thread.m_pFileToAnalyze = nullptr;
+    }
+    thread.StopKezEngine(false);
+}
+
 TEST_F(ImportThreadFixture, AnalysisAnswersSetTheJobsResult)
 {
     const struct
