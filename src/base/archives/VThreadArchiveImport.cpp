@@ -62,6 +62,12 @@ void CVThreadArchiveImport::PostFinished(bool errors)
 
 void CVThreadArchiveImport::ReturnWorkerSession()
 {
+    if (HoldsWorkerSession()) {
+        // Pooled sessions go back at the top level, knowing no root of this import.
+        CKezDbServerBase* session = m_pWorkerSession->GetSession();
+        session->SetRoot(GUID{});
+        session->GetOriginalRoot() = CUUID();
+    }
     m_pWorkerSession.reset();
 }
 

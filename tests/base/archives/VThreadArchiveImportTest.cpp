@@ -475,6 +475,20 @@ TEST_F(VThreadArchiveImportTest, LoadAndRestoreFailuresEndTheRunWithTheLibrarysT
     }
 }
 
+// A worker session goes back to the pool at the top level: whatever borrows it next never
+// works below the root an earlier import set.
+TEST_F(VThreadArchiveImportTest, APooledSessionComesBackWithoutTheRootOfAnImport)
+{
+    auto first = MakeImport({Path("studio.kza")}, false, false);
+    ASSERT_EQ(Run(*first), Import::eExitWorkedThrough);
+    ASSERT_EQ(window.received.result, Import::eResultDone);
+    CVAcquireWorkerSession borrowed(m_id, L"Other", nullptr);
+    ASSERT_NE(borrowed.GetSession(), nullptr);
+    EXPECT_EQ(m_pools->m_work.GetNumberOfSessions(m_id), 1u) << "the session of the import";
+    EXPECT_TRUE(borrowed.GetSession()->GetRoot().IsNull());
+    EXPECT_TRUE(borrowed.GetSession()->GetOriginalRoot().IsNull());
+}
+
 TEST(VThreadArchiveImportModeTest, TheModeWordKeepsOnlyTheBitsOfAWholeImport)
 {
     struct SCase
