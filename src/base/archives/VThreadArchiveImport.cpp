@@ -93,17 +93,36 @@ void CVThreadArchiveImport::MoveArchiveToSession()
     // The session the archive worked on went back to the pool while paused; it must not
     // be used any more.
     m_pArchive->SetServerExt(m_pWorkerSession->GetSession());
-    if (m_bRootSet)
-        SetRootOfSession();
+    if (m_bRootSet && !SetRootOfSession())
+        m_bRootLost = true;
 }
 
-void CVThreadArchiveImport::SetRootOfSession()
+bool CVThreadArchiveImport::SetRootOfSession()
 {
     CKezDbI* session = m_pWorkerSession->GetSession();
-    session->SetRoot(m_strRoot.c_str());
+    if (!session->SetRoot(m_strRoot.c_str())) {
+        // The session keeps the root it had: restoring now would write somewhere else.
+        m_strRootError = RootRefusedText(m_strRoot, session->GetLastErrorStr());
+        return false;
+    }
     if (CVArchiveDB* db = m_pArchive->DB())
         db->GetOriginalRoot() = db->GetUuidFast(m_strRoot.c_str(), -1);
     m_bRootSet = true;
+    return true;
+}
+
+std::wstring CVThreadArchiveImport::RootRefusedText(const std::string& root, const std::string& cause)
+{
+    std::wstring text = L"Nothing was restored: the archive restores into '" + kez::utils::FromUtf8(root) +
+                        L"', which is no folder or project on this server.";
+    if (!cause.empty())
+        text += L"\n" + kez::utils::FromUtf8(cause);
+    return text;
+}
+
+bool CVThreadArchiveImport::IsAborted()
+{
+    return CVThreadArchiveTransfer::IsAborted() || m_bRootLost;
 }
 
 void CVThreadArchiveImport::ReportWorkerSessionFailure(bool fatal)
@@ -172,6 +191,7 @@ DWORD CVThreadArchiveImport::DoProcessing()
             continue;
         m_strRoot = m_pArchive->GetRoot();
         m_bRootSet = false;
+        m_bRootLost = false;
         if (m_pArchive->DB() == nullptr) {
             PostError(eMsgSevereError, FailureText(kAction, false, kSessionUnusableReason));
             Stop(nullptr, 1);
@@ -179,11 +199,15 @@ DWORD CVThreadArchiveImport::DoProcessing()
             m_pArchive.reset();
             return eExitArchiveWithoutSession;
         }
-        SetRootOfSession();
+        if (!SetRootOfSession()) {
+            errors = true;
+            PostError(eMsgRestoreFailed, m_strRootError);
+            break;
+        }
         if (m_pArchive->Restore("/") < 0) {
             if (!IsStopRequested(nullptr)) {
                 errors = true;
-                PostError(eMsgRestoreFailed, LibraryErrorText(m_pArchive.get()));
+                PostError(eMsgRestoreFailed, m_bRootLost ? m_strRootError : LibraryErrorText(m_pArchive.get()));
             }
             break;
         }

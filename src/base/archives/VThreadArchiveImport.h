@@ -60,6 +60,8 @@ public:
     ~CVThreadArchiveImport() override;
 
     DWORD DoProcessing() override;
+    // Also true once the folder the archive restores into is lost on a newly borrowed session.
+    bool IsAborted() override;
 
     bool AcquireWorkerSession() override;
     void ReportWorkerSessionFailure(bool fatal) override;
@@ -68,6 +70,9 @@ public:
     bool IsByName() const noexcept { return m_bByName; }
     bool IsOverwrite() const noexcept { return m_bOverwrite; }
     bool HoldsWorkerSession() const;
+
+    // The reason an archive is not restored when its root cannot be the session's root.
+    static std::wstring RootRefusedText(const std::string& root, const std::string& cause);
 
     // "Sorry,\nthe import from archive cannot be done!..." for an acquisition state; false
     // and an empty text for state 0.
@@ -79,7 +84,8 @@ private:
     void ReturnSessionForPause() override { ReturnWorkerSession(); }
     // After a new session was borrowed while an archive is open: the archive works on it.
     void MoveArchiveToSession();
-    void SetRootOfSession();
+    // False (and the reason kept) when the session cannot take the archive's root.
+    bool SetRootOfSession();
 
     IVExecuteSessionThread* m_pHolder;
     const std::uint16_t* m_pServerId;
@@ -93,4 +99,7 @@ private:
     std::unique_ptr<CVQZMArchive> m_pArchive;
     std::string m_strRoot;
     bool m_bRootSet = false;
+    // Set when a later session cannot take the root: the running restore stops.
+    bool m_bRootLost = false;
+    std::wstring m_strRootError;
 };

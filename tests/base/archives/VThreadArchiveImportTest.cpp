@@ -2,9 +2,14 @@
 
 #include "RegisteredServerFixture.h"
 
+#include "base/abstractdata/RowFiles.h"
+#include "base/archives/VThreadArchiveExport.h"
 #include "base/platform/kezarchive/ArchiveFixture.h"
 #include "base/platform/kezarchive/VArchiveDB.h"
 #include "base/platform/kezarchive/VDBArchive.h"
+#include "base/platform/kezdbi/VDBFD.h"
+#include "base/platform/kezdbi/VDBKeywordTable.h"
+#include "base/platform/kezdbi/VDBUserTable.h"
 #include "base/platform/win/Kernel.h"
 #include "base/platform/win/Messages.h"
 #include "base/platform/win/NameResolutionTable.h"
@@ -24,9 +29,11 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,8 +52,8 @@ struct SReceived
     std::size_t updates = 0;          // update messages that reached a slot
 };
 
-// The import window's part: a handle whose posts the test delivers.
-class TestWindow : public IVQZMArchiveUpdateReceiverWin, public IVExecuteSessionThread
+// The import (or export) window's part: a handle whose posts the test delivers.
+class TestWindow : public IVArchiveExportWindow
 {
 public:
     TestWindow()
@@ -55,7 +62,8 @@ public:
         m_target->SetHandler([this](const MSG& msg) -> LRESULT {
             if (msg.message == IVQZMArchiveUpdateReceiverWinDistributor::m_stcuiMessageOnUpdate)
                 return OnUpdateMessage(*this, msg.wParam, msg.lParam);
-            EXPECT_EQ(msg.message, Import::m_stcuiMessageThread);
+            EXPECT_TRUE(msg.message == Import::m_stcuiMessageThread ||
+                        msg.message == CVThreadArchiveExport::m_stcuiMessageThread);
             EXPECT_EQ(msg.lParam, 0);
             std::unique_ptr<CDynamicCastEnabler> object(reinterpret_cast<CDynamicCastEnabler*>(msg.wParam));
             auto* base = dynamic_cast<Import::SMessageBase*>(object.get());
@@ -78,6 +86,7 @@ public:
     void OnRestoreMessage(const SArchiveUpdateRecord&) override { ++received.updates; }
     bool CanStopThread() override { return true; }
     void WaitForThreadEnd() override {}
+    void RememberArchivePassword(const std::wstring&, const CVPWD&) override {}
 
     // Whether a thread message of the type waits to be delivered.
     bool IsPending(std::uint32_t type) const
@@ -229,6 +238,113 @@ protected:
     }
     std::uint64_t Checksum(const CUUID& uuid) const { return m_check->GetCheckSum(uuid).ToUInt64(); }
     void CheckOverwrite(bool byName);
+
+    // What two servers are compared by, per object.
+    struct SObject
+    {
+        std::uint16_t type = 0;
+        std::uint64_t size = 0; // of a folder: the number of its children
+        std::uint64_t checksum = 0;
+        std::string owner;
+        std::uint16_t rights = 0;
+        std::set<std::string> keywords;
+        bool operator==(const SObject&) const = default;
+    };
+    static SObject ObjectOf(const CKezDbI& db, const VDBFD& record)
+    {
+        SObject object;
+        object.type = record.type;
+        object.size = record.size;
+        object.checksum = record.checksum.ToUInt64();
+        const CVDBUser owner = CVDBUserTable(&db).Get(static_cast<int>(record.owner));
+        object.owner = owner.GetName() != nullptr ? owner.GetName() : "";
+        object.rights = record.accessRights;
+        for (const std::uint16_t id : record.GetKeywordIds())
+            object.keywords.insert(CVDBKeywordTable(&db).Get(static_cast<std::int16_t>(id)).GetName());
+        return object;
+    }
+    static constexpr std::uint32_t kCompared = eRequestName | eRequestType | eRequestSize | eRequestChecksum |
+                                               eRequestOwner | eRequestAccessRights | eRequestKeywords;
+    // Every object below the folder (and the folder itself, as ""), by its path below it.
+    static std::map<std::string, SObject> Tree(const CKezDbI& db, const std::string& folder)
+    {
+        std::map<std::string, SObject> objects;
+        const CUUID top = db.GetUuidFast(folder.c_str(), -1);
+        if (top.IsNull())
+            return objects;
+        db.EnumTree(
+            std::vector<CUUID>{top},
+            [&](const char*, const VDBFD* record, void*) {
+                objects[""] = ObjectOf(db, *record);
+                return true;
+            },
+            nullptr, kCompared);
+        std::vector<std::pair<CUUID, std::string>> pending{{top, ""}};
+        while (!pending.empty()) {
+            const auto [uuid, path] = pending.back();
+            pending.pop_back();
+            EXPECT_GE(db.EnumTree(
+                          uuid,
+                          [&](const char*, const VDBFD* record, void*) {
+                              const std::string below = path + "/" + record->name;
+                              objects[below] = ObjectOf(db, *record);
+                              if (record->type == 1 || record->type == 2)
+                                  pending.emplace_back(record->uuid, below);
+                              return true;
+                          },
+                          nullptr, kCompared),
+                      0);
+        }
+        return objects;
+    }
+
+    // A folder below /data of the source holding a.txt (with a keyword and rights of its own)
+    // and sub/c.bin; answers the files.
+    std::vector<CUUID> MakeSourceFolder(const std::string& name, std::uint16_t type = 1)
+    {
+        CVArchiveDB& db = *m_source;
+        const CUUID data = db.GetUuidFast("/data", -1);
+        const CUUID folder = type == 2 ? db.AddProject(data, name.c_str()) : db.AddFolder(data, name.c_str());
+        EXPECT_FALSE(folder.IsNull()) << db.GetLastErrorStr();
+        const CUUID sub = db.AddFolder(folder, "sub");
+        const CUUID a = AddFile(db, folder, "a.txt", {1, 2, 3, 4});
+        const CUUID c = AddFile(db, sub, "c.bin", {5, 6});
+        CVDBKeywordTable keywords(&db);
+        std::int16_t hero = keywords.Get("Hero").GetId();
+        if (hero == 0)
+            hero = keywords.Add("Hero");
+        EXPECT_NE(hero, 0) << db.GetLastErrorStr();
+        EXPECT_TRUE(db.SetKeywords(a, {hero})) << db.GetLastErrorStr();
+        EXPECT_TRUE(db.SetKeywords(folder, {hero})) << db.GetLastErrorStr();
+        EXPECT_TRUE(db.SetAccessRights(a, 0x331)) << db.GetLastErrorStr();
+        return {folder, sub, a, c};
+    }
+    // The source's folder at root (taken as the archive's root) exported whole into file.
+    void ExportWithRoot(const std::string& root, const char* file, const char* password)
+    {
+        CVArchiveDB& db = *m_source;
+        ASSERT_TRUE(db.SetRoot(root.c_str())) << db.GetLastErrorStr();
+        {
+            CVDBArchive archive(&db);
+            const CUUID folder = db.GetUuidFast(root.c_str(), -1);
+            archive.DB()->GetOriginalRoot() = folder;
+            ASSERT_TRUE(archive.Add(folder, true)) << archive.GetLastErrorStr();
+            if (password != nullptr) {
+                ASSERT_TRUE(archive.SetCrypted(password)) << archive.GetLastErrorStr();
+            }
+            ASSERT_TRUE(archive.Save(Full(file).c_str())) << archive.GetLastErrorStr();
+            EXPECT_EQ(archive.GetRoot(), root);
+        }
+        ASSERT_TRUE(db.SetRoot(GUID{}));
+    }
+    // None of the objects is anywhere on the target.
+    void ExpectNoneOnTarget(const std::vector<CUUID>& objects)
+    {
+        for (const CUUID& uuid : objects)
+            EXPECT_EQ(m_check->GetTypeEx(uuid), 0) << "restored after all";
+        for (const char* path : {"/a.txt", "/sub", "/data/a.txt", "/data/sub"})
+            EXPECT_TRUE(m_check->GetUuidFast(path, -1).IsNull()) << path;
+    }
 
     CUUID m_folder;
     std::vector<SFilePathParts> m_paths;
@@ -487,6 +603,88 @@ TEST_F(VThreadArchiveImportTest, APooledSessionComesBackWithoutTheRootOfAnImport
     EXPECT_EQ(m_pools->m_work.GetNumberOfSessions(m_id), 1u) << "the session of the import";
     EXPECT_TRUE(borrowed.GetSession()->GetRoot().IsNull());
     EXPECT_TRUE(borrowed.GetSession()->GetOriginalRoot().IsNull());
+}
+
+// The archive restores below its root, on the chosen server; a server without that folder
+// gets nothing (and the window the reason), never the objects somewhere else.
+TEST_F(VThreadArchiveImportTest, TheArchiveRestoresIntoItsRootOrNowhere)
+{
+    struct SCase
+    {
+        const char* name;
+        bool rootOnTarget;
+        std::uint32_t failure; // 0: restored
+    };
+    const SCase cases[] = {
+        {"kept", true, 0},
+        {"missing", false, Import::eMsgRestoreFailed},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string root = std::string("/data/") + c.name;
+        const std::vector<CUUID> made = MakeSourceFolder(c.name);
+        const std::string file = std::string(c.name) + ".kza";
+        ASSERT_NO_FATAL_FAILURE(ExportWithRoot(root, file.c_str(), nullptr));
+        if (c.rootOnTarget) {
+            ASSERT_FALSE(m_check->AddFolder(m_check->GetUuidFast("/data", -1), c.name).IsNull());
+        }
+        window.received = SReceived();
+        m_paths = {Path(file.c_str())};
+        TestImport import(window, &window, &m_id, &m_folder, &m_paths, false, false);
+        EXPECT_EQ(Run(import), Import::eExitWorkedThrough);
+        EXPECT_FALSE(SessionInUse());
+        if (c.failure == 0) {
+            EXPECT_EQ(window.received.types, (std::vector<std::uint32_t>{Import::eMsgStarted, Import::eMsgFinished}));
+            EXPECT_EQ(window.received.result, Import::eResultDone);
+            const auto restored = Tree(*m_check, root);
+            const auto archived = Tree(*m_source, root);
+            EXPECT_EQ(restored.size(), 4u);
+            for (const auto& [path, object] : archived) {
+                if (path.empty())
+                    continue; // the root folder itself was the target's
+                ASSERT_EQ(restored.count(path), 1u) << path;
+                EXPECT_TRUE(restored.at(path) == object) << path;
+            }
+            EXPECT_EQ(restored.at("/a.txt").keywords, (std::set<std::string>{"Hero"}));
+            EXPECT_EQ(restored.at("/a.txt").rights, 0x331);
+            EXPECT_EQ(restored.at("/sub/c.bin").size, 2u);
+            EXPECT_EQ(m_check->GetUuidFast((root + "/sub/c.bin").c_str(), -1), made[3]);
+            continue;
+        }
+        EXPECT_EQ(window.received.types,
+                  (std::vector<std::uint32_t>{Import::eMsgStarted, c.failure, Import::eMsgFinished}));
+        EXPECT_EQ(window.received.result, Import::eResultErrors);
+        ASSERT_EQ(window.received.texts.size(), 1u);
+        if (c.failure == Import::eMsgRestoreFailed) {
+            EXPECT_EQ(window.received.texts[0].rfind(
+                          L"Nothing was restored: the archive restores into '" + kez::utils::FromUtf8(root) + L"'", 0),
+                      0u)
+                << kez::utils::ToUtf8(window.received.texts[0]);
+        }
+        ExpectNoneOnTarget({made[1], made[2], made[3]});
+        if (c.rootOnTarget) {
+            EXPECT_EQ(Tree(*m_check, root).size(), 1u) << "the target folder stays empty";
+        }
+    }
+}
+
+// After an import into its root, the next import through the same pooled session whose root
+// the server lacks restores nothing, neither there nor at the top.
+TEST_F(VThreadArchiveImportTest, TwoImportsInARowShareNoRoot)
+{
+    auto first = MakeImport({Path("studio.kza")}, false, false);
+    ASSERT_EQ(Run(*first), Import::eExitWorkedThrough);
+    ASSERT_EQ(window.received.result, Import::eResultDone);
+    const std::vector<CUUID> made = MakeSourceFolder("elsewhere");
+    ASSERT_NO_FATAL_FAILURE(ExportWithRoot("/data/elsewhere", "elsewhere.kza", nullptr));
+    window.received = SReceived();
+    auto second = MakeImport({Path("elsewhere.kza")}, false, false);
+    EXPECT_EQ(Run(*second), Import::eExitWorkedThrough);
+    EXPECT_EQ(window.received.result, Import::eResultErrors);
+    EXPECT_EQ(m_pools->m_work.GetNumberOfSessions(m_id), 1u) << "the session of the first import";
+    ExpectNoneOnTarget({made[1], made[2], made[3]});
+    EXPECT_TRUE(m_check->GetUuidFast("/data/src/elsewhere", -1).IsNull());
+    EXPECT_TRUE(m_check->GetUuidFast("/data/src/sub/a.txt", -1).IsNull());
 }
 
 TEST(VThreadArchiveImportModeTest, TheModeWordKeepsOnlyTheBitsOfAWholeImport)
