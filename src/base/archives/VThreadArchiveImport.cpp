@@ -31,10 +31,12 @@ std::uint32_t CVThreadArchiveImport::ImportMode(std::uint32_t mode, bool byName)
 CVThreadArchiveImport::CVThreadArchiveImport(IVQZMArchiveUpdateReceiverWin& window, IVExecuteSessionThread* holder,
                                              const std::uint16_t* serverId, const CUUID* folderId,
                                              const std::vector<SFilePathParts>* archivePaths, bool byName,
-                                             bool overwrite)
+                                             bool overwrite, const char* password)
     : CVThreadArchiveTransfer(window, "ArchiveImport", m_stcuiMessageThread), m_pHolder(holder), m_pServerId(serverId),
       m_pFolderId(folderId), m_pArchivePaths(archivePaths), m_bByName(byName), m_bOverwrite(overwrite)
 {
+    if (password != nullptr && *password != '\0')
+        m_password = CVPWD(password);
 }
 
 CVThreadArchiveImport::~CVThreadArchiveImport()
@@ -45,6 +47,7 @@ CVThreadArchiveImport::~CVThreadArchiveImport()
             Stop(nullptr, 1);
         WaitForSingleObject(GetThreadHandle(), INFINITE);
     }
+    m_password.Clear();
 }
 
 bool CVThreadArchiveImport::HoldsWorkerSession() const
@@ -189,6 +192,11 @@ DWORD CVThreadArchiveImport::DoProcessing()
         }
         if (IsStopRequested(nullptr))
             continue;
+        if (m_pArchive->NeedPassword() && !m_pArchive->Approve(m_password.Unscrambled().c_str())) {
+            errors = true;
+            PostError(eMsgLoadFailed, LibraryErrorText(m_pArchive.get()));
+            break;
+        }
         m_strRoot = m_pArchive->GetRoot();
         m_bRootSet = false;
         m_bRootLost = false;

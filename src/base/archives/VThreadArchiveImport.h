@@ -8,6 +8,7 @@
 #include "base/abstractdata/FilePathParts.h"
 #include "base/archives/VThreadArchiveTransfer.h"
 #include "base/platform/dbcommon/UUID.h"
+#include "base/platform/kezdbi/VPWD.h"
 
 #include <cstdint>
 #include <memory>
@@ -53,10 +54,12 @@ public:
     static std::uint32_t ImportMode(std::uint32_t mode, bool byName);
 
     // The pointers are the window's and stay valid while the thread runs; the window posts
-    // nothing through them. holder is what the session pool may ask to stop.
+    // nothing through them. holder is what the session pool may ask to stop. password (null:
+    // none) opens the protected archives of the list.
     CVThreadArchiveImport(IVQZMArchiveUpdateReceiverWin& window, IVExecuteSessionThread* holder,
                           const std::uint16_t* serverId, const CUUID* folderId,
-                          const std::vector<SFilePathParts>* archivePaths, bool byName, bool overwrite);
+                          const std::vector<SFilePathParts>* archivePaths, bool byName, bool overwrite,
+                          const char* password = nullptr);
     ~CVThreadArchiveImport() override;
 
     DWORD DoProcessing() override;
@@ -99,6 +102,7 @@ private:
     std::unique_ptr<CVQZMArchive> m_pArchive;
     std::string m_strRoot;
     bool m_bRootSet = false;
+    CVPWD m_password;
     // Set when a later session cannot take the root: the running restore stops.
     bool m_bRootLost = false;
     std::wstring m_strRootError;

@@ -613,24 +613,30 @@ TEST_F(VThreadArchiveImportTest, TheArchiveRestoresIntoItsRootOrNowhere)
     {
         const char* name;
         bool rootOnTarget;
+        const char* archivePassword;
+        const char* importPassword;
         std::uint32_t failure; // 0: restored
     };
     const SCase cases[] = {
-        {"kept", true, 0},
-        {"missing", false, Import::eMsgRestoreFailed},
+        {"open", true, nullptr, nullptr, 0},
+        {"locked", true, "s3cret", "s3cret", 0},
+        {"open-missing", false, nullptr, nullptr, Import::eMsgRestoreFailed},
+        {"locked-missing", false, "s3cret", "s3cret", Import::eMsgRestoreFailed},
+        {"locked-nopassword", true, "s3cret", nullptr, Import::eMsgLoadFailed},
+        {"locked-wrong", true, "s3cret", "wrong", Import::eMsgLoadFailed},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string root = std::string("/data/") + c.name;
         const std::vector<CUUID> made = MakeSourceFolder(c.name);
         const std::string file = std::string(c.name) + ".kza";
-        ASSERT_NO_FATAL_FAILURE(ExportWithRoot(root, file.c_str(), nullptr));
+        ASSERT_NO_FATAL_FAILURE(ExportWithRoot(root, file.c_str(), c.archivePassword));
         if (c.rootOnTarget) {
             ASSERT_FALSE(m_check->AddFolder(m_check->GetUuidFast("/data", -1), c.name).IsNull());
         }
         window.received = SReceived();
         m_paths = {Path(file.c_str())};
-        TestImport import(window, &window, &m_id, &m_folder, &m_paths, false, false);
+        TestImport import(window, &window, &m_id, &m_folder, &m_paths, false, false, c.importPassword);
         EXPECT_EQ(Run(import), Import::eExitWorkedThrough);
         EXPECT_FALSE(SessionInUse());
         if (c.failure == 0) {
