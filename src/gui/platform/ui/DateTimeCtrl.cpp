@@ -5,6 +5,10 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
 
 #include <cwctype>
 #include <optional>
@@ -89,11 +93,87 @@ protected:
         return m_literalOnly ? m_literal : QDateTimeEdit::textFromDateTime(value);
     }
 
+    // Typing goes field by field as on the platform's control: a field that is full moves on
+    // to the next one, and the separator typed after it is taken as that move, not as another
+    // one (the editor's own handling skips a field there). In the AM/PM field a letter picks
+    // the marker it starts; blanks and separators change nothing there.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QString text = event->text();
+        const bool printable = text.size() == 1 && text.front().isPrint() &&
+                               (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0;
+        if (!printable || m_literalOnly) {
+            m_movedOn = false;
+            QDateTimeEdit::keyPressEvent(event);
+            return;
+        }
+        const QChar typed = text.front();
+        if (currentSection() == QDateTimeEdit::AmPmSection && !typed.isDigit()) {
+            m_movedOn = false;
+            if (typed.isLetter())
+                PickMarker(typed);
+            event->accept();
+            return;
+        }
+        if (!typed.isLetterOrNumber()) {
+            const bool movedOn = m_movedOn;
+            m_movedOn = false;
+            if (movedOn) {
+                event->accept();
+                return;
+            }
+            QDateTimeEdit::keyPressEvent(event);
+            return;
+        }
+        const int before = currentSectionIndex();
+        QDateTimeEdit::keyPressEvent(event);
+        m_movedOn = currentSectionIndex() != before;
+    }
+
+    void focusInEvent(QFocusEvent* event) override
+    {
+        m_movedOn = false;
+        QDateTimeEdit::focusInEvent(event);
+    }
+
+    // A click into a field selects it, so that what is typed next replaces it.
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        m_movedOn = false;
+        QDateTimeEdit::mousePressEvent(event);
+        if (event->button() == Qt::LeftButton && !m_literalOnly && lineEdit() &&
+            lineEdit()->geometry().contains(event->position().toPoint())) {
+            const QDateTimeEdit::Section section = currentSection();
+            if (section != QDateTimeEdit::NoSection)
+                setSelectedSection(section);
+        }
+    }
+
 private:
     void Refresh() { setDisplayFormat(displayFormat()); }
 
+    // The marker whose text starts with the letter, as the time of day it stands for.
+    void PickMarker(QChar letter)
+    {
+        const QChar wanted = letter.toUpper();
+        const auto starts = [wanted](const QString& marker) {
+            return !marker.isEmpty() && marker.front().toUpper() == wanted;
+        };
+        const QLocale shown = locale();
+        const bool pm = starts(shown.pmText());
+        if (!pm && !starts(shown.amText()))
+            return;
+        const QDateTime value = dateTime();
+        const int hour = value.time().hour();
+        if (pm != (hour >= 12))
+            setDateTime(value.addSecs(pm ? 12 * 3600 : -12 * 3600));
+        setSelectedSection(QDateTimeEdit::AmPmSection);
+    }
+
     QString m_literal;
     bool m_literalOnly = false;
+    // The last key filled its field and the cursor moved on to the next one.
+    bool m_movedOn = false;
 };
 
 // The text of a format made of quoted text only; none when the format has a field.

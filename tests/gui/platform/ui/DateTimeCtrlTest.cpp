@@ -213,4 +213,60 @@ TEST_F(DateTimeCtrlTest, AFormatOfTextOnlyShowsThatText)
     EXPECT_EQ(plain.Editor()->text(), QStringLiteral("15.06.2025"));
 }
 
+// Typed field by field, each field keeps what was typed: a full field moves on by itself and
+// the separator typed after it does not skip the next field; a letter picks AM or PM.
+TEST_F(DateTimeCtrlTest, TypedTextFillsEachFieldAsTyped)
+{
+    struct Case
+    {
+        const wchar_t* format;
+        const char* typed;
+        const char* shown;
+        SYSTEMTIME time;
+    };
+    const Case cases[] = {
+        {L"d MMM yyyy HH':'mm':'ss", "2 Jan 2027 12:33:30", "2 Jan 2027 12:33:30",
+         kez::test::MakeSystemTime(2027, 1, 2, 12, 33, 30)},
+        {L"M'/'d'/'yyyy h':'mm':'ss tt", "1/2/2027 12:33:30 PM", "1/2/2027 12:33:30 PM",
+         kez::test::MakeSystemTime(2027, 1, 2, 12, 33, 30)},
+        {L"M'/'d'/'yyyy h':'mm':'ss tt", "12/31/2028 9:05:07 PM", "12/31/2028 9:05:07 PM",
+         kez::test::MakeSystemTime(2028, 12, 31, 21, 5, 7)},
+        {L"M'/'d'/'yyyy h':'mm':'ss tt", "3/4/2029 11:59:58 am", "3/4/2029 11:59:58 AM",
+         kez::test::MakeSystemTime(2029, 3, 4, 11, 59, 58)},
+        {L"dd'.'MM'.'yyyy HH':'mm", "02.01.2028 07:05", "02.01.2028 07:05",
+         kez::test::MakeSystemTime(2028, 1, 2, 7, 5)},
+        // Full fields without separators.
+        {L"dd'.'MM'.'yyyy HH':'mm", "020120280705", "02.01.2028 07:05", kez::test::MakeSystemTime(2028, 1, 2, 7, 5)},
+        {L"yyyy'-'MM'-'dd HH':'mm':'ss", "2030-11-09 23:00:01", "2030-11-09 23:00:01",
+         kez::test::MakeSystemTime(2030, 11, 9, 23, 0, 1)},
+    };
+    for (const Case& c : cases)
+        for (const bool click : {false, true}) {
+            SCOPED_TRACE(std::string(c.typed) + (click ? ", clicked into" : ", tabbed into"));
+            const SYSTEMTIME before = kez::test::MakeSystemTime(2026, 6, 15, 8, 30);
+            ASSERT_TRUE(plain.SetTime(&before));
+            ASSERT_TRUE(plain.SetFormat(c.format));
+            plain.Editor()->clearFocus();
+            // Tabbing in selects the first field, and so does a click into it, as on the platform.
+            if (click)
+                QTest::mouseClick(plain.Editor(), Qt::LeftButton, {}, QPoint(6, plain.Editor()->height() / 2));
+            else
+                plain.Editor()->setFocus(Qt::TabFocusReason);
+            parent.changes.clear();
+            QTest::keyClicks(plain.Editor(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(plain.Editor()->text().toStdString(), c.shown);
+            SYSTEMTIME read{};
+            ASSERT_EQ(plain.GetTime(&read), GDT_VALID);
+            EXPECT_EQ(read.wYear, c.time.wYear);
+            EXPECT_EQ(read.wMonth, c.time.wMonth);
+            EXPECT_EQ(read.wDay, c.time.wDay);
+            EXPECT_EQ(read.wHour, c.time.wHour);
+            EXPECT_EQ(read.wMinute, c.time.wMinute);
+            EXPECT_EQ(read.wSecond, c.time.wSecond);
+            ASSERT_FALSE(parent.changes.empty());
+            EXPECT_EQ(parent.changes.back().st.wHour, c.time.wHour);
+            EXPECT_EQ(parent.changes.back().st.wYear, c.time.wYear);
+        }
+}
+
 } // namespace
