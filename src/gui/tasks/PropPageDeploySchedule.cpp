@@ -1183,7 +1183,12 @@ void CPropPageDeploySchedule::OnDatetimechangeDpTimeStart(NMHDR*, LRESULT* pResu
         return;
     if (const std::optional<std::int64_t> time = kez::controls::TimeOfPicker(m_dpTimeStart))
         m_data.m_i64Start = *time;
+    // An end that the new lower bound moves is taken, but it bounds the start only when the
+    // user sets it: otherwise each typed field would cap the next one at the start as it was.
+    const bool moving = m_bStartMovesEnd;
+    m_bStartMovesEnd = true;
     kez::ui::SetDateTimeCtrlRangeMinimum(m_dpTimeStart, m_dpTimeEnd);
+    m_bStartMovesEnd = moving;
     ColorLabel(m_stTimeStart, m_data.m_i64Start != m_dataLoaded.m_i64Start);
     UpdateModified();
 }
@@ -1196,7 +1201,8 @@ void CPropPageDeploySchedule::OnDatetimechangeDpTimeEnd(NMHDR*, LRESULT* pResult
         return;
     if (const std::optional<std::int64_t> time = kez::controls::TimeOfPicker(m_dpTimeEnd))
         m_data.m_i64End = *time;
-    kez::ui::SetDateTimeCtrlRangeMaximum(m_dpTimeEnd, m_dpTimeStart);
+    if (!m_bStartMovesEnd)
+        kez::ui::SetDateTimeCtrlRangeMaximum(m_dpTimeEnd, m_dpTimeStart);
     ColorLabel(m_stTimeEnd, m_data.m_i64End != m_dataLoaded.m_i64End);
     UpdateModified();
 }

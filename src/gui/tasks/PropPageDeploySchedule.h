@@ -417,4 +417,6 @@ private:
     SProgressWindowHandle* m_pProgress = nullptr;
     // The page sets controls itself; their notifications change nothing then.
     bool m_bUpdating = false;
+    // The start picker's change is moving the end picker's lower bound.
+    bool m_bStartMovesEnd = false;
 };

@@ -14,12 +14,15 @@
 #include "gui/tasks/PropSheetDeploy.h"
 #include "support/FakeClock.h"
 #include "support/MessageBoxResponder.h"
+#include "support/ScopedTimeZone.h"
 #include "support/UiTestSupport.h"
 #include "tools/QzAgentProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTimeEdit>
+#include <QLocale>
+#include <QTest>
 #include <QWidget>
 
 #include <chrono>
@@ -630,6 +633,47 @@ TEST_F(DeploySchedulePage, AStartThatPassedIsRefusedOnTheAgentsClock)
               L"The start time of this task is in the past.\nPlease set it to some time in the future!\n\nNote:\nThis "
               L"check has been performed with the actual time of the deploy agent 'BEHIND'.\nIt's time is 1m, 30s "
               L"behind the actual time on your machine!");
+}
+
+// A start typed into the picker as it shows it is stored as that local time, also across a
+// change of the zone's offset.
+TEST_F(DeploySchedulePage, ATypedStartIsStoredAsThatLocalTime)
+{
+    const kez::test::ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    OpenNew(false);
+    Deliver({{L"Alpha", kCurrent}});
+    SelectAgent(L"ALPHA");
+    SelectMode(Page::eTriggerOnce);
+    struct Case
+    {
+        int year, month, day, hour, minute, second;
+    };
+    const Case cases[] = {
+        {2028, 1, 2, 12, 33, 30},
+        {2028, 7, 14, 21, 5, 9},
+        {2029, 12, 31, 0, 0, 1},
+        {2028, 3, 5, 6, 7, 8},
+    };
+    QDateTimeEdit* editor = m_page->m_dpTimeStart.Editor();
+    ASSERT_NE(editor, nullptr);
+    for (const Case& c : cases) {
+        const QDateTime wanted(QDate(c.year, c.month, c.day), QTime(c.hour, c.minute, c.second));
+        const QString typed = editor->locale().toString(wanted, editor->displayFormat());
+        SCOPED_TRACE(typed.toStdString());
+        editor->setFocus();
+        editor->setSelectedSection(editor->sectionAt(0));
+        QTest::keyClicks(editor, typed);
+        EXPECT_EQ(editor->text(), typed);
+        std::tm local = {};
+        local.tm_year = c.year - 1900;
+        local.tm_mon = c.month - 1;
+        local.tm_mday = c.day;
+        local.tm_hour = c.hour;
+        local.tm_min = c.minute;
+        local.tm_sec = c.second;
+        local.tm_isdst = -1;
+        EXPECT_EQ(m_page->GetTaskData().m_i64Start, static_cast<std::int64_t>(std::mktime(&local)));
+    }
 }
 
 TEST_F(DeploySchedulePage, RealtimeSyncOptionsFollowTheDataFolder)
