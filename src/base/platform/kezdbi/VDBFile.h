@@ -203,12 +203,18 @@ public:
     // changed; the target's engine checks every right.
     // - A file is made whole in one transaction of the target or not at all, with the source's
     //   UUID, content units, version tag, history, pictures, rights, expiration, keywords and
-    //   references; its content must come out with the source's checksum. A file the target
-    //   already holds under that UUID is recognised wherever it lies: with overwrite (the main
-    //   object) or overwriteReferences (the others), and when confirm (if given) allows it, its
-    //   content is replaced in one transaction and its attributes follow; otherwise it is kept
-    //   and only gets the source's references it lacks (those of a copy cut short in a
-    //   reference cycle). Either way it counts as copied. Another type under that UUID fails.
+    //   references; its content must come out with the source's checksum (unless that is
+    //   (1, 1)), so a source whose content does not give its checksum, or that declares one
+    //   without content, is never copied. A file the target already holds under that UUID is
+    //   recognised wherever it lies: with overwrite (the main object) or overwriteReferences
+    //   (the others), and when confirm (if given) allows it, its content is replaced in one
+    //   transaction and its attributes follow; otherwise it is kept and only gets the source's
+    //   references it lacks (those of a copy cut short in a reference cycle). Either way it
+    //   counts as copied. Another type under that UUID fails.
+    // - A file of the source's type that holds the name where the copy goes is overwritten in
+    //   the same way, under the same two flags and confirm; it keeps its own UUID, which copied
+    //   then tells. Without them, or when the name is held by an object of another type, the
+    //   copy fails.
     // - A folder or project (the object alone, not its content) the target holds under its
     //   UUID is the copy, wherever it lies; else one of its name where it goes; else it is made
     //   there with its UUID (a server that cannot keep it gives one of its own, which copied
@@ -223,12 +229,16 @@ public:
     //   and modification dates with the two flags, else now.
     // - Keywords are matched by name; one the target lacks is made, or left out when the
     //   session may not make keywords.
-    // - progress is told of every object copied (false stops the copy: a failure, with every
-    //   object made so far whole). copied maps source UUIDs to copies and is skipped through;
-    //   an object joins it once its references are set.
+    // - progress is told of every object copied (false stops the copy: a failure). copied maps
+    //   source UUIDs to copies and is skipped through; an object joins it once its references
+    //   are set.
     // - addons gets status 1: the engine keeps no add-ons of objects.
     // The copy's UUID; null on failure, with the engine's error as the last error here and on
-    // this file's session. Rerunning a failed copy completes it without duplicates.
+    // this file's session. A failed call removes again every object and folder it made (a
+    // folder only while empty) and forgets them in copied; objects it overwrote stay
+    // overwritten. The error's text ends with what became of them: "; nothing was copied",
+    // "; the object copied before was removed again", "; the N objects copied before were
+    // removed again" or "; M of the N objects copied before could not be removed again".
     CUUID ServerCopy(const CKezDbI* source, const GUID& uuid, const std::string& targetPath,
                      CVDBConstants::EServerCopyMode mode, std::uint16_t type, std::uint64_t size,
                      const CCRC64& checksum, int unused1, int unused2, bool overwrite, bool overwriteReferences,

@@ -90,7 +90,21 @@ public:
     {
     }
 
+    // The copy, or the null UUID after a failure: then what this call made is removed again
+    // and Note() tells how that went.
     CUUID Run(const CUUID& uuid, const std::string& targetPath)
+    {
+        const CUUID copy = RunCopy(uuid, targetPath);
+        if (copy.IsNull())
+            RemoveMade();
+        return copy;
+    }
+
+    const DBERROR& Error() const noexcept { return m_error; }
+    const std::string& Note() const noexcept { return m_note; }
+
+private:
+    CUUID RunCopy(const CUUID& uuid, const std::string& targetPath)
     {
         const std::size_t slash = targetPath.rfind('/');
         if (targetPath.empty() || targetPath.front() != '/' || slash == std::string::npos ||
@@ -111,9 +125,41 @@ public:
         return copy;
     }
 
-    const DBERROR& Error() const noexcept { return m_error; }
+    // Every object this call made goes again, newest first; a folder only while it holds
+    // nothing (another session may have put something there). The copies are forgotten.
+    void RemoveMade()
+    {
+        IServerEngine& target = *m_target.engine;
+        const SessionId session = m_target.session;
+        std::size_t left = 0;
+        for (auto made = m_made.rbegin(); made != m_made.rend(); ++made) {
+            DBERROR error;
+            bool occupied = false;
+            int files = 0;
+            if (made->container && (!target.HasSubContainer(session, made->uuid, occupied, error) || occupied ||
+                                    !target.CountFiles(session, made->uuid, 0, files, error) || files != 0)) {
+                ++left;
+                continue;
+            }
+            if (!target.Remove(session, made->uuid, CUUID(), error))
+                ++left;
+        }
+        std::set<CUUID> gone;
+        for (const SMade& made : m_made)
+            gone.insert(made.uuid);
+        std::erase_if(*m_options.copied, [&gone](const auto& entry) { return gone.count(entry.second) != 0; });
+        const std::size_t count = m_made.size();
+        if (count == 0)
+            m_note = "nothing was copied";
+        else if (left == 0)
+            m_note = count == 1 ? "the object copied before was removed again"
+                                : "the " + std::to_string(count) + " objects copied before were removed again";
+        else
+            m_note = std::to_string(left) + " of the " + std::to_string(count) +
+                     " objects copied before could not be removed again";
+        m_made.clear();
+    }
 
-private:
     bool Refuse(std::string text)
     {
         return EngineError::Fail(m_error, EngineError::errInvalidArgument, std::move(text));
@@ -170,6 +216,7 @@ private:
                 !m_target.engine->AddContainer(m_target.session, parent, path.substr(slash + 1),
                                                ObjectRecord::kTypeFolder, folder, m_error))
                 return false;
+            m_made.push_back({folder, true});
         }
         m_folders[path] = folder;
         return true;
@@ -239,32 +286,70 @@ private:
         bool ok = false;
         if (!content.prefetched && !ReadTarget(uuid, existing))
             return CUUID();
+        // The copy's UUID: the source's, or that of the file of its name it overwrites.
+        CUUID copy = uuid;
+        bool named = false;
         if (!existing) {
-            ok =
-                (folder != nullptr || PlaceReference(record, place)) && Create(record, content, place, own, references);
-            if (!ok && m_error.GetCode() == EngineError::errCantAddFile) {
+            const bool placed = folder != nullptr || PlaceReference(record, place);
+            ok = placed && Create(record, content, place, own, references);
+            if (ok) {
+                m_made.push_back({uuid, false});
+            } else if (placed && (m_error.GetCode() == EngineError::errCantAddFile ||
+                                  m_error.GetCode() == EngineError::errChecksumInvalid)) {
+                // Refused for its UUID, or for content that is not written if it is kept.
                 const DBERROR refused = m_error;
                 if (!ReadTarget(uuid, existing))
                     return CUUID();
                 if (!existing)
                     m_error = refused;
+            } else if (placed && m_error.GetDetail() == EngineError::NameTaken() && overwrite) {
+                if (!ReadNamed(place, own, record, existing))
+                    return CUUID();
+                copy = existing->uuid;
+                named = true;
             }
         }
         if (existing) {
             if (existing->type != record.type)
                 return Refuse("the target holds an object of another type with the UUID " + uuid.ToString()), CUUID();
             if (overwrite && Confirm(record, existing->name))
-                ok = Overwrite(record, content, references);
+                ok = Overwrite(record, content, copy, references);
+            else if (named)
+                return EngineError::Fail(m_error, EngineError::errInvalidArgument,
+                                         "the name is already used in that folder", EngineError::NameTaken()),
+                       CUUID();
             else
                 ok = Complete(uuid, references);
         }
         m_visiting.erase(uuid);
         if (!ok)
             return CUUID();
-        Done(uuid, uuid);
+        Done(uuid, copy);
         if (!Progress(existing ? existing->name : own, record.size, record.type))
             return CUUID();
-        return uuid;
+        return copy;
+    }
+
+    // The file of the name where the copy goes, which it overwrites: one of the source's type,
+    // else the copy is refused.
+    bool ReadNamed(const CUUID& folder, const std::string& name, const ObjectRecord& record,
+                   std::optional<ObjectRecord>& named)
+    {
+        const DBERROR taken = m_error;
+        CUUID there;
+        bool found = false;
+        if (!m_target.engine->FindChild(m_target.session, folder, name, -1, there, found, m_error) ||
+            (found && !ReadTarget(there, named)))
+            return false;
+        if (!found || !named) {
+            m_error = taken;
+            return false;
+        }
+        if (named->type == record.type)
+            return true;
+        return Refuse(
+            std::string(ObjectRecord::IsContainerType(named->type) ? "a folder or project" : "a file of another type") +
+            " holds the name \"" + name + "\" in the target folder");
     }
 
     // A container keeps its UUID where the target allows it: one the target holds under it is
@@ -296,6 +381,9 @@ private:
                     return CUUID();
                 m_error = DBERROR();
                 copy = named;
+                m_made.push_back({copy, true});
+            } else {
+                m_made.push_back({copy, true});
             }
         }
         if ((!found || (overwrite && Confirm(record, name))) && !ContainerAttributes(record, copy, !found))
@@ -484,6 +572,19 @@ private:
     // time. A failing source read ends the target's write, which then makes nothing.
     std::vector<NewUnit> Units(const ObjectRecord& record, SContent& content)
     {
+        // Streamed content is summed as it passes; its last bytes fail the write when the sum
+        // is not the source's checksum.
+        struct SVerify
+        {
+            CCRC64 sum;
+            std::uint64_t read = 0;
+            std::uint64_t total = 0;
+            std::optional<CCRC64> expected;
+        };
+        auto verify = std::make_shared<SVerify>();
+        verify->expected = Expected(record);
+        for (const UnitHeader& unit : content.headers)
+            verify->total += unit.size;
         std::vector<NewUnit> units;
         for (std::size_t index = 0; index < content.headers.size(); ++index) {
             NewUnit unit;
@@ -504,7 +605,7 @@ private:
                 const CUUID uuid = record.uuid;
                 const std::uint32_t unitIndex = content.indexes[index];
                 DBERROR* error = &m_readError;
-                unit.reader = [source, uuid, unitIndex, offset, error](void* buffer, std::size_t size) -> long {
+                unit.reader = [source, uuid, unitIndex, offset, error, verify](void* buffer, std::size_t size) -> long {
                     std::vector<std::uint8_t> chunk;
                     if (!source.engine->ReadUnitBytes(source.session, uuid, unitIndex, *offset,
                                                       std::min(size, kez::engine::kContentChunkSize), chunk, *error))
@@ -512,6 +613,13 @@ private:
                     if (!chunk.empty())
                         std::memcpy(buffer, chunk.data(), chunk.size());
                     *offset += chunk.size();
+                    verify->sum.calc(chunk.data(), chunk.size());
+                    verify->read += chunk.size();
+                    if (verify->expected && verify->read == verify->total && verify->sum != *verify->expected) {
+                        EngineError::Fail(*error, EngineError::errChecksumInvalid,
+                                          "its content does not give its checksum");
+                        return -1;
+                    }
                     return static_cast<long>(chunk.size());
                 };
             }
@@ -530,19 +638,49 @@ private:
         return false;
     }
 
-    static std::optional<CCRC64> Expected(const ObjectRecord& record, const SContent& content)
+    // The checksum the copied content must give: the source's, unless that cannot be verified.
+    // A source whose content does not give it (damaged, or declared without its content) is
+    // never copied.
+    static std::optional<CCRC64> Expected(const ObjectRecord& record)
     {
-        if (content.headers.empty() || record.checksum == CCRC64() || record.checksum == CCRC64(1, 1))
+        if (record.checksum == CCRC64(1, 1))
             return std::nullopt;
         return record.checksum;
+    }
+
+    bool ContentDiffers()
+    {
+        return EngineError::Fail(m_error, EngineError::errChecksumInvalid,
+                                 "reading the source: its content does not give its checksum");
+    }
+
+    // Content without bytes, or read before the write, is checked before anything is written;
+    // content streamed from the source as it is read (Units).
+    bool CheckContent(const ObjectRecord& record, const SContent& content)
+    {
+        const std::optional<CCRC64> expected = Expected(record);
+        if (!expected)
+            return true;
+        std::uint64_t total = 0;
+        for (const UnitHeader& unit : content.headers)
+            total += unit.size;
+        if (total != 0 && !content.prefetched)
+            return true;
+        CCRC64 sum;
+        for (const auto& bytes : content.bytes)
+            sum.calc(bytes.data(), bytes.size());
+        // Content of no bytes is stored as not verifiable.
+        if (total == 0)
+            sum = CCRC64(1, 1);
+        return sum == *expected || ContentDiffers();
     }
 
     bool Create(const ObjectRecord& record, SContent& content, const CUUID& folder, const std::string& name,
                 const std::vector<CUUID>& references)
     {
         NewFileWithContent file;
-        if (!Fetch(record.uuid, content) || !Keywords(record.keywords, file.keywords) ||
-            !Owner(record.owner, file.owner))
+        if (!Fetch(record.uuid, content) || !CheckContent(record, content) ||
+            !Keywords(record.keywords, file.keywords) || !Owner(record.owner, file.owner))
             return false;
         file.folder = folder;
         file.name = name;
@@ -553,7 +691,7 @@ private:
         file.modified = m_options.keepModified ? record.modified : 0;
         file.expiration = record.expiration;
         file.originalChecksum = record.originalChecksum;
-        file.expectedChecksum = Expected(record, content);
+        file.expectedChecksum = Expected(record);
         file.units = Units(record, content);
         file.versionTag = content.tag;
         file.history = content.history;
@@ -569,32 +707,33 @@ private:
         return true;
     }
 
-    // Content and attributes of the target's file replaced by the source's; references not
+    // Content and attributes of the target's file copy replaced by the source's; references not
     // made yet are set when the call ends.
-    bool Overwrite(const ObjectRecord& record, SContent& content, const std::vector<CUUID>& references)
+    bool Overwrite(const ObjectRecord& record, SContent& content, const CUUID& copy,
+                   const std::vector<CUUID>& references)
     {
         IServerEngine& target = *m_target.engine;
         const SessionId session = m_target.session;
         std::vector<std::int16_t> keywords;
         int owner = 0;
-        if (!Fetch(record.uuid, content) || !Keywords(record.keywords, keywords) || !Owner(record.owner, owner))
+        if (!Fetch(record.uuid, content) || !CheckContent(record, content) || !Keywords(record.keywords, keywords) ||
+            !Owner(record.owner, owner))
             return false;
         ContentWriteOptions options;
         options.modified = m_options.keepModified ? record.modified : 0;
         m_readError = DBERROR();
-        if (!target.WriteUnits(session, record.uuid, Units(record, content), content.tag, options, m_error))
+        if (!target.WriteUnits(session, copy, Units(record, content), content.tag, options, m_error))
             return WriteFailed();
         if (owner == 0)
             owner = m_options.copyingUser;
-        if (!target.SetRights(session, record.uuid, static_cast<std::uint16_t>(record.rights & kRightsMask), m_error) ||
-            !target.SetObjectKeywords(session, record.uuid, keywords, m_error) ||
-            (owner != 0 && !target.SetOwner(session, record.uuid, owner, m_error)) ||
-            !target.SetPicture(session, record.uuid, PictureRecord::eIcon, content.icon, m_error) ||
-            !target.SetPicture(session, record.uuid, PictureRecord::ePreview, content.preview, m_error) ||
-            (m_options.keepCreated && record.created > 0 &&
-             !target.SetDate(session, record.uuid, 0, record.created, m_error)))
+        if (!target.SetRights(session, copy, static_cast<std::uint16_t>(record.rights & kRightsMask), m_error) ||
+            !target.SetObjectKeywords(session, copy, keywords, m_error) ||
+            (owner != 0 && !target.SetOwner(session, copy, owner, m_error)) ||
+            !target.SetPicture(session, copy, PictureRecord::eIcon, content.icon, m_error) ||
+            !target.SetPicture(session, copy, PictureRecord::ePreview, content.preview, m_error) ||
+            (m_options.keepCreated && record.created > 0 && !target.SetDate(session, copy, 0, record.created, m_error)))
             return false;
-        return SetReferencesNowOrLater(record.uuid, references);
+        return SetReferencesNowOrLater(copy, references);
     }
 
     // A kept file gets the source's references it lacks: those of a copy cut short in a
@@ -634,13 +773,25 @@ private:
         return m_target.engine->SetReferences(m_target.session, uuid, references, m_error);
     }
 
+    CUUID CopyOf(const CUUID& source) const
+    {
+        if (auto done = m_done.find(source); done != m_done.end())
+            return done->second;
+        if (auto done = m_options.copied->find(source); done != m_options.copied->end())
+            return done->second;
+        return source;
+    }
+
     bool SetPendingReferences()
     {
         for (const auto& [uuid, references] : m_pending) {
             std::vector<CUUID> present;
-            for (const CUUID& reference : references)
-                if (m_known.count(reference) != 0 || reference == uuid)
-                    present.push_back(reference);
+            for (const CUUID& reference : references) {
+                // A reference still named by its source UUID (one met in a cycle) leads to its copy.
+                const CUUID copy = CopyOf(reference);
+                if (m_known.count(copy) != 0 || copy == uuid)
+                    present.push_back(copy);
+            }
             if (!m_target.engine->SetReferences(m_target.session, uuid, present, m_error))
                 return false;
         }
@@ -665,6 +816,13 @@ private:
     std::map<CUUID, CUUID> m_done; // copies with pending references
     std::map<std::int16_t, std::int16_t> m_keywords;
     std::map<std::string, int> m_targetUsers;
+    struct SMade
+    {
+        CUUID uuid;
+        bool container = false;
+    };
+    std::vector<SMade> m_made; // by this call, in order
+    std::string m_note;        // what became of them after a failure
 };
 
 } // namespace
@@ -731,6 +889,8 @@ CUUID CVDBFile::ServerCopy(const CKezDbI* source, const GUID& uuid, const std::s
         m_lastError = relay.Error();
         if (!m_lastError.IsError())
             m_lastError = DBERROR(EngineError::errCantAddFile, {}, "the copy failed");
+        m_lastError =
+            DBERROR(m_lastError.GetCode(), m_lastError.GetDetail(), m_lastError.GetText() + "; " + relay.Note());
         m_db->SetLastError(m_lastError);
         return CUUID();
     }

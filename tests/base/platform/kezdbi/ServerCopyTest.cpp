@@ -12,6 +12,7 @@
 #include "base/platform/kezrpc/EngineConnector.h"
 #include "base/platform/kezrpc/ServiceHost.h"
 #include "support/PeerProcess.h"
+#include "support/ServerDamage.h"
 #include "support/TestEnvironment.h"
 #include "support/TestServerRoot.h"
 
@@ -219,6 +220,20 @@ protected:
     {
         CVDBConstants::DBERROR error;
         ASSERT_TRUE(m_sourceEngine->SetReferences(m_sourceSession, file, references, error)) << error.GetText();
+    }
+
+    // A file of the target's own in folder: one unit of bytes.
+    CUUID TargetFile(const std::string& folder, const std::string& name, std::uint16_t type, std::uint8_t seed)
+    {
+        NewFileWithContent file;
+        file.folder = Folder(*m_target, folder);
+        file.name = name;
+        file.type = type;
+        file.units.push_back(kez::engine::MakeBytesUnit(std::make_shared<std::vector<std::uint8_t>>(Bytes(700, seed))));
+        kez::engine::CreatedFile created;
+        CVDBConstants::DBERROR error;
+        EXPECT_TRUE(m_targetEngine->CreateFileWithContent(m_targetSession, file, created, error)) << error.GetText();
+        return created.uuid;
     }
 
     // The object as one side holds it; record.uuid null when it has none.
@@ -503,6 +518,181 @@ TEST_F(ServerCopyTest, AnObjectThereAlreadyIsKeptOrOverwrittenAsAsked)
     EXPECT_TRUE(Faults(*m_targetEngine, m_targetSession).empty());
 }
 
+TEST_F(ServerCopyTest, ATakenNameIsOverwrittenWhenAskedAndRefusedOtherwise)
+{
+    for (const SPairing& pairing : kPairings) {
+        SCOPED_TRACE(pairing.name);
+        ASSERT_NO_FATAL_FAILURE(OpenPair(pairing.sourceServed, pairing.targetServed));
+        const std::string n = std::to_string(&pairing - kPairings);
+        const std::uint8_t seed = static_cast<std::uint8_t>(&pairing - kPairings) * 10;
+        const CUUID part = MakeFile("/Lib" + n, "part.bin", seed + 1);
+        const CUUID font = MakeFile("/Src" + n, "font.bin", seed + 2, {part});
+        // The target holds objects of those names of its own: other UUIDs, other content.
+        const std::string dest = "/Dest" + n;
+        const CUUID theirs = TargetFile(dest, "font.bin", kType, seed + 5);
+        const CUUID theirPart = TargetFile(dest, "part.bin", kType, seed + 6);
+        const CCRC64 theirSum = TargetImage(theirs).record.checksum;
+        struct SCase
+        {
+            const char* name;
+            bool overwrite;
+            bool overwriteReferences;
+            bool copies;
+        };
+        const SCase cases[] = {
+            {"neither overwritten", false, false, false},
+            {"the reference's name stays taken", true, false, false},
+            {"the main object's name stays taken", false, true, false},
+            {"both overwritten", true, true, true},
+        };
+        for (const SCase& test : cases) {
+            SCOPED_TRACE(test.name);
+            std::map<CUUID, CUUID> copied;
+            SCall call;
+            call.overwrite = test.overwrite;
+            call.overwriteReferences = test.overwriteReferences;
+            call.keepDates = true;
+            const CUUID copy = Copy(*m_target, font, dest + "/font.bin", copied, call);
+            EXPECT_EQ(CountOnTarget(dest), 2);
+            EXPECT_EQ(m_target->GetTypeEx(font), 0);
+            EXPECT_EQ(m_target->GetTypeEx(part), 0);
+            if (!test.copies) {
+                EXPECT_TRUE(copy.IsNull());
+                EXPECT_EQ(m_lastFileError.GetDetail(), kez::engine::EngineError::NameTaken());
+                EXPECT_EQ(copied.count(font), 0u);
+                EXPECT_EQ(TargetImage(theirs).record.checksum, theirSum);
+                continue;
+            }
+            // The objects there keep their UUIDs and take the source's content and attributes.
+            ASSERT_EQ(copy, theirs) << Describe(*m_target);
+            EXPECT_EQ(copied, (std::map<CUUID, CUUID>{{font, theirs}, {part, theirPart}}));
+            for (const auto& [source, target] : copied) {
+                const SObjectImage from = SourceImage(source);
+                const SObjectImage to = TargetImage(target);
+                EXPECT_EQ(to.record.checksum, from.record.checksum);
+                EXPECT_EQ(to.record.rights, from.record.rights);
+                EXPECT_EQ(to.record.created, from.record.created);
+                EXPECT_TRUE(to.bytes == from.bytes);
+                EXPECT_EQ(to.tag, from.tag);
+                EXPECT_EQ(to.icon, from.icon);
+                EXPECT_EQ(to.keywords, from.keywords);
+            }
+            EXPECT_EQ(TargetImage(theirs).references, std::set<CUUID>{theirPart});
+            EXPECT_EQ(TargetImage(theirs).path, dest + "/font.bin");
+        }
+
+        // A name held by an object of another kind is refused, overwrite or not.
+        const CUUID box = MakeFile("/Src" + n, "box.bin", seed + 3);
+        const CUUID sign = MakeFile("/Src" + n, "sign.bin", seed + 4);
+        const CUUID folder = Folder(*m_target, dest + "/box.bin");
+        const CUUID other = TargetFile(dest, "sign.bin", kType + 1, seed + 7);
+        for (const auto& [source, there] : {std::pair{box, folder}, std::pair{sign, other}}) {
+            std::map<CUUID, CUUID> copied;
+            SCall call;
+            call.overwrite = call.overwriteReferences = true;
+            EXPECT_TRUE(Copy(*m_target, source, dest + "/" + m_source->GetName(source), copied, call).IsNull());
+            EXPECT_NE(m_lastFileError.GetCode(), 0);
+            EXPECT_EQ(m_target->GetTypeEx(source), 0);
+            EXPECT_EQ(m_target->GetTypeEx(there), TargetImage(there).record.type);
+            EXPECT_NE(m_target->GetTypeEx(there), 0);
+        }
+        EXPECT_EQ(CountOnTarget(dest), 3);
+        EXPECT_TRUE(Faults(*m_targetEngine, m_targetSession).empty());
+    }
+}
+
+TEST_F(ServerCopyTest, AFailedCopyLeavesNothingOnTheTarget)
+{
+    for (const SPairing& pairing : kPairings) {
+        SCOPED_TRACE(pairing.name);
+        ASSERT_NO_FATAL_FAILURE(OpenPair(pairing.sourceServed, pairing.targetServed));
+        const std::string p = std::to_string(&pairing - kPairings);
+        kez::test::ServerDamage damage(kSourceServer);
+        // Each source: a file referencing a sound part, the file itself failing in its own way.
+        struct SCase
+        {
+            const char* name;
+            std::size_t size;
+            bool checksumDiffers;
+            bool declaredWithoutContent;
+            std::size_t stopAfter;
+        };
+        const SCase cases[] = {
+            {"content that differs from its checksum", 3000, true, false, 0},
+            {"content read a chunk at a time that differs from its checksum", 5 * kez::engine::kContentChunkSize + 17,
+             true, false, 0},
+            {"a checksum without content", 0, false, true, 0},
+            {"a copy stopped after the first object", 3000, false, false, 1},
+        };
+        int index = 0;
+        for (const SCase& test : cases) {
+            SCOPED_TRACE(test.name);
+            const std::string n = p + "-" + std::to_string(++index);
+            const CUUID part = MakeFile("/Lib" + n, "part.bin", static_cast<std::uint8_t>(index));
+            CUUID main;
+            if (test.declaredWithoutContent) {
+                kez::engine::NewFileRecord record;
+                record.name = "main.bin";
+                record.type = kType;
+                record.size = 3000;
+                record.checksum = CCRC64(0x1234, 0x5678);
+                std::vector<CUUID> uuids;
+                CVDBConstants::DBERROR error;
+                ASSERT_TRUE(
+                    m_sourceEngine->AddFiles(m_sourceSession, Folder(*m_source, "/Src" + n), {record}, uuids, error))
+                    << error.GetText();
+                main = uuids.at(0);
+                ASSERT_NO_FATAL_FAILURE(SetReferences(main, {part}));
+            } else {
+                main = MakeFile("/Src" + n, "main.bin", static_cast<std::uint8_t>(index + 100), {part}, test.size);
+            }
+            if (test.checksumDiffers) {
+                ASSERT_TRUE(damage.ChecksumDiffersFromContent(main)) << damage.Failure();
+            }
+            SProgress progress;
+            progress.stopAfter = test.stopAfter;
+            SCall call;
+            call.progress = &SProgress::Note;
+            call.progressData = &progress;
+            std::map<CUUID, CUUID> copied;
+            EXPECT_TRUE(Copy(*m_target, main, "/Fresh" + n + "/Deep/main.bin", copied, call).IsNull());
+            EXPECT_NE(m_lastFileError.GetCode(), 0);
+            // The part was made before the main object failed: it went again, with the folders.
+            EXPECT_EQ(progress.names.size(), test.stopAfter == 0 ? 1u : test.stopAfter);
+            const std::string text = m_target->GetLastErrorStr();
+            // The part and the two folders made for the copy.
+            EXPECT_NE(text.find("; the 3 objects copied before were removed again"), std::string::npos) << text;
+            EXPECT_TRUE(copied.empty());
+            EXPECT_EQ(m_target->GetTypeEx(part), 0);
+            EXPECT_EQ(m_target->GetTypeEx(main), 0);
+            EXPECT_TRUE(m_target->GetUuidFast(("/Fresh" + n).c_str(), 3).IsNull());
+        }
+
+        // An object there stays as it was when its overwrite cannot be completed.
+        const CUUID kept = MakeFile("/Src" + p + "-kept", "kept.bin", 77);
+        std::map<CUUID, CUUID> copied;
+        ASSERT_EQ(Copy(*m_target, kept, "/Kept" + p + "/kept.bin", copied, {}), kept) << Describe(*m_target);
+        const SObjectImage before = TargetImage(kept);
+        const auto bytes = std::make_shared<std::vector<std::uint8_t>>(Bytes(900, 42));
+        std::vector<kez::engine::NewUnit> units;
+        units.push_back(kez::engine::MakeBytesUnit(bytes));
+        CVDBConstants::DBERROR error;
+        ASSERT_TRUE(m_sourceEngine->WriteUnits(m_sourceSession, kept, units, std::nullopt, {}, error))
+            << error.GetText();
+        ASSERT_TRUE(damage.ChecksumDiffersFromContent(kept)) << damage.Failure();
+        std::map<CUUID, CUUID> again;
+        SCall call;
+        call.overwrite = true;
+        EXPECT_TRUE(Copy(*m_target, kept, "/Kept" + p + "/kept.bin", again, call).IsNull());
+        const std::string text = m_target->GetLastErrorStr();
+        EXPECT_NE(text.find("nothing was copied"), std::string::npos) << text;
+        const SObjectImage after = TargetImage(kept);
+        EXPECT_EQ(after.record.checksum, before.record.checksum);
+        EXPECT_TRUE(after.bytes == before.bytes);
+        EXPECT_TRUE(Faults(*m_targetEngine, m_targetSession).empty());
+    }
+}
+
 TEST_F(ServerCopyTest, ObjectsArePlacedByTheMode)
 {
     ASSERT_NO_FATAL_FAILURE(OpenPair(false, false));
@@ -594,7 +784,7 @@ TEST_F(ServerCopyTest, RefusalsAndStopsFailTheCallWithTheReason)
     EXPECT_EQ(CountOnTarget("/Dest"), 0);
 
     // A progress callback that says stop after the first object: the call fails, and the
-    // object made stays whole; a rerun completes the copy.
+    // object made goes again; a rerun completes the copy.
     SProgress progress;
     progress.stopAfter = 1;
     SCall call;
@@ -602,7 +792,7 @@ TEST_F(ServerCopyTest, RefusalsAndStopsFailTheCallWithTheReason)
     call.progressData = &progress;
     EXPECT_TRUE(Copy(*m_target, main, "/Dest/main.bin", copied, call).IsNull());
     EXPECT_FALSE(m_target->GetLastErrorStr().empty());
-    EXPECT_EQ(CountOnTarget("/Dest"), 1);
+    EXPECT_EQ(CountOnTarget("/Dest"), 0);
     ASSERT_EQ(Copy(*m_target, main, "/Dest/main.bin", copied, {}), main) << Describe(*m_target);
     EXPECT_EQ(CountOnTarget("/Dest"), 2);
 
