@@ -11,6 +11,7 @@
 #include "gui/actionlog/ServerCopyDialogsFake.h"
 #include "gui/actionlog/ServerWorkerFixture.h"
 #include "gui/actionlog/WorkerColumns.h"
+#include "support/ServerDamage.h"
 
 #include <cstring>
 #include <map>
@@ -77,12 +78,13 @@ protected:
     STarget& First() { return targets.front(); }
 
     // A file of the source in work with one content unit of size bytes.
-    CUUID MakeFile(const std::string& name, std::size_t size, const std::vector<CUUID>& references = {})
+    CUUID MakeFile(const std::string& name, std::size_t size, const std::vector<CUUID>& references = {},
+                   std::uint16_t type = kTypeScene)
     {
         kez::engine::NewFileWithContent file;
         file.folder = folder;
         file.name = name;
-        file.type = kTypeScene;
+        file.type = type;
         file.references = references;
         auto bytes = std::make_shared<std::vector<std::uint8_t>>(size);
         for (std::size_t i = 0; i < size; ++i)
@@ -94,6 +96,20 @@ protected:
         EXPECT_TRUE(engine->CreateFileWithContent(admin, file, created, error)) << error.GetText();
         return created.uuid;
     }
+
+    // The target's own file in its inbox: other content under another UUID.
+    static CUUID MakeTargetFile(STarget& target, const std::string& name, std::uint16_t type)
+    {
+        kez::engine::NewFileWithContent file;
+        file.folder = target.inbox;
+        file.name = name;
+        file.type = type;
+        file.units.push_back(kez::engine::MakeBytesUnit(std::make_shared<std::vector<std::uint8_t>>(64, 0x5A)));
+        kez::engine::CreatedFile created;
+        EXPECT_TRUE(target.connection->CreateFileWithContent(file, created)) << target.connection->GetLastErrorStr();
+        return created.uuid;
+    }
+    static bool StartsWith(const std::wstring& text, const std::wstring& start) { return text.rfind(start, 0) == 0; }
 
     std::unique_ptr<CRowFiles> FileRow(const CUUID& uuid, const std::wstring& name)
     {
@@ -385,6 +401,111 @@ TEST_F(DeployDirectCopyTest, TheTargetsRefusalShowsOnItsEntryAndTheRunGoesOn)
     EXPECT_FALSE(ErrorCode(*window, 0).empty());
     EXPECT_EQ(Info(*window, 1), L"Deploy Direct Copy successful!");
     EXPECT_EQ(window->GetFailedLastRun(), 1u);
+}
+
+TEST_F(DeployDirectCopyTest, FontsWhoseNamesAreTakenOnTheTargetAreOverwrittenWhenAsked)
+{
+    constexpr std::uint16_t kTypeFont = 148;
+    const std::vector<std::string> names = {"Serif.fnt", "Sans.fnt", "Mono.fnt"};
+    std::vector<CUUID> fonts;
+    std::vector<CUUID> theirs;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        fonts.push_back(MakeFile(names[i], 400 + 100 * i, {}, kTypeFont));
+        theirs.push_back(MakeTargetFile(First(), names[i], kTypeFont));
+    }
+    CKezDbServer& target = *First().connection;
+    const CCRC64 theirSum = CVDBFile(&target).GetCheckSum(theirs.front());
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite ? "overwrite" : "keep");
+        dialogs.analyse = [&](std::vector<CRowFiles*>&, SServerCopyOptions& options) {
+            options.structureMode = CVDBConstants::eServerCopyToTargetFolderOnly;
+            options.overwrite = overwrite;
+        };
+        std::vector<std::unique_ptr<CRowFiles>> rows;
+        std::vector<CRow*> pointers;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            rows.push_back(std::make_unique<CRowFiles>(serverId, fonts[i], Wide(names[i].c_str()), kTypeFont,
+                                                       400 + 100 * i, false));
+            rows.back()->AddFolderUUID(folder);
+            pointers.push_back(rows.back().get());
+        }
+        CDlgActionLog* window = Open(pointers, First().id, First().inbox, names.size());
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Run(*window));
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i]);
+            const CCRC64 sum = CVDBFile(&target).GetCheckSum(theirs[i]);
+            if (overwrite) {
+                EXPECT_EQ(Info(*window, i), L"Deploy Direct Copy successful!");
+                EXPECT_EQ(sum, CVDBFile(connection.get()).GetCheckSum(fonts[i]));
+            } else {
+                EXPECT_TRUE(StartsWith(Info(*window, i), L"Deploy Direct Copy NOT successful! (Reason: "))
+                    << Info(*window, i);
+                EXPECT_NE(Info(*window, i).find(L"; nothing was copied)"), std::wstring::npos) << Info(*window, i);
+                EXPECT_FALSE(ErrorCode(*window, i).empty());
+                EXPECT_NE(sum, CVDBFile(connection.get()).GetCheckSum(fonts[i]));
+            }
+            // The file there keeps its UUID; none is made under the source's.
+            EXPECT_EQ(target.GetUuid(First().inbox, names[i].c_str()), theirs[i]);
+            EXPECT_EQ(target.GetTypeEx(fonts[i]), 0);
+        }
+        EXPECT_EQ(window->GetFailedLastRun(), overwrite ? 0u : names.size());
+        EXPECT_EQ(target.GetFileCount(First().inbox), static_cast<int>(names.size()));
+        window->DestroyWindow();
+    }
+    EXPECT_NE(CVDBFile(&target).GetCheckSum(theirs.front()), theirSum);
+}
+
+// The server diff copies to the target's top level and rebuilds the original structure there.
+TEST_F(DeployDirectCopyTest, AFailedCopyLeavesNothingOnTheTargetAndItsEntrySaysSo)
+{
+    const CUUID part = MakeFile("part.tex", 300);
+    const CUUID damaged = MakeFile("damaged.scn", 900, {part});
+    kez::test::ServerDamage damage("Studio");
+    ASSERT_TRUE(damage.ChecksumDiffersFromContent(damaged)) << damage.Failure();
+    // A size without content.
+    const CUUID declared = AddFile("declared.scn");
+    struct Case
+    {
+        const char* label;
+        std::uint32_t copyMode;
+        bool intoInbox;
+        std::wstring damagedNote;
+        std::wstring declaredNote;
+    };
+    const Case cases[] = {
+        {"into the target folder", CVDBConstants::eServerCopyToTargetFolderOnly, true,
+         L"; the object copied before was removed again)", L"; nothing was copied)"},
+        {"rebuilding the original structure from the top", CVDBConstants::eServerCopyRebuildOriginalStructure, false,
+         L"; the 2 objects copied before were removed again)", L"; the object copied before was removed again)"},
+    };
+    CKezDbServer& target = *First().connection;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        dialogs.analyse = [&](std::vector<CRowFiles*>&, SServerCopyOptions& options) {
+            options.structureMode = c.copyMode;
+        };
+        auto damagedRow = FileRow(damaged, L"damaged.scn");
+        auto declaredRow = FileRow(declared, L"declared.scn");
+        CDlgActionLog* window =
+            Open({damagedRow.get(), declaredRow.get()}, First().id, c.intoInbox ? First().inbox : CUUID(), 2);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Run(*window));
+        const std::wstring notes[] = {c.damagedNote, c.declaredNote};
+        for (std::size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            const std::wstring info = Info(*window, i);
+            EXPECT_TRUE(StartsWith(info, L"Deploy Direct Copy NOT successful! (Reason: ")) << info;
+            EXPECT_NE(info.find(notes[i]), std::wstring::npos) << info;
+            EXPECT_FALSE(ErrorCode(*window, i).empty());
+        }
+        EXPECT_EQ(window->GetFailedLastRun(), 2u);
+        for (const CUUID& uuid : {part, damaged, declared})
+            EXPECT_EQ(target.GetTypeEx(uuid), 0);
+        EXPECT_EQ(target.GetFileCount(First().inbox), 0);
+        EXPECT_TRUE(target.GetUuid(CUUID(), "work", 3).IsNull());
+        window->DestroyWindow();
+    }
 }
 
 TEST_F(DeployDirectCopyTest, SpecialSessionsAreDecidedOnceAndOnlyForDeployPartners)
