@@ -1,5 +1,6 @@
 #include "gui/explore/ExploreOperations.h"
 
+#include "base/abstractdata/RowFiles.h"
 #include "base/utilities/SeamSlot.h"
 #include "gui/shell/frame/NotAvailable.h"
 
@@ -80,6 +81,11 @@ bool OpenOrReport(const SExploreOperationRequest& request)
         return operations.Open(request);
     kez::shell::ReportNotAvailable(GetOperationName(request.operation));
     return false;
+}
+
+bool IsArchiveExportable(const CRowFiles& row, bool atTop)
+{
+    return !atTop || (row.GetType() == CRowFiles::kTypeProject && row.GetName().GetText() == L"data");
 }
 
 } // namespace kez::explore

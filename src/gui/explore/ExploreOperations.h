@@ -15,6 +15,7 @@
 #include <vector>
 
 class CRow;
+class CRowFiles;
 class CVListCtrl;
 class CWnd;
 
@@ -97,5 +98,11 @@ std::wstring GetNotAvailableText(EExploreOperation operation);
 // Opens the operation, or tells the user in a message box that it is not
 // available; answers whether it opened.
 bool OpenOrReport(const SExploreOperationRequest& request);
+
+// Whether "Export to archive..." offers the object; atTop: it lies directly below the server.
+// The export records its objects below the server's "data" project, which an import restores
+// into: that project (its whole content) and everything below the top can be exported; any
+// other top-level folder or project would come back inside "data".
+bool IsArchiveExportable(const CRowFiles& row, bool atTop);
 
 } // namespace kez::explore

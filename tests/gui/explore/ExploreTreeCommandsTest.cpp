@@ -366,7 +366,8 @@ TEST_F(ExploreTreeCommandsTest, TheMenuOfEachKindOfItemShowsItsEntries)
         {eInnerFolder, View::ID_TC_ARCHIVE, L"Export to arc&hive...\tShift+Ctrl+A"},
         {eInnerFolder, View::ID_TC_EXPAND, L"&Expand"},
         {eInnerFolder, View::ID_TC_EXPAND_COMPLETELY, enabled},
-        {eInnerFolder, View::ID_TC_COLLAPSE_COMPLETELY, grayed}, // nothing loaded below it
+        {eInnerFolder, View::ID_TC_COLLAPSE_COMPLETELY, grayed},                    // nothing loaded below it
+        {eTopProject, View::ID_TC_ARCHIVE, L"Export to arc&hive...\tShift+Ctrl+A"}, // "data", the export's root
         {eTopProject, View::ID_TC_NEW_PROJECT, L"&Project\tCtrl+1"},
         {eTopProject, View::ID_TC_EXPAND, grayed}, // no button
         {eTopProject, View::ID_TC_EXPAND_COMPLETELY, grayed},
@@ -535,6 +536,10 @@ TEST_F(ExploreTreeCommandsTest, CommandsHandTheirOperationOverWithTheItem)
     EXPECT_EQ(operations.opened.back().targetServerId, serverId);
     Command(Item(inner), View::ID_TC_ARCHIVE);
     EXPECT_EQ(operations.opened.back().proposedName, L"Inner");
+    Command(Item(data), View::ID_TC_ARCHIVE);
+    EXPECT_EQ(operations.opened.back().operation, EExploreOperation::eArchiveExport);
+    EXPECT_EQ(operations.opened.back().rows, std::vector<CUUID>{data});
+    EXPECT_EQ(operations.opened.back().proposedName, L"data");
 
     // Not handed over: a top-level export, a direct copy with one server, the lower-case
     // conversion, a root's owner entry with nobody answering yes.

@@ -319,10 +319,19 @@ TEST_F(ExploreViewMenuTest, TheRootPlainFoldersAndTheSeamChangeTheMenu)
     EXPECT_FALSE(menu->popup->GetItemAction(lm::kCheckIn, MF_BYCOMMAND)->icon().isNull());
     EXPECT_TRUE(menu->popup->GetItemAction(lm::kRename, MF_BYCOMMAND)->icon().isNull());
 
-    Select({L"shots"});
-    menu = Prepare();
-    EXPECT_FALSE(menu->Enabled(lm::kArchive));
-    EXPECT_EQ(menu->Text(lm::kArchive), L"Export to &archive...\tShift+Ctrl+A");
+    // At the top only the project "data", whose content the export records, is exported.
+    const std::pair<std::vector<std::wstring>, bool> topSelections[] = {
+        {{L"shots"}, false},
+        {{L"data"}, true},
+        {{L"data", L"shots"}, false},
+    };
+    for (const auto& [selection, exportable] : topSelections) {
+        SCOPED_TRACE(kez::utils::WideToUtf8(selection.back()) + " of " + std::to_string(selection.size()));
+        Select(selection);
+        menu = Prepare();
+        EXPECT_EQ(menu->Enabled(lm::kArchive), exportable);
+        EXPECT_EQ(menu->Text(lm::kArchive), L"Export to &archive...\tShift+Ctrl+A");
+    }
 
     ASSERT_TRUE(Load(shots));
     view->SetFolderIsPlainFolder(true);
@@ -465,6 +474,17 @@ TEST_F(ExploreViewMenuTest, CommandsHandTheSelectionToTheirOperation)
     ASSERT_EQ(operations.requests.size(), 1u);
     EXPECT_EQ(operations.requests[0].operation, EExploreOperation::eArchiveImport);
     EXPECT_TRUE(operations.requests[0].targetFolder.IsNull());
+    // There the project "data" is exported; another top-level object is not.
+    operations.requests.clear();
+    Select({L"shots"});
+    view->OnPopupLcFoldersAndFiles(lm::kArchive);
+    EXPECT_TRUE(operations.requests.empty());
+    Select({L"data"});
+    view->OnPopupLcFoldersAndFiles(lm::kArchive);
+    ASSERT_EQ(operations.requests.size(), 1u);
+    EXPECT_EQ(operations.requests[0].operation, EExploreOperation::eArchiveExport);
+    EXPECT_EQ(operations.requests[0].firstItem, Item(L"data"));
+    EXPECT_EQ(operations.requests[0].proposedName, L"data");
 }
 
 TEST_F(ExploreViewMenuTest, AdministratorOnlyCommandsSayWhyTheyRefuse)

@@ -25,6 +25,7 @@
 
 #include <QCursor>
 
+#include <algorithm>
 #include <optional>
 
 const UINT CVExploreView::m_stcuiMessageReplaceReferencesStarting =
@@ -228,7 +229,8 @@ void CVExploreView::PrepareContextMenu(CMenu& popup)
             if (allFilesLinkedOtherThanOnce)
                 Retitle(popup, lm::kDelete, L"&Delete here...\tDel");
         }
-        if (atRoot)
+        if (!std::all_of(rows.begin(), rows.end(),
+                         [atRoot](const CRowFiles* row) { return kez::explore::IsArchiveExportable(*row, atRoot); }))
             Grey(popup, lm::kArchive);
         if (kind != CRowFilesForVListCtrlHelper::eSelectionFiles) {
             Grey(popup, lm::kLink);
@@ -547,8 +549,14 @@ void CVExploreView::OpenArchiveFrame(int item)
         kez::explore::OpenOrReport(request);
         return;
     }
-    if (atRoot)
-        return;
+    if (atRoot) {
+        std::vector<CRowFiles*> rows;
+        CRowFilesForVListCtrlHelper::GetSelectedRowFiles(list, rows);
+        if (rows.empty() || !std::all_of(rows.begin(), rows.end(), [](const CRowFiles* row) {
+                return kez::explore::IsArchiveExportable(*row, true);
+            }))
+            return;
+    }
     const UINT selected = list.GetSelectedCount();
     if (selected == 1) {
         if (const auto* row = dynamic_cast<const CRowFiles*>(list.GetRowAt(static_cast<std::uint64_t>(item))))

@@ -474,8 +474,9 @@ bool CVExploreViewServersAndFolders::BuildPopupMenu(CMenu& menu)
         const CRowFiles* parentRow = GetItemRow(m_TcServersAndFolders.GetParentItem(item));
         if (!parentRow)
             return false;
-        // Top-level folders and projects cannot be exported.
-        Enable(m, ID_TC_ARCHIVE, !parentRow->GetUUID().IsNull() && Available(EExploreOperation::eArchiveExport));
+        Enable(m, ID_TC_ARCHIVE,
+               kez::explore::IsArchiveExportable(*row, parentRow->GetUUID().IsNull()) &&
+                   Available(EExploreOperation::eArchiveExport));
         searchName = row->GetName().GetText();
     }
     SetText(m, ID_TC_SEARCH, L"Search in '" + searchName + L"'...\tCtrl+S / Ctrl+F / F3");
@@ -685,7 +686,7 @@ void CVExploreViewServersAndFolders::OnPopupTcServersAndFolders(UINT commandId)
             request.targetServerId = serverId;
             open(EExploreOperation::eArchiveImport);
         } else if (const CRowFiles* parentRow = GetItemRow(m_TcServersAndFolders.GetParentItem(item));
-                   parentRow && !parentRow->GetUUID().IsNull()) {
+                   parentRow && kez::explore::IsArchiveExportable(*row, parentRow->GetUUID().IsNull())) {
             request.proposedName = row->GetName().GetText();
             open(EExploreOperation::eArchiveExport);
         }
