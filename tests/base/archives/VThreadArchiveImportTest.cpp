@@ -693,6 +693,70 @@ TEST_F(VThreadArchiveImportTest, TwoImportsInARowShareNoRoot)
     EXPECT_TRUE(m_check->GetUuidFast("/data/src/sub/a.txt", -1).IsNull());
 }
 
+// A project exported by the export thread, the top one ("/data", the export's root) as well as
+// one inside it, comes back whole on another server through the import thread.
+TEST_F(VThreadArchiveImportTest, AnExportedProjectComesBackWholeOnAnotherServer)
+{
+    auto source = MakeLoginConnection();
+    ASSERT_TRUE(source->OpenServerAny(kez::utils::FromUtf8(kSource), L"localhost", kPort)) << source->GetLastErrorStr();
+    ASSERT_TRUE(source->DoLogin(L"Administrator", kAdminPasswordWide));
+    std::uint16_t sourceId = CKezDbServers::GetInstance()->RegisterServer(source.get());
+    ASSERT_NE(sourceId, 0);
+    struct SUnregister
+    {
+        CKezDbServer* server;
+        ~SUnregister() { CKezDbServers::GetInstance()->UnregisterServer(CKezDbServerBase::GetDisplayName(server)); }
+    } unregister{source.get()};
+
+    const std::vector<CUUID> project = MakeSourceFolder("proj", 2);
+    ASSERT_FALSE(m_source->AddFolder(project[0], "empty").IsNull());
+    const CUUID data = m_source->GetUuidFast("/data", -1);
+    struct SCase
+    {
+        const char* name;
+        CUUID uuid;
+        CUUID folder;
+        std::string compared;
+        const char* password;
+    };
+    const SCase cases[] = {
+        {"a project inside /data", project[0], data, "/data/proj", nullptr},
+        {"the project /data, protected", data, CUUID(), "/data", "pw"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto row = std::make_unique<CRowFiles>(sourceId, c.uuid, L"row", 2, 0, false);
+        row->AddFolderUUID(c.folder);
+        const std::vector<const CRowFiles*> objects{row.get()};
+        const bool allLinkNames = false;
+        const SFilePathParts archive = Path("project.kza");
+        window.received = SReceived();
+        CVThreadArchiveExport exporter(window, &sourceId, &objects, &allLinkNames, &archive, c.password);
+        ASSERT_TRUE(exporter.Start(nullptr));
+        WaitForSingleObject(exporter.GetThreadHandle(), INFINITE);
+        window.Deliver();
+        ASSERT_EQ(window.received.result, CVThreadArchiveExport::eResultWritten);
+
+        window.received = SReceived();
+        m_paths = {archive};
+        TestImport import(window, &window, &m_id, &m_folder, &m_paths, false, false, c.password);
+        EXPECT_EQ(Run(import), Import::eExitWorkedThrough);
+        EXPECT_EQ(window.received.result, Import::eResultDone);
+        EXPECT_TRUE(window.received.texts.empty());
+        const auto restored = Tree(*m_check, c.compared);
+        const auto exported = Tree(*m_source, c.compared);
+        EXPECT_GE(exported.size(), 5u);
+        for (const auto& [path, object] : exported) {
+            ASSERT_EQ(restored.count(path), 1u) << path;
+            EXPECT_TRUE(restored.at(path) == object) << path;
+        }
+        EXPECT_EQ(restored.size(), exported.size());
+    }
+    EXPECT_EQ(m_check->GetTypeEx(m_check->GetUuidFast("/data/proj", -1)), 2) << "a project again";
+    EXPECT_EQ(Tree(*m_check, "/data/proj").at("").keywords, (std::set<std::string>{"Hero"}));
+    EXPECT_EQ(m_check->GetUuidFast("/data/src/sub/c.bin", -1), m_c);
+}
+
 TEST(VThreadArchiveImportModeTest, TheModeWordKeepsOnlyTheBitsOfAWholeImport)
 {
     struct SCase
