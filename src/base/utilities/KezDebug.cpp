@@ -376,6 +376,9 @@ void ReportError(const CVSourceLoc& location, int showEachTime, int kind, const 
     }
 
     if (fatal) {
+        // The console ends after this: the report stays behind, with the last report and
+        // the traced calls of every thread.
+        WriteCrashDump();
         // The hook runs at most once, also when an ask-once warning was fatal before.
         if (hasApplication && !ui.IsAbortHookCalled()) {
             ui.SetAbortHookCalled(true);

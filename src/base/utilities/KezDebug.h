@@ -63,8 +63,9 @@ class IErrorReportUi;
 
 // showEachTime nonzero shows this report; zero asks once per process (Retry or Cancel)
 // and applies that answer to every later report made with zero. A continuable report
-// is a warning; any other is fatal: the abort hook runs and the calling thread's main
-// window is closed (no main window: the process ends with exit code 3). A report while
+// is a warning; any other is fatal: the crash report is written (WriteCrashDump), the
+// abort hook runs and the calling thread's main window is closed (no main window: the
+// process ends with exit code 3). A report while
 // another one runs is dropped; a report after a fatal one ends the process (code 1).
 void ReportError(const CVSourceLoc& location, int showEachTime, int kind, const wchar_t* message, bool continuable);
 

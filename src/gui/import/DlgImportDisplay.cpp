@@ -266,7 +266,7 @@ void CDlgImport::AddFileToAnalyze(EImportFileType type, const FileInfo& file)
 {
     const int row = RowOfType(type);
     if (row < 0) {
-        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"No such file type to analyse.", false);
+        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"No such file type to analyse.", true);
     } else {
         m_avecFilesToAnalyze[row].push_back(file);
         ++m_auiToAnalyze[row];
@@ -356,7 +356,7 @@ LRESULT CDlgImport::OnDisplayEndOfAnalyzeOfOneFile(WPARAM wParam, LPARAM lParam)
         row = found;
     }
     if (row < 0) {
-        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"No such file type analysed.", false);
+        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"No such file type analysed.", true);
     } else {
         if (failed)
             ++m_auiAnalyzeFailed[row];
@@ -425,10 +425,12 @@ LRESULT CDlgImport::OnDisplayEndOfImportOfOneFile(WPARAM wParam, LPARAM lParam)
     Raise(m_auiImported[6]);
     SetNumber(*this, total.actual, m_auiImported[6]);
     const int row = RowOfType(job.eType);
-    const bool typed = row >= 0 && row < 5;
-    if (!typed) {
-        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"No such file type imported.", false);
-    } else {
+    const bool typed = row >= 0 && row < kUnknownRow;
+    // A reference of a kind without a row of its own (the analysis counts it in the total
+    // only) is imported like any other: it counts in the total only here too.
+    if (!typed && row != kUnknownRow) {
+        KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"No such file type imported.", true);
+    } else if (typed) {
         if (result != 0)
             ++m_auiImportFailed[row];
         Raise(m_auiImported[row]);

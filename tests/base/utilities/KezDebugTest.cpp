@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
@@ -423,6 +424,46 @@ TEST_F(KezDebugTest, CrashReportIsAPrivateTextFile)
     EXPECT_EQ(CrashReports(folder).size(), 2u);
 }
 
+// A report that ends the console leaves the crash report behind; a warning does not.
+TEST_F(KezDebugTest, AFatalReportLeavesTheCrashReport)
+{
+    const fs::path folder = KezSingles::GetCrashReportFolder();
+    ASSERT_FALSE(folder.empty());
+    const struct
+    {
+        const char* name;
+        bool continuable;
+        bool hasApplication;
+        std::size_t written;
+    } cases[] = {
+        {"warning", true, true, 0},
+        {"fatal", false, true, 1},
+        {"fatal without an application", false, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const fs::path& old : CrashReports(folder))
+            fs::remove(old);
+        Recorder().Reset();
+        Recorder().SetEcho(false);
+        Recorder().SetHasApplication(c.hasApplication);
+        {
+            KEZ_FUNCTION_TRACE(L"CTest::Importing");
+            KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"No such file type.", c.continuable);
+        }
+        const std::vector<fs::path> written = CrashReports(folder);
+        ASSERT_EQ(written.size(), c.written);
+        if (c.written != 0) {
+            const std::string text = ReadAll(written.front());
+            EXPECT_THAT(text, HasSubstr("Invalid case value at KezDebugTest.cpp("));
+            EXPECT_THAT(text, HasSubstr("No such file type."));
+            EXPECT_THAT(text, HasSubstr("CTest::Importing in KezDebugTest.cpp"));
+        }
+        for (const fs::path& made : written)
+            fs::remove(made);
+    }
+}
+
 TEST_F(KezDebugTest, AnEndedThreadKeepsItsStackUntilShutdown)
 {
     // The trace is never destroyed, as on a thread ended without unwinding; it lives in
@@ -492,9 +533,16 @@ TEST_F(KezDebugDeathTest, ReportAfterTheAbortHookWritesTheCrashReportAndExitsWit
             Check(L"second", false);
         },
         ::testing::ExitedWithCode(1), "");
+    // One report of each fatal report.
     const auto reports = CrashReports(cache / "kez-qz-manager" / "crash");
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_THAT(ReadAll(reports[0]), HasSubstr("Failed Assertion at Check.cpp(77)\nsecond"));
+    ASSERT_EQ(reports.size(), 2u);
+    std::vector<std::string> texts = {ReadAll(reports[0]), ReadAll(reports[1])};
+    std::sort(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) {
+        return a.find("Check.cpp(77)\nfirst") != std::string::npos &&
+               b.find("Check.cpp(77)\nfirst") == std::string::npos;
+    });
+    EXPECT_THAT(texts[0], HasSubstr("Failed Assertion at Check.cpp(77)\nfirst"));
+    EXPECT_THAT(texts[1], HasSubstr("Failed Assertion at Check.cpp(77)\nsecond"));
 }
 
 TEST_F(KezDebugDeathTest, FatalReportWithoutMainWindowExitsWithThree)

@@ -337,6 +337,32 @@ TEST_F(ImportDisplay, AnalysisCountsAFileOfNoTypeFolderByTheKindTheEngineFound)
     }
 }
 
+// A reference of a kind without a row of its own is imported too: it counts in the total
+// only, and neither reports nor ends the console.
+TEST_F(ImportDisplay, AnImportOfAFileOfNoKnownTypeCountsInTheTotalOnly)
+{
+    CDlgImport& dialog = StartRun({{eImportFileTypeScene, L"/d/scene/s.vorn"}}, true);
+    SFileToAnalyze analysis;
+    analysis.eType = eImportFileTypeScene;
+    analysis.uiUnknowns = 1;
+    analysis.uiAll = 1;
+    Analyse(dialog, analysis, L"/d/scene/s.vorn");
+    SFileToImport job;
+    job.strFile = L"/d/basefont/b.vorn";
+    job.eType = eImportFileTypeUnknown;
+    job.iResult = -17;
+    Import(dialog, job);
+
+    EXPECT_EQ(0u, KezDebug::GetRecordingErrorReportUi().GetReportCount());
+    EXPECT_EQ(0, KezDebug::GetRecordingErrorReportUi().GetCloseMainWindowCalls());
+    EXPECT_EQ(1u, dialog.m_auiImported[6]);
+    EXPECT_EQ(1u, dialog.m_auiImportFailed[6]);
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(0u, dialog.m_auiImported[row]) << row;
+    EXPECT_EQ(Number(1), Label(dialog, ids::kImportRows[ids::kImportTotalRow].actual));
+    EXPECT_EQ(1u, dialog.GetLcCorrupt().GetRowCount());
+}
+
 TEST_F(ImportDisplay, LogsAreFlushedEveryHundredImports)
 {
     CDlgImport& dialog = StartRun({{eImportFileTypeImage, L"/d/image/a.vorn"}}, true);
