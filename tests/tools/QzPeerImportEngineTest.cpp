@@ -17,6 +17,7 @@
 #include "support/TestServerRoot.h"
 #include "support/Vorn2xWriter.h"
 #include "tools/LogFileLines.h"
+#include "tools/ServedRoot.h"
 #include "tools/qzpeer/ImportEngineVersion.h"
 
 #include <gtest/gtest.h>
@@ -114,8 +115,10 @@ public:
 
     // Starts the engine on a free port and waits up to waitMs for its semaphore; false when it
     // did not come.
-    bool Start(const std::vector<std::string>& environment = {}, DWORD waitMs = 20000)
+    bool Start(const std::vector<std::string>& environment = {}, DWORD waitMs = 20000,
+               const std::vector<std::string>& arguments = {})
     {
+        SetArguments(arguments);
         m_port = kez::test::FreeLoopbackPort();
         ReadinessSemaphore semaphore(m_port);
         if (!semaphore.Made() || !StartProcess(environment))
@@ -129,10 +132,13 @@ public:
             m_port = port;
         std::vector<std::string> env = {"QZPEER_IMPORT_LOG=" + m_log.string()};
         env.insert(env.end(), environment.begin(), environment.end());
-        return m_process.Start({KEZ_IMPORT_ENGINE_EXE, "-C", "-D", "-n", "-p" + std::to_string(m_port)}, env,
-                               (m_folder / "stderr.txt").string());
+        std::vector<std::string> argv = {KEZ_IMPORT_ENGINE_EXE, "-C", "-D", "-n", "-p" + std::to_string(m_port)};
+        argv.insert(argv.end(), m_arguments.begin(), m_arguments.end());
+        return m_process.Start(argv, env, (m_folder / "stderr.txt").string());
     }
 
+    // Arguments after the console's own.
+    void SetArguments(const std::vector<std::string>& arguments) { m_arguments = arguments; }
     std::uint16_t Port() const { return m_port; }
     PeerProcess& Process() { return m_process; }
     const fs::path& Folder() const { return m_folder; }
@@ -166,6 +172,7 @@ private:
     fs::path m_folder;
     fs::path m_log;
     std::uint16_t m_port = 0;
+    std::vector<std::string> m_arguments;
 };
 
 bool ExitedWith(const std::optional<int>& status, int code)
@@ -483,6 +490,110 @@ TEST_F(QzPeerImportEngineDatabaseTest, ImportWritesTheObjectBelowTheTargetFolder
     const SExchange refused = Ask("3 DB_PATH SET Kez_2x/run/image/wood/below");
     EXPECT_EQ(refused.stage, kRejected);
     EXPECT_EQ(refused.answer, "0 \"/Kez_2x/run/image/wood\" is no folder");
+}
+
+// A server of a naming service on the network, reached through `qzserver serve` on a loopback
+// address of the test's own with a self-signed certificate: the engine logs in only when it
+// is given the trust the console keeps for that naming service.
+class QzPeerImportEngineServeTest : public ::testing::Test
+{
+protected:
+    static constexpr const char* kServer = "Served";
+
+    void SetUp() override
+    {
+        m_host = "127.0.0." + std::to_string(2 + ::getpid() % 250);
+        std::string failure;
+        ASSERT_TRUE(m_certificate.Make({m_host}, failure)) << failure;
+        // A serve listens on the port of its servers.
+        for (int attempt = 0; attempt < 5 && m_port == 0; ++attempt) {
+            const std::uint16_t port = kez::test::FreeLoopbackPort();
+            std::error_code ignored;
+            fs::remove_all(m_root.ServerFolder(kServer), ignored);
+            ASSERT_TRUE(kez::test::TestServerRoot::CreateServer(kServer, failure, kez::test::kAdminPassword, port))
+                << failure;
+            m_port = kez::test::StartServe(m_serve, KEZ_QZSERVER_BINARY, m_root.Path(), m_certificate,
+                                           m_host + ":" + std::to_string(port));
+            if (m_port == 0)
+                m_serve.Kill();
+        }
+        ASSERT_NE(m_port, 0);
+        m_data = kez::test::TestEnvironment::MakeTempDir("served-data");
+        ASSERT_EQ(kez::test::MakeDataFolder(m_data, {{"image/wood", {}, 10}}).size(), 1u);
+    }
+    void TearDown() override
+    {
+        if (m_serve.Signal(SIGTERM))
+            m_serve.Wait();
+    }
+
+    std::string Connect() const
+    {
+        return "2 MAIN*DATABASE CONNECT \"Administrator:" +
+               PasswordScrambler::ToLegacyStoredForm(kez::test::kAdminPassword, PasswordScrambler::GetPeerSchedule()) +
+               "\" " + kServer + " " + m_host + " " + std::to_string(m_port);
+    }
+
+    kez::test::TestServerRoot m_root{"served-import"};
+    kez::test::SServeCertificate m_certificate;
+    PeerProcess m_serve;
+    std::string m_host;
+    std::uint16_t m_port = 0;
+    fs::path m_data;
+};
+
+TEST_F(QzPeerImportEngineServeTest, LogsInThroughAServeWithTheTrustOfTheNamingService)
+{
+    std::string other = kez::rpc::FingerprintHex(m_certificate.pem);
+    other[0] = other[0] == '0' ? '1' : '0';
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string answer;
+        std::string logged;
+    } cases[] = {
+        {"no trust given", {}, "2 500", "is not trusted"},
+        {"the trust of another naming service",
+         {"--trust", "elsewhere=ca:" + m_certificate.certificate.string()},
+         "2 500",
+         "is not trusted"},
+        {"its authority", {"--trust", m_host + "=ca:" + m_certificate.certificate.string()}, "2", "logged in"},
+        {"its pinned certificate",
+         {"--trust", m_host + "=" + std::string(kez::rpc::kPinPrefix) + kez::rpc::FingerprintHex(m_certificate.pem)},
+         "2",
+         "logged in"},
+        {"another pinned certificate", {"--trust", m_host + "=sha256:" + other}, "2 500", "cannot open server"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        ASSERT_TRUE(engine.Start({}, 20000, c.arguments));
+        CSocketACEed socket;
+        socket.SetPort(engine.Port());
+        EXPECT_EQ(Exchange(socket, 2, Connect()).answer, c.answer);
+        EXPECT_TRUE(engine.LogHas(c.logged)) << ::testing::PrintToString(engine.LogLines());
+        if (c.answer == "2") {
+            EXPECT_EQ(Exchange(socket, 3, "3 DB_PATH SET Kez_2x/served").answer, "3");
+            const std::string file = (m_data / "image/wood.vorn").string();
+            EXPECT_EQ(Exchange(socket, 5, "5 IMPORT_2X \"" + file + "\" 1 0 0").answer.rfind("5 0 ", 0), 0u);
+        }
+        for (const std::string& line : engine.LogLines())
+            EXPECT_EQ(line.find(kez::test::kAdminPassword), std::string::npos) << line;
+        Exchange(socket, 7, "7 EXIT");
+        engine.WaitEnded();
+    }
+}
+
+TEST(QzPeerImportEngineTest, AMalformedTrustIsRefused)
+{
+    for (const std::string trust : {"127.0.0.9", "=ca:/x.pem", "127.0.0.9=sha256:12", "127.0.0.9=trust me"}) {
+        SCOPED_TRACE(trust);
+        Engine engine;
+        engine.SetArguments({"--trust", trust});
+        ASSERT_TRUE(engine.StartProcess({}, kez::test::FreeLoopbackPort()));
+        EXPECT_TRUE(ExitedWith(engine.WaitEnded(), 2));
+    }
 }
 
 TEST(QzPeerImportEngineTest, OverlongCommandDropsTheConnection)

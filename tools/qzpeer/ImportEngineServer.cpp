@@ -4,6 +4,8 @@
 #include "ImportEngineVersion.h"
 #include "ImportFaultRules.h"
 #include "base/import2x/ImportEngineWire.h"
+#include "base/options/NamingServiceTrust.h"
+#include "base/platform/kezdbi/KezDbI.h"
 #include "base/platform/win/Kernel.h"
 #include "peerkit/EventLog.h"
 #include "peerkit/Sockets.h"
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <ostream>
 
@@ -111,6 +114,43 @@ const char* Environment(const char* name)
 {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
+}
+
+std::string UpperCased(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// The trust of the naming services the console gave ("--trust HOST=sha256:<hex>" or
+// "HOST=ca:<file>"); a naming service it gave none for is trusted through the system's
+// authorities.
+using TrustTable = std::map<std::string, KezOptions::SNamingServiceTrust>;
+
+bool AddTrust(const std::string& text, TrustTable& table, std::string& problem)
+{
+    const std::size_t equals = text.find('=');
+    const std::string host = UpperCased(text.substr(0, std::min(equals, text.size())));
+    KezOptions::SNamingServiceTrust trust;
+    if (equals == std::string::npos || host.empty() ||
+        !KezOptions::ParseNamingServiceTrust(text.substr(equals + 1), trust, problem)) {
+        problem = "bad trust \"" + text + "\"" + (problem.empty() ? std::string() : ": " + problem);
+        return false;
+    }
+    table[host] = trust;
+    return true;
+}
+
+void InstallTrust(const TrustTable& table)
+{
+    CKezDbI::SetNamingServiceTrust([table](const std::string& host, std::string& pem, std::string& pinned,
+                                           std::string& problem) {
+        const auto found = table.find(UpperCased(host));
+        return KezOptions::TrustCredentials(found != table.end() ? found->second : KezOptions::SNamingServiceTrust(),
+                                            pem, pinned, problem);
+    });
 }
 
 enum class EEnd
@@ -336,7 +376,7 @@ void ReleaseReadiness(CEventLog& log, std::uint16_t port)
 void PrintImportEngineHelp(std::ostream& out)
 {
     out << "usage: qzpeer import-engine [-p<port> | --port N] [--address A] [--fault RULE]...\n"
-           "                            [-C] [-D] [-n]\n"
+           "                            [--trust HOST=TRUST]... [-C] [-D] [-n]\n"
            "\n"
            "Serves the import engine's commands on one connection at a time: commands and answers\n"
            "are texts ended by one NUL. Also built as kez_import.exe, as the console starts it.\n"
@@ -345,6 +385,9 @@ void PrintImportEngineHelp(std::ostream& out)
         << "; 0 takes a free one)\n"
            "  --address A         loopback address to bind (default 127.0.0.1)\n"
            "  --fault RULE        a fault rule, repeatable; QZPEER_IMPORT_FAULTS holds more, ',' separated\n"
+           "  --trust HOST=TRUST  how the servers of the naming service HOST are trusted, repeatable:\n"
+           "                      sha256:<hex> (the pinned certificate) or ca:<file> (its authorities);\n"
+           "                      without one, the system's authorities\n"
            "  -C, -D, -n          accepted and ignored\n"
            "Once listening it releases the semaphore KezSemaphoreImportClientWithPort<port>, prints\n"
            "\"listening A:PORT\" and one line per event, also appended to the file QZPEER_IMPORT_LOG\n"
@@ -374,6 +417,8 @@ int RunImportEngine(const std::vector<std::string>& arguments, std::ostream& out
     std::uint16_t port = kDefaultPort;
     std::string address = "127.0.0.1";
     std::vector<std::string> rules = {Environment("QZPEER_IMPORT_FAULTS")};
+    TrustTable trust;
+    std::string trustProblem;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
         if (option == "--help" || option == "-h") {
@@ -390,6 +435,11 @@ int RunImportEngine(const std::vector<std::string>& arguments, std::ostream& out
             address = arguments[++i];
         } else if (option == "--fault" && hasValue) {
             rules.push_back(arguments[++i]);
+        } else if (option == "--trust" && hasValue) {
+            if (!AddTrust(arguments[++i], trust, trustProblem)) {
+                err << "qzpeer import-engine: " << trustProblem << '\n';
+                return 2;
+            }
         } else {
             err << "qzpeer import-engine: bad argument: " << option << " (see --help)\n";
             return 2;
@@ -409,6 +459,8 @@ int RunImportEngine(const std::vector<std::string>& arguments, std::ostream& out
         err << "qzpeer import-engine: QZPEER_IMPORT_SCHEDULE is no schedule\n";
         return 2;
     }
+
+    InstallTrust(trust);
 
     CEventLog log(Environment("QZPEER_IMPORT_LOG"));
     if (faults.Refuse()) {

@@ -3,6 +3,7 @@
 #include "base/import2x/ImportEngineAnswers.h"
 #include "base/import2x/ImportEngineWire.h"
 #include "base/options/KezDbManagerOptions.h"
+#include "base/options/NamingServiceTrust.h"
 #include "base/options/OptionsImportGeneral.h"
 #include "base/platform/kezdbi/KezDbI.h"
 #include "base/platform/win/Kernel.h"
@@ -87,6 +88,36 @@ void LogSocketFailure(CImportThread* owner, const std::wstring& line, const char
     if (owner == nullptr || owner->m_pLoadBalancer == nullptr)
         return;
     owner->m_pLoadBalancer->DoDebug(ForLog(Widen(RedactCommand(kez::utils::ToUtf8(line)))), file, lineNumber);
+}
+
+// The server an engine logs in to, and the naming service and port it is reached by (the
+// deploy partner's when the server is redirected); null server when it is gone.
+struct SLogInTarget
+{
+    CKezDbServer* server = nullptr;
+    std::wstring serverName;
+    std::wstring namingService;
+    unsigned int namingServicePort = 0;
+};
+
+SLogInTarget LogInTargetOf(std::uint16_t serverId)
+{
+    SLogInTarget target;
+    CKezDbServers* servers = CKezDbServers::Instance();
+    CKezDbServer* server = servers != nullptr ? servers->GetServer(serverId) : nullptr;
+    if (server == nullptr || !server->IsValid())
+        return target;
+    target.server = server;
+    target.serverName = server->GetServerName();
+    target.namingService = server->GetHost();
+    target.namingServicePort = server->GetActualPortNumber();
+    if (server->IsRedirectedToDeployPartner()) {
+        const CKezDbI::SDeployPartnerInfo partner = server->GetDeployPartnerInfo();
+        target.serverName = kez::utils::FromUtf8(partner.serverName);
+        target.namingService = kez::utils::FromUtf8(partner.host);
+        target.namingServicePort = partner.namingServicePort;
+    }
+    return target;
 }
 
 void Wipe(std::string& text)
@@ -189,6 +220,26 @@ std::vector<std::wstring> CImportThread::EngineArguments(const std::wstring& pat
     return arguments;
 }
 
+std::vector<std::wstring> CImportThread::EngineTrustArguments(const std::wstring& namingService)
+{
+    const std::string host = kez::utils::ToUtf8(namingService);
+    KezOptions::SNamingServiceTrust trust;
+    std::string problem;
+    if (host.empty() || host.find('=') != std::string::npos ||
+        !KezOptions::ReadNamingServiceTrust(host, trust, problem) ||
+        trust.kind == KezOptions::SNamingServiceTrust::EKind::systemAuthorities)
+        return {};
+    // The engine runs in a folder of its own.
+    if (trust.kind == KezOptions::SNamingServiceTrust::EKind::caFile) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(trust.caFile, error);
+        if (error)
+            return {};
+        trust.caFile = absolute.lexically_normal().string();
+    }
+    return {L"--trust", namingService + L"=" + kez::utils::FromUtf8(KezOptions::FormatNamingServiceTrust(trust))};
+}
+
 std::wstring CImportThread::EngineWorkingFolder(const std::wstring& path)
 {
     std::wstring folder = path;
@@ -200,7 +251,8 @@ std::wstring CImportThread::EngineWorkingFolder(const std::wstring& path)
 }
 
 unsigned CImportThread::CreateKezEngineProcess(const std::wstring& path, unsigned port, bool showConsole,
-                                               bool highPriority, unsigned waitMs, HANDLE* processHandle)
+                                               bool highPriority, unsigned waitMs, HANDLE* processHandle,
+                                               const std::vector<std::wstring>& extra)
 {
     if (processHandle != nullptr && *processHandle != nullptr && *processHandle != INVALID_HANDLE_VALUE) {
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", false);
@@ -215,6 +267,7 @@ unsigned CImportThread::CreateKezEngineProcess(const std::wstring& path, unsigne
 
     kez::win::ProcessStart start;
     start.arguments = EngineArguments(path, port, showConsole);
+    start.arguments.insert(start.arguments.end(), extra.begin(), extra.end());
     start.workingFolder = EngineWorkingFolder(path);
     start.creationFlags = highPriority ? kez::utils::HIGH_PRIORITY_CLASS : kez::utils::NORMAL_PRIORITY_CLASS;
     PROCESS_INFORMATION process{};
@@ -370,9 +423,13 @@ BOOL CImportThread::StartKezEngine()
     const bool analysis = IsAnalysisThread();
     m_uiImportsSinceStart = 0;
     m_ucPriority = analysis ? eImportPriorityHigh : eImportPriorityNormal;
+    // An engine that logs in trusts the target's servers as the console does.
+    const std::vector<std::wstring> trust =
+        analysis ? std::vector<std::wstring>()
+                 : EngineTrustArguments(LogInTargetOf(m_pLoadBalancer->m_usServerId).namingService);
     const unsigned created =
         CreateKezEngineProcess(m_pLoadBalancer->m_strEnginePath, GetPort(), m_pLoadBalancer->m_bShowInstances, analysis,
-                               kEngineWaitMs, &m_hProcess);
+                               kEngineWaitMs, &m_hProcess, trust);
     if (created != kEngineStarted)
         return CleanUpAndReturnFALSE(created == kEngineNotCreated ? eImportEngineErrorProcessNotCreated
                                                                   : eImportEngineErrorNotReady);
@@ -466,22 +523,16 @@ EImportEngineError CImportThread::RunStartupDialogue()
 
 EImportEngineError CImportThread::LogIn()
 {
-    CKezDbServers* servers = CKezDbServers::Instance();
-    CKezDbServer* server = servers != nullptr ? servers->GetServer(m_pLoadBalancer->m_usServerId) : nullptr;
-    if (server == nullptr || !server->IsValid()) {
+    const SLogInTarget target = LogInTargetOf(m_pLoadBalancer->m_usServerId);
+    CKezDbServer* server = target.server;
+    if (server == nullptr) {
         Debug(Printf(L"Thread with port [%d]: the target server is not connected any more", GetPort()), __FILE__,
               __LINE__);
         return eImportEngineErrorInitAnswer;
     }
-    std::wstring serverName = server->GetServerName();
-    std::wstring namingService = server->GetHost();
-    unsigned int namingServicePort = server->GetActualPortNumber();
-    if (server->IsRedirectedToDeployPartner()) {
-        const CKezDbI::SDeployPartnerInfo partner = server->GetDeployPartnerInfo();
-        serverName = Widen(partner.serverName);
-        namingService = Widen(partner.host);
-        namingServicePort = partner.namingServicePort;
-    }
+    const std::wstring& serverName = target.serverName;
+    const std::wstring& namingService = target.namingService;
+    const unsigned int namingServicePort = target.namingServicePort;
     std::wstring password = server->GetPassword();
     std::string plain = kez::utils::ToUtf8(password);
     std::string credential = PasswordScrambler::ToLegacyStoredForm(plain.c_str(), PasswordScrambler::GetPeerSchedule());

@@ -74,13 +74,20 @@ public:
     // runs from an argument vector: the path, then "-C" when the console is hidden, "-D",
     // "-n", "-p<port>". With processHandle the process stays and its handle is given;
     // without, a ready engine is terminated. kEngineStarted, kEngineNotCreated, kEngineNotReady.
+    // The arguments given, extra follows them.
     static unsigned CreateKezEngineProcess(const std::wstring& path, unsigned port, bool showConsole, bool highPriority,
-                                           unsigned waitMs, HANDLE* processHandle);
+                                           unsigned waitMs, HANDLE* processHandle,
+                                           const std::vector<std::wstring>& extra = {});
     // The engine's argument vector and working folder: the path with every backslash made '/',
     // cut before its last '/' ("/" when that is the first character); none (the console's
     // own) for an empty path or one without a folder.
     static std::vector<std::wstring> EngineArguments(const std::wstring& path, unsigned port, bool showConsole);
     static std::wstring EngineWorkingFolder(const std::wstring& path);
+    // How an engine that logs in to a server of this naming service is to trust its servers, as
+    // the console itself trusts them: "--trust", "<HOST>=sha256:<hex>" or "<HOST>=ca:<absolute
+    // file>"; none for the system's authorities and for a setting that cannot be read (the
+    // engine then fails as the console would).
+    static std::vector<std::wstring> EngineTrustArguments(const std::wstring& namingService);
     // Asks a fresh engine on the base port + 1 for its version; CreateKezEngineProcess's result.
     static unsigned GetEngineVersion(const std::wstring& path, DBVERSION& version);
     // The base port of the engines: the option "EngineBasePort" (default 7000); a port set

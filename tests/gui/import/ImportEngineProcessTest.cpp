@@ -4,10 +4,12 @@
 #include "support/LoopbackPorts.h"
 
 #include "base/options/KezDbManagerOptions.h"
+#include "base/options/NamingServiceTrust.h"
 #include "base/options/OptionsImportGeneral.h"
 #include "base/platform/win/Kernel.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/RecordingErrorReportUi.h"
+#include "base/utilities/TextConversion.h"
 #include "gui/import/ImportEngineListener.h"
 #include "gui/import/ImportEngineVersionCheck.h"
 #include "gui/import/ImportThread.h"
@@ -60,6 +62,38 @@ TEST(ImportEngineProcessTest, WorkingFolderIsThePathsFolder)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CImportThread::EngineWorkingFolder(c.path), c.folder) << c.path.c_str();
+}
+
+TEST(ImportEngineProcessTest, TrustArgumentsAreTheConsolesTrustOfTheNamingService)
+{
+    const std::string hex(64, 'a');
+    const std::filesystem::path current = std::filesystem::current_path();
+    const struct
+    {
+        const char* name;
+        std::string stored;
+        std::wstring namingService;
+        std::vector<std::wstring> arguments;
+    } cases[] = {
+        {"pinned",
+         "sha256:" + std::string(64, 'A'),
+         L"studio",
+         {L"--trust", L"studio=sha256:" + kez::utils::FromUtf8(hex)}},
+        {"authorities of a file", "ca:/etc/kez/ca.pem", L"STUDIO", {L"--trust", L"STUDIO=ca:/etc/kez/ca.pem"}},
+        {"a file named relative to the console's folder",
+         "ca:certs/../ca.pem",
+         L"studio",
+         {L"--trust", L"studio=ca:" + (current / "ca.pem").wstring()}},
+        {"the system's authorities", "", L"studio", {}},
+        {"another naming service's trust", "sha256:" + hex, L"archive", {}},
+    };
+    std::string problem;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(KezOptions::WriteNamingServiceTrust("studio", c.stored, problem)) << problem;
+        EXPECT_EQ(CImportThread::EngineTrustArguments(c.namingService), c.arguments);
+    }
+    EXPECT_TRUE(KezOptions::WriteNamingServiceTrust("studio", "", problem)) << problem;
 }
 
 TEST(ImportEngineProcessTest, PathAndBasePortFollowTheirOptions)
