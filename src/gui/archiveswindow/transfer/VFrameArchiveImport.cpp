@@ -12,6 +12,7 @@
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/platform/ui/CommonDialogs.h"
 #include "gui/platform/ui/Dialog.h"
+#include "gui/shell/seams/ArchiveViewSeams.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -482,8 +483,12 @@ bool CVFrameArchiveImport::StartImporting()
     CVViewArchiveImport* view = GetImportView();
     const bool byName = view != nullptr && view->GetByNameCheck().GetCheck() == BST_CHECKED;
     const bool overwrite = view != nullptr && view->GetOverwriteCheck().GetCheck() == BST_CHECKED;
-    m_pThread =
-        std::make_unique<CVThreadArchiveImport>(*this, this, &m_uiServerId, &m_folderId, &m_paths, byName, overwrite);
+    // A protected archive opens with the password the archives window remembers for it.
+    CVPWD password;
+    kez::shell::GetArchivePasswords().GetArchivePassword(m_paths.front().GetFullPath(), password);
+    m_pThread = std::make_unique<CVThreadArchiveImport>(*this, this, &m_uiServerId, &m_folderId, &m_paths, byName,
+                                                        overwrite, password.Unscrambled().c_str());
+    password.Clear();
     m_pThread->Start(nullptr);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/actionlog/ServerWorkerFixture.h"
 #include "gui/archiveswindow/transfer/ArchiveFrames.h"
+#include "gui/shell/seams/ArchiveViewSeams.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestSupport.h"
 
@@ -45,8 +46,9 @@ protected:
         ServerWorkerFixture::TearDown();
     }
 
-    // "work" with count more files, from number first on, exported whole from the top.
-    void WriteArchive(int count, int first = 0)
+    // "work" with count more files, from number first on, exported whole from the top into
+    // name.kza, protected when a password is given.
+    void WriteArchive(int count, int first = 0, const char* name = "studio", const char* password = nullptr)
     {
         CVArchiveDB db{CKezDbI()};
         ASSERT_TRUE(db.OpenServerAny("Studio", "LOCALHOST", kez::test::kPort)) << db.GetLastErrorStr();
@@ -57,7 +59,10 @@ protected:
         CVDBArchive archive(&db);
         archive.DB()->GetOriginalRoot() = db.GetUuidFast("/", -1);
         ASSERT_TRUE(archive.Add(folder, true)) << archive.GetLastErrorStr();
-        ASSERT_TRUE(archive.Save((dir / "studio.kza").string().c_str())) << archive.GetLastErrorStr();
+        if (password != nullptr) {
+            ASSERT_TRUE(archive.SetCrypted(password)) << archive.GetLastErrorStr();
+        }
+        ASSERT_TRUE(archive.Save((dir / (std::string(name) + ".kza")).string().c_str())) << archive.GetLastErrorStr();
     }
 
     // The only registered window.
@@ -205,6 +210,56 @@ TEST_F(VFrameArchiveImportTest, ALoadErrorLeavesTheWindowOpenWithTheLibrarysText
 
     view->OnBnClickedPbCancel();
     ASSERT_TRUE(RunLoopUntil([] { return CVFrameArchiveImport::GetRegistry().Size() == 0; }));
+}
+
+// The archives window's memory of one archive's password.
+class CRememberedPassword : public kez::shell::IArchivePasswords
+{
+public:
+    CRememberedPassword(std::wstring path, std::string password)
+        : m_path(std::move(path)), m_password(std::move(password))
+    {
+        m_previous = kez::shell::SetArchivePasswords(this);
+    }
+    ~CRememberedPassword() override { kez::shell::SetArchivePasswords(m_previous); }
+    bool IsAvailable() override { return true; }
+    bool HasArchivePassword(const std::wstring& path) override { return path == m_path; }
+    bool GetArchivePassword(const std::wstring& path, CVPWD& password) override
+    {
+        password = path == m_path ? CVPWD(m_password) : CVPWD();
+        return path == m_path;
+    }
+    void SetArchivePassword(const std::wstring&, const CVPWD&) override {}
+
+private:
+    std::wstring m_path;
+    std::string m_password;
+    kez::shell::IArchivePasswords* m_previous = nullptr;
+};
+
+TEST_F(VFrameArchiveImportTest, AProtectedArchiveOpensWithThePasswordTheArchivesWindowKnows)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteArchive(2, 100, "locked", "s3cret"));
+    const std::wstring path = (dir / "locked.kza").wstring();
+    for (const bool known : {false, true}) {
+        SCOPED_TRACE(known ? "known" : "not known");
+        boxes.Clear();
+        CRememberedPassword passwords(known ? path : std::wstring(), "s3cret");
+        ASSERT_TRUE(DisplayArchiveImportFrame(serverId, CUUID(), dir.wstring(), L"locked", nullptr, POINT{20, 20}));
+        if (known) {
+            ASSERT_TRUE(RunLoopUntil([] { return CVFrameArchiveImport::GetRegistry().Size() == 0; }, 20000));
+            EXPECT_TRUE(HasBox(L"Import from archive finished successfully!"));
+            continue;
+        }
+        CVFrameArchiveImport* frame = OnlyFrame();
+        ASSERT_NE(frame, nullptr);
+        CVViewArchiveImport* view = frame->GetImportView();
+        ASSERT_TRUE(RunLoopUntil([&] { return Text(view->GetCancelButton()) == L"Close"; }, 20000));
+        EXPECT_TRUE(HasBox(L"Import from archive failed!"));
+        EXPECT_EQ(Text(view->GetNote()).rfind(L"On loading: ", 0), 0u);
+        view->OnBnClickedPbCancel();
+        ASSERT_TRUE(RunLoopUntil([] { return CVFrameArchiveImport::GetRegistry().Size() == 0; }));
+    }
 }
 
 TEST_F(VFrameArchiveImportTest, AnIncompletePathLetsTheUserChooseTheArchive)
