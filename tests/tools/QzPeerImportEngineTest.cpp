@@ -34,6 +34,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -594,6 +595,64 @@ TEST(QzPeerImportEngineTest, AMalformedTrustIsRefused)
         ASSERT_TRUE(engine.StartProcess({}, kez::test::FreeLoopbackPort()));
         EXPECT_TRUE(ExitedWith(engine.WaitEnded(), 2));
     }
+}
+
+// The sample data of `qzserver sample-2x`: every file is analysed with its kind and imported;
+// a folder that holds something is refused.
+TEST_F(QzPeerImportEngineDatabaseTest, TheSampleOfQzserverIsAnalysedAndImported)
+{
+    const fs::path sample = kez::test::TestEnvironment::MakeTempDir("sample2x") / "sample";
+    std::vector<std::string> lines;
+    {
+        PeerProcess tool;
+        ASSERT_TRUE(tool.Start({KEZ_QZSERVER_BINARY, "sample-2x", sample.string()}));
+        for (std::string line; tool.ReadLine(line, kDeadline);)
+            lines.push_back(line);
+        const int status = tool.Wait();
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), sample.string());
+    const std::vector<std::string> files(lines.begin(), lines.end() - 1);
+    for (const char* folder : {"image/", "material/", "font/", "geom/", "scene/"})
+        EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const std::string& f) {
+            return f.rfind(folder, 0) == 0;
+        })) << folder;
+
+    // Each file names its own kind; a scene lists everything below it, nothing missing.
+    const std::map<std::string, char> kinds = {
+        {"image", 'I'}, {"material", 'M'}, {"font", 'F'}, {"geom", 'G'}, {"scene", 'S'}};
+    std::size_t listedByScenes = 0;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const std::string path = (sample / file).string();
+        const std::string answer = Answer("4 ANALYZE_2X \"" + path + "\" 1");
+        EXPECT_EQ(answer.find("|-1|"), std::string::npos) << answer;
+        const std::string own = path + "|";
+        const std::size_t at = answer.find(own);
+        ASSERT_NE(at, std::string::npos) << answer;
+        const std::size_t end = answer.find('\n', at);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(answer[end - 1], kinds.at(file.substr(0, file.find('/')))) << answer;
+        if (file.rfind("scene/", 0) == 0)
+            listedByScenes += static_cast<std::size_t>(std::count(answer.begin(), answer.end(), '\n')) - 1;
+    }
+    EXPECT_GT(listedByScenes, 6u);
+
+    LogIn();
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const std::string answer = Answer("5 IMPORT_2X \"" + (sample / file).string() + "\" 0 0 1");
+        const std::string object = "/Kez_2x/run/" + file.substr(0, file.size() - 5);
+        const CUUID uuid = m_db.GetUuidFast(object.c_str(), -1);
+        ASSERT_FALSE(uuid.IsNull()) << answer;
+        EXPECT_EQ(answer, "5 0 " + uuid.ToFullString());
+    }
+
+    PeerProcess again;
+    ASSERT_TRUE(again.Start({KEZ_QZSERVER_BINARY, "sample-2x", sample.string()}));
+    const int status = again.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
 
 TEST(QzPeerImportEngineTest, OverlongCommandDropsTheConnection)

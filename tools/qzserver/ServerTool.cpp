@@ -4,6 +4,7 @@
 #include "LocalImport.h"
 #include "NewPasswordFile.h"
 #include "Printable.h"
+#include "Sample2xCommand.h"
 #include "SyntheticJournal.h"
 #include "SyntheticTree.h"
 
@@ -196,6 +197,11 @@ void ServerTool::PrintHelp(std::ostream& out)
            "      next and 3 sequences. Prints the ODBC connection text the importer reads it\n"
            "      with (the SQLite ODBC driver \"SQLite3\"). An existing FILE is replaced only\n"
            "      when it is a SQLite database.\n"
+           "  sample-2x <folder>\n"
+           "      Writes a small 2.x data folder into FOLDER (missing or empty): images,\n"
+           "      materials, fonts, geometries that use them and scenes of those, as\n"
+           "      \"image/wood.vorn\" and the like, for the 2.x import. Prints each file\n"
+           "      written and the folder's full path.\n"
            "  serve --root DIR --listen ADDR:PORT --cert FILE --key FILE [--unix PATH]\n"
            "        [--udp PORT [--udp-name NAME]] [--config FILE]\n"
            "        [--task-lease MS] [--task-lease-expiry MS]\n"
@@ -334,6 +340,8 @@ int ServerTool::Run(const std::vector<std::string>& arguments)
         return Delete(rest);
     if (command == "tavik-source")
         return TavikSource(rest);
+    if (command == "sample-2x")
+        return RunSample2x(rest, m_out, m_err);
     if (command == "serve")
         return Serve(rest);
     if (command == "cert")
