@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace kez::engine {
 class EmbeddedServerEngine;
@@ -31,11 +34,26 @@ public:
     };
     using Progress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
+    // What the entries of a server that holds them name: its users, files (for the integrity
+    // check's faults) and folders with the number of files in each (for the deploy tasks, which
+    // copy them). Without names the entries name generated users, ids and tasks.
+    struct SNames
+    {
+        std::vector<std::string> users;
+        std::vector<CUUID> files;
+        std::vector<std::pair<std::string, int>> folders; // path, files in it
+        bool Empty() const { return users.empty() || files.empty() || folders.empty(); }
+    };
+
     // Entries of batches already written stay when a later one fails; result tells how many.
     static bool Build(engine::EmbeddedServerEngine& engine, engine::SessionId session, std::uint64_t count,
                       std::int64_t end, const Progress& progress, SResult& result, CVDBConstants::DBERROR& error);
+    static bool Build(engine::EmbeddedServerEngine& engine, engine::SessionId session, std::uint64_t count,
+                      std::int64_t end, const SNames& names, const Progress& progress, SResult& result,
+                      CVDBConstants::DBERROR& error);
 
     static engine::EngineJournal::SEntry MakeEntry(std::uint64_t index, std::int64_t end);
+    static engine::EngineJournal::SEntry MakeEntry(std::uint64_t index, std::int64_t end, const SNames& names);
 };
 
 } // namespace kez::qzserver
