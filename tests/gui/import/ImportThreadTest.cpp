@@ -7,8 +7,11 @@
 
 #include "base/archives/RegisteredServerFixture.h"
 #include "base/import2x/ImportEngineWire.h"
+#include "base/options/NamingServiceTrust.h"
 #include "base/platform/win/Kernel.h"
 #include "base/platform/win/Messages.h"
+#include "base/servers/KezDbServer.h"
+#include "base/servers/KezDbServers.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/import/ImportThread.h"
 #include "gui/import/LoadBalanceImportThread.h"
@@ -18,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -182,6 +186,49 @@ TEST_F(ImportThreadFixture, AnImportEngineStartsLogsInAndStopsGracefully)
     EXPECT_NE(log.find("received \"6 MAIN*DATABASE DISCONNECT\""), std::string::npos) << log;
     EXPECT_NE(log.find("received \"7 EXIT\""), std::string::npos) << log;
     EXPECT_LT(log.find("DISCONNECT"), log.find("7 EXIT"));
+}
+
+// An engine that logs in is started with the console's trust of the target's naming service;
+// the analysis engine, which never logs in, without.
+TEST_F(ImportThreadFixture, AnEngineThatLogsInGetsTheTrustOfTheNamingService)
+{
+    CKezDbServer* server = CKezDbServers::Instance()->GetServer(m_id);
+    ASSERT_NE(server, nullptr);
+    const std::string host = kez::utils::ToUtf8(server->GetHost());
+    const std::string pin = "sha256:" + std::string(64, 'b');
+    std::string problem;
+    ASSERT_TRUE(KezOptions::WriteNamingServiceTrust(host, pin, problem)) << problem;
+    const auto CommandLine = [](HANDLE process) {
+        std::ifstream in("/proc/" + std::to_string(::GetProcessId(process)) + "/cmdline", std::ios::binary);
+        std::vector<std::string> words;
+        for (std::string word; std::getline(in, word, '\0');)
+            words.push_back(word);
+        return words;
+    };
+
+    CImportThread& thread = Thread(1);
+    ASSERT_TRUE(thread.StartKezEngine());
+    m_balancer.m_pEventEngineStartup->SetEvent();
+    std::vector<std::string> words = CommandLine(thread.m_hProcess);
+    ASSERT_GE(words.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(words.end() - 2, words.end()),
+              (std::vector<std::string>{"--trust", host + "=" + pin}));
+    EXPECT_TRUE(thread.StopKezEngine(true));
+
+    const auto files = kez::test::MakeDataFolder(m_folder / "data", {{"image/wood", {}}});
+    const auto [entry, added] = m_balancer.m_FileManagerOfFilesToAnalyze.AddFile(files[0].wstring());
+    ASSERT_TRUE(added);
+    SFileToAnalyze job;
+    job.pFile = entry;
+    CImportThread& analysis = Thread(0);
+    analysis.m_pFileToAnalyze = &job;
+    analysis.OnRestartKezEngine(0, 0);
+    ASSERT_NE(analysis.m_hProcess, nullptr);
+    words = CommandLine(analysis.m_hProcess);
+    EXPECT_EQ(std::find(words.begin(), words.end(), "--trust"), words.end());
+    analysis.m_pFileToAnalyze = nullptr;
+    EXPECT_TRUE(analysis.StopKezEngine(true));
+    EXPECT_TRUE(KezOptions::WriteNamingServiceTrust(host, "", problem)) << problem;
 }
 
 TEST_F(ImportThreadFixture, ARefusedLogInIsReportedAndKeptAfterTheStop)
