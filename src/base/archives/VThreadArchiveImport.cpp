@@ -96,8 +96,13 @@ void CVThreadArchiveImport::MoveArchiveToSession()
     // The session the archive worked on went back to the pool while paused; it must not
     // be used any more.
     m_pArchive->SetServerExt(m_pWorkerSession->GetSession());
-    if (m_bRootSet && !SetRootOfSession())
-        m_bRootLost = true;
+    if (!m_bRootSet)
+        return;
+    // The running restore goes on below the folder it began in, whatever its path is now; a
+    // folder gone meanwhile fails the restore's next write.
+    CKezDbServerBase* session = m_pWorkerSession->GetSession();
+    session->SetRoot(m_root);
+    session->GetOriginalRoot() = m_root;
 }
 
 bool CVThreadArchiveImport::SetRootOfSession()
@@ -108,6 +113,7 @@ bool CVThreadArchiveImport::SetRootOfSession()
         m_strRootError = RootRefusedText(m_strRoot, session->GetLastErrorStr());
         return false;
     }
+    m_root = session->GetRoot();
     if (CVArchiveDB* db = m_pArchive->DB())
         db->GetOriginalRoot() = db->GetUuidFast(m_strRoot.c_str(), -1);
     m_bRootSet = true;
@@ -121,11 +127,6 @@ std::wstring CVThreadArchiveImport::RootRefusedText(const std::string& root, con
     if (!cause.empty())
         text += L"\n" + kez::utils::FromUtf8(cause);
     return text;
-}
-
-bool CVThreadArchiveImport::IsAborted()
-{
-    return CVThreadArchiveTransfer::IsAborted() || m_bRootLost;
 }
 
 void CVThreadArchiveImport::ReportWorkerSessionFailure(bool fatal)
@@ -199,7 +200,6 @@ DWORD CVThreadArchiveImport::DoProcessing()
         }
         m_strRoot = m_pArchive->GetRoot();
         m_bRootSet = false;
-        m_bRootLost = false;
         if (m_pArchive->DB() == nullptr) {
             PostError(eMsgSevereError, FailureText(kAction, false, kSessionUnusableReason));
             Stop(nullptr, 1);
@@ -215,7 +215,7 @@ DWORD CVThreadArchiveImport::DoProcessing()
         if (m_pArchive->Restore("/") < 0) {
             if (!IsStopRequested(nullptr)) {
                 errors = true;
-                PostError(eMsgRestoreFailed, m_bRootLost ? m_strRootError : LibraryErrorText(m_pArchive.get()));
+                PostError(eMsgRestoreFailed, LibraryErrorText(m_pArchive.get()));
             }
             break;
         }

@@ -63,8 +63,6 @@ public:
     ~CVThreadArchiveImport() override;
 
     DWORD DoProcessing() override;
-    // Also true once the folder the archive restores into is lost on a newly borrowed session.
-    bool IsAborted() override;
 
     bool AcquireWorkerSession() override;
     void ReportWorkerSessionFailure(bool fatal) override;
@@ -102,8 +100,7 @@ private:
     std::unique_ptr<CVQZMArchive> m_pArchive;
     std::string m_strRoot;
     bool m_bRootSet = false;
+    CUUID m_root; // the folder m_strRoot named when the restore began
     CVPWD m_password;
-    // Set when a later session cannot take the root: the running restore stops.
-    bool m_bRootLost = false;
     std::wstring m_strRootError;
 };

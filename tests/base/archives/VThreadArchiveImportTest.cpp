@@ -121,7 +121,8 @@ public:
 
     void OnNotify(CAFileNameBase* entry, std::uint32_t flags) override
     {
-        if (++m_notified == m_actAt) {
+        const bool flagged = m_actOnFlags != 0 && (flags & m_actOnFlags) != 0 && !m_flagSeen.exchange(true);
+        if (++m_notified == m_actAt || flagged) {
             if (m_action == ePause)
                 Pause(nullptr, 1);
             else if (m_action == eStop)
@@ -132,7 +133,10 @@ public:
 
     EAction m_action = eNothing;
     int m_actAt = 0;
+    // Nonzero: the action comes at the first notification with one of these flags instead.
+    std::uint32_t m_actOnFlags = 0;
     std::atomic<int> m_notified{0};
+    std::atomic<bool> m_flagSeen{false};
 };
 
 class VThreadArchiveImportTest : public RegisteredServerFixture
@@ -671,6 +675,41 @@ TEST_F(VThreadArchiveImportTest, TheArchiveRestoresIntoItsRootOrNowhere)
         if (c.rootOnTarget) {
             EXPECT_EQ(Tree(*m_check, root).size(), 1u) << "the target folder stays empty";
         }
+    }
+}
+
+// A restore paused on its way goes on below the folder it began in, also when that folder
+// was renamed meanwhile and the session borrowed anew.
+TEST_F(VThreadArchiveImportTest, APausedRestoreGoesOnInTheFolderItBeganIn)
+{
+    for (const bool otherSession : {false, true}) {
+        SCOPED_TRACE(otherSession ? "another session" : "the same session");
+        const std::string name = otherSession ? "moving2" : "moving1";
+        const std::vector<CUUID> made = MakeSourceFolder(name);
+        ASSERT_NO_FATAL_FAILURE(ExportWithRoot("/data/" + name, (name + ".kza").c_str(), nullptr));
+        const CUUID data = m_check->GetUuidFast("/data", -1);
+        CUUID target = m_check->AddFolder(data, name.c_str());
+        ASSERT_FALSE(target.IsNull());
+        window.received = SReceived();
+        auto import = MakeImport({Path((name + ".kza").c_str())}, false, false);
+        import->m_action = TestImport::ePause;
+        import->m_actOnFlags = CVDBArchive::eNotifyRestoring;
+        ASSERT_TRUE(import->Start(nullptr));
+        ASSERT_TRUE(kez::test::WaitUntil([&] { return window.IsPending(Import::eMsgPaused); }));
+        ASSERT_TRUE(m_check->SetName(data, target, (name + "-moved").c_str())) << m_check->GetLastErrorStr();
+        // While the pooled session is taken, going on borrows another one.
+        std::unique_ptr<CVAcquireWorkerSession> taken;
+        if (otherSession)
+            taken = std::make_unique<CVAcquireWorkerSession>(m_id, L"Other", nullptr);
+        EXPECT_TRUE(import->Continue(nullptr));
+        WaitForSingleObject(import->GetThreadHandle(), INFINITE);
+        window.Deliver();
+        EXPECT_EQ(window.received.result, Import::eResultDone);
+        EXPECT_TRUE(window.received.texts.empty());
+        EXPECT_EQ(m_check->GetUuidFast(("/data/" + name + "-moved/sub/c.bin").c_str(), -1), made[3]);
+        EXPECT_EQ(m_check->GetUuidFast(("/data/" + name + "-moved/a.txt").c_str(), -1), made[2]);
+        ExpectNoneOnTarget({});
+        EXPECT_EQ(m_pools->m_work.GetNumberOfSessions(m_id), otherSession ? 2u : 1u);
     }
 }
 
