@@ -1,19 +1,24 @@
 #include "DemoServer.h"
 
 #include "DemoAddons.h"
+#include "DemoContent.h"
 #include "FileTypes.h"
 #include "SyntheticJournal.h"
 
 #include "base/platform/dbcommon/TimeVQZA.h"
 #include "base/platform/engine/core/EmbeddedServerEngine.h"
 #include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/RqlResult.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -41,13 +46,34 @@ struct SProject
 {
     const char* name;
     const char* owner;
+    std::uint64_t seed;
 };
 // Each project belongs to a member of the group that works in it and has the rights of a new
 // object: its owner's group writes, everyone else reads. The first user, anna, writes "Aurora
 // Commercial" as an Artist and "Northwind Trailer" as its owner; "Harbor Documentary" belongs to
 // the Operators and is read-only for her.
-const SProject kProjects[] = {
-    {"Aurora Commercial", "ben"}, {"Harbor Documentary", "carla"}, {"Northwind Trailer", "anna"}};
+const SProject kProjects[] = {{"Aurora Commercial", "ben", 0xD3A0},
+                              {"Harbor Documentary", "carla", 0xD3A1},
+                              {"Northwind Trailer", "anna", 0xD3A2}};
+const char* const kTextureMaterials[] = {"wood_oak",     "wood_walnut", "brick_red",    "concrete", "asphalt",
+                                         "marble_white", "rust",        "fabric_denim", "leather",  "grass"};
+const std::uint8_t kTextureColours[][3] = {{176, 122, 68}, {94, 62, 40},    {168, 58, 44}, {150, 150, 146},
+                                           {64, 64, 68},   {236, 232, 226}, {156, 84, 36}, {58, 86, 140},
+                                           {120, 72, 42},  {84, 150, 60}};
+// Each map with the format it is stored in: the runs of the normal and roughness maps suit TGA's
+// run-length packets, the gradients of the others PNG's filters.
+struct SMap
+{
+    const char* name;
+    const char* extension;
+};
+const SMap kMaps[] = {{"albedo", ".png"}, {"normal", ".tga"}, {"roughness", ".tga"}, {"height", ".png"}};
+const std::uint32_t kTextureSides[] = {32, 64};
+const char* const kMaterials[] = {"metal_brushed", "glass_clear", "rubber_black",
+                                  "paint_red",     "wood_oak",    "concrete_wet"};
+constexpr int kMaterialVersions = 3;
+const char* const kFonts[] = {"Title Display Bold", "Subtitle Sans Regular", "Credits Condensed"};
+const char* const kTasks[] = {"layout", "anim", "light", "comp"};
 
 // 2025-03-01 00:00:00 UTC.
 constexpr std::int64_t kBaseTime = 1740787200;
@@ -76,6 +102,33 @@ std::string Format(const char* format, int a, int b = 0)
     std::snprintf(text, sizeof text, format, a, b);
     return text;
 }
+
+std::string TextureName(std::size_t material, std::size_t map, std::size_t side)
+{
+    return std::string("tex_") + kTextureMaterials[material] + "_" + kMaps[map].name + "_" +
+           std::to_string(kTextureSides[side]) + kMaps[map].extension;
+}
+
+std::string VersionName(const std::string& stem, int version, const char* extension)
+{
+    return stem + Format("_v%02d", version) + extension;
+}
+
+// A file to make: its name, content, keywords and icon.
+struct SFile
+{
+    std::string name;
+    DemoContent::Bytes content;
+    std::vector<const char*> keywords;
+    std::optional<engine::PictureRecord> icon;
+};
+
+// A folder or project, with its path for the files' texts.
+struct SFolder
+{
+    CUUID uuid;
+    std::string path;
+};
 
 class Builder
 {
@@ -132,20 +185,20 @@ public:
 
     bool Projects()
     {
-        for (std::size_t p = 0; p < std::size(kProjects); ++p) {
-            Sequence random(0xD3A0 + p);
-            CUUID project;
-            if (!Container(CUUID(), kProjects[p].name, 2, project) ||
-                !Step(std::string("giving \"") + kProjects[p].name + "\" to \"" + kProjects[p].owner + "\"") ||
-                !m_engine.SetOwner(m_session, project, m_userIds[kProjects[p].owner], m_error))
+        for (const SProject& each : kProjects) {
+            Sequence random(each.seed);
+            SFolder project;
+            if (!Container(SFolder{CUUID(), ""}, each.name, 2, project) ||
+                !Step(std::string("giving \"") + each.name + "\" to \"" + each.owner + "\"") ||
+                !m_engine.SetOwner(m_session, project.uuid, m_userIds[each.owner], m_error))
                 return false;
             // Everything below is made by the owner, so it carries the owner's rights.
             engine::SessionId owner = 0;
-            if (!LogIn(kProjects[p].owner, owner))
+            if (!LogIn(each.owner, owner))
                 return false;
             const engine::SessionId administrator = m_session;
             m_session = owner;
-            m_project = kProjects[p].name;
+            m_project = each.name;
             const bool filled = ProjectContent(project, random);
             m_session = administrator;
             m_engine.CloseSession(owner, true);
@@ -259,106 +312,116 @@ private:
         return false;
     }
 
-    bool ProjectContent(const CUUID& project, Sequence& random)
+    bool ProjectContent(const SFolder& project, Sequence& random)
     {
         m_shotScenes.clear();
         m_textures.clear();
-        return Scenes(project, random) && Images(project, random) && SceneReferences() && Geometries(project, random) &&
-               Leaf(project, "Materials", ".mtl",
-                    {"metal_brushed", "glass_clear", "rubber_black", "paint_red", "wood_oak", "concrete_wet"}, random,
-                    3, {"final"}) &&
-               Leaf(project, "Fonts", ".ttf", {"Title Display Bold", "Subtitle Sans Regular", "Credits Condensed"},
-                    random, 1, {}) &&
-               Audio(project, random) && Video(project, random);
+        std::vector<CUUID> materials;
+        std::vector<CUUID> fonts;
+        return Scenes(project, random) && Images(project, random) && Geometries(project, random) &&
+               Leaf(project, "Materials", ".mtl", {std::begin(kMaterials), std::end(kMaterials)}, random,
+                    kMaterialVersions, {"final"}, nullptr, &materials) &&
+               Leaf(project, "Fonts", ".ttf", {std::begin(kFonts), std::end(kFonts)}, random, 1, {}, nullptr, &fonts) &&
+               SceneReferences(materials, fonts) && Audio(project, random) && Video(project, random);
     }
 
-    bool Container(const CUUID& parent, const std::string& name, std::uint16_t type, CUUID& uuid)
+    bool Container(const SFolder& parent, const std::string& name, std::uint16_t type, SFolder& made)
     {
-        if (!Step("adding \"" + name + "\"") || !m_engine.AddContainer(m_session, parent, name, type, uuid, m_error))
+        made.path = parent.path + "/" + name;
+        if (!Step("adding \"" + name + "\"") ||
+            !m_engine.AddContainer(m_session, parent.uuid, name, type, made.uuid, m_error))
             return false;
         ++m_summary.containers;
         return true;
     }
 
-    engine::NewFileRecord File(const std::string& name, Sequence& random, std::uint64_t minSize, std::uint64_t maxSize)
+    // Makes each file whole with its content, dated within the demo's months, and gives it its
+    // keywords and icon; size and checksum are those of the content.
+    bool Files(const SFolder& folder, const std::vector<SFile>& files, Sequence& random,
+               std::vector<CUUID>* created = nullptr)
     {
-        engine::NewFileRecord file;
-        file.name = name;
-        file.type = FileTypes::ForFileName(name);
-        file.size = minSize + random.Below(maxSize - minSize + 1);
-        file.created = kBaseTime + static_cast<std::int64_t>(random.Below(200 * 86400));
-        file.modified = file.created + static_cast<std::int64_t>(random.Below(20 * 86400));
-        file.checksum = CCRC64(random.Next() | 2);
-        return file;
-    }
-
-    // A 16 x 16 icon of one colour per material, with a darker border.
-    static engine::PictureRecord Swatch(std::size_t material)
-    {
-        static const std::uint8_t kColours[][3] = {{176, 122, 68}, {94, 62, 40},    {168, 58, 44}, {150, 150, 146},
-                                                   {64, 64, 68},   {236, 232, 226}, {156, 84, 36}, {58, 86, 140},
-                                                   {120, 72, 42},  {84, 150, 60}};
-        const std::uint8_t* colour = kColours[material % std::size(kColours)];
-        engine::PictureRecord icon;
-        icon.width = 16;
-        icon.height = 16;
-        icon.bitsPerPixel = 24;
-        icon.pixels.reserve(16 * 16 * 3);
-        for (int y = 0; y < 16; ++y) {
-            for (int x = 0; x < 16; ++x) {
-                const bool border = x == 0 || y == 0 || x == 15 || y == 15;
-                for (int c = 0; c < 3; ++c)
-                    icon.pixels.push_back(static_cast<std::uint8_t>(border ? colour[c] / 2 : colour[c]));
-            }
-        }
-        return icon;
-    }
-
-    // Adds the files and gives every tagged one its keywords.
-    bool Files(const CUUID& folder, const std::vector<engine::NewFileRecord>& files,
-               const std::vector<std::vector<const char*>>& keywords, std::vector<CUUID>* created = nullptr)
-    {
-        std::vector<CUUID> local;
-        std::vector<CUUID>& ids = created ? *created : local;
-        if (!Step("adding files") || !m_engine.AddFiles(m_session, folder, files, ids, m_error))
-            return false;
-        m_summary.files += files.size();
-        for (std::size_t i = 0; i < ids.size() && i < keywords.size(); ++i) {
-            if (keywords[i].empty())
-                continue;
-            std::vector<std::int16_t> keywordIds;
-            for (const char* name : keywords[i])
-                keywordIds.push_back(m_keywords[name]);
-            if (!Step("setting keywords of \"" + files[i].name + "\"") ||
-                !m_engine.SetObjectKeywords(m_session, ids[i], keywordIds, m_error))
+        for (const SFile& file : files) {
+            engine::NewFileWithContent made;
+            made.folder = folder.uuid;
+            made.name = file.name;
+            made.type = FileTypes::ForFileName(file.name);
+            made.created = kBaseTime + static_cast<std::int64_t>(random.Below(200 * 86400));
+            made.modified = made.created + static_cast<std::int64_t>(random.Below(20 * 86400));
+            for (const char* keyword : file.keywords)
+                made.keywords.push_back(m_keywords[keyword]);
+            made.icon = file.icon;
+            engine::NewUnit unit;
+            unit.header.size = file.content.size();
+            unit.reader = [&content = file.content, offset = std::size_t(0)](void* buffer, std::size_t size) mutable {
+                const std::size_t count = std::min(size, content.size() - offset);
+                std::memcpy(buffer, content.data() + offset, count);
+                offset += count;
+                return static_cast<long>(count);
+            };
+            made.units.push_back(std::move(unit));
+            engine::CreatedFile result;
+            if (!Step("adding \"" + folder.path + "/" + file.name + "\"") ||
+                !m_engine.CreateFileWithContent(m_session, made, result, m_error))
                 return false;
+            if (created != nullptr)
+                created->push_back(result.uuid);
         }
+        m_summary.files += files.size();
         return true;
     }
 
-    bool Scenes(const CUUID& project, Sequence& random)
+    std::string TexturePath(std::size_t material, std::size_t map) const
     {
-        CUUID scenes;
+        return "/" + m_project + "/Images/Textures/" + TextureName(material, map, 0);
+    }
+
+    // A scene's text: what it shows, and for a current version the files it uses.
+    std::string SceneText(const std::string& name, int shot, const char* task, int version, int versions,
+                          Sequence& random) const
+    {
+        const int first = 1001;
+        const int last = first + 47 + static_cast<int>(random.Below(97));
+        static const int kLenses[] = {18, 24, 35, 50, 85};
+        std::string text = "# Kez QZ scene\nscene " + name + "\nproject " + m_project + Format("\nshot %d", shot) +
+                           "\ntask " + task + Format("\nversion %d of %d", version, versions) +
+                           Format("\nframes %d-%d", first, last) +
+                           Format("\ncamera lens %dmm", kLenses[random.Below(std::size(kLenses))]) + "\n";
+        if (version == versions) {
+            // As SceneReferences: by the shot's place among the project's shots.
+            const auto index = static_cast<std::size_t>(shot / 10 - 1);
+            for (std::size_t map = 0; map < std::size(kMaps); ++map)
+                text += "texture \"" + TexturePath(index % std::size(kTextureMaterials), map) + "\"\n";
+            text += "material \"/" + m_project + "/Materials/" +
+                    VersionName(kMaterials[index % std::size(kMaterials)], kMaterialVersions, ".mtl") + "\"\n";
+            text +=
+                "font \"/" + m_project + "/Fonts/" + VersionName(kFonts[index % std::size(kFonts)], 1, ".ttf") + "\"\n";
+        }
+        return text;
+    }
+
+    bool Scenes(const SFolder& project, Sequence& random)
+    {
+        SFolder scenes;
         if (!Container(project, "Scenes", 1, scenes))
             return false;
         const int shots = 12 + static_cast<int>(random.Below(6));
         for (int shot = 1; shot <= shots; ++shot) {
-            CUUID folder;
+            SFolder folder;
             if (!Container(scenes, Format("Shot_%03d", shot * 10), 1, folder))
                 return false;
-            std::vector<engine::NewFileRecord> files;
-            std::vector<std::vector<const char*>> keywords;
+            std::vector<SFile> files;
             const int versions = 3 + static_cast<int>(random.Below(8));
             for (int version = 1; version <= versions; ++version) {
-                for (const char* task : {"layout", "anim", "light", "comp"}) {
-                    files.push_back(File(Format("sh%03d_", shot * 10) + task + Format("_v%03d.scn", version), random,
-                                         200 << 10, 80 << 20));
-                    keywords.push_back(version == versions ? std::vector<const char*>{"approved"}
-                                                           : std::vector<const char*>{"draft"});
+                for (const char* task : kTasks) {
+                    const std::string name = Format("sh%03d_", shot * 10) + task + Format("_v%03d.scn", version);
+                    files.push_back({name,
+                                     DemoContent::Text(SceneText(name, shot * 10, task, version, versions, random)),
+                                     {version == versions ? "approved" : "draft"},
+                                     std::nullopt});
                 }
             }
             std::vector<CUUID> ids;
-            if (!Files(folder, files, keywords, &ids))
+            if (!Files(folder, files, random, &ids))
                 return false;
             // The last version of each task is the shot's current scene.
             m_shotScenes.emplace_back(ids.end() - 4, ids.end());
@@ -368,83 +431,96 @@ private:
         return true;
     }
 
-    bool Images(const CUUID& project, Sequence& random)
+    bool Images(const SFolder& project, Sequence& random)
     {
-        CUUID images;
-        if (!Container(project, "Images", 1, images))
+        SFolder images;
+        SFolder textures;
+        if (!Container(project, "Images", 1, images) || !Container(images, "Textures", 1, textures))
             return false;
-        static const char* const kMaterials[] = {"wood_oak",     "wood_walnut", "brick_red",    "concrete", "asphalt",
-                                                 "marble_white", "rust",        "fabric_denim", "leather",  "grass"};
-        static const char* const kMaps[] = {"albedo", "normal", "roughness", "height"};
-        CUUID textures;
-        if (!Container(images, "Textures", 1, textures))
-            return false;
-        std::vector<engine::NewFileRecord> files;
-        for (const char* material : kMaterials) {
-            for (const char* map : kMaps) {
-                for (const char* resolution : {"2k", "4k"}) {
-                    files.push_back(File(std::string("tex_") + material + "_" + map + "_" + resolution + ".exr", random,
-                                         2 << 20, 96 << 20));
+        std::vector<SFile> files;
+        for (std::size_t material = 0; material < std::size(kTextureMaterials); ++material) {
+            // The grain of a surface is the project's own.
+            const auto grain =
+                static_cast<std::uint32_t>(DemoContent::Hash(m_project + "/" + kTextureMaterials[material]) % 20);
+            for (std::size_t map = 0; map < std::size(kMaps); ++map) {
+                for (std::size_t side = 0; side < std::size(kTextureSides); ++side) {
+                    const DemoContent::SPicture picture =
+                        DemoContent::Texture(kTextureColours[material], kMaps[map].name, grain, kTextureSides[side]);
+                    const bool tga = std::string_view(kMaps[map].extension) == ".tga";
+                    files.push_back({TextureName(material, map, side),
+                                     tga ? DemoContent::Tga(picture) : DemoContent::Png(picture),
+                                     {},
+                                     DemoContent::Icon(picture)});
                 }
             }
         }
-        std::vector<CUUID>& textureIds = m_textures;
-        if (!Files(textures, files, {}, &textureIds))
+        if (!Files(textures, files, random, &m_textures))
             return false;
-        // Each texture shows a swatch of its material as its icon.
-        for (std::size_t i = 0; i < textureIds.size(); ++i) {
-            if (!Step("setting the icon of \"" + files[i].name + "\"") ||
-                !m_engine.SetPicture(m_session, textureIds[i], engine::PictureRecord::eIcon,
-                                     Swatch(i / (std::size(kMaps) * 2)), m_error))
-                return false;
-        }
 
-        CUUID plates;
+        SFolder plates;
         if (!Container(images, "Plates", 1, plates))
             return false;
+        const auto look = static_cast<int>(DemoContent::Hash(m_project) % 7);
         for (int plate = 1; plate <= 6; ++plate) {
-            CUUID folder;
+            SFolder folder;
             if (!Container(plates, Format("Plate_%02d", plate), 1, folder))
                 return false;
             files.clear();
-            std::vector<std::vector<const char*>> keywords;
-            const int frames = 60 + static_cast<int>(random.Below(60));
+            const bool night = plate % 2 != 0;
+            const int frames = 40 + static_cast<int>(random.Below(40));
             for (int frame = 1001; frame < 1001 + frames; ++frame) {
-                files.push_back(File(Format("plate%02d.%04d.exr", plate, frame), random, 8 << 20, 24 << 20));
-                keywords.push_back(frame == 1001 ? std::vector<const char*>{"outdoor", plate % 2 ? "night" : "review"}
-                                                 : std::vector<const char*>{});
+                const DemoContent::SPicture picture = DemoContent::Plate(plate + look, frame, night);
+                files.push_back({Format("plate%02d.%04d.png", plate, frame), DemoContent::Png(picture),
+                                 frame == 1001 ? std::vector<const char*>{"outdoor", night ? "night" : "review"}
+                                               : std::vector<const char*>{},
+                                 std::nullopt});
             }
-            if (!Files(folder, files, keywords))
+            if (!Files(folder, files, random))
                 return false;
         }
-        return Leaf(images, "Reference", ".jpg",
-                    {"mood_board_01", "mood_board_02", "color_script", "location_scout_a", "location_scout_b",
-                     "costume_ref", "vehicle_ref", "storyboard_p1", "storyboard_p2", "storyboard_p3"},
-                    random, 1, {"review"});
+
+        SFolder reference;
+        if (!Container(images, "Reference", 1, reference))
+            return false;
+        files.clear();
+        for (const char* stem :
+             {"mood_board_01", "mood_board_02", "color_script", "location_scout_a", "location_scout_b", "costume_ref",
+              "vehicle_ref", "storyboard_p1", "storyboard_p2", "storyboard_p3"}) {
+            const std::string name = VersionName(stem, 1, ".jpg");
+            const DemoContent::SPicture picture = DemoContent::Board(m_project + "/" + name);
+            DemoContent::Bytes jpeg = DemoContent::Jpeg(picture);
+            if (jpeg.empty())
+                return Step("encoding \"" + name + "\"") &&
+                       engine::EngineError::Refuse(m_error, "the picture cannot be encoded");
+            files.push_back({name, std::move(jpeg), {"review"}, DemoContent::Icon(picture)});
+        }
+        return Files(reference, files, random);
     }
 
-    // The current scenes of a shot use the 2k maps of one material, the shot's own.
-    bool SceneReferences()
+    // The current scenes of a shot use the small maps of one surface, one material and one font,
+    // the shot's own, as their texts name them.
+    bool SceneReferences(const std::vector<CUUID>& materials, const std::vector<CUUID>& fonts)
     {
-        constexpr std::size_t kMapsPerMaterial = 8;
-        const std::size_t materials = m_textures.size() / kMapsPerMaterial;
-        for (std::size_t shot = 0; shot < m_shotScenes.size() && materials > 0; ++shot) {
-            const std::size_t first = (shot % materials) * kMapsPerMaterial;
-            std::vector<CUUID> maps;
-            for (std::size_t map = 0; map < kMapsPerMaterial; map += 2)
-                maps.push_back(m_textures[first + map]);
+        constexpr std::size_t kPerMaterial = std::size(kMaps) * std::size(kTextureSides);
+        for (std::size_t shot = 0; shot < m_shotScenes.size(); ++shot) {
+            const std::size_t first = (shot % std::size(kTextureMaterials)) * kPerMaterial;
+            std::vector<CUUID> used;
+            for (std::size_t map = 0; map < kPerMaterial; map += std::size(kTextureSides))
+                used.push_back(m_textures.at(first + map));
+            used.push_back(materials.at((shot % std::size(kMaterials)) * kMaterialVersions + kMaterialVersions - 1));
+            used.push_back(fonts.at(shot % std::size(kFonts)));
             for (const CUUID& scene : m_shotScenes[shot]) {
                 if (!Step("setting the references of a scene") ||
-                    !m_engine.SetReferences(m_session, scene, maps, m_error))
+                    !m_engine.SetReferences(m_session, scene, used, m_error))
                     return false;
             }
         }
         return true;
     }
 
-    bool Geometries(const CUUID& project, Sequence& random)
+    bool Geometries(const SFolder& project, Sequence& random)
     {
-        CUUID geometries;
+        SFolder geometries;
         if (!Container(project, "Geometries", 1, geometries))
             return false;
         return Leaf(geometries, "Characters", ".fbx", {"hero_rig", "sidekick_rig", "crowd_male", "crowd_female"},
@@ -457,9 +533,9 @@ private:
                     random, 2, {"prop"});
     }
 
-    bool Audio(const CUUID& project, Sequence& random)
+    bool Audio(const SFolder& project, Sequence& random)
     {
-        CUUID audio;
+        SFolder audio;
         if (!Container(project, "Audio", 1, audio))
             return false;
         return Leaf(audio, "Music", ".wav", {"theme_main", "theme_tension", "sting_logo"}, random, 3, {"final"}) &&
@@ -470,9 +546,9 @@ private:
                     {});
     }
 
-    bool Video(const CUUID& project, Sequence& random)
+    bool Video(const SFolder& project, Sequence& random)
     {
-        CUUID video;
+        SFolder video;
         if (!Container(project, "Video", 1, video))
             return false;
         return Leaf(video, "Dailies", ".mov", {"dailies_day01", "dailies_day02", "dailies_day03", "dailies_day04"},
@@ -480,40 +556,58 @@ private:
                Leaf(video, "Edits", ".mp4", {"edit_rough", "edit_fine", "edit_online"}, random, 3, {"final"}, &m_clips);
     }
 
-    // A folder of stems in numbered versions; the last version of each carries lastKeywords.
-    bool Leaf(const CUUID& parent, const std::string& name, const char* extension,
-              const std::vector<const char*>& stems, Sequence& random, int versions,
-              const std::vector<const char*>& lastKeywords, std::vector<DemoAddons::SClip>* clips = nullptr)
+    // A material's text: its colour and finish, by name and version.
+    static std::string MaterialText(const std::string& stem, int version)
     {
-        CUUID folder;
+        const std::uint64_t seed = DemoContent::Hash(stem);
+        const auto channel = [&](int shift) { return Format("%d.%02d", 0, static_cast<int>((seed >> shift) % 100)); };
+        return "# Kez QZ material\nnewmtl " + stem + "\nKd " + channel(0) + " " + channel(8) + " " + channel(16) +
+               "\nKs " + channel(24) + " " + channel(24) + " " + channel(24) +
+               Format("\nNs %d\nd 1.0\nillum 2\n# version %d\n", 10 + static_cast<int>(seed % 240) + version * 5,
+                      version);
+    }
+
+    // The content of a file of a leaf folder, by the kind its extension names.
+    SFile LeafFile(const std::string& name, const std::string& stem, int version, std::string_view extension) const
+    {
+        const std::string path = "/" + m_project + "/" + name;
+        if (extension == ".mtl")
+            return {name, DemoContent::Text(MaterialText(stem, version)), {}, std::nullopt};
+        // Every project carries its own copy of the same font files: content stored more than once.
+        if (extension == ".ttf" || extension == ".otf")
+            return {name, DemoContent::Font(stem), {}, std::nullopt};
+        if (extension == ".wav" || extension == ".aif")
+            return {name, DemoContent::Sound(path, extension == ".aif"), {}, std::nullopt};
+        if (extension == ".mov" || extension == ".mp4")
+            return {name, DemoContent::Clip(path, extension == ".mp4"), {}, std::nullopt};
+        return {name, DemoContent::Geometry(path, extension), {}, std::nullopt};
+    }
+
+    // A folder of stems in numbered versions; the last version of each carries lastKeywords.
+    bool Leaf(const SFolder& parent, const std::string& name, const char* extension,
+              const std::vector<const char*>& stems, Sequence& random, int versions,
+              const std::vector<const char*>& lastKeywords, std::vector<DemoAddons::SClip>* clips = nullptr,
+              std::vector<CUUID>* created = nullptr)
+    {
+        SFolder folder;
         if (!Container(parent, name, 1, folder))
             return false;
-        std::vector<engine::NewFileRecord> files;
-        std::vector<std::vector<const char*>> keywords;
+        std::vector<SFile> files;
         for (const char* stem : stems) {
             for (int version = 1; version <= versions; ++version) {
-                files.push_back(
-                    File(std::string(stem) + Format("_v%02d", version) + extension, random, 64 << 10, 400 << 20));
-                keywords.push_back(version == versions ? lastKeywords : std::vector<const char*>{});
-                if (std::string_view(extension) == ".ttf")
-                    SameContentInEveryProject(files.back());
+                files.push_back(LeafFile(VersionName(stem, version, extension), stem, version, extension));
+                if (version == versions)
+                    files.back().keywords = lastKeywords;
             }
         }
         std::vector<CUUID> ids;
-        if (!Files(folder, files, keywords, &ids))
+        if (!Files(folder, files, random, &ids))
             return false;
         for (std::size_t i = 0; clips != nullptr && i < ids.size(); ++i)
             clips->push_back({ids[i], m_project, files[i].name});
+        if (created != nullptr)
+            created->insert(created->end(), ids.begin(), ids.end());
         return true;
-    }
-
-    // Every project carries its own copy of the same font files: content stored more than once.
-    static void SameContentInEveryProject(engine::NewFileRecord& file)
-    {
-        CCRC64 checksum;
-        checksum.calc(file.name.data(), file.name.size());
-        file.checksum = CCRC64(checksum.ToUInt64() | 2);
-        file.size = (64 << 10) + checksum.ToUInt64() % (4 << 20);
     }
 
     bool SharedFonts()
@@ -525,7 +619,8 @@ private:
         if (!found)
             return true;
         Sequence random(0xF0);
-        return Leaf(data, "Shared Fonts", ".otf",
+        m_project = "data";
+        return Leaf(SFolder{data, "/data"}, "Shared Fonts", ".otf",
                     {"Atlas Grotesk Regular", "Atlas Grotesk Bold", "Meridian Serif Italic", "Meridian Serif Regular",
                      "Console Mono"},
                     random, 1, {"archive"});

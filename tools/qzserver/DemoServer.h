@@ -14,9 +14,10 @@ namespace kez::qzserver {
 
 // Fills a new server with what an operator would recognise: groups and users, keywords, three
 // production projects with folders of scenes, images, geometries, fonts, materials, audio and
-// video clips (some thousands of files), shared fonts in "/data", and add-on templates with
-// values on the shots and clips. Each project and all in it belongs to a demo user, so that the
-// user's group writes it. The same server name gives the same content.
+// video clips (some thousands of files of a few kilobytes, each with real content: pictures the
+// image importer decodes, scenes that name and reference the pictures, materials and fonts they
+// use), shared fonts in "/data", and add-on templates with values on the shots and clips. Each project and all in it
+// belongs to a demo user, so that the user's group writes it. Every demo gets the same content.
 class DemoServer
 {
 public:
