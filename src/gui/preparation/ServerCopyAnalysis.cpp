@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace kez::preparation {
@@ -370,12 +371,13 @@ bool CServerCopyAnalysis::RunMainObjects()
     return !Stopped();
 }
 
-bool CServerCopyAnalysis::OnEnumMainObject(const char*, const VDBFD* record, void* context)
+bool CServerCopyAnalysis::OnEnumMainObject(const char* folderPath, const VDBFD* record, void* context)
 {
     auto* analysis = static_cast<CServerCopyAnalysis*>(context);
     if (!analysis || !record)
         return false;
     try {
+        analysis->m_sourceFolders.emplace(CUUID(record->uuid), folderPath ? folderPath : "/");
         return analysis->HandleMainObject(*record);
     } catch (const std::bad_alloc&) {
         return false;
@@ -479,12 +481,13 @@ bool CServerCopyAnalysis::RunReferences()
     return true;
 }
 
-bool CServerCopyAnalysis::OnEnumReference(const char*, const VDBFD* record, void* context)
+bool CServerCopyAnalysis::OnEnumReference(const char* folderPath, const VDBFD* record, void* context)
 {
     auto* analysis = static_cast<CServerCopyAnalysis*>(context);
     if (!analysis || !analysis->m_pCurrentParent || !record)
         return false;
     try {
+        analysis->m_sourceFolders.emplace(CUUID(record->uuid), folderPath ? folderPath : "/");
         return analysis->HandleReference(*record);
     } catch (const std::bad_alloc&) {
         return false;
@@ -638,8 +641,74 @@ bool CServerCopyAnalysis::RunTargetObjects()
         }
         session->EnumTree(m_objectsToCheck, &CServerCopyAnalysis::OnEnumTargetObject, this, kRequestTargetObjects, 0,
                           nullptr, -1);
+        if (!IsStopRequested() && m_pOptions && !m_bDuplicateWithReferences)
+            FindTakenNames(*session);
     }
     return !Stopped();
+}
+
+void CServerCopyAnalysis::FindTakenNames(CKezDbI& session)
+{
+    const std::uint32_t mode = m_pOptions->structureMode;
+    const CUUID targetFolder = m_pTargetFolder ? *m_pTargetFolder : CUUID();
+    // The target folder's path, below which the third mode rebuilds the structure.
+    std::string base;
+    if (mode == CVDBConstants::eServerCopyRebuildStructureUnderTarget && !targetFolder.IsNull()) {
+        base = session.GetPathName(targetFolder);
+        if (base.empty())
+            return;
+    }
+    // Folder path on the target -> the folder there (null: the top level), or none yet.
+    std::map<std::string, std::optional<CUUID>> folders;
+    for (const CUUID& uuid : m_objectsToCheck) {
+        if (IsStopRequested())
+            return;
+        if (m_targetSet.find(uuid) != m_targetSet.end())
+            continue;
+        const auto source = m_sourceSet.find(uuid);
+        if (source == m_sourceSet.end())
+            continue;
+        const bool container = IsFolderOrProject(source->m_type);
+        std::optional<CUUID> folder = targetFolder;
+        if (mode != CVDBConstants::eServerCopyToTargetFolderOnly) {
+            const auto known = m_sourceFolders.find(uuid);
+            std::string own = known != m_sourceFolders.end() ? known->second : std::string("/");
+            while (own.size() > 1 && own.back() == '/')
+                own.pop_back();
+            const std::string path = base + (own == "/" ? std::string() : own);
+            auto place = folders.find(path);
+            if (place == folders.end()) {
+                std::optional<CUUID> found = CUUID();
+                if (!path.empty()) {
+                    const CUUID there = session.GetUuidFast(path.c_str(), 3);
+                    found = there.IsNull() ? std::nullopt : std::optional<CUUID>(there);
+                }
+                place = folders.emplace(path, found).first;
+            }
+            // A folder the copy makes holds nothing yet.
+            folder = place->second;
+            if (!folder && path.empty())
+                folder = CUUID();
+        }
+        if (!folder)
+            continue;
+        if (folder->IsNull() && !container) {
+            m_places[uuid] = EPlace::eTopLevel;
+            continue;
+        }
+        // A main object keeps the name of its row, a referenced one its own.
+        std::wstring name = source->m_name;
+        if (const auto row = m_mainRows.find(uuid); row != m_mainRows.end() && row->second && !source->m_referenced)
+            name = row->second->GetName().GetText();
+        const CUUID taken = session.GetUuid(*folder, kez::utils::WideToUtf8(name).c_str(), -1);
+        if (taken.IsNull())
+            continue;
+        const std::uint16_t type = session.GetTypeEx(taken);
+        // A folder or project of its name is the copy of a container.
+        if (container && IsFolderOrProject(type))
+            continue;
+        m_places[uuid] = type == source->m_type ? EPlace::eTakenBySameType : EPlace::eTakenByOtherType;
+    }
 }
 
 bool CServerCopyAnalysis::OnEnumTargetObject(const char*, const VDBFD* record, void* context)
@@ -712,6 +781,8 @@ bool CServerCopyAnalysis::CompareWithTargetSet()
             if (target->m_checksum == source->m_checksum)
                 SkipUnchanged(*source);
         }
+        if (source != m_sourceSet.end() && m_pOptions && !m_bDuplicateWithReferences)
+            ReportPlacement(*source, target != m_targetSet.end() ? &*target : nullptr);
         StepDone();
     }
     return true;
@@ -767,6 +838,45 @@ void CServerCopyAnalysis::ReportHold(const CTreeEntrySource& source, const CTree
         ++m_uiErrors;
     else
         ++m_uiWarnings;
+}
+
+void CServerCopyAnalysis::ReportPlacement(const CTreeEntrySource& source, const CTreeEntryTarget* target)
+{
+    const bool overwrite = source.m_referenced ? m_pOptions->overwriteReferences : m_pOptions->overwrite;
+    const std::wstring object = L"The " + TypeName(source.m_type) + L" '" + source.m_name + L"'";
+    const auto error = [&](const std::wstring& text) {
+        AddRow(L"Error: " + object + text, source.m_treeItem, kColorError, true);
+        ++m_uiErrors;
+    };
+    if (target) {
+        // The copy keeps a file of other content there, and the entry fails its checksum.
+        if (!overwrite && !source.m_referenced && !IsFolderOrProject(source.m_type) &&
+            !(source.m_checksum == CCRC64(1, 1)) && !(target->m_checksum == source.m_checksum))
+            error(L" exists on the target server with other content and is not overwritten!");
+        return;
+    }
+    const auto place = m_places.find(source.m_uuid);
+    if (place == m_places.end())
+        return;
+    switch (place->second) {
+    case EPlace::eTopLevel:
+        error(L" cannot be copied into the top level of the target server!");
+        break;
+    case EPlace::eTakenByOtherType:
+        error(L" cannot be copied, since an object of another type has its name in its folder on the target "
+              L"server!");
+        break;
+    case EPlace::eTakenBySameType:
+        if (!overwrite) {
+            error(L" cannot be copied, since another object of its name is in its folder on the target server and is "
+                  L"not overwritten!");
+            break;
+        }
+        AddRow(L"Warning: " + object + L" overwrites another object of its name in its folder on the target server!",
+               source.m_treeItem, kColorWarning, true);
+        ++m_uiWarnings;
+        break;
+    }
 }
 
 void CServerCopyAnalysis::Fail(const std::wstring& message, bool beep)

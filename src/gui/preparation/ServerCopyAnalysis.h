@@ -4,7 +4,8 @@
 // the same server: checks both servers, expands the selected folders and projects, removes
 // duplicate rows, walks everything the selected objects reference on the source server, puts
 // the object count and size on each selected row (columns 4712, 4713), reads the same objects
-// on the target server and reports holds by other users there.
+// on the target server and reports holds by other users there, and what the copy will
+// refuse or overwrite there: names taken where the objects go, and content it keeps.
 //
 // It runs on the analysis thread of the copy preparation dialog and writes all it shows
 // through IServerCopyAnalysisDisplay, which the dialog implements by marshalling to its own
@@ -236,6 +237,12 @@ protected:
     // Walks the references of the current parent; false when the reader is missing.
     bool WalkReferences(const CUUID& uuid);
     void AddToTypeFilter(const NVServerCopyEtcAnalysis::CTreeEntrySource& entry);
+    // Where each object not on the target goes there, and what holds its name in that place
+    // (step 4, on its session): a copy to another server only.
+    void FindTakenNames(CKezDbI& session);
+    // The rows of what the copy will refuse or overwrite for the object (step 5).
+    void ReportPlacement(const NVServerCopyEtcAnalysis::CTreeEntrySource& source,
+                         const NVServerCopyEtcAnalysis::CTreeEntryTarget* target);
     // A warning or error row for an object the target holds checked out or locked by the user.
     virtual void ReportHold(const NVServerCopyEtcAnalysis::CTreeEntrySource& source,
                             const NVServerCopyEtcAnalysis::CTreeEntryTarget& target, std::uint16_t user, bool locked);
@@ -333,6 +340,16 @@ protected:
     std::wstring m_strShownObject;
     std::chrono::steady_clock::time_point m_lastTextFlush;
     std::map<std::uint16_t, std::wstring> m_typeNames;
+    // The folder path of each object on the source ("/" the top level), as the walk met it.
+    std::map<CUUID, std::string> m_sourceFolders;
+    // What holds the name of an object where the copy puts it on the target.
+    enum class EPlace
+    {
+        eTakenBySameType,
+        eTakenByOtherType,
+        eTopLevel, // a file copied to the top level, which holds none
+    };
+    std::map<CUUID, EPlace> m_places;
 };
 
 } // namespace kez::preparation

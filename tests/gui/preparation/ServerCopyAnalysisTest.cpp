@@ -29,6 +29,10 @@ enum class ETarget
     eNone,
     eSame,      // same UUID and content
     eDifferent, // same UUID, other content
+    // Another object holds its name where the copy goes (the target's "work" and below):
+    eNameTaken,            // a file of its type
+    eNameTakenByOtherType, // a file of another type
+    eNameTakenByFolder,    // a folder
 };
 // A hold on the target's copy, and who has it.
 enum class EHolder
@@ -86,6 +90,10 @@ struct SCase
     std::map<std::uint16_t, std::size_t> typeFilter = {}; // type -> objects counted
     std::wstring okText = L"Continue...";
     int beeps = 1;
+    // The copy's options; by default it rebuilds the original structure and overwrites.
+    bool keepObjects = false;
+    bool keepReferences = false;
+    std::uint32_t structureMode = CVDBConstants::eServerCopyRebuildOriginalStructure;
 };
 
 void PrintTo(const SCase& c, std::ostream* out)
@@ -96,6 +104,12 @@ void PrintTo(const SCase& c, std::ostream* out)
 constexpr unsigned long kRed = CServerCopyAnalysis::kColorError;
 constexpr unsigned long kOrange = CServerCopyAnalysis::kColorWarning;
 const std::wstring kClean = L"Info: Analysis finished without any warnings or errors!";
+const std::wstring kTakenKept =
+    L" cannot be copied, since another object of its name is in its folder on the target server and is not "
+    L"overwritten!";
+const std::wstring kTakenOverwritten = L" overwrites another object of its name in its folder on the target server!";
+const std::wstring kTakenByOtherType =
+    L" cannot be copied, since an object of another type has its name in its folder on the target server!";
 using EOutcome = CServerCopyAnalysis::EOutcome;
 
 class ServerCopyAnalysisTest : public PreparationFixture, public ::testing::WithParamInterface<SCase>
@@ -229,6 +243,30 @@ protected:
         return found->second;
     }
 
+    // The folder of the target where a copy rebuilding the original structure puts an object
+    // of the source folder: "work" or below it, made when missing.
+    CUUID TargetPlace(const char* name)
+    {
+        CUUID parent;
+        std::string path = std::string("work") + (name ? std::string("/") + name : std::string());
+        std::size_t start = 0;
+        while (start <= path.size()) {
+            const std::size_t end = std::min(path.find('/', start), path.size());
+            const std::string own = path.substr(start, end - start);
+            CUUID child;
+            bool found = false;
+            CVDBConstants::DBERROR error;
+            EXPECT_TRUE(targetEngine->FindChild(targetAdmin, parent, own, 3, child, found, error)) << error.GetText();
+            if (!found) {
+                EXPECT_TRUE(targetEngine->AddContainer(targetAdmin, parent, own, CRowFiles::kTypeFolder, child, error))
+                    << error.GetText();
+            }
+            parent = child;
+            start = end + 1;
+        }
+        return parent;
+    }
+
     void Hold(const CUUID& uuid, EHolder holder, kez::engine::IServerEngine::EHold kind)
     {
         if (holder == EHolder::eNobody)
@@ -251,6 +289,22 @@ protected:
                 LinkInto(uuid, SourceFolder(object.alsoIn), object.name);
             if (object.target == ETarget::eNone || !targetEngine)
                 continue;
+            if (object.target == ETarget::eNameTaken || object.target == ETarget::eNameTakenByOtherType) {
+                SObject other = object;
+                other.type = object.target == ETarget::eNameTaken ? object.type : object.type + 1;
+                EXPECT_FALSE(
+                    MakeFile(*targetEngine, targetAdmin, TargetPlace(object.folder), other, CUUID(), object.bytes + 1)
+                        .IsNull());
+                continue;
+            }
+            if (object.target == ETarget::eNameTakenByFolder) {
+                CUUID made;
+                CVDBConstants::DBERROR error;
+                EXPECT_TRUE(targetEngine->AddContainer(targetAdmin, TargetPlace(object.folder), object.name,
+                                                       CRowFiles::kTypeFolder, made, error))
+                    << error.GetText();
+                continue;
+            }
             const std::uint8_t fill = object.target == ETarget::eSame ? object.bytes : object.bytes + 1;
             // The console's own holds need the right to change: the plain user owns those.
             const bool own = object.checkedOut == EHolder::eConsole || object.locked == EHolder::eConsole;
@@ -318,6 +372,9 @@ TEST_P(ServerCopyAnalysisTest, Analyses)
     Select(c);
     SServerCopyOptions options;
     options.targetServerId = c.duplicate ? serverId : targetId;
+    options.structureMode = c.structureMode;
+    options.overwrite = !c.keepObjects;
+    options.overwriteReferences = !c.keepReferences;
     if (c.targetGone)
         options.targetServerId = 200;
     const std::uint16_t source = c.sourceGone ? 200 : serverId;
@@ -519,6 +576,92 @@ const SCase kCases[] = {
      .mainTransfer = 7,
      .rows = {{"z", 1, 4}, {"x", 1, 1, "F"}, {"y", 1, 2, "F/Sub"}},
      .warnings = {{kClean, 0}}},
+    {.name = "TakenNamesRefusedWithoutOverwrite",
+     .objects = {{"a", 10, {"r"}, ETarget::eNameTaken},
+                 {"r", 5, {}, ETarget::eNameTaken, EHolder::eNobody, EHolder::eNobody, "F"}},
+     .selection = {"a"},
+     .mainCount = 1,
+     .referencedCount = 1,
+     .mainSize = 10,
+     .referencedSize = 5,
+     .mainTransfer = 10,
+     .referencedTransfer = 5,
+     .rows = {{"a", 2, 15}},
+     .warnings = {{L"Error: The {T} 'a'" + kTakenKept, kRed},
+                  {L"Error: The {T} 'r'" + kTakenKept, kRed},
+                  {L"", 0},
+                  {L"Error: Analysis finished with 2 errors!", kRed}},
+     .keepObjects = true,
+     .keepReferences = true},
+    {.name = "TakenNamesOverwrittenWhenAsked",
+     .objects = {{"a", 10, {"r"}, ETarget::eNameTaken}, {"r", 5, {}, ETarget::eNameTaken}},
+     .selection = {"a"},
+     .mainCount = 1,
+     .referencedCount = 1,
+     .mainSize = 10,
+     .referencedSize = 5,
+     .mainTransfer = 10,
+     .referencedTransfer = 5,
+     .rows = {{"a", 2, 15}},
+     .warnings = {{L"Warning: The {T} 'a'" + kTakenOverwritten, kOrange},
+                  {L"Warning: The {T} 'r'" + kTakenOverwritten, kOrange},
+                  {L"", 0},
+                  {L"Warning: Analysis finished with 2 warnings!", kOrange}}},
+    {.name = "TakenNameOfAReferenceKept",
+     .objects = {{"a", 10, {"r"}, ETarget::eNameTaken}, {"r", 5, {}, ETarget::eNameTaken}},
+     .selection = {"a"},
+     .mainCount = 1,
+     .referencedCount = 1,
+     .mainSize = 10,
+     .referencedSize = 5,
+     .mainTransfer = 10,
+     .referencedTransfer = 5,
+     .rows = {{"a", 2, 15}},
+     .warnings = {{L"Warning: The {T} 'a'" + kTakenOverwritten, kOrange},
+                  {L"Error: The {T} 'r'" + kTakenKept, kRed},
+                  {L"", 0},
+                  {L"Info: Analysis finished with 1 errors and 1 warnings!", kRed}},
+     .keepReferences = true},
+    {.name = "NameHeldByAnotherKind",
+     .objects = {{"a", 10, {}, ETarget::eNameTakenByFolder}, {"b", 3, {}, ETarget::eNameTakenByOtherType}},
+     .selection = {"a", "b"},
+     .mainCount = 2,
+     .mainSize = 13,
+     .mainTransfer = 13,
+     .rows = {{"a", 1, 10}, {"b", 1, 3}},
+     .warnings = {{L"Error: The {T} 'a'" + kTakenByOtherType, kRed},
+                  {L"Error: The {T} 'b'" + kTakenByOtherType, kRed},
+                  {L"", 0},
+                  {L"Error: Analysis finished with 2 errors!", kRed}}},
+    {.name = "OtherContentKeptWithoutOverwrite",
+     // Only the main object's copy is compared with its source.
+     .objects = {{"d", 10, {"r"}, ETarget::eDifferent},
+                 {"r", 5, {}, ETarget::eDifferent},
+                 {"s", 7, {}, ETarget::eSame}},
+     .selection = {"d", "s"},
+     .mainCount = 2,
+     .referencedCount = 1,
+     .mainSize = 17,
+     .referencedSize = 5,
+     .mainTransfer = 10,
+     .referencedTransfer = 5,
+     .rows = {{"d", 2, 15}, {"s", 1, 7}},
+     .warnings = {{L"Error: The {T} 'd' exists on the target server with other content and is not overwritten!", kRed},
+                  {L"", 0},
+                  {L"Error: Analysis finished with 1 errors!", kRed}},
+     .keepObjects = true,
+     .keepReferences = true},
+    {.name = "FilesIntoTheTopLevel",
+     .objects = {{"a", 10}},
+     .selection = {"a"},
+     .mainCount = 1,
+     .mainSize = 10,
+     .mainTransfer = 10,
+     .rows = {{"a", 1, 10}},
+     .warnings = {{L"Error: The {T} 'a' cannot be copied into the top level of the target server!", kRed},
+                  {L"", 0},
+                  {L"Error: Analysis finished with 1 errors!", kRed}},
+     .structureMode = CVDBConstants::eServerCopyToTargetFolderOnly},
     {.name = "EmptyFolderOnly",
      .objects = {},
      .selection = {"E"},
