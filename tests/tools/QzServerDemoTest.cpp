@@ -1,8 +1,10 @@
-// The content of `qzserver demo`: what each file holds and what the scenes reference. Each case makes its demos with
+// The content of `qzserver demo`: what each file holds, what the scenes reference and what the
+// journal names. Each case makes its demos with
 // the tool itself, in a naming root of its own.
 
 #include "base/platform/dbcommon/CRC64.h"
 #include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/engineapi/RqlResult.h"
 #include "base/platform/engineapi/ServerEngine.h"
 #include "base/platform/imaging/ImageDecode.h"
 #include "support/PeerProcess.h"
@@ -330,6 +332,73 @@ TEST_F(QzServerDemoTest, CurrentScenesReferenceTheTexturesMaterialAndFontTheirTe
     EXPECT_EQ(referencedTypes[49], 4 * current);
     EXPECT_EQ(referencedTypes[47], current);
     EXPECT_EQ(referencedTypes[51], current);
+}
+
+// What the journal's entries name: users, files and folders of the server, and no task but the
+// journal backup it has.
+TEST_F(QzServerDemoTest, JournalEntriesNameTheServersUsersFilesAndFolders)
+{
+    ASSERT_FALSE(MakeDemo("Demo").empty());
+    SessionId session = 0;
+    IServerEngine& engine = Open("Demo", session);
+    RqlResult rows;
+    DBERROR error;
+    ASSERT_TRUE(engine.ExecuteRql(session, "SELECT [sys_Journal].[SystemID], [sys_Journal].[Data] FROM [sys_Journal]",
+                                  rows, error))
+        << error.GetText();
+    RqlResult tasks;
+    ASSERT_TRUE(
+        engine.ExecuteRql(session, "SELECT [sys_Scheduler_Task].[TaskID] FROM [sys_Scheduler_Task]", tasks, error))
+        << error.GetText();
+    std::set<CUUID> taskIds;
+    for (const auto& row : tasks.rows)
+        taskIds.insert(row.values[0].AsUuid());
+
+    struct SKind
+    {
+        const char* name;
+        std::regex pattern;
+        int seen = 0;
+    };
+    SKind kinds[] = {
+        {"user", std::regex(R"(.*[Uu]ser '([^']+)'.*)")},
+        {"file", std::regex(R"(The integrity check found 1 fault; the first: .*: ([0-9A-F-]{35})\.)")},
+        {"folder", std::regex(R"(Deploy task of '([^']+)' (finished|failed).*)")},
+    };
+    std::set<std::string> users;
+    for (int i = 0; i < static_cast<int>(rows.rows.size()); ++i) {
+        const auto& values = rows.rows[static_cast<std::size_t>(i)].values;
+        const std::string text = values[1].AsText();
+        SCOPED_TRACE(text);
+        if (!values[0].IsNull() && !values[0].AsUuid().IsNull()) {
+            EXPECT_EQ(taskIds.count(values[0].AsUuid()), 1u);
+        }
+        for (SKind& kind : kinds) {
+            std::smatch named;
+            if (!std::regex_match(text, named, kind.pattern))
+                continue;
+            ++kind.seen;
+            const std::string name = named[1];
+            if (kind.name == std::string("user")) {
+                UserRecord user;
+                EXPECT_TRUE(engine.FindUser(session, name, user, error)) << name;
+                users.insert(name);
+            } else if (kind.name == std::string("file")) {
+                ObjectRecord object;
+                EXPECT_TRUE(engine.GetObject(session, CUUID(name.c_str()), CUUID(), object, error)) << name;
+                EXPECT_FALSE(ObjectRecord::IsContainerType(object.type));
+            } else {
+                CUUID folder;
+                bool found = false;
+                EXPECT_TRUE(engine.ResolvePath(session, name, 3, folder, found, error));
+                EXPECT_TRUE(found) << name;
+            }
+        }
+    }
+    for (const SKind& kind : kinds)
+        EXPECT_GT(kind.seen, 20) << kind.name;
+    // The demo's users, the Administrator among them.
+    EXPECT_EQ(users.size(), 7u);
 }
 
 // The demo gives the same files with the same content, whenever it is made.

@@ -248,10 +248,17 @@ public:
         auto* embedded = engine::ServerConnector::EmbeddedOf(&m_engine);
         if (embedded == nullptr)
             return true;
+        // The entries name this server's users, files and folders.
+        SyntheticJournal::SNames names;
+        names.users.emplace_back("Administrator");
+        for (const SUser& user : kUsers)
+            names.users.emplace_back(user.name);
+        names.files = m_journalFiles;
+        names.folders = m_leafFolders;
         SyntheticJournal::SResult result;
         if (!Step("adding journal entries") ||
-            !SyntheticJournal::Build(*embedded, m_session, kJournalEntries, CTimeVQZA::Now().GetTime(), {}, result,
-                                     m_error))
+            !SyntheticJournal::Build(*embedded, m_session, kJournalEntries, CTimeVQZA::Now().GetTime(), names, {},
+                                     result, m_error))
             return false;
         m_summary.journalEntries = result.entries;
         return true;
@@ -365,8 +372,10 @@ private:
                 return false;
             if (created != nullptr)
                 created->push_back(result.uuid);
+            m_journalFiles.push_back(result.uuid);
         }
         m_summary.files += files.size();
+        m_leafFolders.emplace_back(folder.path, static_cast<int>(files.size()));
         return true;
     }
 
@@ -635,6 +644,9 @@ private:
     std::vector<std::vector<CUUID>> m_shotScenes;
     std::vector<CUUID> m_textures;
     std::vector<DemoAddons::SClip> m_clips;
+    // What the journal's entries name: every file, and each folder of files with their number.
+    std::vector<CUUID> m_journalFiles;
+    std::vector<std::pair<std::string, int>> m_leafFolders;
     std::map<std::string, int> m_userIds;
     DemoServer::SSummary& m_summary;
     std::string& m_step;

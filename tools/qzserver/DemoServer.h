@@ -16,8 +16,9 @@ namespace kez::qzserver {
 // production projects with folders of scenes, images, geometries, fonts, materials, audio and
 // video clips (some thousands of files of a few kilobytes, each with real content: pictures the
 // image importer decodes, scenes that name and reference the pictures, materials and fonts they
-// use), shared fonts in "/data", and add-on templates with values on the shots and clips. Each project and all in it
-// belongs to a demo user, so that the user's group writes it. Every demo gets the same content.
+// use), shared fonts in "/data", add-on templates with values on the shots and clips, and a
+// journal that names the server's users, files and folders. Each project and all in it belongs
+// to a demo user, so that the user's group writes it. Every demo gets the same content.
 class DemoServer
 {
 public:
