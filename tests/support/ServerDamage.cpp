@@ -40,6 +40,7 @@ const std::vector<SServerDamageInfo>& ServerDamage::Table()
          true},
         {EServerDamage::checksumDiffersFromContent, "checksum differs from the content",
          "stored content that differs from the file's checksum", true},
+        {EServerDamage::folderLinksRemoved, "folder links removed", "object without a folder link", true},
     };
     return table;
 }
@@ -75,6 +76,8 @@ bool ServerDamage::Apply(EServerDamage damage, const CUUID& target, const CUUID&
         return ContentMissing(target);
     case EServerDamage::checksumDiffersFromContent:
         return ChecksumDiffersFromContent(target);
+    case EServerDamage::folderLinksRemoved:
+        return FolderLinksRemoved(target);
     }
     m_failure = "no such damage";
     return false;
@@ -148,6 +151,13 @@ bool ServerDamage::ChecksumDiffersFromContent(const CUUID& file)
 {
     // Another low half; the checksum of real content does not become (0, 0) or (1, 1) by it.
     return Run({"UPDATE engine_objects SET crc_lo = (crc_lo + 1) % 4294967296 WHERE uuid = ?1 AND type NOT IN (1, 2)"},
+               file);
+}
+
+bool ServerDamage::FolderLinksRemoved(const CUUID& file)
+{
+    return Run({"UPDATE engine_objects SET link_count = 0 WHERE uuid = ?1 AND type NOT IN (1, 2)",
+                "DELETE FROM engine_links WHERE object = ?1"},
                file);
 }
 

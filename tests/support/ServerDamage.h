@@ -34,6 +34,7 @@ enum class EServerDamage
     containerAmongFiles,
     contentMissing,
     checksumDiffersFromContent,
+    folderLinksRemoved,
 };
 
 // What a damage is and how the engine answers it: the start of the line CheckIntegrity reports
@@ -80,6 +81,8 @@ public:
     bool ContentMissing(const CUUID& file);
     // The file's stored checksum changes, its content stays.
     bool ChecksumDiffersFromContent(const CUUID& file);
+    // Every folder link of the file goes: it lies in no folder.
+    bool FolderLinksRemoved(const CUUID& file);
 
     // Why the last damage failed.
     const std::string& Failure() const noexcept { return m_failure; }

@@ -118,7 +118,7 @@ CCRC64 CrcOf(const std::string& text)
 
 TEST_F(ServerDamageTest, EveryDamageIsFoundAndRestoreRepairsItsOwn)
 {
-    ASSERT_EQ(ServerDamage::Table().size(), 11u);
+    ASSERT_EQ(ServerDamage::Table().size(), 12u);
     ServerDamage damage(kServer);
     for (const kez::test::SServerDamageInfo& info : ServerDamage::Table()) {
         SCOPED_TRACE(info.name);
@@ -162,6 +162,8 @@ TEST_F(ServerDamageTest, EveryDamageIsFoundAndRestoreRepairsItsOwn)
         ASSERT_TRUE(m_engine->GetPath(m_admin, file, path, error)) << Describe(error);
         if (info.damage == EServerDamage::onlyFolderLinkToMissingFolder)
             EXPECT_EQ(path, "/data/Recovered files/damaged.png");
+        else if (info.damage == EServerDamage::folderLinksRemoved) // the name is taken there by now
+            EXPECT_EQ(path, "/data/Recovered files/" + file.ToString());
         else
             EXPECT_EQ(path, "/data/" + std::string(info.name) + "/damaged.png");
     }

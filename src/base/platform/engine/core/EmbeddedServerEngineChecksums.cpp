@@ -112,7 +112,7 @@ bool Relink(ITransaction& transaction, const EngineSql& sql, const FilePool& poo
 }
 
 // Removes the file's folder links to missing folders (or to files), its file links from missing
-// objects and its references to missing objects, and sets its counts to the rows left. A file left
+// objects and its references to missing objects, and sets its counts to the rows left. A file
 // without a folder link is listed in the recovery folder.
 bool RepairLinks(ITransaction& transaction, const EngineSql& sql, const FilePool& pool, const CUUID& file, int owner,
                  std::int64_t now, SLinkRepairs& repairs, std::vector<Notification>& notes, SessionId session,
@@ -149,16 +149,20 @@ bool RepairLinks(ITransaction& transaction, const EngineSql& sql, const FilePool
         if (removed != 0 && !sql.Run(transaction, kDeletes[i], {StoreValue::Uuid(file)}, error))
             return false;
     }
-    if (!repairs.Any())
-        return true;
     std::int64_t links = 0;
     bool found = false;
     if (!sql.ReadInt(transaction, "SELECT COUNT(*) FROM engine_links WHERE object = ?1", {StoreValue::Uuid(file)},
                      links, found, error))
         return false;
-    if (links == 0 && repairs.folderLinks != 0 &&
-        !Relink(transaction, sql, pool, file, owner, now, repairs.recoveredIn, notes, session, error))
-        return false;
+    // A file in no folder, whether its links led nowhere or are gone, is listed in the recovery
+    // folder: one folder link mended.
+    if (links == 0) {
+        if (!Relink(transaction, sql, pool, file, owner, now, repairs.recoveredIn, notes, session, error))
+            return false;
+        repairs.folderLinks = std::max<std::int64_t>(repairs.folderLinks, 1);
+    }
+    if (!repairs.Any())
+        return true;
     return sql.Run(transaction,
                    "UPDATE engine_objects SET link_count = (SELECT COUNT(*) FROM engine_links l WHERE l.object = ?1), "
                    "reference_count = (SELECT COUNT(*) FROM engine_references r WHERE r.object = ?1), "
