@@ -41,6 +41,7 @@ const std::vector<SServerDamageInfo>& ServerDamage::Table()
         {EServerDamage::checksumDiffersFromContent, "checksum differs from the content",
          "stored content that differs from the file's checksum", true},
         {EServerDamage::folderLinksRemoved, "folder links removed", "object without a folder link", true},
+        {EServerDamage::contentRemoved, "content removed", "file without content", true},
     };
     return table;
 }
@@ -78,6 +79,8 @@ bool ServerDamage::Apply(EServerDamage damage, const CUUID& target, const CUUID&
         return ChecksumDiffersFromContent(target);
     case EServerDamage::folderLinksRemoved:
         return FolderLinksRemoved(target);
+    case EServerDamage::contentRemoved:
+        return ContentRemoved(target);
     }
     m_failure = "no such damage";
     return false;
@@ -159,6 +162,13 @@ bool ServerDamage::FolderLinksRemoved(const CUUID& file)
     return Run({"UPDATE engine_objects SET link_count = 0 WHERE uuid = ?1 AND type NOT IN (1, 2)",
                 "DELETE FROM engine_links WHERE object = ?1"},
                file);
+}
+
+bool ServerDamage::ContentRemoved(const CUUID& file)
+{
+    return Run({"DELETE FROM engine_units WHERE object = ?1", "DELETE FROM engine_content WHERE object = ?1",
+                "DELETE FROM engine_unit_attributes WHERE object = ?1"},
+               file, CUUID(), 1);
 }
 
 bool ServerDamage::Run(const std::vector<const char*>& statements, const CUUID& first, const CUUID& second,

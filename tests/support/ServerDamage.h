@@ -35,6 +35,7 @@ enum class EServerDamage
     contentMissing,
     checksumDiffersFromContent,
     folderLinksRemoved,
+    contentRemoved,
 };
 
 // What a damage is and how the engine answers it: the start of the line CheckIntegrity reports
@@ -83,6 +84,8 @@ public:
     bool ChecksumDiffersFromContent(const CUUID& file);
     // Every folder link of the file goes: it lies in no folder.
     bool FolderLinksRemoved(const CUUID& file);
+    // The file's units and bytes go; its size and checksum stay.
+    bool ContentRemoved(const CUUID& file);
 
     // Why the last damage failed.
     const std::string& Failure() const noexcept { return m_failure; }

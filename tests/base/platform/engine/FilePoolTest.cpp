@@ -33,6 +33,7 @@ constexpr const char* kUserPassword = "user secret";
 constexpr std::uint16_t kImage = 49;
 constexpr std::uint16_t kGeom = 50;
 
+// A file made without content: empty, with the checksum of no content, unless it declares a size.
 NewFileRecord File(const std::string& name, std::uint16_t type = kImage, std::uint64_t size = 0,
                    std::vector<std::int16_t> keywords = {})
 {
@@ -40,6 +41,8 @@ NewFileRecord File(const std::string& name, std::uint16_t type = kImage, std::ui
     file.name = name;
     file.type = type;
     file.size = size;
+    if (size == 0)
+        file.checksum = CCRC64(1, 1);
     file.keywords = std::move(keywords);
     return file;
 }
@@ -145,14 +148,11 @@ protected:
         return uuid;
     }
 
-    CUUID AddFile(const CUUID& folder, const std::string& name, std::uint16_t type = kImage, std::uint64_t size = 7)
+    CUUID AddFile(const CUUID& folder, const std::string& name, std::uint16_t type = kImage, std::uint64_t size = 0)
     {
         std::vector<CUUID> uuids;
         DBERROR error;
-        NewFileRecord file;
-        file.name = name;
-        file.type = type;
-        file.size = size;
+        const NewFileRecord file = File(name, type, size);
         EXPECT_TRUE(m_engine->AddFiles(m_admin, folder, {file}, uuids, error)) << name << ": " << Describe(error);
         return uuids.empty() ? CUUID() : uuids.front();
     }
@@ -1157,7 +1157,9 @@ TEST_F(FilePoolTest, AddedFilesAreStoredWholeAcrossTheirRowGroups)
             EXPECT_EQ(DriftedCounts(), 0);
         }
     }
-    EXPECT_EQ(Faults(), std::vector<std::string>{});
+    // The files declare sizes without content; nothing else is found.
+    for (const std::string& fault : Faults())
+        EXPECT_EQ(fault.rfind("file without content: /data/", 0), 0u) << fault;
 }
 
 // A stream of files stored in one bulk call and the same files added one call each give the

@@ -340,6 +340,7 @@ TEST_F(ServerCopyTest, CopiesOfAServerBeingWrittenHoldWholeTransactions)
             for (int i = 0; i < kBatch; ++i) {
                 files[i].name = "f" + std::to_string(batch) + "-" + std::to_string(i) + ".png";
                 files[i].type = kImage;
+                files[i].checksum = CCRC64(1, 1); // empty
             }
             std::vector<CUUID> uuids;
             DBERROR failure;

@@ -109,6 +109,16 @@ protected:
     }
 };
 
+// Whether a fault of that kind names the object: by its UUID, after the path of its first
+// folder link when it has one.
+bool Names(const std::vector<std::string>& faults, const std::string& fault, const CUUID& object,
+           const std::string& path = {})
+{
+    const std::string uuid = object.ToString();
+    const std::string expected = fault + ": " + (path.empty() ? uuid : path + " " + uuid);
+    return std::find(faults.begin(), faults.end(), expected) != faults.end();
+}
+
 CCRC64 CrcOf(const std::string& text)
 {
     CCRC64 crc;
@@ -118,7 +128,7 @@ CCRC64 CrcOf(const std::string& text)
 
 TEST_F(ServerDamageTest, EveryDamageIsFoundAndRestoreRepairsItsOwn)
 {
-    ASSERT_EQ(ServerDamage::Table().size(), 12u);
+    ASSERT_EQ(ServerDamage::Table().size(), 13u);
     ServerDamage damage(kServer);
     for (const kez::test::SServerDamageInfo& info : ServerDamage::Table()) {
         SCOPED_TRACE(info.name);
@@ -130,9 +140,13 @@ TEST_F(ServerDamageTest, EveryDamageIsFoundAndRestoreRepairsItsOwn)
 
         ASSERT_TRUE(damage.Apply(info.damage, target, folder)) << damage.Failure();
         const std::vector<std::string> faults = Faults();
-        const std::string expected = std::string(info.fault) + ": " + target.ToString();
-        EXPECT_NE(std::find(faults.begin(), faults.end(), expected), faults.end())
-            << expected << " not among " << ::testing::PrintToString(faults);
+        // Content faults name the file by its path too.
+        const bool byPath = info.damage == EServerDamage::contentMissing ||
+                            info.damage == EServerDamage::checksumDiffersFromContent ||
+                            info.damage == EServerDamage::contentRemoved;
+        const std::string where = byPath ? "/data/" + std::string(info.name) + "/damaged.png" : "";
+        EXPECT_TRUE(Names(faults, info.fault, target, where))
+            << info.fault << " " << where << " not among " << ::testing::PrintToString(faults);
         // Nothing but the target is found damaged; a folder no longer listed as one is also out of
         // reach of the top level.
         for (const std::string& fault : faults) {
@@ -275,12 +289,10 @@ TEST_F(ServerDamageTest, CopiedContentCarriesTheChecksumOfItsBytes)
     EXPECT_EQ(Checksum(copy), stored);
     ASSERT_TRUE(m_engine->ReplaceFile(m_admin, copy, lost, error)) << Describe(error);
     EXPECT_EQ(Checksum(lost), stored);
-    const std::string fault = "stored content that does not add up to the file's size: ";
+    const std::string fault = "stored content that does not add up to the file's size";
     const std::vector<std::string> faults = Faults();
-    EXPECT_NE(std::find(faults.begin(), faults.end(), fault + lost.ToString()), faults.end())
-        << ::testing::PrintToString(faults);
-    EXPECT_NE(std::find(faults.begin(), faults.end(), fault + copy.ToString()), faults.end())
-        << ::testing::PrintToString(faults);
+    EXPECT_TRUE(Names(faults, fault, lost, "/data/lost.png")) << ::testing::PrintToString(faults);
+    EXPECT_TRUE(Names(faults, fault, copy, "/data/lost copy.png")) << ::testing::PrintToString(faults);
 
     // Copied from a file made without content, the target takes the source's stored sums.
     NewFileRecord empty;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
@@ -35,6 +36,25 @@ protected:
         ASSERT_TRUE(m_listener.OpenServerAny(kServer, "LOCALHOST", kPort)) << Describe(m_listener);
         ASSERT_TRUE(m_listener.Login("Administrator", kAdminPassword)) << Describe(m_listener);
         ASSERT_TRUE(m_db.GetEngineSession(m_engine, m_session));
+        // The tree's files hold content of their sizes, so that the server checks sound.
+        for (const auto& [file, size] : {std::pair{m_scene, 100u}, std::pair{m_image, 200u}})
+            ASSERT_NO_FATAL_FAILURE(Write(file, std::string(size, 'k')));
+    }
+
+    void Write(const CUUID& file, const std::string& bytes)
+    {
+        std::size_t position = 0;
+        CVDBConstants::DBERROR error;
+        ASSERT_TRUE(m_engine->WriteContent(
+            m_session, file,
+            [&](void* buffer, std::size_t size) -> long {
+                const std::size_t n = std::min(size, bytes.size() - position);
+                std::memcpy(buffer, bytes.data() + position, n);
+                position += n;
+                return static_cast<long>(n);
+            },
+            error))
+            << error.GetText();
     }
 
     std::vector<CUUID> AddFiles(const CUUID& folder, const std::vector<std::string>& names)
@@ -44,7 +64,7 @@ protected:
             kez::engine::NewFileRecord record;
             record.name = name;
             record.type = kTypeImage;
-            record.size = 10;
+            record.checksum = CCRC64(1, 1); // empty
             records.push_back(record);
         }
         std::vector<CUUID> made;

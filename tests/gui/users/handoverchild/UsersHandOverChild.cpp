@@ -80,8 +80,15 @@ TEST_F(UsersHandOverChild, DeletesUntilKilled)
     Report(std::string("root ") + root);
     Report("user " + std::to_string(paulId));
     for (std::size_t i = 0; i < count; ++i) {
-        const CUUID uuid = AddFile("scene-" + std::to_string(i));
+        // Empty files, whose server check the kill must leave sound.
+        kez::engine::NewFileRecord record;
+        record.name = "scene-" + std::to_string(i);
+        record.type = kTypeScene;
+        record.checksum = CCRC64(1, 1);
+        std::vector<CUUID> uuids;
         CVDBConstants::DBERROR error;
+        ASSERT_TRUE(engine->AddFiles(admin, folder, {record}, uuids, error)) << error.GetText();
+        const CUUID uuid = uuids.front();
         ASSERT_TRUE(engine->SetOwner(admin, uuid, paulId, error)) << error.GetText();
         Report("file " + uuid.ToString());
     }

@@ -365,11 +365,45 @@ bool EmbeddedServerEngine::CheckIntegrity(SessionId session, std::vector<std::st
     return true;
 }
 
+namespace {
+
+// The file by the path of its first folder link and its UUID; by the UUID alone when no path
+// leads to it.
+std::string NameFile(ITransaction& transaction, const FilePool& pool, const CUUID& uuid)
+{
+    std::string path;
+    bool found = false;
+    StoreError ignored;
+    if (pool.ReadPath(transaction, uuid, path, found, ignored) && found)
+        return path + " " + uuid.ToString();
+    return uuid.ToString();
+}
+
+} // namespace
+
 bool EmbeddedServerEngine::CheckStoredContent(ITransaction& transaction, std::vector<std::string>& faults,
                                               StoreError& storeError) const
 {
+    const FilePool pool(m_sql);
+    // A file that declares content (a size, or any checksum but that of no content) holds units
+    // of it; only an empty file has none.
+    std::vector<CUUID> empty;
+    {
+        std::unique_ptr<IStatement> s = m_sql.Query(
+            transaction,
+            "SELECT uuid FROM engine_objects o WHERE type NOT IN (1, 2) AND defect = 0 AND (size <> 0 OR crc_lo <> "
+            "1 OR crc_hi <> 1) AND NOT EXISTS (SELECT 1 FROM engine_units u WHERE u.object = o.uuid) ORDER BY uuid",
+            {}, storeError);
+        if (!s || !s->ForEachRow(storeError, [&](const IStatement& row) {
+                empty.push_back(EngineSql::Uuid(row, 0));
+                return true;
+            }))
+            return false;
+    }
+    for (const CUUID& uuid : empty)
+        faults.push_back("file without content: " + NameFile(transaction, pool, uuid));
     // Files whose content was written (they have units): the bytes stored must give the size and
-    // checksum the file carries. A file made without content has nothing to compare.
+    // checksum the file carries.
     std::vector<std::pair<CUUID, SStoredContent>> files;
     {
         std::unique_ptr<IStatement> s = m_sql.Query(
@@ -392,10 +426,12 @@ bool EmbeddedServerEngine::CheckStoredContent(ITransaction& transaction, std::ve
         if (!versions.ComputeCurrent(transaction, uuid, computed, storeError))
             return false;
         if (computed.size != stored.size)
-            faults.push_back("stored content that does not add up to the file's size: " + uuid.ToString());
+            faults.push_back("stored content that does not add up to the file's size: " +
+                             NameFile(transaction, pool, uuid));
         else if (!stored.checksum.IsNull() && stored.checksum != ContentStore::kNotVerifiable &&
                  computed.checksum != stored.checksum)
-            faults.push_back("stored content that differs from the file's checksum: " + uuid.ToString());
+            faults.push_back("stored content that differs from the file's checksum: " +
+                             NameFile(transaction, pool, uuid));
     }
     return true;
 }
@@ -443,7 +479,7 @@ bool EmbeddedServerEngine::ReadIntegrityFaults(SessionId session, std::vector<st
             {"reference to a missing object",
              "SELECT r.object FROM engine_references r WHERE NOT EXISTS (SELECT 1 FROM engine_objects o WHERE "
              "o.uuid = r.referenced)"},
-            // A file added without content is let be: only one whose content was written counts.
+            // Without units it is a file without content (CheckStoredContent).
             {"file marked corrupt: size 0 and no checksum",
              "SELECT uuid FROM engine_objects o WHERE type NOT IN (1, 2) AND size = 0 AND crc_lo = 0 AND crc_hi = 0 "
              "AND EXISTS (SELECT 1 FROM engine_units u WHERE u.object = o.uuid)"},
