@@ -551,6 +551,49 @@ TEST_F(QzServerTest, CheckReportsASoundServerAndEachFault)
     EXPECT_TRUE(Contains(run.err, "1 faults found in \"Demo\"")) << run.err;
 }
 
+// A synthetic tree holds empty files, which are sound; a file that declares a size or a
+// checksum without content is a fault, named by its path.
+TEST_F(QzServerTest, CheckNamesEachFileWithoutContentByItsPath)
+{
+    CreateDemo();
+    const std::string admin = std::string(kAdminPassword) + "\n";
+    SRun run = Run({"synth", "Demo", "--files", "25", "--per-folder", "10"}, admin);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    run = Run({"check", "Demo"}, admin);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+
+    std::vector<CUUID> files;
+    {
+        std::shared_ptr<IServerEngine> engine;
+        DBERROR error;
+        ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", "Demo", 19396, engine, error)) << error.GetText();
+        SessionId session = 0;
+        UserRecord user;
+        ASSERT_TRUE(engine->OpenSession({}, session, error) &&
+                    engine->Login(session, "Administrator", kAdminPassword, user, error))
+            << error.GetText();
+        CUUID data;
+        bool found = false;
+        ASSERT_TRUE(engine->FindChild(session, CUUID(), "data", -1, data, found, error) && found) << error.GetText();
+        NewFileRecord sized;
+        sized.name = "sized.png";
+        sized.type = 49;
+        sized.size = 5;
+        NewFileRecord summed;
+        summed.name = "summed.png";
+        summed.type = 49;
+        summed.checksum = CCRC64(7, 8);
+        ASSERT_TRUE(engine->AddFiles(session, data, {sized, summed}, files, error)) << error.GetText();
+        engine->CloseSession(session, true);
+    }
+    ASSERT_EQ(files.size(), 2u);
+    run = Run({"check", "Demo"}, admin);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.out, "file without content: /data/sized.png " + files[0].ToString() + "\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "file without content: /data/summed.png " + files[1].ToString() + "\n")) << run.out;
+    EXPECT_TRUE(Contains(run.err, "2 faults found in \"Demo\"")) << run.err;
+}
+
 // The copy passes the check, lists the same groups and users, and they log in with the same
 // passwords; the source is open in this process meanwhile.
 TEST_F(QzServerTest, CopyMakesASoundServerWithTheSameUsers)

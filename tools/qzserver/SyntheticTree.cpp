@@ -38,14 +38,12 @@ engine::NewFileRecord SyntheticTree::MakeFile(std::uint64_t index)
                   static_cast<int>(type.extensions.front().size()), type.extensions.front().data());
     file.name = name;
     file.type = type.id;
-    file.size = 1024 + (random >> 16) % (64ull << 20);
     file.created = kBaseTime + static_cast<std::int64_t>((random >> 20) % (365ll * 86400));
     file.modified = file.created + static_cast<std::int64_t>((random >> 40) % (30ll * 86400));
-    // Neither (0, 0), which marks a corrupt file, nor (1, 1), which means "not verifiable".
-    std::uint64_t checksum = Mix(random);
-    if (checksum == 0 || checksum == 0x0000000100000001ull)
-        checksum = 2;
-    file.checksum = CCRC64(checksum);
+    // Empty, as a file written without bytes is stored: size 0 and the checksum of no content. A
+    // size or checksum without stored content would make every file a fault of the server.
+    file.size = 0;
+    file.checksum = CCRC64(1, 1);
     return file;
 }
 

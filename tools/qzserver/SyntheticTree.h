@@ -9,9 +9,8 @@
 
 namespace kez::qzserver {
 
-// A large generated tree for benchmarks: one project at the top level holding folders of files
-// with plausible names, types, sizes, dates and checksums. The same arguments give the same
-// tree.
+// A large generated tree for benchmarks: one project at the top level holding folders of empty
+// files with plausible names, types and dates. The same arguments give the same tree.
 class SyntheticTree
 {
 public:
