@@ -15,7 +15,7 @@ CLANG_FORMAT := clang-format-$(CLANG_VERSION)
 CLANG_TIDY := clang-tidy-$(CLANG_VERSION)
 SOURCES_FIND := find src tests bench tools \( -name '*.h' -o -name '*.cpp' \) -print0
 
-.PHONY: all deps build run test test-nogui test-asan test-release fuzz bench format format-check tidy tidy-changed clean
+.PHONY: all deps build run test test-roads-full test-nogui test-asan test-release fuzz bench format format-check tidy tidy-changed clean
 
 all: build
 
@@ -32,6 +32,10 @@ run:
 
 test: build
 	ctest --preset debug
+
+# The roads at their full sizes (label roads-full), which the default run leaves out.
+test-roads-full: build
+	ctest --test-dir build/debug -L '^roads-full$$' --output-on-failure -j 4
 
 test-nogui: deps
 	cmake --preset nogui

@@ -17,11 +17,12 @@ namespace kez::test {
 
 // Logs in through the login dialog made at start-up, as a person would: the dialog shown
 // for the server, the password typed, Login pressed; returns once the login has ended.
-inline void LogInThroughTheDialog(const wchar_t* server, const wchar_t* user, const std::string& password, int port)
+inline void LogInThroughTheDialog(const wchar_t* server, const wchar_t* user, const std::string& password, int port,
+                                  const wchar_t* namingService = L"LOCALHOST")
 {
     CDlgLogin* dialog = CDlgLogin::GetLoginDialog();
     ASSERT_NE(dialog, nullptr);
-    dialog->ShowDialogFor(L"LOCALHOST", server, user, port);
+    dialog->ShowDialogFor(namingService, server, user, port);
     auto* edit = dynamic_cast<CEdit*>(dialog->GetDlgItem(CDlgLogin::IDC_EDT_PASSWORD));
     ASSERT_NE(edit, nullptr);
     edit->SetWindowText(kez::utils::FromUtf8(password).c_str());

@@ -1,0 +1,189 @@
+#include "roads/RoadWorld.h"
+
+#include "base/options/NamingServiceTrust.h"
+#include "base/platform/kezdbi/KezDbI.h"
+#include "support/TestEnvironment.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace kez::roads {
+
+namespace {
+
+// Whether host:port could be bound a moment ago.
+bool CanBind(const std::string& host, std::uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    ::inet_pton(AF_INET, host.c_str(), &address.sin_addr);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+} // namespace
+
+const char* WhereName(EWhere where)
+{
+    return where == EWhere::embedded ? "embedded" : "served";
+}
+
+RoadWorld::RoadWorld()
+{
+    m_dir = kez::test::TestEnvironment::MakeTempDir("road");
+    m_servedRoot = m_dir / "served-root";
+    std::filesystem::create_directories(m_servedRoot);
+    std::filesystem::permissions(m_servedRoot, std::filesystem::perms::owner_all);
+    m_adminPasswordFile = m_dir / "admin-password";
+    m_usersPasswordFile = m_dir / "users-password";
+    WritePrivateFile(m_adminPasswordFile, std::string(kAdminPassword) + "\n");
+    WritePrivateFile(m_usersPasswordFile, std::string(kUsersPassword) + "\n");
+    // The console's trust of the served naming service comes from its settings, as it reads
+    // them at start-up.
+    CKezDbI::SetNamingServiceTrust(&KezOptions::ReadNamingServiceCredentials);
+}
+
+RoadWorld::~RoadWorld()
+{
+    if (m_serve && m_serve->Signal(SIGTERM))
+        m_serve->Wait();
+}
+
+std::vector<std::string> RoadWorld::EnvironmentOf(EWhere where) const
+{
+    if (where == EWhere::served)
+        return {"KEZ_NAMING_ROOT=" + m_servedRoot.string()};
+    return {};
+}
+
+bool RoadWorld::StartServe(std::string& problem)
+{
+    if (m_serve)
+        return true;
+    // Consoles reach a naming service on its servers' port: each road takes a loopback address
+    // of its own for it, the first free one from a point chosen by its process id.
+    m_servedPort = kez::test::kPort;
+    for (int attempt = 0; attempt < 250; ++attempt) {
+        const std::string host = "127.0.0." + std::to_string(2 + (::getpid() + attempt) % 250);
+        if (!CanBind(host, m_servedPort))
+            continue;
+        m_servedHost = host;
+        m_certificate = m_dir / (host + ".pem");
+        const std::filesystem::path key = m_dir / (host + ".key");
+        const SToolRun cert = RunTool({KEZ_QZSERVER_BINARY, "cert", "--out-cert", m_certificate.string(), "--out-key",
+                                       key.string(), "--name", m_servedHost});
+        if (!cert.Ok()) {
+            problem = "qzserver cert: " + cert.Text();
+            return false;
+        }
+        // The console trusts the naming service through its setting, as an operator sets it.
+        std::string trustProblem;
+        if (!KezOptions::WriteNamingServiceTrust(m_servedHost, "ca:" + m_certificate.string(), trustProblem)) {
+            problem = "cannot set the trust of " + m_servedHost + ": " + trustProblem;
+            return false;
+        }
+        auto serve = std::make_unique<kez::test::PeerProcess>();
+        const std::vector<std::string> argv = {KEZ_QZSERVER_BINARY,
+                                               "serve",
+                                               "--root",
+                                               m_servedRoot.string(),
+                                               "--listen",
+                                               m_servedHost + ":" + std::to_string(m_servedPort),
+                                               "--cert",
+                                               m_certificate.string(),
+                                               "--key",
+                                               key.string()};
+        std::string line;
+        if (serve->Start(argv, EnvironmentOf(EWhere::served)) && serve->ReadLine(line, std::chrono::seconds(30)) &&
+            line.rfind("listening", 0) == 0) {
+            m_serve = std::move(serve);
+            return true;
+        }
+    }
+    problem = "qzserver serve found no free loopback address for port " + std::to_string(m_servedPort);
+    return false;
+}
+
+bool RoadWorld::Prepare(const std::string& server, EWhere where, SRoadServer& made, std::string& problem)
+{
+    made = {};
+    made.server = server;
+    made.where = where;
+    if (where == EWhere::embedded) {
+        made.namingService = "LOCALHOST";
+        made.port = kez::test::kPort;
+        return true;
+    }
+    if (!StartServe(problem))
+        return false;
+    made.namingService = m_servedHost;
+    made.port = m_servedPort;
+    return true;
+}
+
+bool RoadWorld::MakeDemo(const std::string& server, bool second, EWhere where, SRoadServer& made, std::string& problem)
+{
+    if (!Prepare(server, where, made, problem))
+        return false;
+    std::vector<std::string> arguments = {"demo",
+                                          server,
+                                          "--port",
+                                          std::to_string(made.port),
+                                          "--password-file",
+                                          m_adminPasswordFile.string(),
+                                          "--users-password-file",
+                                          m_usersPasswordFile.string()};
+    if (second)
+        arguments.push_back("--second");
+    const SToolRun run = Tool(made, arguments);
+    if (!run.Ok()) {
+        problem = "qzserver demo " + server + ": " + run.Text();
+        return false;
+    }
+    return true;
+}
+
+bool RoadWorld::MakeEmpty(const std::string& server, EWhere where, SRoadServer& made, std::string& problem)
+{
+    if (!Prepare(server, where, made, problem))
+        return false;
+    const SToolRun run = Tool(
+        made, {"create", server, "--port", std::to_string(made.port), "--password-file", m_adminPasswordFile.string()});
+    if (!run.Ok()) {
+        problem = "qzserver create " + server + ": " + run.Text();
+        return false;
+    }
+    return true;
+}
+
+SToolRun RoadWorld::Tool(const SRoadServer& server, const std::vector<std::string>& arguments,
+                         const std::string& input) const
+{
+    std::vector<std::string> argv = {KEZ_QZSERVER_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return RunTool(argv, input, EnvironmentOf(server.where));
+}
+
+SToolRun RoadWorld::Check(const SRoadServer& server) const
+{
+    return Tool(server, {"check", server.server, "--port", std::to_string(server.port), "--admin-password-file",
+                         m_adminPasswordFile.string()});
+}
+
+bool RoadWorld::Open(RoadSession& session, const SRoadServer& server, std::string& problem,
+                     const std::string& user) const
+{
+    return session.Open(server.namingService, server.server, server.port, user,
+                        user == "Administrator" ? kAdminPassword : kUsersPassword, problem);
+}
+
+} // namespace kez::roads
