@@ -1,5 +1,5 @@
-// The content of `qzserver demo`: what each file holds, what the scenes reference and what the
-// journal names. Each case makes its demos with
+// The content of `qzserver demo`: what each file holds, what the scenes reference, what the
+// journal names, and how the second demo differs from the first. Each case makes its demos with
 // the tool itself, in a naming root of its own.
 
 #include "base/platform/dbcommon/CRC64.h"
@@ -401,15 +401,97 @@ TEST_F(QzServerDemoTest, JournalEntriesNameTheServersUsersFilesAndFolders)
     EXPECT_EQ(users.size(), 7u);
 }
 
-// The demo gives the same files with the same content, whenever it is made.
-TEST_F(QzServerDemoTest, TheDemoGivesTheSameFilesAndContentEachTime)
+// The second demo has the users, the shared fonts and "Harbor Documentary" of the first; in
+// that project some files of the same name hold the same content, others other content, and
+// each demo has files the other lacks; the other projects are its own.
+TEST_F(QzServerDemoTest, SecondDemoSharesSomeNamesWithTheFirstAndDiffersInOthers)
 {
-    const std::vector<std::string> summaries = MakeDemos({{"FirstA", false}, {"FirstB", false}});
+    const std::vector<std::string> summaries = MakeDemos({{"First", false}, {"Second", true}});
+    ASSERT_NE(summaries[0].find("Created demo server \"First\""), std::string::npos) << summaries[0];
+    ASSERT_NE(summaries[1].find("Created demo server \"Second\""), std::string::npos) << summaries[1];
+    const auto first = Holdings("First");
+    const auto second = Holdings("Second");
+
+    struct SCount
+    {
+        int onlyFirst = 0;
+        int onlySecond = 0;
+        int same = 0;
+        int differ = 0;
+    };
+    std::map<std::string, SCount> byProject;
+    const auto project = [](const std::string& path) { return path.substr(0, path.find('/', 1)); };
+    for (const auto& [path, held] : first) {
+        const auto other = second.find(path);
+        SCount& count = byProject[project(path)];
+        if (other == second.end())
+            ++count.onlyFirst;
+        else
+            ++(other->second == held ? count.same : count.differ);
+    }
+    for (const auto& [path, held] : second) {
+        if (first.count(path) == 0)
+            ++byProject[project(path)].onlySecond;
+    }
+    struct SCase
+    {
+        const char* project;
+        bool onlyFirst, onlySecond, same, differ;
+    };
+    const SCase cases[] = {
+        {"/data", false, false, true, false},
+        {"/Harbor Documentary", true, true, true, true},
+        {"/Aurora Commercial", true, false, false, false},
+        {"/Northwind Trailer", true, false, false, false},
+        {"/Lighthouse Series", false, true, false, false},
+        {"/Summit Feature", false, true, false, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.project);
+        const SCount& count = byProject[c.project];
+        EXPECT_EQ(count.onlyFirst > 0, c.onlyFirst);
+        EXPECT_EQ(count.onlySecond > 0, c.onlySecond);
+        EXPECT_EQ(count.same > 0, c.same);
+        EXPECT_EQ(count.differ > 0, c.differ);
+    }
+    EXPECT_EQ(byProject.size(), std::size(cases));
+    // The same textures under the same names, scenes of other content under the same names.
+    const std::string texture = "/Harbor Documentary/Images/Textures/tex_wood_oak_albedo_32.png";
+    ASSERT_TRUE(first.count(texture) && second.count(texture));
+    EXPECT_EQ(first.at(texture), second.at(texture));
+    const std::string scene = "/Harbor Documentary/Scenes/Shot_010/sh010_layout_v001.scn";
+    ASSERT_TRUE(first.count(scene) && second.count(scene));
+    EXPECT_NE(first.at(scene), second.at(scene));
+
+    // The same users log in to both.
+    for (const char* server : {"First", "Second"}) {
+        SessionId session = 0;
+        IServerEngine& engine = Open(server, session);
+        std::vector<UserRecord> users;
+        DBERROR error;
+        ASSERT_TRUE(engine.GetUsers(session, users, error));
+        std::set<std::string> names;
+        for (const UserRecord& user : users)
+            names.insert(user.name);
+        EXPECT_EQ(names, (std::set<std::string>{"Administrator", "anna", "ben", "carla", "dmitri", "eve", "farid"}))
+            << server;
+    }
+}
+
+// The same variant gives the same files with the same content, whenever it is made.
+TEST_F(QzServerDemoTest, TheSameVariantGivesTheSameFilesAndContent)
+{
+    const std::vector<std::string> summaries =
+        MakeDemos({{"FirstA", false}, {"FirstB", false}, {"SecondA", true}, {"SecondB", true}});
     for (const std::string& summary : summaries)
         ASSERT_FALSE(summary.empty());
-    const auto holdings = Holdings("FirstA");
-    EXPECT_GE(holdings.size(), 2000u);
-    EXPECT_EQ(Holdings("FirstB"), holdings);
+    for (const char* variant : {"First", "Second"}) {
+        SCOPED_TRACE(variant);
+        const auto holdings = Holdings(std::string(variant) + "A");
+        EXPECT_GE(holdings.size(), 2000u);
+        EXPECT_EQ(Holdings(std::string(variant) + "B"), holdings);
+    }
+    EXPECT_NE(Holdings("FirstA"), Holdings("SecondA"));
 }
 
 } // namespace

@@ -55,6 +55,13 @@ struct SProject
 const SProject kProjects[] = {{"Aurora Commercial", "ben", 0xD3A0},
                               {"Harbor Documentary", "carla", 0xD3A1},
                               {"Northwind Trailer", "anna", 0xD3A2}};
+// The second demo: "Harbor Documentary" again, drawn anew (other shots and versions, scenes of
+// other content under the same names, the same textures, plates and clips where the names
+// agree), and two projects of its own.
+const SProject kSecondProjects[] = {{"Harbor Documentary", "carla", 0xD3B1},
+                                    {"Lighthouse Series", "ben", 0xD3B3},
+                                    {"Summit Feature", "dmitri", 0xD3B4}};
+
 const char* const kTextureMaterials[] = {"wood_oak",     "wood_walnut", "brick_red",    "concrete", "asphalt",
                                          "marble_white", "rust",        "fabric_denim", "leather",  "grass"};
 const std::uint8_t kTextureColours[][3] = {{176, 122, 68}, {94, 62, 40},    {168, 58, 44}, {150, 150, 146},
@@ -183,9 +190,10 @@ public:
         return true;
     }
 
-    bool Projects()
+    bool Projects(DemoServer::EVariant variant)
     {
-        for (const SProject& each : kProjects) {
+        const auto& projects = variant == DemoServer::EVariant::second ? kSecondProjects : kProjects;
+        for (const SProject& each : projects) {
             Sequence random(each.seed);
             SFolder project;
             if (!Container(SFolder{CUUID(), ""}, each.name, 2, project) ||
@@ -712,18 +720,18 @@ DemoServer::EMark DemoServer::ReadMark(const std::filesystem::path& serverFolder
 }
 
 bool DemoServer::Fill(engine::IServerEngine& engine, engine::SessionId session, const std::string& usersPassword,
-                      SSummary& summary, std::string& step, CVDBConstants::DBERROR& error)
+                      SSummary& summary, std::string& step, CVDBConstants::DBERROR& error, EVariant variant)
 {
     return Fill(
-        engine, session, [&usersPassword](const std::string&) { return usersPassword; }, summary, step, error);
+        engine, session, [&usersPassword](const std::string&) { return usersPassword; }, summary, step, error, variant);
 }
 
 bool DemoServer::Fill(engine::IServerEngine& engine, engine::SessionId session, const PasswordFor& passwordFor,
-                      SSummary& summary, std::string& step, CVDBConstants::DBERROR& error)
+                      SSummary& summary, std::string& step, CVDBConstants::DBERROR& error, EVariant variant)
 {
     summary = {};
     Builder builder(engine, session, summary, step, error);
-    return builder.Directory(passwordFor) && builder.Projects() && builder.Journal() && builder.AddOns() &&
+    return builder.Directory(passwordFor) && builder.Projects(variant) && builder.Journal() && builder.AddOns() &&
            builder.VRStudioSetups();
 }
 

@@ -18,7 +18,7 @@ namespace kez::qzserver {
 // image importer decodes, scenes that name and reference the pictures, materials and fonts they
 // use), shared fonts in "/data", add-on templates with values on the shots and clips, and a
 // journal that names the server's users, files and folders. Each project and all in it belongs
-// to a demo user, so that the user's group writes it. Every demo gets the same content.
+// to a demo user, so that the user's group writes it. The same variant gives the same content.
 class DemoServer
 {
 public:
@@ -33,6 +33,15 @@ public:
         int addonTemplates = 0;
         int addons = 0;
         int vrStudioSetups = 0;
+    };
+
+    // The second demo shares the users, the shared fonts and one project by name with the first,
+    // in part with the same content, and has projects of its own: a copy between the two meets
+    // both new and taken names.
+    enum class EVariant
+    {
+        first,
+        second,
     };
 
     // The password a demo user gets, by user name.
@@ -58,9 +67,11 @@ public:
     // passwordFor gives for the user). On failure step names what could not be made; what was
     // made before stays.
     static bool Fill(engine::IServerEngine& engine, engine::SessionId session, const std::string& usersPassword,
-                     SSummary& summary, std::string& step, CVDBConstants::DBERROR& error);
+                     SSummary& summary, std::string& step, CVDBConstants::DBERROR& error,
+                     EVariant variant = EVariant::first);
     static bool Fill(engine::IServerEngine& engine, engine::SessionId session, const PasswordFor& passwordFor,
-                     SSummary& summary, std::string& step, CVDBConstants::DBERROR& error);
+                     SSummary& summary, std::string& step, CVDBConstants::DBERROR& error,
+                     EVariant variant = EVariant::first);
 };
 
 } // namespace kez::qzserver

@@ -53,6 +53,7 @@ const CommandLine::SOption kLimit{"limit", true};
 const CommandLine::SOption kInto{"into", true};
 const CommandLine::SOption kNewPasswordFile{"new-password-file", true};
 const CommandLine::SOption kRedo{"redo", false};
+const CommandLine::SOption kSecond{"second", false};
 const CommandLine::SOption kYes{"yes", false};
 const CommandLine::SOption kTargetNaming{"target-naming", true};
 // Where a new server keeps its data: "pg:ENTRY" for the PostgreSQL database of an entry of
@@ -138,14 +139,18 @@ void ServerTool::PrintHelp(std::ostream& out)
            "  functions\n"
            "      Prints the kinds of server calls the monitoring counts, one \"id#name\" line\n"
            "      each, ended by CR LF: the console's \"Functions.txt\".\n"
-           "  demo <server> [--password-file FILE] [--users-password-file FILE] [--redo]\n"
-           "       [--naming HOST] [--port N]\n"
-           "  demo <server> --new-password-file FILE [--redo] [--naming HOST] [--port N]\n"
+           "  demo <server> [--password-file FILE] [--users-password-file FILE] [--second]\n"
+           "       [--redo] [--naming HOST] [--port N]\n"
+           "  demo <server> --new-password-file FILE [--second] [--redo] [--naming HOST]\n"
+           "       [--port N]\n"
            "      Makes a new server filled with demo content: groups and users, keywords, three\n"
            "      projects with scenes, images, geometries, fonts, materials, audio and video\n"
            "      clips, and shared fonts in /data, every file with content of a few kilobytes\n"
            "      (PNG, TGA and JPEG pictures, scenes that reference the pictures, materials\n"
-           "      and fonts they use). Asks the Administrator's password, then the password\n"
+           "      and fonts they use). --second makes the second demo: the same users and\n"
+           "      shared fonts, \"Harbor Documentary\" again with partly other files and\n"
+           "      content, and two projects of its own, so a copy between the two meets both\n"
+           "      new and taken names. Asks the Administrator's password, then the password\n"
            "      all demo users get; with --new-password-file, makes a random password for\n"
            "      each of them and writes \"user: password\" lines into FILE, a new file\n"
            "      (never an existing one) readable by you alone. A demo whose filling did not\n"
@@ -618,7 +623,7 @@ int ServerTool::Demo(const std::vector<std::string>& words)
     engine::ServerConnector::SCreateRequest request;
     int exitCode = kExitOk;
     const std::vector<CommandLine::SOption> allowed{kNaming,          kPort, kPasswordFile, kUsersPasswordFile,
-                                                    kNewPasswordFile, kRedo};
+                                                    kNewPasswordFile, kRedo, kSecond};
     if (!ParseWords("demo", words, allowed, 1, line, exitCode))
         return exitCode;
     const std::optional<std::string> newPasswordFile = line.Option(kNewPasswordFile.name);
@@ -687,7 +692,9 @@ int ServerTool::Demo(const std::vector<std::string>& words)
     DemoServer::SSummary summary;
     std::string step;
     const auto passwordFor = [&passwords](const std::string& user) { return passwords[user]; };
-    if (!DemoServer::Fill(*engine, session, passwordFor, summary, step, error))
+    const DemoServer::EVariant variant =
+        line.Has(kSecond.name) ? DemoServer::EVariant::second : DemoServer::EVariant::first;
+    if (!DemoServer::Fill(*engine, session, passwordFor, summary, step, error, variant))
         return Failure(unfinished + "filling it failed while " + step + redoHint, error);
     std::filesystem::path folder;
     if (!engine::NamingService::ResolveServer(target.namingService, target.server, folder, error) ||
