@@ -7,9 +7,11 @@
 #include "base/abstractdata/RowFiles.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/actionlog/PreparationDialogs.h"
+#include "gui/actionlog/ServerCopyDialogsFake.h"
 #include "gui/actionlog/ServerCopyOptions.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/StatusBarCtrl.h"
+#include "support/ServerDamage.h"
 
 #include <set>
 
@@ -177,6 +179,51 @@ TEST_F(SDRemoteFilesActions, DdcBetweenServersPreparesTheCopyFromThisSide)
     CVDBConstants::DBERROR error;
     ASSERT_TRUE(Engine("FilesRight").FindChild(sessions["FilesRight"], folder, "c.scn", -1, found, exists, error));
     EXPECT_FALSE(exists) << "nothing is copied without the copy's confirmation";
+}
+
+// The copy rebuilds the original structure on the other side; a file whose content does not
+// give its checksum is refused there, and the folders made for it go again.
+TEST_F(SDRemoteFilesActions, AFailedDdcLeavesNothingOnTheOtherSide)
+{
+    kez::engine::IServerEngine& engine = Engine("FilesLeft");
+    const kez::engine::SessionId session = sessions["FilesLeft"];
+    CVDBConstants::DBERROR error;
+    CUUID project;
+    CUUID sub;
+    ASSERT_TRUE(engine.AddContainer(session, CUUID(), "Q", 2, project, error)) << error.GetText();
+    ASSERT_TRUE(engine.AddContainer(session, project, "H", 1, sub, error)) << error.GetText();
+    uuids["h.scn"] = AddFile("FilesLeft", sub, "h.scn");
+    kez::test::ServerDamage damage("FilesLeft");
+    ASSERT_TRUE(damage.ChecksumDiffersFromContent(uuids["h.scn"])) << damage.Failure();
+    ASSERT_TRUE(Diff());
+    ASSERT_GE(IndexOf("h.scn"), 0);
+
+    kez::actionlog::test::CServerCopyDialogsFake preparation;
+    preparation.analyse = [](std::vector<CRowFiles*>&, SServerCopyOptions& options) {
+        options.structureMode = CVDBConstants::eServerCopyRebuildOriginalStructure;
+    };
+    kez::actionlog::IPreparationDialogs* previous = kez::actionlog::SetPreparationDialogs(&preparation);
+    Select({"h.scn"});
+    View(true).OnCommandDDCLcDiff();
+    std::vector<CDlgActionLog*> logs;
+    const bool opened = RunLoopUntil([&] {
+        logs = OpenLogs("CActionLogWorkerCopyEtcRowFiles");
+        return !logs.empty() && logs.front()->GetEntryCount() == 1;
+    });
+    kez::actionlog::SetPreparationDialogs(previous);
+    ASSERT_TRUE(opened);
+    CDlgActionLog& log = *logs.front();
+    log.OnAction();
+    ASSERT_TRUE(RunLoopUntil([&] { return !log.IsRunning() && log.GetCancelButton().IsWindowEnabled(); }, 15000));
+    const std::wstring info = log.GetEntryAt(0)->GetText(CDlgActionLog::eColInfo);
+    EXPECT_EQ(info.rfind(L"Deploy Direct Copy NOT successful! (Reason: ", 0), 0u) << kez::utils::WideToUtf8(info);
+    EXPECT_NE(info.find(L"; the 2 objects copied before were removed again)"), std::wstring::npos)
+        << kez::utils::WideToUtf8(info);
+    CloseLogs("CActionLogWorkerCopyEtcRowFiles");
+    CUUID found;
+    bool exists = true;
+    ASSERT_TRUE(Engine("FilesRight").FindChild(sessions["FilesRight"], CUUID(), "Q", -1, found, exists, error));
+    EXPECT_FALSE(exists) << "no folder is left for the file that was not copied";
 }
 
 TEST_F(SDRemoteFilesActions, VerifyRestoreOpensTheRestoreWindow)
