@@ -14,12 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -174,7 +177,9 @@ TEST(QzAgentConfigFileTest, ReReadTakesAGoodFileAndKeepsTheLastGoodOne)
     AgentProcess::WriteFile(agent.Config(), "$TOKEN_FILE_VERSION$=\"1\"\n$DataDirectory$=\"/srv/agent\"\n"
                                             "$BufferMultiplier$=\"-3\"\n");
     ASSERT_TRUE(agent.Process().Signal(SIGHUP));
-    ASSERT_TRUE(agent.WaitLogged("configuration: re-read failed (5), the last good one stays"));
+    ASSERT_TRUE(agent.WaitLogged("configuration: re-read failed: \"" + agent.Config().string() +
+                                 "\" holds a value that does not read, is larger than 4 MiB or cannot be read to "
+                                 "its end; the last good one stays"));
     const auto kept = AskConfiguration(console);
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->bufferMultiplier, 20u);
@@ -262,4 +267,84 @@ TEST(QzAgentConfigFileTest, TheSearchAnswerTellsThePartnershipAndWhetherTheAgent
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->shortValue3, 0);
     EXPECT_EQ(busy.Stop(), 0);
+}
+
+TEST(QzAgentConfigFileTest, AMissingFileIsWrittenWithTheDefaultsAndTheAgentSaysWhere)
+{
+    AgentProcess agent;
+    std::filesystem::remove(agent.Config());
+    AgentConnection console;
+    ASSERT_TRUE(agent.StartAndOpen(console));
+    const std::string said = agent.ErrorText();
+    EXPECT_EQ(said, "qzagent: no configuration file; wrote the default one to \"" + agent.Config().string() + "\"\n");
+    const SFileContent written = ReadFile(agent);
+    ASSERT_EQ(written.read, 0);
+    EXPECT_EQ(written.config.portTCP, SDeployAgentConfiguration().portTCP);
+    EXPECT_EQ(written.servers, std::vector<SDeployAgentServer>());
+    EXPECT_EQ(Mode(agent.Config()), 0400u);
+    // A file that names no data directory keeps the agent's data beside it.
+    const auto config = AskConfiguration(console);
+    ASSERT_TRUE(config.has_value());
+    EXPECT_EQ(config->dataDirectory, kez::utils::FromUtf8(agent.Folder().string()));
+    EXPECT_EQ(agent.Stop(), 0);
+
+    // The next start reads the file written and says nothing about it.
+    ASSERT_TRUE(agent.Start());
+    EXPECT_EQ(agent.ErrorText(), "");
+    EXPECT_EQ(agent.Stop(), 0);
+}
+
+TEST(QzAgentConfigFileTest, AFileThatDoesNotReadIsRefusedWithItsNameAndItsFault)
+{
+    struct SCase
+    {
+        const char* what;
+        std::function<std::filesystem::path(AgentProcess&)> prepare;
+        std::string fault;
+    };
+    const auto written = [](const std::string& text) {
+        return [text](AgentProcess& agent) {
+            AgentProcess::WriteFile(agent.Config(), text);
+            return agent.Config();
+        };
+    };
+    std::vector<SCase> cases = {
+        {"empty", written(""), "is empty"},
+        {"a folder",
+         [](AgentProcess& agent) {
+             std::filesystem::remove(agent.Config());
+             std::filesystem::create_directory(agent.Config());
+             return agent.Config();
+         },
+         "is a folder, not a file"},
+        {"without version", written("$DataDirectory$=\"/srv/agent\"\n"), "has no $TOKEN_FILE_VERSION$ line"},
+        {"of another version", written("$TOKEN_FILE_VERSION$=\"2\"\n"), "is not of version 1"},
+        {"a value that does not read", written("$TOKEN_FILE_VERSION$=\"1\"\n$BufferMultiplier$=\"-3\"\n"),
+         "holds a value that does not read"},
+        {"in a folder that is not there",
+         [](AgentProcess& agent) { return agent.Folder() / "missing" / "DeployAgentConfig.cfg"; },
+         "the default one cannot be written to"},
+    };
+    // The superuser opens every file.
+    if (::geteuid() != 0)
+        cases.push_back({"unreadable",
+                         [](AgentProcess& agent) {
+                             ::chmod(agent.Config().c_str(), 0);
+                             return agent.Config();
+                         },
+                         "cannot be opened: Permission denied"});
+    for (const SCase& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        AgentProcess agent;
+        const std::filesystem::path config = entry.prepare(agent);
+        std::vector<std::string> arguments = agent.Arguments();
+        arguments[1] = config.string();
+        EXPECT_EQ(agent.RunToEnd(arguments), 2);
+        const std::string said = agent.ErrorText();
+        EXPECT_NE(said.find("\"" + config.string() + "\""), std::string::npos) << said;
+        EXPECT_NE(said.find(entry.fault), std::string::npos) << said;
+        // A sentence, never a bare result number.
+        EXPECT_FALSE(std::regex_search(said, std::regex("\\(\\d+\\)"))) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
 }

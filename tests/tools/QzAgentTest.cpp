@@ -68,10 +68,10 @@ TEST(QzAgentTest, RefusesBadStartsWithTheReason)
          [](AgentProcess& agent) { AgentProcess::WriteFile(agent.Credentials(), "trust ns1 sha256:zz\n", 0600); },
          {},
          "line 1: a trust entry is"},
-        {"no configuration",
-         [](AgentProcess& agent) { std::filesystem::remove(agent.Config()); },
+        {"an empty configuration",
+         [](AgentProcess& agent) { AgentProcess::WriteFile(agent.Config(), ""); },
          {},
-         "cannot read the configuration"},
+         "cannot read the configuration: "},
         {"an unknown fault rule", [](AgentProcess&) {}, {"--faults", "205=explode"}, "unknown reply: explode"},
         {"an unknown option", [](AgentProcess&) {}, {"--colour", "red"}, "unknown option --colour"},
     };

@@ -3,7 +3,12 @@
 #include "base/deploy/config/VDeployAgentConfigFile.h"
 #include "base/utilities/TextConversion.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace kez::qzagent {
 
@@ -47,9 +52,13 @@ int CAgentConfigStore::Write(const SAgentConfigFileContent& content, std::string
         problem = "a value the file cannot hold";
         return CTokenFileUtility::eWriteInvalidValue;
     }
+    errno = 0;
     const int result = file.Write();
     if (result != CTokenFileUtility::eWriteOk) {
-        problem = "writing failed";
+        const int error = errno;
+        problem = result == CTokenFileUtility::eWriteCannotOpen ? "the file cannot be made" : "writing failed";
+        if (error != 0)
+            problem += std::string(": ") + std::strerror(error);
         return result;
     }
     if (::chmod(ToUtf8(m_path).c_str(), kWrittenConfigMode) != 0) {
@@ -57,6 +66,44 @@ int CAgentConfigStore::Write(const SAgentConfigFileContent& content, std::string
         return CTokenFileUtility::eWriteFailed;
     }
     return result;
+}
+
+bool CAgentConfigStore::IsMissing() const
+{
+    struct stat status = {};
+    return ::lstat(ToUtf8(m_path).c_str(), &status) != 0 && errno == ENOENT;
+}
+
+std::string CAgentConfigStore::DescribeReadFault(int result) const
+{
+    switch (result) {
+    case CTokenFileUtility::eReadCannotOpen: {
+        struct stat status = {};
+        const std::string path = ToUtf8(m_path);
+        if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+            return "is a folder, not a file";
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd >= 0) {
+            ::close(fd);
+            return "cannot be opened";
+        }
+        return std::string("cannot be opened: ") + std::strerror(errno);
+    }
+    case CTokenFileUtility::eReadTooManyOpenFiles:
+        return "cannot be opened: too many files are open";
+    case CTokenFileUtility::eReadNoLength:
+        return "has a length that cannot be read";
+    case CTokenFileUtility::eReadEmpty:
+        return "is empty";
+    case CTokenFileUtility::eReadFailedOrInvalidValue:
+        return "holds a value that does not read, is larger than 4 MiB or cannot be read to its end";
+    case CTokenFileUtility::eReadNoVersion:
+        return "has no $TOKEN_FILE_VERSION$ line";
+    case CTokenFileUtility::eReadWrongVersion:
+        return "is not of version 1 ($TOKEN_FILE_VERSION$)";
+    default:
+        return "does not read";
+    }
 }
 
 } // namespace kez::qzagent

@@ -31,6 +31,11 @@ public:
     // Writes the content; the token file utility's write result (0 on success), and problem.
     int Write(const SAgentConfigFileContent& content, std::string& problem);
 
+    // Whether nothing stands at the path (a file that cannot be examined is not missing).
+    bool IsMissing() const;
+    // What a failed read found, as the end of a sentence about the file ("is empty", ...).
+    std::string DescribeReadFault(int result) const;
+
     const std::wstring& Path() const { return m_path; }
 
 private:

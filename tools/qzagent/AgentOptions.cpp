@@ -23,6 +23,7 @@ const char* AgentUsage()
            "               [--demo-tasks N] [--task-poll MS]\n"
            "A deploy agent: answers the agent search on its UDP port and the console's commands on its TCP\n"
            "port. The ports default to PortTCP and PortUDP of the configuration file; 0 takes a free one.\n"
+           "A configuration file that is not there is written with the defaults, and the agent says where.\n"
            "Each change a console makes is written to the configuration file (mode 0400); SIGHUP reads\n"
            "it again, and a file that does not read leaves the settings as they are.\n"
            "The credentials file (mode 0600) holds per line\n"

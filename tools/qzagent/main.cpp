@@ -59,7 +59,8 @@ void RereadConfigurations(kez::qzagent::CAgentConfigStore& store, kez::qzagent::
             return;
         kez::qzagent::SAgentConfigFileContent content;
         if (const int read = store.Read(content); read != CTokenFileUtility::eReadOk) {
-            log.Line("configuration: re-read failed (" + std::to_string(read) + "), the last good one stays");
+            log.Line("configuration: re-read failed: \"" + kez::utils::ToUtf8(store.Path()) + "\" " +
+                     store.DescribeReadFault(read) + "; the last good one stays");
             continue;
         }
         state.ReplaceConfiguration(content);
@@ -97,8 +98,17 @@ int main(int argc, char** argv)
     CAgentConfigStore store(kez::utils::FromUtf8(configPath.string()),
                             kez::utils::FromUtf8(configPath.parent_path().string()));
     SAgentConfigFileContent content;
+    if (store.IsMissing()) {
+        if (store.Write(content, problem) != CTokenFileUtility::eWriteOk) {
+            std::cerr << "qzagent: no configuration file, and the default one cannot be written to \""
+                      << configPath.string() << "\": " << problem << '\n';
+            return 2;
+        }
+        std::cerr << "qzagent: no configuration file; wrote the default one to \"" << configPath.string() << "\"\n";
+    }
     if (const int read = store.Read(content); read != CTokenFileUtility::eReadOk) {
-        std::cerr << "qzagent: cannot read the configuration \"" << options.config << "\" (" << read << ")\n";
+        std::cerr << "qzagent: cannot read the configuration: \"" << configPath.string() << "\" "
+                  << store.DescribeReadFault(read) << '\n';
         return 2;
     }
     const SDeployAgentConfiguration& config = content.config;
