@@ -43,7 +43,7 @@ protected:
         for (std::size_t i = 0; i < count; ++i) {
             records[i].name = "file" + std::to_string(i) + ".scn";
             records[i].type = kTypeScene;
-            records[i].size = 10;
+            records[i].checksum = CCRC64(1, 1); // empty, which the server check finds sound
         }
         CVDBConstants::DBERROR error;
         std::vector<CUUID> uuids;
