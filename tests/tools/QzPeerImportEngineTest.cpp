@@ -268,6 +268,11 @@ protected:
         };
         const std::vector<fs::path> files = kez::test::MakeDataFolder(m_data, entries);
         ASSERT_EQ(files.size(), entries.size());
+        // A base font (kind 10) and a scene of titles set in it.
+        fs::create_directories(m_data / "basefont");
+        ASSERT_TRUE(kez::test::WriteBytes(m_data / "basefont/serif.vorn", kez::test::MakeVornObject(10, {}, 45)));
+        ASSERT_TRUE(
+            kez::test::WriteBytes(m_data / "scene/titles.vorn", kez::test::MakeVornObject(6, {"basefont*serif"}, 15)));
         std::ofstream(m_data / "image/text.vorn") << "no 2.x file";
         // A file that opening could block on, and one that a reference leaving the data folder
         // would name.
@@ -412,6 +417,9 @@ TEST_F(QzPeerImportEngineDatabaseTest, AnalysisListsEveryReferencedFileWithItsLe
         {"scene/loop/a",
          true,
          {Line("image/wood", 0, 'I'), Line("scene/loop/b", 1, 'S'), Line("scene/loop/a", 2, 'S')}},
+        // A base font is a font.
+        {"scene/titles", true, {Line("basefont/serif", 0, 'F'), Line("scene/titles", 1, 'S')}},
+        {"basefont/serif", true, {Line("basefont/serif", 0, 'F')}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + (c.references ? " with references" : ""));
@@ -445,6 +453,8 @@ TEST_F(QzPeerImportEngineDatabaseTest, ImportWritesTheObjectBelowTheTargetFolder
         {"image/Mixed/Case", "0 1 0", "/Kez_2x/run/image/mixed/case", 49},
         {"image/Keep/Case", "0 0 0", "/Kez_2x/run/image/Keep/Case", 49},
         {"scene/world", "0 0 0", "/Kez_2x/run/scene/world", 48},
+        {"basefont/serif", "0 0 0", "/Kez_2x/run/basefont/serif", 148},
+        {"scene/titles", "0 0 1", "/Kez_2x/run/scene/titles", 48},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + " " + c.flags);

@@ -75,6 +75,7 @@ char TypeCharOfKind(std::uint8_t kind)
     case obFile::kKindMaterial:
         return wire::kTypeMaterial;
     case obFile::kKindFont:
+    case obFile::kKindBaseFont:
         return wire::kTypeFont;
     case obFile::kKindGeom:
         return wire::kTypeGeometry;
@@ -94,6 +95,8 @@ const char* TypeFolderOfKind(std::uint8_t kind)
         return "material";
     case obFile::kKindFont:
         return "font";
+    case obFile::kKindBaseFont:
+        return "basefont";
     case obFile::kKindGeom:
         return "geom";
     case obFile::kKindScene:
@@ -105,7 +108,7 @@ const char* TypeFolderOfKind(std::uint8_t kind)
 
 std::uint16_t ObjectTypeOfKind(std::uint8_t kind)
 {
-    // The server's types MATERIAL, SCENE, IMAGE, GEOM and FONT.
+    // The server's types MATERIAL, SCENE, IMAGE, GEOM, FONT and BASE_FONT.
     switch (kind) {
     case obFile::kKindMaterial:
         return 47;
@@ -117,6 +120,8 @@ std::uint16_t ObjectTypeOfKind(std::uint8_t kind)
         return 50;
     case obFile::kKindFont:
         return 51;
+    case obFile::kKindBaseFont:
+        return 148;
     default:
         return 0;
     }
