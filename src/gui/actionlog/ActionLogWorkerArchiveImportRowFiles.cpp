@@ -281,15 +281,23 @@ bool CActionLogWorkerArchiveImportRowFiles::ProcessItem(CDlgActionLog* window, C
     CVArchiveDB* db = archive->EditableDB();
     if (!db)
         return fail(kInfoFailed, kErrorUnexpected);
+    // A stored root the server lacks must not leave the objects wherever the session's root
+    // happened to be.
+    const auto rootRefused = [&](const std::string& root) {
+        return fail(kInfoFailed, CKezDbServerBase::GetErrorCodeAsString(db->GetLastErrorDetail()) + L" " +
+                                     kez::utils::FromUtf8(db->GetLastErrorStr()) + L": nothing was restored into '" +
+                                     kez::utils::FromUtf8(root) + L"'");
+    };
     const std::string storedRoot = archive->GetRoot();
-    db->SetRoot(storedRoot.empty() ? kDefaultRoot : storedRoot.c_str());
+    const std::string root = storedRoot.empty() ? kDefaultRoot : storedRoot;
+    // Without a target folder the entry lands below the root.
+    if (!db->SetRoot(root.c_str()) && targetPath.empty())
+        return rootRefused(root);
     archive->SetSpecialFolder(CVDBArchive::eSpecialFolderLostAndFound, archive->DB()->GetRoot());
     if (m_Options.m_nImportMode == COptionsArchivesImport::g_nImportModeRebuildOriginalStructure) {
-        // The archive's own paths: a stored root the server lacks must not leave the
-        // objects wherever the session's root happened to be.
+        // The archive's own paths.
         if (!db->SetRoot(archive->GetRoot().c_str()))
-            return fail(kInfoFailed, CKezDbServerBase::GetErrorCodeAsString(db->GetLastErrorDetail()) + L" " +
-                                         kez::utils::FromUtf8(db->GetLastErrorStr()));
+            return rootRefused(archive->GetRoot());
         targetPath.clear();
     }
 

@@ -43,6 +43,16 @@ public:
     static inline std::vector<CUUID> roots;
 };
 
+// An import worker whose entries name no target path, as when the target server was not
+// connected while they were prepared.
+class CUntargetedImportWorker : public CWorker
+{
+public:
+    using CWorker::CWorker;
+    CActionLogWorkerBase* Clone() const override { return new CUntargetedImportWorker(*this); }
+    void ResolveTargetServer() override {}
+};
+
 class ArchiveImportWorkerTest : public ServerWorkerFixture
 {
 protected:
@@ -50,7 +60,8 @@ protected:
     {
         ServerWorkerFixture::SetUp();
         workerTypes = {CWorker::kTypeName, CActionLogWorkerArchiveExportRowFiles::kTypeName,
-                       CDlgActionLog::GetWorkerTypeName(CRootRecordingImportWorker(serverId, SFilePathParts()))};
+                       CDlgActionLog::GetWorkerTypeName(CRootRecordingImportWorker(serverId, SFilePathParts())),
+                       CDlgActionLog::GetWorkerTypeName(CUntargetedImportWorker(serverId, SFilePathParts()))};
         previous = SetPreparationDialogs(&dialogs);
         dir = kez::test::TestEnvironment::MakeTempDir("archive-import");
         data = connection->GetUuidFast("/data", 3);
@@ -515,6 +526,62 @@ TEST_F(ArchiveImportWorkerTest, NamesAndRootsFromTheArchiveCannotLeaveTheirPlace
         EXPECT_TRUE(At("/x").IsNull());
         EXPECT_TRUE(At("/elsewhere").IsNull());
     }
+}
+
+// An entry without a target path lands below the archive's stored root; a root the server
+// lacks restores nothing and says so, in every import mode.
+TEST_F(ArchiveImportWorkerTest, WithoutATargetTheStoredRootOrNothing)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+        const char* root;
+        const char* landing; // the restored file's path; null: refused
+    };
+    const std::vector<Case> cases = {
+        {"copy, root kept", 1, "/data", "/data/Alpha/Beta/notes"},
+        {"structure, root kept", 3, "/data", "/data/Alpha/Beta/notes"},
+        {"copy, root missing", 1, "/elsewhere", nullptr},
+        {"structure, root missing", 3, "/elsewhere", nullptr},
+        {"original structure, root missing", 2, "/elsewhere", nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        const std::string name = "untargeted" + std::to_string(n) + ".kza";
+        const CUUID uuid(("F100000" + std::to_string(n) + "-0000-0000-0000000000000006").c_str());
+        const std::string file = "notes" + std::to_string(n) + ".txt";
+        WriteArchive(name, [&](kez::kza::ArchiveModel& model) {
+            model.info.rootPath = c.root;
+            model.files[1].uuid = uuid;
+            model.files[1].names[0].name = file;
+        });
+        CDlgActionLog* window =
+            CDlgActionLog::Open(CWorker::MakeParams(serverId, ArchivePath(name)),
+                                CUntargetedImportWorker(serverId, ArchivePath(name)), nullptr, false, nullptr);
+        ASSERT_NE(window, nullptr);
+        auto* worker = dynamic_cast<CWorker*>(window->GetWorker());
+        ASSERT_NE(worker, nullptr);
+        worker->SetTargetFolder(data);
+        auto row = Entry(uuid, L"notes.txt", 5, &fixture.folderB);
+        ASSERT_EQ(worker->AddToActionLog({row.get()}), CActionLogWorkerBase::eAdded);
+        ASSERT_TRUE(Finish(*window, 1, Modes(c.mode)));
+        ASSERT_TRUE(Run(*window));
+        if (c.landing != nullptr) {
+            EXPECT_EQ(Info(*window, 0), L"Successfully imported!") << ErrorCode(*window, 0);
+            EXPECT_EQ(At(c.landing + std::to_string(n) + ".txt"), uuid);
+        } else {
+            EXPECT_EQ(Info(*window, 0), L"Error occurred while importing!");
+            EXPECT_NE(ErrorCode(*window, 0).find(L"nothing was restored into '/elsewhere'"), std::wstring::npos)
+                << ErrorCode(*window, 0);
+            EXPECT_EQ(connection->GetTypeEx(uuid), 0) << "restored somewhere";
+        }
+        window->DestroyWindow();
+    }
+    EXPECT_TRUE(At("/elsewhere").IsNull());
+    EXPECT_TRUE(At("/Alpha").IsNull());
 }
 
 // What a file on a server holds, as the round trip compares it.
