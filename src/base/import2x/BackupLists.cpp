@@ -188,7 +188,7 @@ bool ParseFilesToImportLine(std::string_view line, SImportListLine& out)
     std::uint32_t uiType = 0;
     std::uint32_t uiLevel = 0;
     if (!ParseMark(mark, out.bDone) || !ParseDecimal(level, static_cast<std::uint32_t>(kMaxReferenceLevel), uiLevel) ||
-        !ParseDecimal(type, 4, uiType) || !ParseDecimal(size, UINT32_MAX, out.uiSize) ||
+        !ParseDecimal(type, 6, uiType) || uiType == 5 || !ParseDecimal(size, UINT32_MAX, out.uiSize) ||
         !ListTextToWide(rest, out.strPath))
         return false;
     out.ucType = static_cast<std::uint8_t>(uiType);

@@ -74,7 +74,8 @@ struct SImportListLine
 
 // One line of FilesToImport.bak without its CR LF. False (out unspecified) for a line that
 // is too long, lacks a field, holds a number that is not plain decimal or out of range, a
-// type other than 0 to 4, a mark other than "." and "*", or a path ListTextToWide refuses.
+// type other than 0 to 4 and 6 (a reference of unknown kind), a mark other than "." and "*",
+// or a path ListTextToWide refuses.
 // The path is not checked further: it is absolute for folder sources (check it with
 // GetConfinedPathBelow) and relative to the temporary folder for archive sources (check it
 // with Kez26Utilities::IsConfinedRelativePath). The fields are taken from the right, so a

@@ -183,12 +183,15 @@ UINT CDlgLoadFilesToImportFromBackup::Work(LPVOID pDlg)
         if (!balancer->AddToListOfFilesToImport(record, entry.bDone) || entry.bDone)
             continue;
 
-        // Index 0 to 4 of the counters are the types 0 to 4, index 6 all.
+        // Index 0 to 4 of the counters are the types 0 to 4, index 6 all; a file of unknown
+        // type (6) counts in the total only.
         std::uint32_t* counters = import->m_auiToImport;
-        const std::uint32_t count = ++counters[entry.ucType];
+        if (entry.ucType <= eImportFileTypeScene) {
+            const std::uint32_t count = ++counters[entry.ucType];
+            if (CWnd* label = import->GetDlgItem(kez::import::ids::kImportRows[entry.ucType].total))
+                label->SetWindowTextW(std::to_wstring(static_cast<int>(count)).c_str());
+        }
         const std::uint32_t all = ++counters[6];
-        if (CWnd* label = import->GetDlgItem(kez::import::ids::kImportRows[entry.ucType].total))
-            label->SetWindowTextW(std::to_wstring(static_cast<int>(count)).c_str());
         if (CWnd* label = import->GetDlgItem(kez::import::ids::kImportRows[kez::import::ids::kImportTotalRow].total))
             label->SetWindowTextW(std::to_wstring(static_cast<int>(all)).c_str());
         dialog->m_stStatus.SetWindowTextW((L"Loaded: " + FileNameOf(record.strFile)).c_str());

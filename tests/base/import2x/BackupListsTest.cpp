@@ -59,6 +59,11 @@ TEST(BackupListsImportLineTest, FieldsAndMarkAreRead)
 
     ASSERT_TRUE(ParseFilesToImportLine("font/\xc3\xa4.vorn|1|2|3|.", line));
     EXPECT_EQ(line.strPath, L"font/\u00e4.vorn");
+
+    // A reference of a kind the analysis did not know is imported too.
+    ASSERT_TRUE(ParseFilesToImportLine("other/u.vorn|3|6|1|.", line));
+    EXPECT_EQ(line.ucType, 6);
+    EXPECT_EQ(line.ucLevel, 1);
 }
 
 TEST(BackupListsImportLineTest, MalformedLinesAreRefused)
@@ -74,7 +79,7 @@ TEST(BackupListsImportLineTest, MalformedLinesAreRefused)
         "image/a.vorn| 20|0|0|.",           // blank
         "image/a.vorn|4294967296|0|0|.",    // beyond 32 bits
         "image/a.vorn|20|5|0|.",            // archives are never imported
-        "image/a.vorn|20|6|0|.",            // unknowns are never imported
+        "image/a.vorn|20|7|0|.",            // no such type
         "image/a.vorn|20|0|256|.",          // beyond the last level
         "image/a.vorn|20||0|.",             // empty number
         "|20|0|0|.",                        // empty path

@@ -285,9 +285,9 @@ TEST_F(ImportResumeKill, ImportListLinesDecideWhatIsImportedAgain)
     const fs::path engineLog = m_folder / "engines.log";
     ::setenv("QZPEER_IMPORT_LOG", engineLog.c_str(), 1);
     ASSERT_NO_FATAL_FAILURE(SetRunOptions(m_folder / "logs"));
-    const auto line = [&](unsigned i, const char* mark) {
+    const auto line = [&](unsigned i, const char* mark, const char* type = "0") {
         const fs::path file = data / "image" / ("i" + std::to_string(i) + ".vorn");
-        return file.string() + "|" + std::to_string(fs::file_size(file)) + "|0|0|" + mark;
+        return file.string() + "|" + std::to_string(fs::file_size(file)) + "|" + type + "|0|" + mark;
     };
     const std::wstring current = kez::utils::FromUtf8(kez::shell::GetProgramVersion().ToString(false));
     struct Case
@@ -296,7 +296,8 @@ TEST_F(ImportResumeKill, ImportListLinesDecideWhatIsImportedAgain)
         std::string analyzeList;
         std::string importList;
         std::set<std::string> imported;
-        const wchar_t* box;
+        std::size_t images; // counted as images to import
+        const wchar_t* box; // null: no line refused
     } cases[] = {
         // A done line is only registered, a pending one queued, a line outside the data folder
         // refused, and a line cut when the writer stopped is not taken.
@@ -305,9 +306,12 @@ TEST_F(ImportResumeKill, ImportListLinesDecideWhatIsImportedAgain)
          line(0, "*") + "\r\n" + line(1, ".") + "\r\n/elsewhere/image/x.vorn|1|0|0|.\r\n" + line(2, ".") + "\r\n" +
              line(3, "."),
          {"i1.vorn", "i2.vorn"},
+         2,
          L"1 line(s) of the file 'FilesToImport' could not be read and were skipped!"},
         // An empty import list is told, and the files still to analyse are imported all the same.
-        {"empty list", "image/i4.vorn|1|0|.\r\n", "", {"i4.vorn"}, L"Error: The file 'FilesToImport' is empty!"},
+        {"empty list", "image/i4.vorn|1|0|.\r\n", "", {"i4.vorn"}, 1, L"Error: The file 'FilesToImport' is empty!"},
+        // A reference the analysis found of unknown type is imported again, counted in the total.
+        {"unknown type", "image/i5.vorn|1|0|*\r\n", line(5, ".", "6") + "\r\n", {"i5.vorn"}, 0, nullptr},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -339,9 +343,13 @@ TEST_F(ImportResumeKill, ImportListLinesDecideWhatIsImportedAgain)
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return dialog.m_pLoadBalancer == nullptr && !dialog.IsImporting(); }, kRunTimeoutMs));
         bool told = false;
-        for (const kez::test::MessageBoxResponder::Box& box : boxes.Boxes())
-            told = told || box.text == c.box;
-        EXPECT_TRUE(told);
+        bool refused = false;
+        for (const kez::test::MessageBoxResponder::Box& box : boxes.Boxes()) {
+            told = told || (c.box != nullptr && box.text == c.box);
+            refused = refused || box.text.find(L"could not be read") != std::wstring::npos;
+        }
+        EXPECT_EQ(told, c.box != nullptr);
+        EXPECT_TRUE(c.box != nullptr || !refused);
         // Only these files reached an engine in this run.
         const std::string log = ReadAll(engineLog).substr(logBefore.size());
         std::set<std::string> sent;
@@ -351,8 +359,8 @@ TEST_F(ImportResumeKill, ImportListLinesDecideWhatIsImportedAgain)
                 sent.insert("i" + std::to_string(i) + ".vorn");
         EXPECT_EQ(sent, c.imported) << log.substr(0, 2000);
         EXPECT_EQ(dialog.GetLcImported().GetRowCount(), c.imported.size());
-        // Counted as images to import.
-        EXPECT_EQ(dialog.GetItemText(ids::kImportRows[0].total), std::to_wstring(c.imported.size()));
+        EXPECT_EQ(dialog.GetItemText(ids::kImportRows[0].total), std::to_wstring(c.images));
+        EXPECT_EQ(dialog.GetItemText(ids::kImportRows[ids::kImportTotalRow].total), std::to_wstring(c.imported.size()));
     }
 }
 
