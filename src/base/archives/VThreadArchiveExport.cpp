@@ -10,6 +10,7 @@
 #include "base/servers/VAcquireExecuteSessionBase.h"
 #include "base/utilities/TextConversion.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -168,10 +169,18 @@ DWORD CVThreadArchiveExport::DoProcessing()
     return 0;
 }
 
+bool CVThreadArchiveExport::LiesAtTheTop(const CKezDbI& session, const std::vector<const CRowFiles*>& objects)
+{
+    return std::any_of(objects.begin(), objects.end(), [&session](const CRowFiles* object) {
+        const std::uint16_t type = session.GetTypeEx(object->GetUUID());
+        return (type == 1 || type == 2) && session.GetParentFolder(object->GetUUID()).IsNull();
+    });
+}
+
 std::uint32_t CVThreadArchiveExport::RunExport()
 {
     CKezDbServerBase* session = GetHeldSession();
-    m_root = session->GetUuidFast(kDataFolder, -1);
+    m_root = LiesAtTheTop(*session, *m_pObjects) ? CUUID() : session->GetUuidFast(kDataFolder, -1);
     session->SetRoot(m_root);
     m_pArchive->DB()->GetOriginalRoot() = m_root;
 

@@ -302,12 +302,12 @@ protected:
         return objects;
     }
 
-    // A folder below /data of the source holding a.txt (with a keyword and rights of its own)
-    // and sub/c.bin; answers the files.
-    std::vector<CUUID> MakeSourceFolder(const std::string& name, std::uint16_t type = 1)
+    // A folder below /data (atTop: directly below the server) of the source holding a.txt
+    // (with a keyword and rights of its own) and sub/c.bin; answers the files.
+    std::vector<CUUID> MakeSourceFolder(const std::string& name, std::uint16_t type = 1, bool atTop = false)
     {
         CVArchiveDB& db = *m_source;
-        const CUUID data = db.GetUuidFast("/data", -1);
+        const CUUID data = atTop ? CUUID() : db.GetUuidFast("/data", -1);
         const CUUID folder = type == 2 ? db.AddProject(data, name.c_str()) : db.AddFolder(data, name.c_str());
         EXPECT_FALSE(folder.IsNull()) << db.GetLastErrorStr();
         const CUUID sub = db.AddFolder(folder, "sub");
@@ -749,6 +749,8 @@ TEST_F(VThreadArchiveImportTest, AnExportedProjectComesBackWholeOnAnotherServer)
 
     const std::vector<CUUID> project = MakeSourceFolder("proj", 2);
     ASSERT_FALSE(m_source->AddFolder(project[0], "empty").IsNull());
+    const std::vector<CUUID> top = MakeSourceFolder("Top", 2, true);
+    ASSERT_FALSE(m_source->AddFolder(top[0], "empty").IsNull());
     const CUUID data = m_source->GetUuidFast("/data", -1);
     struct SCase
     {
@@ -761,6 +763,7 @@ TEST_F(VThreadArchiveImportTest, AnExportedProjectComesBackWholeOnAnotherServer)
     const SCase cases[] = {
         {"a project inside /data", project[0], data, "/data/proj", nullptr},
         {"the project /data, protected", data, CUUID(), "/data", "pw"},
+        {"a project at the top", top[0], CUUID(), "/Top", nullptr},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -794,6 +797,36 @@ TEST_F(VThreadArchiveImportTest, AnExportedProjectComesBackWholeOnAnotherServer)
     EXPECT_EQ(m_check->GetTypeEx(m_check->GetUuidFast("/data/proj", -1)), 2) << "a project again";
     EXPECT_EQ(Tree(*m_check, "/data/proj").at("").keywords, (std::set<std::string>{"Hero"}));
     EXPECT_EQ(m_check->GetUuidFast("/data/src/sub/c.bin", -1), m_c);
+    EXPECT_EQ(m_check->GetTypeEx(m_check->GetUuidFast("/Top", -1)), 2) << "a project at the top again";
+    EXPECT_TRUE(m_check->GetUuidFast("/data/Top", -1).IsNull()) << "came back inside /data";
+}
+
+// Objects directly below the server are recorded from the top; any other, below "/data".
+TEST_F(VThreadArchiveImportTest, TheExportRecordsTheTopForObjectsAtTheTop)
+{
+    const std::vector<CUUID> top = MakeSourceFolder("Atop", 2, true);
+    const std::vector<CUUID> inner = MakeSourceFolder("inner", 1);
+    const CUUID data = m_source->GetUuidFast("/data", -1);
+    const auto rowOf = [](const CUUID& uuid, const CUUID& folder) {
+        auto row = std::make_unique<CRowFiles>(1, uuid, L"row", 2, 0, false);
+        row->AddFolderUUID(folder);
+        return row;
+    };
+    const auto atTop = rowOf(top[0], CUUID());
+    const auto theData = rowOf(data, CUUID());
+    const auto below = rowOf(inner[0], data);
+    const auto file = rowOf(inner[2], inner[0]);
+    const std::pair<std::vector<const CRowFiles*>, bool> cases[] = {
+        {{atTop.get()}, true},
+        {{theData.get()}, true},
+        {{below.get()}, false},
+        {{file.get()}, false},
+        {{below.get(), atTop.get()}, true},
+    };
+    for (const auto& [objects, expected] : cases) {
+        SCOPED_TRACE(objects.size());
+        EXPECT_EQ(CVThreadArchiveExport::LiesAtTheTop(*m_source, objects), expected);
+    }
 }
 
 TEST(VThreadArchiveImportModeTest, TheModeWordKeepsOnlyTheBitsOfAWholeImport)
