@@ -85,7 +85,7 @@ bool OpenOrReport(const SExploreOperationRequest& request)
 
 bool IsArchiveExportable(const CRowFiles& row, bool atTop)
 {
-    return !atTop || (row.GetType() == CRowFiles::kTypeProject && row.GetName().GetText() == L"data");
+    return !atTop || row.GetType() == CRowFiles::kTypeProject;
 }
 
 } // namespace kez::explore

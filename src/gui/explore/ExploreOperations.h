@@ -100,9 +100,8 @@ std::wstring GetNotAvailableText(EExploreOperation operation);
 bool OpenOrReport(const SExploreOperationRequest& request);
 
 // Whether "Export to archive..." offers the object; atTop: it lies directly below the server.
-// The export records its objects below the server's "data" project, which an import restores
-// into: that project (its whole content) and everything below the top can be exported; any
-// other top-level folder or project would come back inside "data".
+// Everything below the top can be exported, and at the top every project (the archive then
+// records them from the top, and an import brings them back there); top-level folders cannot.
 bool IsArchiveExportable(const CRowFiles& row, bool atTop);
 
 } // namespace kez::explore

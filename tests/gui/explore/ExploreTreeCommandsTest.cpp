@@ -152,7 +152,8 @@ protected:
         inner = other.AddFolder(alpha, "Inner");
         deep = other.AddFolder(inner, "Deep");
         data = other.GetUuidFolder("/data");
-        ASSERT_FALSE(alpha.IsNull() || inner.IsNull() || deep.IsNull() || data.IsNull());
+        reel = other.AddProject(CUUID(), "Reel");
+        ASSERT_FALSE(alpha.IsNull() || inner.IsNull() || deep.IsNull() || data.IsNull() || reel.IsNull());
 
         CRowServerCheckable entry(displayName, 1, DBVERSION(2, 0, 0, 0, false), 1, L"Administrator", L"", false, 0);
         entry.SetCheck(true);
@@ -275,7 +276,7 @@ protected:
     std::uint16_t serverId = 0;
     std::wstring displayName;
     CKezDbI other;
-    CUUID alpha, inner, deep, data;
+    CUUID alpha, inner, deep, data, reel;
     std::unique_ptr<CKezDbServer> annex;
     std::uint16_t annexId = 0;
     CUUID bay;
@@ -316,7 +317,8 @@ TEST_F(ExploreTreeCommandsTest, TheMenuOfEachKindOfItemShowsItsEntries)
         eRoot,
         eTopFolder,
         eInnerFolder,
-        eTopProject
+        eTopProject,
+        eOtherTopProject
     };
     const std::wstring removed = L"<removed>";
     const std::wstring grayed = L"<grayed>";
@@ -366,15 +368,16 @@ TEST_F(ExploreTreeCommandsTest, TheMenuOfEachKindOfItemShowsItsEntries)
         {eInnerFolder, View::ID_TC_ARCHIVE, L"Export to arc&hive...\tShift+Ctrl+A"},
         {eInnerFolder, View::ID_TC_EXPAND, L"&Expand"},
         {eInnerFolder, View::ID_TC_EXPAND_COMPLETELY, enabled},
-        {eInnerFolder, View::ID_TC_COLLAPSE_COMPLETELY, grayed},                    // nothing loaded below it
-        {eTopProject, View::ID_TC_ARCHIVE, L"Export to arc&hive...\tShift+Ctrl+A"}, // "data", the export's root
+        {eInnerFolder, View::ID_TC_COLLAPSE_COMPLETELY, grayed}, // nothing loaded below it
+        {eTopProject, View::ID_TC_ARCHIVE, L"Export to arc&hive...\tShift+Ctrl+A"},
+        {eOtherTopProject, View::ID_TC_ARCHIVE, L"Export to arc&hive...\tShift+Ctrl+A"},
         {eTopProject, View::ID_TC_NEW_PROJECT, L"&Project\tCtrl+1"},
         {eTopProject, View::ID_TC_EXPAND, grayed}, // no button
         {eTopProject, View::ID_TC_EXPAND_COMPLETELY, grayed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " / " + std::to_string(c.id));
-        const HTREEITEM items[] = {Root(), Item(alpha), Item(inner), Item(data)};
+        const HTREEITEM items[] = {Root(), Item(alpha), Item(inner), Item(data), Item(reel)};
         tree->SetContextItem(items[c.kind]);
         CMenu menu;
         ASSERT_TRUE(tree->BuildPopupMenu(menu));
@@ -540,6 +543,10 @@ TEST_F(ExploreTreeCommandsTest, CommandsHandTheirOperationOverWithTheItem)
     EXPECT_EQ(operations.opened.back().operation, EExploreOperation::eArchiveExport);
     EXPECT_EQ(operations.opened.back().rows, std::vector<CUUID>{data});
     EXPECT_EQ(operations.opened.back().proposedName, L"data");
+    Command(Item(reel), View::ID_TC_ARCHIVE);
+    EXPECT_EQ(operations.opened.back().operation, EExploreOperation::eArchiveExport);
+    EXPECT_EQ(operations.opened.back().rows, std::vector<CUUID>{reel});
+    EXPECT_EQ(operations.opened.back().proposedName, L"Reel");
 
     // Not handed over: a top-level export, a direct copy with one server, the lower-case
     // conversion, a root's owner entry with nobody answering yes.

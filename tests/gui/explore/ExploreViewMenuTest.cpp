@@ -309,6 +309,7 @@ TEST_F(ExploreViewMenuTest, TheShownMenuKeepsItsStatesAndSendsTheChoice)
 
 TEST_F(ExploreViewMenuTest, TheRootPlainFoldersAndTheSeamChangeTheMenu)
 {
+    ASSERT_FALSE(AddContainer(CUUID(), "reel", 2).IsNull());
     ASSERT_TRUE(Load(CUUID()));
     auto menu = Prepare();
     EXPECT_EQ(menu->Text(lm::kArchive), L"Import from &archive...\tShift+Ctrl+A");
@@ -319,10 +320,9 @@ TEST_F(ExploreViewMenuTest, TheRootPlainFoldersAndTheSeamChangeTheMenu)
     EXPECT_FALSE(menu->popup->GetItemAction(lm::kCheckIn, MF_BYCOMMAND)->icon().isNull());
     EXPECT_TRUE(menu->popup->GetItemAction(lm::kRename, MF_BYCOMMAND)->icon().isNull());
 
-    // At the top only the project "data", whose content the export records, is exported.
+    // At the top projects are exported, folders are not.
     const std::pair<std::vector<std::wstring>, bool> topSelections[] = {
-        {{L"shots"}, false},
-        {{L"data"}, true},
+        {{L"shots"}, false},          {{L"data"}, true}, {{L"reel"}, true}, {{L"data", L"reel"}, true},
         {{L"data", L"shots"}, false},
     };
     for (const auto& [selection, exportable] : topSelections) {
@@ -469,22 +469,27 @@ TEST_F(ExploreViewMenuTest, CommandsHandTheSelectionToTheirOperation)
     operations.requests.clear();
 
     // At the root without selection the archive item imports into the root.
+    ASSERT_FALSE(AddContainer(CUUID(), "reel", 2).IsNull());
     ASSERT_TRUE(Load(CUUID()));
     view->OnPopupLcFoldersAndFiles(lm::kArchive);
     ASSERT_EQ(operations.requests.size(), 1u);
     EXPECT_EQ(operations.requests[0].operation, EExploreOperation::eArchiveImport);
     EXPECT_TRUE(operations.requests[0].targetFolder.IsNull());
-    // There the project "data" is exported; another top-level object is not.
+    // There a project is exported; a top-level folder is not.
     operations.requests.clear();
     Select({L"shots"});
     view->OnPopupLcFoldersAndFiles(lm::kArchive);
     EXPECT_TRUE(operations.requests.empty());
-    Select({L"data"});
-    view->OnPopupLcFoldersAndFiles(lm::kArchive);
-    ASSERT_EQ(operations.requests.size(), 1u);
-    EXPECT_EQ(operations.requests[0].operation, EExploreOperation::eArchiveExport);
-    EXPECT_EQ(operations.requests[0].firstItem, Item(L"data"));
-    EXPECT_EQ(operations.requests[0].proposedName, L"data");
+    for (const wchar_t* project : {L"data", L"reel"}) {
+        SCOPED_TRACE(kez::utils::WideToUtf8(project));
+        operations.requests.clear();
+        Select({project});
+        view->OnPopupLcFoldersAndFiles(lm::kArchive);
+        ASSERT_EQ(operations.requests.size(), 1u);
+        EXPECT_EQ(operations.requests[0].operation, EExploreOperation::eArchiveExport);
+        EXPECT_EQ(operations.requests[0].firstItem, Item(project));
+        EXPECT_EQ(operations.requests[0].proposedName, project);
+    }
 }
 
 TEST_F(ExploreViewMenuTest, AdministratorOnlyCommandsSayWhyTheyRefuse)
