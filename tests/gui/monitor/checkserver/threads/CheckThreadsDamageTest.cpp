@@ -140,6 +140,7 @@ const SDamageCase kDamages[] = {
     {EServerDamage::containerAmongFiles, 8, true, EOther::target, nullptr, true, false},
     {EServerDamage::contentMissing, 12, false, EOther::none, L"File checksum mismatch", true, false},
     {EServerDamage::checksumDiffersFromContent, 12, false, EOther::none, L"File checksum mismatch", true, true},
+    {EServerDamage::contentRemoved, 12, false, EOther::none, L"File checksum mismatch", true, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Damages, CheckThreadsDamageTest, testing::ValuesIn(kDamages), Name);
