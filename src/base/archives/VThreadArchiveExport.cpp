@@ -17,6 +17,8 @@ namespace {
 
 constexpr const char* kDataFolder = "/data";
 constexpr const wchar_t* kAction = L"export to archive";
+// Deeper folder chains than this are taken for a loop in the server's answers.
+constexpr int kMaxFolderDepth = 256;
 
 } // namespace
 
@@ -169,18 +171,28 @@ DWORD CVThreadArchiveExport::DoProcessing()
     return 0;
 }
 
-bool CVThreadArchiveExport::LiesAtTheTop(const CKezDbI& session, const std::vector<const CRowFiles*>& objects)
+bool CVThreadArchiveExport::LiesOutsideData(const CKezDbI& session, const std::vector<const CRowFiles*>& objects)
 {
-    return std::any_of(objects.begin(), objects.end(), [&session](const CRowFiles* object) {
+    const CUUID data = session.GetUuidFast(kDataFolder, -1);
+    return std::any_of(objects.begin(), objects.end(), [&](const CRowFiles* object) {
         const std::uint16_t type = session.GetTypeEx(object->GetUUID());
-        return (type == 1 || type == 2) && session.GetParentFolder(object->GetUUID()).IsNull();
+        // A file is placed by the folder it is listed in; one listed nowhere goes below "data".
+        CUUID current = type == 1 || type == 2 ? object->GetUUID() : object->GetFolderUUID();
+        if (current.IsNull())
+            return false;
+        for (int depth = 0; !current.IsNull() && depth < kMaxFolderDepth; ++depth) {
+            if (current == data)
+                return false;
+            current = session.GetParentFolder(current);
+        }
+        return true;
     });
 }
 
 std::uint32_t CVThreadArchiveExport::RunExport()
 {
     CKezDbServerBase* session = GetHeldSession();
-    m_root = LiesAtTheTop(*session, *m_pObjects) ? CUUID() : session->GetUuidFast(kDataFolder, -1);
+    m_root = LiesOutsideData(*session, *m_pObjects) ? CUUID() : session->GetUuidFast(kDataFolder, -1);
     session->SetRoot(m_root);
     m_pArchive->DB()->GetOriginalRoot() = m_root;
 

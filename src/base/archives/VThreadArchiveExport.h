@@ -79,10 +79,10 @@ public:
     // The session held now, null when none (for tests and the window's checks).
     CKezDbServerBase* GetHeldSession() const;
 
-    // Whether one of the objects is a folder or project directly below the server. The archive
-    // then records its objects from the server's top, so that they come back at the top; else
-    // below the "data" project, as archives always did.
-    static bool LiesAtTheTop(const CKezDbI& session, const std::vector<const CRowFiles*>& objects);
+    // Whether one of the objects lies outside the "data" project (a top-level project or what is
+    // inside one). The archive then records its objects from the server's top, so that they come
+    // back where they were; else below "data", as archives always did.
+    static bool LiesOutsideData(const CKezDbI& session, const std::vector<const CRowFiles*>& objects);
 
 private:
     // Runs the export on the held session; the result code of eMsgFinished.

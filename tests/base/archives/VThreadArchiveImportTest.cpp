@@ -751,6 +751,7 @@ TEST_F(VThreadArchiveImportTest, AnExportedProjectComesBackWholeOnAnotherServer)
     ASSERT_FALSE(m_source->AddFolder(project[0], "empty").IsNull());
     const std::vector<CUUID> top = MakeSourceFolder("Top", 2, true);
     ASSERT_FALSE(m_source->AddFolder(top[0], "empty").IsNull());
+    const std::vector<CUUID> other = MakeSourceFolder("Other", 2, true);
     const CUUID data = m_source->GetUuidFast("/data", -1);
     struct SCase
     {
@@ -759,11 +760,13 @@ TEST_F(VThreadArchiveImportTest, AnExportedProjectComesBackWholeOnAnotherServer)
         CUUID folder;
         std::string compared;
         const char* password;
+        std::size_t objects = 5; // at least, below compared
     };
     const SCase cases[] = {
         {"a project inside /data", project[0], data, "/data/proj", nullptr},
         {"the project /data, protected", data, CUUID(), "/data", "pw"},
         {"a project at the top", top[0], CUUID(), "/Top", nullptr},
+        {"a folder inside a project at the top", other[1], other[0], "/Other/sub", nullptr, 2},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -787,7 +790,7 @@ TEST_F(VThreadArchiveImportTest, AnExportedProjectComesBackWholeOnAnotherServer)
         EXPECT_TRUE(window.received.texts.empty());
         const auto restored = Tree(*m_check, c.compared);
         const auto exported = Tree(*m_source, c.compared);
-        EXPECT_GE(exported.size(), 5u);
+        EXPECT_GE(exported.size(), c.objects);
         for (const auto& [path, object] : exported) {
             ASSERT_EQ(restored.count(path), 1u) << path;
             EXPECT_TRUE(restored.at(path) == object) << path;
@@ -798,11 +801,13 @@ TEST_F(VThreadArchiveImportTest, AnExportedProjectComesBackWholeOnAnotherServer)
     EXPECT_EQ(Tree(*m_check, "/data/proj").at("").keywords, (std::set<std::string>{"Hero"}));
     EXPECT_EQ(m_check->GetUuidFast("/data/src/sub/c.bin", -1), m_c);
     EXPECT_EQ(m_check->GetTypeEx(m_check->GetUuidFast("/Top", -1)), 2) << "a project at the top again";
-    EXPECT_TRUE(m_check->GetUuidFast("/data/Top", -1).IsNull()) << "came back inside /data";
+    for (const char* inside : {"/data/Top", "/data/Other"})
+        EXPECT_TRUE(m_check->GetUuidFast(inside, -1).IsNull()) << inside << " came back inside /data";
+    EXPECT_TRUE(m_check->GetUuidFast("/Other/a.txt", -1).IsNull()) << "only the folder was exported";
 }
 
-// Objects directly below the server are recorded from the top; any other, below "/data".
-TEST_F(VThreadArchiveImportTest, TheExportRecordsTheTopForObjectsAtTheTop)
+// Objects outside /data are recorded from the top; those below it, below "/data".
+TEST_F(VThreadArchiveImportTest, TheExportRecordsTheTopForObjectsOutsideData)
 {
     const std::vector<CUUID> top = MakeSourceFolder("Atop", 2, true);
     const std::vector<CUUID> inner = MakeSourceFolder("inner", 1);
@@ -813,19 +818,20 @@ TEST_F(VThreadArchiveImportTest, TheExportRecordsTheTopForObjectsAtTheTop)
         return row;
     };
     const auto atTop = rowOf(top[0], CUUID());
+    const auto inTop = rowOf(top[1], top[0]);
+    const auto fileInTop = rowOf(top[2], top[0]);
     const auto theData = rowOf(data, CUUID());
     const auto below = rowOf(inner[0], data);
     const auto file = rowOf(inner[2], inner[0]);
+    const auto unplaced = rowOf(inner[2], CUUID());
     const std::pair<std::vector<const CRowFiles*>, bool> cases[] = {
-        {{atTop.get()}, true},
-        {{theData.get()}, true},
-        {{below.get()}, false},
-        {{file.get()}, false},
-        {{below.get(), atTop.get()}, true},
+        {{atTop.get()}, true},  {{inTop.get()}, true}, {{fileInTop.get()}, true}, {{theData.get()}, false},
+        {{below.get()}, false}, {{file.get()}, false}, {{unplaced.get()}, false}, {{below.get(), atTop.get()}, true},
     };
+    int n = 0;
     for (const auto& [objects, expected] : cases) {
-        SCOPED_TRACE(objects.size());
-        EXPECT_EQ(CVThreadArchiveExport::LiesAtTheTop(*m_source, objects), expected);
+        SCOPED_TRACE(++n);
+        EXPECT_EQ(CVThreadArchiveExport::LiesOutsideData(*m_source, objects), expected);
     }
 }
 
