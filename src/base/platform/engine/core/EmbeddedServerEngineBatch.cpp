@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -367,17 +368,43 @@ bool EmbeddedServerEngine::CheckIntegrity(SessionId session, std::vector<std::st
 
 namespace {
 
-// The file by the path of its first folder link and its UUID; by the UUID alone when no path
-// leads to it.
-std::string NameFile(ITransaction& transaction, const FilePool& pool, const CUUID& uuid)
+// Names files by the path of their first folder link and their UUID, or by the UUID alone when
+// no path leads to them; the paths of their folders are read once.
+class FileNamer
 {
-    std::string path;
-    bool found = false;
-    StoreError ignored;
-    if (pool.ReadPath(transaction, uuid, path, found, ignored) && found)
-        return path + " " + uuid.ToString();
-    return uuid.ToString();
-}
+public:
+    FileNamer(const EngineSql& sql, const FilePool& pool) : m_sql(sql), m_pool(pool) {}
+
+    std::string Name(ITransaction& transaction, const CUUID& file)
+    {
+        StoreError ignored;
+        std::optional<std::pair<CUUID, std::string>> link;
+        if (!m_sql.ReadRow(transaction,
+                           "SELECT folder, name FROM engine_links WHERE object = ?1 ORDER BY position LIMIT 1",
+                           {StoreValue::Uuid(file)}, ignored,
+                           [&](const IStatement& row) {
+                               link.emplace(EngineSql::Uuid(row, 0), EngineSql::Text(row, 1));
+                               return true;
+                           }) ||
+            !link)
+            return file.ToString();
+        auto [known, added] = m_folders.try_emplace(link->first);
+        if (added) {
+            std::string path;
+            bool found = false;
+            if (m_pool.ReadPath(transaction, link->first, path, found, ignored) && found)
+                known->second = path == "/" ? std::string() : path;
+        }
+        if (!known->second)
+            return file.ToString();
+        return *known->second + "/" + link->second + " " + file.ToString();
+    }
+
+private:
+    const EngineSql& m_sql;
+    const FilePool& m_pool;
+    std::unordered_map<CUUID, std::optional<std::string>> m_folders;
+};
 
 } // namespace
 
@@ -385,6 +412,7 @@ bool EmbeddedServerEngine::CheckStoredContent(ITransaction& transaction, std::ve
                                               StoreError& storeError) const
 {
     const FilePool pool(m_sql);
+    FileNamer namer(m_sql, pool);
     // A file that declares content (a size, or any checksum but that of no content) holds units
     // of it; only an empty file has none.
     std::vector<CUUID> empty;
@@ -401,7 +429,7 @@ bool EmbeddedServerEngine::CheckStoredContent(ITransaction& transaction, std::ve
             return false;
     }
     for (const CUUID& uuid : empty)
-        faults.push_back("file without content: " + NameFile(transaction, pool, uuid));
+        faults.push_back("file without content: " + namer.Name(transaction, uuid));
     // Files whose content was written (they have units): the bytes stored must give the size and
     // checksum the file carries.
     std::vector<std::pair<CUUID, SStoredContent>> files;
@@ -427,11 +455,10 @@ bool EmbeddedServerEngine::CheckStoredContent(ITransaction& transaction, std::ve
             return false;
         if (computed.size != stored.size)
             faults.push_back("stored content that does not add up to the file's size: " +
-                             NameFile(transaction, pool, uuid));
+                             namer.Name(transaction, uuid));
         else if (!stored.checksum.IsNull() && stored.checksum != ContentStore::kNotVerifiable &&
                  computed.checksum != stored.checksum)
-            faults.push_back("stored content that differs from the file's checksum: " +
-                             NameFile(transaction, pool, uuid));
+            faults.push_back("stored content that differs from the file's checksum: " + namer.Name(transaction, uuid));
     }
     return true;
 }
