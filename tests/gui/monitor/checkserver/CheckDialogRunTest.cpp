@@ -1,9 +1,7 @@
 #include "CheckDialogFixture.h"
 
-#include "gui/monitor/checkserver/threads/CheckServerEvents.h"
 #include "gui/monitor/checkserver/threads/VThreadCheckServerCoordinator.h"
 #include "gui/monitor/checkserver/threads/VThreadFixErrors.h"
-#include "gui/monitor/checkserver/threads/VThreadServerChecks.h"
 #include "support/ServerDamage.h"
 
 #include <QPixmap>
@@ -102,11 +100,10 @@ TEST_F(CheckDialogRunTest, ChecksRepairsAndChecksAgain)
         ASSERT_TRUE(damage.Apply(kind, file, folder)) << damage.Failure();
         damaged[file] = checkKind;
     }
-    // The check's enumerations on this engine pass over links to objects that do not exist,
-    // so the check thread cannot see such a link; the row it would post for it is handed to
-    // the window after the run.
+    // A folder link to a folder that does not exist, found by the check thread.
     const CUUID linked = AddFileWithContent("linked.png");
     ASSERT_TRUE(damage.Apply(EServerDamage::folderLinkToMissingFolder, linked, folder)) << damage.Failure();
+    damaged[linked] = 4;
 
     D& window = Open(false);
     window.SetOptionValue(D::eOptVerifyChecksum, 1);
@@ -118,15 +115,6 @@ TEST_F(CheckDialogRunTest, ChecksRepairsAndChecksAgain)
     EXPECT_TRUE(window.GetObjectsList().GetSortOnHeaderClick());
     EXPECT_FALSE(window.GetTavikList().GetSortOnHeaderClick());
     EXPECT_FALSE(window.GetCheckProgress().IsWindowVisible());
-
-    auto event = std::make_unique<SCheckServerEvent>();
-    const CUUID missing = kez::test::ServerDamage::Missing();
-    event->pRow.reset(CVThreadServerChecks::MakeErrorRow(serverId, linked, kTypeImage, L"no such folder",
-                                                         CVThreadCheckServerCoordinator::eKindFolderLink, &missing,
-                                                         connection.get()));
-    window.OnThreadCoordinatorEventMessage(CVThreadCheckServerCoordinator::eEventFolderLinkError,
-                                           reinterpret_cast<LPARAM>(event.release()));
-    damaged[linked] = 4;
 
     CVListCtrl& list = window.GetObjectsList();
     const std::set<std::pair<CUUID, int>> found = Findings(list);
