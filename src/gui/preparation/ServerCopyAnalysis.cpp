@@ -848,6 +848,11 @@ void CServerCopyAnalysis::ReportPlacement(const CTreeEntrySource& source, const 
         AddRow(L"Error: " + object + text, source.m_treeItem, kColorError, true);
         ++m_uiErrors;
     };
+    // A file without a checksum (marked corrupt, or declared without content) is never copied.
+    if (!IsFolderOrProject(source.m_type) && source.m_checksum.IsNull()) {
+        error(L" cannot be copied, since it carries no checksum on the source server!");
+        return;
+    }
     if (target) {
         // The copy keeps a file of other content there, and the entry fails its checksum.
         if (!overwrite && !source.m_referenced && !IsFolderOrProject(source.m_type) &&

@@ -53,6 +53,7 @@ struct SObject
     const char* folder = nullptr; // a folder below "work" (made when first named); null: "work"
     std::uint16_t type = 48;
     const char* alsoIn = nullptr; // a second folder it is linked into
+    bool declaredOnly = false;    // a size without content or checksum
 };
 
 struct SRow
@@ -227,6 +228,18 @@ protected:
         return created.uuid;
     }
 
+    CUUID AddDeclared(const SObject& object)
+    {
+        kez::engine::NewFileRecord file;
+        file.name = object.name;
+        file.type = object.type;
+        file.size = object.bytes;
+        std::vector<CUUID> made;
+        CVDBConstants::DBERROR error;
+        EXPECT_TRUE(engine->AddFiles(admin, SourceFolder(object.folder), {file}, made, error)) << error.GetText();
+        return made.empty() ? CUUID() : made.front();
+    }
+
     // "F" or "F/Sub" below "work", made when first named.
     CUUID SourceFolder(const char* name)
     {
@@ -283,7 +296,9 @@ protected:
         for (const char* name : c.emptyFolders)
             SourceFolder(name);
         for (const SObject& object : c.objects) {
-            const CUUID uuid = MakeFile(*engine, admin, SourceFolder(object.folder), object, CUUID(), object.bytes);
+            const CUUID uuid = object.declaredOnly ? AddDeclared(object)
+                                                   : MakeFile(*engine, admin, SourceFolder(object.folder), object,
+                                                              CUUID(), object.bytes);
             uuids[object.name] = uuid;
             if (object.alsoIn)
                 LinkInto(uuid, SourceFolder(object.alsoIn), object.name);
@@ -651,6 +666,17 @@ const SCase kCases[] = {
                   {L"Error: Analysis finished with 1 errors!", kRed}},
      .keepObjects = true,
      .keepReferences = true},
+    {.name = "SourceFileWithoutChecksum",
+     .objects = {{"z", 10, {}, ETarget::eNone, EHolder::eNobody, EHolder::eNobody, nullptr, 48, nullptr, true},
+                 {"y", 4}},
+     .selection = {"z", "y"},
+     .mainCount = 2,
+     .mainSize = 14,
+     .mainTransfer = 14,
+     .rows = {{"z", 1, 10}, {"y", 1, 4}},
+     .warnings = {{L"Error: The {T} 'z' cannot be copied, since it carries no checksum on the source server!", kRed},
+                  {L"", 0},
+                  {L"Error: Analysis finished with 1 errors!", kRed}}},
     {.name = "FilesIntoTheTopLevel",
      .objects = {{"a", 10}},
      .selection = {"a"},
