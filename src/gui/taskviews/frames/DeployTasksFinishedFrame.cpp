@@ -121,9 +121,17 @@ void CVDeployTasksFinishedFrame::UpdateActivation(bool visible)
     if (visible && !m_bActivated) {
         m_bActivated = true;
         SetActivatedPaneMinSizes(GetPanesManager());
+        if (m_bCleanedOnHide) {
+            // The list was emptied when hidden: read its rows again.
+            m_bCleanedOnHide = false;
+            CVDeployTasksFinishedView* view = GetViewMain();
+            if (view && !view->IsSearchRunning())
+                view->DoSearch();
+        }
     } else if (!visible && m_bActivated) {
         if (CVDeployTasksFinishedView* view = GetViewMain()) {
             m_bActivated = false;
+            m_bCleanedOnHide = true;
             view->DoClean();
         }
     }

@@ -67,6 +67,8 @@ protected:
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
 
     bool m_bActivated = false;
+    // Set when hiding emptied the list: the next showing searches again.
+    bool m_bCleanedOnHide = false;
 };
 
 class CVDeployTasksFinishedFrameInner

@@ -125,9 +125,17 @@ void CVDeployTasksScheduledFrame::UpdateActivation(bool visible)
     if (visible && !m_bActivated) {
         m_bActivated = true;
         SetActivatedPaneMinSizes(GetPanesManager());
+        if (m_bCleanedOnHide) {
+            // The list was emptied when hidden: read its rows again.
+            m_bCleanedOnHide = false;
+            CVDeployTasksScheduledView* view = GetViewMain();
+            if (view)
+                view->DoSearch();
+        }
     } else if (!visible && m_bActivated) {
         if (CVDeployTasksScheduledView* view = GetViewMain()) {
             m_bActivated = false;
+            m_bCleanedOnHide = true;
             view->DoClean();
         }
     }

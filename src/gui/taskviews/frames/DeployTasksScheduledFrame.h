@@ -70,6 +70,8 @@ protected:
     void OnDestroy();
 
     bool m_bActivated = false;
+    // Set when hiding emptied the list: the next showing searches again.
+    bool m_bCleanedOnHide = false;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -9,6 +9,7 @@
 #include "gui/platform/ui/Menu.h"
 #include "gui/taskviews/finished/RowDeployTaskFinishedError.h"
 #include "gui/taskviews/finished/ThreadSearchFinishedDeployTasks.h"
+#include "gui/taskviews/frames/DeployTasksFinishedFrame.h"
 
 #include <QAbstractItemModel>
 #include <QTableView>
@@ -504,6 +505,41 @@ TEST_F(FinishedViewsTest, ContextMenusFollowTheSelectionAndTheRights)
     details.Set(CUUID(0x9Au), record, &more);
     details.DoDeployDirectCopy(0);
     EXPECT_EQ(boxes.Last().text, L"DDC is not possible,\nbecause you are not logged into the source server 'Nowhere'.");
+}
+
+TEST_F(FinishedViewsTest, ShownAgainTheWindowReadsTheJournalAgain)
+{
+    CKezDbServer* studio = Connect(L"Administrator", kez::test::kAdminPassword);
+    ASSERT_NE(studio, nullptr);
+    WriteEntry(*studio, {L"Nightly", L"anna"});
+    auto* window = new CVDeployTasksFinishedFrame;
+    ASSERT_TRUE(window->Create(nullptr, L"Finished", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1200, 700), nullptr, nullptr, 0,
+                               nullptr));
+    CVDeployTasksFinishedView* view = window->GetViewMain();
+    CVDeployTasksFinishedViewFilter* filter = window->GetViewFilter();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(filter, nullptr);
+    ASSERT_TRUE(filter->AttachServer(serverId, false));
+    ASSERT_TRUE(filter->SelectServer(serverId));
+    const auto listed = [view] {
+        EXPECT_TRUE(kez::ui::test::RunLoopUntil([view] { return !view->IsSearchRunning(); }, 10000));
+        Names names;
+        for (const CRowForVListCtrl* row : view->GetList().GetRows())
+            if (const auto* task = dynamic_cast<const CRowJournalDeployTaskFinished*>(row))
+                names.insert(task->GetTaskName());
+        return names;
+    };
+
+    window->UpdateActivation(true);
+    EXPECT_FALSE(view->IsSearchRunning()) << "the first showing leaves the search to the user";
+    view->DoSearch();
+    EXPECT_EQ(listed(), (Names{L"Nightly"}));
+    window->UpdateActivation(false);
+    EXPECT_EQ(listed(), Names{}) << "hiding empties the list";
+    WriteEntry(*studio, {L"Weekly", L"bob"});
+    window->UpdateActivation(true);
+    EXPECT_EQ(listed(), (Names{L"Nightly", L"Weekly"}));
+    window->DestroyWindow();
 }
 
 } // namespace

@@ -168,6 +168,25 @@ TEST_F(ScheduledViewTest, NotificationsKeepTheListCurrent)
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Alpha", L"Delta"}));
 }
 
+TEST_F(ScheduledViewTest, ShownAgainTheWindowReadsItsTasksAgain)
+{
+    WriteTask(0, L"Alpha");
+    window->UpdateActivation(true);
+    EXPECT_EQ(Count(), 0u) << "the first showing leaves the search to the user";
+    Search(sourceId);
+    ASSERT_EQ(Count(), 1u);
+
+    window->UpdateActivation(false);
+    EXPECT_EQ(Count(), 0u) << "hiding empties the list";
+    WriteTask(0, L"Beta");
+    window->UpdateActivation(true);
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Alpha", L"Beta"}));
+    EXPECT_EQ(StatusText(0), L"2 scheduled deploy tasks");
+    // And it follows the server again.
+    WriteTask(0, L"Gamma");
+    EXPECT_TRUE(Eventually([&] { return Count() == 3; }));
+}
+
 TEST_F(ScheduledViewTest, AddedTasksPassTheFilterFirst)
 {
     WriteTask(0, L"Alpha");
