@@ -526,7 +526,7 @@ TEST_P(ResaveRoadTest, ScenesResavedByTheRendererKeepTheirContentAndTakeItsVersi
 
 INSTANTIATE_TEST_SUITE_P(Roads, AttributesRoadTest, ::testing::Values(EWhere::embedded, EWhere::served),
                          [](const auto& info) { return std::string(WhereName(info.param)); });
-INSTANTIATE_TEST_SUITE_P(Roads, ResaveRoadTest, ::testing::Values(EWhere::embedded),
+INSTANTIATE_TEST_SUITE_P(Roads, ResaveRoadTest, ::testing::Values(EWhere::embedded, EWhere::served),
                          [](const auto& info) { return std::string(WhereName(info.param)); });
 
 } // namespace

@@ -1,5 +1,6 @@
 // The stand-in renderer under the executable name the console looks for. The console starts it
-// with "-n -C", which mean nothing here; every other argument is the renderer's.
+// with "-n -C", which mean nothing here, and the trust of its server's naming service; every
+// argument but "-n" and "-C" is the renderer's.
 
 #include "RendererServer.h"
 

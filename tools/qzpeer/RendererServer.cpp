@@ -2,6 +2,8 @@
 
 #include "FaultRules.h"
 #include "RendererState.h"
+#include "base/options/NamingServiceTrust.h"
+#include "base/platform/kezdbi/KezDbI.h"
 #include "base/utilities/KezRenderer.h"
 #include "peerkit/EventLog.h"
 #include "peerkit/Sockets.h"
@@ -16,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -237,6 +240,42 @@ const char* Environment(const char* name)
     return value != nullptr ? value : "";
 }
 
+std::string UpperCased(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// The trust of the naming services the console gave ("HOST=sha256:<hex>" or "HOST=ca:<file>");
+// a naming service without one is trusted through the system's authorities.
+using TrustTable = std::map<std::string, KezOptions::SNamingServiceTrust>;
+
+bool AddTrust(const std::string& text, TrustTable& table, std::string& problem)
+{
+    const std::size_t equals = text.find('=');
+    const std::string host = UpperCased(text.substr(0, std::min(equals, text.size())));
+    KezOptions::SNamingServiceTrust trust;
+    if (equals == std::string::npos || host.empty() ||
+        !KezOptions::ParseNamingServiceTrust(text.substr(equals + 1), trust, problem)) {
+        problem = "bad trust \"" + text + "\"" + (problem.empty() ? std::string() : ": " + problem);
+        return false;
+    }
+    table[host] = trust;
+    return true;
+}
+
+void InstallTrust(const TrustTable& table)
+{
+    CKezDbI::SetNamingServiceTrust([table](const std::string& host, std::string& pem, std::string& pinned,
+                                           std::string& problem) {
+        const auto found = table.find(UpperCased(host));
+        return KezOptions::TrustCredentials(found != table.end() ? found->second : KezOptions::SNamingServiceTrust(),
+                                            pem, pinned, problem);
+    });
+}
+
 } // namespace
 
 void PrintRendererHelp(std::ostream& out)
@@ -249,6 +288,8 @@ void PrintRendererHelp(std::ostream& out)
         << "; 0 takes a free one)\n"
            "  --address A    loopback address to bind (default 127.0.0.1)\n"
            "  --fault RULE   a fault rule, repeatable; QZPEER_RENDERER_FAULTS holds more, ',' separated\n"
+           "  --trust HOST=T the trust of a naming service (sha256:<hex> or ca:<file>), repeatable;\n"
+           "                 one without is trusted through the system's authorities\n"
            "Prints \"listening A:PORT\" when ready and one line per event, also appended to the\n"
            "file QZPEER_RENDERER_LOG names. Ends on SIGTERM.\n"
            "\n"
@@ -271,6 +312,7 @@ int RunRenderer(const std::vector<std::string>& arguments, std::ostream& out, st
         return 2;
     }
     std::string address = "127.0.0.1";
+    TrustTable trust;
     CFaultRules faults;
     std::string problem;
     if (!faults.Add(Environment("QZPEER_RENDERER_FAULTS"), problem)) {
@@ -293,12 +335,18 @@ int RunRenderer(const std::vector<std::string>& arguments, std::ostream& out, st
                 err << "qzpeer renderer: " << problem << '\n';
                 return 2;
             }
+        } else if (option == "--trust" && hasValue) {
+            if (!AddTrust(arguments[++i], trust, problem)) {
+                err << "qzpeer renderer: " << problem << '\n';
+                return 2;
+            }
         } else {
             err << "qzpeer renderer: bad argument: " << option << " (see --help)\n";
             return 2;
         }
     }
 
+    InstallTrust(trust);
     CEventLog log(Environment("QZPEER_RENDERER_LOG"));
     if (faults.Refuse()) {
         log.Line("refusing to start");

@@ -2,6 +2,7 @@
 #include "base/abstractdata/ADDBVersion.h"
 #include "base/abstractdata/RowFiles.h"
 #include "base/options/KezDbManagerOptions.h"
+#include "base/options/NamingServiceTrust.h"
 #include "base/options/OptionsKezGeneral.h"
 #include "base/platform/kezdbi/VDBFile.h"
 #include "base/platform/kezdbi/VersionTag.h"
@@ -41,6 +42,31 @@ using kez::utils::Utf8ToWide;
 using kez::utils::WideToUtf8;
 
 namespace {
+
+// The console's trust of host's naming service for a renderer it starts, as " --trust
+// \"HOST=<trust>\""; empty where the system's authorities are trusted or the text cannot be
+// quoted. The renderer runs in a folder of its own, so a CA file is named absolutely.
+std::wstring TrustArgumentsOf(const std::wstring& host)
+{
+    const std::string name = WideToUtf8(host);
+    KezOptions::SNamingServiceTrust trust;
+    std::string problem;
+    if (name.empty() || name.find_first_of("=\"") != std::string::npos ||
+        !KezOptions::ReadNamingServiceTrust(name, trust, problem) ||
+        trust.kind == KezOptions::SNamingServiceTrust::EKind::systemAuthorities)
+        return {};
+    if (trust.kind == KezOptions::SNamingServiceTrust::EKind::caFile) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(trust.caFile, error);
+        if (error)
+            return {};
+        trust.caFile = absolute.lexically_normal().string();
+    }
+    const std::string text = KezOptions::FormatNamingServiceTrust(trust);
+    if (text.find('"') != std::string::npos)
+        return {};
+    return L" --trust \"" + host + L"=" + Utf8ToWide(text) + L"\"";
+}
 
 constexpr const wchar_t* kWorkerName = L"ReSaveWithKez";
 constexpr const wchar_t* kLogName = L"SetKezResave";
@@ -446,6 +472,9 @@ bool CActionLogWorkerKezResave::StartKezProcess()
     // Quoted as one argument; a path with a quote of its own cannot be and is not started.
     const bool quotable = m_strKezExe.find(L'"') == std::wstring::npos;
     std::wstring commandLine = L"\"" + m_strKezExe + L"\" -n -C";
+    // It logs in to the worker's server, trusting its naming service as the console does.
+    if (CKezDbServerBase* session = GetWorkerSession())
+        commandLine += TrustArgumentsOf(session->GetHost());
     ShowKezProgress(kStartingText, 500, true);
     for (;;) {
         STARTUPINFOW startup{};
