@@ -508,6 +508,41 @@ TEST_F(DeployDirectCopyTest, AFailedCopyLeavesNothingOnTheTargetAndItsEntrySaysS
     }
 }
 
+// A copy the target keeps (its UUID there, not overwritten) whose content is another than the
+// source's: the entry fails its checksum, and the target's object stays as it was.
+TEST_F(DeployDirectCopyTest, AKeptCopyOfOtherContentFailsItsChecksum)
+{
+    const CUUID file = MakeFile("a.scn", 500);
+    CKezDbServer& target = *First().connection;
+    for (const bool overwrite : {true, false}) {
+        SCOPED_TRACE(overwrite ? "first copy" : "kept");
+        if (!overwrite) {
+            std::vector<kez::engine::NewUnit> units;
+            units.push_back(kez::engine::MakeBytesUnit(std::make_shared<std::vector<std::uint8_t>>(300, 0x11)));
+            CVDBConstants::DBERROR error;
+            ASSERT_TRUE(engine->WriteUnits(admin, file, units, std::nullopt, {}, error)) << error.GetText();
+        }
+        dialogs.analyse = [&](std::vector<CRowFiles*>&, SServerCopyOptions& options) {
+            options.structureMode = CVDBConstants::eServerCopyToTargetFolderOnly;
+            options.overwrite = overwrite;
+        };
+        auto row = FileRow(file, L"a.scn");
+        const CCRC64 before = CVDBFile(&target).GetCheckSum(file);
+        CDlgActionLog* window = Open({row.get()}, First().id, First().inbox, 1);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(Run(*window));
+        if (overwrite) {
+            EXPECT_EQ(Info(*window, 0), L"Deploy Direct Copy successful!");
+        } else {
+            EXPECT_EQ(Info(*window, 0), L"Deploy Direct Copy NOT successful! (Reason: Checksum differs)");
+            EXPECT_EQ(ErrorCode(*window, 0), L"Checksum mismatch");
+            EXPECT_EQ(CVDBFile(&target).GetCheckSum(file), before);
+            EXPECT_NE(CVDBFile(&target).GetCheckSum(file), CVDBFile(connection.get()).GetCheckSum(file));
+        }
+        window->DestroyWindow();
+    }
+}
+
 TEST_F(DeployDirectCopyTest, SpecialSessionsAreDecidedOnceAndOnlyForDeployPartners)
 {
     auto row = FileRow(CUUID(4242), L"gone.scn");
