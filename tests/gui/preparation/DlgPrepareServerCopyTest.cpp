@@ -1,4 +1,6 @@
 #include "gui/preparation/DlgPrepareServerCopy.h"
+#include "base/platform/engineapi/BytesUnit.h"
+#include "base/platform/engineapi/ContentUnits.h"
 #include "base/utilities/FormatUtilities.h"
 #include "gui/preparation/PreparationFixture.h"
 #include "gui/properties/PropPageObjectNavigation.h"
@@ -99,16 +101,19 @@ protected:
                 : dynamic_cast<const NVServerCopyEtcAnalysis::CRowWarning*>(list.GetRowAt(list.GetRowCount() - 1));
         return row ? row->GetMessage() : L"<none>";
     }
+    // A file with content of its size, as a copy can verify it.
     CUUID AddTyped(const std::string& name, std::uint16_t type, std::uint64_t size)
     {
-        kez::engine::NewFileRecord file;
+        kez::engine::NewFileWithContent file;
+        file.folder = folder;
         file.name = name;
         file.type = type;
-        file.size = size;
+        file.units.push_back(kez::engine::MakeBytesUnit(
+            std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(size), std::uint8_t{0x42})));
+        kez::engine::CreatedFile created;
         CVDBConstants::DBERROR error;
-        std::vector<CUUID> uuids;
-        EXPECT_TRUE(engine->AddFiles(admin, folder, {file}, uuids, error)) << error.GetText();
-        return uuids.empty() ? CUUID() : uuids.front();
+        EXPECT_TRUE(engine->CreateFileWithContent(admin, file, created, error)) << error.GetText();
+        return created.uuid;
     }
     void Reference(const CUUID& object, const std::vector<CUUID>& references)
     {
