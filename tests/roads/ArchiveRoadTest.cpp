@@ -2,7 +2,8 @@
 // project of the demo, a folder inside another project (protected by a password) and a folder
 // of "/data" exported through the explorer's "Export to archive..." and its window, then each
 // archive imported into an empty server through the import window the explorer offers at the
-// server; both sides compared object by object and both servers checked. The target is in the
+// server, or dropped on a folder of it (its analysis dialog continued, the action log run);
+// both sides compared object by object and both servers checked. The target is in the
 // console's own naming service or behind a serve.
 
 #include "base/abstractdata/RowFiles.h"
@@ -10,9 +11,12 @@
 #include "base/platform/kezarchive/VDBArchive.h"
 #include "base/platform/win/Messages.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/actionlog/ActionLogWorkerArchiveImportRowFiles.h"
+#include "gui/actionlog/DlgActionLog.h"
 #include "gui/archiveswindow/transfer/VFrameArchiveExport.h"
 #include "gui/archiveswindow/transfer/VFrameArchiveImport.h"
 #include "gui/explore/ExploreOperations.h"
+#include "gui/explore/drops/DropTargetLcFoldersAndFiles.h"
 #include "gui/platform/ui/Wnd.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/MainMenuIds.h"
@@ -26,7 +30,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -245,14 +251,63 @@ protected:
         return true;
     }
 
+    // The explorer's drop of the archive file on a folder of the target: the analysis dialog
+    // (its import mode chosen) continued; before the run, gone (when asked) removes the folder
+    // as another user might. The entries after the run.
+    bool Drop(const std::filesystem::path& archive, const CUUID& folder, const std::wstring& mode, bool gone,
+              std::vector<std::wstring>& entries, std::string& problem)
+    {
+        if (!kez::explore::ImportWholeArchive(targetId, archive.wstring(), folder, nullptr)) {
+            problem = "the drop opened nothing";
+            return false;
+        }
+        QWidget* analysis = RoadConsole::WaitForWindow(L"Import from archive - Analysis");
+        if (analysis == nullptr) {
+            problem = "no analysis dialog; windows:" + Titles();
+            return false;
+        }
+        bool chosen = false;
+        for (QComboBox* box : analysis->findChildren<QComboBox*>())
+            if (const int index = box->findText(QString::fromStdWString(mode)); index >= 0) {
+                box->setCurrentIndex(index);
+                chosen = true;
+            }
+        if (!chosen) {
+            problem = "the analysis dialog offers no mode " + kez::utils::ToUtf8(mode);
+            return false;
+        }
+        if (!RoadConsole::ClickWhenEnabled(analysis, L"Continue...")) {
+            problem = "the analysis did not end with Continue...";
+            return false;
+        }
+        CDlgActionLog* log = RoadConsole::WaitForActionLog(CActionLogWorkerArchiveImportRowFiles::kTypeName, 1);
+        if (log == nullptr) {
+            problem = "no action log with the entries";
+            return false;
+        }
+        CVDBConstants::DBERROR error;
+        if (gone && !targetSession.Engine().Remove(targetSession.Id(), folder, CUUID(), error)) {
+            problem = "cannot remove the folder: " + error.GetText();
+            return false;
+        }
+        if (!RoadConsole::Run(*log)) {
+            problem = "the action log's run did not end";
+            return false;
+        }
+        entries = RoadConsole::Entries(*log);
+        RoadConsole::CloseActionLogs(CActionLogWorkerArchiveImportRowFiles::kTypeName);
+        return true;
+    }
+
     // The object at path and everything below it on both sides.
-    void ExpectTheSame(const std::string& path)
+    void ExpectTheSame(const std::string& path, const std::string& restored = {})
     {
         RoadTree before;
         RoadTree after;
         std::string problem;
+        const std::string there = restored.empty() ? path : restored;
         ASSERT_TRUE(Snapshot(sourceSession, path, before, problem)) << problem;
-        ASSERT_TRUE(Snapshot(targetSession, path, after, problem)) << path << ": " << problem;
+        ASSERT_TRUE(Snapshot(targetSession, there, after, problem)) << there << ": " << problem;
         EXPECT_FALSE(before.empty()) << path;
         SCompare compare;
         compare.keywords = true;
@@ -341,6 +396,57 @@ TEST_P(ArchiveRoadTest, ProjectsAndFoldersComeBackWhereTheyWere)
         ExpectTheSame(c.path);
         EXPECT_FALSE(OnTarget("/data" + c.path)) << "came back inside /data";
     }
+    ExpectBothSound();
+}
+
+std::string Lines(const std::vector<std::wstring>& lines)
+{
+    std::string text;
+    for (const std::wstring& line : lines)
+        text += kez::utils::ToUtf8(line) + "\n";
+    return text;
+}
+
+// The archive file dropped on a folder of the target restores below that folder; a folder gone
+// before the run gets nothing, anywhere, and each entry says why.
+TEST_P(ArchiveRoadTest, ADroppedArchiveGoesIntoItsFolderOrIsRefused)
+{
+    std::string problem;
+    CUUID data;
+    std::uint16_t type = 0;
+    ASSERT_TRUE(Resolve(sourceSession, "/data", data, type));
+    std::filesystem::path archive;
+    ASSERT_TRUE(Export("/data/Shared Fonts", data, dir / "dropped", L"", archive, problem)) << problem;
+    CUUID targetData;
+    ASSERT_TRUE(Resolve(targetSession, "/data", targetData, type));
+    const std::wstring underTheFolder = L"Rebuild structure under target folder";
+
+    CVDBConstants::DBERROR error;
+    CUUID incoming;
+    ASSERT_TRUE(targetSession.Engine().AddContainer(targetSession.Id(), targetData, "Incoming", 1, incoming, error))
+        << error.GetText();
+    std::vector<std::wstring> entries;
+    ASSERT_TRUE(Drop(archive, incoming, underTheFolder, false, entries, problem)) << problem;
+    ASSERT_FALSE(entries.empty());
+    for (const std::wstring& entry : entries)
+        EXPECT_EQ(entry.rfind(L"Successfully imported!", 0), 0u) << Lines(entries);
+    ExpectTheSame("/data/Shared Fonts", "/data/Incoming/Shared Fonts");
+    EXPECT_FALSE(OnTarget("/data/Shared Fonts")) << "restored at its old place instead";
+
+    RoadTree before;
+    ASSERT_TRUE(Snapshot(targetSession, "/", before, problem)) << problem;
+    CUUID gone;
+    ASSERT_TRUE(targetSession.Engine().AddContainer(targetSession.Id(), targetData, "Gone", 1, gone, error))
+        << error.GetText();
+    ASSERT_TRUE(Drop(archive, gone, underTheFolder, true, entries, problem)) << problem;
+    ASSERT_FALSE(entries.empty());
+    for (const std::wstring& entry : entries) {
+        EXPECT_EQ(entry.rfind(L"Error occurred while importing! | ", 0), 0u) << Lines(entries);
+        EXPECT_GT(entry.size(), std::wstring(L"Error occurred while importing! | ").size()) << "no reason";
+    }
+    RoadTree after;
+    ASSERT_TRUE(Snapshot(targetSession, "/", after, problem)) << problem;
+    EXPECT_EQ(after.size(), before.size()) << "restored somewhere after all";
     ExpectBothSound();
 }
 
