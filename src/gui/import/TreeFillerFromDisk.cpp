@@ -1,9 +1,8 @@
 #include "gui/import/TreeFillerFromDisk.h"
-
+#include "base/import2x/ObFile.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/StringUtilities.h"
 #include "base/utilities/TextConversion.h"
-#include "base/utilities/VornFileHeader.h"
 #include "gui/controls/VTreeCtrl.h"
 
 #include <dirent.h>
@@ -114,14 +113,15 @@ private:
 // The header test of a regular file (already known not to be a link).
 bool HasAcceptedHeader(const std::wstring& path, bool archiveMode)
 {
-    VornFileHeader header;
-    header.typeIndex = VornFileHeader::kNoType;
-    header.compressed = 0;
-    header.ReadAndIdentify(path.c_str());
-    if (header.typeIndex == VornFileHeader::kNoType)
+    // The reader's header test knows every kind of the table, base fonts included.
+    obFile reader;
+    if (reader.Open(path) != 0)
         return false;
-    // The archive kind is the first row of the kind table.
-    return archiveMode ? header.typeIndex == 0 : true;
+    const std::uint8_t kind = reader.GetKind();
+    reader.Close();
+    if (kind >= obFile::kKindCount)
+        return false;
+    return archiveMode ? kind == obFile::kKindArchive : true;
 }
 
 bool HasAcceptedSuffix(const std::wstring& path, bool archiveMode)

@@ -181,6 +181,10 @@ TEST_F(TreeFillerTest, AcceptedFilesNeedTheSuffixAndTheHeaderOfTheirMode)
     Write("d.txt", kKindGeom);
     Write("e.obx", kKindArchive);
     Write("f.obx", kKindGeom);
+    // Kinds beyond the scenes: a base font and a character style.
+    Write("g.vorn", 10);
+    Write("h.vorn", 9);
+    Write("i.obx", 10);
     ASSERT_TRUE(WriteBytes(root / "short.vorn", {0x01, 0x00}));
     fs::create_symlink(root / "a.vorn", root / "link.vorn");
     const struct
@@ -192,7 +196,8 @@ TEST_F(TreeFillerTest, AcceptedFilesNeedTheSuffixAndTheHeaderOfTheirMode)
         {"a.vorn", false, true},        {"b.VORN", false, true},     {"c.vorn", false, false},
         {"d.txt", false, false},        {"e.obx", false, false},     {"e.obx", true, true},
         {"f.obx", true, false},         {"a.vorn", true, false},     {"short.vorn", false, false},
-        {"missing.vorn", false, false}, {"link.vorn", false, false},
+        {"missing.vorn", false, false}, {"link.vorn", false, false}, {"g.vorn", false, true},
+        {"h.vorn", false, true},        {"i.obx", true, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CTreeFillerFromDisk::IsAcceptedFile((root / c.name).wstring(), c.archiveMode), c.accepted)
