@@ -1,8 +1,8 @@
-// The 2.x import, as an operator runs it: `qzserver sample-2x` writes a 2.x data folder, the
-// console's import window opens it, the whole folder is checked in its tree and imported with
-// two import engines (the window's engine count) into a folder of a demo server; then every
-// imported object is compared with its source file, the analysis and import counts are read
-// by kind, and the server is checked. The server is in the console's own naming service or
+// The 2.x import, as an operator runs it: `qzserver sample-2x` writes a 2.x data folder (the
+// test adds a base font), the console's import window opens it, the whole folder is checked in
+// its tree and imported with two import engines (the window's engine count) into a folder of a
+// demo server; then every imported object is compared with its source file, the analysis and
+// import counts are read by kind, and the server is checked. The server is in the console's own naming service or
 // behind a serve, which the engines reach with the console's trust of it.
 
 #include "base/import2x/ImportRecords.h"
@@ -10,6 +10,7 @@
 #include "base/options/OptionsImportGeneral.h"
 #include "base/platform/dbcommon/CRC64.h"
 #include "base/utilities/TextConversion.h"
+#include "base/utilities/VornKindTable.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/import/DlgImport.h"
 #include "gui/import/DlgImportIds.h"
@@ -29,7 +30,9 @@
 
 #include <QFileDialog>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,8 +59,9 @@ struct SSampleKind
     std::uint16_t type;
 };
 constexpr SSampleKind kKinds[] = {
-    {"image", 0, 49}, {"material", 1, 47}, {"font", 2, 51}, {"geom", 3, 50}, {"scene", 4, 48},
+    {"image", 0, 49}, {"material", 1, 47}, {"font", 2, 51}, {"basefont", 2, 148}, {"geom", 3, 50}, {"scene", 4, 48},
 };
+constexpr std::uint8_t kBaseFontKind = 10;
 
 std::string Bytes(const fs::path& path)
 {
@@ -99,6 +103,17 @@ protected:
             if (problem.size() > 5 && problem.substr(problem.size() - 5) == ".vorn")
                 files.push_back(problem);
         ASSERT_FALSE(files.empty()) << sample.Text();
+        // A base font beside them: a font of the sample under the base font's header.
+        std::string font = Bytes(data / "font/sans.vorn");
+        ASSERT_GT(font.size(), 36u);
+        std::fill(font.begin(), font.begin() + 32, '\0');
+        const VornFileTypeRow& row = VornFileTypeTable[kBaseFontKind];
+        for (int i = 0; i < 4; ++i)
+            font[static_cast<std::size_t>(i)] = static_cast<char>((row.fullTag >> (8 * i)) & 0xFF);
+        std::copy(row.typeName, row.typeName + std::strlen(row.typeName), font.begin() + 4);
+        fs::create_directories(data / "basefont");
+        WritePrivateFile(data / "basefont/titles.vorn", font);
+        files.push_back("basefont/titles.vorn");
 
         engineLog = folder / "engines.log";
         ::setenv("QZPEER_IMPORT_LOG", engineLog.c_str(), 1);
