@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace kez::roads {
 namespace {
@@ -99,8 +101,8 @@ TEST_P(CheckRoadTest, TheSecondDemoSharesNamesWithTheFirstAndDiffersInOthers)
 }
 
 // Each damage on a file of a demo (a folder for the one that needs a container) is found by the
-// check, which names the object by its path.
-TEST_P(CheckRoadTest, EachDamageIsReportedByThePathOfTheObjectItHurts)
+// check, which names the object, and a file whose content is hurt by its path.
+TEST_P(CheckRoadTest, EachDamageIsReportedWithTheObjectItHurts)
 {
     if (GetParam() == EWhere::served)
         GTEST_SKIP() << "the damages write the database of the console's own naming root";
@@ -143,6 +145,29 @@ TEST_P(CheckRoadTest, EachDamageIsReportedByThePathOfTheObjectItHurts)
                 },
                 count, error));
             ASSERT_FALSE(target.IsNull());
+            // The same bytes once more, so that an earlier content matches what the file declares:
+            // the one a restore takes back.
+            std::vector<std::uint8_t> bytes;
+            ASSERT_TRUE(session.Engine().ReadContent(
+                session.Id(), target,
+                [&](const void* data, std::size_t size) {
+                    bytes.insert(bytes.end(), static_cast<const std::uint8_t*>(data),
+                                 static_cast<const std::uint8_t*>(data) + size);
+                    return true;
+                },
+                error))
+                << error.GetText();
+            std::size_t offset = 0;
+            ASSERT_TRUE(session.Engine().WriteContent(
+                session.Id(), target,
+                [&](void* buffer, std::size_t size) {
+                    const std::size_t n = std::min(size, bytes.size() - offset);
+                    std::memcpy(buffer, bytes.data() + offset, n);
+                    offset += n;
+                    return static_cast<long>(n);
+                },
+                error))
+                << error.GetText();
         }
         session.Close();
         kez::test::ServerDamage damage(copy);
@@ -150,8 +175,23 @@ TEST_P(CheckRoadTest, EachDamageIsReportedByThePathOfTheObjectItHurts)
         const SToolRun check = world.Check(damaged);
         EXPECT_FALSE(check.Ok()) << check.Text();
         EXPECT_NE(check.out.find(info.fault), std::string::npos) << check.Text();
+        // A fault of content names the file by its path; every fault names the object.
+        using kez::test::EServerDamage;
+        const bool content = info.damage == EServerDamage::contentMissing ||
+                             info.damage == EServerDamage::checksumDiffersFromContent ||
+                             info.damage == EServerDamage::contentRemoved;
         const std::string path = container ? targetPath : folderPath + "/" + targetName;
-        EXPECT_NE(check.out.find(path), std::string::npos) << "no line names " << path << "\n" << check.Text();
+        EXPECT_NE(check.out.find(content ? path : target.ToString()), std::string::npos)
+            << "no line names " << (content ? path : target.ToString()) << "\n"
+            << check.Text();
+        // What the engine's restore mends, the check no longer finds.
+        if (!info.restoreRepairs)
+            continue;
+        ASSERT_TRUE(world.Open(session, damaged, problem)) << problem;
+        EXPECT_TRUE(session.Engine().RestoreFile(session.Id(), target, error)) << error.GetText();
+        session.Close();
+        const SToolRun again = world.Check(damaged);
+        EXPECT_TRUE(again.Ok()) << again.Text();
     }
 }
 

@@ -59,6 +59,8 @@ protected:
         ASSERT_TRUE(console.LogIn(source, "Administrator", RoadWorld::kAdminPassword, sourceId, problem)) << problem;
         ASSERT_TRUE(console.LogIn(target, "Administrator", RoadWorld::kAdminPassword, targetId, problem)) << problem;
         ASSERT_NE(sourceId, targetId);
+        // A run with refused entries offers to retry them: the operator declines.
+        console.SetDefaultAnswer(IDNO);
     }
     void TearDown() override
     {
@@ -183,8 +185,10 @@ protected:
             problem = "no action log with the entries";
             return false;
         }
-        if (!RoadConsole::Run(*log)) {
-            problem = "the action log's run did not end";
+        if (!RoadConsole::Run(*log, 120000)) {
+            problem = std::string("the action log's run did not end (running ") + (log->IsRunning() ? "yes" : "no") +
+                      ", cancel " + (log->GetCancelButton().IsWindowEnabled() ? "enabled" : "disabled") +
+                      "): " + Lines(RoadConsole::Entries(*log)) + RoadConsole::ModalText();
             return false;
         }
         run.entries = RoadConsole::Entries(*log);
@@ -260,6 +264,12 @@ TEST_P(CopyRoadTest, TakenNamesAreRefusedOrOverwrittenAsTheAnalysisSays)
         return line.find(L"without any warnings or errors") == std::wstring::npos && !line.empty();
     });
     EXPECT_TRUE(warned) << "analysis:\n" << Lines(refused.analysis);
+    for (const std::wstring& entry : refused.entries)
+        EXPECT_NE(entry.find(L"NOT successful"), std::wstring::npos) << kez::utils::ToUtf8(entry);
+    const std::vector<std::wstring> boxes = console.BoxTexts();
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const std::wstring& text) {
+        return text.find(L"errors!") != std::wstring::npos;
+    })) << "no offer to retry the refused entries";
     const std::vector<std::string> kept = Differences(targetBefore, Picture(targetSession, folder.path, files), {});
     EXPECT_TRUE(kept.empty()) << Lines(kept);
 

@@ -14,6 +14,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QWidget>
@@ -101,6 +102,21 @@ void RoadConsole::Stop()
     m_app.reset();
 }
 
+void RoadConsole::SetDefaultAnswer(int answer)
+{
+    if (m_boxes)
+        m_boxes->SetDefaultAnswer(answer);
+}
+
+std::vector<std::wstring> RoadConsole::BoxTexts() const
+{
+    std::vector<std::wstring> texts;
+    if (m_boxes)
+        for (const auto& box : m_boxes->Boxes())
+            texts.push_back(box.text);
+    return texts;
+}
+
 QWidget* RoadConsole::WaitForWindow(const std::wstring& title, int milliseconds)
 {
     QWidget* found = nullptr;
@@ -183,7 +199,20 @@ CDlgActionLog* RoadConsole::WaitForActionLog(const std::string& workerType, std:
 
 bool RoadConsole::Run(CDlgActionLog& window, int milliseconds)
 {
-    window.OnAction();
+    const auto begun = [&] {
+        if (window.IsRunning())
+            return true;
+        for (std::size_t i = 0; i < window.GetEntryCount(); ++i)
+            if (window.GetEntryAt(i)->GetStatus() != CDlgActionLog::eNotProcessed)
+                return true;
+        return false;
+    };
+    // A window that starts its run by itself when filled is not pressed again: a press while it
+    // runs stops the run.
+    if (window.GetParams().m_bStartImmediately)
+        RunLoopUntil(begun, 5000);
+    if (!begun())
+        window.OnAction();
     return RunLoopUntil([&] { return !window.IsRunning() && window.GetCancelButton().IsWindowEnabled(); },
                         milliseconds);
 }
@@ -196,6 +225,19 @@ std::vector<std::wstring> RoadConsole::Entries(const CDlgActionLog& window)
         entries.push_back(row->GetText(CDlgActionLog::eColInfo) + L" | " + row->GetText(CDlgActionLog::eColErrorCode));
     }
     return entries;
+}
+
+std::string RoadConsole::ModalText()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr)
+        return {};
+    std::string text = "; a modal window is open: \"" + modal->windowTitle().toStdString() + "\"";
+    for (QLabel* label : modal->findChildren<QLabel*>())
+        text += " " + label->text().toStdString();
+    for (QPushButton* button : modal->findChildren<QPushButton*>())
+        text += " [" + button->text().toStdString() + "]";
+    return text;
 }
 
 void RoadConsole::CloseActionLogs(const std::string& workerType)

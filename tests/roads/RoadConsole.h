@@ -39,6 +39,9 @@ public:
     void Stop();
 
     CMainFrame* Frame() const { return m_frame; }
+    // How the console's message boxes are answered (IDYES unless set), and the texts they showed.
+    void SetDefaultAnswer(int answer);
+    std::vector<std::wstring> BoxTexts() const;
 
     // The first visible top-level window whose title holds text, within the wait.
     static QWidget* WaitForWindow(const std::wstring& title, int milliseconds = 30000);
@@ -56,6 +59,8 @@ public:
     static bool Run(CDlgActionLog& window, int milliseconds = 300000);
     // Each entry's info and error code, "info | code".
     static std::vector<std::wstring> Entries(const CDlgActionLog& window);
+    // The title and texts of the modal window open now, if any.
+    static std::string ModalText();
     // Closes every action-log window of the worker type.
     static void CloseActionLogs(const std::string& workerType);
 
