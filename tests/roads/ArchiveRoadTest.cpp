@@ -94,11 +94,14 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (CWnd* window = FrameOf<CVFrameArchiveExport>(widget)
-                                   ? static_cast<CWnd*>(FrameOf<CVFrameArchiveExport>(widget))
-                                   : FrameOf<CVFrameArchiveImport>(widget))
+        // A window a failed step left open.
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            CWnd* window = FrameOf<CVFrameArchiveExport>(widget);
+            if (window == nullptr)
+                window = FrameOf<CVFrameArchiveImport>(widget);
+            if (window != nullptr)
                 window->DestroyWindow();
+        }
         console.Stop();
         sourceSession.Close();
         targetSession.Close();
