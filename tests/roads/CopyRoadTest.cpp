@@ -148,11 +148,19 @@ protected:
     bool Copy(const std::vector<engine::ObjectRecord>& files, const CUUID& folder, const CUUID& targetFolder,
               bool overwrite, SCopyRun& run, std::string& problem)
     {
+        return CopyTo(targetId, files, folder, targetFolder, overwrite, files.size(), run, problem);
+    }
+    // The same towards one target server, or with target 0 to every other server the console
+    // is logged in to (the multi-server dialog); entries: the action log's entries it makes.
+    bool CopyTo(std::uint16_t targetServer, const std::vector<engine::ObjectRecord>& files, const CUUID& folder,
+                const CUUID& targetFolder, bool overwrite, std::size_t entries, SCopyRun& run, std::string& problem,
+                const std::wstring& structure = {})
+    {
         std::vector<std::unique_ptr<CRowFiles>> rows;
         kez::explore::SExploreOperationRequest request;
         request.operation = kez::explore::EExploreOperation::eDeployDirectCopy;
         request.serverId = sourceId;
-        request.targetServerId = targetId;
+        request.targetServerId = targetServer;
         request.targetFolder = targetFolder;
         request.parent = console.Frame();
         for (const auto& file : files) {
@@ -165,12 +173,17 @@ protected:
             problem = "the direct copy did not open";
             return false;
         }
-        QWidget* analysis = RoadConsole::WaitForWindow(L"Analysis & Options");
+        QWidget* analysis =
+            RoadConsole::WaitForWindow(targetServer == 0 ? L"Options for multi-server deploy" : L"Analysis & Options");
         if (analysis == nullptr) {
             problem = "no analysis dialog";
             return false;
         }
         // The options first, then the analysis' verdict on them.
+        if (!structure.empty() && !RoadConsole::Choose(analysis, structure)) {
+            problem = "the analysis dialog offers no \"" + kez::utils::ToUtf8(structure) + "\"";
+            return false;
+        }
         if (!RoadConsole::SetCheck(analysis, L"Overwrite existing objects", overwrite)) {
             problem = "the analysis dialog has no overwrite option";
             return false;
@@ -180,7 +193,7 @@ protected:
             return false;
         }
         run.analysis = RoadConsole::ListTexts(analysis);
-        CDlgActionLog* log = RoadConsole::WaitForActionLog(kCopyWorker, files.size());
+        CDlgActionLog* log = RoadConsole::WaitForActionLog(kCopyWorker, entries);
         if (log == nullptr) {
             problem = "no action log with the entries";
             return false;
@@ -280,6 +293,87 @@ TEST_P(CopyRoadTest, TakenNamesAreRefusedOrOverwrittenAsTheAnalysisSays)
                                      << Lines(overwritten.analysis) << "log:\n"
                                      << Lines(overwritten.entries);
     ExpectBothSound();
+}
+
+// A folder chosen as a whole arrives with its files, and a file listed in it from another folder
+// arrives in that folder, both below the target folder.
+TEST_P(CopyRoadTest, AFolderArrivesWithItsFilesAndLinkedFiles)
+{
+    std::string problem;
+    CUUID fonts;
+    std::vector<engine::ObjectRecord> files;
+    ASSERT_TRUE(Files(sourceSession, "/Northwind Trailer/Fonts", fonts, files, problem)) << problem;
+    CUUID materials;
+    std::vector<engine::ObjectRecord> linkable;
+    ASSERT_TRUE(Files(sourceSession, "/Northwind Trailer/Materials", materials, linkable, problem)) << problem;
+    ASSERT_FALSE(linkable.empty());
+    CVDBConstants::DBERROR error;
+    ASSERT_TRUE(sourceSession.Engine().AddLink(sourceSession.Id(), linkable.front().uuid, fonts,
+                                               linkable.front().linkName, error))
+        << error.GetText();
+    CUUID project;
+    bool found = false;
+    ASSERT_TRUE(
+        sourceSession.Engine().ResolvePath(sourceSession.Id(), "/Northwind Trailer", 3, project, found, error) &&
+        found);
+    engine::ObjectRecord folder;
+    ASSERT_TRUE(sourceSession.Engine().GetObject(sourceSession.Id(), fonts, project, folder, error)) << error.GetText();
+    folder.linkName = folder.name;
+    CUUID data;
+    std::vector<engine::ObjectRecord> ignored;
+    ASSERT_TRUE(Files(targetSession, "/data", data, ignored, problem)) << problem;
+    SCopyRun run;
+    ASSERT_TRUE(CopyTo(targetId, {folder}, project, data, false, files.size() + 1, run, problem,
+                       L"Rebuild structure under target folder"))
+        << problem;
+    RoadTree before;
+    RoadTree after;
+    ASSERT_TRUE(Snapshot(sourceSession, "/Northwind Trailer/Fonts", before, problem)) << problem;
+    ASSERT_TRUE(Snapshot(targetSession, "/data/Northwind Trailer/Fonts", after, problem)) << problem << "\nlog:\n"
+                                                                                          << Lines(run.entries);
+    // The linked file keeps the structure of its own folder, below the target as well.
+    const std::string linked = "/" + linkable.front().linkName;
+    ASSERT_TRUE(before.contains(linked));
+    RoadTree linkedBefore;
+    RoadTree linkedAfter;
+    ASSERT_TRUE(Snapshot(sourceSession, "/Northwind Trailer/Materials", linkedBefore, problem)) << problem;
+    ASSERT_TRUE(Snapshot(targetSession, "/data/Northwind Trailer/Materials", linkedAfter, problem)) << problem;
+    ASSERT_TRUE(linkedAfter.contains(linked));
+    EXPECT_TRUE(Differences({*linkedBefore.find(linked)}, {*linkedAfter.find(linked)}, {}).empty());
+    before.erase(linked);
+    const std::vector<std::string> differences = Differences(before, after, {});
+    EXPECT_TRUE(differences.empty()) << Lines(differences) << "log:\n" << Lines(run.entries);
+    ExpectBothSound();
+}
+
+// The same files to two servers at once, one of them in the console's own naming service and the
+// other where the case puts its target: each gets them in their source's folders.
+TEST_P(CopyRoadTest, FilesArriveWholeOnSeveralServers)
+{
+    SRoadServer third;
+    std::string problem;
+    ASSERT_TRUE(world.MakeEmpty("Third", EWhere::embedded, third, problem)) << problem;
+    std::uint16_t thirdId = 0;
+    ASSERT_TRUE(console.LogIn(third, "Administrator", RoadWorld::kAdminPassword, thirdId, problem)) << problem;
+    CUUID fonts;
+    std::vector<engine::ObjectRecord> files;
+    ASSERT_TRUE(Files(sourceSession, "/Northwind Trailer/Fonts", fonts, files, problem)) << problem;
+    SCopyRun run;
+    ASSERT_TRUE(CopyTo(0, files, fonts, CUUID(), false, files.size() * 2, run, problem)) << problem;
+    RoadTree before;
+    ASSERT_TRUE(Snapshot(sourceSession, "/Northwind Trailer/Fonts", before, problem)) << problem;
+    RoadSession thirdSession;
+    ASSERT_TRUE(world.Open(thirdSession, third, problem)) << problem;
+    for (RoadSession* session : {&targetSession, &thirdSession}) {
+        RoadTree after;
+        ASSERT_TRUE(Snapshot(*session, "/Northwind Trailer/Fonts", after, problem)) << problem << "\nlog:\n"
+                                                                                    << Lines(run.entries);
+        const std::vector<std::string> differences = Differences(before, after, {});
+        EXPECT_TRUE(differences.empty()) << Lines(differences) << "log:\n" << Lines(run.entries);
+    }
+    ExpectBothSound();
+    const SToolRun check = world.Check(third);
+    EXPECT_TRUE(check.Ok()) << check.Text();
 }
 
 // A batch of files made on the source by `qzserver import` of a local folder: 100 files, or 1,000

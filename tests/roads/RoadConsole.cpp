@@ -14,6 +14,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -160,6 +161,18 @@ bool RoadConsole::SetCheck(QWidget* window, const std::wstring& text, bool check
         if (box->isChecked() != checked)
             box->click();
         return box->isChecked() == checked;
+    }
+    return false;
+}
+
+bool RoadConsole::Choose(QWidget* window, const std::wstring& item)
+{
+    for (QComboBox* box : window->findChildren<QComboBox*>()) {
+        const int index = box->findText(QString::fromStdWString(item));
+        if (index < 0)
+            continue;
+        box->setCurrentIndex(index);
+        return box->currentIndex() == index;
     }
     return false;
 }

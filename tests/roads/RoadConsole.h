@@ -49,6 +49,8 @@ public:
     static bool ClickWhenEnabled(QWidget* window, const std::wstring& text, int milliseconds = 60000);
     // Ticks or clears the check box whose text starts with text.
     static bool SetCheck(QWidget* window, const std::wstring& text, bool checked);
+    // Picks the item of that text in the window's combo box that holds it.
+    static bool Choose(QWidget* window, const std::wstring& item);
     // The texts of every cell of every list (table view) of the window, row by row.
     static std::vector<std::wstring> ListTexts(QWidget* window);
 
