@@ -574,6 +574,24 @@ bool CActionLogWorkerKezResave::PrepareKez()
     }
 }
 
+namespace {
+
+// The renderer's connect command of the session's login; none when a field cannot stand in it.
+std::optional<std::string> ConnectCommandOf(CKezDbServerBase& session)
+{
+    const std::uint16_t port = session.IsRedirectedToDeployPartner()
+                                   ? session.GetDeployPartnerInfo().namingServicePort
+                                   : static_cast<std::uint16_t>(session.GetActualPortNumber());
+    std::string password = WideToUtf8(session.GetPassword());
+    std::optional<std::string> command =
+        kez::renderer::BuildConnectCommand(WideToUtf8(session.GetUserName()), password,
+                                           WideToUtf8(session.GetServerName()), WideToUtf8(session.GetHost()), port);
+    Wipe(password);
+    return command;
+}
+
+} // namespace
+
 bool CActionLogWorkerKezResave::AskReconnectKez(IKezLink& link, const std::string& statusReply, bool started,
                                                 bool sameServer, bool& retry, bool& ignore)
 {
@@ -597,6 +615,17 @@ bool CActionLogWorkerKezResave::AskReconnectKez(IKezLink& link, const std::strin
     }
     const std::wstring serverText = session->GetServerName() + L"." + session->GetHost();
     const std::wstring loginText = serverText + L" as " + session->GetUserName();
+    // A login the connect command cannot carry is never offered: a reconnect could only fail.
+    if (std::optional<std::string> command = ConnectCommandOf(*session)) {
+        Wipe(*command);
+    } else {
+        AskUser(L"Kez cannot be connected to " + loginText +
+                    L": a user, server, host or password with a blank, a double quote or a control character "
+                    L"cannot be handed to kez.",
+                MB_OK | MB_ICONERROR);
+        retry = false;
+        return false;
+    }
     std::wstring text;
     if (sameServer) {
         text = L"Kez is currently connected as user '" + Utf8ToWide(user) + L"' to " + serverText +
@@ -635,14 +664,7 @@ bool CActionLogWorkerKezResave::AskReconnectKez(IKezLink& link, const std::strin
 bool CActionLogWorkerKezResave::ConnectKezToDatabase(CKezDbServerBase& session, IKezLink& link, std::string& reply)
 {
     reply.clear();
-    const std::uint16_t port = session.IsRedirectedToDeployPartner()
-                                   ? session.GetDeployPartnerInfo().namingServicePort
-                                   : static_cast<std::uint16_t>(session.GetActualPortNumber());
-    std::string password = WideToUtf8(session.GetPassword());
-    std::optional<std::string> command =
-        kez::renderer::BuildConnectCommand(WideToUtf8(session.GetUserName()), password,
-                                           WideToUtf8(session.GetServerName()), WideToUtf8(session.GetHost()), port);
-    Wipe(password);
+    std::optional<std::string> command = ConnectCommandOf(session);
     // A field the command cannot carry: the connect is not sent.
     if (!command)
         return false;

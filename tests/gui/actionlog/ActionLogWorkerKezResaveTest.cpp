@@ -322,9 +322,8 @@ TEST_F(KezResaveWorkerTest, VersionsDecideWhatIsSavedAndWhatIsReadBack)
 TEST_F(KezResaveWorkerTest, ALoginTheCommandCannotCarryIsNeverSent)
 {
     ASSERT_NE(std::string(kez::test::kAdminPassword).find(' '), std::string::npos);
-    kez::test::MessageBoxResponder boxes;
-    // Reconnect (refused unsent), then Cancel.
-    boxes.QueueAnswers({IDYES, IDCANCEL});
+    // Every question answered yes: no reconnect is offered, so nothing asks again.
+    kez::test::MessageBoxResponder boxes(IDYES);
     renderer.SetStatus("1 DISCONNECTED");
     const CUUID a = AddFile("a.scn");
     auto row = Row(a, L"a.scn");
@@ -333,7 +332,9 @@ TEST_F(KezResaveWorkerTest, ALoginTheCommandCannotCarryIsNeverSent)
     ASSERT_TRUE(Run(*window));
     EXPECT_EQ(Info(*window, 0), L"Kez not ready.");
     EXPECT_EQ(window->GetEntryAt(0)->GetStatus(), CDlgActionLog::eFailed);
-    EXPECT_EQ(boxes.Count(), 2u);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_NE(boxes.Boxes().front().text.find(L"cannot be handed to kez"), std::wstring::npos)
+        << kez::utils::ToUtf8(boxes.Boxes().front().text);
     for (const std::string& command : renderer.TakeCommands())
         EXPECT_EQ(command.find("DATABASE CONNECT"), std::string::npos) << command;
 }
