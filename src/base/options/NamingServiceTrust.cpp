@@ -5,6 +5,7 @@
 #include "base/utilities/TextConversion.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 namespace KezOptions {
@@ -196,6 +197,23 @@ bool TrustCredentials(const SNamingServiceTrust& trust, std::string& pem, std::s
     }
     pem = std::move(text);
     return true;
+}
+
+std::optional<std::string> TrustTextForPeer(const std::string& host)
+{
+    SNamingServiceTrust trust;
+    std::string problem;
+    if (host.empty() || host.find('=') != std::string::npos || !ReadNamingServiceTrust(host, trust, problem) ||
+        trust.kind == SNamingServiceTrust::EKind::systemAuthorities)
+        return std::nullopt;
+    if (trust.kind == SNamingServiceTrust::EKind::caFile) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(trust.caFile, error);
+        if (error)
+            return std::nullopt;
+        trust.caFile = absolute.lexically_normal().string();
+    }
+    return FormatNamingServiceTrust(trust);
 }
 
 } // namespace KezOptions

@@ -7,6 +7,7 @@
 // file of the authorities trusted. Without a value, the system's authorities. There is no trust
 // on first use: a server whose certificate none of these admits is refused before login.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,12 @@ bool ReadNamingServiceTrust(const std::string& host, SNamingServiceTrust& trust,
 bool WriteNamingServiceTrust(const std::string& host, const std::string& text, std::string& problem);
 // The naming services (upper-cased host names) that have a trust value, sorted.
 std::vector<std::string> ConfiguredNamingServices();
+
+// The trust of host's naming service to hand a peer the console starts ("--trust HOST=<text>"):
+// the canonical text of the stored trust, a CA file named absolutely since the peer runs in a
+// folder of its own. None where the system's authorities are trusted, the host cannot stand in
+// "HOST=" (empty, or holding '='), or the stored value cannot be read.
+std::optional<std::string> TrustTextForPeer(const std::string& host);
 
 // What the client library connects with: for a "ca:" trust the certificates of its file (read
 // whole, refused when missing, unreadable or holding none); for a pinned one its fingerprint;

@@ -49,23 +49,11 @@ namespace {
 std::wstring TrustArgumentsOf(const std::wstring& host)
 {
     const std::string name = WideToUtf8(host);
-    KezOptions::SNamingServiceTrust trust;
-    std::string problem;
-    if (name.empty() || name.find_first_of("=\"") != std::string::npos ||
-        !KezOptions::ReadNamingServiceTrust(name, trust, problem) ||
-        trust.kind == KezOptions::SNamingServiceTrust::EKind::systemAuthorities)
+    const std::optional<std::string> text =
+        name.find('"') == std::string::npos ? KezOptions::TrustTextForPeer(name) : std::nullopt;
+    if (!text || text->find('"') != std::string::npos)
         return {};
-    if (trust.kind == KezOptions::SNamingServiceTrust::EKind::caFile) {
-        std::error_code error;
-        const std::filesystem::path absolute = std::filesystem::absolute(trust.caFile, error);
-        if (error)
-            return {};
-        trust.caFile = absolute.lexically_normal().string();
-    }
-    const std::string text = KezOptions::FormatNamingServiceTrust(trust);
-    if (text.find('"') != std::string::npos)
-        return {};
-    return L" --trust \"" + host + L"=" + Utf8ToWide(text) + L"\"";
+    return L" --trust \"" + host + L"=" + Utf8ToWide(*text) + L"\"";
 }
 
 constexpr const wchar_t* kWorkerName = L"ReSaveWithKez";

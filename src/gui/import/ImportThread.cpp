@@ -222,22 +222,10 @@ std::vector<std::wstring> CImportThread::EngineArguments(const std::wstring& pat
 
 std::vector<std::wstring> CImportThread::EngineTrustArguments(const std::wstring& namingService)
 {
-    const std::string host = kez::utils::ToUtf8(namingService);
-    KezOptions::SNamingServiceTrust trust;
-    std::string problem;
-    if (host.empty() || host.find('=') != std::string::npos ||
-        !KezOptions::ReadNamingServiceTrust(host, trust, problem) ||
-        trust.kind == KezOptions::SNamingServiceTrust::EKind::systemAuthorities)
+    const std::optional<std::string> text = KezOptions::TrustTextForPeer(kez::utils::ToUtf8(namingService));
+    if (!text)
         return {};
-    // The engine runs in a folder of its own.
-    if (trust.kind == KezOptions::SNamingServiceTrust::EKind::caFile) {
-        std::error_code error;
-        const std::filesystem::path absolute = std::filesystem::absolute(trust.caFile, error);
-        if (error)
-            return {};
-        trust.caFile = absolute.lexically_normal().string();
-    }
-    return {L"--trust", namingService + L"=" + kez::utils::FromUtf8(KezOptions::FormatNamingServiceTrust(trust))};
+    return {L"--trust", namingService + L"=" + kez::utils::FromUtf8(*text)};
 }
 
 std::wstring CImportThread::EngineWorkingFolder(const std::wstring& path)
