@@ -17,6 +17,7 @@
 #include "gui/platform/ui/CheckButton.h"
 #include "gui/platform/ui/ComboBox.h"
 #include "gui/platform/ui/DateTimeCtrl.h"
+#include "gui/platform/ui/IdleDriver.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/MainMenuIds.h"
 #include "gui/tasks/PropPageDeployOptions.h"
@@ -397,10 +398,19 @@ protected:
         return found;
     }
 
+    // The idle update that follows an operator's click, in which the windows follow their panes:
+    // a message sent by the test restarts no idle processing of its own.
+    void RestartIdle()
+    {
+        if (kez::ui::IdleDriver* idle = kez::ui::IdleDriver::Current())
+            idle->Restart();
+        console.Frame()->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    }
     // The deploy-task window shown through its menu command, as the operator opens it.
     template <class Frame> Frame* ShowWindowOf(UINT command)
     {
         console.Frame()->SendMessage(WM_COMMAND, command, 0);
+        RestartIdle();
         Frame* window = nullptr;
         kez::ui::test::RunLoopUntil(
             [&] {
@@ -426,8 +436,9 @@ protected:
                 return entry;
         return nullptr;
     }
-    // The console's scheduled list, searched on the source: whether it lists the task.
-    bool ScheduledListed(const CUUID& task)
+    // The console's scheduled list, searched on the source unless only shown: whether it lists
+    // the task.
+    bool ScheduledListed(const CUUID& task, bool search = true)
     {
         CVDeployTasksScheduledFrame* window =
             ShowWindowOf<CVDeployTasksScheduledFrame>(ID_TOOLS_SCHEDULED_DEPLOY_TASKS);
@@ -435,7 +446,8 @@ protected:
         CVDeployTasksScheduledViewFilter* filter = window ? window->GetViewFilter() : nullptr;
         if (!view || !filter || !kez::ui::test::RunLoopUntil([&] { return filter->SelectServer(sourceId); }, 10000))
             return false;
-        view->DoSearch();
+        if (search)
+            view->DoSearch();
         for (std::uint64_t i = 0; i < view->GetList().GetRowCount(); ++i)
             if (const CRowSysTaskScheduled* row = view->GetRowSysTaskScheduledAt(i); row && row->GetRowUUID() == task)
                 return true;
@@ -490,6 +502,23 @@ TEST_P(DeployRoadTest, ATaskRunNowAndAScheduledOneArriveWhole)
     CUUID scheduled;
     ASSERT_TRUE(Store(*sheet, start, scheduled, problem)) << problem << "agent log: " << AgentLog();
     EXPECT_TRUE(ScheduledListed(scheduled)) << "the scheduled list shows the stored task";
+    // The scheduled window closed and shown again: it still lists the task.
+    console.Frame()->ShowPane(console.Frame()->GetDeployTasksScheduledPane(), FALSE, FALSE, FALSE);
+    RestartIdle();
+    EXPECT_TRUE(kez::ui::test::RunLoopUntil(
+        [] {
+            CVDeployTasksScheduledFrame* window = CVDeployTasksScheduledFrame::GetOfApp();
+            return window && !window->IsActivated() && window->GetViewMain()->GetList().GetRowCount() == 0;
+        },
+        10000))
+        << "hidden, the scheduled list is emptied; pane visible "
+        << console.Frame()->GetDeployTasksScheduledPane()->IsVisible() << ", activated "
+        << (CVDeployTasksScheduledFrame::GetOfApp() ? CVDeployTasksScheduledFrame::GetOfApp()->IsActivated() : false)
+        << ", rows "
+        << (CVDeployTasksScheduledFrame::GetOfApp()
+                ? CVDeployTasksScheduledFrame::GetOfApp()->GetViewMain()->GetList().GetRowCount()
+                : 0u);
+    EXPECT_TRUE(ScheduledListed(scheduled, false)) << "shown again, the scheduled list reads the task again";
 
     // Run now.
     sheet = OpenWizard(problem);
