@@ -2,6 +2,7 @@
 // calls it sound; each damage the engine's rows can hold is reported by the check, by the path of
 // the object it hurts; the second demo shares names with the first and differs in others.
 
+#include "base/platform/engineapi/BytesUnit.h"
 #include "roads/RoadSnapshot.h"
 #include "roads/RoadWorld.h"
 #include "support/ServerDamage.h"
@@ -9,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace kez::roads {
@@ -147,26 +148,17 @@ TEST_P(CheckRoadTest, EachDamageIsReportedWithTheObjectItHurts)
             ASSERT_FALSE(target.IsNull());
             // The same bytes once more, so that an earlier content matches what the file declares:
             // the one a restore takes back.
-            std::vector<std::uint8_t> bytes;
+            auto bytes = std::make_shared<std::vector<std::uint8_t>>();
             ASSERT_TRUE(session.Engine().ReadContent(
                 session.Id(), target,
                 [&](const void* data, std::size_t size) {
-                    bytes.insert(bytes.end(), static_cast<const std::uint8_t*>(data),
-                                 static_cast<const std::uint8_t*>(data) + size);
+                    bytes->insert(bytes->end(), static_cast<const std::uint8_t*>(data),
+                                  static_cast<const std::uint8_t*>(data) + size);
                     return true;
                 },
                 error))
                 << error.GetText();
-            std::size_t offset = 0;
-            ASSERT_TRUE(session.Engine().WriteContent(
-                session.Id(), target,
-                [&](void* buffer, std::size_t size) {
-                    const std::size_t n = std::min(size, bytes.size() - offset);
-                    std::memcpy(buffer, bytes.data() + offset, n);
-                    offset += n;
-                    return static_cast<long>(n);
-                },
-                error))
+            ASSERT_TRUE(session.Engine().WriteContent(session.Id(), target, engine::MakeBytesReader(bytes), error))
                 << error.GetText();
         }
         session.Close();
