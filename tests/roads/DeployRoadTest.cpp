@@ -540,6 +540,14 @@ TEST_P(DeployRoadTest, ATaskRunNowAndAScheduledOneArriveWhole)
     // The scheduled one runs at its time and leaves its result in the finished list.
     const auto later = WaitForJournal(scheduled, 120000);
     ASSERT_TRUE(later.has_value()) << "agent log: " << AgentLog();
+    // The agent took the run task off the server; the shown list follows without a search.
+    EXPECT_TRUE(kez::ui::test::RunLoopUntil(
+        [&] {
+            RestartIdle();
+            return !ScheduledListed(scheduled, false);
+        },
+        20000))
+        << "the scheduled list follows the server";
     EXPECT_EQ(later->entry.summary.taskStatus, 2) << kez::utils::ToUtf8(later->entry.summary.text);
     EXPECT_NE(FinishedRow(scheduled), nullptr);
     differences = Differences(before, TargetPicture(), compare);
