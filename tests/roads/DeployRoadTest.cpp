@@ -581,6 +581,10 @@ TEST_P(DeployRoadTest, AFileOfAWrongChecksumLeavesNothingBehind)
     ASSERT_TRUE(ran.has_value()) << "agent log: " << AgentLog();
     EXPECT_NE(ran->entry.summary.taskStatus, 2) << kez::utils::ToUtf8(ran->entry.summary.text);
     EXPECT_EQ(ran->entry.summary.filesProcessed, 0) << kez::utils::ToUtf8(ran->entry.summary.text);
+    ASSERT_EQ(ran->entry.unsuccessfulFiles.size(), 1u) << "the journal names the file";
+    EXPECT_EQ(ran->entry.unsuccessfulFiles[0].fileName, kez::utils::FromUtf8(files.front().linkName));
+    EXPECT_NE(ran->entry.unsuccessfulFiles[0].errorMessage.find(L"NOT successful"), std::wstring::npos)
+        << kez::utils::ToUtf8(ran->entry.unsuccessfulFiles[0].errorMessage);
     const CRowJournalDeployTaskFinished* finished = FinishedRow(task);
     ASSERT_NE(finished, nullptr);
     EXPECT_NE(finished->GetTaskStatus(), 2);
