@@ -44,14 +44,6 @@ namespace {
 
 using kez::ui::test::RunLoopUntil;
 
-std::string Lines(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
-
 // The window object behind a top-level widget.
 template <class Frame> Frame* FrameOf(QWidget* widget)
 {
@@ -400,14 +392,6 @@ TEST_P(ArchiveRoadTest, ProjectsAndFoldersComeBackWhereTheyWere)
         EXPECT_FALSE(OnTarget("/data" + c.path)) << "came back inside /data";
     }
     ExpectBothSound();
-}
-
-std::string Lines(const std::vector<std::wstring>& lines)
-{
-    std::string text;
-    for (const std::wstring& line : lines)
-        text += kez::utils::ToUtf8(line) + "\n";
-    return text;
 }
 
 // The archive file dropped on a folder of the target restores below that folder; a folder gone

@@ -46,24 +46,6 @@ constexpr std::uint16_t kWorldWrite = 0x0200;
 // A fixed local time for the date pickers: 17 May 2031, 10:30.
 const QDateTime kChosenDate(QDate(2031, 5, 17), QTime(10, 30, 0));
 
-std::string Lines(const std::vector<std::wstring>& lines)
-{
-    std::string text;
-    for (const std::wstring& line : lines)
-        text += kez::utils::ToUtf8(line) + "\n";
-    return text;
-}
-
-std::string Lines(const std::vector<std::string>& lines, std::size_t most = 30)
-{
-    std::string text;
-    for (std::size_t i = 0; i < lines.size() && i < most; ++i)
-        text += lines[i] + "\n";
-    if (lines.size() > most)
-        text += "... " + std::to_string(lines.size() - most) + " more\n";
-    return text;
-}
-
 bool Below(const std::string& path, const std::string& folder)
 {
     return path == folder || path.rfind(folder + "/", 0) == 0;

@@ -22,16 +22,6 @@ protected:
     RoadWorld world;
 };
 
-std::string Joined(const std::vector<std::string>& lines, std::size_t most = 20)
-{
-    std::string text;
-    for (std::size_t i = 0; i < lines.size() && i < most; ++i)
-        text += lines[i] + "\n";
-    if (lines.size() > most)
-        text += "... and " + std::to_string(lines.size() - most) + " more\n";
-    return text;
-}
-
 TEST_P(CheckRoadTest, ADemoHoldsTheContentItDeclaresAndIsSound)
 {
     SRoadServer demo;
@@ -53,7 +43,7 @@ TEST_P(CheckRoadTest, ADemoHoldsTheContentItDeclaresAndIsSound)
     // Small: the demo is made at the first start and by every road.
     EXPECT_LT(bytes, 64u << 20);
     const std::vector<std::string> without = FilesWithoutTheirContent(tree);
-    EXPECT_TRUE(without.empty()) << without.size() << " files without their content:\n" << Joined(without);
+    EXPECT_TRUE(without.empty()) << without.size() << " files without their content:\n" << Lines(without);
     const SToolRun check = world.Check(demo);
     EXPECT_TRUE(check.Ok()) << check.Text();
     EXPECT_NE(check.out.find("is sound"), std::string::npos) << check.Text();
@@ -96,7 +86,7 @@ TEST_P(CheckRoadTest, TheSecondDemoSharesNamesWithTheFirstAndDiffersInOthers)
     EXPECT_GT(onlyFirst, 0u);
     EXPECT_GT(onlySecond, 0u);
     const std::vector<std::string> without = FilesWithoutTheirContent(two);
-    EXPECT_TRUE(without.empty()) << Joined(without);
+    EXPECT_TRUE(without.empty()) << Lines(without);
     const SToolRun check = world.Check(second);
     EXPECT_TRUE(check.Ok()) << check.Text();
 }

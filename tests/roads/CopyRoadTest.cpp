@@ -29,22 +29,6 @@ namespace {
 
 constexpr const char* kCopyWorker = "CActionLogWorkerCopyEtcRowFiles";
 
-std::string Lines(const std::vector<std::wstring>& lines)
-{
-    std::string text;
-    for (const std::wstring& line : lines)
-        text += kez::utils::ToUtf8(line) + "\n";
-    return text;
-}
-
-std::string Lines(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
-
 class CopyRoadTest : public ::testing::TestWithParam<EWhere>
 {
 protected:

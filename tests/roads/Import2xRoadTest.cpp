@@ -69,14 +69,6 @@ std::string Bytes(const fs::path& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::string Lines(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
-
 template <class T> void SetImportOption(unsigned int id, const T& value)
 {
     CKezDbManagerOptions* options = CKezDbManagerOptions::GetInstance();

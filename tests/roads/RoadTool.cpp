@@ -1,5 +1,6 @@
 #include "roads/RoadTool.h"
 
+#include "base/utilities/TextConversion.h"
 #include "support/TestEnvironment.h"
 
 #include <cerrno>
@@ -109,6 +110,27 @@ SToolRun RunTool(const std::vector<std::string>& arguments, const std::string& i
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     return run;
+}
+
+std::string Lines(const std::vector<std::string>& lines, std::size_t most)
+{
+    std::string text;
+    for (std::size_t i = 0; i < lines.size() && i < most; ++i)
+        text += lines[i] + "\n";
+    if (lines.size() > most)
+        text += "... and " + std::to_string(lines.size() - most) + " more\n";
+    return text;
+}
+
+std::string Lines(const std::vector<std::wstring>& lines, std::size_t most)
+{
+    std::vector<std::string> narrow;
+    for (std::size_t i = 0; i < lines.size() && i < most; ++i)
+        narrow.push_back(kez::utils::ToUtf8(lines[i]));
+    std::string text = Lines(narrow, most);
+    if (lines.size() > most)
+        text += "... and " + std::to_string(lines.size() - most) + " more\n";
+    return text;
 }
 
 std::vector<std::string> LinesWith(const std::string& text, const std::string& part)

@@ -4,6 +4,7 @@
 // vector (never a shell string), a text on its standard input, further environment entries.
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@ struct SToolRun
 SToolRun RunTool(const std::vector<std::string>& argv, const std::string& input = {},
                  const std::vector<std::string>& environment = {},
                  std::chrono::seconds timeout = std::chrono::seconds(300));
+
+// The lines one below the other, at most `most` of them and then how many more there are.
+std::string Lines(const std::vector<std::string>& lines, std::size_t most = 50);
+std::string Lines(const std::vector<std::wstring>& lines, std::size_t most = 50);
 
 // Every line of text that contains part.
 std::vector<std::string> LinesWith(const std::string& text, const std::string& part);

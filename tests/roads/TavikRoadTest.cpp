@@ -80,14 +80,6 @@ std::vector<std::string> Differences(const STavikRows& a, const STavikRows& b)
     return lines;
 }
 
-std::string Lines(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
-
 template <class Row, class Key> bool ReadTable(tavik::CServerTables& tables, std::map<Key, Row>& rows)
 {
     tavik::STableContent<Row> content;
