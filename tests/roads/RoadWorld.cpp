@@ -1,6 +1,7 @@
 #include "roads/RoadWorld.h"
 
 #include "base/options/NamingServiceTrust.h"
+#include "base/platform/engine/core/ServerStore.h"
 #include "base/platform/kezdbi/KezDbI.h"
 #include "support/TestEnvironment.h"
 
@@ -34,6 +35,8 @@ bool CanBind(const std::string& host, std::uint16_t port)
 
 const char* WhereName(EWhere where)
 {
+    if (where == EWhere::servedPg)
+        return "served_pg";
     return where == EWhere::embedded ? "embedded" : "served";
 }
 
@@ -56,12 +59,18 @@ RoadWorld::~RoadWorld()
 {
     if (m_serve && m_serve->Signal(SIGTERM))
         m_serve->Wait();
+    if (m_pgServe && m_pgServe->Signal(SIGTERM))
+        m_pgServe->Wait();
+    if (m_pgCluster)
+        m_pgCluster->Stop();
 }
 
 std::vector<std::string> RoadWorld::EnvironmentOf(EWhere where) const
 {
     if (where == EWhere::served)
         return {"KEZ_NAMING_ROOT=" + m_servedRoot.string()};
+    if (where == EWhere::servedPg)
+        return {"KEZ_NAMING_ROOT=" + m_pgRoot.string()};
     return {};
 }
 
@@ -160,6 +169,100 @@ bool RoadWorld::MakeEmpty(const std::string& server, EWhere where, SRoadServer& 
         made, {"create", server, "--port", std::to_string(made.port), "--password-file", m_adminPasswordFile.string()});
     if (!run.Ok()) {
         problem = "qzserver create " + server + ": " + run.Text();
+        return false;
+    }
+    return true;
+}
+
+bool RoadWorld::CanKeepInPg()
+{
+    return kez::test::PgCluster::BinDir().has_value();
+}
+
+bool RoadWorld::StartPgServe(std::string& problem)
+{
+    if (m_pgServe)
+        return true;
+    constexpr const char* kEntry = "road";
+    m_pgCluster = std::make_unique<kez::test::PgCluster>();
+    if (!m_pgCluster->Start(m_dir / "pg-cluster", problem) || !m_pgCluster->CreateDatabase("road", problem)) {
+        m_pgCluster.reset();
+        return false;
+    }
+    m_pgRoot = m_dir / "pg-root";
+    std::filesystem::create_directories(m_pgRoot);
+    std::filesystem::permissions(m_pgRoot, std::filesystem::perms::owner_all);
+    // Serve's configuration: the database as entry "road".
+    std::string config;
+    for (const auto& [keyword, value] : m_pgCluster->Connection("road").keywords)
+        config += std::string("pg.") + kEntry + "." + keyword + " = " + value + "\n";
+    m_pgConfig = m_dir / "pg-serve.conf";
+    WritePrivateFile(m_pgConfig, config);
+    // A loopback address of its own, other than the first serve's, on the servers' port.
+    const std::uint16_t port = kez::test::kPort;
+    for (int attempt = 0; attempt < 250; ++attempt) {
+        const std::string host = "127.0.0." + std::to_string(2 + (::getpid() + 125 + attempt) % 250);
+        if (host == m_servedHost || !CanBind(host, port))
+            continue;
+        m_pgHost = host;
+        const std::filesystem::path certificate = m_dir / (host + ".pem");
+        const std::filesystem::path key = m_dir / (host + ".key");
+        const SToolRun cert = RunTool({KEZ_QZSERVER_BINARY, "cert", "--out-cert", certificate.string(), "--out-key",
+                                       key.string(), "--name", host});
+        if (!cert.Ok()) {
+            problem = "qzserver cert: " + cert.Text();
+            return false;
+        }
+        std::string trustProblem;
+        if (!KezOptions::WriteNamingServiceTrust(host, "ca:" + certificate.string(), trustProblem)) {
+            problem = "cannot set the trust of " + host + ": " + trustProblem;
+            return false;
+        }
+        auto serve = std::make_unique<kez::test::PeerProcess>();
+        const std::vector<std::string> argv = {KEZ_QZSERVER_BINARY,
+                                               "serve",
+                                               "--root",
+                                               m_pgRoot.string(),
+                                               "--listen",
+                                               host + ":" + std::to_string(port),
+                                               "--cert",
+                                               certificate.string(),
+                                               "--key",
+                                               key.string(),
+                                               "--config",
+                                               m_pgConfig.string()};
+        std::string line;
+        if (serve->Start(argv, EnvironmentOf(EWhere::servedPg)) && serve->ReadLine(line, std::chrono::seconds(30)) &&
+            line.rfind("listening", 0) == 0) {
+            m_pgServe = std::move(serve);
+            return true;
+        }
+    }
+    problem = "qzserver serve found no free loopback address for port " + std::to_string(port);
+    return false;
+}
+
+bool RoadWorld::MakeEmptyPg(const std::string& server, SRoadServer& made, std::string& problem)
+{
+    made = {};
+    made.server = server;
+    made.where = EWhere::servedPg;
+    if (!StartPgServe(problem))
+        return false;
+    made.namingService = m_pgHost;
+    made.port = kez::test::kPort;
+    const SToolRun run =
+        Tool(made, {"create", server, "--port", std::to_string(made.port), "--password-file",
+                    m_adminPasswordFile.string(), "--store", "pg:road", "--config", m_pgConfig.string()});
+    if (!run.Ok()) {
+        problem = "qzserver create " + server + ": " + run.Text();
+        return false;
+    }
+    kez::engine::SServerStore store;
+    if (!kez::engine::SServerStore::Read(m_pgRoot / "LOCALHOST" / server, store, problem))
+        return false;
+    if (store.kind != kez::engine::SServerStore::EKind::pg) {
+        problem = server + " is not kept in PostgreSQL";
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include "roads/RoadSnapshot.h"
 #include "roads/RoadTool.h"
 #include "support/PeerProcess.h"
+#include "support/PgCluster.h"
 #include "support/TestServerRoot.h"
 
 #include <cstdint>
@@ -23,6 +24,7 @@ enum class EWhere
 {
     embedded, // the console's own naming service LOCALHOST, opened in its process
     served,   // the naming service of a serve process, reached over TLS
+    servedPg, // the naming service of a second serve, its servers kept in PostgreSQL
 };
 
 const char* WhereName(EWhere where);
@@ -52,6 +54,13 @@ public:
     // An empty server made by `qzserver create`.
     bool MakeEmpty(const std::string& server, EWhere where, SRoadServer& made, std::string& problem);
 
+    // Whether this machine can run the throwaway PostgreSQL cluster of EWhere::servedPg.
+    static bool CanKeepInPg();
+    // An empty server kept in PostgreSQL (`qzserver create --store pg:ENTRY`) behind a serve of
+    // its own with the cluster's entry in its configuration, on a loopback address of its own
+    // that the console trusts; the cluster is started first.
+    bool MakeEmptyPg(const std::string& server, SRoadServer& made, std::string& problem);
+
     // `qzserver check` of the server, run where its files are.
     SToolRun Check(const SRoadServer& server) const;
     // Another run of qzserver on the server's naming root (arguments after the program).
@@ -66,6 +75,11 @@ public:
     // The naming root of the served naming service.
     const std::filesystem::path& ServedRoot() const { return m_servedRoot; }
     const std::string& ServedHost() const { return m_servedHost; }
+    // The certificate that the serve of a served naming service presents.
+    std::filesystem::path CertificateOf(const SRoadServer& server) const
+    {
+        return m_dir / (server.namingService + ".pem");
+    }
 
 private:
     bool StartServe(std::string& problem);
@@ -81,6 +95,12 @@ private:
     std::string m_servedHost;
     std::uint16_t m_servedPort = 0;
     std::unique_ptr<kez::test::PeerProcess> m_serve;
+    bool StartPgServe(std::string& problem);
+    std::unique_ptr<kez::test::PgCluster> m_pgCluster;
+    std::filesystem::path m_pgRoot;
+    std::filesystem::path m_pgConfig;
+    std::string m_pgHost;
+    std::unique_ptr<kez::test::PeerProcess> m_pgServe;
 };
 
 } // namespace kez::roads
