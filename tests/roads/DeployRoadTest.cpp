@@ -4,7 +4,8 @@
 // finished lists, the target compared with the source object by object and both servers
 // checked. Both servers are behind a serve, since a deploy needs servers of a naming service
 // other than the console's own; a file whose content does not match its checksum leaves nothing
-// behind and the journal says so.
+// behind and the journal says so. The target is kept in SQLite or, behind a serve of its own, in
+// PostgreSQL.
 
 #include "base/abstractdata/RowFiles.h"
 #include "base/abstractdata/RowServer.h"
@@ -72,6 +73,7 @@ std::string Lines(const std::vector<std::string>& lines)
 enum class ETargetStore
 {
     sqlite,
+    pg, // behind a serve of its own, on a loopback address of its own
 };
 
 class DeployRoadTest : public ::testing::TestWithParam<ETargetStore>
@@ -83,7 +85,13 @@ protected:
         kez::test::agent::LocalMachineFolder();
         std::string problem;
         ASSERT_TRUE(world.MakeDemo("Demo", false, EWhere::served, source, problem)) << problem;
-        ASSERT_TRUE(world.MakeEmpty("Depot", EWhere::served, target, problem)) << problem;
+        if (GetParam() == ETargetStore::pg) {
+            if (!RoadWorld::CanKeepInPg())
+                GTEST_SKIP() << "PostgreSQL is not installed";
+            ASSERT_TRUE(world.MakeEmptyPg("Depot", target, problem)) << problem;
+        } else {
+            ASSERT_TRUE(world.MakeEmpty("Depot", EWhere::served, target, problem)) << problem;
+        }
         ASSERT_TRUE(world.Open(sourceSession, source, problem)) << problem;
         ASSERT_TRUE(world.Open(targetSession, target, problem)) << problem;
         CVDBConstants::DBERROR error;
@@ -120,22 +128,24 @@ protected:
         targetSession.Close();
     }
 
-    // The agent serves both servers through the serve, trusting its certificate.
+    // The agent serves both servers through their serves, trusting their certificates.
     void StartAgent()
     {
-        const std::string served = world.ServedHost();
-        const std::string port = std::to_string(source.port);
         std::filesystem::create_directories(agent.Folder() / "data");
-        kez::test::agent::AgentProcess::WriteFile(
-            agent.Config(), "$TOKEN_FILE_VERSION$=\"1\"\n$DataDirectory$=\"" + (agent.Folder() / "data").string() +
-                                "\"\n$ServersToListen$=\"" + source.server + "," + served + "," + port + ",1;" +
-                                target.server + "," + served + "," + port + ",1\"\n");
-        const std::string certificate = (world.ServedRoot().parent_path() / (served + ".pem")).string();
+        std::string listen;
         std::string credentials;
-        for (const SRoadServer* server : {&source, &target})
-            credentials +=
-                "server " + served + " " + server->server + " Administrator " + RoadWorld::kAdminPassword + "\n";
-        credentials += "trust " + served + " ca:" + certificate + "\n";
+        for (const SRoadServer* server : {&source, &target}) {
+            listen += (listen.empty() ? "" : ";") + server->server + "," + server->namingService + "," +
+                      std::to_string(server->port) + ",1";
+            credentials += "server " + server->namingService + " " + server->server + " Administrator " +
+                           RoadWorld::kAdminPassword + "\n";
+        }
+        kez::test::agent::AgentProcess::WriteFile(agent.Config(), "$TOKEN_FILE_VERSION$=\"1\"\n$DataDirectory$=\"" +
+                                                                      (agent.Folder() / "data").string() +
+                                                                      "\"\n$ServersToListen$=\"" + listen + "\"\n");
+        credentials += "trust " + source.namingService + " ca:" + world.CertificateOf(source).string() + "\n";
+        if (target.namingService != source.namingService)
+            credentials += "trust " + target.namingService + " ca:" + world.CertificateOf(target).string() + "\n";
         kez::test::agent::AgentProcess::WriteFile(agent.Credentials(), credentials, 0600);
         ASSERT_TRUE(agent.Start({"--task-poll", "100"})) << agent.ErrorText();
     }
@@ -463,6 +473,16 @@ protected:
     void ExpectBothSound()
     {
         for (const SRoadServer* server : {&source, &target}) {
+            if (server->where == EWhere::servedPg) {
+                // qzserver check opens only a server kept in its folder: the same check, the
+                // engine's integrity check, over the administrator's session.
+                std::vector<std::string> faults;
+                CVDBConstants::DBERROR error;
+                EXPECT_TRUE(targetSession.Engine().CheckIntegrity(targetSession.Id(), faults, error))
+                    << server->server << ": " << error.GetText();
+                EXPECT_TRUE(faults.empty()) << server->server << ": " << Lines(faults);
+                continue;
+            }
             const SToolRun check = world.Check(*server);
             EXPECT_TRUE(check.Ok()) << server->server << ": " << check.Text();
         }
@@ -591,8 +611,10 @@ TEST_P(DeployRoadTest, AFileOfAWrongChecksumLeavesNothingBehind)
     EXPECT_TRUE(TargetPicture().empty()) << Lines(Differences({}, TargetPicture(), {}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, DeployRoadTest, ::testing::Values(ETargetStore::sqlite),
-                         [](const auto&) { return std::string("sqlite"); });
+INSTANTIATE_TEST_SUITE_P(Roads, DeployRoadTest, ::testing::Values(ETargetStore::sqlite, ETargetStore::pg),
+                         [](const auto& info) {
+                             return std::string(info.param == ETargetStore::pg ? "pg" : "sqlite");
+                         });
 
 } // namespace
 } // namespace kez::roads
