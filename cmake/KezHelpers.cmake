@@ -133,8 +133,9 @@ function(kez_pg_cluster_available out)
 endfunction()
 
 # kez_add_test_program(<name> LIBS <targets...> [SOURCES <files...>] [TIMEOUT <s>] [LABELS <labels...>]
-#                      [BOTH_ENGINES] [PG_ENGINE])
+#                      [PROCESSORS <n>] [BOTH_ENGINES] [PG_ENGINE])
 # One GoogleTest program per folder of tests/; every case becomes a CTest test with a time-out.
+# PROCESSORS is how many of the run's parallel jobs each case counts for (default 1).
 # BOTH_ENGINES runs every case a second time, named "remote.<case>" and labelled remote, with the
 # default naming service's servers reached through the engine service on loopback.
 # PG_ENGINE runs every case once more, named "pg.<case>" and labelled pg, with every new server
@@ -142,7 +143,7 @@ endfunction()
 # <build>/pg/<name>, started by the test "<name>.pg.start" and stopped by "<name>.pg.stop" (a
 # CTest fixture). Only where PostgreSQL is installed.
 function(kez_add_test_program name)
-    cmake_parse_arguments(ARG "BOTH_ENGINES;PG_ENGINE" "TIMEOUT" "LIBS;SOURCES;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "BOTH_ENGINES;PG_ENGINE" "TIMEOUT;PROCESSORS" "LIBS;SOURCES;LABELS" ${ARGN})
     if(NOT ARG_SOURCES)
         file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     endif()
@@ -151,6 +152,9 @@ function(kez_add_test_program name)
     endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
+    endif()
+    if(NOT ARG_PROCESSORS)
+        set(ARG_PROCESSORS 1)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${KEZ_WARNINGS})
@@ -165,7 +169,7 @@ function(kez_add_test_program name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+        PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}" PROCESSORS ${ARG_PROCESSORS})
     if(ARG_BOTH_ENGINES)
         target_link_libraries(${name} PRIVATE kez_testsupport_remote)
         gtest_discover_tests(${name}

@@ -13,9 +13,11 @@
 #include "roads/RoadSnapshot.h"
 #include "roads/RoadWorld.h"
 #include "support/TestEnvironment.h"
+#include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -172,11 +174,16 @@ protected:
             problem = "the analysis dialog has no overwrite option";
             return false;
         }
-        if (!RoadConsole::ClickWhenEnabled(analysis, L"Continue...", 60000)) {
-            problem = "the analysis did not end with Continue...: " + Lines(RoadConsole::ListTexts(analysis));
+        // The analysis' verdict is read before the dialog goes on and closes: once it offers to
+        // go on and its last row is there.
+        QPushButton* next = RoadConsole::WaitEnabled(analysis, L"Continue...", 60000);
+        kez::ui::test::RunLoopUntil([&] { return !RoadConsole::ListTexts(analysis).empty(); }, 10000);
+        run.analysis = RoadConsole::ListTexts(analysis);
+        if (next == nullptr) {
+            problem = "the analysis did not end with Continue...: " + Lines(run.analysis);
             return false;
         }
-        run.analysis = RoadConsole::ListTexts(analysis);
+        next->click();
         CDlgActionLog* log = RoadConsole::WaitForActionLog(kCopyWorker, entries);
         if (log == nullptr) {
             problem = "no action log with the entries";

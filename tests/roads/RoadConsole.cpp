@@ -135,10 +135,10 @@ QWidget* RoadConsole::WaitForWindow(const std::wstring& title, int milliseconds)
     return found;
 }
 
-bool RoadConsole::ClickWhenEnabled(QWidget* window, const std::wstring& text, int milliseconds)
+QPushButton* RoadConsole::WaitEnabled(QWidget* window, const std::wstring& text, int milliseconds)
 {
     QPushButton* button = nullptr;
-    const bool ready = RunLoopUntil(
+    RunLoopUntil(
         [&] {
             button = nullptr;
             for (QPushButton* candidate : window->findChildren<QPushButton*>())
@@ -147,7 +147,13 @@ bool RoadConsole::ClickWhenEnabled(QWidget* window, const std::wstring& text, in
             return button != nullptr;
         },
         milliseconds);
-    if (!ready)
+    return button;
+}
+
+bool RoadConsole::ClickWhenEnabled(QWidget* window, const std::wstring& text, int milliseconds)
+{
+    QPushButton* button = WaitEnabled(window, text, milliseconds);
+    if (button == nullptr)
         return false;
     button->click();
     return true;

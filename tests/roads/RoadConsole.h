@@ -16,6 +16,7 @@
 class CKezDbManagerShellApp;
 class CMainFrame;
 class CDlgActionLog;
+class QPushButton;
 class QWidget;
 
 namespace kez::test {
@@ -45,7 +46,9 @@ public:
 
     // The first visible top-level window whose title holds text, within the wait.
     static QWidget* WaitForWindow(const std::wstring& title, int milliseconds = 30000);
-    // The button of that text in the window, once it is enabled.
+    // The button of that text in the window, once it is enabled; null after the wait.
+    static QPushButton* WaitEnabled(QWidget* window, const std::wstring& text, int milliseconds = 60000);
+    // The same, then clicked.
     static bool ClickWhenEnabled(QWidget* window, const std::wstring& text, int milliseconds = 60000);
     // Ticks or clears the check box whose text starts with text.
     static bool SetCheck(QWidget* window, const std::wstring& text, bool checked);
