@@ -153,8 +153,14 @@ function(kez_add_test_program name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
-    if(NOT ARG_PROCESSORS)
-        set(ARG_PROCESSORS 1)
+    # The discovery passes its properties on as one flat list, so an empty value would shift the
+    # names after it: only what is given is passed.
+    set(properties TIMEOUT ${ARG_TIMEOUT})
+    if(ARG_LABELS)
+        list(APPEND properties LABELS "${ARG_LABELS}")
+    endif()
+    if(ARG_PROCESSORS)
+        list(APPEND properties PROCESSORS ${ARG_PROCESSORS})
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${KEZ_WARNINGS})
@@ -169,7 +175,7 @@ function(kez_add_test_program name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}" PROCESSORS ${ARG_PROCESSORS})
+        PROPERTIES ${properties})
     if(ARG_BOTH_ENGINES)
         target_link_libraries(${name} PRIVATE kez_testsupport_remote)
         gtest_discover_tests(${name}
