@@ -46,33 +46,6 @@ protected:
         return findings;
     }
 
-    // A file of the folder with content written to it.
-    CUUID AddFileWithContent(const CUUID& in, const std::string& name)
-    {
-        kez::engine::NewFileRecord file;
-        file.name = name;
-        file.type = kTypeImage;
-        CVDBConstants::DBERROR error;
-        std::vector<CUUID> uuids;
-        EXPECT_TRUE(engine->AddFiles(admin, in, {file}, uuids, error)) << error.GetText();
-        if (uuids.empty())
-            return CUUID();
-        const std::string bytes = name + " content";
-        std::size_t position = 0;
-        EXPECT_TRUE(engine->WriteContent(
-            admin, uuids.front(),
-            [&](void* buffer, std::size_t size) -> long {
-                const std::size_t n = std::min(size, bytes.size() - position);
-                if (n > 0)
-                    std::memcpy(buffer, bytes.data() + position, n);
-                position += n;
-                return static_cast<long>(n);
-            },
-            error))
-            << error.GetText();
-        return uuids.front();
-    }
-
     std::vector<std::string> EngineFaults()
     {
         std::vector<std::string> faults;

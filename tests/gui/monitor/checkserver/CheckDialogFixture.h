@@ -9,6 +9,7 @@
 #include "base/abstractdata/ADUUID.h"
 #include "base/abstractdata/RowFilesForVListCtrl.h"
 #include "base/deploy/xml/DbErrorDetailValue.h"
+#include "base/platform/engineapi/BytesUnit.h"
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/monitor/checkserver/CheckResultTexts.h"
@@ -104,6 +105,25 @@ protected:
     }
 
     static bool Enabled(CWnd& control) { return control.IsWindowEnabled() != FALSE; }
+
+    // A picture of the folder ("work" unless given) with content written to it.
+    CUUID AddFileWithContent(const CUUID& in, const std::string& name)
+    {
+        kez::engine::NewFileRecord file;
+        file.name = name;
+        file.type = kTypeImage;
+        CVDBConstants::DBERROR error;
+        std::vector<CUUID> uuids;
+        EXPECT_TRUE(engine->AddFiles(admin, in, {file}, uuids, error)) << error.GetText();
+        if (uuids.empty())
+            return CUUID();
+        const std::string text = name + " content";
+        const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(text.begin(), text.end());
+        EXPECT_TRUE(engine->WriteContent(admin, uuids.front(), kez::engine::MakeBytesReader(bytes), error))
+            << error.GetText();
+        return uuids.front();
+    }
+    CUUID AddFileWithContent(const std::string& name) { return AddFileWithContent(folder, name); }
 
     static std::wstring Text(const CWnd& control)
     {

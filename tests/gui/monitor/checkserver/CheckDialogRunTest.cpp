@@ -23,32 +23,6 @@ using kez::ui::test::RunLoopUntil;
 class CheckDialogRunTest : public CheckDialogTest
 {
 protected:
-    CUUID AddFileWithContent(const std::string& name)
-    {
-        kez::engine::NewFileRecord file;
-        file.name = name;
-        file.type = kTypeImage;
-        CVDBConstants::DBERROR error;
-        std::vector<CUUID> uuids;
-        EXPECT_TRUE(engine->AddFiles(admin, folder, {file}, uuids, error)) << error.GetText();
-        if (uuids.empty())
-            return CUUID();
-        const std::string bytes = name + " content";
-        std::size_t position = 0;
-        EXPECT_TRUE(engine->WriteContent(
-            admin, uuids.front(),
-            [&](void* buffer, std::size_t size) -> long {
-                const std::size_t n = std::min(size, bytes.size() - position);
-                if (n > 0)
-                    std::memcpy(buffer, bytes.data() + position, n);
-                position += n;
-                return static_cast<long>(n);
-            },
-            error))
-            << error.GetText();
-        return uuids.front();
-    }
-
     // Presses Check, confirms and waits for the end of the run.
     void Check(D& window)
     {
