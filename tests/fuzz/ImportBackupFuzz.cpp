@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SImportListLine import;
         if (ParseFilesToImportLine(line, import)) {
             if (line.size() > kMaxBackupLineBytes || import.strPath.empty() || HasControl(import.strPath) ||
-                import.ucType > 4)
+                import.ucType > 6 || import.ucType == 5)
                 std::abort();
             std::wstring relative;
             if (GetConfinedPathBelow(import.strPath, L"/data", relative) &&

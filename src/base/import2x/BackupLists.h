@@ -66,7 +66,7 @@ struct SImportListLine
 {
     std::wstring strPath;
     std::uint32_t uiSize = 0;
-    // 0 images, 1 materials, 2 fonts, 3 geometries, 4 scenes.
+    // 0 images, 1 materials, 2 fonts, 3 geometries, 4 scenes, 6 a reference of unknown kind.
     std::uint8_t ucType = 0;
     std::uint8_t ucLevel = 0;
     bool bDone = false;
