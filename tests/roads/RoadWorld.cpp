@@ -7,9 +7,16 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <netinet/in.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kez::roads {
@@ -139,26 +146,118 @@ bool RoadWorld::Prepare(const std::string& server, EWhere where, SRoadServer& ma
     return true;
 }
 
-bool RoadWorld::MakeDemo(const std::string& server, bool second, EWhere where, SRoadServer& made, std::string& problem)
+bool RoadWorld::RunDemo(const std::string& server, bool second, std::uint16_t port,
+                        const std::vector<std::string>& environment, std::string& problem) const
 {
-    if (!Prepare(server, where, made, problem))
-        return false;
-    std::vector<std::string> arguments = {"demo",
-                                          server,
-                                          "--port",
-                                          std::to_string(made.port),
-                                          "--password-file",
-                                          m_adminPasswordFile.string(),
-                                          "--users-password-file",
-                                          m_usersPasswordFile.string()};
+    std::vector<std::string> argv = {KEZ_QZSERVER_BINARY,
+                                     "demo",
+                                     server,
+                                     "--port",
+                                     std::to_string(port),
+                                     "--password-file",
+                                     m_adminPasswordFile.string(),
+                                     "--users-password-file",
+                                     m_usersPasswordFile.string()};
     if (second)
-        arguments.push_back("--second");
-    const SToolRun run = Tool(made, arguments);
+        argv.emplace_back("--second");
+    const SToolRun run = RunTool(argv, {}, environment);
     if (!run.Ok()) {
         problem = "qzserver demo " + server + ": " + run.Text();
         return false;
     }
     return true;
+}
+
+bool RoadWorld::MakeDemo(const std::string& server, bool second, EWhere where, SRoadServer& made, std::string& problem)
+{
+    if (!Prepare(server, where, made, problem))
+        return false;
+    const std::filesystem::path root = NamingRootOf(where);
+    const std::filesystem::path cached = CachedDemo(server, second, made.port, problem);
+    if (cached.empty())
+        return false;
+    // The demo's files as `qzserver demo` leaves them; its notification folder is made anew.
+    const std::filesystem::path folder = root / "LOCALHOST" / server;
+    std::error_code failure;
+    std::filesystem::create_directories(folder, failure);
+    for (const char* name : kDemoFiles) {
+        if (!failure)
+            std::filesystem::copy_file(cached / name, folder / name, failure);
+    }
+    if (!failure)
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, failure);
+    if (failure) {
+        problem = "cannot copy the demo " + server + " into " + folder.string() + ": " + failure.message();
+        return false;
+    }
+    return true;
+}
+
+std::filesystem::path RoadWorld::NamingRootOf(EWhere where) const
+{
+    if (where == EWhere::served)
+        return m_servedRoot;
+    if (where == EWhere::servedPg)
+        return m_pgRoot;
+    const char* root = std::getenv("KEZ_NAMING_ROOT");
+    return root != nullptr ? std::filesystem::path(root) : std::filesystem::path();
+}
+
+// Every road of a build starts from the same two demos: each is made once (by whichever road
+// comes first, the others waiting on the cache's lock) and copied into each road's naming root.
+// A demo made by another build of qzserver, or on another day, is made again.
+std::filesystem::path RoadWorld::CachedDemo(const std::string& server, bool second, std::uint16_t port,
+                                            std::string& problem) const
+{
+    const std::filesystem::path cache = KEZ_ROAD_DEMO_CACHE;
+    std::error_code failure;
+    std::filesystem::create_directories(cache, failure);
+    const int lock = ::open((cache / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (failure || lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+        if (lock >= 0)
+            ::close(lock);
+        problem = "cannot lock the demo cache " + cache.string();
+        return {};
+    }
+    struct SUnlock
+    {
+        int fd;
+        ~SUnlock() { ::close(fd); }
+    } unlock{lock};
+
+    struct stat binary
+    {
+    };
+    if (::stat(KEZ_QZSERVER_BINARY, &binary) != 0) {
+        problem = std::string("cannot read ") + KEZ_QZSERVER_BINARY;
+        return {};
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm day{};
+    ::localtime_r(&now, &day);
+    std::ostringstream stamp;
+    stamp << binary.st_size << ' ' << binary.st_mtim.tv_sec << '.' << binary.st_mtim.tv_nsec << ' ' << port << ' '
+          << (day.tm_year + 1900) << '-' << (day.tm_mon + 1) << '-' << day.tm_mday << '\n';
+    const std::filesystem::path made = cache / (server + (second ? "-second" : "-first"));
+    std::ifstream kept(made / "stamp");
+    const std::string keptStamp((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    if (keptStamp == stamp.str())
+        return made;
+
+    std::filesystem::remove_all(made, failure);
+    const std::filesystem::path scratch = cache / ("making-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(scratch, failure);
+    std::filesystem::create_directories(scratch, failure);
+    if (!RunDemo(server, second, port, {"KEZ_NAMING_ROOT=" + scratch.string()}, problem))
+        return {};
+    std::filesystem::rename(scratch / "LOCALHOST" / server, made, failure);
+    std::filesystem::remove_all(scratch);
+    if (failure) {
+        problem = "cannot keep the demo " + server + " in " + made.string() + ": " + failure.message();
+        return {};
+    }
+    WritePrivateFile(made / "stamp", stamp.str());
+    return made;
 }
 
 bool RoadWorld::MakeEmpty(const std::string& server, EWhere where, SRoadServer& made, std::string& problem)

@@ -85,6 +85,15 @@ private:
     bool StartServe(std::string& problem);
     std::vector<std::string> EnvironmentOf(EWhere where) const;
     bool Prepare(const std::string& server, EWhere where, SRoadServer& made, std::string& problem);
+    std::filesystem::path NamingRootOf(EWhere where) const;
+    // `qzserver demo` of server into the naming root of environment.
+    bool RunDemo(const std::string& server, bool second, std::uint16_t port,
+                 const std::vector<std::string>& environment, std::string& problem) const;
+    // The folder of the demo made for this build of qzserver; empty with problem on failure.
+    std::filesystem::path CachedDemo(const std::string& server, bool second, std::uint16_t port,
+                                     std::string& problem) const;
+    // What `qzserver demo` leaves in the server's folder.
+    static constexpr const char* kDemoFiles[] = {"server.kzqdb", "server.key", "demo"};
 
     kez::test::TestServerRoot m_consoleRoot{"roads"};
     std::filesystem::path m_dir;
