@@ -192,7 +192,6 @@ enum class EFix
     mends,      // Fix all repairs every row; the console and the tool find nothing after
     refuses,    // Fix all tries, fails and says why on the row; the damage stays
     notOffered, // no row is automatically fixable: Fix all is not enabled
-    notRun,     // the rows are not the damage itself: the fix is not run on them
 };
 
 struct SDamageCase
@@ -223,11 +222,9 @@ const SDamageCase kDamageCases[] = {
     {EServerDamage::contentMissing, kez::checkserver::eCounterFileIntegrity, 1, EFix::refuses,
      "the fix re-saves the file's content, which cannot be read", L"the stored content does not match the file's size"},
     {EServerDamage::checksumDiffersFromContent, kez::checkserver::eCounterFileIntegrity, 1, EFix::mends, ""},
-    // The file itself is listed by no search of the console, so only the tool reports it; the
-    // console's reference check finds the references of other objects to it, whose target it
-    // cannot read.
-    {EServerDamage::folderLinksRemoved, kez::checkserver::eCounterReference, 0, EFix::notRun,
-     "the references are sound: the file they lead to lies in no folder, which the console cannot see"},
+    // The file in no folder comes from the search of the whole server; the fix restores it into
+    // a folder.
+    {EServerDamage::folderLinksRemoved, kez::checkserver::eCounterFolderLink, 1, EFix::mends, ""},
     {EServerDamage::contentRemoved, kez::checkserver::eCounterFileIntegrity, 1, EFix::refuses,
      "the fix re-saves the file's content, which is gone", L"the stored content does not match the file's size"},
 };
@@ -327,14 +324,6 @@ TEST_P(CheckServerRoadTest, EachDamageIsFoundAndMendedByTheConsole)
             EXPECT_EQ(first.rows, static_cast<std::size_t>(c.rows)) << Text(first);
         else
             EXPECT_GT(first.rows, 0u) << Text(first);
-        if (c.fix == EFix::notRun) {
-            // The console lists the references to the file, never the file itself.
-            EXPECT_EQ(first.objects.count(target), 0u) << Text(first);
-            EXPECT_EQ(first.others, std::set<CUUID>{target}) << Text(first);
-            CloseWindow();
-            console.Stop();
-            continue;
-        }
         // The two listing damages are rows of the folder that lists the object.
         const bool listing = container || c.damage == EServerDamage::fileAmongSubFolders;
         EXPECT_EQ(first.objects.count(listing ? (container ? project : folder) : target), 1u) << Text(first);

@@ -33,7 +33,8 @@ struct ObjectRecord
     std::string name;         // the object's own name (UTF-8)
     std::string linkName;     // the name under which folder lists it; the own name for a container
     CUUID folder;             // the folder it was reached through; null at the top level
-    std::string folderPath;   // that folder's path, "/" at the top level, else "/a/b"
+    std::string folderPath;   // that folder's path, "/" at the top level, else "/a/b"; empty for
+                              // an object in no folder, which only a whole-server search reports
     std::uint64_t size = 0;   // bytes of a file; the number of children of a container
     std::int64_t created = 0; // seconds since 1970; 0 = none
     std::int64_t modified = 0;

@@ -533,6 +533,7 @@ TEST_F(SearchTest, TheWholeServerIsFoundInUuidOrderWithEveryField)
     ASSERT_TRUE(m_engine->AddFiles(m_admin, bulk, files, uuids, error)) << Describe(error);
     ASSERT_EQ(uuids.size(), static_cast<std::size_t>(kCount));
     Sql("DELETE FROM engine_links WHERE object = ?1", {StoreValue::Uuid(uuids[7])});
+    Sql("UPDATE engine_objects SET link_count = 0 WHERE uuid = ?1", {StoreValue::Uuid(uuids[7])});
 
     // Every linked object in the store's UUID order, as read one by one.
     std::vector<CUUID> order;
@@ -552,6 +553,18 @@ TEST_F(SearchTest, TheWholeServerIsFoundInUuidOrderWithEveryField)
         })) << storeError.message;
     }
     ASSERT_EQ(order.size(), static_cast<std::size_t>(kCount) - 1 + kContainers.size() + kFiles.size() + 1);
+    // Whether the store orders a before b.
+    const auto Before = [&](const CUUID& a, const CUUID& b) {
+        std::int64_t before = 0;
+        bool found = false;
+        StoreError storeError;
+        auto transaction = m_log.Begin(ETransactionKind::read, storeError);
+        const EngineSql sql(m_log.GetDialect());
+        EXPECT_TRUE(transaction && sql.ReadInt(*transaction, "SELECT ?1 < ?2",
+                                               {StoreValue::Uuid(a), StoreValue::Uuid(b)}, before, found, storeError))
+            << storeError.message;
+        return before != 0;
+    };
     std::vector<ObjectRecord> all;
     int count = 0;
     ASSERT_TRUE(m_engine->EnumObjects(
@@ -563,6 +576,29 @@ TEST_F(SearchTest, TheWholeServerIsFoundInUuidOrderWithEveryField)
         count, error))
         << Describe(error);
     ASSERT_EQ(all.size(), order.size());
+    // The object in no folder: its own record, without folder, path or folder link, in its place
+    // of the UUID order.
+    ObjectRecord unlinked;
+    ASSERT_TRUE(m_engine->GetObject(m_admin, uuids[7], CUUID(), unlinked, error)) << Describe(error);
+    EXPECT_EQ(unlinked.name, "item7.png");
+    EXPECT_EQ(unlinked.linkName, unlinked.name);
+    EXPECT_TRUE(unlinked.folder.IsNull());
+    EXPECT_EQ(unlinked.folderPath, "");
+    EXPECT_EQ(unlinked.folderLinkCount, 0u);
+    int links = -1;
+    EXPECT_TRUE(m_engine->EnumFolderLinks(
+        m_admin, uuids[7], [](const ObjectRecord&) { return true; }, links, error))
+        << Describe(error);
+    EXPECT_EQ(links, 0);
+    EXPECT_FALSE(m_engine->EnumFolderLinks(
+        m_admin, CUUID("{0BADF00D-0000-4000-8000-00000000DEAD}"), [](const ObjectRecord&) { return true; }, links,
+        error));
+    for (auto place = all.begin();; ++place) {
+        if (place == all.end() || Before(uuids[7], place->uuid)) {
+            all.insert(place, unlinked);
+            break;
+        }
+    }
 
     struct SCase
     {
@@ -572,6 +608,12 @@ TEST_F(SearchTest, TheWholeServerIsFoundInUuidOrderWithEveryField)
     };
     const std::vector<SCase> cases = {
         {"everything", [](SearchFilter&) {}, [](const ObjectRecord&) { return true; }},
+        {"a folder's tree, which holds no object in no folder",
+         [&](SearchFilter& f) {
+             f.folder = bulk;
+             f.recursive = true;
+         },
+         [&](const ObjectRecord& o) { return o.folder == bulk; }},
         {"a name pattern", [](SearchFilter& f) { f.text = "ITEM1*"; },
          [](const ObjectRecord& o) { return o.linkName.rfind("item1", 0) == 0; }},
         {"a type and a keyword",

@@ -69,9 +69,6 @@ protected:
 TEST_F(CheckAgreementTest, EveryDamageIsFoundByBoth)
 {
     using kez::test::EServerDamage;
-    // kind 0: the console cannot see the damage. A file in no folder is reached by no call of the
-    // client library (the search does not list it, its record is not found), and a file without
-    // folder links gives no row of the folder-links phase.
     struct SCase
     {
         EServerDamage damage;
@@ -90,7 +87,7 @@ TEST_F(CheckAgreementTest, EveryDamageIsFoundByBoth)
         {EServerDamage::containerAmongFiles, 8, true},
         {EServerDamage::contentMissing, 12, false},
         {EServerDamage::checksumDiffersFromContent, 12, false},
-        {EServerDamage::folderLinksRemoved, 0, false},
+        {EServerDamage::folderLinksRemoved, 4, false},
         {EServerDamage::contentRemoved, 12, false},
     };
     ASSERT_EQ(std::size(cases), kez::test::ServerDamage::Table().size());
@@ -133,12 +130,6 @@ TEST_F(CheckAgreementTest, EveryDamageIsFoundByBoth)
             [&](const std::string& line) { return line.rfind(fault, 0) == 0 && line.find(uuid) != std::string::npos; }))
             << "the engine misses it among\n"
             << ::testing::PrintToString(faults);
-        if (d.c->kind == 0) {
-            EXPECT_TRUE(std::none_of(findings.begin(), findings.end(), [&](const auto& finding) {
-                return finding.first == d.target;
-            })) << "the console sees it now: give the case its kind";
-            continue;
-        }
         EXPECT_TRUE(findings.count({d.c->aboutFolder ? d.folder : d.target, d.c->kind}))
             << "the console misses it among\n"
             << Describe(findings);

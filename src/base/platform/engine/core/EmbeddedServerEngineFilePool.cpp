@@ -124,12 +124,14 @@ bool EmbeddedServerEngine::GetObject(SessionId session, const CUUID& uuid, const
         if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
             return false;
         std::optional<ObjectRecord> found;
-        if (!pool.ReadObject(transaction, uuid, folder, found, storeError))
+        bool unlinked = false;
+        if (!pool.ReadObject(transaction, uuid, folder, found, storeError, &unlinked))
             return false;
         if (!found)
             return NoObject(failure);
         bool exists = false;
-        if (!pool.ReadPath(transaction, found->folder, found->folderPath, exists, storeError))
+        // An object in no folder has no path.
+        if (!unlinked && !pool.ReadPath(transaction, found->folder, found->folderPath, exists, storeError))
             return false;
         // A link into a folder that is gone names the object nowhere.
         if (!folder.IsNull() && !exists)
@@ -814,8 +816,13 @@ bool EmbeddedServerEngine::EnumFolderLinks(SessionId session, const CUUID& uuid,
             std::vector<FilePool::SLink> links;
             if (!pool.ReadLinks(transaction, uuid, links, storeError))
                 return false;
-            if (links.empty())
-                return NoObject(failure);
+            if (links.empty()) {
+                // An object in no folder (a damaged server) has no folder links to report.
+                std::optional<FilePool::SAccess> access;
+                if (!pool.ReadAccess(transaction, uuid, access, storeError))
+                    return false;
+                return access ? true : NoObject(failure);
+            }
             for (const FilePool::SLink& link : links) {
                 // The top level is no object of its own.
                 if (link.folder.IsNull())

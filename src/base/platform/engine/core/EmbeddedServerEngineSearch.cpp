@@ -68,7 +68,9 @@ bool EmbeddedServerEngine::Search(SessionId session, const SearchFilter& filter,
                     if (!object)
                         continue;
                     const auto cached = paths.find(object->folder);
-                    if (cached != paths.end()) {
+                    if (candidate.unlinked) {
+                        object->folderPath.clear();
+                    } else if (cached != paths.end()) {
                         object->folderPath = cached->second;
                     } else {
                         bool exists = false;

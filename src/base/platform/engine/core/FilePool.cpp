@@ -252,14 +252,18 @@ bool FilePool::ReadRows(ITransaction& transaction, const std::string& sql, const
 }
 
 bool FilePool::ReadObject(ITransaction& transaction, const CUUID& uuid, const CUUID& folder,
-                          std::optional<ObjectRecord>& object, StoreError& error) const
+                          std::optional<ObjectRecord>& object, StoreError& error, bool* unlinked) const
 {
     object.reset();
+    if (unlinked != nullptr)
+        *unlinked = false;
     std::vector<ObjectRecord> rows;
+    // Every link has a name, so a record without one is an object in no folder.
+    const std::string firstLink = unlinked != nullptr ? " LEFT" + std::string(kFirstLinkJoin) : kFirstLinkJoin;
     const bool ok =
         folder.IsNull()
             ? ReadRows(transaction,
-                       "SELECT " + ObjectColumns() + " FROM engine_objects o" + kFirstLinkJoin + " WHERE o.uuid = ?1",
+                       "SELECT " + ObjectColumns() + " FROM engine_objects o" + firstLink + " WHERE o.uuid = ?1",
                        {StoreValue::Uuid(uuid)}, rows, error)
             : ReadRows(transaction,
                        "SELECT " + ObjectColumns() +
@@ -268,8 +272,15 @@ bool FilePool::ReadObject(ITransaction& transaction, const CUUID& uuid, const CU
                        {StoreValue::Uuid(uuid), StoreValue::Uuid(folder)}, rows, error);
     if (!ok)
         return false;
-    if (!rows.empty())
-        object = std::move(rows.front());
+    if (rows.empty())
+        return true;
+    object = std::move(rows.front());
+    if (unlinked != nullptr && folder.IsNull() && object->linkName.empty()) {
+        *unlinked = true;
+        object->folder = CUUID();
+        object->linkName = object->name;
+        object->folderLinkCount = 0;
+    }
     return true;
 }
 

@@ -113,9 +113,10 @@ public:
     // The record of the current row of a statement over RecordColumns; scratch is reused text.
     static void ReadRecord(const IStatement& row, ObjectRecord& object, std::string& scratch);
     // The object as folder lists it, or through its first link for a null folder; folderPath
-    // is left empty.
+    // is left empty. With unlinked given, a null folder also reaches an object in no folder
+    // (a damaged server): its own name as link name, no folder, *unlinked set.
     bool ReadObject(ITransaction& transaction, const CUUID& uuid, const CUUID& folder,
-                    std::optional<ObjectRecord>& object, StoreError& error) const;
+                    std::optional<ObjectRecord>& object, StoreError& error, bool* unlinked = nullptr) const;
     bool ReadLinks(ITransaction& transaction, const CUUID& uuid, std::vector<SLink>& links, StoreError& error) const;
     // "/a/b"; found is false for an unknown object. The top level's path is "/".
     bool ReadPath(ITransaction& transaction, const CUUID& uuid, std::string& path, bool& found,

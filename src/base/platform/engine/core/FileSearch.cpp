@@ -502,13 +502,17 @@ bool FileSearch::ReadCandidates(ITransaction& transaction, const CUUID& afterUui
             const CUUID object = EngineSql::Uuid(row, 0);
             if (!candidates.empty() && candidates.back().uuid == object)
                 return true;
-            std::optional<ObjectRecord>& record = records.emplace_back();
-            if (row.ColumnInt64(FilePool::kRecordColumns) != 0) {
-                FilePool::ReadRecord(row, record.emplace(), scratch);
-                candidates.push_back({object, CUUID(), record->name, record->linkName});
-            } else {
-                candidates.push_back({object, CUUID(), EngineSql::Text(row, 2), std::string()});
+            ObjectRecord& record = records.emplace_back().emplace();
+            FilePool::ReadRecord(row, record, scratch);
+            const bool unlinked = row.ColumnInt64(FilePool::kRecordColumns) == 0;
+            if (unlinked) {
+                // An object in no folder (a damaged server) is still the server's: it comes by
+                // its own name, with no folder, no path and no folder link, so a check finds it.
+                record.folder = CUUID();
+                record.linkName = record.name;
+                record.folderLinkCount = 0;
             }
+            candidates.push_back({object, CUUID(), record.name, record.linkName, unlinked});
             full = candidates.size() >= limit;
             return !full;
         });

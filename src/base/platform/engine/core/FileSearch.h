@@ -41,7 +41,8 @@ public:
         CUUID uuid;
         CUUID folder;
         std::string name;
-        std::string linkName; // the name under which that folder lists it
+        std::string linkName;  // the name under which that folder lists it
+        bool unlinked = false; // in no folder: reached only by a search of the whole server
     };
 
     explicit FileSearch(const EngineSql& sql) : m_sql(sql), m_pool(sql) {}

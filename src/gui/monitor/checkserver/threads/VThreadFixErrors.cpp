@@ -55,11 +55,12 @@ bool UsesResultCache(int kind)
            kind == Coordinator::eKindFileLink || kind == Coordinator::eKindReference;
 }
 
-// Column 34, or none (a failed assertion) when it is missing, null or not a UUID.
-std::optional<CUUID> GetOtherObject(const CRowFilesForVListCtrlCoIS& row)
+// Column 34, or none (a failed assertion) when it is missing, not a UUID, or null where
+// mayBeNull is false.
+std::optional<CUUID> GetOtherObject(const CRowFilesForVListCtrlCoIS& row, bool mayBeNull)
 {
     AD<CUUID>* holder = row.GetColumnHolder<CUUID>(eColCheckOtherObject);
-    if (holder == nullptr || holder->Get() == nullptr || holder->Get()->IsNull()) {
+    if (holder == nullptr || holder->Get() == nullptr || (!mayBeNull && holder->Get()->IsNull())) {
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"CVThreadFixErrors: no other object in column 34", true);
         return std::nullopt;
     }
@@ -73,10 +74,11 @@ struct SFinding
     CUUID object;
     CUUID other;
 };
-std::optional<SFinding> ReadFinding(std::recursive_mutex* lock, const CRowFilesForVListCtrlCoIS& row)
+std::optional<SFinding> ReadFinding(std::recursive_mutex* lock, const CRowFilesForVListCtrlCoIS& row,
+                                    bool mayBeNull = false)
 {
     CRowGuard guard(lock);
-    std::optional<CUUID> other = GetOtherObject(row);
+    std::optional<CUUID> other = GetOtherObject(row, mayBeNull);
     if (!other)
         return std::nullopt;
     return SFinding{row.GetUUID(), *other};
@@ -358,7 +360,8 @@ bool CVThreadFixErrors::FixCreateAndModifyDateError(CKezDbServerBase& session, C
 
 bool CVThreadFixErrors::FixFolderLinkError(CKezDbServerBase& session, CRowFilesForVListCtrlCoIS& row)
 {
-    std::optional<SFinding> finding = ReadFinding(m_pRowLock, row);
+    // A null folder: the file is in no folder, and only a restore gives it one.
+    std::optional<SFinding> finding = ReadFinding(m_pRowLock, row, true);
     if (!finding)
         return false;
     CUUID& uuid = finding->object;
@@ -366,7 +369,7 @@ bool CVThreadFixErrors::FixFolderLinkError(CKezDbServerBase& session, CRowFilesF
     if (m_bSupports7) {
         if (session.RestoreFile(uuid) == 0)
             return true;
-    } else if (session.SetName(*folder, uuid, session.GetName(uuid))) {
+    } else if (!folder->IsNull() && session.SetName(*folder, uuid, session.GetName(uuid))) {
         return true;
     }
     return RecordError(session, row);

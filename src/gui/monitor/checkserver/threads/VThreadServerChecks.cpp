@@ -28,6 +28,8 @@ using Coordinator = CVThreadCheckServerCoordinator;
 
 constexpr int kNormalPriority = 3;
 
+constexpr const wchar_t* kNoFolderLink = L"The file is in no folder";
+
 bool IsContainer(std::uint16_t type)
 {
     return type == 1 || type == 2;
@@ -272,10 +274,17 @@ CVThreadServerChecks::EPhaseResult CVThreadServerChecks::CheckFolderLinks(const 
                                                                           WPARAM errorKind)
 {
     CVDBFile dbFile(m_pSession);
-    if (dbFile.EnumFolderLinks(file, &CVThreadServerChecks::OnEnumObject, this, 0) == -1)
+    const int links = dbFile.EnumFolderLinks(file, &CVThreadServerChecks::OnEnumObject, this, 0);
+    if (links == -1)
         m_pSession->GetLastError();
     if (IsStopSet())
         return ePhaseStopped;
+    // A file in no folder at all is lost to every view but a search of the whole server: one
+    // row, which the fix answers by restoring the file into a folder.
+    if (links == 0 && !IsContainer(type)) {
+        const CUUID noFolder;
+        return PostErrorRow(errorKind, file, type, kNoFolderLink, Coordinator::eKindFolderLink, &noFolder);
+    }
     while (!m_setWork.empty()) {
         if (IsStopSet())
             return ePhaseStopped;
