@@ -185,6 +185,11 @@ TEST(QzAgentConfigFileTest, ReReadTakesAGoodFileAndKeepsTheLastGoodOne)
     EXPECT_EQ(kept->bufferMultiplier, 20u);
     EXPECT_EQ(kept->dataDirectory, L"/srv/agent");
 
+    AgentProcess::WriteFile(agent.Config(), "$TOKEN_FILE_VERSION$=\"1\"\n$PortUDP$=\"70000\"\n");
+    ASSERT_TRUE(agent.Process().Signal(SIGHUP));
+    ASSERT_TRUE(agent.WaitLogged("configuration: re-read failed: \"" + agent.Config().string() +
+                                 "\" holds PortUDP=\"70000\", a port outside 0 to 65535; the last good one stays"));
+
     AgentProcess::WriteFile(agent.Config(), "$TOKEN_FILE_VERSION$=\"1\"\n$DataDirectory$=\"/srv/next\"\n"
                                             "$BufferMultiplier$=\"30\"\n$ServersToListen$=\"Main,NS1,80,1\"\n");
     ASSERT_TRUE(agent.Process().Signal(SIGHUP));
@@ -321,6 +326,13 @@ TEST(QzAgentConfigFileTest, AFileThatDoesNotReadIsRefusedWithItsNameAndItsFault)
         {"of another version", written("$TOKEN_FILE_VERSION$=\"2\"\n"), "is not of version 1"},
         {"a value that does not read", written("$TOKEN_FILE_VERSION$=\"1\"\n$BufferMultiplier$=\"-3\"\n"),
          "holds a value that does not read"},
+        // A port is 0 (a free one) to 65535: anything above would be cut to 16 bits or left unread.
+        {"a UDP port above 65535", written("$TOKEN_FILE_VERSION$=\"1\"\n$PortUDP$=\"65536\"\n"),
+         "holds PortUDP=\"65536\", a port outside 0 to 65535"},
+        {"a TCP port beyond 32 bits", written("$TOKEN_FILE_VERSION$=\"1\"\n$PortTCP$=\"4294967296\"\n"),
+         "holds PortTCP=\"4294967296\", a port outside 0 to 65535"},
+        {"a partner port above 65535", written("$TOKEN_FILE_VERSION$=\"1\"\n$PortTCP$=\"0\"\n$HAPortTCP$=\"131072\"\n"),
+         "holds HAPortTCP=\"131072\", a port outside 0 to 65535"},
         {"in a folder that is not there",
          [](AgentProcess& agent) { return agent.Folder() / "missing" / "DeployAgentConfig.cfg"; },
          "the default one cannot be written to"},

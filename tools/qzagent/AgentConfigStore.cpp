@@ -31,6 +31,10 @@ int CAgentConfigStore::Read(SAgentConfigFileContent& content)
     const int result = file.Read();
     if (result != CTokenFileUtility::eReadOk)
         return result;
+    if (std::string port = file.FindPortOutOfRange(); !port.empty()) {
+        m_portFault = std::move(port);
+        return kReadPortOutOfRange;
+    }
     SAgentConfigFileContent read;
     file.FillConfiguration(read.config, read.servers, m_folder);
     content = std::move(read);
@@ -101,6 +105,8 @@ std::string CAgentConfigStore::DescribeReadFault(int result) const
         return "has no $TOKEN_FILE_VERSION$ line";
     case CTokenFileUtility::eReadWrongVersion:
         return "is not of version 1 ($TOKEN_FILE_VERSION$)";
+    case kReadPortOutOfRange:
+        return "holds " + m_portFault + ", a port outside 0 to 65535";
     default:
         return "does not read";
     }

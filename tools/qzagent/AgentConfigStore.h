@@ -25,8 +25,8 @@ public:
     // path: the file; folder: the data directory of a file that names none.
     CAgentConfigStore(std::wstring path, std::wstring folder);
 
-    // Reads the file: the token file utility's read result (0 on success). Only a good read
-    // changes content and the texts carried over.
+    // Reads the file: the token file utility's read result (0 on success), or
+    // kReadPortOutOfRange. Only a good read changes content and the texts carried over.
     int Read(SAgentConfigFileContent& content);
     // Writes the content; the token file utility's write result (0 on success), and problem.
     int Write(const SAgentConfigFileContent& content, std::string& problem);
@@ -44,7 +44,12 @@ private:
     std::mutex m_mutex;
     std::string m_knownServers;
     std::string m_replicationMapping;
+    // The port token of the last read that gave kReadPortOutOfRange.
+    std::string m_portFault;
 };
+
+// A read whose file sets a port to a number outside 0-65535 (or one beyond 32 bits).
+inline constexpr int kReadPortOutOfRange = 100;
 
 inline constexpr unsigned kWrittenConfigMode = 0400;
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,4 +26,32 @@ TEST(DeployAgentConfigFileTest, ServerEntriesInTheProtocolFormRead)
     // The plain form stays as it was.
     EXPECT_EQ(CVDeployAgentConfigFile::ParseServerList("A,h1,1,2;broken").size(), 1u);
     EXPECT_FALSE(CVDeployAgentConfigFile::ParseServer("A,h1,1,2147483648", server));
+}
+
+TEST(DeployAgentConfigFileTest, APortOutsideSixteenBitsIsFound)
+{
+    struct SCase
+    {
+        const char* text;
+        std::string found;
+    };
+    const std::vector<SCase> cases = {
+        {"", ""},
+        {"$PortUDP$=\"0\"\n$PortTCP$=\"65535\"\n$HAPortTCP$=\"19395\"\n", ""},
+        {"$PortUDP$=\"65536\"\n", "PortUDP=\"65536\""},
+        {"$PortTCP$=\"4294967296\"\n", "PortTCP=\"4294967296\""},
+        {"$PortTCP$=\"80\"\n$HAPortTCP$=\"99999\"\n", "HAPortTCP=\"99999\""},
+    };
+    const std::string path = ::testing::TempDir() + "ports-DeployAgentConfig.cfg";
+    for (const SCase& entry : cases) {
+        SCOPED_TRACE(entry.text);
+        {
+            std::ofstream out(path, std::ios::trunc);
+            out << "$TOKEN_FILE_VERSION$=\"1\"\n" << entry.text;
+        }
+        CVDeployAgentConfigFile file(kez::utils::FromUtf8(path));
+        ASSERT_EQ(file.Read(), CTokenFileUtility::eReadOk);
+        EXPECT_EQ(file.FindPortOutOfRange(), entry.found);
+    }
+    std::remove(path.c_str());
 }

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -206,6 +207,19 @@ void CVDeployAgentConfigFile::ApplyConsoleReadingRules(SDeployAgentConfiguration
         config.haModeOriginal = 0;
         config.haPartnerIP.clear();
     }
+}
+
+std::string CVDeployAgentConfigFile::FindPortOutOfRange() const
+{
+    constexpr std::pair<int, const char*> kPorts[] = {
+        {eTokenPortUDP, "PortUDP"}, {eTokenPortTCP, "PortTCP"}, {eTokenHAPortTCP, "HAPortTCP"}};
+    for (const auto& [id, name] : kPorts) {
+        const std::string text = GetTokenText(id);
+        std::uint32_t port = 0;
+        if (!text.empty() && (!ParseNumber(text, port) || port > 65535))
+            return std::string(name) + "=\"" + text + "\"";
+    }
+    return std::string();
 }
 
 void CVDeployAgentConfigFile::ResolveAgainst(const std::wstring& folder)

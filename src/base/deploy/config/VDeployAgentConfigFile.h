@@ -86,6 +86,10 @@ public:
     void FillConfiguration(SDeployAgentConfiguration& config, std::vector<SDeployAgentServer>& servers,
                            const std::wstring& folder) const;
 
+    // The first port token (PortUDP, PortTCP, HAPortTCP) the file sets to anything but a
+    // number from 0 to 65535, as "Name=\"text\""; empty when every port read is one.
+    std::string FindPortOutOfRange() const;
+
     // A relative path is taken below folder; an absolute one stays.
     void ResolveAgainst(const std::wstring& folder);
 
