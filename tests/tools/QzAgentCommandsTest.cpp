@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 using kez::test::agent::AgentConnection;
 using kez::test::agent::AgentProcess;
@@ -237,5 +238,41 @@ TEST(QzAgentCommandsTest, StartsFromItsConfigurationFile)
     EXPECT_EQ(console.Ask(RemoveCommand({L"Main", L"NS1", 80, 1, true})), std::optional<std::string>("226 0"));
     EXPECT_EQ(console.Ask(RemoveCommand({L"Other", L"NS2", 81, 1, false})), std::optional<std::string>("226 0"));
     EXPECT_EQ(console.Ask(BuildCommandWithoutFields(eCommand404)), std::optional<std::string>("404 0"));
+    EXPECT_EQ(agent.Stop(), 0);
+}
+
+TEST(QzAgentCommandsTest, TextThatIsNotUtf8IsRefusedAndNeverStored)
+{
+    AgentProcess agent;
+    AgentConnection console;
+    ASSERT_TRUE(agent.StartAndOpen(console));
+    ASSERT_EQ(console.Ask(BuildCommandSetDataDirectory(L"/srv/kept", 1)), std::optional<std::string>("216 0"));
+    struct SCase
+    {
+        const char* what;
+        std::string bytes;
+    };
+    const std::vector<SCase> cases = {
+        {"a Latin-1 letter", "\xE9"},
+        {"a lone continuation byte", "\x80"},
+        {"a sequence cut short", "\xE2\x82"},
+        {"an overlong slash", "\xC0\xAF"},
+        {"an encoded surrogate", "\xED\xA0\x80"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80"},
+    };
+    for (const SCase& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        std::string command = BuildCommandSetDataDirectory(L"/srv/a@b", 1);
+        command.replace(command.find('@'), 1, entry.bytes);
+        EXPECT_EQ(console.Ask(command), std::optional<std::string>("216 1"));
+        // Other commands still read, and the folder is the last good one.
+        const auto config = ReadAnswer<SDeployAgentConfiguration>(console.Ask(BuildCommandWithoutFields(eCommand418)),
+                                                                  418, eParamConfiguration);
+        ASSERT_TRUE(config.has_value());
+        EXPECT_EQ(config->dataDirectory, L"/srv/kept");
+    }
+    // A folder in UTF-8 is taken as it is.
+    EXPECT_EQ(console.Ask(BuildCommandSetDataDirectory(L"/srv/Z\u00fcrich \u20ac", 1)),
+              std::optional<std::string>("216 0"));
     EXPECT_EQ(agent.Stop(), 0);
 }

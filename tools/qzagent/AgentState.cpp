@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <string_view>
 
 namespace kez::qzagent {
 
@@ -60,6 +61,18 @@ std::string Line(int code, std::int64_t value)
 bool HasControl(const std::wstring& text)
 {
     return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x20 || c == 0x7F; });
+}
+
+// Whether every byte sequence of the text is well-formed UTF-8 (a text is never stored with
+// replacement characters for what does not decode).
+bool IsWellFormedUtf8(std::string_view text)
+{
+    char32_t codePoint = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        if (!kez::utils::DecodeUtf8Char(text, pos, codePoint))
+            return false;
+    }
+    return true;
 }
 
 bool SameServer(const std::wstring& name, const std::wstring& host, const SDeployAgentServer& served)
@@ -379,7 +392,10 @@ std::vector<SRunningTask>::iterator CAgentState::FindTask(std::uint32_t threadId
 SCommandOutcome CAgentState::Handle(const std::string& line)
 {
     CAgentCommandInterpreter command;
-    const std::uint32_t result = command.Interpret(line);
+    std::uint32_t result = command.Interpret(line);
+    // Fields that are not UTF-8 do not read either.
+    if (result > 1 && !IsWellFormedUtf8(line))
+        result = 1;
     SCommandOutcome outcome;
     if (result == 0) {
         outcome.note = "unknown command";
