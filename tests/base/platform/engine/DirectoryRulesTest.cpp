@@ -459,3 +459,75 @@ TEST_F(DirectoryRulesTest, WritesOfUsersGroupsAndTypesFollowTheRules)
     EXPECT_FALSE(User(m_olgaId).active);
     EXPECT_TRUE(Group(1).active);
 }
+
+// Deleting a keyword takes it off every file that carries it, so it needs the right to change
+// each of them: the write bit of the caller's class, and no hold of another user.
+TEST_F(DirectoryRulesTest, DeletingAKeywordNeedsTheRightToChangeItsCarriers)
+{
+    using EHold = IServerEngine::EHold;
+    struct SCase
+    {
+        const char* what;
+        bool administrator;   // vera calls, else paul
+        int owner;            // of the carrying file; 0: the Administrator
+        std::uint16_t rights; // of the carrying file
+        bool heldByOlga;      // olga locks the file
+        int code;             // 0: the keyword goes
+        Detail detail = {};
+    };
+    const Detail lockedByOlga{1, 0, 0, static_cast<std::int16_t>(m_olgaId)};
+    const std::vector<SCase> cases = {
+        {"a user, a read-only file", false, 0, 0x111, false, EngineError::errAccessDenied, EngineError::NoWriteRight()},
+        {"a user, a file only its owner may change", false, m_olgaId, 0x002, false, EngineError::errAccessDenied,
+         EngineError::NoWriteRight()},
+        {"a user, a file of his group's write bit", false, m_olgaId, 0x020, false, 0},
+        {"a user, his own file", false, m_paulId, 0x002, false, 0},
+        {"a user, a file everyone may change", false, 0, 0x200, false, 0},
+        {"a user, a file another user locked", false, 0, 0x222, true, EngineError::errAccessDenied, lockedByOlga},
+        {"an administrator, a file nobody may change", true, 0, 0x000, false, 0},
+        {"an administrator, a file another user locked", true, 0, 0x222, true, EngineError::errAccessDenied,
+         lockedByOlga},
+    };
+    int made = 0;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        DBERROR error;
+        std::int16_t keyword = 0;
+        ASSERT_TRUE(Engine().AddKeyword(m_admin, "K" + std::to_string(++made), keyword, error)) << Describe(error);
+        NewFileRecord record;
+        record.name = "carrier" + std::to_string(made) + ".scn";
+        record.type = 49;
+        record.checksum = CCRC64(1, 1);
+        std::vector<CUUID> uuids;
+        ASSERT_TRUE(Engine().AddFiles(m_admin, m_data, {record}, uuids, error)) << Describe(error);
+        ASSERT_EQ(uuids.size(), 1u);
+        const CUUID file = uuids.front();
+        ASSERT_TRUE(Engine().SetObjectKeywords(m_admin, file, {m_wood, keyword}, error)) << Describe(error);
+        if (c.owner != 0) {
+            ASSERT_TRUE(Engine().SetOwner(m_admin, file, c.owner, error)) << Describe(error);
+        }
+        ASSERT_TRUE(Engine().SetRights(m_admin, file, c.rights, error)) << Describe(error);
+        if (c.heldByOlga) {
+            ASSERT_TRUE(Engine().SetHold(m_olga, file, EHold::lock, true, error)) << Describe(error);
+        }
+
+        const bool done = Engine().DeleteKeyword(c.administrator ? m_vera : m_paul, keyword, error);
+        EXPECT_EQ(done, c.code == 0) << Describe(error);
+        DBERROR readError;
+        std::vector<KeywordRecord> carried;
+        ASSERT_TRUE(Engine().GetObjectKeywords(m_admin, file, carried, readError)) << Describe(readError);
+        KeywordRecord found;
+        const bool kept = Engine().GetKeyword(m_admin, keyword, found, readError);
+        if (c.code == 0) {
+            EXPECT_FALSE(kept);
+            EXPECT_EQ(carried.size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(error.GetCode(), c.code) << Describe(error);
+        EXPECT_EQ(error.GetDetail(), c.detail) << Describe(error);
+        // A refusal changes nothing.
+        EXPECT_TRUE(kept);
+        EXPECT_EQ(found.objectCount, 1u);
+        EXPECT_EQ(carried.size(), 2u);
+    }
+}

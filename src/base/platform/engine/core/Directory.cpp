@@ -353,6 +353,17 @@ bool Directory::RenameKeyword(ITransaction& transaction, std::int16_t id, const 
     return true;
 }
 
+bool Directory::ReadKeywordCarriers(ITransaction& transaction, std::int16_t id, std::vector<CUUID>& carriers,
+                                    StoreError& error) const
+{
+    carriers.clear();
+    std::unique_ptr<IStatement> statement =
+        m_sql.Query(transaction, "SELECT object FROM engine_object_keywords WHERE keyword = ?1 ORDER BY object",
+                    {StoreValue::Int64(id)}, error);
+    return statement && ReadAll(
+                            *statement, carriers, [](const IStatement& row) { return EngineSql::Uuid(row, 0); }, error);
+}
+
 bool Directory::DeleteKeyword(ITransaction& transaction, std::int16_t id, bool& found, std::vector<CUUID>& carriers,
                               StoreError& error) const
 {
@@ -364,11 +375,7 @@ bool Directory::DeleteKeyword(ITransaction& transaction, std::int16_t id, bool& 
     if (!found)
         return true;
     // A later keyword may get the id again: no object may keep carrying it.
-    std::unique_ptr<IStatement> statement =
-        m_sql.Query(transaction, "SELECT object FROM engine_object_keywords WHERE keyword = ?1 ORDER BY object",
-                    {StoreValue::Int64(id)}, error);
-    if (!statement || !ReadAll(
-                          *statement, carriers, [](const IStatement& row) { return EngineSql::Uuid(row, 0); }, error))
+    if (!ReadKeywordCarriers(transaction, id, carriers, error))
         return false;
     if (!m_sql.Run(transaction, "DELETE FROM engine_object_keywords WHERE keyword = ?1", {StoreValue::Int64(id)},
                    error))

@@ -67,6 +67,9 @@ public:
     bool InsertKeyword(ITransaction& transaction, const KeywordRecord& keyword, StoreError& error) const;
     bool RenameKeyword(ITransaction& transaction, std::int16_t id, const std::string& name, bool& found,
                        StoreError& error) const;
+    // The objects that carry the keyword, in UUID order.
+    bool ReadKeywordCarriers(ITransaction& transaction, std::int16_t id, std::vector<CUUID>& carriers,
+                             StoreError& error) const;
     // Also takes the keyword off every object; carriers receives those objects.
     bool DeleteKeyword(ITransaction& transaction, std::int16_t id, bool& found, std::vector<CUUID>& carriers,
                        StoreError& error) const;

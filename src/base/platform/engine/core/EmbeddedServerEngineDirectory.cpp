@@ -1,6 +1,7 @@
 #include "base/platform/engine/core/EmbeddedServerEngine.h"
 
 #include "base/platform/engine/core/FilePool.h"
+#include "base/platform/engine/core/FilePoolRights.h"
 #include "base/platform/engine/core/HexCodec.h"
 #include "base/platform/engine/core/PasswordHash.h"
 #include "base/platform/engine/rql/LikePattern.h"
@@ -620,9 +621,28 @@ bool EmbeddedServerEngine::DeleteKeyword(SessionId session, std::int16_t id, DBE
 {
     return AuthorizedWrite(
         session, EOperation::writeKeyword, error,
-        [&](ITransaction& transaction, const Rights::Caller&, Notes& notes, StoreError& storeError, DBERROR& failure) {
+        [&](ITransaction& transaction, const Rights::Caller& caller, Notes& notes, StoreError& storeError,
+            DBERROR& failure) {
             bool found = false;
             std::vector<CUUID> carriers;
+            // Deleting takes the keyword off its carriers: a change of each, refused as a change of
+            // its keywords would be.
+            if (!m_directory.ReadKeywordCarriers(transaction, id, carriers, storeError))
+                return false;
+            const FilePool pool(m_sql);
+            for (const CUUID& object : carriers) {
+                std::optional<FilePool::SAccess> access;
+                if (!pool.ReadAccess(transaction, object, access, storeError))
+                    return false;
+                if (!access)
+                    continue;
+                if (!filepool::MayWrite(caller, *access))
+                    return EngineError::Fail(failure, EngineError::errAccessDenied,
+                                             "the keyword is carried by an object the caller may not change",
+                                             EngineError::NoWriteRight());
+                if (const int holder = filepool::OtherHolder(caller, *access); holder != 0)
+                    return filepool::HeldByOther(*access, holder, failure);
+            }
             if (!m_directory.DeleteKeyword(transaction, id, found, carriers, storeError))
                 return false;
             if (!found)
