@@ -329,15 +329,24 @@ void CDlgKeyWords::DeleteSelectedKeywords()
     for (int i = static_cast<int>(m_lcKeywords.GetRowCount()) - 1; i >= 0; --i) {
         if ((m_lcKeywords.GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED) == 0)
             continue;
-        const CRowKeyword* row = MutableKeywordAt(m_lcKeywords, i);
+        CRowKeyword* row = MutableKeywordAt(m_lcKeywords, i);
         if (!row)
             continue;
-        if (row->HasColumn(CRowKeyword::eColObjectCount) &&
-            row->GetColumn<unsigned long>(CRowKeyword::eColObjectCount) != 0) {
+        // The count of the last fill may be old: another session may have given the keyword to
+        // files since, and a delete would take it off them.
+        const auto id = static_cast<std::int16_t>(row->GetKeywordID());
+        std::uint32_t count = 0;
+        if (!table.GetObjectCount(id, count)) {
+            failed = true;
+            continue;
+        }
+        if (count != 0) {
+            row->SetOrAddColumn<unsigned long>(CRowKeyword::eColObjectCount, count);
+            m_lcKeywords.RedrawRow(row, false);
             kept = true;
             continue;
         }
-        if (table.Delete(static_cast<std::int16_t>(row->GetKeywordID()))) {
+        if (table.Delete(id)) {
             m_lcKeywords.DeleteRowAt(static_cast<std::uint64_t>(i), true, false);
             SetKeywordCountText();
         } else {

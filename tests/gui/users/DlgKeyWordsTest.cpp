@@ -392,6 +392,34 @@ TEST_F(DlgKeyWordsTest, DeleteRemovesOnlyUnusedKeywords)
     EXPECT_EQ(Keywords().GetRowCount(), 2u);
 }
 
+// The counts of the last fill may be old: a keyword another session gave to files since stays,
+// with its count brought up to date, and its files keep it.
+TEST_F(DlgKeyWordsTest, DeleteKeepsKeywordsGivenToFilesSinceTheFill)
+{
+    const std::int16_t late = AddKeyword("late");
+    const std::int16_t later = AddKeyword("later");
+    const std::int16_t free = AddKeyword("free");
+    Open();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"free=0", "late=0", "later=0"}));
+    const CUUID a = AddFile("a.scn");
+    const CUUID b = AddFile("b.scn");
+    SetKeywords(a, {late, later});
+    SetKeywords(b, {later});
+
+    Select({L"late", L"later", L"free"});
+    boxes.QueueAnswer(IDYES);
+    Click(CDlgKeyWords::IDC_PB_DELETE);
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Last().text, L"At least one keyword could not be deleted, because it is used in files!");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"late=1", "later=2"}));
+    EXPECT_EQ(KeywordsOf(a), (std::vector<std::int16_t>{late, later}));
+    EXPECT_EQ(KeywordsOf(b), std::vector<std::int16_t>{later});
+    CVDBConstants::DBERROR error;
+    kez::engine::KeywordRecord record;
+    EXPECT_FALSE(engine->GetKeyword(admin, free, record, error));
+    EXPECT_FALSE(Enabled(CDlgKeyWords::IDC_PB_DELETE));
+}
+
 TEST_F(DlgKeyWordsTest, RefreshFollowsChangesOfAnotherSessionAndKeepsTheSelection)
 {
     const std::int16_t alpha = AddKeyword("alpha");

@@ -50,6 +50,16 @@ CVKeyword CVDBKeywordTable::Get(const char* name) const
     return CVKeyword(record.id, record.name);
 }
 
+bool CVDBKeywordTable::GetObjectCount(std::int16_t id, std::uint32_t& count) const
+{
+    KeywordRecord record;
+    if (!CEngineCall::Run(
+            m_session, [&](IServerEngine& e, SessionId s, DBERROR& err) { return e.GetKeyword(s, id, record, err); }))
+        return false;
+    count = record.objectCount;
+    return true;
+}
+
 int CVDBKeywordTable::EnumKeyword(EnumCallback callback, const char* pattern, void* userData) const
 {
     std::vector<KeywordRecord> records;

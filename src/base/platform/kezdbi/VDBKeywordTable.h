@@ -24,6 +24,8 @@ public:
     // Invalid when there is none.
     CVKeyword Get(std::int16_t id, int flags = 0) const;
     CVKeyword Get(const char* name) const;
+    // The number of objects that carry the keyword now; false when it could not be read.
+    bool GetObjectCount(std::int16_t id, std::uint32_t& count) const;
     // Calls back on the calling thread, in id order, until the callback answers false; the
     // number of keywords handed over, or -1 on failure.
     int EnumKeyword(EnumCallback callback, const char* pattern, void* userData) const;
