@@ -378,6 +378,39 @@ TEST_F(QzAgentTaskTest, RunsNoTaskForAServerItDoesNotServe)
     EXPECT_EQ(m_agent.Stop(), 0);
 }
 
+TEST_F(QzAgentTaskTest, RefusesACommandWithAValueItsFieldCannotTakeAndSaysWhy)
+{
+    ASSERT_TRUE(m_agent.Start({"--task-poll", "100"})) << m_agent.ErrorText();
+    // The single file's type code, written as values that once wrapped into it.
+    const std::wstring written = L" t=\"" + std::to_wstring(kType) + L"\"";
+    std::vector<CDBTask> tasks;
+    for (const std::wstring& wrapped : {std::to_wstring(kType - 65536), std::to_wstring(kType + 65536)}) {
+        CVXMLDeployTaskCommandIO io(std::wstring(), Command({"Target"}));
+        io.Write();
+        std::wstring text = io.GetText();
+        const std::size_t at = text.find(written);
+        ASSERT_NE(at, std::wstring::npos);
+        text.replace(at, written.size(), L" t=\"" + wrapped + L"\"");
+        CDBTask& task = tasks.emplace_back();
+        task.Name = L"Deploy";
+        task.Command = text;
+        task.Host = L"Agent1";
+        CVDBConstants::DBERROR error;
+        ASSERT_TRUE(CDBTask::WriteTask(&m_source, task, error)) << error.GetText();
+    }
+    for (const CDBTask& task : tasks) {
+        const std::optional<SAgentJournalEntry> journal = WaitForJournal(task.TaskID);
+        ASSERT_TRUE(journal.has_value());
+        EXPECT_EQ(journal->entry.summary.taskStatus, 45);
+        EXPECT_EQ(journal->alertLevel, 20);
+        const std::wstring& text = journal->entry.summary.text;
+        EXPECT_NE(text.find(L"'t'"), std::wstring::npos) << kez::utils::ToUtf8(text);
+        EXPECT_NE(text.find(L"no whole number from 0 to 65535"), std::wstring::npos) << kez::utils::ToUtf8(text);
+    }
+    EXPECT_TRUE(Files("Target", "/deployed/here").empty()) << "no part of a refused task is deployed";
+    EXPECT_EQ(m_agent.Stop(), 0);
+}
+
 TEST_F(QzAgentTaskTest, AKilledRunLeavesSoundServersAndTheNextAgentCompletesIt)
 {
     ASSERT_TRUE(m_agent.Start({"--task-poll", "100", "--faults", "OBJECT=delay:150"})) << m_agent.ErrorText();

@@ -348,7 +348,7 @@ void CDeployTaskScheduler::RunTask(SActiveRun& run, const SDeployAgentServer& se
         result.summary.startTime = result.summary.endTime = Now();
         result.summary.taskStatus = eTaskStatusSettingsInvalid;
         result.summary.text = !command.IsValid()
-                                  ? L"The task's command is no deploy-task command."
+                                  ? L"The task's command is refused: " + command.GetInvalidReason() + L"."
                                   : L"The task's source server " + sourceText + L" is not the server " +
                                         served.serverName + L" that holds the task; the task is not run.";
         m_log.Line("tasks: " + id + " not run: " + ToUtf8(result.summary.text));

@@ -179,9 +179,20 @@ public:
     CVXMLDeployTaskCommand& operator=(const CVXMLDeployTaskCommand&) = default;
     virtual ~CVXMLDeployTaskCommand();
 
-    // False when the last text read into the command was no deploy-task command.
+    // False when the last text read into the command was refused; GetInvalidReason says why.
     virtual bool IsValid() const { return m_bValid; }
-    void SetValid(bool valid) { m_bValid = valid; }
+    void SetValid(bool valid)
+    {
+        m_bValid = valid;
+        m_invalidReason.clear();
+    }
+    void SetInvalid(const std::wstring& reason)
+    {
+        m_bValid = false;
+        m_invalidReason = reason;
+    }
+    // Empty while the command is valid.
+    const std::wstring& GetInvalidReason() const { return m_invalidReason; }
     // The version of the XML form read, 0 when the text carried none.
     std::uint32_t GetVersion() const { return m_uiVersion; }
     void SetVersion(std::uint32_t version) { m_uiVersion = version; }
@@ -194,6 +205,7 @@ public:
 private:
     std::uint32_t m_uiVersion = 0;
     bool m_bValid = true;
+    std::wstring m_invalidReason;
 
 public:
     SDeployTaskServerInfo SourceServer;

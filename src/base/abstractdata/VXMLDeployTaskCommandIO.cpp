@@ -6,9 +6,13 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -17,114 +21,247 @@ constexpr const char* kMain = "KezDb";
 constexpr const char* kFunction = "KezDbDeployTaskCommand";
 constexpr std::uint32_t kEnvelopeVersion = 1;
 
-// Parses the text and finds the command element: the first "KEZApplication" of the version-1
-// envelope, when its "func" names the command. Empty when the text is no command.
-pugi::xml_node ParseCommand(const std::wstring& text, pugi::xml_document& document)
+bool IsBlank(char c)
 {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::wstring Quoted(const std::string& text)
+{
+    std::wstring shown = kez::utils::FromUtf8(text.substr(0, 40));
+    for (wchar_t& c : shown)
+        if (c < 0x20)
+            c = L' ';
+    return L"'" + shown + (text.size() > 40 ? L"...'" : L"'");
+}
+
+// Parses the text and finds the command element: the first "KEZApplication" of the version-1
+// envelope, when its "func" names the command. Empty, with the reason, when the text is no
+// command.
+pugi::xml_node ParseCommand(const std::wstring& text, pugi::xml_document& document, std::wstring& reason)
+{
+    const std::wstring tooLarge = L"the text is larger than " +
+                                  std::to_wstring(CVXMLDeployTaskCommandIO::kMaxTextBytes / (1024 * 1024)) + L" MiB";
     // Every character takes at least one byte in UTF-8.
-    if (text.size() > CVXMLDeployTaskCommandIO::kMaxTextBytes)
+    if (text.size() > CVXMLDeployTaskCommandIO::kMaxTextBytes) {
+        reason = tooLarge;
         return {};
+    }
     const std::string utf8 = kez::utils::ToUtf8(text);
-    if (utf8.empty() || utf8.size() > CVXMLDeployTaskCommandIO::kMaxTextBytes)
+    if (utf8.size() > CVXMLDeployTaskCommandIO::kMaxTextBytes) {
+        reason = tooLarge;
         return {};
+    }
+    if (utf8.empty()) {
+        reason = L"the text is empty";
+        return {};
+    }
+    // Each node and attribute needs one of these, so the tree stays bounded.
+    const auto markers =
+        static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) { return c == '<' || c == '='; }));
+    if (markers > CVXMLDeployTaskCommandIO::kMaxNodes) {
+        reason = L"the text holds more than " + std::to_wstring(CVXMLDeployTaskCommandIO::kMaxNodes) + L" XML nodes";
+        return {};
+    }
     // The default options process no document type, so no entity beyond the predefined ones
     // is expanded and nothing outside the text is read.
-    if (!document.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8))
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed) {
+        reason = L"the text is not well-formed XML (" + kez::utils::FromUtf8(parsed.description()) + L")";
         return {};
+    }
     const std::vector<pugi::xml_node> applications = GetKezApplicationNodes(document, kEnvelopeVersion);
-    if (applications.empty() || std::strcmp(applications.front().attribute("func").value(), kFunction) != 0)
+    if (applications.empty() || std::strcmp(applications.front().attribute("func").value(), kFunction) != 0) {
+        reason = L"the text is no deploy-task command";
         return {};
+    }
     return applications.front();
 }
 
-// The child elements of that name, in document order, up to the list cap.
-template <typename Visit> void ForEachChild(const pugi::xml_node& node, const char* name, Visit visit)
+// Reads the sections of a command; the first value that does not fit its field is the
+// reason the whole command is refused.
+class CCommandReader
 {
-    std::size_t count = 0;
-    for (pugi::xml_node child = node.child(name); child && count < CVXMLDeployTaskCommandIO::kMaxListEntries;
-         child = child.next_sibling(name), ++count)
-        visit(child);
-}
+public:
+    bool Failed() const { return !m_reason.empty(); }
+    const std::wstring& Reason() const { return m_reason; }
 
-void ReadServer(const pugi::xml_node& node, SDeployTaskServerInfo& server)
-{
-    server.Namingservice = GetXmlChildValue<std::wstring>(node, L"Namingservice");
-    server.ServerName = GetXmlChildValue<std::wstring>(node, L"ServerName");
-    server.User = GetXmlChildValue<std::uint32_t>(node, L"User");
-    server.Port = GetXmlChildValue<std::uint32_t>(node, L"Port");
-    server.SessionPriority = GetXmlChildValue<std::uint32_t>(node, L"SessionPriority");
-}
-
-// The type codes of a list when its flag is set and the list exists; otherwise the flag
-// becomes false.
-void ReadTypeList(const pugi::xml_node& options, const wchar_t* flagName, const char* listName, bool& use,
-                  std::set<std::int32_t>& list)
-{
-    use = GetXmlChildValue<bool>(options, flagName);
-    const pugi::xml_node node = options.child(listName);
-    if (!use || !node) {
-        use = false;
-        return;
+    void Fail(const std::wstring& reason)
+    {
+        if (m_reason.empty())
+            m_reason = reason;
     }
-    ForEachChild(node, "FileType", [&](const pugi::xml_node& type) {
-        const char* text = type.first_child().value();
-        if (*text != '\0')
-            list.insert(ReadXmlDecimal32(text));
-    });
-}
 
-SDeployTaskOptions ReadOptions(const pugi::xml_node& node)
-{
-    SDeployTaskOptions options;
-    options.DeployMode =
-        static_cast<SDeployTaskOptions::EDeployMode>(GetXmlChildValue<std::uint32_t>(node, L"DeployMode"));
-    options.CopyBehaviour =
-        static_cast<SDeployTaskOptions::EProcessingSequence>(GetXmlChildValue<std::uint32_t>(node, L"CopyBehaviour"));
-    options.CopyMode = static_cast<SDeployTaskOptions::ECopyMode>(GetXmlChildValue<std::uint32_t>(node, L"CopyMode"));
-    options.OverwriteExistingObjects = GetXmlChildValue<bool>(node, L"OverwriteExistingObjects");
-    options.OverwriteExistingReferences = GetXmlChildValue<bool>(node, L"OverwriteExistingReferences");
-    options.KeepOriginalOwner = GetXmlChildValue<bool>(node, L"KeepOriginalOwner");
-    options.IncludeSubFolders = GetXmlChildValue<bool>(node, L"IncludeSubFolders");
-    ReadTypeList(node, L"UseIncludeList", "IncludeList", options.UseIncludeList, options.IncludeList);
-    ReadTypeList(node, L"UseExcludeList", "ExludeList", options.UseExcludeList, options.ExcludeList);
-    options.DoDelete = GetXmlChildValue<bool>(node, L"DoDelete");
-    options.SynchSystemData = GetXmlChildValue<std::uint32_t>(node, L"SynchSystemData");
-    options.SynchTavikData = GetXmlChildValue<std::uint32_t>(node, L"SynchTavikData");
-    options.OverwriteCreationDate = GetXmlChildValue<bool>(node, L"OverwriteCreationDate");
-    options.OverwriteModificationDate = GetXmlChildValue<bool>(node, L"OverwriteModificationDate");
-    return options;
-}
+    // The child elements of that name, in document order; more than the list cap refuse the
+    // command before any is read.
+    template <typename Visit> void ForEachChild(const pugi::xml_node& node, const char* name, Visit visit)
+    {
+        std::size_t count = 0;
+        for (pugi::xml_node child = node.child(name); child; child = child.next_sibling(name)) {
+            if (++count > CVXMLDeployTaskCommandIO::kMaxListEntries) {
+                Fail(L"'" + kez::utils::FromUtf8(node.name()) + L"' holds more than " +
+                     std::to_wstring(CVXMLDeployTaskCommandIO::kMaxListEntries) + L" '" + kez::utils::FromUtf8(name) +
+                     L"' entries");
+                return;
+            }
+        }
+        for (pugi::xml_node child = node.child(name); child && !Failed(); child = child.next_sibling(name))
+            visit(child);
+    }
 
-SDeployTaskSearchEntry ReadSearchEntry(const pugi::xml_node& node)
-{
-    SDeployTaskSearchEntry entry;
-    entry.Name = GetXmlChildValue<std::wstring>(node, L"Name");
-    entry.FileType = GetXmlChildValue<std::uint16_t>(node, L"FileType");
-    entry.CreatedFrom = GetXmlChildValue<std::int32_t>(node, L"CreatedFrom");
-    entry.CreatedTo = GetXmlChildValue<std::int32_t>(node, L"CreatedTo");
-    entry.ModifiedFrom = GetXmlChildValue<std::int32_t>(node, L"ModifiedFrom");
-    entry.ModifiedTo = GetXmlChildValue<std::int32_t>(node, L"ModifiedTo");
-    entry.GroupIDs = GetXmlChildValue<bool>(node, L"GroupIDs");
-    entry.Owner = GetXmlChildValue<std::uint16_t>(node, L"Owner");
-    entry.Modifier = GetXmlChildValue<std::uint16_t>(node, L"Modifier");
-    entry.CheckedOutBy = GetXmlChildValue<std::uint16_t>(node, L"CheckedOutBy");
-    entry.FolderId = GetXmlChildValue<CUUID>(node, L"FolderId");
-    entry.UseSubFolders = GetXmlChildValue<bool>(node, L"UseSubFolders");
-    entry.FileSizeFrom = GetXmlChildValue<std::uint32_t>(node, L"FileSizeFrom");
-    entry.FileSizeTo = GetXmlChildValue<std::uint32_t>(node, L"FileSizeTo");
-    entry.UseRights = GetXmlChildValue<bool>(node, L"UseRights");
-    entry.Rights = GetXmlChildValue<std::uint16_t>(node, L"Rights");
-    ForEachChild(node.child("KeywordEntrys"), "Keyword", [&](const pugi::xml_node& keyword) {
-        entry.KeywordEntrys.push_back(kez::utils::FromUtf8(keyword.attribute("KeywordName").value()));
-    });
-    entry.KeywordAndOr = GetXmlChildValue<bool>(node, L"KeywordAndOr");
-    ForEachChild(node.child("UUIDEntrys"), "UUID",
-                 [&](const pugi::xml_node& uuid) { entry.UUIDEntrys.emplace_back(uuid.attribute("Id").value()); });
-    entry.UIDAndOr = GetXmlChildValue<bool>(node, L"UIDAndOr");
-    entry.LinkType = GetXmlChildValue<std::uint32_t>(node, L"LinkType");
-    entry.Attribute = GetXmlChildText(node, L"Attribute");
-    return entry;
-}
+    // A whole decimal number of the text (blanks around it and a sign allowed), within
+    // [minimum, maximum]; an empty text reads as 0.
+    template <typename T>
+    T Number(const std::string& text, const wchar_t* field, std::int64_t minimum = std::numeric_limits<T>::min(),
+             std::int64_t maximum = std::numeric_limits<T>::max())
+    {
+        std::string_view digits = text;
+        while (!digits.empty() && IsBlank(digits.front()))
+            digits.remove_prefix(1);
+        while (!digits.empty() && IsBlank(digits.back()))
+            digits.remove_suffix(1);
+        if (text.empty())
+            return 0;
+        if (!digits.empty() && digits.front() == '+' && digits.size() > 1 && digits[1] != '-')
+            digits.remove_prefix(1);
+        std::int64_t value = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 10);
+        if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || value < minimum ||
+            value > maximum) {
+            Fail(L"'" + std::wstring(field) + L"' " + Quoted(text) + L" is no whole number from " +
+                 std::to_wstring(minimum) + L" to " + std::to_wstring(maximum));
+            return 0;
+        }
+        return static_cast<T>(value);
+    }
+
+    template <typename T>
+    T Child(const pugi::xml_node& node, const wchar_t* name, std::int64_t minimum = std::numeric_limits<T>::min(),
+            std::int64_t maximum = std::numeric_limits<T>::max())
+    {
+        return Number<T>(GetXmlChildText(node, name), name, minimum, maximum);
+    }
+
+    // A flag is any whole number; all but 0 are true.
+    bool Flag(const pugi::xml_node& node, const wchar_t* name) { return Child<std::int32_t>(node, name) != 0; }
+
+    void ReadServer(const pugi::xml_node& node, SDeployTaskServerInfo& server)
+    {
+        server.Namingservice = GetXmlChildValue<std::wstring>(node, L"Namingservice");
+        server.ServerName = GetXmlChildValue<std::wstring>(node, L"ServerName");
+        server.User = Child<std::uint32_t>(node, L"User");
+        server.Port = Child<std::uint32_t>(node, L"Port", 0, 65535);
+        server.SessionPriority = Child<std::uint32_t>(node, L"SessionPriority");
+    }
+
+    // The type codes of a list when its flag is set and the list exists; otherwise the flag
+    // becomes false.
+    void ReadTypeList(const pugi::xml_node& options, const wchar_t* flagName, const char* listName, bool& use,
+                      std::set<std::int32_t>& list)
+    {
+        use = Flag(options, flagName);
+        const pugi::xml_node node = options.child(listName);
+        if (!use || !node) {
+            use = false;
+            return;
+        }
+        ForEachChild(node, "FileType", [&](const pugi::xml_node& type) {
+            const std::string text = type.first_child().value();
+            if (!text.empty())
+                list.insert(Number<std::int32_t>(text, L"FileType"));
+        });
+    }
+
+    SDeployTaskOptions ReadOptions(const pugi::xml_node& node)
+    {
+        SDeployTaskOptions options;
+        options.DeployMode = static_cast<SDeployTaskOptions::EDeployMode>(Child<std::uint32_t>(node, L"DeployMode"));
+        options.CopyBehaviour =
+            static_cast<SDeployTaskOptions::EProcessingSequence>(Child<std::uint32_t>(node, L"CopyBehaviour"));
+        options.CopyMode = static_cast<SDeployTaskOptions::ECopyMode>(Child<std::uint32_t>(node, L"CopyMode"));
+        options.OverwriteExistingObjects = Flag(node, L"OverwriteExistingObjects");
+        options.OverwriteExistingReferences = Flag(node, L"OverwriteExistingReferences");
+        options.KeepOriginalOwner = Flag(node, L"KeepOriginalOwner");
+        options.IncludeSubFolders = Flag(node, L"IncludeSubFolders");
+        ReadTypeList(node, L"UseIncludeList", "IncludeList", options.UseIncludeList, options.IncludeList);
+        ReadTypeList(node, L"UseExcludeList", "ExludeList", options.UseExcludeList, options.ExcludeList);
+        options.DoDelete = Flag(node, L"DoDelete");
+        options.SynchSystemData = Child<std::uint32_t>(node, L"SynchSystemData");
+        options.SynchTavikData = Child<std::uint32_t>(node, L"SynchTavikData");
+        options.OverwriteCreationDate = Flag(node, L"OverwriteCreationDate");
+        options.OverwriteModificationDate = Flag(node, L"OverwriteModificationDate");
+        return options;
+    }
+
+    SDeployTaskSearchEntry ReadSearchEntry(const pugi::xml_node& node)
+    {
+        SDeployTaskSearchEntry entry;
+        entry.Name = GetXmlChildValue<std::wstring>(node, L"Name");
+        entry.FileType = Child<std::uint16_t>(node, L"FileType");
+        entry.CreatedFrom = Child<std::int32_t>(node, L"CreatedFrom");
+        entry.CreatedTo = Child<std::int32_t>(node, L"CreatedTo");
+        entry.ModifiedFrom = Child<std::int32_t>(node, L"ModifiedFrom");
+        entry.ModifiedTo = Child<std::int32_t>(node, L"ModifiedTo");
+        entry.GroupIDs = Flag(node, L"GroupIDs");
+        entry.Owner = Child<std::uint16_t>(node, L"Owner");
+        entry.Modifier = Child<std::uint16_t>(node, L"Modifier");
+        entry.CheckedOutBy = Child<std::uint16_t>(node, L"CheckedOutBy");
+        entry.FolderId = GetXmlChildValue<CUUID>(node, L"FolderId");
+        entry.UseSubFolders = Flag(node, L"UseSubFolders");
+        entry.FileSizeFrom = Child<std::uint32_t>(node, L"FileSizeFrom");
+        entry.FileSizeTo = Child<std::uint32_t>(node, L"FileSizeTo");
+        entry.UseRights = Flag(node, L"UseRights");
+        entry.Rights = Child<std::uint16_t>(node, L"Rights");
+        ForEachChild(node.child("KeywordEntrys"), "Keyword", [&](const pugi::xml_node& keyword) {
+            entry.KeywordEntrys.push_back(kez::utils::FromUtf8(keyword.attribute("KeywordName").value()));
+        });
+        entry.KeywordAndOr = Flag(node, L"KeywordAndOr");
+        ForEachChild(node.child("UUIDEntrys"), "UUID",
+                     [&](const pugi::xml_node& uuid) { entry.UUIDEntrys.emplace_back(uuid.attribute("Id").value()); });
+        entry.UIDAndOr = Flag(node, L"UIDAndOr");
+        entry.LinkType = Child<std::uint32_t>(node, L"LinkType");
+        entry.Attribute = GetXmlChildText(node, L"Attribute");
+        return entry;
+    }
+
+    void Read(const pugi::xml_node& application, CVXMLDeployTaskCommand& command)
+    {
+        ReadServer(application.child("SourceServer").child("ServerInfo"), command.SourceServer);
+
+        command.DestinationServers.clear();
+        ForEachChild(application.child("DestinationServers"), "ServerInfo", [&](const pugi::xml_node& node) {
+            SDeployTaskServerInfo server;
+            ReadServer(node, server);
+            command.DestinationServers.emplace_back(server, GetXmlChildValue<CUUID>(node, L"DeployTargetUUID"),
+                                                    GetXmlChildValue<std::wstring>(node, L"DeployTargetAlternatePath"),
+                                                    Flag(node, L"DeployTargetDoCreatePathIfNotExist"));
+        });
+
+        command.Options = ReadOptions(application.child("Options"));
+
+        command.DeployListSearch.clear();
+        ForEachChild(application.child("DeployListSearch"), "SearchEntry",
+                     [&](const pugi::xml_node& node) { command.DeployListSearch.push_back(ReadSearchEntry(node)); });
+
+        command.DeployListFiles.clear();
+        ForEachChild(application.child("DeployListFiles"), "DS", [&](const pugi::xml_node& node) {
+            SDeployTaskObject object;
+            object.t = Number<std::uint16_t>(node.attribute("t").value(), L"t");
+            object.id = CUUID(node.attribute("id").value());
+            command.DeployListFiles.push_back(object);
+        });
+
+        const pugi::xml_node differences = application.child("DeployListDifferences").child("DifferencesEntry");
+        command.DeployListDifferences.DeleteMissingFilesOnMasterFromSlave =
+            Flag(differences, L"DeleteMissingFilesOnMasterFromSlave");
+        command.DeployListDifferences.IgnoreDifferentSizeBecauseOfHistoryOnly =
+            Flag(differences, L"IgnoreDifferentSizeBecauseOfHistoryOnly");
+    }
+
+private:
+    std::wstring m_reason;
+};
 
 // The application element's version; 0 unless the element is the command's of "KezDb".
 std::uint32_t ReadVersion(const pugi::xml_node& application)
@@ -148,10 +285,9 @@ void AppendText(pugi::xml_node parent, const char* name, const std::wstring& tex
     AppendText(parent, name, kez::utils::ToUtf8(text));
 }
 
-// Numbers appear as their signed 32-bit value.
 void AppendNumber(pugi::xml_node parent, const char* name, std::uint32_t value)
 {
-    AppendText(parent, name, std::to_string(static_cast<std::int32_t>(value)));
+    AppendText(parent, name, std::to_string(value));
 }
 
 void AppendSigned(pugi::xml_node parent, const char* name, std::int32_t value)
@@ -257,57 +393,32 @@ CVXMLDeployTaskCommandIO::~CVXMLDeployTaskCommandIO() = default;
 
 bool CVXMLDeployTaskCommandIO::IsDeployTaskCommand(const std::wstring& text)
 {
-    pugi::xml_document document;
-    return static_cast<bool>(ParseCommand(text, document));
+    return CVXMLDeployTaskCommandIO(text).GetCommand().IsValid();
 }
 
 bool CVXMLDeployTaskCommandIO::Read(const std::wstring& text)
 {
     m_strXml = text;
     pugi::xml_document document;
-    const pugi::xml_node application = ParseCommand(text, document);
+    std::wstring reason;
+    const pugi::xml_node application = ParseCommand(text, document, reason);
     if (!application) {
-        m_command.SetValid(false);
+        m_command.SetInvalid(reason);
         return false;
     }
 
     // Missing sections and elements read as 0, false, empty or null, not as the defaults of a
-    // new command. Unsigned fields take the converted signed value bit for bit.
-    CVXMLDeployTaskCommand& command = m_command;
+    // new command. What is read goes into a copy, so a refused command changes nothing.
+    CVXMLDeployTaskCommand command = m_command;
     command.SetVersion(ReadVersion(application));
-
-    ReadServer(application.child("SourceServer").child("ServerInfo"), command.SourceServer);
-
-    command.DestinationServers.clear();
-    ForEachChild(application.child("DestinationServers"), "ServerInfo", [&](const pugi::xml_node& node) {
-        SDeployTaskServerInfo server;
-        ReadServer(node, server);
-        command.DestinationServers.emplace_back(server, GetXmlChildValue<CUUID>(node, L"DeployTargetUUID"),
-                                                GetXmlChildValue<std::wstring>(node, L"DeployTargetAlternatePath"),
-                                                GetXmlChildValue<bool>(node, L"DeployTargetDoCreatePathIfNotExist"));
-    });
-
-    command.Options = ReadOptions(application.child("Options"));
-
-    command.DeployListSearch.clear();
-    ForEachChild(application.child("DeployListSearch"), "SearchEntry",
-                 [&](const pugi::xml_node& node) { command.DeployListSearch.push_back(ReadSearchEntry(node)); });
-
-    command.DeployListFiles.clear();
-    ForEachChild(application.child("DeployListFiles"), "DS", [&](const pugi::xml_node& node) {
-        SDeployTaskObject object;
-        object.t = static_cast<std::uint16_t>(node.attribute("t").as_int());
-        object.id = CUUID(node.attribute("id").value());
-        command.DeployListFiles.push_back(object);
-    });
-
-    const pugi::xml_node differences = application.child("DeployListDifferences").child("DifferencesEntry");
-    command.DeployListDifferences.DeleteMissingFilesOnMasterFromSlave =
-        GetXmlChildValue<bool>(differences, L"DeleteMissingFilesOnMasterFromSlave");
-    command.DeployListDifferences.IgnoreDifferentSizeBecauseOfHistoryOnly =
-        GetXmlChildValue<bool>(differences, L"IgnoreDifferentSizeBecauseOfHistoryOnly");
-
+    CCommandReader reader;
+    reader.Read(application, command);
+    if (reader.Failed()) {
+        m_command.SetInvalid(reader.Reason());
+        return false;
+    }
     command.SetValid(true);
+    m_command = std::move(command);
     return true;
 }
 

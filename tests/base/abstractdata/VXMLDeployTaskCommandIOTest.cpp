@@ -62,19 +62,14 @@ TEST(VXMLDeployTaskCommandIOTest, ReadsTheDeployMode)
         {"NoOptions", Command(L""), 0},
         {"EmptyDeployMode", Command(Options(L"")), 0},
         {"EmptyElementTag", Command(L"<Options><DeployMode /></Options>"), 0},
-        {"BadNumber", Command(Options(L"search")), 0},
-        {"DigitsThenLetters", Command(Options(L" \t1x")), 1},
-        {"MinusOneIsAllBits", Command(Options(L"-1")), 4294967295u},
-        {"SaturatesAt32Bits", Command(Options(L"99999999999")), 2147483647u},
+        {"BlanksAround", Command(Options(L" \t1 ")), 1},
+        {"PlusSign", Command(Options(L"+3")), 3},
+        {"LargestUnsigned", Command(Options(L"4294967295")), 4294967295u},
         {"NestedElementFirst", Command(Options(L"<x/>1")), 0},
         {"SecondElementIgnored", Command(L"<Options><DeployMode>1</DeployMode><DeployMode>3</DeployMode></Options>"),
          1},
         {"CaseSensitiveName", Command(L"<Options><deploymode>1</deploymode></Options>"), 0},
         {"ModeOutsideOptions", Command(L"<DeployMode>1</DeployMode>"), 0},
-        // A document type is skipped, never processed: the entity is no number.
-        {"EntityNotExpanded",
-         L"<!DOCTYPE NKEZXML [<!ENTITY m \"3\">]>" + Command(Options(L"&m;")).substr(sizeof("<?xml version=\"1.0\"?>")),
-         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,6 +78,12 @@ TEST(VXMLDeployTaskCommandIOTest, ReadsTheDeployMode)
         EXPECT_EQ(static_cast<std::uint32_t>(io.GetCommand().Options.DeployMode), c.mode);
         EXPECT_EQ(io.GetText(), c.text);
     }
+
+    // A document type is skipped, never processed: the entity is no number.
+    const CVXMLDeployTaskCommandIO entity(L"<!DOCTYPE NKEZXML [<!ENTITY m \"3\">]>" +
+                                          Command(Options(L"&m;")).substr(sizeof("<?xml version=\"1.0\"?>")));
+    EXPECT_FALSE(entity.GetCommand().IsValid());
+    EXPECT_NE(entity.GetCommand().GetInvalidReason().find(L"'DeployMode' '&m;'"), std::wstring::npos);
 }
 
 TEST(VXMLDeployTaskCommandIOTest, DamagedTextsAreNoCommandAndChangeNothing)
@@ -119,8 +120,9 @@ TEST(VXMLDeployTaskCommandIOTest, DamagedTextsAreNoCommandAndChangeNothing)
         EXPECT_FALSE(CVXMLDeployTaskCommandIO::IsDeployTaskCommand(c.text));
         CVXMLDeployTaskCommandIO io(c.text, held);
         EXPECT_FALSE(io.GetCommand().IsValid());
+        EXPECT_FALSE(io.GetCommand().GetInvalidReason().empty());
         CVXMLDeployTaskCommand expected = held;
-        expected.SetValid(false);
+        expected.SetInvalid(io.GetCommand().GetInvalidReason());
         EXPECT_EQ(io.GetCommand(), expected);
         EXPECT_EQ(io.GetText(), c.text);
     }
@@ -197,8 +199,8 @@ TEST(VXMLDeployTaskCommandIOTest, ReadsListsAndAttributesAsStored)
         L"<ServerInfo><DeployTargetAlternatePath>/in</DeployTargetAlternatePath>"
         L"<DeployTargetDoCreatePathIfNotExist>2</DeployTargetDoCreatePathIfNotExist></ServerInfo>"
         L"<Other/></DestinationServers>"
-        L"<DeployListFiles><DS id=\"49DEE533-C6FB-4837-9841B0BF403E0C89\" t=\"0x10\"/><DS t=\"70000\"/>"
-        L"<DS id=\"bad\" t=\" 7z\"/><DS/><DS t=\"-1\"/></DeployListFiles>"
+        L"<DeployListFiles><DS id=\"49DEE533-C6FB-4837-9841B0BF403E0C89\" t=\"16\"/><DS t=\"4464\"/>"
+        L"<DS id=\"bad\" t=\" 7 \"/><DS/><DS t=\"65535\"/></DeployListFiles>"
         L"<DeployListSearch><SearchEntry><KeywordEntrys><Keyword KeywordName=\"a &amp; b\"/><Keyword/>"
         L"<Other KeywordName=\"x\"/></KeywordEntrys><UUIDEntrys><UUID Id=\"49DEE533-C6FB-4837-9841B0BF403E0C89\"/>"
         L"<UUID/></UUIDEntrys><Attribute>&lt;q&gt;\u00E9</Attribute><UseSubFolders>1</UseSubFolders></SearchEntry>"
@@ -258,7 +260,7 @@ TEST(VXMLDeployTaskCommandIOTest, TypeListsNeedTheirFlagAndTheirElement)
         {L"<{use}>0</{use}><{list}><FileType>4</FileType></{list}>", false, {}},
         {L"<{list}><FileType>4</FileType></{list}>", false, {}},
         {L"<{use}>1</{use}><{list}/>", true, {}},
-        {L"<{use}>-1</{use}><{list}><FileType>-4</FileType><FileType> 9x</FileType></{list}>", true, {-4, 9}},
+        {L"<{use}>-1</{use}><{list}><FileType>-4</FileType><FileType> 9 </FileType></{list}>", true, {-4, 9}},
         {L"<{use}>1</{use}><{other}><FileType>4</FileType></{other}>", false, {}},
     };
     for (const Case& c : cases) {
@@ -326,7 +328,7 @@ TEST(VXMLDeployTaskCommandIOTest, WritesTheDocumentForm)
                      "SynchTavikData", "IncludeSubFolders", "UseIncludeList", "IncludeList", "UseExcludeList",
                      "OverwriteCreationDate", "OverwriteModificationDate"}));
     EXPECT_STREQ(options.child_value("UseExcludeList"), "0");
-    EXPECT_STREQ(options.child_value("SynchSystemData"), "-1");
+    EXPECT_STREQ(options.child_value("SynchSystemData"), "4294967295");
     EXPECT_EQ(ChildNames(options.child("IncludeList")), (Names{"FileType", "FileType"}));
     EXPECT_STREQ(options.child("IncludeList").first_child().child_value(), "3");
     EXPECT_STREQ(options.child("IncludeList").last_child().child_value(), "5");
@@ -429,7 +431,7 @@ TEST(VXMLDeployTaskCommandIOTest, RoundTripsEveryKindAndOption)
          }},
         {"Extremes",
          [](CVXMLDeployTaskCommand& c) {
-             c.SourceServer = {L"", L"", 4294967295u, 2147483648u, 0};
+             c.SourceServer = {L"", L"", 4294967295u, 65535, 0};
              c.Options.SynchSystemData = 4294967295u;
              c.DeployListFiles = {{65535, CUUID()}};
          }},
@@ -497,6 +499,142 @@ TEST(VXMLDeployTaskCommandIOTest, RoundTripNormalisesWhatTheTextCannotCarry)
     }
 }
 
+// A command with one value put into the element path given, such as "Options/DeployMode".
+std::wstring WithValue(const std::wstring& path, const std::wstring& value)
+{
+    std::vector<std::wstring> names;
+    for (std::size_t start = 0;;) {
+        const std::size_t slash = path.find(L'/', start);
+        names.push_back(path.substr(start, slash - start));
+        if (slash == std::wstring::npos)
+            break;
+        start = slash + 1;
+    }
+    std::wstring open;
+    std::wstring close;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        open += L"<" + names[i] + L">";
+        close = L"</" + names[i] + L">" + close;
+    }
+    return Command(open + value + close);
+}
+
+TEST(VXMLDeployTaskCommandIOTest, RefusesNumbersTheirFieldCannotTake)
+{
+    struct Case
+    {
+        const wchar_t* path;
+        const wchar_t* value;
+    };
+    const std::vector<Case> refused = {
+        {L"Options/DeployMode", L"search"},
+        {L"Options/DeployMode", L" \t1x"},
+        {L"Options/DeployMode", L"0x10"},
+        {L"Options/DeployMode", L"1.5"},
+        {L"Options/DeployMode", L"-1"},
+        {L"Options/DeployMode", L"4294967296"},
+        {L"Options/DeployMode", L"99999999999999999999"},
+        {L"Options/DeployMode", L"+-1"},
+        {L"Options/DeployMode", L"+"},
+        {L"Options/SynchSystemData", L"-32769"},
+        {L"Options/DoDelete", L"yes"},
+        {L"Options/DoDelete", L"2147483648"},
+        {L"SourceServer/ServerInfo/Port", L"-32769"},
+        {L"SourceServer/ServerInfo/Port", L"65536"},
+        {L"SourceServer/ServerInfo/User", L"-1"},
+        {L"DestinationServers/ServerInfo/SessionPriority", L"4294967296"},
+        {L"DeployListSearch/SearchEntry/FileType", L"65536"},
+        {L"DeployListSearch/SearchEntry/Owner", L"-1"},
+        {L"DeployListSearch/SearchEntry/CreatedFrom", L"2147483648"},
+        {L"DeployListSearch/SearchEntry/ModifiedTo", L"-2147483649"},
+        {L"DeployListSearch/SearchEntry/FileSizeTo", L"-1"},
+        {L"DeployListSearch/SearchEntry/UseSubFolders", L"1x"},
+        {L"DeployListDifferences/DifferencesEntry/DeleteMissingFilesOnMasterFromSlave", L"true"},
+        {L"Options/IncludeList/FileType", L"9x"},
+        {L"Options/IncludeList/FileType", L"2147483648"},
+        {L"DeployListFiles", L"<DS t=\"70000\"/>"},
+        {L"DeployListFiles", L"<DS t=\"0x10\"/>"},
+        {L"DeployListFiles", L"<DS t=\"-1\"/>"},
+        {L"DeployListFiles", L"<DS t=\" 7z\"/>"},
+    };
+    CVXMLDeployTaskCommand held;
+    held.SourceServer.ServerName = L"kept";
+    for (const Case& c : refused) {
+        std::wstring text = WithValue(c.path, c.value);
+        if (std::wstring(c.path).find(L"IncludeList") != std::wstring::npos)
+            text = Command(L"<Options><UseIncludeList>1</UseIncludeList><IncludeList><FileType>" +
+                           std::wstring(c.value) + L"</FileType></IncludeList></Options>");
+        SCOPED_TRACE(testing::PrintToString(text));
+        CVXMLDeployTaskCommandIO io(text, held);
+        EXPECT_FALSE(io.GetCommand().IsValid());
+        EXPECT_FALSE(CVXMLDeployTaskCommandIO::IsDeployTaskCommand(text));
+        const std::wstring& reason = io.GetCommand().GetInvalidReason();
+        const std::wstring path = c.path;
+        const std::wstring field =
+            std::wstring(c.path) == L"DeployListFiles" ? L"t" : path.substr(path.rfind(L'/') + 1);
+        EXPECT_NE(reason.find(L"'" + field + L"'"), std::wstring::npos) << testing::PrintToString(reason);
+        EXPECT_NE(reason.find(L"no whole number"), std::wstring::npos) << testing::PrintToString(reason);
+        EXPECT_EQ(io.GetCommand().SourceServer.ServerName, L"kept") << "a refused command changes nothing";
+        EXPECT_EQ(io.GetText(), text);
+    }
+
+    const std::vector<Case> accepted = {
+        {L"SourceServer/ServerInfo/Port", L"65535"},
+        {L"SourceServer/ServerInfo/User", L"4294967295"},
+        {L"DeployListSearch/SearchEntry/CreatedFrom", L"-2147483648"},
+        {L"DeployListSearch/SearchEntry/Rights", L"65535"},
+        {L"Options/DoDelete", L"-1"},
+        {L"DeployListFiles", L"<DS t=\"65535\"/>"},
+    };
+    for (const Case& c : accepted) {
+        const std::wstring text = WithValue(c.path, c.value);
+        SCOPED_TRACE(testing::PrintToString(text));
+        EXPECT_TRUE(CVXMLDeployTaskCommandIO(text).GetCommand().IsValid());
+    }
+}
+
+TEST(VXMLDeployTaskCommandIOTest, ListsBeyondTheCapRefuseTheCommand)
+{
+    struct Case
+    {
+        const wchar_t* before;
+        const wchar_t* entry;
+        const wchar_t* after;
+    };
+    const std::vector<Case> cases = {
+        {L"<DeployListFiles>", L"<DS/>", L"</DeployListFiles>"},
+        {L"<DestinationServers>", L"<ServerInfo/>", L"</DestinationServers>"},
+        {L"<DeployListSearch>", L"<SearchEntry/>", L"</DeployListSearch>"},
+        {L"<DeployListSearch><SearchEntry><KeywordEntrys>", L"<Keyword/>",
+         L"</KeywordEntrys></SearchEntry></DeployListSearch>"},
+        {L"<DeployListSearch><SearchEntry><UUIDEntrys>", L"<UUID/>", L"</UUIDEntrys></SearchEntry></DeployListSearch>"},
+        {L"<Options><UseIncludeList>1</UseIncludeList><IncludeList>", L"<FileType/>", L"</IncludeList></Options>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.entry)));
+        std::wstring list;
+        const std::wstring entry = c.entry;
+        list.reserve(entry.size() * (CVXMLDeployTaskCommandIO::kMaxListEntries + 1));
+        for (std::size_t i = 0; i <= CVXMLDeployTaskCommandIO::kMaxListEntries; ++i)
+            list += entry;
+        CVXMLDeployTaskCommand held;
+        held.DeployListFiles = {{4, kFolder}};
+        const CVXMLDeployTaskCommandIO io(Command(c.before + list + c.after), held);
+        EXPECT_FALSE(io.GetCommand().IsValid()) << "no part of the list is taken for the whole";
+        EXPECT_NE(io.GetCommand().GetInvalidReason().find(L"more than 1000000"), std::wstring::npos)
+            << testing::PrintToString(io.GetCommand().GetInvalidReason());
+        EXPECT_EQ(io.GetCommand().DeployListFiles, held.DeployListFiles);
+    }
+
+    // A list of as many entries as the cap reads in full.
+    std::wstring files;
+    for (std::size_t i = 0; i < CVXMLDeployTaskCommandIO::kMaxListEntries; ++i)
+        files += L"<DS/>";
+    const CVXMLDeployTaskCommandIO full(Command(L"<DeployListFiles>" + files + L"</DeployListFiles>"));
+    ASSERT_TRUE(full.GetCommand().IsValid());
+    EXPECT_EQ(full.GetCommand().DeployListFiles.size(), CVXMLDeployTaskCommandIO::kMaxListEntries);
+}
+
 TEST(VXMLDeployTaskCommandIOTest, OversizedTextIsNotParsed)
 {
     // Four UTF-8 bytes a character: the UTF-8 text passes the cap while the wide one does not.
@@ -504,6 +642,15 @@ TEST(VXMLDeployTaskCommandIOTest, OversizedTextIsNotParsed)
     const std::wstring text = Command(Options(L"1") + L"<n>" + wide + L"</n>");
     ASSERT_LT(text.size(), CVXMLDeployTaskCommandIO::kMaxTextBytes);
     EXPECT_FALSE(CVXMLDeployTaskCommandIO(text).GetCommand().IsValid());
+    EXPECT_NE(CVXMLDeployTaskCommandIO(text).GetCommand().GetInvalidReason().find(L"larger than 16 MiB"),
+              std::wstring::npos);
+
+    // Commands of the size that took seconds and gigabytes are no longer parsed.
+    const std::wstring fifty = Command(Options(L"1") + L"<n>" + std::wstring(50 * 1000 * 1000, L'x') + L"</n>");
+    EXPECT_FALSE(CVXMLDeployTaskCommandIO(fifty).GetCommand().IsValid());
+    const std::wstring sixteen =
+        Command(Options(L"1") + L"<n>" + std::wstring(CVXMLDeployTaskCommandIO::kMaxTextBytes - 400, L'x') + L"</n>");
+    EXPECT_TRUE(CVXMLDeployTaskCommandIO(sixteen).GetCommand().IsValid());
 
     const std::wstring blanks(CVXMLDeployTaskCommandIO::kMaxTextBytes + 1, L' ');
     EXPECT_FALSE(CVXMLDeployTaskCommandIO(Command(Options(L"1")) + blanks).GetCommand().IsValid());
