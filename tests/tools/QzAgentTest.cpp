@@ -6,10 +6,12 @@
 #include "tools/QzAgentProcess.h"
 
 #include "base/deploy/connection/VUDPCommandInterpreterApplication.h"
+#include "base/utilities/TextConversion.h"
 #include "tools/OwnNetwork.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -225,6 +227,43 @@ TEST(QzAgentTest, HandshakeAdmitsOnlyTheSharedValues)
         const bool reply = Contains(line, "received \"100 ");
         EXPECT_TRUE(!reply || Contains(line, "<redacted>") || Contains(line, "100 5,1")) << line;
     }
+    EXPECT_EQ(agent.Stop(), 0);
+}
+
+TEST(QzAgentTest, NoHandshakeDigestIsEverLogged)
+{
+    AgentProcess agent;
+    ASSERT_TRUE(agent.Start());
+    AgentConnection console;
+    ASSERT_TRUE(console.Connect(agent.Host(), agent.TcpPort()));
+    const std::optional<std::string> request = console.Read();
+    ASSERT_TRUE(request && request->rfind("100 ", 0) == 0);
+    const auto challenge = static_cast<std::uint32_t>(std::stoul(request->substr(4)));
+    const SDeployAgentHandshakeSetting setting = kez::test::agent::TestHandshakeSetting();
+    const std::uint32_t variant = GetConsoleHandshakeVariant(setting);
+    const std::string digest = kez::utils::ToUtf8(BuildHandshakeValue(challenge, variant, setting));
+    ASSERT_FALSE(digest.empty());
+    ASSERT_TRUE(console.Send(BuildHandshakeReply(challenge, variant, 1, setting)));
+    ASSERT_EQ(console.Read(), std::optional<std::string>("101 0"));
+    // The same digest again, once validated, in the reply's form and in others.
+    const std::vector<std::string> repeated = {
+        BuildHandshakeReply(challenge, variant, 1, setting),
+        "100 " + digest + ",1",
+        "0100 \"" + digest + "\",1",
+        "100 \"a\\\"" + digest + "\",1",
+    };
+    for (const std::string& line : repeated)
+        ASSERT_TRUE(console.Send(line)) << line;
+    EXPECT_EQ(console.Ask("211 1"), std::optional<std::string>("211 0"));
+    ASSERT_TRUE(agent.WaitLogged("tcp 1 sent \"211 0\""));
+    const std::vector<std::string> lines = agent.LogLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return Contains(line, "received \"100 <redacted>\""); }),
+              4);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& line) { return Contains(line, "received \"0100 <redacted>\""); }));
+    for (const std::string& line : lines)
+        EXPECT_FALSE(Contains(line, digest)) << line;
     EXPECT_EQ(agent.Stop(), 0);
 }
 

@@ -53,13 +53,17 @@ std::string AddressText(const sockaddr_in& address)
 }
 
 // The handshake reply as logged: the value it proves with is not written out.
-std::string RedactedHandshake(const std::string& line)
+// The line as logged: a handshake reply (code 100, before the handshake or after it, in any
+// form) without its parameters, which carry the digest.
+std::string LoggedLine(const std::string& line)
 {
-    const std::size_t open = line.find('"');
-    const std::size_t close = open == std::string::npos ? std::string::npos : line.find('"', open + 1);
-    if (close == std::string::npos)
+    const std::size_t space = line.find(' ');
+    const std::string code = line.substr(0, space);
+    const std::size_t digits = code.find_first_not_of('0');
+    if (space == std::string::npos || digits == std::string::npos || code.substr(digits) != "100" ||
+        code.find_first_not_of("0123456789") != std::string::npos)
         return line;
-    return line.substr(0, open + 1) + "<redacted>" + line.substr(close);
+    return code + " <redacted>";
 }
 
 // The broadcast address of the interface that holds address, if any.
@@ -457,8 +461,7 @@ private:
                 const std::string line = pending.substr(0, end);
                 pending.erase(0, end + 1);
                 const bool reply = !connection.validated && line.rfind("100 ", 0) == 0;
-                m_log.Line(Name(connection) + " received \"" +
-                           CEventLog::Escaped(reply ? RedactedHandshake(line) : line) + "\"");
+                m_log.Line(Name(connection) + " received \"" + CEventLog::Escaped(LoggedLine(line)) + "\"");
                 if (connection.validated)
                     HandleCommand(connection, line);
                 else if (!asked || !reply)
