@@ -380,8 +380,8 @@ TEST_F(VDBEngineTest, UserSettingsRowsAreWritableByTheirOwnUserAndAdministrators
          "UPDATE [kez_UserSettings] SET UserID = 1 WHERE UserID = 2", -1},
         {"jane changes every row", &m_jane, "UPDATE [kez_UserSettings] SET Value = 'mine'", -1},
         {"jane deletes every row", &m_jane, "DELETE FROM [kez_UserSettings]", -1},
-        {"jane writes other user tables", &m_jane,
-         "INSERT [StudioID],CameraID,Value INTO [kez_VRStudio_Setup] VALUES (1,1,'x')", 1},
+        {"jane writes the VR studio setups", &m_jane,
+         "INSERT [StudioID],CameraID,Value INTO [kez_VRStudio_Setup] VALUES (1,1,'x')", -1},
         {"the administrator changes jane's row", &m_admin,
          "UPDATE [kez_UserSettings] SET Value = 'by admin' WHERE UserID = 2", 1},
     };

@@ -3,6 +3,7 @@
 #include "base/platform/engine/core/TaskRunner.h"
 #include "base/platform/engine/core/TavikCleanup.h"
 #include "base/platform/engineapi/GroupRecord.h"
+#include "base/platform/engineapi/TavikTables.h"
 
 namespace kez::engine {
 
@@ -11,23 +12,69 @@ bool RqlSessionRights::MayRead(const CatalogueTable& table)
     return m_caller.loggedIn;
 }
 
+const std::vector<RqlSessionRights::STableRights>& RqlSessionRights::TableRights()
+{
+    using W = EWho;
+    constexpr W all = W::everyone;
+    constexpr W admins = W::administrators;
+    static const std::vector<STableRights> s_rights = {
+        // The server and the deploy agents run the tasks with rights of their own.
+        {kSchedulerTaskTable, admins, admins, admins},
+        {"sys_Scheduler_Exception", admins, admins, admins},
+        {"sys_Application", admins, admins, admins},
+        {kAlertTable, admins, admins, admins},
+        // Entries are added by every application; only administrators take them away.
+        {kJournalTable, all, all, admins},
+        // The add-on calls check templates and values, and rights on the objects.
+        {kAddonGroupTable, admins, admins, admins},
+        {kAddonTemplateTable, admins, admins, admins},
+        {kAddonTable, admins, admins, admins},
+        {kUserSettingsTable, all, all, all},
+        {"kez_VRStudio_Setup", admins, admins, admins},
+        // The importer, the differences' deploy and the check need an administrator.
+        {tavik::ImportState::kTable, admins, admins, admins},
+        {tavik::DataElement::kTable, admins, admins, admins},
+        {tavik::ElementKind::kTable, admins, admins, admins},
+        {tavik::ElementLink::kTable, admins, admins, admins},
+        {tavik::Sequence::kTable, admins, admins, admins},
+        {tavik::ChangeLog::kTable, admins, admins, admins},
+        {tavik::Lock::kTable, admins, admins, admins},
+    };
+    return s_rights;
+}
+
+RqlSessionRights::STableRights RqlSessionRights::RightsOf(std::string_view table)
+{
+    for (const STableRights& rights : TableRights())
+        if (rights.table == table)
+            return rights;
+    return STableRights{table};
+}
+
 bool RqlSessionRights::MayWrite(const SRowWrite& write)
 {
     if (!m_caller.loggedIn || write.table == nullptr)
         return false;
+    const STableRights rights = RightsOf(write.table->name);
+    EWho who = EWho::nobody;
+    switch (write.kind) {
+    case EWrite::insert:
+        who = rights.insert;
+        break;
+    case EWrite::update:
+        who = rights.update;
+        break;
+    case EWrite::remove:
+        who = rights.remove;
+        break;
+    }
+    if (who == EWho::nobody)
+        return false;
     if (m_caller.groupId == static_cast<int>(GroupRecord::kAdministrators))
         return true;
-    // The Tavik clean-up tasks only delete rows of the Tavik tables, which every user may write:
-    // an existing one may be changed as long as it stays that task.
-    if (write.table->name == kSchedulerTaskTable)
-        return write.kind == EWrite::update && IsTavikCleanupTaskRow(*write.table, write.before) &&
-               IsTavikCleanupTaskRow(*write.table, write.after);
-    if (write.table->name == kAlertTable || write.table->name == kAddonTemplateTable ||
-        write.table->name == kAddonGroupTable || write.table->name == kAddonTable)
-        return false;
-    // Entries are added by every application; only administrators take them away.
-    if (write.table->name == kJournalTable)
-        return write.kind != EWrite::remove;
+    if (who == EWho::administrators)
+        return write.table->name == kSchedulerTaskTable && write.kind == EWrite::update &&
+               IsTavikCleanupTaskRow(*write.table, write.before) && IsTavikCleanupTaskRow(*write.table, write.after);
     if (write.table->name != kUserSettingsTable)
         return true;
     // An update must keep the row the caller's: both the stored and the new values count.

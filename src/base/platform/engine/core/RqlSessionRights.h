@@ -4,17 +4,22 @@
 #include "base/platform/engine/core/RqlTableChecks.h"
 #include "base/platform/engine/exec/RqlRights.h"
 
+#include <string_view>
+#include <vector>
+
 namespace kez::engine {
 
-// The rights of a logged-in session over the user tables. Reads are open. Administrators may
-// write every row. Another user may write no row of "sys_Scheduler_Task" (the server and the
-// deploy agents run those tasks with rights of their own) but for changing one of the two Tavik
-// clean-up tasks that stays that task, no row of "sys_Alert", may add and change
-// rows of "sys_Journal" but not delete them, only the rows of "kez_UserSettings" that
-// belong to that user (UserID), none of which may be handed to somebody else, no row of the
-// add-on tables (the add-on calls check templates and values, and rights on the objects), and
-// every row of the other tables. With the table checks, every allowed write of the add-on and
-// task tables also passes the checks of those tables' own calls (RqlTableChecks).
+// The rights of a logged-in session over the user tables. Reads are open. Writes follow
+// TableRights(): for each table of the catalogue, who may insert, update and delete its rows; a
+// table it does not name is written by administrators only. Two rules narrow or widen it for a
+// user who is no administrator:
+//   "kez_UserSettings"    only the rows of that user's own (UserID), before and after the
+//                         change, so that no row is handed to somebody else
+//   "sys_Scheduler_Task"  one of the two Tavik clean-up tasks may be changed as long as it
+//                         stays that task (the clean-up page lets every user edit them; the
+//                         server runs them with rights of its own)
+// With the table checks, every allowed write of the add-on and task tables also passes the
+// checks of those tables' own calls (RqlTableChecks).
 class RqlSessionRights final : public IRqlRights
 {
 public:
@@ -26,6 +31,28 @@ public:
     static constexpr const char* kAddonGroupTable = "sys_AddOn_Template_GroupInfo";
     static constexpr const char* kAddonTable = "sys_AddOn";
     static constexpr const char* kUserIdColumn = "UserID";
+
+    // Who may write the rows of a table one way.
+    enum class EWho
+    {
+        everyone,       // every logged-in user
+        administrators, // members of the administrators' group
+        nobody,
+    };
+
+    struct STableRights
+    {
+        std::string_view table;
+        EWho insert = EWho::administrators;
+        EWho update = EWho::administrators;
+        EWho remove = EWho::administrators;
+    };
+
+    // One row for each table of a new server's catalogue.
+    static const std::vector<STableRights>& TableRights();
+    // The rights of the table of that name; administrators only for a table TableRights() does
+    // not name.
+    static STableRights RightsOf(std::string_view table);
 
     explicit RqlSessionRights(const Rights::Caller& caller, const RqlTableChecks* checks = nullptr) noexcept
         : m_caller(caller), m_checks(checks)
