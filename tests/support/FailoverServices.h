@@ -57,11 +57,14 @@ public:
             host.Stop();
     }
 
+    // The time of the service's login throttling (EngineService::SOptions::clock).
+    using Clock = kez::rpc::EngineService::Clock;
+
     // Ends every connection of the service and stops it; Restart serves on its port again.
     void Stop(EService service) { m_hosts[service].Stop(); }
-    bool Restart(EService service, std::string& problem)
+    bool Restart(EService service, std::string& problem, Clock clock = {})
     {
-        return Listen(service, "127.0.0.1:" + std::to_string(m_ports->at(service).load()), problem);
+        return Listen(service, "127.0.0.1:" + std::to_string(m_ports->at(service).load()), problem, std::move(clock));
     }
 
     std::uint16_t Port(EService service) const { return m_ports->at(service).load(); }
@@ -69,13 +72,14 @@ public:
 private:
     using Ports = std::array<std::atomic<std::uint16_t>, 2>;
 
-    bool Listen(EService service, const std::string& listen, std::string& problem)
+    bool Listen(EService service, const std::string& listen, std::string& problem, Clock clock = {})
     {
         kez::rpc::ServiceHost::SOptions options;
         options.listen = listen;
         options.certificatePem = m_pair.certificatePem;
         options.privateKeyPem = m_pair.privateKeyPem;
         options.service.limits.loginFailures = std::numeric_limits<std::uint32_t>::max();
+        options.service.clock = std::move(clock);
         const EService other = service == eFirst ? eSecond : eFirst;
         options.service.failoverPeers = [ports = m_ports, other](const std::string&) {
             return std::vector<std::pair<std::string, std::uint16_t>>{{"127.0.0.1", ports->at(other).load()}};

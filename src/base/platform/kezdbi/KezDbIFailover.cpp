@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <utility>
 
 using kez::engine::IServerEngine;
 using kez::engine::SessionId;
@@ -76,8 +77,13 @@ bool CKezDbI::BeginFailover()
 {
     std::unique_lock lock(m_mutex);
     SFailover& failover = *m_failover;
-    if (!m_engine || m_failSafeMs == 0 || failover.stop || failover.running || failover.pending)
+    if (!m_engine || m_failSafeMs == 0 || failover.stop)
         return false;
+    // The sessions a failover tries share the sink: their losses are its own to tell.
+    if (failover.running) {
+        failover.lossHeard = true;
+        return true;
+    }
     // A session lost on its server alone (disconnected by an administrator, expired) stays
     // lost; only a lost connection means the serve is gone.
     if (!EngineConnector::IsConnectionLost(*m_engine))
@@ -93,6 +99,7 @@ bool CKezDbI::BeginFailover()
         return false;
     failover.running = true;
     failover.pending = true;
+    failover.lossHeard = false;
     failover.lost = m_engine;
     failover.lostSession = m_session;
     failover.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_failSafeMs);
@@ -140,7 +147,8 @@ void CKezDbI::RunFailover(const std::shared_ptr<IServerEngine>& lost, SessionId 
     lock.unlock();
 
     // A failure names as the partner the serve the session could not reach: the first other
-    // one from its naming service's own, or the one it ran on.
+    // one from its naming service's own, or the one it ran on. True when a loss was heard since
+    // the last session tried subscribed: after a move, the new session's.
     const auto finish = [&](bool failed) {
         Wipe(password);
         std::lock_guard guard(m_mutex);
@@ -148,6 +156,7 @@ void CKezDbI::RunFailover(const std::shared_ptr<IServerEngine>& lost, SessionId 
             failover.partner = from == 0 ? 1 : from;
         failover.running = false;
         failover.changed.notify_all();
+        return std::exchange(failover.lossHeard, false);
     };
     const auto stopped = [&] {
         std::lock_guard guard(m_mutex);
@@ -190,6 +199,10 @@ void CKezDbI::RunFailover(const std::shared_ptr<IServerEngine>& lost, SessionId 
                                             engine, error) ||
                 !engine->OpenSession(request, session, error))
                 continue;
+            {
+                std::lock_guard guard(m_mutex);
+                failover.lossHeard = false;
+            }
             engine->Subscribe(session, &m_sink);
             const auto drop = [&] {
                 engine->Unsubscribe(session);
@@ -212,6 +225,12 @@ void CKezDbI::RunFailover(const std::shared_ptr<IServerEngine>& lost, SessionId 
                 finish(false);
                 return;
             }
+            // Lost already: the next serve.
+            if (failover.lossHeard) {
+                lock.unlock();
+                drop();
+                continue;
+            }
             m_engine = engine;
             m_session = session;
             m_deployInfo.reset();
@@ -222,9 +241,12 @@ void CKezDbI::RunFailover(const std::shared_ptr<IServerEngine>& lost, SessionId 
             lock.unlock();
             lost->Unsubscribe(lostSession);
             lost->CloseSession(lostSession, false);
-            finish(false);
+            const bool lostAgain = finish(false);
             OnFailover(1);
             OnServerChanged(eSrvChngSwitched);
+            // The session it moved to was lost before the move was told.
+            if (lostAgain && !BeginFailover())
+                OnConnectionLost();
             return;
         }
         lock.lock();

@@ -39,6 +39,8 @@ struct CKezDbI::SFailover
     kez::engine::SessionId lostSession = 0;
     // A failover runs until deadline; calls wait for it.
     bool running = false;
+    // A loss heard while it runs: of the session it tries, or of the one it moved to.
+    bool lossHeard = false;
     std::chrono::steady_clock::time_point deadline;
     std::condition_variable changed;
 

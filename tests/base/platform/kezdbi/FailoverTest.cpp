@@ -5,6 +5,7 @@
 
 #include "base/platform/engineapi/ServerEngine.h"
 #include "base/platform/kezdbi/KezDbI.h"
+#include "base/platform/kezrpc/EngineConnector.h"
 #include "support/FailoverServices.h"
 #include "support/TestServerRoot.h"
 
@@ -16,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +45,10 @@ public:
         int value = 0;
         bool redirected = false;
         bool operator==(const SEvent&) const = default;
+        friend void PrintTo(const SEvent& event, std::ostream* out)
+        {
+            *out << '{' << event.what << ' ' << event.value << (event.redirected ? " redirected}" : "}");
+        }
     };
 
     explicit FailoverSession(std::uint32_t failSafeMs)
@@ -137,6 +143,7 @@ protected:
     }
 
     kez::test::TestServerRoot m_root{"failover"};
+    std::string m_problem;
     kez::test::CFailoverServices m_services;
 };
 
@@ -213,9 +220,10 @@ TEST_F(FailoverTest, ASessionThatCannotMoveIsLost)
         FailoverSession session(c.failSafeMs);
         ASSERT_TRUE(Open(session));
         session.LockOnServer(c.locked);
-        Stop(kFirst);
+        // The other serve goes first: the session finds it gone rather than racing its stop.
         if (c.stopBoth)
             Stop(kSecond);
+        Stop(kFirst);
         EXPECT_EQ(session.WaitForEvents(c.events.size()), c.events);
         EXPECT_FALSE(session.IsRedirectedToDeployPartner());
         EXPECT_FALSE(session.IsValid());
@@ -228,6 +236,146 @@ TEST_F(FailoverTest, ASessionThatCannotMoveIsLost)
             ASSERT_TRUE(Restart(kSecond));
         }
     }
+}
+
+// The login clock of a serve: it holds the first login that asks it after Arm until Release.
+class CLoginGate
+{
+public:
+    std::chrono::steady_clock::time_point Now()
+    {
+        std::unique_lock lock(m_mutex);
+        if (std::exchange(m_armed, false)) {
+            m_reached = true;
+            m_signal.notify_all();
+            m_signal.wait_for(lock, kWait, [&] { return m_released; });
+        }
+        return std::chrono::steady_clock::now();
+    }
+    void Arm()
+    {
+        std::lock_guard lock(m_mutex);
+        m_armed = true;
+    }
+    bool WaitReached()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_signal.wait_for(lock, kWait, [&] { return m_reached; });
+    }
+    void Release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_signal.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_signal;
+    bool m_armed = false;
+    bool m_reached = false;
+    bool m_released = false;
+};
+
+// An engine session logged in as the Administrator at a serve; it records whether it was lost.
+class CServeSession final : public kez::engine::INotificationSink
+{
+public:
+    ~CServeSession() override
+    {
+        if (m_engine) {
+            m_engine->Unsubscribe(m_id);
+            m_engine->CloseSession(m_id, true);
+        }
+    }
+
+    ::testing::AssertionResult Open(const kez::rpc::SEndpoint& endpoint)
+    {
+        DBERROR error;
+        kez::engine::UserRecord user;
+        if (!kez::rpc::EngineConnector::ConnectAt(kNamingService, endpoint, kServer, kPort,
+                                                  std::chrono::system_clock::now() + kWait, m_engine, error) ||
+            !m_engine->OpenSession({}, m_id, error) ||
+            !m_engine->Login(m_id, "Administrator", kAdminPassword, user, error))
+            return ::testing::AssertionFailure() << error.GetText();
+        m_engine->Subscribe(m_id, this);
+        return ::testing::AssertionSuccess();
+    }
+    IServerEngine& Engine() { return *m_engine; }
+    SessionId Id() const { return m_id; }
+    bool WaitLost()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_signal.wait_for(lock, kWait, [&] { return m_lost; });
+    }
+
+    void OnChanged(std::int16_t, int, std::uint32_t) override {}
+    void OnConnectionLost() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_lost = true;
+        }
+        m_signal.notify_all();
+    }
+
+private:
+    std::shared_ptr<IServerEngine> m_engine;
+    SessionId m_id = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_signal;
+    bool m_lost = false;
+};
+
+TEST_F(FailoverTest, ALossOfASessionTriedIsNotTheSessionsLoss)
+{
+    const auto gate = std::make_shared<CLoginGate>();
+    Stop(kSecond);
+    ASSERT_TRUE(m_services.Restart(kSecond, m_problem, [gate] { return gate->Now(); })) << m_problem;
+    const struct SOpenGate
+    {
+        std::shared_ptr<CLoginGate> gate;
+        ~SOpenGate() { gate->Release(); }
+    } opened{gate};
+
+    FailoverSession session(15000);
+    ASSERT_TRUE(Open(session));
+    // Two sessions on the connection the failover takes to the second serve.
+    std::vector<kez::rpc::SEndpoint> endpoints;
+    DBERROR error;
+    ASSERT_TRUE(kez::rpc::EngineConnector::Endpoints(kNamingService, kServer, kPort, endpoints, error))
+        << error.GetText();
+    ASSERT_EQ(endpoints.size(), 2u);
+    CServeSession administrator;
+    ASSERT_TRUE(administrator.Open(endpoints[1]));
+    CServeSession listener;
+    ASSERT_TRUE(listener.Open(endpoints[1]));
+
+    // The session the failover opens is ended on its server while its login waits.
+    gate->Arm();
+    Stop(kFirst);
+    ASSERT_TRUE(gate->WaitReached());
+    std::vector<kez::engine::SessionRecord> records;
+    ASSERT_TRUE(administrator.Engine().ListSessions(administrator.Id(), records, error)) << error.GetText();
+    std::vector<SessionId> tried;
+    for (const kez::engine::SessionRecord& record : records) {
+        if (record.userId == 0)
+            tried.push_back(record.id);
+    }
+    ASSERT_EQ(tried.size(), 1u);
+    ASSERT_TRUE(administrator.Engine().DisconnectSession(administrator.Id(), tried.front(), error)) << error.GetText();
+    // The listener's loss follows the tried session's on the one connection.
+    ASSERT_TRUE(administrator.Engine().DisconnectSession(administrator.Id(), listener.Id(), error)) << error.GetText();
+    ASSERT_TRUE(listener.WaitLost());
+    gate->Release();
+
+    const std::vector<SEvent> moved = {{"failover", 1, true}, {"changed", eSrvChngSwitched, true}};
+    EXPECT_EQ(session.WaitForEvents(2), moved);
+    EXPECT_TRUE(session.IsValid());
+    EXPECT_TRUE(Writes(session, "after the move")) << kez::test::TestServerRoot::Describe(session);
+    EXPECT_EQ(session.Events(), moved);
 }
 
 TEST_F(FailoverTest, ASessionEndedOnItsServerStaysLost)
