@@ -579,6 +579,8 @@ void CVAddOnsCtrl::GetValueText(std::string& value, std::string& xml, const CVQZ
     bool allEqual = true;
     std::size_t counted = 0;
     for (const CVAssignedAddOn* addOn : addOns) {
+        // An object without a value for the entry has none: never the one before it.
+        current.clear();
         if (const CVAssignedAddOnEntry* found = addOn ? addOn->FindEntry(entry.GetID()) : nullptr) {
             current = found->GetValue();
             if (const std::string* document = found->GetXML())

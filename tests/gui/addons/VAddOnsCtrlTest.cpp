@@ -286,7 +286,7 @@ TEST_F(VAddOnsCtrlTest, TheObjectsShowTheirCommonValueTheDefaultOrMixedValues)
     {
         const char* name;
         std::uint64_t objects;
-        std::vector<std::string> values; // one add-on per value
+        std::vector<const char*> values; // one add-on per value; null: its add-on lacks the entry
         bool proposals;
         std::wstring shown;
         std::wstring cueOrSelected;
@@ -297,6 +297,9 @@ TEST_F(VAddOnsCtrlTest, TheObjectsShowTheirCommonValueTheDefaultOrMixedValues)
         {"two distinct, edit", 2, {"a", "b"}, false, L"the default", L"<mixed values!>"},
         {"all without value", 2, {"", ""}, false, L"the default", L""},
         {"only some carry it", 2, {"a"}, false, L"", L""},
+        {"the last add-on lacks the entry", 2, {"a", nullptr}, false, L"the default", L""},
+        {"the first add-on lacks the entry", 2, {nullptr, "a"}, false, L"the default", L""},
+        {"one between equal values lacks it", 3, {"a", nullptr, "a"}, false, L"the default", L""},
     };
     for (const Case& c : cases) {
         CVQZTemplateEntry entry = Entry(kEntry, eDataTypeString);
@@ -306,8 +309,12 @@ TEST_F(VAddOnsCtrlTest, TheObjectsShowTheirCommonValueTheDefaultOrMixedValues)
             entry.AddSubEntry(CVQZTemplateEntryBase("13", eDataTypeString, false, "", ""));
         }
         CSource source(c.objects);
-        for (const std::string& value : c.values)
-            source.Add(kTemplate, {{kEntry, value}});
+        for (const char* value : c.values) {
+            if (value != nullptr)
+                source.Add(kTemplate, {{kEntry, value}});
+            else
+                source.Add(kTemplate, {{kEntry2, "other"}});
+        }
         Fill({Template(kTemplate, {entry})}, &source);
         CWnd* value = Value();
         ASSERT_NE(value, nullptr) << c.name;
