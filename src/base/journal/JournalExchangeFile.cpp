@@ -146,20 +146,32 @@ int CJournalExchangeFile::Save(const std::wstring& path, const std::string& serv
 }
 
 std::vector<SVSysJournalData> CJournalExchangeFile::RecordsOfRows(const std::vector<CJournalRow*>& rows,
-                                                                  CKezDbI* session)
+                                                                  CKezDbI* session, std::size_t* unread)
 {
     std::vector<SVSysJournalData> records;
     records.reserve(rows.size());
-    for (CJournalRow* row : rows)
-        if (row != nullptr)
-            row->GetAsVSysJournalData(records.emplace_back(), session);
+    if (unread != nullptr)
+        *unread = 0;
+    for (CJournalRow* row : rows) {
+        if (row == nullptr)
+            continue;
+        if (!row->GetAsVSysJournalData(records.emplace_back(), session) && unread != nullptr && *unread == 0)
+            *unread = records.size();
+    }
     return records;
 }
 
 int CJournalExchangeFile::SaveRows(const std::wstring& path, const std::string& server, const std::string& host,
                                    const std::vector<CJournalRow*>& rows, CKezDbI* session)
 {
-    return Save(path, server, host, RecordsOfRows(rows, session), eSaveToFile);
+    std::size_t unread = 0;
+    const std::vector<SVSysJournalData> records = RecordsOfRows(rows, session, &unread);
+    if (unread != 0) {
+        m_failure.Set(EExchangeError::eNotExportable,
+                      kez::journal::EntryPrefix(unread) + L"its data could not be read from the server");
+        return -1;
+    }
+    return Save(path, server, host, records, eSaveToFile);
 }
 
 bool CJournalExchangeFile::CheckRecords(const std::string& server, const std::string& host,

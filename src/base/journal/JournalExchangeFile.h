@@ -56,9 +56,11 @@ public:
 
     // The records of rows in their order, as an export writes them
     // (CJournalRow::GetAsVSysJournalData; with a session a row lacking its payload reads it).
+    // unread, when given, receives the number (from 1) of the first record whose payload could
+    // not be read, or 0.
     static std::vector<SVSysJournalData> RecordsOfRows(const std::vector<CJournalRow*>& rows,
-                                                       CKezDbI* session = nullptr);
-    // Save of the rows' records.
+                                                       CKezDbI* session = nullptr, std::size_t* unread = nullptr);
+    // Save of the rows' records; -1, nothing written, when a payload could not be read.
     int SaveRows(const std::wstring& path, const std::string& server, const std::string& host,
                  const std::vector<CJournalRow*>& rows, CKezDbI* session = nullptr);
 

@@ -260,7 +260,7 @@ bool CJournalRow::TranslateData()
     return true;
 }
 
-void CJournalRow::GetAsVSysJournalData(SVSysJournalData& data, CKezDbI* session)
+bool CJournalRow::GetAsVSysJournalData(SVSysJournalData& data, CKezDbI* session)
 {
     if (const AD<CTimeVQZA>* date = GetColumnHolder<CTimeVQZA>(eColDate); date && date->Get()) {
         // All 64 bits of the seconds: a 32-bit count would turn dates from 2038 on negative.
@@ -272,10 +272,10 @@ void CJournalRow::GetAsVSysJournalData(SVSysJournalData& data, CKezDbI* session)
         data.AlertLevel = *level->Get();
     if (const AD<CUUID>* system = GetColumnHolder<CUUID>(eColSystemID); system && system->Get())
         data.SystemID = *system->Get();
-    if (session != nullptr)
-        ReadDataFromDbAndAddOrSetIt(this, *session, true);
+    const bool read = session == nullptr || HasColumn(eColData) || ReadDataFromDbAndAddOrSetIt(this, *session, true);
     if (const AD<WText>* text = GetColumnHolder<WText>(eColData); text && text->Get())
         data.Data = kez::utils::ToUtf8(*text->Get());
+    return read;
 }
 
 bool CJournalRow::ReadDataFromDbAndAddOrSetIt(CJournalRow* row, CKezDbI& session, bool onlyWhenMissing)

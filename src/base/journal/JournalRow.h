@@ -129,8 +129,9 @@ public:
     bool TranslateData();
 
     // Fills the fields whose columns are set and not null; with a session the payload is
-    // first fetched when the row lacks it.
-    void GetAsVSysJournalData(SVSysJournalData& data, CKezDbI* session = nullptr);
+    // first fetched when the row lacks it. False when that fetch failed: data.Data is then not
+    // the entry's.
+    bool GetAsVSysJournalData(SVSysJournalData& data, CKezDbI* session = nullptr);
     // Fetches the payload of the row's entry ("RQL GET"); with onlyWhenMissing a row that has
     // column 7 is left as it is (true, nothing sent). A row without column 7 gets the display
     // text, one with it the stored text. False, column 7 unchanged, when the session is not

@@ -1,6 +1,7 @@
 #include "base/journal/JournalExchangeFile.h"
 
 #include "base/journal/JournalRow.h"
+#include "base/platform/kezdbi/KezDbI.h"
 #include "base/platform/win/SafeFile.h"
 #include "base/utilities/TextConversion.h"
 #include "base/utilities/VJournalBackupXmlFile.h"
@@ -171,6 +172,24 @@ TEST_F(JournalExchangeFileTest, RowsGoOutAndComeBackAsRows)
     EXPECT_EQ(5, loaded[0]->GetServerId());
     ASSERT_NE(nullptr, loaded[0]->GetData());
     EXPECT_EQ(L"payload \u00e4", *loaded[0]->GetData());
+}
+
+// A row whose payload was to be read and could not be fails the whole save: no file has the
+// entry without its Data.
+TEST_F(JournalExchangeFileTest, SavingRowsWhosePayloadCannotBeReadWritesNothing)
+{
+    const std::wstring serverName = L"alpha";
+    CJournalRow first(1, &serverName, Record(1'767'225'600, kApplication, kSystem, 2, "payload"));
+    // An entry of the server listed without its Data.
+    CJournalRow second(kSystem);
+    CKezDbI closed;
+    const fs::path path = m_dir / "unread.xml";
+    CJournalExchangeFile out;
+    EXPECT_EQ(-1, out.SaveRows(Wide(path), "alpha", "ns", {&first, &second}, &closed));
+    EXPECT_EQ(out.GetFailure().text, L"entry 2: its data could not be read from the server");
+    EXPECT_FALSE(fs::exists(path));
+    // With its payload the same row saves.
+    EXPECT_EQ(0, out.SaveRows(Wide(path), "alpha", "ns", {&first, &first}, &closed)) << out.GetFailure().text;
 }
 
 TEST_F(JournalExchangeFileTest, HandWrittenFileLoads)

@@ -269,6 +269,42 @@ TEST_F(JournalRowTest, RecordsFollowTheRow)
     EXPECT_EQ(record.Data, kez::utils::ToUtf8(DisplayText(DeployTaskPayload())));
 }
 
+// A record whose payload was to be read and could not be is no copy of the entry: the caller
+// learns it, whatever made the read fail.
+TEST_F(JournalRowTest, RecordsSayWhenThePayloadCouldNotBeRead)
+{
+    ASSERT_NO_FATAL_FAILURE(Write(Deploy(), 10, kSystem, DeployTaskPayload()));
+    const auto withoutData = FirstRow("[Date],[ApplicationID],[AlertLevel],[SystemID]", false);
+    const auto withData = FirstRow(kAllColumns, false);
+    ASSERT_NE(withoutData, nullptr);
+    ASSERT_NE(withData, nullptr);
+    // Another row without payload: the read of the first adds its payload.
+    const auto alsoWithoutData = FirstRow("[Date],[ApplicationID],[AlertLevel]", false);
+    ASSERT_NE(alsoWithoutData, nullptr);
+    CJournalRow keyless{CUUID()};
+    CJournalRow unknown(kSystem);
+    CKezDbI closed;
+    const struct
+    {
+        const char* name;
+        CJournalRow* row;
+        CKezDbI* session;
+        bool read;
+    } cases[] = {
+        {"no session asks for nothing", withoutData.get(), nullptr, true},
+        {"the payload is read", withoutData.get(), m_server.get(), true},
+        {"the row has its payload", withData.get(), &closed, true},
+        {"no such entry", &unknown, m_server.get(), false},
+        {"no row UUID", &keyless, m_server.get(), false},
+        {"no valid session", alsoWithoutData.get(), &closed, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SVSysJournalData record;
+        EXPECT_EQ(c.row->GetAsVSysJournalData(record, c.session), c.read);
+    }
+}
+
 TEST(JournalRowRecordTest, RecordConstructorKeepsWholeSecondsAndEmptyValues)
 {
     const std::wstring server = L"Studio";

@@ -206,7 +206,17 @@ bool CVJournalView::DoExport()
             continue;
         }
         SVSysJournalData record;
-        row->GetAsVSysJournalData(record, m_bDataRead ? nullptr : server);
+        if (!row->GetAsVSysJournalData(record, m_bDataRead ? nullptr : server)) {
+            // An entry without its Data is no copy of it; the export and a delete after it stop.
+            SetStatusText(0, remembered);
+            HideProgress();
+            CancelExport();
+            kez::journal::SExchangeFailure failure;
+            failure.Set(kez::journal::EExchangeError::eNotExportable,
+                        kez::journal::EntryPrefix(records.size() + 1) + L"its data could not be read from the server");
+            ShowExchangeFailure(L"Sorry, the export failed!", failure);
+            return false;
+        }
         records.push_back(std::move(record));
         if (++counter % 10 == 0) {
             SetStatusText(0, Grouped(counter) + L" of " + Grouped(selected.size()) + L" journal entries exported");

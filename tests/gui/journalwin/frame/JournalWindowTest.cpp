@@ -413,6 +413,40 @@ TEST_F(JournalWindowTest, AFailedImportOrExportSaysWhy)
     EXPECT_FALSE(std::filesystem::exists(chosen));
 }
 
+// Export and delete: an entry whose Data cannot be read fails the export, and nothing is deleted.
+TEST_F(JournalWindowTest, ExportAndDeleteDeletesNothingWhenDataCannotBeRead)
+{
+    WriteThree();
+    SearchToEnd();
+    ASSERT_EQ(view->GetList().GetRowCount(), 3u);
+    ASSERT_FALSE(view->IsDataRead());
+    SelectAll();
+    const auto exported = TempFile("unread");
+    CVJournalView::SetFileChooser([&](bool, const std::wstring&, const std::wstring&) { return exported.wstring(); });
+
+    // The second entry goes behind the view's back: its Data can no longer be read.
+    const auto* second = dynamic_cast<const CJournalRow*>(view->GetList().GetRowAt(1));
+    ASSERT_NE(second, nullptr);
+    CVDBEngine engine(connection.get());
+    const std::string statement =
+        "RQL DEL {" + CJournalRow::GetDescription().GetColumn(CJournalRow::eColDate).m_uuidColumn.ToString() + "}.{" +
+        second->GetRowUUID().ToString() + "}";
+    ASSERT_NE(engine.ExecuteRQLStatement(statement.c_str()), -1);
+    if (engine.Proceed()) {
+        CVDBResult result;
+        engine.GetDBResult(result, 10, 30000);
+    }
+    ASSERT_EQ(CountOnServer(), 2u);
+
+    view->OnPopupLcJournalEntries(CVJournalView::kCmdExportAndDelete);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text,
+              L"Sorry, the export failed!\n\nReason:\nentry 2: its data could not be read from the server");
+    EXPECT_FALSE(view->IsExportRunning());
+    EXPECT_FALSE(std::filesystem::exists(exported));
+    EXPECT_EQ(CountOnServer(), 2u);
+}
+
 TEST_F(JournalWindowTest, ModeSwitchesShowTheServerColumnAndMoveTheReceivers)
 {
     CVListCtrl& list = view->GetList();
