@@ -342,6 +342,62 @@ TEST_F(TerminalProcessTest, AnswersTheSearchWithItsHostAndTcpPortOnly)
     ::close(fd);
 }
 
+// Texts that break the search's form get no answer, whatever they resemble; the search after
+// them does.
+TEST_F(TerminalProcessTest, RefusesSearchesThatBreakTheForm)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTerminal());
+    const int fd = UdpSocket();
+    const sockaddr_in terminal = kez::net::Ipv4Address(INADDR_LOOPBACK, m_udp);
+    const auto send = [&](const std::string& text) {
+        return ::sendto(fd, text.data(), text.size(), 0, reinterpret_cast<const sockaddr*>(&terminal),
+                        sizeof terminal) == static_cast<ssize_t>(text.size());
+    };
+    const std::string good = Search(1);
+    const auto withPort = [&good](const std::string& port) {
+        std::string text = good;
+        text.replace(text.find("port=1"), 6, "port=" + port);
+        return text;
+    };
+    const auto fromSender = [&good](std::uint32_t sender) {
+        std::string text = good;
+        const std::string manager = std::to_string(Commands::eCommandFromManager);
+        text.replace(text.find(manager), manager.size(), std::to_string(sender));
+        return text;
+    };
+    struct SCase
+    {
+        const char* what;
+        std::string text;
+    };
+    const std::vector<SCase> cases = {
+        {"no NUL", good.substr(0, good.size() - 1)},
+        {"a NUL inside", good.substr(0, good.size() - 1) + std::string("\0x\0", 3)},
+        {"sent by a terminal", fromSender(Commands::eCommandFromTerminal)},
+        {"sent by a naming service", fromSender(Commands::eCommandFromNamingService)},
+        {"an unknown sender", fromSender(12345)},
+        {"port 0", withPort("0")},
+        {"port 65536", withPort("65536")},
+        {"port 65537", withPort("65537")},
+        {"port 4294967297", withPort("4294967297")},
+        {"port with a sign", withPort("+1")},
+    };
+    for (const SCase& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        ASSERT_TRUE(send(entry.text));
+        std::string datagram;
+        EXPECT_FALSE(Receive(fd, datagram, 300)) << datagram;
+    }
+    ASSERT_TRUE(send(withPort("65535")));
+    std::string datagram;
+    std::uint32_t command = 0;
+    std::string rest;
+    ASSERT_TRUE(Receive(fd, datagram, 20000));
+    ASSERT_TRUE(Interpreter::GetCommandUDPFromTerminal(datagram, command, rest));
+    EXPECT_EQ(command, Commands::eCommandUDPFromTerminalAnnounce);
+    ::close(fd);
+}
+
 // A TCP port free on loopback just now.
 std::uint16_t FreeTcpPort()
 {
@@ -442,6 +498,35 @@ TEST_F(TerminalProcessTest, StartsItsRootsServeAndAConsoleLogsInOverIt)
     ASSERT_TRUE(starter.Send(Request(Commands::eCommandToTerminalStartNamingService)));
     ASSERT_TRUE(starter.NextNamingServiceReport(Commands::eCommandFromTerminalNamingServiceStarted, namingService));
     EXPECT_TRUE(namingService.m_up);
+
+    // Once its serve runs, the terminal's port still answers both kinds of unicast search.
+    const int fd = UdpSocket();
+    const sockaddr_in terminal = kez::net::Ipv4Address(INADDR_LOOPBACK, m_udp);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        for (const bool naming : {false, true}) {
+            const std::string text =
+                naming ? Builder::BuildCommandUDPToNamingService({"console", 1}) + '\0' : Search(1);
+            ASSERT_EQ(::sendto(fd, text.data(), text.size(), 0, reinterpret_cast<const sockaddr*>(&terminal),
+                               sizeof terminal),
+                      static_cast<ssize_t>(text.size()));
+            std::string answer;
+            ASSERT_TRUE(Receive(fd, answer, 5000)) << (naming ? "naming service" : "terminal");
+            Commands::SHostInfo info;
+            std::uint32_t command = 0;
+            std::string rest;
+            if (naming) {
+                ASSERT_TRUE(Interpreter::GetNamingServiceAnswer(answer, info)) << answer;
+                EXPECT_EQ(info, (Commands::SHostInfo{kHost, static_cast<std::uint16_t>(server.m_port)}));
+            } else {
+                ASSERT_TRUE(Interpreter::GetCommandUDPFromTerminal(answer, command, rest)) << answer;
+                EXPECT_EQ(command, Commands::eCommandUDPFromTerminalAnnounce);
+            }
+        }
+    }
+    std::string extra;
+    EXPECT_FALSE(Receive(fd, extra, 200)) << "a second answer";
+    ::close(fd);
 
     m_terminal.Signal(SIGTERM);
     EXPECT_EQ(m_terminal.Wait(), 0);
@@ -616,7 +701,7 @@ TEST_F(TerminalProcessTest, BroadcastsReachTheTerminalAndItsServe)
         Commands::SHostInfo namingService;
         if (!ask(Builder::BuildCommandUDPToNamingService({"console", 1}) + '\0', answer) ||
             !Interpreter::GetNamingServiceAnswer(answer, namingService) || namingService.m_port != server.m_port)
-            return "the started serve did not answer the naming-service broadcast: " + answer;
+            return "the naming-service broadcast was not answered for the started serve: " + answer;
         ::close(fd);
         return {};
     });

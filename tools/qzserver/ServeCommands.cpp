@@ -36,6 +36,9 @@ const CommandLine::SOption kKey{"key", true};
 const CommandLine::SOption kUdp{"udp", true};
 const CommandLine::SOption kPrintFingerprint{"print-fingerprint", false};
 const CommandLine::SOption kUdpName{"udp-name", true};
+// The terminal that starts the serve answers the naming-service searches on the UDP port for it
+// from its own socket: a unicast search reaches one socket of a shared port only.
+const CommandLine::SOption kUdpByTerminal{"udp-by-terminal", false};
 // Login throttling, the protocol's limits and the PostgreSQL databases of the servers ("key =
 // value" lines; a file of mode 0600).
 const CommandLine::SOption kConfig{"config", true};
@@ -98,8 +101,8 @@ int ServerTool::Serve(const std::vector<std::string>& words)
     CommandLine line;
     int exitCode = kExitOk;
     if (!ParseWords("serve", words,
-                    {kRoot, kListen, kUnix, kCert, kKey, kUdp, kUdpName, kStopAt, kPrintFingerprint, kConfig,
-                     kTaskLease, kTaskLeaseExpiry},
+                    {kRoot, kListen, kUnix, kCert, kKey, kUdp, kUdpName, kUdpByTerminal, kStopAt, kPrintFingerprint,
+                     kConfig, kTaskLease, kTaskLeaseExpiry},
                     0, line, exitCode))
         return exitCode;
     if (line.Has(kPrintFingerprint.name)) {
@@ -128,9 +131,11 @@ int ServerTool::Serve(const std::vector<std::string>& words)
                                       ? "--udp-name \"" + udpName + "\" is no host name"
                                       : "this computer's name \"" + udpName +
                                             "\" is no host name the consoles can reach; give one with --udp-name");
-    } else if (line.Has(kUdpName.name)) {
-        return Usage("serve", "--udp-name needs --udp");
+    } else if (line.Has(kUdpName.name) || line.Has(kUdpByTerminal.name)) {
+        return Usage("serve",
+                     std::string(line.Has(kUdpName.name) ? "--udp-name" : "--udp-by-terminal") + " needs --udp");
     }
+    const bool udpByTerminal = line.Has(kUdpByTerminal.name);
     // The server's own tasks run here rather than in a console that has the server open too.
     kez::engine::EngineSettings engineSettings = kez::engine::ServerConnector::GetSettings();
     engineSettings.preferTaskLease = true;
@@ -258,7 +263,10 @@ int ServerTool::Serve(const std::vector<std::string>& words)
         log(failoverLine);
     // Bound before the readiness line, so that a search sent after it is heard.
     NamingResponder responder;
-    if (udpPort != 0) {
+    if (udpPort != 0 && udpByTerminal) {
+        log("the naming-service searches on UDP port " + std::to_string(udpPort) +
+            " are answered by this computer's terminal");
+    } else if (udpPort != 0) {
         if (!responder.Start(static_cast<std::uint16_t>(udpPort), udpName, static_cast<std::uint16_t>(host.Port()), log,
                              problem)) {
             stopHost();

@@ -76,6 +76,29 @@ std::string Quoted(const std::string& text)
 {
     return "\"" + Printable(text) + "\"";
 }
+
+// A console's search as the consoles write it: one text ending in its NUL, sent by a console,
+// naming its port (1 to 65535) exactly as the builder writes it; kind is the search's command.
+bool ReadSearch(const std::string& datagram, std::uint32_t& kind, Commands::SHostInfo& console)
+{
+    if (datagram.size() < 2 || datagram.back() != '\0')
+        return false;
+    std::uint32_t from = 0;
+    std::string again;
+    if (Interpreter::GetTerminalSearch(datagram, console, &from)) {
+        kind = Commands::eCommandUDPToTerminalSearch;
+        again =
+            Builder::BuildCommandUDPToTerminal(Builder::BuildClientInfoPart(console),
+                                               Commands::eCommandUDPToTerminalSearch, Commands::eCommandFromManager);
+    } else if (Interpreter::GetNamingServiceSearch(datagram, console, &from)) {
+        kind = Commands::eCommandUDPToNamingServiceSearch;
+        again = Builder::BuildCommandUDPToNamingService(console, Commands::eCommandFromManager);
+    } else {
+        return false;
+    }
+    // The reader cuts a port to 16 bits: the text written again tells a port that was longer.
+    return from == Commands::eCommandFromManager && console.m_port != 0 && again + '\0' == datagram;
+}
 } // namespace
 
 bool TerminalService::IsFault(const std::string& name)
@@ -324,16 +347,29 @@ void TerminalService::OnDatagram()
         }
         const std::string text = buffer.substr(0, static_cast<std::size_t>(received));
         Commands::SHostInfo console;
-        // Naming-service searches on a shared port are serve's to answer.
-        if (!Interpreter::GetTerminalSearch(text, console))
+        std::uint32_t kind = 0;
+        if (!ReadSearch(text, kind, console))
             continue;
-        m_log("search from " + kez::net::ToText(sender) + ": " + Quoted(text));
+        // This socket answers the naming-service searches of a serve that leaves its port to the
+        // terminal (the kernel gives a unicast datagram to one socket of a shared port only).
+        std::uint16_t namingServicePort = 0;
+        if (kind == Commands::eCommandUDPToNamingServiceSearch) {
+            for (const ServedRootMark::SServe& serve : ServedRootMark::Find(m_options.config.root))
+                if (serve.udpPort == m_options.udpPort && namingServicePort == 0)
+                    namingServicePort = serve.port;
+            if (namingServicePort == 0)
+                continue;
+        }
+        m_log(std::string(namingServicePort != 0 ? "naming-service search" : "search") + " from " +
+              kez::net::ToText(sender) + ": " + Quoted(text));
         if (Has("silent"))
             continue;
         // The answer goes to the sender, never to an address the text names.
         std::string answer =
-            Builder::BuildCommandUDPFromTerminal(Builder::BuildClientInfoPart({m_options.config.host, m_tcpPort}),
-                                                 Commands::eCommandUDPFromTerminalAnnounce);
+            namingServicePort != 0
+                ? Builder::BuildCommandUDPFromNamingService({m_options.config.host, namingServicePort})
+                : Builder::BuildCommandUDPFromTerminal(Builder::BuildClientInfoPart({m_options.config.host, m_tcpPort}),
+                                                       Commands::eCommandUDPFromTerminalAnnounce);
         m_log("answer to " + kez::net::ToText(sender) + ": " + Quoted(answer));
         answer.push_back('\0');
         if (!SendAnswer(answer, sender, AnswerSource(reached)))
@@ -484,6 +520,7 @@ void TerminalService::StartServe(int fd, std::uint32_t command)
                                           config.serveKey,
                                           "--udp",
                                           std::to_string(m_options.udpPort),
+                                          "--udp-by-terminal",
                                           "--udp-name",
                                           config.host};
     if (!config.serveConfig.empty()) {
