@@ -1097,7 +1097,8 @@ int CUsersEdit::SaveUsers(CKezDbServerBase* session, CKezDbServer* server)
             if (table.Add(user, password.c_str()) == 0)
                 code = eAddFailed;
         } else {
-            if (!table.Update(user, nullptr)) {
+            const bool updated = table.Update(user, nullptr);
+            if (!updated) {
                 code = eUpdateFailed;
                 const CVDBConstants::DBERROR error = session->GetLastErrorDetail();
                 if (error.GetDetail() == CVDBConstants::DBERROR::Detail(4, 5, 3, 9)) {
@@ -1113,7 +1114,9 @@ int CUsersEdit::SaveUsers(CKezDbServerBase* session, CKezDbServer* server)
                     }
                 }
             }
-            if (IsToModifyPassword()) {
+            // A refused update changes nothing of the user, its password neither; a user made
+            // again has the new password from its Add.
+            if (updated && IsToModifyPassword()) {
                 std::string current = Narrow(m_strPasswordLoaded);
                 const int changed = table.SetNewPassword(user.GetID(), password.c_str(), current.c_str());
                 Wipe(current);

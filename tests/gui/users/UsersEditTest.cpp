@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <cwchar>
 #include <map>
 #include <string>
 #include <vector>
@@ -339,6 +340,37 @@ TEST_F(UsersEditTest, RenamesAUserAndChangesItsPassword)
     EXPECT_TRUE(Login("anna.b", "New-Secret2", session));
     if (session)
         engine->CloseSession(session, true);
+}
+
+// The password is part of the change: when the server refuses the user's update, the password
+// stays the old one.
+TEST_F(UsersEditTest, ARefusedUpdateKeepsTheOldPassword)
+{
+    const int anna = AddUser("anna", "Anna Berg", 0x011, artistsId);
+    AddUser("bert", "Bert Col", 0x011, artistsId, /*wait=*/false);
+    // Names the dialog's own check lets pass that the server takes for another user's.
+    for (const wchar_t* name : {L"BERT", L"Bert"}) {
+        SCOPED_TRACE(std::string(name, name + std::wcslen(name)));
+        boxes.Clear();
+        OpenWith(CUsersEdit::kModeEdit, {&Row(anna)});
+        Type(CUsersEdit::IDC_ED_NICKNAME, name);
+        Type(CUsersEdit::IDC_ED_PASSWORD, L"New-Secret2");
+        Type(CUsersEdit::IDC_ED_PASSWORD_AGAIN, L"New-Secret2");
+        PressOK();
+        EXPECT_TRUE(Open());
+        EXPECT_EQ(1u, boxes.Count());
+        EXPECT_EQ("anna", User(anna).name);
+        kez::engine::SessionId session = 0;
+        EXPECT_FALSE(Login("anna", "New-Secret2", session));
+        if (session)
+            engine->CloseSession(session, true);
+        session = 0;
+        EXPECT_TRUE(Login("anna", "Pass-anna", session));
+        if (session)
+            engine->CloseSession(session, true);
+        if (Open())
+            dialog->DestroyWindow();
+    }
 }
 
 TEST_F(UsersEditTest, KeepsTheAdministratorsProtectionsAndRenamesTheConsolesOwnLogin)
