@@ -214,10 +214,36 @@ bool CDlgImgComprPrep::RegisterSelectedRow(CRowFiles* row, bool)
     CKezDbServers* servers = CKezDbServers::PeekInstance();
     CKezDbI* connection = servers && serverId >= 1 && serverId <= 254 ? servers->GetServer(serverId) : nullptr;
     SRoot root{connection, {}};
+    if (!IsFolderOrProject(row->GetType())) {
+        // A selected object has no walk root above it: with the exclusive-objects option no
+        // folder but its own may list it.
+        if (FindRegisteredRow(row->GetUUID()))
+            return false;
+        bool passes = true;
+        if (m_bSceneOption || m_bExclusiveOption)
+            passes = IsToBeCompressed(connection, row->GetUUID(), root) &&
+                     (!m_bExclusiveOption || !connection || IsInOneFolderOnly(*connection, row->GetUUID()));
+        return RegisterTestedRow(row, passes, false);
+    }
     // Only the host-folder test reads the path.
     if (connection && m_bExclusiveOption && !row->GetUUID().IsNull())
         root.path = connection->GetPathName(row->GetUUID(), true);
     return AddRegisteredRow(row, connection, root, false);
+}
+
+bool CDlgImgComprPrep::IsInOneFolderOnly(CKezDbI& connection, const CUUID& uuid)
+{
+    int folders = 0;
+    const CVDBFile file(&connection);
+    file.EnumFolderLinks(
+        uuid,
+        [&folders](const char*, const VDBFD* record, void*) {
+            if (record && !record->IsMissing())
+                ++folders;
+            return folders < 2;
+        },
+        nullptr, eRequestType);
+    return folders < 2;
 }
 
 bool CDlgImgComprPrep::AddRegisteredRow(CRowFiles* row, CKezDbI* connection, const SRoot& root, bool append)
@@ -237,8 +263,11 @@ bool CDlgImgComprPrep::RegisterTestedRow(CRowFiles* row, bool passes, bool appen
     if (!CDlgPreparationBase::AddRegisteredRow(row, false))
         return false;
     const bool container = IsFolderOrProject(row->GetType());
-    if (!passes && !container)
+    if (!passes && !container) {
+        // A refused selected row stays among the prepared ones until the hand-over drops it.
+        m_refused.insert(row->GetUUID());
         return true;
+    }
     const int counter = container ? 0 : static_cast<int>(FolderLinksOf(*row)) - 1;
     // A counter already there stays.
     row->AddColumn<int>(kColFolderLinkDecrementCtr, counter);
@@ -292,7 +321,7 @@ void CDlgImgComprPrep::PrepareHandOver()
     if (!rows)
         return;
     std::erase_if(*rows, [this](CRowFiles* row) {
-        if (!row || row->GetType() != kTypeImage) {
+        if (!row || row->GetType() != kTypeImage || m_refused.contains(row->GetUUID())) {
             delete row;
             return true;
         }

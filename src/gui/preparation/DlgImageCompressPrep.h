@@ -13,6 +13,7 @@
 #include "gui/preparation/DlgPreparationBase.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,7 @@ public:
 
     // Registers the row; false when one with its UUID was registered already. A file that the
     // options refuse (IsToBeCompressed) stays registered and answers true, but gets no
-    // counter and is not appended. Otherwise the row gets its counter (0 for a folder or
+    // counter, is not appended and is not handed over. Otherwise the row gets its counter (0 for a folder or
     // project, else its folder links minus one) and, with append, goes to the prepared rows.
     bool AddRegisteredRow(CRowFiles* row, CKezDbI* connection, const SRoot& root, bool append);
     // As AddRegisteredRow, with the test's outcome known.
@@ -66,6 +67,8 @@ public:
     // With the exclusive-objects option every host folder of the object must lie below the
     // root; with the scene option no more than one object may refer to it.
     bool IsToBeCompressed(CKezDbI* connection, const CUUID& uuid, const SRoot& root) const;
+    // Whether no more than one existing folder lists the object.
+    static bool IsInOneFolderOnly(CKezDbI& connection, const CUUID& uuid);
     // Whether every folder that lists the opened object has a path beginning with the root's
     // path (compared byte for byte); the paths are read on connection, the file's.
     static bool AreHostFoldersBelowRoot(const SRoot& root, const CVDBFile& file, const CUUID& uuid,
@@ -109,6 +112,8 @@ private:
     bool IsProgressAreaShown() const { return !IsNoContainers() || m_bOtherObjects; }
 
     bool m_bOtherObjects = false;
+    // Registered files the options refuse: none of them is handed over.
+    std::set<CUUID> m_refused;
     bool m_bSceneOption = true;
     bool m_bExclusiveOption = false;
     unsigned short m_usMode = kModeAutomatic;

@@ -141,7 +141,6 @@ TEST_F(DlgImgComprPrepTest, TheWalkHandsOverTheImagesTheOptionsLetThrough)
 {
     constexpr unsigned short dxt5 = CDlgImgComprPrep::kModeDxt5;
     constexpr unsigned short automatic = CDlgImgComprPrep::kModeAutomatic;
-    constexpr int none = kNoCounter;
     struct Case
     {
         const char* name;
@@ -181,13 +180,34 @@ TEST_F(DlgImgComprPrepTest, TheWalkHandsOverTheImagesTheOptionsLetThrough)
          {},
          true,
          {{img1, {automatic, 0}}, {img2, {automatic, 0}}}},
-        {"a folder and a selected image outside it: kept without counter",
+        {"a folder and a selected image in one folder outside it",
          {{folder, 1}, {img3, kTypeImage}},
          automatic,
          false,
          true,
          true,
-         {{img1, {automatic, 0}}, {img2, {automatic, 0}}, {img3, {automatic, none}}}},
+         {{img1, {automatic, 0}}, {img2, {automatic, 0}}, {img3, {automatic, 0}}}},
+        {"a selected image in another folder too is refused with the exclusive option",
+         {{folder, 1}, {shared, kTypeImage}},
+         automatic,
+         false,
+         true,
+         true,
+         {{img1, {automatic, 0}}, {img2, {automatic, 0}}}},
+        {"a selected image used by two scenes is refused with the scene option",
+         {{scene1, kTypeScene}, {img3, kTypeImage}},
+         dxt5,
+         true,
+         {},
+         true,
+         {{img4, {dxt5, -1}}}},
+        {"a selected image used by no scene passes the scene option",
+         {{scene1, kTypeScene}, {img1, kTypeImage}},
+         dxt5,
+         true,
+         {},
+         true,
+         {{img1, {dxt5, 0}}, {img4, {dxt5, -1}}}},
         {"two scenes using one image: one row, nested references",
          {{scene1, kTypeScene}, {scene2, kTypeScene}},
          dxt5,
