@@ -1,5 +1,6 @@
 #include "base/abstractdata/VXMLDeployTaskCommandIO.h"
 
+#include "base/platform/dbcommon/XmlCharacterReferences.h"
 #include "base/utilities/TextConversion.h"
 #include "base/utilities/VXmlDocumentHolder.h"
 #include "base/utilities/VXmlValues.h"
@@ -54,6 +55,11 @@ pugi::xml_node ParseCommand(const std::wstring& text, pugi::xml_document& docume
     }
     if (utf8.empty()) {
         reason = L"the text is empty";
+        return {};
+    }
+    if (const std::size_t reference = kez::xml::FindRefusedCharacterReference(utf8); reference != std::string::npos) {
+        reason = L"the text holds a character reference at offset " + std::to_wstring(reference) +
+                 L" to a character no text can hold";
         return {};
     }
     // Each node and attribute needs one of these, so the tree stays bounded.

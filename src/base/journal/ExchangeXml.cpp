@@ -1,5 +1,6 @@
 #include "base/journal/ExchangeXml.h"
 
+#include "base/platform/dbcommon/XmlCharacterReferences.h"
 #include "base/platform/win/SafeFile.h"
 #include "base/utilities/FileDescriptor.h"
 #include "base/utilities/TextConversion.h"
@@ -123,6 +124,12 @@ bool ParseXmlText(std::string_view text, std::size_t maxBytes, std::size_t maxNo
     if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
         failure.Set(EExchangeError::eNotXml,
                     L"it holds a NUL byte at offset " + std::to_wstring(nul) + L" (no UTF-8 text)");
+        return false;
+    }
+    if (const std::size_t reference = kez::xml::FindRefusedCharacterReference(text);
+        reference != std::string_view::npos) {
+        failure.Set(EExchangeError::eNotXml, L"it holds a character reference at offset " + std::to_wstring(reference) +
+                                                 L" to a character no text can hold");
         return false;
     }
     // Text outside the markup is dropped by the parser without a word; here it means damage.

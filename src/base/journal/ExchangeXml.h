@@ -79,11 +79,11 @@ int CheckReplaceable(const std::filesystem::path& path, SExchangeFailure& failur
 int WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes, SExchangeFailure& failure);
 
 // Parses text as UTF-8 into document. Refused before parsing: more than maxBytes bytes, a NUL
-// byte, text before the first or after the last markup, or more than maxNodes '<' and '=' together (each node and
-// attribute needs one, so the tree stays bounded however small the elements are). The parse uses pugixml's default
-// options, keeping a text of blanks when it is all its element holds; line ends become LF
-// unless keepCarriageReturns keeps carriage returns in texts as written. No document type is processed, so no entity is
-// expanded.
+// byte or a character reference to a character no text can hold (kez::xml), text before the first or after the last
+// markup, or more than maxNodes '<' and '=' together (each node and attribute needs one, so the tree stays bounded
+// however small the elements are). The parse uses pugixml's default options, keeping a text of blanks when it is all
+// its element holds; line ends become LF unless keepCarriageReturns keeps carriage returns in texts as written. No
+// document type is processed, so no entity is expanded.
 bool ParseXmlText(std::string_view text, std::size_t maxBytes, std::size_t maxNodes, bool keepCarriageReturns,
                   pugi::xml_document& document, SExchangeFailure& failure);
 

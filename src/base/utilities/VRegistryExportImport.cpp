@@ -1,6 +1,7 @@
 #include "base/utilities/VRegistryExportImport.h"
 
 #include "base/platform/dbcommon/DBVersion.h"
+#include "base/platform/dbcommon/XmlCharacterReferences.h"
 #include "base/platform/singles/SystemNames.h"
 #include "base/platform/win/RegistryTransaction.h"
 #include "base/platform/win/SafeFile.h"
@@ -356,8 +357,22 @@ int CVRegistryExportImport::LoadSettingsFile(const std::wstring& path, const std
     // is skipped, and no entity, internal or external, is ever expanded or fetched.
     pugi::xml_document localDocument;
     pugi::xml_document& xml = document != nullptr ? *document : localDocument;
-    if (!xml.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto))
+    const pugi::xml_parse_result parsed =
+        xml.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+    if (!parsed)
         return eCannotParse;
+    // A character reference may name no character a text cannot hold; a file in UTF-16 or
+    // UTF-32 is looked at as the parser reads it, its references left undecoded.
+    if (parsed.encoding == pugi::encoding_utf8) {
+        if (kez::xml::FindRefusedCharacterReference(bytes) != std::string::npos)
+            return eCannotParse;
+    } else {
+        pugi::xml_document undecoded;
+        if (!undecoded.load_buffer(bytes.data(), bytes.size(), pugi::parse_default & ~pugi::parse_escapes,
+                                   pugi::encoding_auto) ||
+            kez::xml::HoldsRefusedCharacterReference(undecoded))
+            return eCannotParse;
+    }
 
     const pugi::xml_node root = xml.find_child_by_attribute("Talmo-Document", "Type", kDocumentType);
     if (!root)

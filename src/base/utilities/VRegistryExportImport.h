@@ -20,7 +20,7 @@ public:
     enum EResult
     {
         eSuccess = 0,
-        eCannotParse = 101,  // the file cannot be opened or is not well-formed XML
+        eCannotParse = 101,  // the file cannot be opened, is not well-formed XML or refers to a NUL (kez::xml)
         eFileTooLarge = 102, // the file is larger than kMaxFileSize
         eBeyondLimits = 103, // keys nested too deep, a name too long, a key name empty or holding '\'
         eNoRoot = 201,       // no root "Talmo-Document" of the right "Type"

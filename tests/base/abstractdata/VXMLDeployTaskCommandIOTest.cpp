@@ -593,6 +593,25 @@ TEST(VXMLDeployTaskCommandIOTest, RefusesNumbersTheirFieldCannotTake)
     }
 }
 
+TEST(VXMLDeployTaskCommandIOTest, RefusesReferencesToCharactersNoTextCanHold)
+{
+    for (const wchar_t* reference : {L"&#0;", L"&#x0;", L"&#xD800;", L"&#x110000;", L"&#4294967297;"}) {
+        for (const std::wstring& text :
+             {WithValue(L"SourceServer/ServerInfo/ServerName", std::wstring(L"a") + reference + L"b"),
+              WithValue(L"DeployListSearch/SearchEntry/KeywordEntrys",
+                        std::wstring(L"<Keyword KeywordName=\"") + reference + L"\"/>")}) {
+            SCOPED_TRACE(testing::PrintToString(text));
+            const CVXMLDeployTaskCommandIO io(text);
+            EXPECT_FALSE(io.GetCommand().IsValid());
+            EXPECT_NE(io.GetCommand().GetInvalidReason().find(L"character reference"), std::wstring::npos);
+        }
+    }
+    const CVXMLDeployTaskCommandIO io(WithValue(L"SourceServer/ServerInfo/ServerName", L"a&#1;b&#x10FFFF;"));
+    ASSERT_TRUE(io.GetCommand().IsValid());
+    EXPECT_EQ(io.GetCommand().SourceServer.ServerName, L"a\x01"
+                                                       L"b\U0010FFFF");
+}
+
 TEST(VXMLDeployTaskCommandIOTest, ListsBeyondTheCapRefuseTheCommand)
 {
     struct Case

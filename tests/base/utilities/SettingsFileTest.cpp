@@ -557,6 +557,47 @@ TEST_F(SettingsFileTest, EntitiesAreNeverExpanded)
     EXPECT_EQ(Dump(tree), "manager{}[v:S=&inner;&outer;]");
 }
 
+// The document in UTF-16LE with a byte order mark.
+std::string Utf16(const std::string& ascii)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const char c : ascii) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+TEST_F(SettingsFileTest, ReferencesToCharactersNoTextCanHoldAreRefused)
+{
+    const auto value = [](const std::string& text) {
+        return Document("<K N=\"manager\"><E N=\"v\" T=\"S\" V=\"" + text + "\"/></K>");
+    };
+    const auto name = [](const std::string& text) {
+        return Document("<K N=\"manager\"><K N=\"a" + text + "b\"/></K>");
+    };
+    for (const std::string reference : {"&#0;", "&#x0;", "&#xD800;", "&#x110000;", "&#4294967297;"}) {
+        for (const std::string& content :
+             {value("a" + reference + "b"), name(reference), Utf16(value("a" + reference + "b"))}) {
+            SCOPED_TRACE(content);
+            SRegistryKeyNode tree;
+            int code = 0;
+            EXPECT_FALSE(
+                CVRegistryExportImport::ReadSettingsFile(WriteFile("ref.kqzms", content), "manager", tree, &code));
+            EXPECT_EQ(code, CVRegistryExportImport::eCannotParse);
+            EXPECT_EQ(CVRegistryExportImport::ReadSettingsFileHeader(PathOf("ref.kqzms")),
+                      CVRegistryExportImport::eCannotParse);
+        }
+    }
+    for (const std::string& content : {value("a&#1;b&#x10FFFF;"), Utf16(value("a&#1;b&#x10FFFF;"))}) {
+        SCOPED_TRACE(content);
+        SRegistryKeyNode tree;
+        ASSERT_TRUE(CVRegistryExportImport::ReadSettingsFile(WriteFile("ref.kqzms", content), "manager", tree));
+        EXPECT_EQ(Dump(tree), "manager{}[v:S=a\x01"
+                              "b\xF4\x8F\xBF\xBF]");
+    }
+}
+
 TEST_F(SettingsFileTest, AWriteFailingPartWayLeavesTheOldTree)
 {
     const std::string content =

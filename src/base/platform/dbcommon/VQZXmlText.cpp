@@ -1,5 +1,7 @@
 #include "base/platform/dbcommon/VQZXmlText.h"
 
+#include "base/platform/dbcommon/XmlCharacterReferences.h"
+
 #include <charconv>
 
 namespace NVQZAddons::xml {
@@ -21,7 +23,7 @@ EVErrorCode Load(const std::string& xml, std::size_t maxSize, const char* rootNa
 {
     if (xml.empty())
         return eErrorXMLDataEmpty;
-    if (xml.size() > maxSize)
+    if (xml.size() > maxSize || kez::xml::FindRefusedCharacterReference(xml) != std::string::npos)
         return eErrorInvalidXML;
     // parse_doctype keeps a declaration as a node, so that it can be refused; the parser itself
     // never expands entities beyond the five predefined ones and character references.

@@ -13,8 +13,8 @@
 namespace NVQZAddons::xml {
 
 // Parses xml (at most maxSize bytes) into document and finds its one top-level element, which must
-// be named rootName. A document type declaration is refused (no entity is ever expanded), as is
-// any other malformation.
+// be named rootName. A document type declaration is refused (no entity is ever expanded), as are
+// a character reference to a character no text can hold (kez::xml) and any other malformation.
 EVErrorCode Load(const std::string& xml, std::size_t maxSize, const char* rootName, pugi::xml_document& document,
                  pugi::xml_node& root);
 // The "version" attribute of root: present, a whole number from 1 to formatVersion.
