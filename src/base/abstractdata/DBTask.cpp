@@ -229,6 +229,7 @@ bool CDBTask::WriteTask(const CKezDbI* session, CDBTask& task, DBERROR& error, C
         TimeOrNull(R::eColStartDateTime, task.StartDateTime),
         TimeOrNull(R::eColEndDateTime, task.EndDateTime),
         SDBFieldValue(R::eColInterval, task.Interval),
+        Flag(R::eColPaused, task.Paused),
         Flag(R::eColCleanup, task.Cleanup),
         SDBFieldValue(R::eColOwnerID, static_cast<std::int16_t>(task.OwnerID)),
         TextOrNull(R::eColNote, task.Note),

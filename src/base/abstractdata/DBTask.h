@@ -112,7 +112,8 @@ public:
     static bool ReadTasks(const CKezDbI* session, const CUUID& applicationId, std::vector<CDBTask>& tasks,
                           DBERROR& error);
     // Inserts the task as a new row. A null TaskID gets a new id, a null ApplicationID the
-    // deploy-task application; both dates become now. Paused is left to the server (not paused).
+    // deploy-task application; both dates become now. A paused task is paused from its insert
+    // on, so the scheduler never sees it active.
     static bool WriteTask(const CKezDbI* session, CDBTask& task, DBERROR& error, CVDBRow* row = nullptr);
     // Writes the columns in which task differs from the stored row that ReadTask or WriteTask
     // gave (Host, Name, Note, start, end, Interval, Paused, Command, then ModificationDate = now)

@@ -219,7 +219,7 @@ TEST_F(DBTaskServerTest, DefaultTaskIsWrittenAndReadBack)
     EXPECT_LE(task.CreationDate, after);
     EXPECT_EQ(task.ModificationDate, task.CreationDate);
 
-    // Start and end 0 are stored as null; Paused takes the server's default.
+    // Start and end 0 are stored as null; a task not paused is stored so.
     const CVDBRow stored = StoredRow(task.TaskID);
     ASSERT_EQ(stored.size(), 13u);
     EXPECT_TRUE(stored[4].IsNull());
@@ -246,6 +246,30 @@ TEST_F(DBTaskServerTest, DefaultTaskIsWrittenAndReadBack)
     fromWritten.TaskID = task.TaskID;
     ASSERT_TRUE(CDBTask::FillTaskData(fromWritten, written));
     EXPECT_EQ(fromWritten, task);
+}
+
+// The insert writes the paused flag: a task made paused is never stored active, not even for
+// a moment.
+TEST_F(DBTaskServerTest, WriteStoresThePausedFlag)
+{
+    for (const bool paused : {true, false}) {
+        SCOPED_TRACE(paused);
+        CDBTask task;
+        task.Paused = paused;
+        CVDBRow written;
+        task = Written(task, &written);
+        EXPECT_EQ(StoredRow(task.TaskID)[7].GetShort(), paused ? 1 : 0);
+        CDBTask read;
+        read.TaskID = task.TaskID;
+        DBERROR error;
+        ASSERT_TRUE(CDBTask::ReadTask(&m_admin, read, error)) << error.GetText();
+        EXPECT_EQ(read.Paused, paused);
+        // The row WriteTask gave says what the server holds.
+        CDBTask fromWritten;
+        fromWritten.TaskID = task.TaskID;
+        ASSERT_TRUE(CDBTask::FillTaskData(fromWritten, written));
+        EXPECT_EQ(fromWritten.Paused, paused);
+    }
 }
 
 TEST_F(DBTaskServerTest, TextsReachTheServerUnchanged)
