@@ -142,11 +142,35 @@ public:
         return static_cast<T>(value);
     }
 
+    // The text of the first child element of that name, empty when there is none. The writer
+    // puts no markup where a text belongs: an element there refuses the command.
+    std::string Text(const pugi::xml_node& node, const wchar_t* name)
+    {
+        const std::string utf8 = kez::utils::WideToUtf8(name);
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element || std::strcmp(child.name(), utf8.c_str()) != 0)
+                continue;
+            std::string text;
+            if (!GetXmlElementText(child, text))
+                Fail(L"'" + std::wstring(name) + L"' holds markup instead of text");
+            return text;
+        }
+        return {};
+    }
+
+    std::wstring WideText(const pugi::xml_node& node, const wchar_t* name)
+    {
+        return kez::utils::FromUtf8(Text(node, name));
+    }
+
+    // Null when the text is no UUID.
+    CUUID Uuid(const pugi::xml_node& node, const wchar_t* name) { return CUUID(Text(node, name)); }
+
     template <typename T>
     T Child(const pugi::xml_node& node, const wchar_t* name, std::int64_t minimum = std::numeric_limits<T>::min(),
             std::int64_t maximum = std::numeric_limits<T>::max())
     {
-        return Number<T>(GetXmlChildText(node, name), name, minimum, maximum);
+        return Number<T>(Text(node, name), name, minimum, maximum);
     }
 
     // A flag is any whole number; all but 0 are true.
@@ -154,8 +178,8 @@ public:
 
     void ReadServer(const pugi::xml_node& node, SDeployTaskServerInfo& server)
     {
-        server.Namingservice = GetXmlChildValue<std::wstring>(node, L"Namingservice");
-        server.ServerName = GetXmlChildValue<std::wstring>(node, L"ServerName");
+        server.Namingservice = WideText(node, L"Namingservice");
+        server.ServerName = WideText(node, L"ServerName");
         server.User = Child<std::uint32_t>(node, L"User");
         server.Port = Child<std::uint32_t>(node, L"Port", 0, 65535);
         server.SessionPriority = Child<std::uint32_t>(node, L"SessionPriority");
@@ -173,8 +197,10 @@ public:
             return;
         }
         ForEachChild(node, "FileType", [&](const pugi::xml_node& type) {
-            const std::string text = type.first_child().value();
-            if (!text.empty())
+            std::string text;
+            if (!GetXmlElementText(type, text))
+                Fail(L"'FileType' holds markup instead of text");
+            else if (!text.empty())
                 list.insert(Number<std::int32_t>(text, L"FileType"));
         });
     }
@@ -203,7 +229,7 @@ public:
     SDeployTaskSearchEntry ReadSearchEntry(const pugi::xml_node& node)
     {
         SDeployTaskSearchEntry entry;
-        entry.Name = GetXmlChildValue<std::wstring>(node, L"Name");
+        entry.Name = WideText(node, L"Name");
         entry.FileType = Child<std::uint16_t>(node, L"FileType");
         entry.CreatedFrom = Child<std::int32_t>(node, L"CreatedFrom");
         entry.CreatedTo = Child<std::int32_t>(node, L"CreatedTo");
@@ -213,7 +239,7 @@ public:
         entry.Owner = Child<std::uint16_t>(node, L"Owner");
         entry.Modifier = Child<std::uint16_t>(node, L"Modifier");
         entry.CheckedOutBy = Child<std::uint16_t>(node, L"CheckedOutBy");
-        entry.FolderId = GetXmlChildValue<CUUID>(node, L"FolderId");
+        entry.FolderId = Uuid(node, L"FolderId");
         entry.UseSubFolders = Flag(node, L"UseSubFolders");
         entry.FileSizeFrom = Child<std::uint32_t>(node, L"FileSizeFrom");
         entry.FileSizeTo = Child<std::uint32_t>(node, L"FileSizeTo");
@@ -227,7 +253,7 @@ public:
                      [&](const pugi::xml_node& uuid) { entry.UUIDEntrys.emplace_back(uuid.attribute("Id").value()); });
         entry.UIDAndOr = Flag(node, L"UIDAndOr");
         entry.LinkType = Child<std::uint32_t>(node, L"LinkType");
-        entry.Attribute = GetXmlChildText(node, L"Attribute");
+        entry.Attribute = Text(node, L"Attribute");
         return entry;
     }
 
@@ -239,8 +265,8 @@ public:
         ForEachChild(application.child("DestinationServers"), "ServerInfo", [&](const pugi::xml_node& node) {
             SDeployTaskServerInfo server;
             ReadServer(node, server);
-            command.DestinationServers.emplace_back(server, GetXmlChildValue<CUUID>(node, L"DeployTargetUUID"),
-                                                    GetXmlChildValue<std::wstring>(node, L"DeployTargetAlternatePath"),
+            command.DestinationServers.emplace_back(server, Uuid(node, L"DeployTargetUUID"),
+                                                    WideText(node, L"DeployTargetAlternatePath"),
                                                     Flag(node, L"DeployTargetDoCreatePathIfNotExist"));
         });
 

@@ -5,8 +5,8 @@
 // "SourceServer", "DestinationServers", "Options", "DeployListSearch", "DeployListFiles" and
 // "DeployListDifferences". The text is outside input, written by other consoles and agents: a
 // text that is no command, or holds a value its field cannot take (a number that is no whole
-// decimal number or lies outside its field's range, a list beyond the cap), is refused as a
-// whole. It only clears the command's valid flag and gives the reason.
+// decimal number or lies outside its field's range, markup where a text belongs, a list beyond
+// the cap), is refused as a whole. It only clears the command's valid flag and gives the reason.
 
 #include "base/abstractdata/VXMLDeployTaskCommand.h"
 

@@ -41,7 +41,9 @@ public:
 
     template <typename T> bool Number(pugi::xml_node entry, const char* name, T& value)
     {
-        const std::string text = kez::journal::ChildText(entry, name);
+        std::string text;
+        if (!kez::journal::ChildText(entry, name, text))
+            return Fail(name, L"holds markup instead of text");
         if (text.empty()) {
             value = 0;
             return true;
@@ -57,7 +59,9 @@ public:
 
     bool Uuid(pugi::xml_node entry, const char* name, CUUID& value)
     {
-        const std::string text = kez::journal::ChildText(entry, name);
+        std::string text;
+        if (!kez::journal::ChildText(entry, name, text))
+            return Fail(name, L"holds markup instead of text");
         if (text.empty()) {
             value = CUUID();
             return true;
@@ -69,7 +73,9 @@ public:
 
     bool ReadText(pugi::xml_node entry, const char* name, std::size_t maxBytes, std::string& value)
     {
-        std::string text = kez::journal::ChildText(entry, name);
+        std::string text;
+        if (!kez::journal::ChildText(entry, name, text))
+            return Fail(name, L"holds markup instead of text");
         if (!Text(name, text, maxBytes))
             return false;
         value = std::move(text);

@@ -5,6 +5,7 @@
 #include "base/utilities/FileDescriptor.h"
 #include "base/utilities/TextConversion.h"
 #include "base/utilities/VXmlDocumentHolder.h"
+#include "base/utilities/VXmlValues.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -216,10 +217,11 @@ pugi::xml_node FirstChildElement(pugi::xml_node node, const char* name)
     return {};
 }
 
-std::string ChildText(pugi::xml_node node, const char* name)
+bool ChildText(pugi::xml_node node, const char* name, std::string& text)
 {
+    text.clear();
     const pugi::xml_node child = FirstChildElement(node, name);
-    return child ? std::string(child.first_child().value()) : std::string();
+    return !child || GetXmlElementText(child, text);
 }
 
 bool ParseDecimal(std::string_view text, std::int64_t minimum, std::int64_t maximum, std::int64_t& value)

@@ -94,8 +94,10 @@ pugi::xml_node FindEnvelope(const pugi::xml_document& document, SExchangeFailure
 
 // The first child element of node named name; other node kinds may carry names too.
 pugi::xml_node FirstChildElement(pugi::xml_node node, const char* name);
-// The value of the first child node of that element; empty when it or the child is missing.
-std::string ChildText(pugi::xml_node node, const char* name);
+// The text of that element (GetXmlElementText: text and CDATA joined, comments passed over);
+// empty when it is missing. False when the element holds an element instead: no writer of the
+// exchange files puts markup where a text belongs.
+bool ChildText(pugi::xml_node node, const char* name, std::string& text);
 
 // A decimal integer of the whole text: blanks around it and a sign allowed, nothing else;
 // false when it is empty, malformed, or outside [minimum, maximum].

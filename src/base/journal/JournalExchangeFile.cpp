@@ -3,6 +3,7 @@
 #include "base/platform/win/Clock.h"
 #include "base/platform/win/SafeFile.h"
 #include "base/utilities/TextConversion.h"
+#include "base/utilities/VXmlValues.h"
 
 #include <cerrno>
 #include <charconv>
@@ -286,14 +287,19 @@ bool CJournalExchangeFile::ReadSection(pugi::xml_node application, std::size_t s
         return false;
     }
     std::int64_t amount = 0;
-    const std::string amountText = kez::journal::ChildText(header, "Amount");
+    std::string amountText;
+    std::string server;
+    std::string host;
+    if (!kez::journal::ChildText(header, "Amount", amountText) || !kez::journal::ChildText(header, "Server", server) ||
+        !kez::journal::ChildText(header, "NamingService", host)) {
+        m_failure.Set(EExchangeError::eBadValue, prefix + L"its header holds markup instead of a text");
+        return false;
+    }
     if (!kez::journal::ParseDecimal(amountText, 0, Limits::maxEntries, amount)) {
         m_failure.Set(amountText.empty() ? EExchangeError::eMissingElement : EExchangeError::eBadValue,
                       prefix + L"its header has no valid 'Amount'");
         return false;
     }
-    std::string server = kez::journal::ChildText(header, "Server");
-    std::string host = kez::journal::ChildText(header, "NamingService");
     for (const std::string* text : {&server, &host}) {
         if (text->size() > Limits::maxHeaderBytes || !kez::journal::IsValidUtf8(*text)) {
             m_failure.Set(EExchangeError::eBadValue, prefix + L"its header's server or host text is not valid");
@@ -349,8 +355,13 @@ bool CJournalExchangeFile::ReadEntry(pugi::xml_node element, SVSysJournalData& e
         const pugi::xml_node child = kez::journal::FirstChildElement(element, name);
         if (!child)
             return fail(EExchangeError::eMissingElement, name, L"is missing");
-        text = child.first_child().value();
+        if (!GetXmlElementText(child, text))
+            return fail(EExchangeError::eBadValue, name, L"holds markup instead of text");
         return true;
+    };
+    const auto optional = [&](const char* name, std::string& text) {
+        return kez::journal::ChildText(element, name, text) ||
+               fail(EExchangeError::eBadValue, name, L"holds markup instead of text");
     };
 
     std::string text;
@@ -367,7 +378,8 @@ bool CJournalExchangeFile::ReadEntry(pugi::xml_node element, SVSysJournalData& e
         return fail(EExchangeError::eBadValue, "ApplicationID", L"is no UUID");
 
     // An entry may concern no system; its SystemID is then empty or left out.
-    text = kez::journal::ChildText(element, "SystemID");
+    if (!optional("SystemID", text))
+        return false;
     if (!text.empty() && !kez::journal::ParseUuid(text, entry.SystemID))
         return fail(EExchangeError::eBadValue, "SystemID", L"is no UUID");
 
@@ -378,7 +390,8 @@ bool CJournalExchangeFile::ReadEntry(pugi::xml_node element, SVSysJournalData& e
         return fail(EExchangeError::eBadValue, "AlertLevel", L"is no number from -32768 to 32767");
     entry.AlertLevel = static_cast<std::int16_t>(number);
 
-    entry.Data = kez::journal::ChildText(element, "Data");
+    if (!optional("Data", entry.Data))
+        return false;
     if (entry.Data.size() > Limits::maxDataBytes)
         return fail(EExchangeError::eBadValue, "Data", L"is too long");
     if (!kez::journal::IsValidUtf8(entry.Data))

@@ -56,6 +56,25 @@ std::string GetXmlChildText(const pugi::xml_node& node, const std::wstring& name
     return {};
 }
 
+bool GetXmlElementText(const pugi::xml_node& element, std::string& text)
+{
+    text.clear();
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        switch (child.type()) {
+        case pugi::node_pcdata:
+        case pugi::node_cdata:
+            text += child.value();
+            break;
+        case pugi::node_element:
+            text.clear();
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 template <> std::wstring GetXmlChildValue<std::wstring>(const pugi::xml_node& node, const std::wstring& name)
 {
     return kez::utils::FromUtf8(GetXmlChildText(node, name));

@@ -23,6 +23,11 @@ std::int64_t ReadXmlDecimal64(const char* text);
 // does not count.
 std::string GetXmlChildText(const pugi::xml_node& node, const std::wstring& name);
 
+// The text an element holds: its text and CDATA nodes joined, comments and processing
+// instructions passed over. False, and text empty, when it holds an element (markup where a
+// text belongs).
+bool GetXmlElementText(const pugi::xml_node& element, std::string& text);
+
 // The child's text converted: wide text from UTF-8; bool true when the 32-bit decimal value is
 // not 0; 16-bit fields keep the low 16 bits of the 32-bit value; unsigned fields take the signed
 // value of their width bit for bit ("-1" is 4294967295); CUUID parses the text (null when it

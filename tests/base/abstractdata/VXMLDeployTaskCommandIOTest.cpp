@@ -65,7 +65,8 @@ TEST(VXMLDeployTaskCommandIOTest, ReadsTheDeployMode)
         {"BlanksAround", Command(Options(L" \t1 ")), 1},
         {"PlusSign", Command(Options(L"+3")), 3},
         {"LargestUnsigned", Command(Options(L"4294967295")), 4294967295u},
-        {"NestedElementFirst", Command(Options(L"<x/>1")), 0},
+        {"CommentPassedOver", Command(Options(L"<!-- mode -->3")), 3},
+        {"CdataIsText", Command(Options(L"<![CDATA[1]]>")), 1},
         {"SecondElementIgnored", Command(L"<Options><DeployMode>1</DeployMode><DeployMode>3</DeployMode></Options>"),
          1},
         {"CaseSensitiveName", Command(L"<Options><deploymode>1</deploymode></Options>"), 0},
@@ -610,6 +611,52 @@ TEST(VXMLDeployTaskCommandIOTest, RefusesReferencesToCharactersNoTextCanHold)
     ASSERT_TRUE(io.GetCommand().IsValid());
     EXPECT_EQ(io.GetCommand().SourceServer.ServerName, L"a\x01"
                                                        L"b\U0010FFFF");
+}
+
+TEST(VXMLDeployTaskCommandIOTest, RefusesMarkupWhereATextBelongs)
+{
+    struct Case
+    {
+        const wchar_t* path;
+        const wchar_t* value;
+    };
+    const std::vector<Case> refused = {
+        {L"Options/DeployMode", L"<x/>1"},
+        {L"Options/DeployMode", L"1<x/>"},
+        {L"Options/DoDelete", L"<b>1</b>"},
+        {L"SourceServer/ServerInfo/ServerName", L"<b>main</b>"},
+        {L"SourceServer/ServerInfo/Port", L"<p/>"},
+        {L"DestinationServers/ServerInfo/DeployTargetUUID", L"<u>49DEE533-C6FB-4837-9841B0BF403E0C89</u>"},
+        {L"DestinationServers/ServerInfo/DeployTargetAlternatePath", L"/in<x/>"},
+        {L"DeployListSearch/SearchEntry/Name", L"<n/>"},
+        {L"DeployListSearch/SearchEntry/Attribute", L"<Add on=\"x\">v</Add>"},
+        {L"Options/IncludeList/FileType", L"<x/>4"},
+    };
+    for (const Case& c : refused) {
+        std::wstring text = WithValue(c.path, c.value);
+        if (std::wstring(c.path).find(L"IncludeList") != std::wstring::npos)
+            text = Command(L"<Options><UseIncludeList>1</UseIncludeList><IncludeList><FileType>" +
+                           std::wstring(c.value) + L"</FileType></IncludeList></Options>");
+        SCOPED_TRACE(testing::PrintToString(text));
+        const CVXMLDeployTaskCommandIO io(text);
+        EXPECT_FALSE(io.GetCommand().IsValid());
+        const std::wstring path = c.path;
+        EXPECT_NE(io.GetCommand().GetInvalidReason().find(L"'" + path.substr(path.rfind(L'/') + 1) +
+                                                          L"' holds markup instead of text"),
+                  std::wstring::npos)
+            << testing::PrintToString(io.GetCommand().GetInvalidReason());
+    }
+
+    // Text in pieces, in CDATA, around comments and processing instructions reads whole.
+    const CVXMLDeployTaskCommand command = Read(
+        Command(L"<SourceServer><ServerInfo><ServerName>a<!-- c -->b<![CDATA[<c>]]><?pi x?>d</ServerName>"
+                L"<Port><!-- p -->19<!-- q -->100</Port></ServerInfo></SourceServer>"
+                L"<DeployListSearch><SearchEntry><Attribute><![CDATA[<Add on=\"x\">v</Add>]]></Attribute></SearchEntry>"
+                L"</DeployListSearch>"));
+    ASSERT_TRUE(command.IsValid()) << testing::PrintToString(command.GetInvalidReason());
+    EXPECT_EQ(command.SourceServer.ServerName, L"ab<c>d");
+    EXPECT_EQ(command.SourceServer.Port, 19100u);
+    EXPECT_EQ(command.DeployListSearch.at(0).Attribute, "<Add on=\"x\">v</Add>");
 }
 
 TEST(VXMLDeployTaskCommandIOTest, ListsBeyondTheCapRefuseTheCommand)

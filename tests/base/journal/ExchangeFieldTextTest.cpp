@@ -143,4 +143,65 @@ TEST_F(ExchangeFieldTextTest, ReferencesToCharactersNoTextCanHoldAreRefused)
     }
 }
 
+TEST_F(ExchangeFieldTextTest, MarkupWhereATextBelongsIsRefused)
+{
+    // No writer of these files puts an element into a field.
+    for (const SReader& reader : Readers()) {
+        SCOPED_TRACE(reader.name);
+        for (const std::string field : {"<b>x</b>", "x<b/>", "<b/>", "<b/>x", "a<b>c</b>d"}) {
+            SCOPED_TRACE(field);
+            std::string value;
+            SExchangeFailure failure;
+            EXPECT_FALSE(reader.read(WithField(reader, field), value, failure)) << "read as " << value;
+            EXPECT_EQ(failure.error, EExchangeError::eBadValue);
+            EXPECT_NE(failure.text.find(L"markup instead of text"), std::wstring::npos)
+                << kez::utils::WideToUtf8(failure.text);
+        }
+        const std::vector<std::pair<std::string, std::string>> accepted = {
+            {"<![CDATA[a<b>]]>", "a<b>"},
+            {"a<!-- c -->b", "ab"},
+            {"<!-- c -->a", "a"},
+            {"<?pi x?>a<![CDATA[&]]>b", "a&b"},
+        };
+        for (const auto& [field, expected] : accepted) {
+            SCOPED_TRACE(field);
+            std::string value;
+            SExchangeFailure failure;
+            EXPECT_TRUE(reader.read(WithField(reader, field), value, failure)) << kez::utils::WideToUtf8(failure.text);
+            EXPECT_EQ(value, expected);
+        }
+    }
+}
+
+TEST_F(ExchangeFieldTextTest, MarkupInPlaceOfANumberIsRefused)
+{
+    const std::vector<SReader> readers = Readers();
+    struct Case
+    {
+        std::size_t reader;
+        const char* from;
+        const char* to;
+    };
+    // The numbers and UUIDs of each file, each with markup in its place.
+    const std::vector<Case> cases = {
+        {0, "<Level>3</Level>", "<Level><n>3</n></Level>"},
+        {0, "<ApplicationID>", "<ApplicationID><u/>"},
+        {1, "<StudioID>1</StudioID>", "<StudioID>1<n/></StudioID>"},
+        {2, "<Amount>1</Amount>", "<Amount><n/>1</Amount>"},
+        {2, "<AlertLevel>3</AlertLevel>", "<AlertLevel><n>3</n></AlertLevel>"},
+        {2, "<Date>1767225600</Date>\n\t\t\t<ApplicationID>", "<Date><d/></Date>\n\t\t\t<ApplicationID>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string text = readers[c.reader].write();
+        const std::size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, std::string(c.from).size(), c.to);
+        std::string value;
+        SExchangeFailure failure;
+        EXPECT_FALSE(readers[c.reader].read(text, value, failure));
+        EXPECT_NE(failure.text.find(L"markup instead of"), std::wstring::npos) << kez::utils::WideToUtf8(failure.text);
+    }
+}
+
 } // namespace
