@@ -2,6 +2,7 @@
 
 #include "gui/import/DlgImport.h"
 
+#include "base/platform/win/MessageBox.h"
 #include "base/servers/KezDbServer.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +38,8 @@ bool WriteAll(int fd, const std::string& bytes)
         const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (written < 0 && errno == EINTR)
             continue;
+        if (written == 0)
+            errno = EIO;
         if (written <= 0)
             return false;
         done += static_cast<std::size_t>(written);
@@ -49,6 +53,15 @@ void WriteMarks(int fd, const std::vector<std::int32_t>& offsets)
         if (::lseek(fd, offset, SEEK_SET) == offset)
             WriteAll(fd, "*");
     ::lseek(fd, 0, SEEK_END);
+}
+
+// Says why a line of a list to analyse could not be written; false, so that the run stops.
+bool ReportListWriteFailure(const wchar_t* list, int error)
+{
+    const std::wstring text = std::wstring(L"The line could not be written to ") + list + L": " +
+                              kez::utils::FromUtf8(std::strerror(error)) + L"\nThe import is stopped.";
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }
 
 const wchar_t* Flag(bool value)
@@ -145,7 +158,9 @@ bool CDlgImport::WriteAllToFilesToAnalyze()
         const std::wstring relative = file.path.size() > cut ? file.path.substr(cut) : std::wstring();
         const std::string line = kez::utils::ToUtf8(
             kez::import::ComposeFilesToAnalyzeLine(relative, file.size, static_cast<std::uint32_t>(type)));
-        WriteAll(m_iFileFilesToAnalyze, line);
+        // A line that is not there would make a resumed run skip its file for good.
+        if (!WriteAll(m_iFileFilesToAnalyze, line))
+            return ReportListWriteFailure(L"FilesToAnalyze.bak", errno);
         const off_t position = m_iFileFilesToAnalyze >= 0 ? ::lseek(m_iFileFilesToAnalyze, 0, SEEK_CUR) : -1;
         // The offsets are kept as 32-bit numbers.
         if (position <= 3 || position - 3 > INT32_MAX)
@@ -189,8 +204,9 @@ bool CDlgImport::WriteAllToFilesToAnalyze()
             if (c == L'\\')
                 c = L'/';
         const std::wstring relative = path.size() > dataCut ? path.substr(dataCut) : std::wstring();
-        WriteAll(m_iFileArchivesToAnalyze,
-                 kez::utils::ToUtf8(kez::import::ComposeFilesToAnalyzeLine(relative, 0, eImportFileTypeArchive)));
+        if (!WriteAll(m_iFileArchivesToAnalyze,
+                      kez::utils::ToUtf8(kez::import::ComposeFilesToAnalyzeLine(relative, 0, eImportFileTypeArchive))))
+            return ReportListWriteFailure(L"ArchivesToAnalyze.bak", errno);
     }
     return true;
 }

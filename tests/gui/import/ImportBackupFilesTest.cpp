@@ -6,6 +6,8 @@
 #include "gui/platform/ui/ListViewDefs.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kez::import::test {
 namespace {
@@ -150,6 +152,63 @@ TEST_F(ImportBackupFiles, BackupFileOfFolderAndArchiveRuns)
                       Lines(backup / "ArchivesToAnalyze.bak"));
             EXPECT_EQ((std::vector<std::string>{"a/image/x.vorn|3|0|."}), Lines(backup / "FilesToAnalyze.bak"));
         }
+        dialog.CloseLogAndBackupFiles();
+        for (HTREEITEM item = nullptr; CVTreeCtrlEx::GetNextItemInSubtree(tree, TVI_ROOT, item, true);) {
+            delete reinterpret_cast<STreeItemData*>(tree.GetItemData(item));
+            tree.SetItemData(item, 0);
+        }
+        tree.DeleteAllItems();
+        CDlgImport::FreeDlg();
+        m_pDialog = nullptr;
+    }
+}
+
+TEST_F(ImportBackupFiles, ALineThatCannotBeWrittenStopsTheRunWithItsError)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint32_t kind;
+        const char* list;
+    };
+    const std::vector<Case> cases = {
+        {"files to analyse", eImportSourceDataFolder, "FilesToAnalyze.bak"},
+        {"archives to analyse", eImportSourceFolderWithArchives, "ArchivesToAnalyze.bak"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDlgImport& dialog = OpenRun(c.kind, L"/d");
+        const bool archives = c.kind == eImportSourceFolderWithArchives;
+        int& fd = archives ? dialog.m_iFileArchivesToAnalyze : dialog.m_iFileFilesToAnalyze;
+        ASSERT_GE(fd, 0);
+        // The list takes a first line, then refuses every write.
+        const fs::path list = RunFile("Backup") / c.list;
+        ASSERT_EQ(9, ::write(fd, "x|1|0|.\r\n", 9));
+        const int readOnly = ::open(list.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(readOnly, 0);
+        ASSERT_EQ(9, ::lseek(readOnly, 0, SEEK_END));
+        ASSERT_EQ(fd, ::dup2(readOnly, fd));
+        ::close(readOnly);
+
+        CVTreeCtrlEx& tree = dialog.GetTree();
+        if (archives) {
+            const HTREEITEM item = tree.InsertItem(L"/d/z.obx", TVI_ROOT);
+            tree.SetItemData(
+                item, reinterpret_cast<DWORD_PTR>(new STreeItemData{L"/d/z.obx", 0, eImportFileTypeArchive, true}));
+            tree.SetItemState(item, INDEXTOSTATEIMAGEMASK(2), TVIS_STATEIMAGEMASK);
+        } else {
+            dialog.AddFileToAnalyze(eImportFileTypeImage, FileInfo{L"/d/image/a.vorn", 1});
+            dialog.AddFileToAnalyze(eImportFileTypeImage, FileInfo{L"/d/image/b.vorn", 1});
+        }
+        const std::size_t before = boxes.Count();
+        boxes.QueueAnswer(IDOK);
+        EXPECT_FALSE(dialog.WriteAllToFilesToAnalyze());
+        ASSERT_EQ(before + 1, boxes.Count());
+        const std::wstring text = boxes.Last().text;
+        EXPECT_NE(text.find(kez::utils::FromUtf8(c.list)), std::wstring::npos) << kez::utils::ToUtf8(text);
+        EXPECT_NE(text.find(L"Bad file descriptor"), std::wstring::npos) << kez::utils::ToUtf8(text);
+        EXPECT_EQ((std::vector<std::string>{"x|1|0|."}), Lines(list));
+
         dialog.CloseLogAndBackupFiles();
         for (HTREEITEM item = nullptr; CVTreeCtrlEx::GetNextItemInSubtree(tree, TVI_ROOT, item, true);) {
             delete reinterpret_cast<STreeItemData*>(tree.GetItemData(item));
