@@ -37,6 +37,9 @@ bool IsFolder(const std::wstring& path)
     return ::stat(kez::utils::ToUtf8(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// How many runs may start within one second on one server and data folder.
+constexpr unsigned kMaxRunFoldersPerSecond = 1000;
+
 std::wstring WithoutTrailingSlashes(std::wstring path)
 {
     while (path.size() > 1 && path.back() == L'/')
@@ -161,12 +164,22 @@ bool CDlgImport::OpenLogFiles()
     const CKezDbServer* server = GetTargetServer();
     const std::wstring serverPart = server != nullptr ? server->GetServerNameForFileName() : L"unknown server";
     const std::int64_t now = CTimeVQZA::Now().GetTime();
-    const std::wstring relative =
+    const std::wstring stamped =
         kez::import::GetRunFolderRelativePath(serverPart, m_strDataFolder, IsResumeSource(m_uiSourceKind), now);
-    const DWORD created = CreateDirectoryTree(root, relative);
+    // Runs started within one second each make a folder of their own: the stamp, then the
+    // stamp with "-2", "-3", ... The last folder is made here, so that no other run has it.
+    std::wstring relative = stamped;
+    const std::size_t slash = stamped.rfind(L'/');
+    bool made = CreateDirectoryTree(root, stamped.substr(0, slash)) == 0;
+    for (unsigned number = 2; made; ++number) {
+        if (::mkdir(kez::utils::ToUtf8(kez::utils::CombinePath(root, relative)).c_str(), 0700) == 0)
+            break;
+        made = errno == EEXIST && number <= kMaxRunFoldersPerSecond;
+        relative = stamped + L"-" + std::to_wstring(number);
+    }
     // A file in the way is the user's business, not an internal error: the message only.
-    if (created != 0) {
-        const std::wstring text = L"The directory '" + relative + L"' could not be created!";
+    if (!made) {
+        const std::wstring text = L"The directory '" + stamped + L"' could not be created!";
         AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }

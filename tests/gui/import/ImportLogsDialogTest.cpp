@@ -97,6 +97,34 @@ TEST_F(ImportLogsDialog, NewAndResumedRunsGetTheirFolders)
     EXPECT_TRUE(m_pauses.empty());
 }
 
+TEST_F(ImportLogsDialog, RunsStartedWithinOneSecondKeepTheirFoldersApart)
+{
+    // Earlier runs of these seconds left their logs; a run of one of them makes its own folder.
+    const std::int64_t now = CTimeVQZA::Now().GetTime();
+    CDlgImport& probe = Open();
+    const std::wstring server = probe.GetTargetServer()->GetServerNameForFileName();
+    CDlgImport::FreeDlg();
+    std::vector<fs::path> earlier;
+    for (std::int64_t second = now; second <= now + 5; ++second)
+        for (const wchar_t* suffix : {L"", L"-2"}) {
+            earlier.push_back(m_root / (GetRunFolderRelativePath(server, L"/d", false, second) + suffix));
+            fs::create_directories(earlier.back() / "Backup");
+            std::ofstream(earlier.back() / "Imported.log") << "earlier";
+            std::ofstream(earlier.back() / "Backup" / "Backup.bak") << "earlier";
+        }
+
+    CDlgImport& dialog = OpenRun(eImportSourceDataFolder, L"/d");
+    const fs::path folder = dialog.GetLogFolder();
+    EXPECT_EQ(earlier.front().parent_path(), folder.parent_path());
+    EXPECT_TRUE(std::regex_match(folder.filename().string(), std::regex("[0-9]{8}-[0-9]{6}-3")))
+        << folder.filename().string();
+    EXPECT_EQ(kez::utils::ToUtf8(GetImportedLogHeader()), ReadBytes(folder / "Imported.log"));
+    for (const fs::path& run : earlier) {
+        EXPECT_EQ("earlier", ReadBytes(run / "Imported.log")) << run;
+        EXPECT_EQ("earlier", ReadBytes(run / "Backup" / "Backup.bak")) << run;
+    }
+}
+
 TEST_F(ImportLogsDialog, ALogThatCannotBeOpenedStopsTheRun)
 {
     CDlgImport& dialog = Open();
