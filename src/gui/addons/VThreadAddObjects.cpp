@@ -11,6 +11,8 @@
 #include "gui/addons/VAssignedAddOns.h"
 #include "gui/addons/VAssignedAddOnsView.h"
 
+#include <ace/Log_Msg.h>
+
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -44,8 +46,12 @@ void CVThreadAddObjects::ConvertAddons(const std::set<CVQZAddon>& addons, const 
     for (const CVQZAddon& addon : addons) {
         const auto found = templates.find(CVQZTemplate(addon.GetTemplateID()));
         if (found == templates.end()) {
-            // Without its template the entries have no types; such an add-on is not shown.
-            KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
+            // Without its template the entries have no types; such an add-on is not shown. The
+            // server keeps the add-ons of retired templates, and the console's templates may be
+            // older or newer than the server's: ordinary data, not a fault.
+            ACE_DEBUG((LM_INFO,
+                       ACE_TEXT("(%P|%t) add-on of template %C on object %C left out: not a published template\n"),
+                       addon.GetTemplateID().ToString().c_str(), addon.GetObjectID().ToString().c_str()));
             continue;
         }
         auto assigned = std::make_unique<CVAssignedAddOn>();

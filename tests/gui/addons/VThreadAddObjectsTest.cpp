@@ -61,9 +61,14 @@ class VThreadAddObjectsTest : public AssignedAddOnsFixture
 protected:
     std::unique_ptr<CRecordingThread> MakeThread(const std::vector<CUUID>& objects, std::uint16_t server = 0)
     {
+        return MakeThread(objects, PublishedTemplates(), server);
+    }
+    std::unique_ptr<CRecordingThread> MakeThread(const std::vector<CUUID>& objects, std::set<CVQZTemplate> templates,
+                                                 std::uint16_t server = 0)
+    {
         // Any window will do: the recording thread posts nothing.
         auto thread = std::make_unique<CRecordingThread>(reinterpret_cast<HWND>(1), nullptr, server ? server : serverId,
-                                                         PublishedTemplates());
+                                                         std::move(templates));
         std::vector<CRowFiles*> rows = Rows(objects, server);
         for (CRowFiles* row : rows)
             thread->QueueObject(std::unique_ptr<CRowFiles>(row));
@@ -180,14 +185,44 @@ TEST_F(VThreadAddObjectsTest, XmlEntriesAreNamedFromTitleAndExtension)
     }
 }
 
-TEST_F(VThreadAddObjectsTest, AnAddOnOfAnUnknownTemplateIsReportedAndLeftOut)
+TEST_F(VThreadAddObjectsTest, AddOnsOfTemplatesNotGivenAreLeftOutWithoutABox)
 {
-    KezDebug::GetRecordingErrorReportUi().Reset();
+    // The server keeps the add-ons of retired templates, and the console's templates may not be
+    // loaded yet or may be older than the server's: the add-on is left out, the object listed.
     const CUUID object("90000000-0000-4000-8000000000000001");
-    AssignedAddOnMap converted;
-    CVThreadAddObjects::ConvertAddons({MakeAddon(object, noteTemplate, "n")}, {clipTemplate}, converted);
-    EXPECT_TRUE(converted.empty());
-    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 1u);
+    struct Case
+    {
+        const char* name;
+        std::set<CVQZTemplate> templates;
+        std::set<CUUID> kept;
+    };
+    const std::vector<Case> cases{
+        {"none given", {}, {}},
+        {"the other one", {clipTemplate}, {clipTemplate.GetID()}},
+        {"both", {clipTemplate, noteTemplate}, {clipTemplate.GetID(), noteTemplate.GetID()}},
+    };
+    const std::vector<CUUID> files = AddFiles(2);
+    ASSERT_NO_FATAL_FAILURE(
+        Write(files[0], {MakeAddon(files[0], clipTemplate, "a"), MakeAddon(files[0], noteTemplate, "n")}));
+    ASSERT_NO_FATAL_FAILURE(Write(files[1], {MakeAddon(files[1], noteTemplate, "m")}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KezDebug::GetRecordingErrorReportUi().Reset();
+        AssignedAddOnMap converted;
+        CVThreadAddObjects::ConvertAddons({MakeAddon(object, noteTemplate, "n"), MakeAddon(object, clipTemplate, "c")},
+                                          c.templates, converted);
+        std::set<CUUID> kept;
+        for (const auto& [templateId, addOn] : converted)
+            kept.insert(templateId);
+        EXPECT_EQ(kept, c.kept);
+
+        std::unique_ptr<CRecordingThread> thread = MakeThread(files, c.templates);
+        Run(*thread);
+        EXPECT_EQ(thread->endResult, CVThreadAddObjects::eResultDone);
+        const std::size_t withNote = c.kept.count(noteTemplate.GetID());
+        EXPECT_EQ(thread->addOnCounts, (std::vector<std::size_t>{c.kept.size(), withNote}));
+        EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 0u);
+    }
 }
 
 TEST_F(VThreadAddObjectsTest, SingleObjectReadsMergeIntoTheViewsModel)
