@@ -15,10 +15,9 @@ bool CVAssignedAddOns::Add(const CUUID& templateId, CVAssignedAddOn* addOn)
         KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);
         return false;
     }
-    std::vector<CVAssignedAddOn*>& addOns = m_addOns[templateId];
-    if (!addOns.empty() && addOns.front()->GetEntryCount() != addOn->GetEntryCount())
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
-    addOns.push_back(addOn);
+    // Add-ons read before and after their template changed differ in their entries; each is
+    // looked up by entry id, so they stay side by side.
+    m_addOns[templateId].push_back(addOn);
     return true;
 }
 

@@ -101,23 +101,29 @@ TEST_F(VAssignedAddOnsTest, TheAssignmentOfATemplateIsNoneSomeOrAll)
     EXPECT_EQ(base.GetTemplateAssignment(templateA, nullptr), CVAssignedAddOnsInterface::eAssignedToNone);
 }
 
-TEST_F(VAssignedAddOnsTest, AnAddOnWithAnotherEntryCountIsReportedAndKept)
+TEST_F(VAssignedAddOnsTest, AddOnsOfATemplateWithOtherEntryCountsAreKeptWithoutABox)
 {
-    CountedEntry::deleted = 0;
-    {
-        CVAssignedAddOns assigned;
-        ASSERT_TRUE(assigned.Add(templateA, AddOnWith(2)));
-        EXPECT_TRUE(assigned.Add(templateA, AddOnWith(1)));
-        EXPECT_EQ(ReportCount(), 1u);
-        EXPECT_EQ(LastReport().kind, KezDebug::eFailedAssertion);
-        ASSERT_NE(assigned.Find(templateA), nullptr);
-        EXPECT_EQ(assigned.Find(templateA)->size(), 2u);
-        assigned.Clear();
-        EXPECT_TRUE(assigned.IsEmpty());
-        EXPECT_EQ(CountedEntry::deleted, 3);
-        ASSERT_TRUE(assigned.Add(templateB, AddOnWith(1)));
+    // Add-ons read before and after their template gained or lost an entry.
+    const std::vector<std::vector<std::size_t>> cases{{2, 1}, {1, 2}, {0, 2, 1}, {2, 2, 1, 1}};
+    for (const std::vector<std::size_t>& counts : cases) {
+        SCOPED_TRACE(testing::PrintToString(counts));
+        CountedEntry::deleted = 0;
+        ForgetReports();
+        std::size_t entries = 0;
+        {
+            CVAssignedAddOns assigned;
+            for (std::size_t count : counts) {
+                EXPECT_TRUE(assigned.Add(templateA, AddOnWith(count)));
+                entries += count;
+            }
+            EXPECT_EQ(ReportCount(), 0u);
+            ASSERT_NE(assigned.Find(templateA), nullptr);
+            EXPECT_EQ(assigned.Find(templateA)->size(), counts.size());
+            EXPECT_EQ(CVAssignedAddOnsInterface::GetTemplateAssignment(assigned, counts.size(), templateA, nullptr),
+                      CVAssignedAddOnsInterface::eAssignedToAll);
+        }
+        EXPECT_EQ(CountedEntry::deleted, static_cast<int>(entries));
     }
-    EXPECT_EQ(CountedEntry::deleted, 4);
 }
 
 TEST_F(VAssignedAddOnsTest, RemovingAnAddOnDeletesItAndDropsAnEmptyTemplate)

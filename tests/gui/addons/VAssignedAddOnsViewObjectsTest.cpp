@@ -212,6 +212,58 @@ TEST_F(VAssignedAddOnsViewObjectsTest, RemovingSelectedOrAllObjects)
                  view->GetEditView()->GetEditor().FindTemplate(clipTemplate.GetID()) != nullptr);
 }
 
+TEST_F(VAssignedAddOnsViewObjectsTest, FillsAfterATemplateGainedAnEntryShowNoBox)
+{
+    const std::vector<CUUID> objects = AddFiles(3);
+    for (const CUUID& object : objects)
+        ASSERT_NO_FATAL_FAILURE(Write(object, {MakeAddon(object, noteTemplate, "n")}));
+    ASSERT_TRUE(Fill({objects[0]}));
+
+    // The template's data gains an entry, as a server copy writes it.
+    CVQZTemplate grown = noteTemplate;
+    grown.AddSubEntry(CVQZTemplateEntry(CVQZTemplateEntryBase("Extra", NVQZAddons::eDataTypeString, false, "", "")));
+    std::string xml;
+    ASSERT_EQ(NVQZAddons::GetTemplateXML(grown, xml, false), NVQZAddons::eErrorSuccess);
+    kez::engine::RqlResult result;
+    CVDBConstants::DBERROR error;
+    ASSERT_TRUE(engine->ExecuteRql(admin, "SELECT * FROM [sys_AddOn_Template]", result, error)) << error.GetText();
+    CUUID dataColumn;
+    for (const kez::engine::RqlResult::SColumnInfo& column : result.columns)
+        if (column.name == "Data")
+            dataColumn = column.uuid;
+    ASSERT_FALSE(dataColumn.IsNull());
+    std::string quoted;
+    for (char c : xml)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    ASSERT_TRUE(engine->ExecuteRql(admin,
+                                   "RQL SET {" + dataColumn.ToString(CUUID::uuidFmt) + "}.{" +
+                                       noteTemplate.GetID().ToString(CUUID::uuidFmt) + "} = '" + quoted + "'",
+                                   result, error))
+        << error.GetText();
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil(
+        [this] {
+            for (LONG count = 0; count < 100 && app->OnIdle(count); ++count) {
+            }
+            const std::set<CVQZTemplate> templates = PublishedTemplates();
+            const auto found = templates.find(noteTemplate);
+            return found != templates.end() && found->SizeOfSubEntries() == 2;
+        },
+        20000));
+
+    KezDebug::GetRecordingErrorReportUi().Reset();
+    ASSERT_TRUE(Fill({objects[1]}));
+    ASSERT_TRUE(Fill({objects[2]}));
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 0u);
+    const std::vector<CVAssignedAddOn*>* merged = nullptr;
+    EXPECT_EQ(view->GetTemplateAssignment(noteTemplate.GetID(), &merged), CVAssignedAddOnsInterface::eAssignedToAll);
+    ASSERT_NE(merged, nullptr);
+    ASSERT_EQ(merged->size(), 3u);
+    // Each keeps the entries it was read with.
+    EXPECT_EQ((*merged)[0]->GetEntryCount(), 1u);
+    EXPECT_EQ((*merged)[1]->GetEntryCount(), 2u);
+    EXPECT_EQ((*merged)[2]->GetEntryCount(), 2u);
+}
+
 TEST_F(VAssignedAddOnsViewObjectsTest, LockedEditingRefusesAddingAndRemoving)
 {
     const std::vector<CUUID> objects = AddFiles(2);
