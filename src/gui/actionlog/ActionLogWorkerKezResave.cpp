@@ -307,6 +307,8 @@ bool CActionLogWorkerKezResave::ProcessItem(CDlgActionLog* window, CRow* item, b
         break;
     }
     ok = true;
+    // "Processing..." goes: the save went through, whatever the object's tag tells.
+    window->SetInfo(std::wstring());
     CVDBFile file(session);
     if (file.Open(uuid, 4096, -1, nullptr, 0) == 0) {
         const CVersionTag tag = file.GetVersion();

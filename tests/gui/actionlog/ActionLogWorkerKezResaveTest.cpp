@@ -287,6 +287,8 @@ TEST_F(KezResaveWorkerTest, VersionsDecideWhatIsSavedAndWhatIsReadBack)
         {"no version before", false, std::nullopt, false, "kez", L"Resave successful", DBVERSION(3, 2, 0, 9, false),
          true},
         {"saved by another program", false, std::nullopt, false, "other", L"", std::nullopt, true},
+        {"saved without a tag", false, std::nullopt, false, nullptr, L"", std::nullopt, true},
+        {"saved by another program forced", false, current, true, "other", L"", std::nullopt, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,9 +306,7 @@ TEST_F(KezResaveWorkerTest, VersionsDecideWhatIsSavedAndWhatIsReadBack)
         ASSERT_TRUE(Run(*window));
         const std::size_t entry = window->GetEntryCount() - 1;
         const std::vector<std::string> sent = renderer.TakeCommands();
-        if (*c.info || c.folder) {
-            EXPECT_EQ(Info(*window, entry), c.info);
-        }
+        EXPECT_EQ(Info(*window, entry), c.info);
         EXPECT_EQ(window->GetEntryAt(entry)->GetStatus(), CDlgActionLog::eSucceeded);
         EXPECT_EQ(After(*window, entry), c.after);
         const bool saved = std::find(sent.begin(), sent.end(), "1 SCENE SAVE " + Uuid(uuid)) != sent.end();
