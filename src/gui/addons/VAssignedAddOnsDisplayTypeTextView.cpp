@@ -105,22 +105,20 @@ std::wstring CVAssignedAddOnsDisplayTypeTextView::BuildText(const CUUID& objectI
         if (!text.empty())
             text += L"\n\n";
         text += L"Add-On: " + kez::utils::Utf8ToWide(tmpl->GetName()) + L"\n\n";
-        const std::vector<CVQZAddonEntry>& entries = addOn->GetAddonData().GetSubEntries();
+        // Values pair with the template's entries by id: an add-on read without its template
+        // (a retired one) holds what was stored, which may lack entries the template has now or
+        // hold ones it lost. A value no entry names is not shown.
+        const CVQZAddonData& values = addOn->GetAddonData();
         bool first = true;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            const CVQZTemplateEntry* entry = tmpl->GetSubEntry(i);
-            if (!entry) {
-                // More values than the template has entries: nothing names them.
-                KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
-                continue;
-            }
-            const std::string value = entry->GetType() == NVQZAddons::eDataTypeXML
-                                          ? CVAssignedAddOnEntryXML::DisplayNameOf(entries[i])
-                                          : entries[i].GetValue();
+        for (const CVQZTemplateEntry& entry : tmpl->GetTemplateData().GetSubEntries()) {
+            std::string value;
+            if (const CVQZAddonEntry* stored = values.GetSubEntryByID(entry.GetID()))
+                value = entry.GetType() == NVQZAddons::eDataTypeXML ? CVAssignedAddOnEntryXML::DisplayNameOf(*stored)
+                                                                    : stored->GetValue();
             if (!first)
                 text += L"\n";
             first = false;
-            text += kez::utils::Utf8ToWide(entry->GetName()) + L"\n\t" + kez::utils::Utf8ToWide(value);
+            text += kez::utils::Utf8ToWide(entry.GetName()) + L"\n\t" + kez::utils::Utf8ToWide(value);
         }
     }
     return text;

@@ -117,16 +117,53 @@ TEST(AssignedAddOnsTextLayout, BuildsOneBlockPerAddOnInTheOrderGiven)
         EXPECT_EQ(TextView::BuildText(kObject, templates, c.order, c.addOns), c.text) << c.name;
 }
 
-TEST(AssignedAddOnsTextLayout, ReportsAndSkipsWhatItCannotName)
+TEST(AssignedAddOnsTextLayout, ReportsAnIdentifierOutsideTheTemplatesGiven)
 {
     KezDebug::CRecordingErrorReportUi& reports = KezDebug::GetRecordingErrorReportUi();
     const CVQZTemplate shot = MakeTemplate("Shot", {{"Scene", NVQZAddons::eDataTypeString}});
     const std::size_t before = reports.GetReportCount();
-    // An identifier the template set lacks, then an add-on with one value too many.
     const std::wstring text =
-        TextView::BuildText(kObject, {shot}, {NewId(), shot.GetID()}, {MakeAddon(kObject, shot, {"S1", "stray"})});
+        TextView::BuildText(kObject, {shot}, {NewId(), shot.GetID()}, {MakeAddon(kObject, shot, {"S1"})});
     EXPECT_EQ(text, L"Add-On: Shot\n\nScene\n\tS1");
-    EXPECT_EQ(reports.GetReportCount(), before + 2);
+    EXPECT_EQ(reports.GetReportCount(), before + 1);
+}
+
+TEST(AssignedAddOnsTextLayout, StoredValuesPairWithTheEntriesOfTheTemplateNowById)
+{
+    // An add-on read without its template (a retired one) holds what was stored, against a
+    // template that may have gained, lost or reordered entries since.
+    KezDebug::CRecordingErrorReportUi& reports = KezDebug::GetRecordingErrorReportUi();
+    const CVQZTemplate shot =
+        MakeTemplate("Shot", {{"Scene", NVQZAddons::eDataTypeString}, {"Clip", NVQZAddons::eDataTypeXML}});
+    const CVQZAddon stored = MakeAddon(kObject, shot, {"S1", "report|xml"});
+    const CVQZTemplateEntry first(CVQZTemplateEntryBase("First", NVQZAddons::eDataTypeString, true, "", ""));
+    CVQZTemplate gainedInFront = shot;
+    ASSERT_TRUE(gainedInFront.InsertSubEntry(0, first));
+    CVQZTemplate gainedAtTheEnd = shot;
+    ASSERT_TRUE(gainedAtTheEnd.AddSubEntry(first));
+    CVQZTemplate lostTheFirst = shot;
+    ASSERT_TRUE(lostTheFirst.RemoveSubEntryByID(shot.GetSubEntry(0)->GetID()));
+    CVQZTemplate swapped = shot;
+    ASSERT_TRUE(swapped.MoveSubEntryToFront(1));
+    struct Case
+    {
+        const char* name;
+        const CVQZTemplate& now;
+        std::wstring text;
+    };
+    const std::vector<Case> cases{
+        {"unchanged", shot, L"Add-On: Shot\n\nScene\n\tS1\nClip\n\treport.xml"},
+        {"gained an entry in front", gainedInFront, L"Add-On: Shot\n\nFirst\n\t\nScene\n\tS1\nClip\n\treport.xml"},
+        {"gained an entry at the end", gainedAtTheEnd, L"Add-On: Shot\n\nScene\n\tS1\nClip\n\treport.xml\nFirst\n\t"},
+        {"lost its first entry", lostTheFirst, L"Add-On: Shot\n\nClip\n\treport.xml"},
+        {"entries swapped", swapped, L"Add-On: Shot\n\nClip\n\treport.xml\nScene\n\tS1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = reports.GetReportCount();
+        EXPECT_EQ(TextView::BuildText(kObject, {c.now}, {shot.GetID()}, {stored}), c.text);
+        EXPECT_EQ(reports.GetReportCount(), before);
+    }
 }
 
 // A display view on a plain parent window, without host.
