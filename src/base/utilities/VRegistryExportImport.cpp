@@ -357,9 +357,20 @@ int CVRegistryExportImport::LoadSettingsFile(const std::wstring& path, const std
     // is skipped, and no entity, internal or external, is ever expanded or fetched.
     pugi::xml_document localDocument;
     pugi::xml_document& xml = document != nullptr ? *document : localDocument;
-    const pugi::xml_parse_result parsed =
-        xml.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+    // As a fragment with its comments and processing instructions, so that whatever lies
+    // beside the root element is seen.
+    const pugi::xml_parse_result parsed = xml.load_buffer(
+        bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_fragment | pugi::parse_comments | pugi::parse_pi,
+        pugi::encoding_auto);
     if (!parsed)
+        return eCannotParse;
+    bool afterRoot = false;
+    for (const pugi::xml_node node : xml.children()) {
+        if (afterRoot || node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+            return eCannotParse;
+        afterRoot = node.type() == pugi::node_element;
+    }
+    if (!afterRoot)
         return eCannotParse;
     // A character reference may name no character a text cannot hold; a file in UTF-16 or
     // UTF-32 is looked at as the parser reads it, its references left undecoded.
@@ -374,7 +385,9 @@ int CVRegistryExportImport::LoadSettingsFile(const std::wstring& path, const std
             return eCannotParse;
     }
 
-    const pugi::xml_node root = xml.find_child_by_attribute("Talmo-Document", "Type", kDocumentType);
+    pugi::xml_node root = xml.find_child_by_attribute("Talmo-Document", "Type", kDocumentType);
+    if (root.type() != pugi::node_element)
+        root = pugi::xml_node();
     if (!root)
         return eNoRoot;
     const pugi::xml_attribute version = root.attribute("Version");
@@ -402,7 +415,9 @@ int CVRegistryExportImport::LoadSettingsFile(const std::wstring& path, const std
             seconds = 0;
         *time = seconds;
     }
-    const pugi::xml_node key = root.find_child_by_attribute("K", "N", keyName.c_str());
+    pugi::xml_node key = root.find_child_by_attribute("K", "N", keyName.c_str());
+    if (key.type() != pugi::node_element)
+        key = pugi::xml_node();
     if (!key)
         return eNoKey;
     if (keyElement != nullptr)
@@ -418,8 +433,9 @@ bool CVRegistryExportImport::ReadSettingsFile(const std::wstring& path, const st
     pugi::xml_document document;
     pugi::xml_node key;
     int code = LoadSettingsFile(path, keyName, &document, &key);
+    std::size_t values = 0;
     if (code == eSuccess)
-        code = ReadKeyChecked(tree, key, 1);
+        code = ReadKeyChecked(tree, key, 1, values);
     if (code != eSuccess)
         tree = SRegistryKeyNode();
     if (result != nullptr)
@@ -429,10 +445,12 @@ bool CVRegistryExportImport::ReadSettingsFile(const std::wstring& path, const st
 
 void CVRegistryExportImport::ReadKey(SRegistryKeyNode& node, pugi::xml_node element)
 {
-    ReadKeyChecked(node, element, 1);
+    std::size_t values = 0;
+    ReadKeyChecked(node, element, 1, values);
 }
 
-int CVRegistryExportImport::ReadKeyChecked(SRegistryKeyNode& node, pugi::xml_node element, int depth)
+int CVRegistryExportImport::ReadKeyChecked(SRegistryKeyNode& node, pugi::xml_node element, int depth,
+                                           std::size_t& values)
 {
     if (depth > kMaxKeyDepth)
         return eBeyondLimits;
@@ -446,24 +464,31 @@ int CVRegistryExportImport::ReadKeyChecked(SRegistryKeyNode& node, pugi::xml_nod
         return eBeyondLimits;
 
     for (pugi::xml_node child : element.children("K")) {
+        if (child.type() != pugi::node_element)
+            continue;
         const pugi::xml_attribute name = child.attribute("N");
         // A nameless key ends this key: its later subkeys and all its values are dropped.
         if (!name)
             return eSuccess;
         SRegistryKeyNode sub;
         sub.name = kez::utils::FromUtf8(name.value());
-        const int code = ReadKeyChecked(sub, child, depth + 1);
+        const int code = ReadKeyChecked(sub, child, depth + 1, values);
         if (code != eSuccess)
             return code;
         node.subKeys.push_back(std::move(sub));
     }
     std::vector<BYTE> data;
+    std::size_t inKey = 0;
     for (pugi::xml_node child : element.children("E")) {
+        if (child.type() != pugi::node_element)
+            continue;
         const pugi::xml_attribute type = child.attribute("T");
         const pugi::xml_attribute name = child.attribute("N");
         const pugi::xml_attribute value = child.attribute("V");
         if (!type || !name || !value)
             break;
+        if (++inKey > kMaxValuesPerKey || ++values > kMaxValues)
+            return eBeyondLimits;
         SRegistryValueEntry entry;
         entry.name = kez::utils::FromUtf8(name.value());
         if (entry.name.size() > kMaxValueNameLength)

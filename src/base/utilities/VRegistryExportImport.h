@@ -22,7 +22,8 @@ public:
         eSuccess = 0,
         eCannotParse = 101,  // the file cannot be opened, is not well-formed XML or refers to a NUL (kez::xml)
         eFileTooLarge = 102, // the file is larger than kMaxFileSize
-        eBeyondLimits = 103, // keys nested too deep, a name too long, a key name empty or holding '\'
+        eBeyondLimits = 103, // keys nested too deep, a name too long, a key name empty or holding '\',
+                             // more values than a key or the file may hold
         eNoRoot = 201,       // no root "Talmo-Document" of the right "Type"
         eNoVersion = 202,    // the root has no "Version"
         eNewerVersion = 203, // the file's version is newer than the format's
@@ -41,6 +42,9 @@ public:
     static constexpr int kMaxKeyDepth = 512;
     static constexpr std::size_t kMaxKeyNameLength = 255;
     static constexpr std::size_t kMaxValueNameLength = 16383;
+    // Values of one key element, and of the whole file.
+    static constexpr std::size_t kMaxValuesPerKey = 16384;
+    static constexpr std::size_t kMaxValues = 262144;
 
     static const wchar_t* const kBasePath; // "SOFTWARE\talmo\kez|db"
     static const wchar_t* const kKeyName;  // "manager"
@@ -65,7 +69,8 @@ public:
     static void WriteKey(pugi::xml_node parent, const SRegistryKeyNode& node);
 
     // keyElement points into document: ask for it only together with a document of the
-    // caller's.
+    // caller's. Text outside the root element, and anything after it but blanks, is no
+    // settings file (101).
     static int LoadSettingsFile(const std::wstring& path, const std::string& keyName,
                                 pugi::xml_document* document = nullptr, pugi::xml_node* keyElement = nullptr,
                                 std::wstring* computer = nullptr, std::wstring* user = nullptr,
@@ -97,6 +102,7 @@ public:
     static DWORD LetterToType(const std::string& text);
 
 private:
-    static int ReadKeyChecked(SRegistryKeyNode& node, pugi::xml_node element, int depth);
+    // values counts the values read so far in the whole file.
+    static int ReadKeyChecked(SRegistryKeyNode& node, pugi::xml_node element, int depth, std::size_t& values);
     static LONG ReadRegistryKeyAt(HKEY parent, SRegistryKeyNode& node, int depth);
 };

@@ -598,6 +598,91 @@ TEST_F(SettingsFileTest, ReferencesToCharactersNoTextCanHoldAreRefused)
     }
 }
 
+TEST_F(SettingsFileTest, NothingButBlanksMayFollowTheRootElement)
+{
+    const std::string body = "<K N=\"manager\"><E N=\"v\" T=\"S\" V=\"x\"/></K>";
+    const std::string valid = Document(body);
+    const std::vector<std::string> refused = {
+        valid + "junk",
+        valid + "<K N=\"manager\"/>",
+        valid + valid.substr(valid.find("<Talmo-Document")),
+        valid + "<!-- after -->",
+        valid + "<?pi after?>",
+        valid + "<![CDATA[x]]>",
+        valid + "\n\t \x01",
+        "junk" + valid.substr(valid.find("<Talmo-Document")),
+        Utf16(valid + "junk"),
+    };
+    for (const std::string& content : refused) {
+        SCOPED_TRACE(content);
+        const std::wstring file = WriteFile("after.kqzms", content);
+        SRegistryKeyNode tree;
+        int code = 0;
+        EXPECT_FALSE(CVRegistryExportImport::ReadSettingsFile(file, "manager", tree, &code));
+        EXPECT_EQ(code, CVRegistryExportImport::eCannotParse);
+        EXPECT_EQ(CVRegistryExportImport::ReadSettingsFileHeader(file), CVRegistryExportImport::eCannotParse);
+    }
+    const std::vector<std::string> accepted = {
+        valid,
+        valid + "\n\r\n\t  \n",
+        "<!-- before --><?pi before?>\n" + valid.substr(valid.find("<Talmo-Document")),
+        Utf16(valid + "\r\n"),
+        Document("<!-- inside --><?pi inside?>" + body),
+    };
+    for (const std::string& content : accepted) {
+        SCOPED_TRACE(content);
+        SRegistryKeyNode tree;
+        int code = 0;
+        EXPECT_TRUE(
+            CVRegistryExportImport::ReadSettingsFile(WriteFile("after.kqzms", content), "manager", tree, &code));
+        EXPECT_EQ(Dump(tree), "manager{}[v:S=x]");
+    }
+}
+
+TEST_F(SettingsFileTest, ValuesAreCappedPerKeyAndInAll)
+{
+    // keys keys under the manager key with the given number of values each.
+    const auto file = [](std::size_t keys, std::size_t valuesEach, std::size_t ownValues) {
+        std::string body = "<K N=\"manager\">";
+        for (std::size_t k = 0; k < keys; ++k) {
+            body += "<K N=\"k" + std::to_string(k) + "\">";
+            for (std::size_t v = 0; v < valuesEach; ++v)
+                body += "<E N=\"v" + std::to_string(v) + "\" T=\"D\" V=\"1\"/>";
+            body += "</K>";
+        }
+        for (std::size_t v = 0; v < ownValues; ++v)
+            body += "<E N=\"o" + std::to_string(v) + "\" T=\"S\" V=\"\"/>";
+        return Document(body + "</K>");
+    };
+    constexpr std::size_t perKey = CVRegistryExportImport::kMaxValuesPerKey;
+    constexpr std::size_t inAll = CVRegistryExportImport::kMaxValues;
+    static_assert(inAll % perKey == 0);
+    struct Case
+    {
+        const char* label;
+        std::string content;
+        bool read;
+    };
+    const std::vector<Case> cases = {
+        {"a key at the cap", file(1, perKey, 0), true},
+        {"a key beyond the cap", file(1, perKey + 1, 0), false},
+        {"the manager key beyond the cap", file(0, 0, perKey + 1), false},
+        {"the file at the cap", file(inAll / perKey, perKey, 0), true},
+        {"the file beyond the cap", file(inAll / perKey, perKey, 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SRegistryKeyNode tree;
+        int code = 0;
+        EXPECT_EQ(CVRegistryExportImport::ReadSettingsFile(WriteFile("many.kqzms", c.content), "manager", tree, &code),
+                  c.read);
+        EXPECT_EQ(code, c.read ? CVRegistryExportImport::eSuccess : CVRegistryExportImport::eBeyondLimits);
+        if (!c.read) {
+            EXPECT_TRUE(tree.values.empty() && tree.subKeys.empty()) << "a file beyond the caps gives no tree";
+        }
+    }
+}
+
 TEST_F(SettingsFileTest, AWriteFailingPartWayLeavesTheOldTree)
 {
     const std::string content =
