@@ -1,6 +1,7 @@
 #include "gui/taskviews/running/DeployTasksRunningView.h"
 
 #include "base/abstractdata/ADPolicies.h"
+#include "base/abstractdata/RowLog.h"
 #include "base/deploy/connection/DeployAgentTCPCommunication.h"
 #include "base/deploy/connection/ThreadDeployAgentTCPCommunication.h"
 #include "base/deploy/protocol/DeployAgentCommands.h"
@@ -8,6 +9,7 @@
 #include "base/deploy/protocol/DeployAgentResults.h"
 #include "base/utilities/KezDebug.h"
 #include "gui/controls/FMFCStatusBar.h"
+#include "gui/controls/KezDbManagerApp.h"
 #include "gui/platform/ui/WaitCursor.h"
 #include "gui/taskviews/ListLayout.h"
 #include "gui/taskviews/frames/DeployTasksRunningFrame.h"
@@ -239,6 +241,14 @@ void CVDeployTasksRunningView::AddTask(const CRowDeployAgent::SRunningTaskEx& ta
     row.release();
     if (!m_bHoldStatusText)
         SetStatusText();
+}
+
+void CVDeployTasksRunningView::LogAgentLine(const std::wstring& agentName, const std::wstring& text)
+{
+    constexpr unsigned int kWarning = 4;
+    if (CKezDbManagerApp* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
+        app->SendLogRowToMainFrame(new CRowLog(L"Deploy agent " + agentName + L": " + text, CTimeVQZA(), 0, kWarning,
+                                               L"", 0, ::GetApplicationName(false)));
 }
 
 void CVDeployTasksRunningView::RemoveTask(const TaskId& task, bool bulk)
@@ -562,8 +572,11 @@ LRESULT CVDeployTasksRunningView::OnAnswer(WPARAM wParam, LPARAM lParam)
         }
         if (result->m_value != 0)
             return 0;
-        if (thread->IsRunning())
-            KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Polling thread runs before the first list", true);
+        // An agent that repeats the handshake is not listed again.
+        if (thread->IsRunning()) {
+            LogAgentLine(thread->GetAgentName(), L"handshake repeated while its tasks are watched; ignored");
+            return 0;
+        }
         CDeployAgentTCPCommunication::Instance()->GetManager().SetAnswersInterestedIn(
             thread->GetAgentAddress(), GetSafeHwnd(), GetCodesWhileListing());
         Send(*thread, BuildCommandGetRunningTasks());
@@ -613,8 +626,10 @@ LRESULT CVDeployTasksRunningView::OnGetRunningTasks(WPARAM wParam, LPARAM lParam
     CVThreadGetActualInfoForRunningTasks* thread = ThreadOfUserData(lParam);
     if (!tasks || !thread)
         return 0;
-    if (thread->IsRunning())
-        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"Polling thread runs already", true);
+    if (thread->IsRunning()) {
+        LogAgentLine(thread->GetAgentName(), L"list of running tasks unasked while its tasks are watched; ignored");
+        return 0;
+    }
     const std::size_t before = m_list.GetRowCount();
     m_bHoldStatusText = true;
     for (const SRunningTask& task : *tasks)

@@ -160,6 +160,8 @@ protected:
     virtual bool GetAgentClockDifference(const std::wstring& agentName, std::int64_t& difference);
     // Whether the agent follows the stored pause flag itself (feature 3, agents from 1.3.0).
     virtual bool AgentFollowsStoredPauseFlag(const std::wstring& agentName);
+    // A warning line of the events log about an agent (what it sent out of turn); never a box.
+    virtual void LogAgentLine(const std::wstring& agentName, const std::wstring& text);
 
     DECLARE_MESSAGE_MAP()
 

@@ -6,6 +6,7 @@
 
 #include "base/abstractdata/VListCtrlColor.h"
 #include "base/deploy/connection/ThreadDeployAgentTCPCommunication.h"
+#include "base/deploy/protocol/DeployAgentResults.h"
 #include "base/deploy/support/WaitingWindowTarget.h"
 #include "base/serverdata/ServerAttachment.h"
 #include "base/serverdata/VQZServersData.h"
@@ -255,6 +256,37 @@ TEST_F(RunningViewTest, MessagesOfOtherTypesOrSendersAreDroppedAndFreed)
     view->SendMessage(CThread::m_stcuiHasReceivedGetRunningTasks, 0, 0);
     EXPECT_EQ(RowCount(), 1u);
     EXPECT_GE(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 3u);
+}
+
+TEST_F(RunningViewTest, AnAgentRepeatingItsHandshakeIsLoggedNotShown)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAndWatch());
+    CVThreadGetActualInfoForRunningTasks* thread = view->FindPollingThread(L"Agent1");
+    ASSERT_NE(thread, nullptr);
+    const auto userData = reinterpret_cast<LPARAM>(thread);
+    KezDebug::GetRecordingErrorReportUi().Reset();
+    links.agentLines.clear();
+    const std::size_t rows = RowCount();
+    // The handshake's result and a list nobody asked for, each twice.
+    for (int round = 0; round < 2; ++round) {
+        view->SendMessage(CThread::m_stcuiHasReceivedAnswer,
+                          reinterpret_cast<WPARAM>(static_cast<CDynamicCastEnabler*>(
+                              new CThread::SAnswer<EValidateHandshakeError>(101, userData, eValidateHandshakeOk))),
+                          userData);
+        auto* listed = new CVecOfRunningTasks;
+        listed->push_back(Task(L"Agent1", 4242, L"Unasked"));
+        view->SendMessage(CThread::m_stcuiHasReceivedGetRunningTasks,
+                          reinterpret_cast<WPARAM>(static_cast<SDeployAgentStruct*>(listed)), userData);
+    }
+    EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 0u);
+    EXPECT_EQ(links.agentLines, (std::vector<std::wstring>{
+                                    L"Agent1: handshake repeated while its tasks are watched; ignored",
+                                    L"Agent1: list of running tasks unasked while its tasks are watched; ignored",
+                                    L"Agent1: handshake repeated while its tasks are watched; ignored",
+                                    L"Agent1: list of running tasks unasked while its tasks are watched; ignored",
+                                }));
+    EXPECT_EQ(RowCount(), rows);
+    EXPECT_TRUE(thread->IsRunning());
 }
 
 TEST_F(RunningViewTest, RowsFollowEventsAndKeepTheSelection)

@@ -41,6 +41,8 @@ struct SRunningViewLinks
     std::vector<std::tuple<std::uint16_t, CUUID, bool>> sheets;
     bool followsStoredPauseFlag = false;
     std::optional<std::int64_t> clockDifference;
+    // The events-log lines about agents: "agent: text".
+    std::vector<std::wstring> agentLines;
 };
 
 class CTestRunningView : public CVDeployTasksRunningView
@@ -91,6 +93,11 @@ protected:
         return true;
     }
     bool AgentFollowsStoredPauseFlag(const std::wstring&) override { return links->followsStoredPauseFlag; }
+    void LogAgentLine(const std::wstring& agentName, const std::wstring& text) override
+    {
+        if (links)
+            links->agentLines.push_back(agentName + L": " + text);
+    }
 };
 
 class CTestRunningFrame : public CVFrameWnd<CTestRunningView>
