@@ -202,8 +202,16 @@ std::uint32_t CVThreadArchiveExport::RunExport()
         if (IsAborted())
             return eResultStopped;
         m_bInLibrary = true;
-        const bool added = allLinkNames ? m_pArchive->Add(object->GetUUID(), true)
-                                        : m_pArchive->Add(object->GetFolderUUID(), object->GetUUID(), true);
+        bool added = false;
+        // An exception out of the library ends this run with its text, never the program.
+        try {
+            added = allLinkNames ? m_pArchive->Add(object->GetUUID(), true)
+                                 : m_pArchive->Add(object->GetFolderUUID(), object->GetUUID(), true);
+        } catch (const std::exception& error) {
+            m_bInLibrary = false;
+            PostError(eMsgAddFailed, LibraryExceptionText(error));
+            return eResultFailed;
+        }
         m_bInLibrary = false;
         if (added)
             continue;
@@ -228,7 +236,14 @@ std::uint32_t CVThreadArchiveExport::RunExport()
         m_window.RememberArchivePassword(fullPath, m_password);
     }
     m_bInLibrary = true;
-    const bool saved = m_pArchive->Save(kez::utils::ToUtf8(fullPath).c_str());
+    bool saved = false;
+    try {
+        saved = m_pArchive->Save(kez::utils::ToUtf8(fullPath).c_str());
+    } catch (const std::exception& error) {
+        m_bInLibrary = false;
+        PostError(eMsgSaveFailed, LibraryExceptionText(error));
+        return eResultFailed;
+    }
     m_bInLibrary = false;
     if (saved || m_stopper.IsSet())
         return saved ? eResultWritten : eResultStopped;

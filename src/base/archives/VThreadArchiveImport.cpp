@@ -179,15 +179,17 @@ DWORD CVThreadArchiveImport::DoProcessing()
             break;
         m_pArchive->SetMode(ImportMode(m_pArchive->GetMode(), m_bByName));
         bool loaded = false;
+        std::wstring loadThrown;
         try {
             loaded = m_pArchive->Load(kez::utils::ToUtf8(path.GetFullPath()).c_str(), 0);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             loaded = false;
+            loadThrown = LibraryExceptionText(error);
         }
         if (!loaded) {
             if (!IsStopRequested(nullptr)) {
                 errors = true;
-                PostError(eMsgLoadFailed, LibraryErrorText(m_pArchive.get()));
+                PostError(eMsgLoadFailed, loadThrown.empty() ? LibraryErrorText(m_pArchive.get()) : loadThrown);
             }
             break;
         }
@@ -212,7 +214,20 @@ DWORD CVThreadArchiveImport::DoProcessing()
             PostError(eMsgRestoreFailed, m_strRootError);
             break;
         }
-        if (m_pArchive->Restore("/") < 0) {
+        // An exception out of the library ends this run with its text, never the program.
+        int restored = -1;
+        std::wstring thrown;
+        try {
+            restored = m_pArchive->Restore("/");
+        } catch (const std::exception& error) {
+            thrown = LibraryExceptionText(error);
+        }
+        if (!thrown.empty()) {
+            errors = true;
+            PostError(eMsgRestoreFailed, thrown);
+            break;
+        }
+        if (restored < 0) {
             if (!IsStopRequested(nullptr)) {
                 errors = true;
                 PostError(eMsgRestoreFailed, LibraryErrorText(m_pArchive.get()));

@@ -68,6 +68,12 @@ std::wstring CVThreadArchiveTransfer::LibraryErrorText(const CVDBArchive* archiv
     return text.empty() ? std::wstring(L"N/A") : kez::utils::FromUtf8(text);
 }
 
+std::wstring CVThreadArchiveTransfer::LibraryExceptionText(const std::exception& error)
+{
+    const std::string text = error.what() != nullptr ? error.what() : "";
+    return text.empty() ? std::wstring(L"N/A") : kez::utils::FromUtf8(text);
+}
+
 void CVThreadArchiveTransfer::PostMessageObject(SMessageBase* message)
 {
     const HWND hwnd = m_phWnd != nullptr ? *m_phWnd : nullptr;

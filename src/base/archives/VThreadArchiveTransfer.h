@@ -12,6 +12,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <string>
 
@@ -81,6 +82,8 @@ public:
         L"An severe error occurred while trying to access the worker sesssion.";
     // The library's last error text of the archive; "N/A" when it has none or there is no archive.
     static std::wstring LibraryErrorText(const CVDBArchive* archive);
+    // The text of an exception out of a library call; "N/A" when it has none.
+    static std::wstring LibraryExceptionText(const std::exception& error);
 
 protected:
     // messageId: the registered message the window receives, WPARAM the message as a

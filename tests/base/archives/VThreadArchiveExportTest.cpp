@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <csignal>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -489,6 +491,51 @@ TEST_F(VThreadArchiveExportTest, FailuresAreReportedAndLeaveNoArchive)
             EXPECT_EQ(m_window.target->errors.front(), c.error);
         else
             EXPECT_NE(m_window.target->errors.front(), L"N/A");
+        EXPECT_FALSE(fs::exists(FullPath()));
+        EXPECT_FALSE(SessionInUse());
+    }
+}
+
+// The export with a library callback that throws at its n-th notification.
+class ThrowingExport : public Thread
+{
+public:
+    using Thread::Thread;
+    void OnNotify(CAFileNameBase* entry, std::uint32_t flags) override
+    {
+        if (++m_notified == m_throwAt)
+            throw std::runtime_error("the library failed");
+        Thread::OnNotify(entry, flags);
+    }
+    int m_throwAt = 1;
+    std::atomic<int> m_notified{0};
+};
+
+TEST_F(VThreadArchiveExportTest, AnExceptionInTheLibraryEndsTheRunWithItsText)
+{
+    m_serverId = m_id;
+    List(m_notes, m_work);
+    List(m_plan, m_data, 2);
+    ThrowingExport counting(m_window, &m_serverId, &m_objects, &m_allLinkNames, &m_path, nullptr);
+    counting.m_throwAt = 0;
+    EXPECT_EQ(RunToEnd(counting), 0u);
+    const int notifications = counting.m_notified;
+    ASSERT_GT(notifications, 1);
+    ASSERT_TRUE(fs::remove(FullPath()));
+    for (const int at : {1, notifications}) {
+        SCOPED_TRACE(at);
+        m_window.target->types.clear();
+        m_window.target->errors.clear();
+        m_window.target->results.clear();
+        ThrowingExport thread(m_window, &m_serverId, &m_objects, &m_allLinkNames, &m_path, nullptr);
+        thread.m_throwAt = at;
+        EXPECT_EQ(RunToEnd(thread), 0u);
+        const std::vector<std::uint32_t> types = m_window.target->Types();
+        ASSERT_EQ(types.size(), 3u);
+        EXPECT_TRUE(types[1] == Thread::eMsgAddFailed || types[1] == Thread::eMsgSaveFailed) << types[1];
+        EXPECT_EQ(types.back(), Thread::eMsgFinished);
+        EXPECT_EQ(m_window.target->results, (std::vector<std::uint32_t>{Thread::eResultFailed}));
+        EXPECT_EQ(m_window.target->errors, (std::vector<std::wstring>{L"the library failed"}));
         EXPECT_FALSE(fs::exists(FullPath()));
         EXPECT_FALSE(SessionInUse());
     }

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +118,7 @@ public:
         eNothing,
         ePause,
         eStop,
+        eThrow,
     };
     using Import::Import;
 
@@ -127,6 +130,8 @@ public:
                 Pause(nullptr, 1);
             else if (m_action == eStop)
                 Stop(nullptr, 1);
+            else if (m_action == eThrow)
+                throw std::runtime_error("the library failed");
         }
         Import::OnNotify(entry, flags);
     }
@@ -591,6 +596,35 @@ TEST_F(VThreadArchiveImportTest, LoadAndRestoreFailuresEndTheRunWithTheLibrarysT
         EXPECT_FALSE(window.received.texts[0].empty());
         EXPECT_TRUE(m_check->GetUuidFast("/data/src", -1).IsNull()) << "the second archive is not touched";
         EXPECT_TRUE(m_check->GetUuid(m_check->GetUuidFast("/data", -1), "Alpha", 3).IsNull());
+        EXPECT_FALSE(SessionInUse());
+    }
+}
+
+TEST_F(VThreadArchiveImportTest, AnExceptionInTheLibraryEndsTheRunWithItsText)
+{
+    struct SCase
+    {
+        const char* name;
+        int at;
+        std::uint32_t flags;
+        std::uint32_t type;
+    };
+    const SCase cases[] = {
+        {"while loading", 1, 0, Import::eMsgLoadFailed},
+        {"while restoring", 0, CVDBArchive::eNotifyRestoring, Import::eMsgRestoreFailed},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.received = SReceived();
+        auto import = MakeImport({Path("studio.kza"), Path("studio.kza")}, false, true);
+        import->m_action = TestImport::eThrow;
+        import->m_actAt = c.at;
+        import->m_actOnFlags = c.flags;
+        EXPECT_EQ(Run(*import), Import::eExitWorkedThrough);
+        EXPECT_EQ(window.received.types,
+                  (std::vector<std::uint32_t>{Import::eMsgStarted, c.type, Import::eMsgFinished}));
+        EXPECT_EQ(window.received.result, Import::eResultErrors);
+        EXPECT_EQ(window.received.texts, (std::vector<std::wstring>{L"the library failed"}));
         EXPECT_FALSE(SessionInUse());
     }
 }
