@@ -70,6 +70,7 @@ DWORD CVThreadTCPConnection::DoProcessing()
         const bool framed = framer.Append(buffer.get(), static_cast<std::size_t>(received), texts);
         for (const std::string& text : texts)
             OnReceived(text);
+        OnReadDone();
         if (!framed) {
             ACE_ERROR((LM_ERROR, ACE_TEXT("(%P|%t) %C: text longer than %u bytes without its closing NUL, closing\n"),
                        GetName().c_str(), static_cast<unsigned>(m_maxTextBytes)));

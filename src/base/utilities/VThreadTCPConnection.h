@@ -37,6 +37,9 @@ public:
     DWORD DoProcessing() override;
 
     virtual void OnReceived(const std::string& text) = 0;
+    // After the texts one receive completed were handed to OnReceived (also when it completed
+    // none).
+    virtual void OnReadDone() {}
     virtual void OnClosed() {}
 
     // Sends the text and its closing NUL, all of it or fail; null waits without limit.

@@ -380,3 +380,61 @@ TEST_F(DeployAgentTCPCommunicationTest, TheAnswersToTaskCommandsReachTheirListen
     EXPECT_EQ(record(*answers[4], static_cast<STaskRestartedByTaskID*>(nullptr)), STaskRestartedByTaskID(task, 7));
     EXPECT_EQ(answers[2]->m_uiCode, 210u);
 }
+
+TEST_F(DeployAgentTCPCommunicationTest, TaskStartsOfOneReadArriveAsOneListInOrder)
+{
+    TestWindow window;
+    ASSERT_TRUE(Register(window, {208, 600}, 1));
+    ExpectHandshakeAnswer(window, 1, 0);
+    const std::string uuid = "49DEE533-C6FB-4837-9841B0BF403E0C89";
+    const auto started = [&uuid](std::uint32_t tid) {
+        return "600 " + std::to_string(tid) + ",name," + uuid + "," + uuid + ",srv,ns,0,1,100,50,0,owner,0,0" + '\0';
+    };
+    const auto tidsOf = [](const MSG& msg) {
+        std::unique_ptr<SDeployAgentStruct> payload(reinterpret_cast<SDeployAgentStruct*>(msg.wParam));
+        std::vector<std::uint32_t> tids;
+        if (const auto* tasks = dynamic_cast<const CVecOfRunningTasks*>(payload.get()))
+            for (const SRunningTask& task : *tasks)
+                tids.push_back(task.threadId);
+        return tids;
+    };
+
+    // Another message between the starts keeps its place.
+    ASSERT_TRUE(m_agent.SendRaw(started(1) + started(2) + started(3) + "208 1,0\0"s + started(4)));
+    ASSERT_TRUE(window.Target().WaitFor(3));
+    std::vector<MSG> messages = window.Target().Take();
+    ASSERT_EQ(messages.size(), 3u);
+    ASSERT_EQ(messages[0].message, CThread::m_stcuiHasReceivedEventTaskStarted);
+    EXPECT_EQ(tidsOf(messages[0]), (std::vector<std::uint32_t>{1, 2, 3}));
+    EXPECT_EQ(AnswerOf(messages[1])->m_uiCode, 208u);
+    ASSERT_EQ(messages[2].message, CThread::m_stcuiHasReceivedEventTaskStarted);
+    EXPECT_EQ(tidsOf(messages[2]), (std::vector<std::uint32_t>{4}));
+
+    // A burst far larger than one read: one message per read at most, nothing lost.
+    constexpr std::uint32_t kBurst = 2000;
+    std::string burst;
+    for (std::uint32_t tid = 100; tid < 100 + kBurst; ++tid)
+        burst += started(tid);
+    burst += "208 2,0\0"s;
+    ASSERT_TRUE(m_agent.SendRaw(burst));
+    std::vector<std::uint32_t> tids;
+    std::size_t lists = 0;
+    bool ended = false;
+    while (!ended && window.Target().WaitFor(1)) {
+        for (const MSG& msg : window.Target().Take()) {
+            if (msg.message == CThread::m_stcuiHasReceivedEventTaskStarted) {
+                ++lists;
+                for (const std::uint32_t tid : tidsOf(msg))
+                    tids.push_back(tid);
+            } else {
+                ended = AnswerOf(msg)->m_uiCode == 208u;
+            }
+        }
+    }
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(tids.size(), kBurst);
+    for (std::uint32_t i = 0; i < kBurst; ++i)
+        ASSERT_EQ(tids[i], 100 + i);
+    // A read holds several starts, so there are far fewer lists than starts.
+    EXPECT_LT(lists, kBurst / 4);
+}

@@ -27,6 +27,7 @@ CThreadDeployAgentTCPCommunication::~CThreadDeployAgentTCPCommunication() = defa
 
 void CThreadDeployAgentTCPCommunication::OnClosed()
 {
+    PostStartedTasks();
     CVLightLockGuard guard(m_lockListeners);
     for (const auto& [hwnd, listener] : m_mapListeners)
         PostMessageW(hwnd, m_stcuiConnectionIsClosed, 0, static_cast<LPARAM>(listener.m_ui64UserData));

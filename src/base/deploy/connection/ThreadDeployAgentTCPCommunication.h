@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/deploy/protocol/DeployAgentRecords.h"
 #include "base/options/DynamicCastEnabler.h"
 #include "base/utilities/LightLock.h"
 #include "base/utilities/VThreadTCPConnection.h"
@@ -70,6 +71,7 @@ public:
     static const UINT m_stcuiHasReceivedGetRunningTasks;
     static const UINT m_stcuiHasReceivedGetAllRunningTasksCurrentPosition;
     static const UINT m_stcuiHasReceivedGetTaskAdvancedInfo;
+    // wParam a CVecOfRunningTasks: the task starts (600) of one read, in the agent's order.
     static const UINT m_stcuiHasReceivedEventTaskStarted;
     static const UINT m_stcuiHasReceivedEventTaskDeployStarted;
     static const UINT m_stcuiHasReceivedEventTaskFinished;
@@ -86,6 +88,7 @@ public:
     ~CThreadDeployAgentTCPCommunication() override;
 
     void OnReceived(const std::string& text) override;
+    void OnReadDone() override;
     void OnClosed() override;
 
     // Adds the window, or gives a listener the new codes and user data.
@@ -112,6 +115,9 @@ private:
     // A result code as the code's enumeration.
     template <class E> void PostResult(int code, std::uint32_t value);
     void Route(int code, CVTCPCommandInterpreterApplication& interpreter);
+    // Posts the task starts gathered so far as one list (before any other message, so that
+    // the order of the agent's lines holds).
+    void PostStartedTasks();
 
     std::map<HWND, SListener> m_mapListeners;
     std::atomic<bool> m_bHandshakeValidated{false};
@@ -120,4 +126,6 @@ private:
     ACE_INET_Addr m_addrAgent;
     // The variant number the handshake replies are built with.
     const std::uint32_t m_uiHandshakeVariant;
+    // The task starts (600) of the current read; the receiving thread's alone.
+    CVecOfRunningTasks m_vecStartedOfRead;
 };

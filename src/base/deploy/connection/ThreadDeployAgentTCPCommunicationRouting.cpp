@@ -7,7 +7,10 @@
 #include "base/deploy/protocol/DeployAgentRecords.h"
 #include "base/deploy/protocol/DeployAgentResults.h"
 #include "base/deploy/protocol/TCPCommandInterpreterApplication.h"
+#include "base/platform/win/Kernel.h"
 #include "base/platform/win/Messages.h"
+
+#include <ace/Log_Msg.h>
 
 #include <new>
 
@@ -76,8 +79,13 @@ template <class Make> void CThread::PostToListeners(int code, UINT message, Make
         if (payload == nullptr)
             continue;
         if (!PostMessageW(hwnd, message, reinterpret_cast<WPARAM>(payload),
-                          static_cast<LPARAM>(listener.m_ui64UserData)))
+                          static_cast<LPARAM>(listener.m_ui64UserData))) {
+            ACE_ERROR((LM_ERROR,
+                       ACE_TEXT("(%P|%t) %C: the message of code %d was not posted to a listener (error %u); "
+                                "dropped\n"),
+                       GetName().c_str(), code, static_cast<unsigned>(::GetLastError())));
             delete payload;
+        }
     }
 }
 
@@ -94,12 +102,30 @@ void CThread::OnReceived(const std::string& text)
     const std::uint32_t code = interpreter.Interpret(text);
     if (code < 2)
         return;
+    // Task starts are gathered over the read; anything else goes after those before it.
+    if (code != 600)
+        PostStartedTasks();
     if (code == 100) {
         // The reply's send result is not looked at; the agent answers with its result or not.
         Send(BuildHandshakeReply(FirstInt(interpreter), m_uiHandshakeVariant, 1), kHandshakeReplyTimeoutMs);
         return;
     }
     Route(static_cast<int>(code), interpreter);
+}
+
+void CThread::OnReadDone()
+{
+    PostStartedTasks();
+}
+
+void CThread::PostStartedTasks()
+{
+    if (m_vecStartedOfRead.empty())
+        return;
+    PostToListeners(600, m_stcuiHasReceivedEventTaskStarted, [this](std::uint64_t) -> SDeployAgentStruct* {
+        return new (std::nothrow) CVecOfRunningTasks(m_vecStartedOfRead);
+    });
+    m_vecStartedOfRead.clear();
 }
 
 void CThread::Route(int code, CVTCPCommandInterpreterApplication& interpreter)
@@ -209,7 +235,8 @@ void CThread::Route(int code, CVTCPCommandInterpreterApplication& interpreter)
         postAnswer(FirstRecord<SDeployAgentProperties>(interpreter));
         return;
     case 600:
-        postRecord(m_stcuiHasReceivedEventTaskStarted, FirstRecord<SRunningTask>(interpreter));
+        if (const SRunningTask* task = FirstRecord<SRunningTask>(interpreter))
+            m_vecStartedOfRead.push_back(*task);
         return;
     case 601:
         postRecord(m_stcuiHasReceivedEventTaskDeployStarted, FirstRecord<STaskDeployStarted>(interpreter));

@@ -243,6 +243,63 @@ void CVDeployTasksRunningView::AddTask(const CRowDeployAgent::SRunningTaskEx& ta
         SetStatusText();
 }
 
+std::size_t CVDeployTasksRunningView::AddTasks(const std::wstring& agentName, const std::vector<SRunningTask>& tasks)
+{
+    if (tasks.empty())
+        return 0;
+    std::int64_t difference = 0;
+    if (!GetAgentClockDifference(agentName, difference))
+        difference = 0;
+    // The agent's rows are counted only when the whole list might reach the limit.
+    std::size_t listed = 0;
+    if (m_list.GetRowCount() + tasks.size() > kMaxRowsPerAgent)
+        for (const CRowForVListCtrl* row : m_list.GetRows())
+            if (const auto* running = dynamic_cast<const CRowDeployTaskRunning*>(row);
+                running && running->GetAgentName() == agentName)
+                ++listed;
+    // The rows go in unsorted and the list is sorted once: one sorted insertion per task moves
+    // the rows behind it each time.
+    CVListCtrl::Rows batch;
+    std::set<std::uint32_t> seen;
+    std::size_t dropped = 0;
+    for (const SRunningTask& task : tasks) {
+        if (!seen.insert(task.threadId).second || FindTask({agentName, task.threadId}) != nullptr)
+            continue;
+        if (listed + batch.size() >= kMaxRowsPerAgent) {
+            ++dropped;
+            continue;
+        }
+        batch.push_back(
+            kez::taskviews::MakeRunningTaskRow(CRowDeployAgent::SRunningTaskEx(task, agentName), difference).release());
+    }
+    if (!batch.empty()) {
+        // A row the list refused stays with the caller.
+        if (!m_list.AddRows(batch, /*updateCount=*/true, /*allowScroll=*/false, /*invalidateAll=*/false))
+            for (CRowForVListCtrl* row : batch)
+                if (const auto* running = static_cast<const CRowDeployTaskRunning*>(row);
+                    m_list.FindRowByKey(kez::taskviews::RunningTaskKeyText(agentName, running->GetThreadId())) != row)
+                    delete row;
+        m_list.Sort(false);
+    }
+    if (dropped > 0) {
+        const auto number = [](std::size_t value) {
+            std::wstring text;
+            KezAD::ADTexterDataDefault().GetText(text,
+                                                 static_cast<unsigned int>(std::min<std::size_t>(value, 0xFFFFFFFFu)));
+            return text;
+        };
+        const std::wstring count = number(dropped);
+        const std::wstring limit = number(kMaxRowsPerAgent);
+        const std::wstring text = count + L" running task" + (dropped == 1 ? L"" : L"s") + L" not listed: at most " +
+                                  limit + L" rows per deploy agent";
+        LogAgentLine(agentName, text);
+        SetStatusPane(1, agentName + L": " + text);
+    }
+    if (!batch.empty() && !m_bHoldStatusText)
+        SetStatusText();
+    return dropped;
+}
+
 void CVDeployTasksRunningView::LogAgentLine(const std::wstring& agentName, const std::wstring& text)
 {
     constexpr unsigned int kWarning = 4;
@@ -630,13 +687,7 @@ LRESULT CVDeployTasksRunningView::OnGetRunningTasks(WPARAM wParam, LPARAM lParam
         LogAgentLine(thread->GetAgentName(), L"list of running tasks unasked while its tasks are watched; ignored");
         return 0;
     }
-    const std::size_t before = m_list.GetRowCount();
-    m_bHoldStatusText = true;
-    for (const SRunningTask& task : *tasks)
-        AddTask(CRowDeployAgent::SRunningTaskEx(task, thread->GetAgentName()));
-    m_bHoldStatusText = false;
-    if (m_list.GetRowCount() != before)
-        SetStatusText();
+    AddTasks(thread->GetAgentName(), *tasks);
     tasks.reset();
     CDeployAgentTCPCommunication::Instance()->GetManager().SetAnswersInterestedIn(
         thread->GetAgentAddress(), GetSafeHwnd(), GetCodesWhilePolling());
@@ -681,11 +732,12 @@ LRESULT CVDeployTasksRunningView::OnGetTaskAdvancedInfo(WPARAM wParam, LPARAM lP
 
 LRESULT CVDeployTasksRunningView::OnEventTaskStarted(WPARAM wParam, LPARAM lParam)
 {
-    std::unique_ptr<SRunningTask> task =
-        TakePayload<SRunningTask, SDeployAgentStruct>(wParam, L"Started task of another type");
+    // The task starts of one read of the connection.
+    std::unique_ptr<CVecOfRunningTasks> tasks =
+        TakePayload<CVecOfRunningTasks, SDeployAgentStruct>(wParam, L"Started tasks of another type");
     CVThreadGetActualInfoForRunningTasks* thread = ThreadOfUserData(lParam);
-    if (task && thread)
-        AddTask(CRowDeployAgent::SRunningTaskEx(*task, thread->GetAgentName()));
+    if (tasks && thread)
+        AddTasks(thread->GetAgentName(), *tasks);
     return 0;
 }
 

@@ -85,8 +85,15 @@ public:
     // The agent's polling thread, null without one.
     CVThreadGetActualInfoForRunningTasks* FindPollingThread(const std::wstring& agentName) const;
 
+    // The rows one agent may have; the tasks it reports beyond them are not listed (and said so).
+    static constexpr std::size_t kMaxRowsPerAgent = 10000;
+
     // ---- Rows ----
     void AddTask(const CRowDeployAgent::SRunningTaskEx& task);
+    // Adds the agent's tasks (a list or one read's task starts) and sorts once; a task listed
+    // already is left, and the tasks beyond kMaxRowsPerAgent are counted in the status pane 1 and
+    // logged. The number of tasks not listed for want of room.
+    std::size_t AddTasks(const std::wstring& agentName, const std::vector<SRunningTask>& tasks);
     void RemoveTask(const TaskId& task, bool bulk);
     void RemoveTasks(const std::vector<TaskId>& tasks);
     void SetPositionOfTask(CVThreadGetActualInfoForRunningTasks& thread, const STaskPositionBase& position);
@@ -160,7 +167,8 @@ protected:
     virtual bool GetAgentClockDifference(const std::wstring& agentName, std::int64_t& difference);
     // Whether the agent follows the stored pause flag itself (feature 3, agents from 1.3.0).
     virtual bool AgentFollowsStoredPauseFlag(const std::wstring& agentName);
-    // A warning line of the events log about an agent (what it sent out of turn); never a box.
+    // A warning line of the events log about an agent (what it sent out of turn, tasks not
+    // listed); never a box.
     virtual void LogAgentLine(const std::wstring& agentName, const std::wstring& text);
 
     DECLARE_MESSAGE_MAP()

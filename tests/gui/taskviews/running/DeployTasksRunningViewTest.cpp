@@ -4,6 +4,7 @@
 
 #include "RunningViewFixture.h"
 
+#include "base/abstractdata/ADPolicies.h"
 #include "base/abstractdata/VListCtrlColor.h"
 #include "base/deploy/connection/ThreadDeployAgentTCPCommunication.h"
 #include "base/deploy/protocol/DeployAgentResults.h"
@@ -287,6 +288,48 @@ TEST_F(RunningViewTest, AnAgentRepeatingItsHandshakeIsLoggedNotShown)
                                 }));
     EXPECT_EQ(RowCount(), rows);
     EXPECT_TRUE(thread->IsRunning());
+}
+
+TEST_F(RunningViewTest, ABurstOfStartsIsListedInOrderUpToTheLimitAndTheRestIsTold)
+{
+    // Far more than one agent may have, in reverse order, one of them twice.
+    constexpr std::size_t kLimit = CVDeployTasksRunningView::kMaxRowsPerAgent;
+    constexpr std::size_t kBurst = kLimit + 2500;
+    std::vector<SRunningTask> burst;
+    for (std::size_t i = 0; i < kBurst; ++i) {
+        const auto tid = static_cast<std::uint32_t>(kBurst - i);
+        burst.push_back(Task(L"A", tid, L"task " + std::to_wstring(100000 + tid)));
+    }
+    burst.push_back(burst.front());
+    view->AddTask(Task(L"B", 1, L"other agent's"));
+    EXPECT_EQ(view->AddTasks(L"A", burst), 2500u);
+    ASSERT_EQ(RowCount(), kLimit + 1);
+    // Sorted by agent, then name.
+    EXPECT_EQ(RowAt(0)->GetAgentName(), L"A");
+    for (std::uint64_t i = 1; i < kLimit; ++i)
+        ASSERT_LT(RowAt(i - 1)->GetName(), RowAt(i)->GetName()) << i;
+    EXPECT_EQ(RowAt(kLimit)->GetAgentName(), L"B");
+    EXPECT_EQ(PaneText(0), CVDeployTasksRunningView::FormatStatusText(kLimit + 1));
+    const auto number = [](unsigned int value) {
+        std::wstring text;
+        KezAD::ADTexterDataDefault().GetText(text, value);
+        return text;
+    };
+    const std::wstring told =
+        L"A: " + number(2500) + L" running tasks not listed: at most " + number(kLimit) + L" rows per deploy agent";
+    EXPECT_EQ(PaneText(1), told);
+    EXPECT_EQ(links.agentLines, (std::vector<std::wstring>{told}));
+
+    // Further starts of the full agent are dropped and told too; another agent's still come in,
+    // also as one read's starts.
+    auto* more = new CVecOfRunningTasks;
+    more->push_back(Task(L"A", 900001, L"late"));
+    EXPECT_EQ(view->AddTasks(L"A", *more), 1u);
+    delete more;
+    EXPECT_EQ(links.agentLines.back(),
+              L"A: 1 running task not listed: at most " + number(kLimit) + L" rows per deploy agent");
+    EXPECT_EQ(view->AddTasks(L"B", {Task(L"B", 2, L"second"), Task(L"B", 1, L"other agent's")}), 0u);
+    EXPECT_EQ(RowCount(), kLimit + 2);
 }
 
 TEST_F(RunningViewTest, RowsFollowEventsAndKeepTheSelection)
