@@ -8,6 +8,7 @@
 #include "base/platform/engine/store/StoreRegistry.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "support/PgCluster.h"
+#include "support/PgConnect.h"
 #include "support/TestEnvironment.h"
 #include "support/TestServerRoot.h"
 
@@ -668,6 +669,103 @@ TEST_F(ServerStorePgTest, TheGuidesRolesServeAServerThatTheReaderReadsOnly)
         << problem;
     ASSERT_TRUE(ServerConnector::RemoveServer("LOCALHOST", "Copy", error)) << TestServerRoot::Describe(error);
     ASSERT_TRUE(ServerConnector::RemoveServer("LOCALHOST", "Kept", error)) << TestServerRoot::Describe(error);
+}
+
+// The read-only role reads every table of a server's schema but no user's password hash or
+// sealed password copy: on a schema that it could read whole before once the server is opened
+// again, on a new schema although default privileges give it every column, and on a copy.
+TEST_F(ServerStorePgTest, TheReadOnlyRoleReadsNoSecret)
+{
+    constexpr const char* kReader = "kez_secretless";
+    m_values.Set("readonly_user", kReader);
+    m_guard.Set({{kEntry, m_values}}, std::string("pg:") + kEntry);
+    // Runs sql on a connection of the read-only role's own; the server's message in problem.
+    const auto asReader = [&](const std::string& sql, std::string& problem) {
+        PgConnectionValues values = s_cluster->Connection(m_database);
+        values.Set("user", kReader);
+        PGconn* connection = kez::test::ConnectPg(values);
+        bool ok = PQstatus(connection) == CONNECTION_OK;
+        if (!ok) {
+            problem = PQerrorMessage(connection);
+        } else {
+            PGresult* result = PQexec(connection, sql.c_str());
+            ok = PQresultStatus(result) == PGRES_TUPLES_OK || PQresultStatus(result) == PGRES_COMMAND_OK;
+            problem = ok ? "" : PQresultErrorMessage(result);
+            PQclear(result);
+        }
+        PQfinish(connection);
+        return ok;
+    };
+    struct SRead
+    {
+        const char* what;
+        const char* statement; // "%" stands for the schema
+        bool allowed;
+    };
+    const SRead reads[] = {
+        {"the users without their secrets", "SELECT id, name, full_name, rights, group_id, active FROM %.engine_users",
+         true},
+        {"the password hashes", "SELECT password_hash FROM %.engine_users", false},
+        {"the sealed passwords", "SELECT password_sealed FROM %.engine_users", false},
+        {"every column of the users", "SELECT * FROM %.engine_users", false},
+        {"the hashes in a condition", "SELECT id FROM %.engine_users WHERE password_hash <> ''", false},
+        {"the server", "SELECT * FROM %.engine_server", true},
+        {"the objects", "SELECT * FROM %.engine_objects", true},
+        {"a user table", "SELECT * FROM %.\"sys_Journal\"", true},
+        {"a change", "UPDATE %.engine_server SET name = 'Taken'", false},
+    };
+    const auto expectReads = [&](const std::string& server) {
+        const std::string schema = "\"" + StoreOf(server).schema + "\"";
+        for (const SRead& read : reads) {
+            SCOPED_TRACE(server + ": " + read.what);
+            std::string statement = read.statement;
+            statement.replace(statement.find('%'), 1, schema);
+            std::string problem;
+            EXPECT_EQ(asReader(statement, problem), read.allowed) << statement << ": " << problem;
+            if (!read.allowed) {
+                EXPECT_NE(problem.find("permission denied"), std::string::npos) << problem;
+            }
+        }
+    };
+    const std::string engineRole = s_cluster->Connection(m_database).Find("user");
+    ASSERT_FALSE(engineRole.empty());
+
+    // Made before the role existed, then given the whole schema to read.
+    DBERROR error;
+    ASSERT_TRUE(Create("Old", error)) << TestServerRoot::Describe(error);
+    const std::string old = "\"" + StoreOf("Old").schema + "\"";
+    std::string problem;
+    ASSERT_TRUE(s_cluster->Execute(m_database,
+                                   std::string("CREATE ROLE ") + kReader + " LOGIN; GRANT USAGE ON SCHEMA " + old +
+                                       " TO " + kReader + "; GRANT SELECT ON ALL TABLES IN SCHEMA " + old + " TO " +
+                                       kReader,
+                                   problem))
+        << problem;
+    ASSERT_TRUE(asReader("SELECT password_hash FROM " + old + ".engine_users", problem)) << problem;
+    {
+        std::shared_ptr<IServerEngine> engine;
+        SessionId session = 0;
+        ASSERT_TRUE(Login("Old", engine, session, error)) << TestServerRoot::Describe(error);
+        engine->CloseSession(session, true);
+    }
+    expectReads("Old");
+
+    // New tables get every column through the default privileges; the new schema keeps none of
+    // the secret ones, nor does a copy.
+    ASSERT_TRUE(s_cluster->Execute(
+        m_database,
+        "ALTER DEFAULT PRIVILEGES FOR ROLE \"" + engineRole + "\" GRANT USAGE ON SCHEMAS TO " + kReader +
+            "; ALTER DEFAULT PRIVILEGES FOR ROLE \"" + engineRole + "\" GRANT SELECT ON TABLES TO " + kReader,
+        problem))
+        << problem;
+    ASSERT_TRUE(Create("New", error)) << TestServerRoot::Describe(error);
+    expectReads("New");
+    std::string copyFailure;
+    ASSERT_TRUE(TestServerRoot::CopyServer("New", "Copy", copyFailure)) << copyFailure;
+    expectReads("Copy");
+
+    for (const char* server : {"Old", "New", "Copy"})
+        ASSERT_TRUE(ServerConnector::RemoveServer("LOCALHOST", server, error)) << TestServerRoot::Describe(error);
 }
 
 // An entry without a read-only role answers as a SQLite server does: there is no password.

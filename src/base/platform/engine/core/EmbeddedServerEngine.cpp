@@ -93,7 +93,7 @@ bool EmbeddedServerEngine::CreateDatabase(const std::filesystem::path& folder, c
     StoreError storeError;
     if (!store->Open(described.Location(folder), EOpenMode::createNew, storeError))
         return StoreFailure(storeError, error);
-    if (FillNewDatabase(*store, folder, serverName, port, administratorPassword, settings, error)) {
+    if (FillNewDatabase(*store, folder, serverName, port, administratorPassword, settings, described, error)) {
         store->Close();
         return true;
     }
@@ -109,7 +109,7 @@ bool EmbeddedServerEngine::CreateDatabase(const std::filesystem::path& folder, c
 bool EmbeddedServerEngine::FillNewDatabase(IRelationalStore& store, const std::filesystem::path& folder,
                                            const std::string& serverName, std::uint16_t port,
                                            const std::string& administratorPassword, const EngineSettings& settings,
-                                           DBERROR& error)
+                                           const SServerStore& described, DBERROR& error)
 {
     StoreError storeError;
     if (!Catalogue::CreateServerDatabase(store, storeError))
@@ -145,7 +145,7 @@ bool EmbeddedServerEngine::FillNewDatabase(IRelationalStore& store, const std::f
                               Directory::SUserSecrets{hash.ToText(), HexCodec::Encode(sealed)}, storeError) ||
         !FilePool(sql).CreateDataProject(*transaction, kAdministratorId, createdSeconds, storeError) ||
         !EngineSchema::CreateStandardContent(*transaction, sql, kAdministratorId, createdSeconds, storeError) ||
-        !transaction->Commit(storeError))
+        !described.GrantReadOnlyRole(*transaction, sql, storeError) || !transaction->Commit(storeError))
         return StoreFailure(storeError, error);
     return true;
 }
@@ -175,7 +175,8 @@ bool EmbeddedServerEngine::Load(DBERROR& error)
     const std::string location = sqlite ? m_described.Location(m_folder) : m_folder.string();
     if (!m_catalogue.Open(m_store, storeError) || !AddMissingTables(storeError) ||
         !EngineSchema::Upgrade(m_store, m_sql, location, storeError) ||
-        !EngineSchema::AddJournalBackupTask(m_store, m_sql, kAdministratorId, storeError))
+        !EngineSchema::AddJournalBackupTask(m_store, m_sql, kAdministratorId, storeError) ||
+        !GrantReadOnlyRole(storeError))
         return StoreFailure(storeError, error);
     {
         std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::read, storeError);
@@ -204,6 +205,16 @@ bool EmbeddedServerEngine::Load(DBERROR& error)
     if (!m_tasks.Start(storeError))
         return StoreFailure(storeError, error);
     return true;
+}
+
+bool EmbeddedServerEngine::GrantReadOnlyRole(StoreError& storeError)
+{
+    // Also for a schema made or upgraded before the role had its rights by column.
+    if (m_described.ReadOnlyRole().empty())
+        return true;
+    std::unique_ptr<ITransaction> transaction = m_store.Begin(ETransactionKind::write, storeError);
+    return transaction && m_described.GrantReadOnlyRole(*transaction, m_sql, storeError) &&
+           transaction->Commit(storeError);
 }
 
 bool EmbeddedServerEngine::AddMissingTables(StoreError& storeError)

@@ -271,8 +271,10 @@ private:
     static bool FillNewDatabase(IRelationalStore& store, const std::filesystem::path& folder,
                                 const std::string& serverName, std::uint16_t port,
                                 const std::string& administratorPassword, const EngineSettings& settings,
-                                DBERROR& error);
+                                const SServerStore& described, DBERROR& error);
     bool Load(DBERROR& error);
+    // Lets the read-only role of the store's entry read the schema but no secret.
+    bool GrantReadOnlyRole(StoreError& storeError);
     // The system tables a server made before them lacks, added and read into m_catalogue.
     bool AddMissingTables(StoreError& storeError);
     // The session must be open and not lost.

@@ -8,6 +8,7 @@
 #include "base/platform/engineapi/ObjectRecord.h"
 #include "base/platform/win/Text.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -138,6 +139,62 @@ bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const
                    {StoreValue::Int64(kVersion), StoreValue::Text(serverName), StoreValue::Int64(port),
                     StoreValue::Int64(createdMs), StoreValue::Int64(kDefaultSessionLimit)},
                    error);
+}
+
+const std::vector<std::pair<std::string, std::vector<std::string>>>& EngineSchema::SecretColumns()
+{
+    static const std::vector<std::pair<std::string, std::vector<std::string>>> columns = {
+        {"engine_users", {"password_hash", "password_sealed"}},
+    };
+    return columns;
+}
+
+bool EngineSchema::GrantReader(ITransaction& transaction, const EngineSql& sql, const std::string& schema,
+                               const std::string& role, StoreError& error)
+{
+    std::int64_t roles = 0;
+    bool found = false;
+    if (!sql.ReadInt(transaction, "SELECT COUNT(*) FROM pg_roles WHERE rolname = ?1", {StoreValue::Text(role)}, roles,
+                     found, error))
+        return false;
+    if (roles == 0)
+        return true;
+    const Dialect& dialect = sql.GetDialect();
+    const std::string quotedSchema = dialect.QuoteIdentifier(schema);
+    const std::string quotedRole = dialect.QuoteIdentifier(role);
+    if (!sql.Run(transaction, "GRANT USAGE ON SCHEMA " + quotedSchema + " TO " + quotedRole, {}, error) ||
+        !sql.Run(transaction, "GRANT SELECT ON ALL TABLES IN SCHEMA " + quotedSchema + " TO " + quotedRole, {}, error))
+        return false;
+    for (const auto& [table, secrets] : SecretColumns()) {
+        std::unique_ptr<IStatement> columns =
+            sql.Query(transaction,
+                      "SELECT column_name::text FROM information_schema.columns WHERE table_schema = ?1 AND "
+                      "table_name = ?2 ORDER BY ordinal_position",
+                      {StoreValue::Text(schema), StoreValue::Text(table)}, error);
+        if (!columns)
+            return false;
+        std::string readable;
+        bool any = false;
+        EStepResult step = EStepResult::done;
+        while ((step = columns->Step(error)) == EStepResult::row) {
+            const std::string column = EngineSql::Text(*columns, 0);
+            any = true;
+            if (std::find(secrets.begin(), secrets.end(), column) == secrets.end())
+                readable += (readable.empty() ? "" : ", ") + dialect.QuoteIdentifier(column);
+        }
+        if (step == EStepResult::error)
+            return false;
+        if (!any)
+            continue;
+        // Taking back the table's SELECT takes back that of its columns too.
+        const std::string quotedTable = quotedSchema + "." + dialect.QuoteIdentifier(table);
+        if (!sql.Run(transaction, "REVOKE SELECT ON " + quotedTable + " FROM " + quotedRole, {}, error) ||
+            (!readable.empty() &&
+             !sql.Run(transaction, "GRANT SELECT (" + readable + ") ON " + quotedTable + " TO " + quotedRole, {},
+                      error)))
+            return false;
+    }
+    return true;
 }
 
 const std::vector<ObjectTypeRecord>& EngineSchema::StandardObjectTypes()

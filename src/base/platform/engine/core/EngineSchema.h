@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kez::engine {
@@ -143,6 +144,16 @@ public:
     // Recomputes the name keys in the write transaction in progress, as Upgrade does.
     static bool RecomputeNameKeys(ITransaction& transaction, const EngineSql& sql, const std::string& location,
                                   StoreError& error);
+    // The columns of the engine's tables that nobody but the engine reads, table by table: a
+    // user's password hash and sealed password copy.
+    static const std::vector<std::pair<std::string, std::vector<std::string>>>& SecretColumns();
+    // On PostgreSQL, in the write transaction in progress: lets role read every table of schema
+    // but the secret columns. The role gets USAGE on the schema and SELECT on each table; of a
+    // table with secret columns only SELECT of its other columns, whatever the role held there
+    // before (a table-wide SELECT, one of default privileges say, is taken back). Nothing when
+    // the role does not exist. The engine's own role owns the schema's tables.
+    static bool GrantReader(ITransaction& transaction, const EngineSql& sql, const std::string& schema,
+                            const std::string& role, StoreError& error);
     // Reads the server row of an existing database; wrongVersion when there is none or it is
     // of a schema version Upgrade neither writes nor brings up to date.
     static bool ReadServer(ITransaction& transaction, const EngineSql& sql, std::string& serverName,

@@ -117,7 +117,8 @@ bool PlaceServer(const std::filesystem::path& building, const std::filesystem::p
 
 // Makes the snapshot of a source database in building (the store building names) the target's
 // own server: its name, creation time and key (the sealed passwords sealed again under it),
-// with nothing of the source's running processes. The source's port must be port.
+// with nothing of the source's running processes, and what the read-only role may read of it.
+// The source's port must be port.
 bool MakeCopyOwn(const std::filesystem::path& sourceFolder, const std::filesystem::path& building,
                  const std::string& sourceName, std::uint16_t port, const std::string& targetName,
                  const EngineSettings& settings, CVDBConstants::DBERROR& error)
@@ -134,8 +135,9 @@ bool MakeCopyOwn(const std::filesystem::path& sourceFolder, const std::filesyste
     const auto storeFailure = [&] {
         return Fail(error, EngineError::errDatabaseError, "database error: " + storeError.message);
     };
+    SServerStore described;
     std::unique_ptr<IRelationalStore> store =
-        OpenServerStore(building, EOpenMode::openExisting, settings, storeError, error);
+        OpenServerStore(building, EOpenMode::openExisting, settings, storeError, error, &described);
     if (!store)
         return false;
     const EngineSql sql(store->GetDialect());
@@ -188,7 +190,7 @@ bool MakeCopyOwn(const std::filesystem::path& sourceFolder, const std::filesyste
         !sql.Run(*transaction, "DELETE FROM engine_notifications", {}, storeError) ||
         !sql.TableExists(*transaction, "engine_task_lease", hasLease, storeError) ||
         (hasLease && !sql.Run(*transaction, "DELETE FROM engine_task_lease", {}, storeError)) ||
-        !transaction->Commit(storeError))
+        !described.GrantReadOnlyRole(*transaction, sql, storeError) || !transaction->Commit(storeError))
         return storeFailure();
     transaction.reset();
     store->Close();

@@ -1,5 +1,6 @@
 #include "base/platform/engine/core/ServerStore.h"
 
+#include "base/platform/engine/core/EngineSchema.h"
 #include "base/platform/engine/core/FileDescriptor.h"
 #include "base/platform/engine/core/KeyValueLines.h"
 #include "base/platform/engine/core/NamingService.h"
@@ -102,6 +103,20 @@ bool PgSettingsOf(const std::string& entry, const EngineSettings& settings, PgSt
 }
 
 } // namespace
+
+std::string SServerStore::ReadOnlyRole() const
+{
+    if (kind != EKind::pg)
+        return {};
+    const std::optional<PgConnectionValues> values = StoreRegistry::FindPgEntry(entry);
+    return values ? values->Find(std::string(kReadOnlyPrefix) + "user") : std::string();
+}
+
+bool SServerStore::GrantReadOnlyRole(ITransaction& transaction, const EngineSql& sql, StoreError& error) const
+{
+    const std::string role = ReadOnlyRole();
+    return role.empty() || EngineSchema::GrantReader(transaction, sql, schema, role, error);
+}
 
 bool SServerStore::IsEntryName(std::string_view name)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/platform/engine/core/EngineSettings.h"
+#include "base/platform/engine/core/EngineSql.h"
 #include "base/platform/engine/store/PgSettings.h"
 #include "base/platform/engine/store/RelationalStore.h"
 #include "base/platform/engineapi/EngineError.h"
@@ -50,6 +51,12 @@ struct SServerStore
     // For a pg store: the settings its store is made with (the entry's connection values
     // without the engine's own keys, the busy timeout); a missing entry fails.
     bool PgSettings(const EngineSettings& settings, PgStoreSettings& pg, std::string& problem) const;
+
+    // For a pg store: the read-only role of its entry ("readonly_user"); empty for none.
+    std::string ReadOnlyRole() const;
+    // For a pg store with a read-only role, in the write transaction in progress: lets that
+    // role read the schema but no secret (EngineSchema::GrantReader). Nothing otherwise.
+    bool GrantReadOnlyRole(ITransaction& transaction, const EngineSql& sql, StoreError& error) const;
 
     // A store object of this kind with the process's settings (the busy timeout); the entry's
     // connection values come from StoreRegistry, and a missing entry fails.
