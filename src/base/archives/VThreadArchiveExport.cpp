@@ -65,8 +65,11 @@ bool CVThreadArchiveExport::AcquireWorkerSession()
     m_uiLastAcquireState = m_pAcquire->GetState();
     if (GetHeldSession() == nullptr)
         return false;
-    if (m_pArchive)
-        AttachArchiveToSession();
+    if (m_pArchive && !AttachArchiveToSession()) {
+        // The archive still names the session given back while paused: the run ends here.
+        PostError(eMsgSessionUnusable, FailureText(kAction, true, kSessionUnusableReason));
+        m_stopper.Set();
+    }
     return true;
 }
 

@@ -85,24 +85,31 @@ bool CVThreadArchiveImport::AcquireWorkerSession()
     if (borrow->GetSession() == nullptr)
         return false;
     m_pWorkerSession = std::move(borrow);
-    MoveArchiveToSession();
+    if (!MoveArchiveToSession()) {
+        // The archive still names the session given back while paused: the run ends here.
+        m_bSessionLost = true;
+        PostError(eMsgSevereError, FailureText(kAction, true, kSessionUnusableReason));
+        Stop(nullptr, 1);
+    }
     return true;
 }
 
-void CVThreadArchiveImport::MoveArchiveToSession()
+bool CVThreadArchiveImport::MoveArchiveToSession()
 {
     if (m_pArchive == nullptr || m_pArchive->DB() == m_pWorkerSession->GetSession())
-        return;
+        return true;
     // The session the archive worked on went back to the pool while paused; it must not
     // be used any more.
-    m_pArchive->SetServerExt(m_pWorkerSession->GetSession());
+    if (!m_pArchive->SetServerExt(m_pWorkerSession->GetSession()))
+        return false;
     if (!m_bRootSet)
-        return;
+        return true;
     // The running restore goes on below the folder it began in, whatever its path is now; a
     // folder gone meanwhile fails the restore's next write.
     CKezDbServerBase* session = m_pWorkerSession->GetSession();
     session->SetRoot(m_root);
     session->GetOriginalRoot() = m_root;
+    return true;
 }
 
 bool CVThreadArchiveImport::SetRootOfSession()
@@ -221,6 +228,10 @@ DWORD CVThreadArchiveImport::DoProcessing()
             restored = m_pArchive->Restore("/");
         } catch (const std::exception& error) {
             thrown = LibraryExceptionText(error);
+        }
+        if (m_bSessionLost) {
+            errors = true;
+            break;
         }
         if (!thrown.empty()) {
             errors = true;

@@ -83,8 +83,9 @@ public:
 private:
     void ReturnWorkerSession();
     void ReturnSessionForPause() override { ReturnWorkerSession(); }
-    // After a new session was borrowed while an archive is open: the archive works on it.
-    void MoveArchiveToSession();
+    // After a new session was borrowed while an archive is open: the archive works on it;
+    // false when it cannot.
+    bool MoveArchiveToSession();
     // False (and the reason kept) when the session cannot take the archive's root.
     bool SetRootOfSession();
 
@@ -103,4 +104,6 @@ private:
     CUUID m_root; // the folder m_strRoot named when the restore began
     CVPWD m_password;
     std::wstring m_strRootError;
+    // The archive could not take the session borrowed after a pause (reported).
+    bool m_bSessionLost = false;
 };

@@ -144,8 +144,9 @@ bool CVThreadArchiveTransfer::IsAborted()
         if (m_stopper.IsSet())
             return true;
         Sleep(0);
+        // A session the run cannot go on with stops it.
         if (AcquireWorkerSession())
-            return false;
+            return m_stopper.IsSet();
         ReportWorkerSessionFailure(false);
     }
 }
