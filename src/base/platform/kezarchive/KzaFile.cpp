@@ -943,6 +943,35 @@ bool KzaFile::Verify() const
     for (const auto& [first, kind] : chains)
         if (!walk(first, kind))
             return false;
+
+    // Each file header's name and unit-header chains, as ReadModel walks them. Where they
+    // start is in the file headers' payloads, which a protected archive opened without its
+    // password does not show.
+    if (!impl.Locked()) {
+        SegmentReader reader(impl);
+        std::vector<codec::FileLinks> links;
+        const bool read = reader.Walk(
+            summary.firstFilePos, SegmentKind::FileHeader,
+            [&](Position at) {
+                auto r = codec::ByteReader(reader.Payload(), reader.PayloadSize());
+                FileHeaderRecord file;
+                if (!codec::DecodeFileHeader(r, file, links.emplace_back()))
+                    return reader.Damaged("the file header at " + std::to_string(at) + " cannot be decoded");
+                return true;
+            },
+            summary.entryCount);
+        if (!read)
+            return false;
+        for (const codec::FileLinks& file : links) {
+            if (!walk(file.firstName, SegmentKind::FileName, file.nameCount))
+                return false;
+            const std::uint64_t names = count;
+            if (!walk(file.firstUnit, SegmentKind::UnitHeader, file.unitCount))
+                return false;
+            if (names != file.nameCount || count != file.unitCount)
+                return damaged("a file header does not match its names and units");
+        }
+    }
     impl.Succeed();
     return true;
 }

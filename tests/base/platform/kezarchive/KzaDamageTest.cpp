@@ -362,6 +362,16 @@ TEST_F(KzaDamageTest, EveryReaderRefusesABrokenChainWithItsChecksumsRight)
         {"file-chain-cut", [&](Bytes& b, const ArchiveModel& m) { setNext(b, m.files[0].position, 0); }},
         {"user-chain-loop",
          [&](Bytes& b, const ArchiveModel& m) { setNext(b, m.users[1].position, m.users[0].position); }},
+        {"unit-chain-loop",
+         [&](Bytes& b, const ArchiveModel& m) {
+             setNext(b, m.files[0].units[1].position, m.files[0].units[0].position);
+         }},
+        {"unit-chain-self-loop",
+         [&](Bytes& b, const ArchiveModel& m) {
+             setNext(b, m.files[0].units[1].position, m.files[0].units[1].position);
+         }},
+        {"unit-chain-cut", [&](Bytes& b, const ArchiveModel& m) { setNext(b, m.files[0].units[0].position, 0); }},
+        {"name-chain-cut", [&](Bytes& b, const ArchiveModel& m) { setNext(b, m.files[0].names[0].position, 0); }},
     };
     for (const Reader& reader : readers) {
         SCOPED_TRACE(reader.name);
