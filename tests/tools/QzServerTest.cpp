@@ -1489,6 +1489,46 @@ TEST_F(QzServerPgTest, CreateCopyAndRemoveAServerKeptInADatabase)
     EXPECT_FALSE(Contains(text, kDatabasePassword)) << text;
 }
 
+// The check reads a server kept in PostgreSQL with the entry of serve's configuration, finds
+// it sound and then finds a fault written behind the engine's back, as it does for SQLite.
+TEST_F(QzServerPgTest, CheckReportsASoundServerAndAFaultOfAServerKeptInADatabase)
+{
+    const std::string admin = std::string(kAdminPassword) + "\n";
+    SRun run = Run({"create", "Demo", "--store", "pg:main", "--config", m_config.string()}, admin);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    // Without the entry the server cannot be opened, and nothing of the file shows.
+    run = Run({"check", "Demo"}, admin);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "\"main\" is not in serve's configuration")) << run.err;
+
+    run = Run({"check", "Demo", "--config", m_config.string()}, admin);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Server \"Demo\" is sound.\n");
+    run = Run({"check", "Demo", "--config", m_config.string()}, "wrong\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "password is wrong")) << run.err;
+
+    // A folder link to nothing.
+    std::string problem;
+    ASSERT_TRUE(s_cluster->Execute(
+        m_database,
+        "INSERT INTO \"" + StoreOf("Demo").schema +
+            "\".engine_links (folder, object, name, name_key, position, container) SELECT "
+            "uuid, decode('00000000000000000000000000000002', 'hex'), 'ghost', 'ghost', 0, 0 FROM \"" +
+            StoreOf("Demo").schema + "\".engine_objects WHERE name = 'data'",
+        problem))
+        << problem;
+    run = Run({"check", "Demo", "--config", m_config.string()}, admin);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.out, "folder link to a missing object: ")) << run.out;
+    EXPECT_TRUE(Contains(run.err, "1 faults found in \"Demo\"")) << run.err;
+    EXPECT_FALSE(Contains(run.out + run.err, kDatabasePassword)) << run.err;
+
+    run = Run({"remove", "Demo", "--yes", "--config", m_config.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+}
+
 TEST_F(QzServerTest, DeleteRemovesAProjectOrFolderWithEverythingInIt)
 {
     CreateDemo();

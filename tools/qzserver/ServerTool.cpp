@@ -173,13 +173,15 @@ void ServerTool::PrintHelp(std::ostream& out)
            "      modification time. Symbolic links, files of unknown type and names the server\n"
            "      refuses are skipped and reported. Asks the Administrator's password.\n"
            "  check <server> [--admin-password-file FILE] [--naming HOST] [--port N]\n"
+           "        [--config FILE]\n"
            "      Checks that the server's links, references, holders and keywords agree, that\n"
            "      every file that declares a size or checksum holds content, that its files\n"
            "      carry dates and checksums their stored content gives, that its sealed\n"
            "      password copies open under its key, that its Tavik rows carry the UUIDs their\n"
            "      keys give, each key once, and that its database is sound; lists each fault (a\n"
            "      file of content faults by its path and UUID) and fails when there is one.\n"
-           "      Asks the Administrator's password.\n"
+           "      Asks the Administrator's password. For a server kept in PostgreSQL --config\n"
+           "      names serve's configuration file that holds its entry.\n"
            "  copy <source> <target> [--naming HOST] [--port N] [--target-naming HOST]\n"
            "       [--config FILE]\n"
            "      Makes the new server TARGET holding everything SOURCE holds, each object under\n"
@@ -875,7 +877,9 @@ int ServerTool::Check(const std::vector<std::string>& words)
     CommandLine line;
     int exitCode = kExitOk;
     STarget target;
-    if (!ParseTarget("check", words, {kNaming, kPort, kAdminPasswordFile}, 1, line, target, exitCode))
+    if (!ParseTarget("check", words, {kNaming, kPort, kAdminPasswordFile, kConfig}, 1, line, target, exitCode))
+        return exitCode;
+    if (!InstallDatabaseEntries("check", line, {}, exitCode))
         return exitCode;
     std::shared_ptr<IServerEngine> engine;
     SessionId session = 0;
