@@ -7,6 +7,7 @@
 
 #include <ace/INET_Addr.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -21,18 +22,25 @@ class CVDeployTasksRunningView;
 class CVThreadForContactingLostDeployAgent;
 struct SDeployAgentProperties;
 
-// What the agents pane registers with an agent's connection: the agent it is about. The
+// What the agents pane registers with an agent's connection: the agents it is about. The
 // connection hands back the registration's number, by which the pane finds it; a number of
 // an ended registration finds nothing.
 class CDeployAgentTCPCommunicationUserData
 {
 public:
     CDeployAgentTCPCommunicationUserData(const std::wstring& name, const ACE_INET_Addr& address)
-        : m_strAgentName(name), m_addrAgent(address)
+        : m_vecAgentNames{name}, m_addrAgent(address)
     {
     }
 
-    std::wstring m_strAgentName;
+    bool HasName(const std::wstring& name) const
+    {
+        return std::find(m_vecAgentNames.begin(), m_vecAgentNames.end(), name) != m_vecAgentNames.end();
+    }
+
+    // The names that answered the search from the address, the first registered first: they
+    // share its one connection, which posts to a window under one number.
+    std::vector<std::wstring> m_vecAgentNames;
     ACE_INET_Addr m_addrAgent;
 };
 
@@ -173,6 +181,8 @@ private:
     void ConnectPendingRegistrations();
     void ForgetUserDataOf(const ACE_INET_Addr& address);
     void HandleAnswer(const CDeployAgentTCPCommunicationUserData& userData, std::uint32_t code, const void* answer);
+    // The answer as it concerns the row of one name.
+    void HandleAnswerOfName(const std::wstring& name, std::uint32_t code, const void* answer);
     // The section's full key; empty (reported) for an empty section.
     void AddHostListener(const std::wstring& ip);
     void RemoveHostListener(const std::wstring& ip);

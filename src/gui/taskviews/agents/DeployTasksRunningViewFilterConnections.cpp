@@ -13,6 +13,7 @@
 #include "gui/platform/ui/Beep.h"
 #include "gui/platform/ui/UiThread.h"
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -49,11 +50,31 @@ bool CVDeployTasksRunningViewFilter::EstablishTCPConnection(const ACE_INET_Addr&
         *outOfMemory = false;
     if (!GetSafeHwnd())
         return false;
-    // A registration replaces the window's earlier one at the address.
-    ForgetUserDataOf(address);
-    const std::uint64_t key = m_ui64NextUserData++;
-    m_mapUserData.emplace(key, CDeployAgentTCPCommunicationUserData(name, address));
-    m_vecPendingRegistrations.push_back(key);
+    std::uint64_t key = 0;
+    for (auto& [existing, userData] : m_mapUserData) {
+        if (userData.m_addrAgent != address || userData.HasName(name))
+            continue;
+        // Another name at a registered address joins its registration, which is made again so
+        // that the handshake's result comes for it too.
+        userData.m_vecAgentNames.push_back(name);
+        key = existing;
+        break;
+    }
+    if (key == 0) {
+        // A registration replaces the window's earlier one at the address, with its names.
+        CDeployAgentTCPCommunicationUserData fresh(name, address);
+        for (const auto& [existing, userData] : m_mapUserData)
+            if (userData.m_addrAgent == address)
+                for (const std::wstring& other : userData.m_vecAgentNames)
+                    if (!fresh.HasName(other))
+                        fresh.m_vecAgentNames.push_back(other);
+        ForgetUserDataOf(address);
+        key = m_ui64NextUserData++;
+        m_mapUserData.emplace(key, std::move(fresh));
+    }
+    if (std::find(m_vecPendingRegistrations.begin(), m_vecPendingRegistrations.end(), key) ==
+        m_vecPendingRegistrations.end())
+        m_vecPendingRegistrations.push_back(key);
     // During a merge the connections are made together once it has ended.
     if (!m_bSearchRunning)
         ConnectPendingRegistrations();
@@ -74,7 +95,7 @@ void CVDeployTasksRunningViewFilter::ConnectPendingRegistrations()
     std::vector<SRegistration> registrations;
     for (const std::uint64_t key : keys)
         if (const CDeployAgentTCPCommunicationUserData* userData = FindUserData(key))
-            registrations.push_back({key, userData->m_addrAgent, userData->m_strAgentName});
+            registrations.push_back({key, userData->m_addrAgent, userData->m_vecAgentNames.front()});
     if (registrations.empty())
         return;
     const HWND hwnd = m_hWnd;
@@ -168,9 +189,29 @@ LRESULT CVDeployTasksRunningViewFilter::OnHasReceivedAnswerFromDeployAgent(WPARA
 void CVDeployTasksRunningViewFilter::HandleAnswer(const CDeployAgentTCPCommunicationUserData& userData,
                                                   std::uint32_t code, const void* payload)
 {
-    const auto& answer = *static_cast<const Thread::SAnswerBase*>(payload);
     // Copies: a handler below may end the registration.
-    const std::wstring name = userData.m_strAgentName;
+    const std::vector<std::wstring> names = userData.m_vecAgentNames;
+    switch (code) {
+    case 101:
+    case 205:
+    case 605:
+    case 606:
+    case 614:
+    case 615:
+        // What the connection tells holds for every name at its address.
+        for (const std::wstring& name : names)
+            HandleAnswerOfName(name, code, payload);
+        return;
+    default:
+        HandleAnswerOfName(names.front(), code, payload);
+        return;
+    }
+}
+
+void CVDeployTasksRunningViewFilter::HandleAnswerOfName(const std::wstring& name, std::uint32_t code,
+                                                        const void* payload)
+{
+    const auto& answer = *static_cast<const Thread::SAnswerBase*>(payload);
     CRowDeployAgent* row = FindAgentRow(name);
     switch (code) {
     case 101: {
@@ -260,10 +301,11 @@ LRESULT CVDeployTasksRunningViewFilter::OnConnectionIsClosed(WPARAM, LPARAM lPar
     const CDeployAgentTCPCommunicationUserData* userData = FindUserData(key);
     if (userData == nullptr)
         return 0;
-    const std::wstring name = userData->m_strAgentName;
+    const std::vector<std::wstring> names = userData->m_vecAgentNames;
     m_mapUserData.erase(key);
-    if (CRowDeployAgent* row = FindAgentRow(name))
-        SetETCPConnectionStatus(*row, Row::eTCPLost);
+    for (const std::wstring& name : names)
+        if (CRowDeployAgent* row = FindAgentRow(name))
+            SetETCPConnectionStatus(*row, Row::eTCPLost);
     return 0;
 }
 

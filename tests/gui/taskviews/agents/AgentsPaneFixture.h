@@ -211,7 +211,7 @@ protected:
     {
         for (std::uint64_t key = 1; key < 1000; ++key)
             if (const CDeployAgentTCPCommunicationUserData* data = pane->FindUserData(key))
-                if (data->m_strAgentName == name)
+                if (data->HasName(name))
                     return key;
         return 0;
     }

@@ -13,7 +13,12 @@
 #include "base/utilities/RegistryAccess.h"
 #include "gui/platform/ui/Menu.h"
 
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
 #include <cwctype>
+#include <thread>
 
 namespace kez::taskviews::test {
 
@@ -112,6 +117,70 @@ TEST_F(AgentsPaneTest, FoundAgentIsConnectedTickedAndPolled)
     pane->SetPollingStatus(L"AGENT1", false, false);
     EXPECT_EQ(Cell(*row, Row::eColPolling), L"No");
     EXPECT_EQ(pane->FindThreadForContactingLostDeployAgent(L"AGENT1"), nullptr);
+}
+
+// Names that answer the search from one address (one agent that goes by several names, or
+// agents behind one forwarded port) each get a row of their own over the one connection.
+TEST_F(AgentsPaneTest, SeveralNamesAtOneAddressEachGetAnEstablishedRow)
+{
+    const std::unique_ptr<AgentProcess> agent = StartAgent("Agent1");
+    ASSERT_NE(agent, nullptr);
+    const std::vector<std::string> answers = kez::test::agent::Search(agent->Host(), agent->UdpPort());
+    ASSERT_EQ(answers.size(), 1u);
+    // Responders that answer the search with the agent's answer under other names (of the same
+    // length), from loopback.
+    std::vector<std::string> renamed;
+    for (const char* name : {"Agent2", "Agent3"}) {
+        std::string answer = answers[0];
+        for (std::size_t at = answer.find("Agent1"); at != std::string::npos; at = answer.find("Agent1", at))
+            answer.replace(at, 6, name);
+        renamed.push_back(answer);
+    }
+    std::vector<int> responders;
+    std::vector<std::uint16_t> ports = {agent->UdpPort()};
+    for (std::size_t i = 0; i < renamed.size(); ++i) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local = kez::net::Ipv4Address(INADDR_LOOPBACK, 0);
+        socklen_t length = sizeof local;
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local), 0);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
+        responders.push_back(fd);
+        ports.push_back(ntohs(local.sin_port));
+    }
+    std::atomic<bool> stop{false};
+    std::thread answering([&] {
+        while (!stop) {
+            for (std::size_t i = 0; i < responders.size(); ++i) {
+                char buffer[64];
+                sockaddr_in from{};
+                socklen_t length = sizeof from;
+                if (::recvfrom(responders[i], buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
+                               &length) > 0)
+                    ::sendto(responders[i], renamed[i].data(), renamed[i].size(), 0,
+                             reinterpret_cast<const sockaddr*>(&from), length);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    SetSearch(ports, {});
+    BroadcastTo(ports);
+    const bool searched = Search();
+    stop = true;
+    answering.join();
+    for (const int fd : responders)
+        ::close(fd);
+    ASSERT_TRUE(searched);
+
+    for (const wchar_t* name : {L"AGENT1", L"AGENT2", L"AGENT3"}) {
+        SCOPED_TRACE(name);
+        const Row* row = pane->FindAgentRow(name);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(Cell(*row, Row::eColTCPPort), std::to_wstring(agent->TcpPort()));
+        ASSERT_TRUE(WaitForState(name, Row::eTCPEstablished)) << StateText(*pane->FindAgentRow(name));
+        EXPECT_TRUE(pane->FindAgentRow(name)->IsChecked());
+        EXPECT_NE(RegistrationOf(name), 0u);
+    }
+    EXPECT_EQ(pane->GetAgentsList().GetRowCount(), 3u);
 }
 
 TEST_F(AgentsPaneTest, ConfiguredAgentIsContactedByUdpFirst)
