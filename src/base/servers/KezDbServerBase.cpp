@@ -266,7 +266,7 @@ bool CKezDbServerBase::OpenServerAny(const std::wstring& name, const std::wstrin
 
 bool CKezDbServerBase::OpenServerLike(const CKezDbServerBase& other)
 {
-    if (!openServer(&other))
+    if (!openServer(&other, true))
         return false;
     m_strName = other.m_strName;
     m_strHost = other.m_strHost;

@@ -43,7 +43,8 @@ public:
     // Port, name and host must be given (failed assertions otherwise). The host is kept
     // upper-cased; on failure name and host keep their previous values.
     bool OpenServerAny(const std::wstring& name, const std::wstring& host, std::uint16_t port);
-    // A further session to the server of other, which is open.
+    // A further session to the server of other, which is open, on other's connection: a
+    // disconnect of other's connection ends it too.
     bool OpenServerLike(const CKezDbServerBase& other);
 
     // A valid session answers true at once and keeps its password. On success the password is

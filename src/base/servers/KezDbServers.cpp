@@ -25,6 +25,8 @@ constexpr int kAdministratorsGroupId = 1;
 const UINT CKezDbServers::g_msgServerChanged = kez::win::RegisterWindowMessageOwned<SServerChangedPara>(
     L"CKezDbServers::g_msgServerChanged", kez::win::EParamOwner::WParam);
 
+const UINT CKezDbServers::g_msgConnectionLost = RegisterWindowMessageW(L"CKezDbServers::g_msgConnectionLost");
+
 CKezDbServers::CKezDbServers()
 {
     m_pPreviousLookup = KezServers::SetRegisteredServerLookup(this);
@@ -217,8 +219,10 @@ std::uint16_t CKezDbServers::RegisterServer(CKezDbServer* server)
         CVLightLockGuard guard(GetLock());
         id = RegisterLocked(server);
     }
-    if (id != 0)
+    if (id != 0) {
         server->Register(static_cast<CKezDbServerServerChangedReceiver*>(this), true);
+        server->CConnectionLostDistributor::Register(static_cast<CConnectionLostReceiver*>(this), true);
+    }
     return id;
 }
 
@@ -329,8 +333,10 @@ bool CKezDbServers::UnregisterServer(const std::wstring& fullName)
             table.m_servers[id - 1] = nullptr;
         }
     }
-    if (removed != nullptr)
+    if (removed != nullptr) {
         removed->UnRegister(static_cast<CKezDbServerServerChangedReceiver*>(this));
+        removed->CConnectionLostDistributor::UnRegister(static_cast<CConnectionLostReceiver*>(this));
+    }
     return valid;
 }
 
@@ -343,6 +349,17 @@ void CKezDbServers::OnNotification(const SServerChangedPara& para)
     // A post that fails leaves the copy with us.
     if (!PostMessageW(window, g_msgServerChanged, reinterpret_cast<WPARAM>(copy), 0))
         delete copy;
+}
+
+void CKezDbServers::OnNotification(const SConnectionLostPara& para)
+{
+    const HWND window = GetMainWindow();
+    if (window == nullptr || para.connection == nullptr)
+        return;
+    CKezDbServer* server = GetRegisteredServerByName(CKezDbServerBase::GetDisplayName(para.connection));
+    if (server == nullptr || static_cast<CKezDbServerBase*>(server) != para.connection)
+        return;
+    PostMessageW(window, g_msgConnectionLost, reinterpret_cast<WPARAM>(server), 0);
 }
 
 CKezDbServer* CKezDbServers::GetRegisteredServerByName(const std::wstring& fullName) const

@@ -10,6 +10,7 @@
 
 #include "base/abstractdata/ServerConnections.h"
 #include "base/platform/win/WinTypes.h"
+#include "base/servers/ConnectionLostDistributor.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServerServerChangedDistributor.h"
 #include "base/servers/KezDbServersNoTS.h"
@@ -25,12 +26,16 @@ class CVLightLock;
 
 class CKezDbServers : public kez::utils::TSingleton<CKezDbServers, 5, CKezDbServers>,
                       public CKezDbServerServerChangedReceiver,
+                      public CConnectionLostReceiver,
                       public IRegisteredServerLookup,
                       public KezAD::IServerConnections
 {
 public:
     // wParam: a heap copy of the SServerChangedPara that the receiving window owns; lParam 0.
     static const UINT g_msgServerChanged;
+    // wParam: the registered server whose own session was lost (not owned; it may be gone by
+    // the time the message arrives); lParam 0.
+    static const UINT g_msgConnectionLost;
 
     // Requirements of CheckServerRequirements and GetServerIndexes.
     static constexpr std::uint32_t kRequireAdministratorsGroup = 1;
@@ -88,6 +93,9 @@ public:
 
     // On the library's thread: a copy goes to the main window.
     void OnNotification(const SServerChangedPara& para) override;
+    // On the library's thread: the loss of a registered server's own session goes to the main
+    // window; that of one of its pool sessions alone does not.
+    void OnNotification(const SConnectionLostPara& para) override;
 
     // IRegisteredServerLookup
     CKezDbServer* GetRegisteredServerByName(const std::wstring& fullName) const override;

@@ -282,6 +282,61 @@ TEST_F(MainFrameServerChangedTest, FaultyRecordsAreReportedAndStaleOnesDropped)
     EXPECT_NE(CKezDbServers::Instance()->GetServer(id), nullptr);
 }
 
+// An administrator elsewhere disconnects the console's connection: its pool sessions end with
+// it, and the console drops the server and tells the user, instead of failing much later.
+class MainFrameConnectionLostTest : public MainFrameServerChangedTest
+{
+protected:
+    void SetUp() override
+    {
+        MainFrameServerChangedTest::SetUp();
+        CKezDbServers::SetMainWindow(hFrame);
+    }
+    void TearDown() override
+    {
+        CKezDbServers::SetMainWindow(nullptr);
+        MainFrameServerChangedTest::TearDown();
+    }
+};
+
+TEST_F(MainFrameConnectionLostTest, ADisconnectEndsThePoolSessionsAndTheUserHearsIt)
+{
+    const std::string password = kez::test::kAdminPassword;
+    CKezDbServerBase pool(L"", L"", 0, CKezDbI::ePriorityHigh, L"pool", CKezDbI::eAccessReadWrite,
+                          CKezDbI::eReceiveNone, L"NULL", 15000, true);
+    ASSERT_TRUE(pool.OpenServerLike(*connection)) << pool.GetLastErrorStr();
+    ASSERT_TRUE(pool.DoLogin(L"Administrator", std::wstring(password.begin(), password.end())));
+    const kez::engine::SessionId main = connection->GetSessionID();
+    const kez::engine::SessionId borrowed = pool.GetSessionID();
+
+    std::shared_ptr<kez::engine::IServerEngine> engine;
+    CVDBConstants::DBERROR error;
+    ASSERT_TRUE(kez::engine::ServerConnector::Connect("LOCALHOST", "Studio", kez::test::kPort, engine, error))
+        << error.GetText();
+    kez::engine::SessionId admin = 0;
+    kez::engine::UserRecord user;
+    ASSERT_TRUE(engine->OpenSession({}, admin, error) &&
+                engine->Login(admin, "Administrator", kez::test::kAdminPassword, user, error))
+        << error.GetText();
+    ASSERT_TRUE(engine->DisconnectSession(admin, main, error)) << error.GetText();
+
+    std::vector<kez::engine::SessionRecord> sessions;
+    ASSERT_TRUE(engine->ListSessions(admin, sessions, error)) << error.GetText();
+    for (const kez::engine::SessionRecord& session : sessions)
+        EXPECT_TRUE(session.id != main && session.id != borrowed) << session.id;
+    EXPECT_FALSE(engine->IsSessionActive(borrowed));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.Count() > 0; }, 20000));
+    EXPECT_EQ(boxes.Last().text, L"The connection to server '" + name +
+                                     L"' has been ended by the server!\nYou have been logged off from it; log in "
+                                     L"again to go on working with it.");
+    EXPECT_EQ(CKezDbServers::Instance()->GetServer(id), nullptr);
+    EXPECT_FALSE(beeps.empty());
+    // The frame deleted the connection with the server.
+    static_cast<void>(connection.release());
+    engine->CloseSession(admin, true);
+}
+
 // The server of the frame's connection served by two engine services of this process, each
 // naming the other as the server's other serve, the first reached through the naming service:
 // the library's failovers reach the chat through the server registry's window message.

@@ -466,7 +466,7 @@ bool CKezDbI::OpenServerAny(const char* serverName, const char* namingService, s
     return true;
 }
 
-bool CKezDbI::openServer(const CKezDbI* other)
+bool CKezDbI::openServer(const CKezDbI* other, bool sameConnection)
 {
     if (other == nullptr || other == this)
         return Fail(EngineError::errInvalidArgument, "invalid argument to function: no other session");
@@ -474,9 +474,11 @@ bool CKezDbI::openServer(const CKezDbI* other)
     std::string serverName;
     std::string namingService;
     std::uint16_t port = 0;
+    SessionId joined = 0;
     {
         std::lock_guard lock(other->m_mutex);
         engine = other->m_engine;
+        joined = other->m_session;
         serverName = other->m_serverName;
         namingService = other->m_namingService;
         port = other->m_port;
@@ -486,7 +488,7 @@ bool CKezDbI::openServer(const CKezDbI* other)
     std::lock_guard lock(m_mutex);
     if (m_engine)
         return Fail(EngineError::errInvalidArgument, "invalid argument to function: the session is open already");
-    if (!OpenOn(engine, serverName, namingService, port))
+    if (!OpenOn(engine, serverName, namingService, port, sameConnection ? joined : 0))
         return false;
     SetEndpointsOf(*other);
     return true;
@@ -506,11 +508,13 @@ kez::engine::SessionOpenRequest CKezDbI::OpenRequest() const
 }
 
 bool CKezDbI::OpenOn(const std::shared_ptr<IServerEngine>& engine, const std::string& serverName,
-                     const std::string& namingService, std::uint16_t port)
+                     const std::string& namingService, std::uint16_t port, SessionId connectionOf)
 {
     SessionId session = 0;
     DBERROR error;
-    if (!engine->OpenSession(OpenRequest(), session, error)) {
+    kez::engine::SessionOpenRequest request = OpenRequest();
+    request.connectionOf = connectionOf;
+    if (!engine->OpenSession(request, session, error)) {
         SetLastError(error);
         return false;
     }

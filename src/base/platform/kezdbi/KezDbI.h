@@ -145,7 +145,9 @@ public:
     // needed; an open session is not opened again.
     bool OpenServerAny(const char* serverName, const char* namingService, std::uint16_t port);
     // A further session to the server of another open session, with this session's settings.
-    bool openServer(const CKezDbI* other);
+    // With sameConnection it joins the other's connection (a console's pool session beside its
+    // main session): a disconnect of the connection's first session ends it too.
+    bool openServer(const CKezDbI* other, bool sameConnection = false);
     bool IsOpen() const;
     // The plain password only: a text in the console's stored form fails like a wrong password.
     bool Login(const char* userName, const char* password, bool flag = false);
@@ -457,8 +459,9 @@ private:
     CUUID AddContainer(const GUID& parent, const char* name, std::uint16_t type);
     // Under m_mutex: what opening this session asks of a server.
     kez::engine::SessionOpenRequest OpenRequest() const;
+    // connectionOf: the session whose connection the new one joins, 0 for one of its own.
     bool OpenOn(const std::shared_ptr<kez::engine::IServerEngine>& engine, const std::string& serverName,
-                const std::string& namingService, std::uint16_t port);
+                const std::string& namingService, std::uint16_t port, kez::engine::SessionId connectionOf = 0);
     bool LoginWith(
         const std::function<bool(kez::engine::IServerEngine&, kez::engine::SessionId, DBERROR&, CVDBUser&)>& login);
     void Close();

@@ -698,6 +698,15 @@ grpc::Status EngineService::OpenSession(grpc::ServerContext* context, const Open
     open.state = request->state();
     // The address is the socket's, whatever the client would claim.
     open.address = link->address;
+    // Only a session of this connection, of the same server, can be joined.
+    if (!request->connection_of().empty()) {
+        const std::shared_ptr<SSession> joined = Find(*context, request->connection_of());
+        if (!joined || joined->server != request->server()) {
+            SetResult(false, NotOnConnection(), *reply->mutable_result());
+            return grpc::Status::OK;
+        }
+        open.connectionOf = joined->id;
+    }
     SessionId id = 0;
     if (!engine->OpenSession(open, id, error)) {
         SetResult(false, error, *reply->mutable_result());

@@ -148,6 +148,14 @@ bool RemoteServerEngine::OpenSession(const engine::SessionOpenRequest& open, Ses
     request.set_notification_mask(open.notificationMask);
     request.set_state(open.state);
     request.set_protocol_version(EngineService::kProtocolVersion);
+    if (open.connectionOf != 0) {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_handles.find(open.connectionOf);
+        if (found == m_handles.end())
+            return EngineError::Fail(error, EngineError::errSessionNotActive,
+                                     "session not active: the session to join is not open");
+        request.set_connection_of(found->second);
+    }
     OpenSessionReply reply;
     grpc::ClientContext context;
     m_channel->Prepare(context);

@@ -103,6 +103,7 @@ ON_REGISTERED_MESSAGE(CVMyLogMessageDistributor::m_stcuiLogMessage, &CMainFrame:
 ON_REGISTERED_MESSAGE(CVDesktopAlertWnd::g_cuiMessageURLClicked, &CMainFrame::OnDesktopAlertClicked)
 // Server failover notices
 ON_REGISTERED_MESSAGE(CKezDbServers::g_msgServerChanged, &CMainFrame::OnServerChanged)
+ON_REGISTERED_MESSAGE(CKezDbServers::g_msgConnectionLost, &CMainFrame::OnServerConnectionLost)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, &CMainFrame::OnIdleUpdateCmdUI)
 ON_COMMAND_RANGE(ID_VIEW_ARCHIVES, ID_VIEW_CHAT, &CMainFrame::OnTogglePane)
 ON_COMMAND_RANGE(ID_SERVER_JOURNAL, ID_SERVER_JOURNAL, &CMainFrame::OnTogglePane)

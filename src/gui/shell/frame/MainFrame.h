@@ -257,6 +257,8 @@ protected:
     // Server failover notices: "CKezDbServers::g_msgServerChanged", wParam the heap record
     // the frame deletes, lParam 0.
     LRESULT OnServerChanged(WPARAM wParam, LPARAM lParam);
+    // "CKezDbServers::g_msgConnectionLost": wParam the server whose session was lost, lParam 0.
+    LRESULT OnServerConnectionLost(WPARAM wParam, LPARAM lParam);
 
     // Commands of the main menu that have their work here.
     void OnTogglePane(UINT nID);

@@ -1,6 +1,7 @@
 // The main frame's notices of a connection that failed over to its replication server, came
-// back, failed to do either or had a change request ignored.
+// back, failed to do either or had a change request ignored, and of one the server ended.
 
+#include "base/platform/win/MessageBox.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
 #include "base/servers/ServerChangedPara.h"
@@ -86,5 +87,23 @@ LRESULT CMainFrame::OnServerChanged(WPARAM wParam, LPARAM lParam)
             chat.AddChatLine(line);
     ShowDesktopAlert(kDesktopAlertServerMessage);
     MessageBeep(MB_ICONEXCLAMATION);
+    return 0;
+}
+
+LRESULT CMainFrame::OnServerConnectionLost(WPARAM wParam, LPARAM)
+{
+    auto* server = reinterpret_cast<CKezDbServer*>(wParam);
+    if (!IsConnectedServer(server))
+        return 0;
+    const std::wstring name = CKezDbServerBase::GetDisplayName(server);
+    // The server ended the connection (an administrator disconnected it, or the server went
+    // away): every window left on it would fail later with a misleading reason.
+    DisconnectServer(server, true);
+    delete server;
+    MessageBeep(MB_ICONEXCLAMATION);
+    const std::wstring text = L"The connection to server '" + name +
+                              L"' has been ended by the server!\nYou have been logged off from it; log in again to "
+                              L"go on working with it.";
+    ShowAppMessageBox(text.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION, 0);
     return 0;
 }

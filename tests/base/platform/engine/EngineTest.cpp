@@ -976,6 +976,68 @@ TEST_F(EngineTest, DisconnectedSessionIsLostAndLoggedOut)
     Engine().Unsubscribe(victim);
 }
 
+// A console's sessions of one server share its connection: disconnecting its first session ends
+// all of them and no other connection's; disconnecting another ends that one alone.
+TEST_F(EngineTest, DisconnectEndsEverySessionOfTheConnection)
+{
+    const SessionId admin = LoginAdministrator();
+    const auto join = [&](SessionId of) {
+        SessionOpenRequest request;
+        request.appName = "engine test";
+        request.connectionOf = of;
+        SessionId session = 0;
+        DBERROR error;
+        EXPECT_TRUE(Engine().OpenSession(request, session, error)) << Describe(error);
+        UserRecord user;
+        EXPECT_TRUE(Engine().Login(session, "Administrator", kAdminPassword, user, error)) << Describe(error);
+        return session;
+    };
+    struct SCase
+    {
+        const char* what;
+        std::size_t target;      // index into the connection: 0 its first session
+        std::vector<bool> ended; // per session of the connection
+    };
+    for (const SCase& c :
+         {SCase{"the first session", 0, {true, true, true}}, SCase{"a joined session", 2, {false, false, true}}}) {
+        SCOPED_TRACE(c.what);
+        const SessionId main = LoginAdministrator();
+        // A session that joins a joined one is of the same connection.
+        const SessionId second = join(main);
+        const std::vector<SessionId> connection = {main, second, join(second)};
+        const SessionId other = LoginAdministrator();
+        std::vector<RecordingSink> sinks(connection.size());
+        for (std::size_t i = 0; i < connection.size(); ++i)
+            Engine().Subscribe(connection[i], &sinks[i]);
+
+        DBERROR error;
+        ASSERT_TRUE(Engine().DisconnectSession(admin, connection[c.target], error)) << Describe(error);
+        ASSERT_TRUE(sinks[c.target].WaitForLost());
+        std::vector<SessionRecord> listed;
+        ASSERT_TRUE(Engine().ListSessions(admin, listed, error)) << Describe(error);
+        for (std::size_t i = 0; i < connection.size(); ++i) {
+            EXPECT_EQ(Engine().IsSessionActive(connection[i]), !c.ended[i]) << i;
+            const bool shown = std::any_of(listed.begin(), listed.end(),
+                                           [&](const SessionRecord& r) { return r.id == connection[i]; });
+            EXPECT_EQ(shown, !c.ended[i]) << i;
+        }
+        EXPECT_TRUE(Engine().IsSessionActive(other));
+        EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [&](const SessionRecord& r) { return r.id == other; }));
+        for (const SessionId session : connection) {
+            Engine().Unsubscribe(session);
+            Engine().CloseSession(session, true);
+        }
+    }
+
+    // Only an open session can be joined.
+    SessionOpenRequest request;
+    request.connectionOf = 999999;
+    SessionId session = 0;
+    DBERROR error;
+    EXPECT_FALSE(Engine().OpenSession(request, session, error));
+    EXPECT_EQ(error.GetCode(), EngineError::errSessionNotActive) << Describe(error);
+}
+
 // Sessions of other processes ------------------------------------------------------------------
 
 // A second process that opens the server of the parent's naming root, logs in as the

@@ -346,6 +346,9 @@ bool EmbeddedServerEngine::Read(SessionId session, DBERROR& error, const ReadBod
 
 bool EmbeddedServerEngine::OpenSession(const SessionOpenRequest& request, SessionId& session, DBERROR& error)
 {
+    // Only an open session of this caller is joined.
+    if (request.connectionOf != 0 && !CheckActive(request.connectionOf, error))
+        return false;
     StoreError storeError;
     if (!m_sessions.Open(request, session, storeError))
         return StoreFailure(storeError, error);
@@ -594,22 +597,36 @@ bool EmbeddedServerEngine::ListSessions(SessionId session, std::vector<SessionRe
 
 bool EmbeddedServerEngine::DisconnectSession(SessionId session, SessionId target, DBERROR& error)
 {
+    // The sessions of the target's connection go with its first one: a console left with some
+    // of them would go on working on a connection it was told is ended.
+    std::vector<SessionId> members;
     if (!AuthorizedWrite(session, EOperation::disconnectSession, error,
                          [&](ITransaction& transaction, const Rights::Caller& caller, Notes& notes,
                              StoreError& storeError, DBERROR& failure) {
                              int userId = 0;
                              bool found = false;
                              std::string sessionText;
-                             if (!EngineJournal::SessionText(transaction, m_sql, target, sessionText, storeError) ||
-                                 !m_sessions.RemoveRow(transaction, target, userId, found, storeError))
+                             if (!m_sessions.ConnectionOf(transaction, target, members, storeError) ||
+                                 !EngineJournal::SessionText(transaction, m_sql, target, sessionText, storeError))
                                  return false;
-                             if (!found)
+                             if (members.empty())
                                  return EngineError::Fail(failure, EngineError::errInvalidArgument,
                                                           "there is no session " + std::to_string(target));
-                             if (userId == 0)
+                             for (const SessionId member : members) {
+                                 int memberUser = 0;
+                                 bool present = false;
+                                 if (!m_sessions.RemoveRow(transaction, member, memberUser, present, storeError))
+                                     return false;
+                                 if (member == target) {
+                                     userId = memberUser;
+                                     found = present;
+                                 }
+                                 if (present && memberUser != 0)
+                                     notes.push_back(Notification::Changed(Notification::kUserChanged, memberUser,
+                                                                           Notification::kLoggedOut, session));
+                             }
+                             if (!found || userId == 0)
                                  return true;
-                             notes.push_back(Notification::Changed(Notification::kUserChanged, userId,
-                                                                   Notification::kLoggedOut, session));
                              std::string userText;
                              std::string byText;
                              return EngineJournal::UserText(transaction, m_sql, userId, userText, storeError) &&
@@ -621,7 +638,8 @@ bool EmbeddedServerEngine::DisconnectSession(SessionId session, SessionId target
                          }))
         return false;
     // A session of this process learns it at once; one of another process at its next heartbeat.
-    m_sessions.MarkLost(target);
+    for (const SessionId member : members)
+        m_sessions.MarkLost(member);
     return true;
 }
 

@@ -93,7 +93,7 @@ bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const
                   col("access", integer) + ", " + col("mask", integer) + ", " + col("state", integer) + ", " +
                   col("login_time", integer) + ", " + col("last_activity", integer) + ", " + col("heartbeat", integer) +
                   ", " + col("open_files", integer) + ", " + col("locked_files", integer) + ", " +
-                  col("read_position", integer) + " DEFAULT 0"),
+                  col("read_position", integer) + " DEFAULT 0, " + col("connection_id", integer) + " DEFAULT 0"),
         table("engine_notifications",
               col("seq", integer) + " PRIMARY KEY, " + col("created", integer) + ", " + col("category", integer) +
                   ", " + col("kind", integer) + ", " + col("object_id", integer) + ", " + col("flags", integer) + ", " +
@@ -442,11 +442,13 @@ bool AddIntColumn(IRelationalStore& store, const EngineSql& sql, const std::stri
 
 // Servers made before the sessions kept their read position of the notification log get the
 // column; their sessions start at 0 and write their position with their first heartbeat.
-// Servers made before they had a disk limit get one of 0 (none).
+// Servers made before they had a disk limit get one of 0 (none). Sessions of servers made
+// before they kept their connection get 0: each is a connection of its own.
 bool AddLaterColumns(IRelationalStore& store, const EngineSql& sql, StoreError& error)
 {
     return AddIntColumn(store, sql, "engine_sessions", "read_position", error) &&
-           AddIntColumn(store, sql, "engine_server", "disk_limit", error);
+           AddIntColumn(store, sql, "engine_server", "disk_limit", error) &&
+           AddIntColumn(store, sql, "engine_sessions", "connection_id", error);
 }
 
 } // namespace

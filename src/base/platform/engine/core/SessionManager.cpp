@@ -140,6 +140,19 @@ bool SessionManager::Open(const SessionOpenRequest& request, SessionId& session,
         return false;
     if (!found || next <= 0 || next >= INT32_MAX)
         return error.Set(EStoreCode::damaged, "the session counter is missing or used up");
+    // A joining session takes the connection of the one it joins; the first of a connection
+    // names it by its own id.
+    std::int64_t connection = next;
+    if (request.connectionOf != 0) {
+        bool joined = false;
+        if (!m_sql.ReadInt(*transaction, "SELECT connection_id FROM engine_sessions WHERE id = ?1",
+                           {StoreValue::Int64(request.connectionOf)}, connection, joined, error))
+            return false;
+        if (!joined)
+            return error.Set(EStoreCode::error, "the session to join is gone");
+        if (connection == 0)
+            connection = request.connectionOf;
+    }
     const std::int64_t nowMs = NowMs();
     const std::int64_t now = CTimeVQZA::Now();
     if (!m_sql.Run(*transaction, "UPDATE engine_server SET next_session = ?1 WHERE id = 1",
@@ -147,14 +160,15 @@ bool SessionManager::Open(const SessionOpenRequest& request, SessionId& session,
         !m_sql.Run(*transaction,
                    "INSERT INTO engine_sessions (id, user_id, host, pid, address, app_name, app_version, extra_info, "
                    "priority, access, mask, state, login_time, last_activity, heartbeat, open_files, locked_files, "
-                   "read_position) "
-                   "VALUES (?1, 0, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, 0, ?12, ?13, 0, 0, ?14)",
+                   "read_position, connection_id) "
+                   "VALUES (?1, 0, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, 0, ?12, ?13, 0, 0, ?14, ?15)",
                    {StoreValue::Int64(next), StoreValue::Text(m_host), StoreValue::Int64(m_pid),
                     StoreValue::Text(request.address), StoreValue::Text(request.appName),
                     StoreValue::Text(request.appVersion.ToString(false)), StoreValue::Text(request.extraInfo),
                     StoreValue::Int64(request.priority), StoreValue::Int64(request.access),
                     StoreValue::Int64(request.notificationMask), StoreValue::Int64(request.state),
-                    StoreValue::Int64(now), StoreValue::Int64(nowMs), StoreValue::Int64(m_hub.ReadPosition())},
+                    StoreValue::Int64(now), StoreValue::Int64(nowMs), StoreValue::Int64(m_hub.ReadPosition()),
+                    StoreValue::Int64(connection)},
                    error) ||
         !transaction->Commit(error))
         return false;
@@ -321,6 +335,36 @@ bool SessionManager::RemoveRow(ITransaction& transaction, SessionId session, int
     if (!found)
         return true;
     return m_sql.Run(transaction, "DELETE FROM engine_sessions WHERE id = ?1", {StoreValue::Int64(session)}, error);
+}
+
+bool SessionManager::ConnectionOf(ITransaction& transaction, SessionId session, std::vector<SessionId>& members,
+                                  StoreError& error) const
+{
+    members.clear();
+    std::int64_t connection = 0;
+    bool found = false;
+    if (!m_sql.ReadInt(transaction, "SELECT connection_id FROM engine_sessions WHERE id = ?1",
+                       {StoreValue::Int64(session)}, connection, found, error))
+        return false;
+    if (!found)
+        return true;
+    if (connection != session) {
+        members.push_back(session);
+        return true;
+    }
+    std::unique_ptr<IStatement> statement =
+        m_sql.Query(transaction, "SELECT id FROM engine_sessions WHERE id = ?1 OR connection_id = ?2 ORDER BY id",
+                    {StoreValue::Int64(session), StoreValue::Int64(connection)}, error);
+    if (!statement)
+        return false;
+    for (;;) {
+        const EStepResult step = statement->Step(error);
+        if (step == EStepResult::error)
+            return false;
+        if (step != EStepResult::row)
+            return true;
+        members.push_back(static_cast<SessionId>(EngineSql::Int(*statement, 0)));
+    }
 }
 
 bool SessionManager::CountLoggedIn(ITransaction& transaction, std::int64_t& count, StoreError& error) const

@@ -90,6 +90,11 @@ public:
     // Removes a row inside the caller's transaction; the user it was logged in as, 0 for none.
     bool RemoveRow(ITransaction& transaction, SessionId session, int& userId, bool& found, StoreError& error) const;
     bool CountLoggedIn(ITransaction& transaction, std::int64_t& count, StoreError& error) const;
+    // What a disconnect of the session ends, in id order: for the first session of a connection
+    // every session of it, for another one itself alone (its console makes a new one); none
+    // when its row is gone.
+    bool ConnectionOf(ITransaction& transaction, SessionId session, std::vector<SessionId>& members,
+                      StoreError& error) const;
 
     // Every live session, after removing those that are gone.
     bool List(std::vector<SessionRecord>& sessions, StoreError& error);
