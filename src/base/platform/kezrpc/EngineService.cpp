@@ -436,10 +436,20 @@ bool EngineService::BeginLoginAttempt(const std::string& address, int code, DBER
     const auto now = m_options.clock();
     const SServiceLimits& limits = m_options.limits;
     std::unique_lock lock(m_loginMutex);
+    const auto throttled = [&] {
+        const char* what = code == EngineError::errCantLogin ? "failed to login to server" : "cannot set the password";
+        return EngineError::Fail(error, code,
+                                 std::string(what) + ": too many failed logins from this address; try again later",
+                                 EngineError::LoginThrottled());
+    };
     auto found = m_logins.find(address);
     if (found == m_logins.end()) {
         if (m_logins.size() >= m_options.maxLoginAddresses)
             TrimLoginRecords(now);
+        // Every address remembered is locked out or has attempts under way: none may be
+        // forgotten, and an address that is not remembered could guess unthrottled.
+        if (m_logins.size() >= m_options.maxLoginAddresses)
+            return throttled();
         found = m_logins.emplace(address, SLoginRecord{}).first;
     }
     SLoginRecord& record = found->second;
@@ -461,12 +471,8 @@ bool EngineService::BeginLoginAttempt(const std::string& address, int code, DBER
         });
         --record.waiting;
     }
-    if (m_options.clock() < record.lockedUntil || full()) {
-        const char* what = code == EngineError::errCantLogin ? "failed to login to server" : "cannot set the password";
-        return EngineError::Fail(error, code,
-                                 std::string(what) + ": too many failed logins from this address; try again later",
-                                 EngineError::LoginThrottled());
-    }
+    if (m_options.clock() < record.lockedUntil || full())
+        return throttled();
     ++record.pending;
     return true;
 }
@@ -517,7 +523,8 @@ void EngineService::TrimLoginRecords(std::chrono::steady_clock::time_point now)
     while (m_logins.size() >= m_options.maxLoginAddresses) {
         auto oldest = m_logins.end();
         for (auto it = m_logins.begin(); it != m_logins.end(); ++it) {
-            if (it->second.pending == 0 && it->second.waiting == 0 &&
+            // A locked-out address stays locked until its lockout ends.
+            if (it->second.pending == 0 && it->second.waiting == 0 && it->second.lockedUntil <= now &&
                 (oldest == m_logins.end() || it->second.last < oldest->second.last))
                 oldest = it;
         }
@@ -698,15 +705,6 @@ grpc::Status EngineService::OpenSession(grpc::ServerContext* context, const Open
     open.state = request->state();
     // The address is the socket's, whatever the client would claim.
     open.address = link->address;
-    // Only a session of this connection, of the same server, can be joined.
-    if (!request->connection_of().empty()) {
-        const std::shared_ptr<SSession> joined = Find(*context, request->connection_of());
-        if (!joined || joined->server != request->server()) {
-            SetResult(false, NotOnConnection(), *reply->mutable_result());
-            return grpc::Status::OK;
-        }
-        open.connectionOf = joined->id;
-    }
     SessionId id = 0;
     if (!engine->OpenSession(open, id, error)) {
         SetResult(false, error, *reply->mutable_result());

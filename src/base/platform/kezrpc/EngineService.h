@@ -64,7 +64,9 @@ public:
         SServiceLimits limits;
         // The time of login throttling; the steady clock by default.
         Clock clock;
-        // Addresses whose failed logins are remembered at most; the oldest are forgotten first.
+        // Addresses whose failed logins are remembered at most; the oldest that are not locked
+        // out are forgotten first. While every one remembered is locked out (or has a login
+        // under way), the logins of an address not remembered are refused as throttled.
         std::size_t maxLoginAddresses = 4096;
         // One line per connection, login, refusal and lost connection; never a password or a
         // handle. Empty for none.
@@ -324,8 +326,8 @@ private:
     // may still fail. An admitted attempt ends with EndLoginAttempt.
     bool BeginLoginAttempt(const std::string& address, int code, DBERROR& error);
     void EndLoginAttempt(const std::string& address, bool failed);
-    // Under m_loginMutex: forgets addresses that have nothing left to remember, then the oldest,
-    // until there is room for another.
+    // Under m_loginMutex: forgets addresses that have nothing left to remember, then the oldest
+    // that are not locked out, until there is room for another or none is left to forget.
     void TrimLoginRecords(std::chrono::steady_clock::time_point now);
 
     // The engine and session a handle names on this connection.

@@ -516,4 +516,36 @@ TEST_F(ServiceLimitsTest, StreamsBeyondTheConnectionsLimitAreRefused)
     EXPECT_TRUE(enumerate(*client, handle).ok());
 }
 
+// A full table of addresses forgets no address that is locked out: it stays locked until its
+// lockout ends, and while nothing can be forgotten a new address is refused as throttled.
+TEST_F(ServiceLimitsTest, ALockedOutAddressStaysLockedWhenTheTableIsFull)
+{
+    ASSERT_NO_FATAL_FAILURE(Restart(
+        [&](kez::rpc::EngineService::SOptions& options) {
+            options.clock = m_clock.Function();
+            options.maxLoginAddresses = 1;
+        },
+        "[::]:0"));
+    const auto v4 = Attach(true, "127.0.0.1");
+    const auto v6 = Attach(true, "[::1]");
+    const std::string v4Handle = v4->Open();
+    const std::string v6Handle = v6->Open();
+    Fail(*v4, v4Handle, 5);
+    ASSERT_EQ(LinesWith("refused for").size(), 1u);
+    const std::size_t reached = LinesWith("login of").size();
+    for (const int step : {0, 29}) {
+        m_clock.Advance(step);
+        // The new address is not remembered and does not reach the engine; the locked one
+        // stays locked, the right password too.
+        for (const auto& [connection, handle] : {std::pair{v6.get(), v6Handle}, {v4.get(), v4Handle}}) {
+            EXPECT_EQ(DetailOf(Login(*connection, handle, "jane", kJanePassword)), kThrottled) << step;
+            EXPECT_EQ(DetailOf(Login(*connection, handle, "jane", "not it")), kThrottled) << step;
+        }
+    }
+    EXPECT_EQ(LinesWith("login of").size(), reached) << "a refused login reached the engine";
+    m_clock.Advance(1); // the lockout ended: the old address may be forgotten
+    EXPECT_TRUE(Login(*v6, v6Handle, "jane", kJanePassword).ok());
+    EXPECT_TRUE(Login(*v4, v4Handle, "jane", kJanePassword).ok());
+}
+
 } // namespace
