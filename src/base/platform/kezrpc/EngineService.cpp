@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <optional>
 #include <set>
 
 namespace kez::rpc {
@@ -19,23 +20,51 @@ using engine::EngineError;
 using engine::IServerEngine;
 using engine::SessionId;
 
-// One attached connection: its event queue, filled by the sinks of its sessions and emptied
-// by its Attach call.
+// One connection, with what its event streams hold together.
+struct EngineService::SConnection
+{
+    std::string key;
+    // Guarded by the service's mutex.
+    std::size_t links = 0;
+    std::size_t sessions = 0;
+    std::size_t streams = 0;
+    // Events queued on the connection's links, and their bytes.
+    std::atomic<std::size_t> queuedEvents{0};
+    std::atomic<std::uint64_t> queuedBytes{0};
+
+    void Dequeued(std::uint64_t bytes)
+    {
+        --queuedEvents;
+        queuedBytes -= bytes;
+    }
+};
+
+namespace {
+// An event as queued, with its size.
+struct SQueued
+{
+    Event event;
+    std::uint64_t bytes = 0;
+};
+} // namespace
+
+// One attached event stream of a connection: its event queue, filled by the sinks of its
+// sessions and emptied by its Attach call.
 struct EngineService::SLink
 {
     std::string id;
     std::string peer;
     std::string address;
+    std::shared_ptr<SConnection> connection;
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<Event> events;
+    std::deque<SQueued> events;
     bool ended = false;
     bool overflowed = false;
     // The Attach call while it runs; cancelling it ends a write that waits on a client that
     // reads nothing.
     grpc::ServerContext* attach = nullptr;
     std::set<std::string> sessions; // handles; guarded by the service's mutex
-    std::size_t streams = 0;        // streaming calls running; guarded by the service's mutex
 
     // Under mutex.
     void CancelAttach()
@@ -49,8 +78,8 @@ struct EngineService::SLink
 class EngineService::CSink final : public engine::INotificationSink
 {
 public:
-    CSink(std::shared_ptr<SLink> link, std::string handle, std::size_t maxQueued)
-        : m_link(std::move(link)), m_handle(std::move(handle)), m_maxQueued(maxQueued)
+    CSink(std::shared_ptr<SLink> link, std::string handle, std::size_t maxQueued, std::uint64_t maxQueuedBytes)
+        : m_link(std::move(link)), m_handle(std::move(handle)), m_maxQueued(maxQueued), m_maxQueuedBytes(maxQueuedBytes)
     {
     }
 
@@ -118,20 +147,27 @@ private:
     void Push(Event event)
     {
         event.set_session(m_handle);
+        const std::uint64_t bytes = event.ByteSizeLong();
+        SConnection& connection = *m_link->connection;
         std::lock_guard lock(m_link->mutex);
         if (m_link->ended || m_link->overflowed)
             return;
-        if (m_link->events.size() >= m_maxQueued) {
+        const std::uint64_t queued = connection.queuedBytes.load();
+        if (connection.queuedEvents.load() >= m_maxQueued || (queued > 0 && queued + bytes > m_maxQueuedBytes)) {
             m_link->overflowed = true;
             m_link->CancelAttach();
-        } else
-            m_link->events.push_back(std::move(event));
+        } else {
+            ++connection.queuedEvents;
+            connection.queuedBytes += bytes;
+            m_link->events.push_back({std::move(event), bytes});
+        }
         m_link->changed.notify_one();
     }
 
     const std::shared_ptr<SLink> m_link;
     const std::string m_handle;
     const std::size_t m_maxQueued;
+    const std::uint64_t m_maxQueuedBytes;
 };
 
 struct EngineService::SSession
@@ -377,11 +413,20 @@ void EngineService::EndLink(const std::shared_ptr<SLink>& link, const char* why)
                 m_sessions.erase(found);
             }
         }
+        SConnection& connection = *link->connection;
+        connection.sessions -= link->sessions.size();
         link->sessions.clear();
+        if (--connection.links == 0)
+            m_connections.erase(connection.key);
+        const auto attached = m_addressAttaches.find(link->address);
+        if (attached != m_addressAttaches.end() && --attached->second == 0)
+            m_addressAttaches.erase(attached);
     }
     {
         std::lock_guard lock(link->mutex);
         link->ended = true;
+        for (const SQueued& queued : link->events)
+            link->connection->Dequeued(queued.bytes);
         link->events.clear();
         link->CancelAttach();
         link->changed.notify_all();
@@ -404,12 +449,12 @@ EngineService::CStreamSlot::CStreamSlot(const EngineService& service, const grpc
     // A call of no connection fails on its handle.
     if (found == service.m_links.end() || !OnConnection(context, *found->second))
         return;
-    if (found->second->streams >= service.m_options.limits.streams) {
+    if (found->second->connection->streams >= service.m_options.limits.streams) {
         m_refused = true;
         return;
     }
     m_link = found->second;
-    ++m_link->streams;
+    ++m_link->connection->streams;
 }
 
 EngineService::CStreamSlot::~CStreamSlot()
@@ -417,7 +462,7 @@ EngineService::CStreamSlot::~CStreamSlot()
     if (!m_link)
         return;
     std::lock_guard lock(m_service.m_mutex);
-    --m_link->streams;
+    --m_link->connection->streams;
 }
 
 bool EngineService::CStreamSlot::Taken(DBERROR& error) const
@@ -544,11 +589,42 @@ grpc::Status EngineService::Attach(grpc::ServerContext* context, const AttachReq
     link->peer = context->peer();
     link->address = PeerAddress(link->peer);
     link->attach = context;
+    // A TCP connection is its peer's address and port; a local socket's peers all look alike,
+    // so each of its event streams is a connection of its own.
+    const bool network = link->peer.starts_with("ipv4:") || link->peer.starts_with("ipv6:");
+    const std::string key = network ? link->peer : "link:" + link->id;
+    std::string refusal;
     {
         std::lock_guard lock(m_mutex);
         if (m_shutdown)
             return {grpc::StatusCode::UNAVAILABLE, "the service stops"};
-        m_links.emplace(link->id, link);
+        const SServiceLimits& limits = m_options.limits;
+        const auto connection = m_connections.find(key);
+        std::size_t& fromAddress = m_addressAttaches[link->address];
+        if (connection != m_connections.end() && connection->second->links >= limits.attaches)
+            refusal = "the connection has " + std::to_string(limits.attaches) +
+                      " event streams attached, as many as the server takes";
+        else if (fromAddress >= limits.addressAttaches)
+            refusal = "the address has " + std::to_string(limits.addressAttaches) +
+                      " event streams attached, as many as the server takes";
+        if (!refusal.empty()) {
+            if (fromAddress == 0)
+                m_addressAttaches.erase(link->address);
+        } else {
+            auto& shared = m_connections[key];
+            if (!shared) {
+                shared = std::make_shared<SConnection>();
+                shared->key = key;
+            }
+            ++shared->links;
+            ++fromAddress;
+            link->connection = shared;
+            m_links.emplace(link->id, link);
+        }
+    }
+    if (!refusal.empty()) {
+        Log("refused a connection from " + link->address + ": " + refusal);
+        return {grpc::StatusCode::RESOURCE_EXHAUSTED, refusal};
     }
     Log("connection from " + link->address);
     // The context goes with this call: nothing may cancel it afterwards.
@@ -564,8 +640,9 @@ grpc::Status EngineService::Attach(grpc::ServerContext* context, const AttachReq
         return grpc::Status::OK;
     }
     const char* why = "the client went";
-    std::deque<Event> sending;
     for (;;) {
+        // An event leaves the connection's count once it is written.
+        std::optional<SQueued> sending;
         {
             std::unique_lock lock(link->mutex);
             link->changed.wait_for(lock, std::chrono::milliseconds(200),
@@ -578,19 +655,15 @@ grpc::Status EngineService::Attach(grpc::ServerContext* context, const AttachReq
                 why = "the service stops";
                 break;
             }
-            sending.swap(link->events);
-        }
-        if (context->IsCancelled())
-            break;
-        bool written = true;
-        for (Event& event : sending) {
-            if (!writer->Write(event)) {
-                written = false;
-                break;
+            if (!link->events.empty()) {
+                sending = std::move(link->events.front());
+                link->events.pop_front();
             }
         }
-        sending.clear();
-        if (!written)
+        const bool written = sending && !context->IsCancelled() && writer->Write(sending->event);
+        if (sending)
+            link->connection->Dequeued(sending->bytes);
+        if (!written && (sending || context->IsCancelled()))
             break;
     }
     detach();
@@ -663,7 +736,7 @@ grpc::Status EngineService::OpenSession(grpc::ServerContext* context, const Open
         const auto found = m_links.find(request->link());
         if (found != m_links.end() && OnConnection(*context, *found->second)) {
             link = found->second;
-            full = link->sessions.size() >= m_options.limits.sessions;
+            full = link->connection->sessions >= m_options.limits.sessions;
         }
     }
     if (!link) {
@@ -705,6 +778,15 @@ grpc::Status EngineService::OpenSession(grpc::ServerContext* context, const Open
     open.state = request->state();
     // The address is the socket's, whatever the client would claim.
     open.address = link->address;
+    // Only a session of this connection, of the same server, can be joined.
+    if (!request->connection_of().empty()) {
+        const std::shared_ptr<SSession> joined = Find(*context, request->connection_of());
+        if (!joined || joined->server != request->server()) {
+            SetResult(false, NotOnConnection(), *reply->mutable_result());
+            return grpc::Status::OK;
+        }
+        open.connectionOf = joined->id;
+    }
     SessionId id = 0;
     if (!engine->OpenSession(open, id, error)) {
         SetResult(false, error, *reply->mutable_result());
@@ -719,10 +801,11 @@ grpc::Status EngineService::OpenSession(grpc::ServerContext* context, const Open
     bool attached = false;
     {
         std::lock_guard lock(m_mutex);
-        full = link->sessions.size() >= m_options.limits.sessions;
+        full = link->connection->sessions >= m_options.limits.sessions;
         if (m_links.contains(link->id) && !full) {
             m_sessions.emplace(session->handle, session);
             link->sessions.insert(session->handle);
+            ++link->connection->sessions;
             attached = true;
         }
     }
@@ -753,7 +836,8 @@ grpc::Status EngineService::CloseSession(grpc::ServerContext* context, const Clo
     }
     {
         std::lock_guard lock(m_mutex);
-        session->link->sessions.erase(session->handle);
+        if (session->link->sessions.erase(session->handle) != 0)
+            --session->link->connection->sessions;
         m_sessions.erase(session->handle);
     }
     session->Close(request->end_on_server());
@@ -963,7 +1047,8 @@ grpc::Status EngineService::Subscribe(grpc::ServerContext* context, const Subscr
         if (!session->closed) {
             if (request->subscribe() && !session->subscribed) {
                 if (!session->sink)
-                    session->sink = std::make_unique<CSink>(session->link, session->handle, m_options.maxQueuedEvents);
+                    session->sink = std::make_unique<CSink>(session->link, session->handle, m_options.maxQueuedEvents,
+                                                            m_options.maxQueuedBytes);
                 session->engine->Subscribe(session->id, session->sink.get());
                 session->subscribed = true;
             } else if (!request->subscribe() && session->subscribed) {

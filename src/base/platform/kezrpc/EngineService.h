@@ -6,6 +6,7 @@
 
 #include "kez_engine.grpc.pb.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -30,7 +31,10 @@ bool ListServersOf(std::string_view namingService, std::vector<std::pair<std::st
 // sessions it opens are bound to that connection: a handle is 128 random bits, and a handle
 // used on another connection, guessed or replayed, fails with errSessionNotActive. When the
 // event stream ends (the client went, its channel broke, or it read its events too slowly),
-// the connection's sessions end on the server with their logged-out notices. The engine's
+// the connection's sessions end on the server with their logged-out notices. A connection
+// (of TCP, one peer address and port) may attach limits.attaches event streams, and one
+// address limits.addressAttaches; its sessions, streams, queued events and spooled uploads are
+// counted over all of its event streams. The engine's
 // own rules hold for every call: the service only passes calls on, for the session a handle
 // names, and fills in what the client must not claim (its address).
 class EngineService final : public Engine::Service
@@ -49,8 +53,10 @@ public:
         Opener open;
         // Lists the servers served; by default those of the default naming service.
         Lister list;
-        // Events a connection may have queued before it is given up.
+        // Events, and their bytes, a connection may have queued before its event stream is cut
+        // off (one event always fits into an empty queue).
         std::size_t maxQueuedEvents = 65536;
+        std::uint64_t maxQueuedBytes = std::uint64_t{16} << 20;
         // The other serves of a server, in the order its clients try them once this one is lost
         // (OpenServer's answer tells them); none by default, and none for a server whose data
         // this process alone holds.
@@ -287,6 +293,7 @@ public:
                                      AddonAssignmentsReply* reply) override;
 
 private:
+    struct SConnection;
     struct SLink;
     struct SSession;
     class CSink;
@@ -343,7 +350,6 @@ private:
     // False, with errSessionNotActive, for a handle that names no open session of this
     // connection.
     bool Bind(const grpc::ServerContext& context, const std::string& handle, SBound& bound, DBERROR& error) const;
-
     // A call that names its session: runs call(engine, session, error) for the bound session
     // and puts its outcome into the reply's result.
     template <class Request, class Reply, class Call>
@@ -370,8 +376,10 @@ private:
     SOptions m_options;
     mutable std::mutex m_mutex;
     bool m_shutdown = false;
-    std::map<std::string, std::shared_ptr<SLink>> m_links;       // by link id
-    std::map<std::string, std::shared_ptr<SSession>> m_sessions; // by handle
+    std::map<std::string, std::shared_ptr<SLink>> m_links;             // by link id
+    std::map<std::string, std::shared_ptr<SSession>> m_sessions;       // by handle
+    std::map<std::string, std::shared_ptr<SConnection>> m_connections; // by peer, or link for a local socket
+    std::map<std::string, std::size_t> m_addressAttaches;              // event streams by address
     std::mutex m_loginMutex;
     std::condition_variable m_loginChanged;
     std::map<std::string, SLoginRecord> m_logins; // by address

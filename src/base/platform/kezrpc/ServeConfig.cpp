@@ -56,6 +56,10 @@ const SKey kKeys[] = {
      [](SServeConfig& c, std::uint64_t v) { c.limits.sessions = static_cast<std::size_t>(v); }},
     {"limit.streams", 1, 65536, kNumber,
      [](SServeConfig& c, std::uint64_t v) { c.limits.streams = static_cast<std::size_t>(v); }},
+    {"limit.attaches", 1, 64, kNumber,
+     [](SServeConfig& c, std::uint64_t v) { c.limits.attaches = static_cast<std::size_t>(v); }},
+    {"limit.address", 1, 65536, kNumber,
+     [](SServeConfig& c, std::uint64_t v) { c.limits.addressAttaches = static_cast<std::size_t>(v); }},
     {"failover.timeout", 1, 3600, "seconds",
      [](SServeConfig& c, std::uint64_t v) { c.failoverTimeout = std::chrono::seconds(v); }},
 };

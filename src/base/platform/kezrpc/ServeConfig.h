@@ -16,8 +16,9 @@
 
 namespace kez::rpc {
 
-// What a service allows its clients: how failed logins lock an address out and how large
-// requests and how many sessions and streams a connection may have.
+// What a service allows its clients: how failed logins lock an address out, how large
+// requests and how many sessions and streams a connection may have, and how many event streams
+// a connection and an address may attach.
 struct SServiceLimits
 {
     // After loginFailures failed logins from one address within loginWindow, that address's
@@ -33,6 +34,10 @@ struct SServiceLimits
     std::size_t sessions = 1024;
     // Streaming calls running at once on one connection.
     std::size_t streams = 256;
+    // Event streams (Attach calls) open at once on one connection, and from one address. A
+    // connection of a local socket is its event stream: its peers all look alike.
+    std::size_t attaches = 4;
+    std::size_t addressAttaches = 256;
 };
 
 // What serve's configuration file holds: the service's limits, the PostgreSQL databases its

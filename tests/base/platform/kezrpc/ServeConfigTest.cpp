@@ -20,7 +20,8 @@ namespace {
 bool operator==(const SServiceLimits& a, const SServiceLimits& b)
 {
     return a.loginFailures == b.loginFailures && a.loginWindow == b.loginWindow && a.loginLockout == b.loginLockout &&
-           a.message == b.message && a.rql == b.rql && a.sessions == b.sessions && a.streams == b.streams;
+           a.message == b.message && a.rql == b.rql && a.sessions == b.sessions && a.streams == b.streams &&
+           a.attaches == b.attaches && a.addressAttaches == b.addressAttaches;
 }
 
 TEST(ServeConfigTest, DefaultsAreTheDocumentedOnes)
@@ -33,6 +34,8 @@ TEST(ServeConfigTest, DefaultsAreTheDocumentedOnes)
     EXPECT_EQ(limits.rql, 1048576u);
     EXPECT_EQ(limits.sessions, 1024u);
     EXPECT_EQ(limits.streams, 256u);
+    EXPECT_EQ(limits.attaches, 4u);
+    EXPECT_EQ(limits.addressAttaches, 256u);
     const kez::rpc::SServeConfig config;
     EXPECT_TRUE(config.failoverPeers.empty());
     EXPECT_EQ(config.failoverTimeout, std::chrono::seconds(2));
@@ -64,6 +67,11 @@ TEST(ServeConfigTest, GoodTextsSetTheirKeysAndLeaveTheRest)
              l.sessions = 1;
              l.streams = 65536;
          }},
+        {"limit.attaches = 64\nlimit.address = 1\n",
+         [](SServiceLimits& l) {
+             l.attaches = 64;
+             l.addressAttaches = 1;
+         }},
         {"  # indented comment\nlogin.failures = 1000\n", [](SServiceLimits& l) { l.loginFailures = 1000; }},
     };
     for (const SCase& c : cases) {
@@ -94,6 +102,8 @@ TEST(ServeConfigTest, ABadLineRefusesTheWholeText)
         {"limit.rql = 0x10\n", "line 1: limit.rql takes a number from 1 to 67108864"},
         {"limit.sessions = 65537\n", "line 1: limit.sessions takes a number from 1 to 65536"},
         {"limit.streams = 1.5\n", "line 1: limit.streams takes a number from 1 to 65536"},
+        {"limit.attaches = 65\n", "line 1: limit.attaches takes a number from 1 to 64"},
+        {"limit.address = 0\n", "line 1: limit.address takes a number from 1 to 65536"},
         {"= 5\n", "line 1: unknown key \"\""},
         {"LOGIN.FAILURES = 5\n", "line 1: unknown key \"LOGIN.FAILURES\""},
     };

@@ -84,39 +84,76 @@ TEST_F(ServiceConnectionTest, AClientThatGoesLosesItsSessionsWithTheirLogoutNoti
     m_embedded->Unsubscribe(m_admin);
 }
 
+// A client that reads no events is cut off once its connection holds as many events, or as
+// many bytes of them, as the service queues: its stream ends with an error, its sessions end,
+// and it may attach again; a client that reads goes on.
 TEST_F(ServiceConnectionTest, AClientThatReadsNoEventsIsCutOffAlone)
 {
-    ASSERT_NO_FATAL_FAILURE(Restart([](kez::rpc::EngineService::SOptions& options) { options.maxQueuedEvents = 8; }));
-    auto slow = Attach();
-    auto reader = Attach();
-    const std::string slowHandle = slow->Open("jane", kJanePassword);
-    const std::string readerHandle = reader->Open("Administrator", kez::test::kAdminPassword);
-    slow->Subscribe(slowHandle);
-    reader->Subscribe(readerHandle);
-    std::atomic<int> heard{0};
-    std::thread reading([&] {
-        kez::rpc::Event event;
-        while (reader->events->Read(&event))
-            if (event.kind_case() == kez::rpc::Event::kMessage)
-                ++heard;
-    });
-    // More than the connection and its socket buffer, so that writes to the slow client wait.
-    // Each message waits until the reader has it: a reader starved by a busy machine would
-    // otherwise fill its own queue and be cut off too.
-    constexpr int kMessages = 400;
-    const std::string text(64 * 1024, 'x');
-    CVDBConstants::DBERROR error;
-    for (int i = 0; i < kMessages; ++i) {
-        ASSERT_TRUE(m_embedded->SendGroupMessage(m_admin, text, -1, error)) << error.GetText();
-        ASSERT_TRUE(kez::test::WaitUntil([&] { return heard.load() > i; }, std::chrono::seconds(20))) << i;
-    }
+    struct SCase
+    {
+        const char* what;
+        std::size_t events;
+        std::uint64_t bytes;
+    };
+    const std::vector<SCase> cases{
+        {"by their count", 8, std::uint64_t{1} << 40},
+        {"by their bytes", 1u << 20, std::uint64_t{1} << 20},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(Restart([&](kez::rpc::EngineService::SOptions& options) {
+            options.maxQueuedEvents = c.events;
+            options.maxQueuedBytes = c.bytes;
+        }));
+        auto slow = Attach();
+        auto reader = Attach();
+        const std::string slowHandle = slow->Open("jane", kJanePassword);
+        const std::string readerHandle = reader->Open("Administrator", kez::test::kAdminPassword);
+        slow->Subscribe(slowHandle);
+        reader->Subscribe(readerHandle);
+        std::atomic<int> heard{0};
+        std::thread reading([&] {
+            kez::rpc::Event event;
+            while (reader->events->Read(&event))
+                if (event.kind_case() == kez::rpc::Event::kMessage)
+                    ++heard;
+        });
+        // More than the connection and its socket buffer, so that writes to the slow client
+        // wait. Each message waits until the reader has it: a reader starved by a busy machine
+        // would otherwise fill its own queue and be cut off too.
+        constexpr int kMessages = 400;
+        const std::string text(64 * 1024, 'x');
+        CVDBConstants::DBERROR error;
+        for (int i = 0; i < kMessages; ++i) {
+            ASSERT_TRUE(m_embedded->SendGroupMessage(m_admin, text, -1, error)) << error.GetText();
+            ASSERT_TRUE(kez::test::WaitUntil([&] { return heard.load() > i; }, std::chrono::seconds(20))) << i;
+        }
 
-    EXPECT_TRUE(kez::test::WaitUntil([&] { return !JaneOnline(); }, std::chrono::seconds(20)));
-    EXPECT_TRUE(kez::test::WaitUntil([&] { return heard.load() == kMessages; }, std::chrono::seconds(20)));
-    EXPECT_TRUE(reader->IsActive(readerHandle));
-    EXPECT_FALSE(slow->IsActive(slowHandle));
-    reader->attachContext.TryCancel();
-    reading.join();
+        const bool cutOff = kez::test::WaitUntil([&] { return !JaneOnline(); }, std::chrono::seconds(20));
+        EXPECT_TRUE(kez::test::WaitUntil([&] { return heard.load() == kMessages; }, std::chrono::seconds(20)));
+        EXPECT_TRUE(reader->IsActive(readerHandle));
+        EXPECT_FALSE(slow->IsActive(slowHandle));
+        reader->attachContext.TryCancel();
+        reading.join();
+        ASSERT_TRUE(cutOff);
+        kez::rpc::Event event;
+        while (slow->events->Read(&event)) {
+        }
+        EXPECT_FALSE(slow->events->Finish().ok());
+        slow->events.reset();
+
+        // The connection attaches again, and its sessions are served.
+        grpc::ClientContext again;
+        kez::rpc::AttachRequest request;
+        request.set_protocol_version(1);
+        const auto events = slow->stub->Attach(&again, request);
+        kez::rpc::Event first;
+        ASSERT_TRUE(events->Read(&first));
+        slow->link = first.attached();
+        EXPECT_TRUE(slow->IsActive(slow->Open("jane", kJanePassword)));
+        again.TryCancel();
+        events->Finish();
+    }
 }
 
 TEST_F(ServiceConnectionTest, AStoppedServiceLosesTheClientsSessionsOnce)

@@ -1,5 +1,7 @@
 #include "ServiceFixture.h"
 
+#include "support/Wait.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -106,6 +108,65 @@ protected:
         ASSERT_TRUE(engine->OpenSession({}, session, error));
         kez::engine::UserRecord admin;
         ASSERT_TRUE(engine->Login(session, "Administrator", kAdminPassword, admin, error));
+    }
+
+    // One more event stream on client's connection.
+    struct SStream
+    {
+        grpc::ClientContext context;
+        std::unique_ptr<grpc::ClientReader<kez::rpc::Event>> events;
+        std::string link;
+
+        ~SStream()
+        {
+            context.TryCancel();
+            if (events)
+                events->Finish();
+        }
+    };
+    static std::unique_ptr<SStream> AttachOn(RawClient& client, grpc::Status& refusal)
+    {
+        auto stream = std::make_unique<SStream>();
+        kez::rpc::AttachRequest request;
+        request.set_protocol_version(1);
+        stream->events = client.stub->Attach(&stream->context, request);
+        kez::rpc::Event first;
+        if (stream->events->Read(&first)) {
+            stream->link = first.attached();
+            return stream;
+        }
+        refusal = stream->events->Finish();
+        stream->events.reset();
+        return nullptr;
+    }
+
+    // A connection of its own to host, not attached yet.
+    std::unique_ptr<RawClient> Connection(const std::string& host = "127.0.0.1")
+    {
+        auto client = std::make_unique<RawClient>();
+        grpc::SslCredentialsOptions ssl;
+        ssl.pem_root_certs = m_pair.certificatePem;
+        grpc::ChannelArguments arguments;
+        arguments.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
+        arguments.SetSslTargetNameOverride("127.0.0.1");
+        client->channel =
+            grpc::CreateCustomChannel(host + ":" + std::to_string(m_host.Port()), grpc::SslCredentials(ssl), arguments);
+        client->stub = kez::rpc::Engine::NewStub(client->channel);
+        return client;
+    }
+
+    static kez::rpc::OpenSessionReply OpenOn(RawClient& connection, const std::string& link)
+    {
+        kez::rpc::OpenSessionRequest request;
+        request.set_link(link);
+        request.set_server(kServer);
+        request.set_port(kez::test::kPort);
+        request.set_protocol_version(1);
+        kez::rpc::OpenSessionReply reply;
+        grpc::ClientContext context;
+        context.AddMetadata(kez::rpc::EngineService::kLinkMetadata, link);
+        EXPECT_TRUE(connection.stub->OpenSession(&context, request, &reply).ok());
+        return reply;
     }
 
     CFakeClock m_clock;
@@ -514,6 +575,94 @@ TEST_F(ServiceLimitsTest, StreamsBeyondTheConnectionsLimitAreRefused)
     deletion->WritesDone();
     EXPECT_TRUE(deletion->Finish().ok());
     EXPECT_TRUE(enumerate(*client, handle).ok());
+}
+
+// Event streams are bounded per connection and per address, before any login: one more is
+// refused at once with the reason, and its place is free again once one ends.
+TEST_F(ServiceLimitsTest, AttachesBeyondTheConnectionsOrTheAddresssLimitAreRefused)
+{
+    struct SCase
+    {
+        const char* what;
+        std::size_t attaches;
+        std::size_t address;
+        bool oneConnection;
+        const char* refusal;
+    };
+    const std::vector<SCase> cases{
+        {"on one connection", 3, 100, true, "the connection has 3 event streams attached, as many as the server takes"},
+        {"from one address", 100, 3, false, "the address has 3 event streams attached, as many as the server takes"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(Serve(
+            [&](kez::rpc::SServiceLimits& limits) {
+                limits.attaches = c.attaches;
+                limits.addressAttaches = c.address;
+            },
+            "[::]:0"));
+        const std::size_t logged = LinesWith("refused a connection from 127.0.0.1: ").size();
+        const auto first = Connection();
+        std::vector<std::unique_ptr<RawClient>> others;
+        const auto next = [&](grpc::Status& refusal) {
+            if (c.oneConnection)
+                return AttachOn(*first, refusal);
+            others.push_back(Connection());
+            return AttachOn(*others.back(), refusal);
+        };
+        std::vector<std::unique_ptr<SStream>> streams;
+        grpc::Status refusal;
+        for (int i = 0; i < 3; ++i) {
+            streams.push_back(next(refusal));
+            ASSERT_TRUE(streams.back()) << i << ": " << refusal.error_message();
+        }
+        EXPECT_EQ(m_host.Service()->ConnectionCount(), 3u);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_FALSE(next(refusal));
+            EXPECT_EQ(refusal.error_code(), grpc::StatusCode::RESOURCE_EXHAUSTED);
+            EXPECT_EQ(refusal.error_message(), c.refusal);
+        }
+        EXPECT_EQ(LinesWith("refused a connection from 127.0.0.1: ").size(), logged + 2);
+        EXPECT_EQ(m_host.Service()->ConnectionCount(), 3u);
+
+        streams.front().reset();
+        ASSERT_TRUE(kez::test::WaitUntil([&] { return m_host.Service()->ConnectionCount() == 2; }));
+        streams.push_back(next(refusal));
+        EXPECT_TRUE(streams.back()) << refusal.error_message();
+        // Another address is not held back by this one.
+        const auto v6 = Connection("[::1]");
+        EXPECT_TRUE(AttachOn(*v6, refusal)) << refusal.error_message();
+    }
+}
+
+// The session limit is the connection's, however many event streams it attached; another
+// connection keeps its own.
+TEST_F(ServiceLimitsTest, SessionsAreCountedOverAllEventStreamsOfAConnection)
+{
+    ASSERT_NO_FATAL_FAILURE(Serve([](kez::rpc::SServiceLimits& limits) { limits.sessions = 3; }));
+    const auto client = Connection();
+    grpc::Status refusal;
+    std::vector<std::unique_ptr<SStream>> streams;
+    for (int i = 0; i < 3; ++i) {
+        streams.push_back(AttachOn(*client, refusal));
+        ASSERT_TRUE(streams.back()) << refusal.error_message();
+    }
+    for (const auto& stream : streams)
+        EXPECT_TRUE(OpenOn(*client, stream->link).result().ok());
+    for (const auto& stream : streams) {
+        const kez::rpc::OpenSessionReply refused = OpenOn(*client, stream->link);
+        EXPECT_FALSE(refused.result().ok());
+        EXPECT_EQ(refused.result().error().text(),
+                  "cannot open a session: the connection has 3 sessions open, as many as the server takes");
+    }
+    const auto other = Attach();
+    EXPECT_TRUE(OpenOn(*other, other->link).result().ok());
+
+    // A stream that ends gives its sessions' places back.
+    streams.back().reset();
+    ASSERT_TRUE(kez::test::WaitUntil([&] { return m_host.Service()->ConnectionCount() == 3; }));
+    EXPECT_TRUE(OpenOn(*client, streams.front()->link).result().ok());
+    EXPECT_FALSE(OpenOn(*client, streams.front()->link).result().ok());
 }
 
 // A full table of addresses forgets no address that is locked out: it stays locked until its
