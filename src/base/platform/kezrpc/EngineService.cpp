@@ -31,6 +31,8 @@ struct EngineService::SConnection
     // Events queued on the connection's links, and their bytes.
     std::atomic<std::size_t> queuedEvents{0};
     std::atomic<std::uint64_t> queuedBytes{0};
+    // Bytes its uploads hold spooled.
+    std::atomic<std::uint64_t> spooled{0};
 
     void Dequeued(std::uint64_t bytes)
     {
@@ -182,6 +184,8 @@ struct EngineService::SSession
     std::unique_ptr<CSink> sink;
     bool subscribed = false;
     bool closed = false;
+    // Logged in through this service, and not logged out since.
+    std::atomic<bool> loggedIn{false};
 
     // Ends the session: no event reaches its sink afterwards.
     void Close(bool endOnServer)
@@ -380,6 +384,21 @@ bool EngineService::Bind(const grpc::ServerContext& context, const std::string& 
     return true;
 }
 
+bool EngineService::BindLoggedIn(const grpc::ServerContext& context, const std::string& handle, SBound& bound,
+                                 DBERROR& error) const
+{
+    const std::shared_ptr<SSession> session = Find(context, handle);
+    if (!session) {
+        error = NotOnConnection();
+        return false;
+    }
+    if (!session->loggedIn)
+        return EngineError::Fail(error, EngineError::errAccessDenied, "the session is not logged in");
+    bound.engine = session->engine;
+    bound.id = session->id;
+    return true;
+}
+
 void EngineService::EndConnectionsOf(const std::string& server, const char* why)
 {
     std::vector<std::shared_ptr<SLink>> links;
@@ -463,6 +482,11 @@ EngineService::CStreamSlot::~CStreamSlot()
         return;
     std::lock_guard lock(m_service.m_mutex);
     --m_link->connection->streams;
+}
+
+std::atomic<std::uint64_t>* EngineService::CStreamSlot::Spooled() const
+{
+    return m_link ? &m_link->connection->spooled : nullptr;
 }
 
 bool EngineService::CStreamSlot::Taken(DBERROR& error) const
@@ -871,6 +895,8 @@ grpc::Status EngineService::Login(grpc::ServerContext* context, const LoginReque
             return ok;
         });
     const bool ok = reply->result().ok();
+    if (ok && named)
+        named->loggedIn = true;
     if (ok)
         Log("login of " + who + " from " + address + " on '" + server + "'");
     else
@@ -882,9 +908,14 @@ grpc::Status EngineService::Login(grpc::ServerContext* context, const LoginReque
 
 grpc::Status EngineService::Logout(grpc::ServerContext* context, const SessionRequest* request, ResultReply* reply)
 {
-    return Unary(*context, *request, *reply, [&](IServerEngine& engine, SessionId session, DBERROR& error) {
-        return engine.Logout(session, error);
-    });
+    const grpc::Status status =
+        Unary(*context, *request, *reply,
+              [&](IServerEngine& engine, SessionId session, DBERROR& error) { return engine.Logout(session, error); });
+    if (reply->result().ok()) {
+        if (const std::shared_ptr<SSession> session = Find(*context, request->session()))
+            session->loggedIn = false;
+    }
+    return status;
 }
 
 grpc::Status EngineService::IsSessionActive(grpc::ServerContext* context, const SessionRequest* request,

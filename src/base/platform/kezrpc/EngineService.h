@@ -64,6 +64,8 @@ public:
         // Where uploads are spooled (a private folder is made in it) and how large one may be.
         std::filesystem::path spoolFolder;
         std::uint64_t maxUploadBytes = std::uint64_t{8} << 30;
+        // Bytes the uploads of one connection may hold spooled at once.
+        std::uint64_t maxConnectionSpoolBytes = std::uint64_t{8} << 30;
         // Records served per message of an enumeration.
         std::size_t batch = 2048;
         // Login throttling and the bounds of requests, sessions and streams.
@@ -308,6 +310,8 @@ private:
         CStreamSlot& operator=(const CStreamSlot&) = delete;
         // False, with the refusal, when the connection ran as many streams as it may.
         bool Taken(DBERROR& error) const;
+        // What the connection's uploads hold spooled now; null for a call of no connection.
+        std::atomic<std::uint64_t>* Spooled() const;
 
     private:
         const EngineService& m_service;
@@ -350,6 +354,11 @@ private:
     // False, with errSessionNotActive, for a handle that names no open session of this
     // connection.
     bool Bind(const grpc::ServerContext& context, const std::string& handle, SBound& bound, DBERROR& error) const;
+    // Bind for an upload: the session must be logged in as well, or the upload is refused at
+    // its first part, before anything is spooled.
+    bool BindLoggedIn(const grpc::ServerContext& context, const std::string& handle, SBound& bound,
+                      DBERROR& error) const;
+
     // A call that names its session: runs call(engine, session, error) for the bound session
     // and puts its outcome into the reply's result.
     template <class Request, class Reply, class Call>

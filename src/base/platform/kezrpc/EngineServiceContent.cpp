@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -163,14 +164,24 @@ public:
         files,   // files to add (AddFilesFrom)
     };
 
-    CUpload(EKind kind, const EngineService::SOptions& options)
-        : m_kind(kind), m_folder(options.spoolFolder), m_maxBytes(options.maxUploadBytes)
+    // spooled, when given, counts what the uploads of the call's connection hold, at most
+    // options.maxConnectionSpoolBytes.
+    CUpload(EKind kind, const EngineService::SOptions& options, std::atomic<std::uint64_t>* spooled)
+        : m_kind(kind), m_folder(options.spoolFolder), m_maxBytes(options.maxUploadBytes), m_spooled(spooled),
+          m_maxSpooled(options.maxConnectionSpoolBytes)
     {
         if (kind == EKind::content) {
             m_units.emplace_back();
             m_started = true;
         }
     }
+    ~CUpload()
+    {
+        if (m_spooled != nullptr)
+            *m_spooled -= m_held;
+    }
+    CUpload(const CUpload&) = delete;
+    CUpload& operator=(const CUpload&) = delete;
 
     // Takes the next part; false when the upload is refused, with errInvalidArgument for a part
     // out of order or one too many bytes, and errCantOpenCreate when the spool fails.
@@ -290,6 +301,14 @@ private:
         if (m_bytes > m_maxBytes)
             return Refuse(error,
                           "the upload is larger than the server takes (" + std::to_string(m_maxBytes) + " bytes)");
+        if (m_spooled != nullptr) {
+            if (m_spooled->fetch_add(bytes) + bytes > m_maxSpooled) {
+                *m_spooled -= bytes;
+                return Refuse(error, "the connection's uploads hold as many bytes as the server keeps for one (" +
+                                         std::to_string(m_maxSpooled) + " bytes)");
+            }
+            m_held += bytes;
+        }
         return true;
     }
 
@@ -388,6 +407,9 @@ private:
     const EKind m_kind;
     const std::filesystem::path m_folder;
     const std::uint64_t m_maxBytes;
+    std::atomic<std::uint64_t>* const m_spooled;
+    const std::uint64_t m_maxSpooled;
+    std::uint64_t m_held = 0; // counted in m_spooled
     CSpool m_spool;
     std::vector<SUnit> m_units;
     std::uint64_t m_bytes = 0;
@@ -411,7 +433,7 @@ private:
 template <class Bound, class Binder, class Call>
 grpc::Status ServeUpload(grpc::ServerContext& context, grpc::ServerReader<UploadPart>& reader, UploadReply& reply,
                          UploadPart::KindCase kind, CUpload::EKind content, const EngineService::SOptions& options,
-                         const LogLine& log, const Binder& bind, const Call& call)
+                         std::atomic<std::uint64_t>* spooled, const LogLine& log, const Binder& bind, const Call& call)
 {
     const auto refused = [&](const std::string& why) {
         if (log)
@@ -432,14 +454,16 @@ grpc::Status ServeUpload(grpc::ServerContext& context, grpc::ServerReader<Upload
         SetResult(false, error, *reply.mutable_result());
         return grpc::Status::OK;
     }
-    CUpload upload(content, options);
+    CUpload upload(content, options, spooled);
     Bound bound;
     bool ok = false;
     if (head.kind_case() != kind) {
         EngineError::Fail(error, EngineError::errInvalidArgument,
                           "the upload does not begin with the head of its call");
         refused(error.GetText());
-    } else if (bind(head.session(), bound, error)) {
+    } else if (!bind(head.session(), bound, error)) {
+        refused(error.GetText());
+    } else {
         ok = upload.Take(head, error);
         UploadPart part;
         while (ok && reader.Read(&part)) {
@@ -563,9 +587,11 @@ grpc::Status EngineService::AddFilesFrom(grpc::ServerContext* context, grpc::Ser
     if (DBERROR refusal; !slot.Taken(refusal))
         return AnswerRefused(*reply, refusal);
     return ServeUpload<SBound>(
-        *context, *reader, *reply, UploadPart::kAddFiles, CUpload::EKind::files, m_options,
+        *context, *reader, *reply, UploadPart::kAddFiles, CUpload::EKind::files, m_options, slot.Spooled(),
         [this](const std::string& line) { Log(line); },
-        [&](const std::string& handle, SBound& bound, DBERROR& error) { return Bind(*context, handle, bound, error); },
+        [&](const std::string& handle, SBound& bound, DBERROR& error) {
+            return BindLoggedIn(*context, handle, bound, error);
+        },
         [&](engine::IServerEngine& engine, engine::SessionId session, const UploadPart& head, CUpload& upload,
             DBERROR& error) {
             std::vector<CUUID> uuids;
@@ -600,9 +626,11 @@ grpc::Status EngineService::WriteContent(grpc::ServerContext* context, grpc::Ser
     if (DBERROR refusal; !slot.Taken(refusal))
         return AnswerRefused(*reply, refusal);
     return ServeUpload<SBound>(
-        *context, *reader, *reply, UploadPart::kWriteContent, CUpload::EKind::content, m_options,
+        *context, *reader, *reply, UploadPart::kWriteContent, CUpload::EKind::content, m_options, slot.Spooled(),
         [this](const std::string& line) { Log(line); },
-        [&](const std::string& handle, SBound& bound, DBERROR& error) { return Bind(*context, handle, bound, error); },
+        [&](const std::string& handle, SBound& bound, DBERROR& error) {
+            return BindLoggedIn(*context, handle, bound, error);
+        },
         [&](engine::IServerEngine& engine, engine::SessionId session, const UploadPart& head, CUpload& upload,
             DBERROR& error) {
             const std::vector<engine::NewUnit> units = upload.TakeUnits();
@@ -618,9 +646,11 @@ grpc::Status EngineService::WriteUnits(grpc::ServerContext* context, grpc::Serve
     if (DBERROR refusal; !slot.Taken(refusal))
         return AnswerRefused(*reply, refusal);
     return ServeUpload<SBound>(
-        *context, *reader, *reply, UploadPart::kWriteUnits, CUpload::EKind::units, m_options,
+        *context, *reader, *reply, UploadPart::kWriteUnits, CUpload::EKind::units, m_options, slot.Spooled(),
         [this](const std::string& line) { Log(line); },
-        [&](const std::string& handle, SBound& bound, DBERROR& error) { return Bind(*context, handle, bound, error); },
+        [&](const std::string& handle, SBound& bound, DBERROR& error) {
+            return BindLoggedIn(*context, handle, bound, error);
+        },
         [&](engine::IServerEngine& engine, engine::SessionId session, const UploadPart& head, CUpload& upload,
             DBERROR& error) {
             const WriteUnitsHead& units = head.write_units();
@@ -637,9 +667,11 @@ grpc::Status EngineService::CreateFileWithContent(grpc::ServerContext* context, 
     if (DBERROR refusal; !slot.Taken(refusal))
         return AnswerRefused(*reply, refusal);
     return ServeUpload<SBound>(
-        *context, *reader, *reply, UploadPart::kCreateFile, CUpload::EKind::units, m_options,
+        *context, *reader, *reply, UploadPart::kCreateFile, CUpload::EKind::units, m_options, slot.Spooled(),
         [this](const std::string& line) { Log(line); },
-        [&](const std::string& handle, SBound& bound, DBERROR& error) { return Bind(*context, handle, bound, error); },
+        [&](const std::string& handle, SBound& bound, DBERROR& error) {
+            return BindLoggedIn(*context, handle, bound, error);
+        },
         [&](engine::IServerEngine& engine, engine::SessionId session, const UploadPart& head, CUpload& upload,
             DBERROR& error) {
             engine::NewFileWithContent file = NewFileOf(head.create_file());

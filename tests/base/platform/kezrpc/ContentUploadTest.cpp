@@ -96,9 +96,9 @@ protected:
         ServiceFixture::TearDown();
     }
 
-    // A service of the case's own with the limit kLimit, spooling into spool, and the
-    // Administrator logged in through it.
-    void Serve(const std::filesystem::path& spool)
+    // A service of the case's own with the limit kLimit, spooling into spool and at most
+    // connectionSpool bytes for one connection, and the Administrator logged in through it.
+    void Serve(const std::filesystem::path& spool, std::uint64_t connectionSpool = std::uint64_t{8} << 30)
     {
         if (m_remote)
             m_remote->CloseSession(m_session, true);
@@ -110,6 +110,7 @@ protected:
         options.privateKeyPem = m_pair.privateKeyPem;
         options.service.spoolFolder = spool;
         options.service.maxUploadBytes = kLimit;
+        options.service.maxConnectionSpoolBytes = connectionSpool;
         options.service.log = [this](const std::string& line) {
             std::lock_guard lock(m_linesMutex);
             m_lines.push_back(line);
@@ -190,6 +191,13 @@ protected:
             return std::any_of(m_lines.begin(), m_lines.end(),
                                [&](const std::string& line) { return line.find(text) != std::string::npos; });
         });
+    }
+
+    // Lines logged that are line.
+    std::size_t CountLogged(const std::string& line)
+    {
+        std::lock_guard lock(m_linesMutex);
+        return static_cast<std::size_t>(std::count(m_lines.begin(), m_lines.end(), line));
     }
 
     // A connection of the bare protocol to the service under test.
@@ -569,6 +577,149 @@ TEST_F(ContentUploadTest, DownloadsAnswerAsEmbedded)
         std::vector<kez::engine::UnitHeader> units;
         EXPECT_TRUE(m_remote->GetUnits(m_session, m_file, units, error)) << Describe(error);
     }
+}
+
+// The first part of a raw upload of method: its head, naming handle's session.
+kez::rpc::UploadPart HeadOf(const SRawUpload& upload, const std::string& handle, const CUUID& file, const CUUID& folder)
+{
+    using Stub = kez::rpc::Engine::Stub;
+    kez::rpc::UploadPart head;
+    head.set_session(handle);
+    if (upload.method == &Stub::WriteContent)
+        head.mutable_write_content()->set_file(kez::rpc::ToBytes(file));
+    else if (upload.method == &Stub::WriteUnits)
+        head.mutable_write_units()->set_file(kez::rpc::ToBytes(file));
+    else if (upload.method == &Stub::CreateFileWithContent) {
+        head.mutable_create_file()->set_folder(kez::rpc::ToBytes(folder));
+        head.mutable_create_file()->set_name("not logged in");
+        head.mutable_create_file()->set_type(kImage);
+    } else
+        head.mutable_add_files()->set_folder(kez::rpc::ToBytes(folder));
+    return head;
+}
+
+// A session that is not logged in, or no longer, uploads nothing: the upload is refused at its
+// first part, as the engine refuses the write, before anything is spooled.
+TEST_F(ContentUploadTest, AnUploadOfASessionNotLoggedInIsRefusedAtItsFirstPart)
+{
+    auto client = RawAdministrator();
+    const std::string never = client->Open();
+    const std::string loggedOut = client->Open("Administrator", kez::test::kAdminPassword);
+    {
+        kez::rpc::SessionRequest logout;
+        logout.set_session(loggedOut);
+        kez::rpc::ResultReply reply;
+        grpc::ClientContext context;
+        client->Name(context);
+        ASSERT_TRUE(client->stub->Logout(&context, logout, &reply).ok());
+        ASSERT_TRUE(reply.result().ok()) << reply.result().error().text();
+    }
+    // What the engine answers such a session.
+    kez::engine::SessionId plain = 0;
+    DBERROR embedded;
+    ASSERT_TRUE(m_embedded->OpenSession({}, plain, embedded));
+    EXPECT_FALSE(m_embedded->WriteContent(plain, m_file, SSource{Pattern(10, 11)}.Reader(), embedded));
+    m_embedded->CloseSession(plain, true);
+
+    using Stub = kez::rpc::Engine::Stub;
+    kez::rpc::UploadPart unitStart;
+    unitStart.set_unit_start(true);
+    kez::rpc::UploadPart someFiles;
+    someFiles.add_files()->set_name("listed");
+    struct SCase
+    {
+        const char* what;
+        SRawUpload upload;
+    };
+    const std::vector<SCase> cases{
+        {"content", {&Stub::WriteContent, {Data(kChunk), Data(kChunk)}}},
+        {"units", {&Stub::WriteUnits, {unitStart, Data(kChunk)}}},
+        {"a new file", {&Stub::CreateFileWithContent, {unitStart, Data(kChunk)}}},
+        {"files", {&Stub::AddFilesFrom, {someFiles, someFiles}}},
+    };
+    std::size_t refusals = 0;
+    for (const SCase& c : cases) {
+        for (const auto& [how, handle] : {std::pair{"never logged in", never}, {"logged out", loggedOut}}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + how);
+            grpc::ClientContext context;
+            client->Name(context);
+            kez::rpc::UploadReply reply;
+            auto writer = (client->stub.get()->*c.upload.method)(&context, &reply);
+            bool open = writer->Write(HeadOf(c.upload, handle, m_file, m_data));
+            // Refused while the upload is still open, before its other parts come.
+            ++refusals;
+            ASSERT_TRUE(kez::test::WaitUntil(
+                [&] { return CountLogged("refused an upload from 127.0.0.1: " + embedded.GetText()) == refusals; }));
+            for (std::size_t i = 0; open && i < c.upload.parts.size(); ++i)
+                open = writer->Write(c.upload.parts[i]);
+            if (open)
+                writer->WritesDone();
+            ASSERT_TRUE(writer->Finish().ok());
+            EXPECT_FALSE(reply.result().ok());
+            EXPECT_EQ(reply.result().error().code(), embedded.GetCode()) << reply.result().error().text();
+            EXPECT_EQ(reply.result().error().text(), embedded.GetText());
+            ExpectKept();
+        }
+    }
+    EXPECT_FALSE(HasFile("not logged in"));
+    EXPECT_FALSE(HasFile("listed"));
+}
+
+// The uploads of one connection hold at most the connection's share of the spool at once;
+// another connection has its own, and a finished upload gives its bytes back.
+TEST_F(ContentUploadTest, TheUploadsOfAConnectionSpoolAtMostItsShare)
+{
+    ASSERT_NO_FATAL_FAILURE(Serve(m_spool, kLimit));
+    auto client = RawAdministrator();
+    const std::string handle = client->Open("Administrator", kez::test::kAdminPassword);
+    kez::rpc::UploadPart head;
+    head.set_session(handle);
+    head.mutable_write_content()->set_file(kez::rpc::ToBytes(m_file));
+    // Content the share takes once, but not twice.
+    const std::size_t size = kLimit / 2 + 1;
+    const auto upload = [&](RawClient& connection, std::vector<kez::rpc::UploadPart> parts) {
+        grpc::ClientContext context;
+        connection.Name(context);
+        kez::rpc::UploadReply reply;
+        auto writer = connection.stub->WriteContent(&context, &reply);
+        bool open = true;
+        for (std::size_t i = 0; open && i < parts.size(); ++i)
+            open = writer->Write(parts[i]);
+        if (open)
+            writer->WritesDone();
+        EXPECT_TRUE(writer->Finish().ok());
+        return reply.result();
+    };
+
+    // An upload that holds its bytes, unfinished.
+    grpc::ClientContext holding;
+    client->Name(holding);
+    kez::rpc::UploadReply held;
+    auto holder = client->stub->WriteContent(&holding, &held);
+    ASSERT_TRUE(holder->Write(head));
+    ASSERT_TRUE(holder->Write(Data(size)));
+    // Another of the connection is refused once the held one's bytes are counted.
+    kez::rpc::Result refused;
+    EXPECT_TRUE(kez::test::WaitUntil([&] {
+        refused = upload(*client, {head, Data(size), Done()});
+        return !refused.ok();
+    }));
+    EXPECT_EQ(refused.error().code(), EngineError::errInvalidArgument);
+    EXPECT_EQ(refused.error().text(), "the connection's uploads hold as many bytes as the server keeps for one (" +
+                                          std::to_string(kLimit) + " bytes)");
+    auto other = RawAdministrator();
+    const kez::rpc::Result elsewhere =
+        upload(*other, {HeadOf({&kez::rpc::Engine::Stub::WriteContent, {}},
+                               other->Open("Administrator", kez::test::kAdminPassword), m_file, m_data),
+                        Data(size), Done()});
+    EXPECT_TRUE(elsewhere.ok()) << elsewhere.error().text();
+
+    ASSERT_TRUE(holder->Write(Done()));
+    holder->WritesDone();
+    ASSERT_TRUE(holder->Finish().ok());
+    EXPECT_TRUE(held.result().ok()) << held.result().error().text();
+    const kez::rpc::Result after = upload(*client, {head, Data(size), Done()});
+    EXPECT_TRUE(after.ok()) << after.error().text();
 }
 
 } // namespace
