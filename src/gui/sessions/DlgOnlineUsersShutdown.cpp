@@ -372,22 +372,9 @@ void CDlgOnlineUsers::OnPbModifyShutdownTask()
             return;
         }
     } else {
-        // A new row starts scheduled; a paused task is paused by an update right after.
         task.TaskID = CUUID(kShutdownTaskId);
-        const bool paused = task.Paused;
-        task.Paused = false;
         if (!CDBTask::WriteTask(session, task, error, &row)) {
             ShowWriteFailure(L"written", CKezDbServerBase::GetErrorString(error, false, false));
-            return;
-        }
-        task.Paused = paused;
-        if (paused && !CDBTask::UpdateTask(session, task, &row, error)) {
-            task.Paused = false;
-            m_task = task;
-            m_taskRow = row;
-            SetShutdownTaskDescription();
-            m_pbTask.SetWindowTextW(L"Modify...");
-            ShowWriteFailure(L"updated", CKezDbServerBase::GetErrorString(error, false, false));
             return;
         }
     }
