@@ -44,27 +44,48 @@ bool CRowForVListCtrl::RemoveColorAll(int kind, bool includeWholeRow, const unsi
 }
 
 CColorable::CColorable(const CColorable& other)
-    : m_pColors(other.m_pColors ? std::make_unique<Colors>(*other.m_pColors) : nullptr)
+    : m_rowColor(other.m_rowColor), m_pColors(other.m_pColors ? std::make_unique<Colors>(*other.m_pColors) : nullptr)
 {
 }
 
 CColorable& CColorable::operator=(const CColorable& other)
 {
-    if (this != &other)
+    if (this != &other) {
+        m_rowColor = other.m_rowColor;
         m_pColors = other.m_pColors ? std::make_unique<Colors>(*other.m_pColors) : nullptr;
+    }
     return *this;
+}
+
+void CColorable::MakeMap() const
+{
+    if (m_pColors)
+        return;
+    m_pColors = std::make_unique<Colors>();
+    if (m_rowColor) {
+        m_pColors->emplace(
+            0, CVListCtrlColorInfo(CVListCtrlColor(m_rowColor->value, m_rowColor->hasValue), m_rowColor->kind));
+        m_rowColor.reset();
+    }
 }
 
 const CColorable::Colors& CColorable::GetColors() const
 {
     static const Colors s_none;
+    if (m_rowColor)
+        MakeMap();
     return m_pColors ? *m_pColors : s_none;
 }
 
 void CColorable::SetColor(const CVListCtrlColor& color, unsigned int columnId, int kind)
 {
-    if (!m_pColors)
-        m_pColors = std::make_unique<Colors>();
+    // A colour record that holds nothing but its value fits the row colour.
+    const bool plain = color.GetColumnCount() == (color.HasColor() ? 1u : 0u);
+    if (!m_pColors && columnId == 0 && plain && (!m_rowColor || m_rowColor->kind == kind)) {
+        m_rowColor = SRowColor{color.GetColor(), kind, color.HasColor()};
+        return;
+    }
+    MakeMap();
     auto found = m_pColors->find(columnId);
     if (found != m_pColors->end()) {
         found->second.SetColor(color, kind);
@@ -76,6 +97,12 @@ void CColorable::SetColor(const CVListCtrlColor& color, unsigned int columnId, i
 
 bool CColorable::GetColor(CVListCtrlColor& color, unsigned int columnId, int kind, bool columnOnly) const
 {
+    if (m_rowColor) {
+        if (m_rowColor->kind != kind || (columnId != 0 && columnOnly))
+            return false;
+        static_cast<CRow&>(color) = CVListCtrlColor(m_rowColor->value, m_rowColor->hasValue);
+        return true;
+    }
     const Colors& colors = GetColors();
     auto found = colors.find(columnId);
     if (found != colors.end()) {
@@ -91,6 +118,9 @@ bool CColorable::GetColor(CVListCtrlColor& color, unsigned int columnId, int kin
 
 bool CColorable::HasColor(unsigned int columnId, int kind, const unsigned long* colorValue) const
 {
+    if (m_rowColor)
+        return columnId == 0 && m_rowColor->kind == kind &&
+               (!colorValue || (m_rowColor->hasValue ? m_rowColor->value : 0) == *colorValue);
     const Colors& colors = GetColors();
     auto found = colors.find(columnId);
     if (found == colors.end())
@@ -105,6 +135,12 @@ bool CColorable::HasColor(unsigned int columnId, int kind, const unsigned long* 
 
 bool CColorable::RemoveColor(unsigned int columnId, int kind, const unsigned long* colorValue)
 {
+    if (m_rowColor) {
+        if (!HasColor(columnId, kind, colorValue))
+            return false;
+        m_rowColor.reset();
+        return true;
+    }
     if (!m_pColors)
         return false;
     auto found = m_pColors->find(columnId);

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class CImageList;
 class CVListCtrl;
@@ -114,8 +115,21 @@ public:
     const Colors& GetColors() const;
 
 private:
-    // Few rows are coloured: the colours live out of line, made by the first one set.
-    std::unique_ptr<Colors> m_pColors;
+    // One colour of one kind for the whole row, the common case (a row marked by its
+    // background), kept without the map.
+    struct SRowColor
+    {
+        unsigned long value = 0;
+        int kind = 0;
+        bool hasValue = false;
+    };
+    // Moves the row colour into the map.
+    void MakeMap() const;
+
+    // Few rows are coloured: the colours live out of line, made by the first one set beside a
+    // single row colour. At most one of the two is set.
+    mutable std::optional<SRowColor> m_rowColor;
+    mutable std::unique_ptr<Colors> m_pColors;
 };
 
 // ---- Generic list rows ----
