@@ -14,6 +14,7 @@
 #include <limits>
 #include <sstream>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -116,10 +117,20 @@ public:
             visit(child);
     }
 
+    // The least text a field of type T takes: an unsigned 32-bit number is written as its signed
+    // 32-bit value, so values of 2^31 and above appear negative and read back modulo 2^32.
+    template <typename T> static constexpr std::int64_t Lowest()
+    {
+        if constexpr (std::is_same_v<T, std::uint32_t>)
+            return std::numeric_limits<std::int32_t>::min();
+        else
+            return std::numeric_limits<T>::min();
+    }
+
     // A whole decimal number of the text (blanks around it and a sign allowed), within
     // [minimum, maximum]; an empty text reads as 0.
     template <typename T>
-    T Number(const std::string& text, const wchar_t* field, std::int64_t minimum = std::numeric_limits<T>::min(),
+    T Number(const std::string& text, const wchar_t* field, std::int64_t minimum = Lowest<T>(),
              std::int64_t maximum = std::numeric_limits<T>::max())
     {
         std::string_view digits = text;
@@ -167,7 +178,7 @@ public:
     CUUID Uuid(const pugi::xml_node& node, const wchar_t* name) { return CUUID(Text(node, name)); }
 
     template <typename T>
-    T Child(const pugi::xml_node& node, const wchar_t* name, std::int64_t minimum = std::numeric_limits<T>::min(),
+    T Child(const pugi::xml_node& node, const wchar_t* name, std::int64_t minimum = Lowest<T>(),
             std::int64_t maximum = std::numeric_limits<T>::max())
     {
         return Number<T>(Text(node, name), name, minimum, maximum);
@@ -317,9 +328,10 @@ void AppendText(pugi::xml_node parent, const char* name, const std::wstring& tex
     AppendText(parent, name, kez::utils::ToUtf8(text));
 }
 
+// Numbers appear as their signed 32-bit value.
 void AppendNumber(pugi::xml_node parent, const char* name, std::uint32_t value)
 {
-    AppendText(parent, name, std::to_string(value));
+    AppendText(parent, name, std::to_string(static_cast<std::int32_t>(value)));
 }
 
 void AppendSigned(pugi::xml_node parent, const char* name, std::int32_t value)

@@ -65,6 +65,7 @@ TEST(VXMLDeployTaskCommandIOTest, ReadsTheDeployMode)
         {"BlanksAround", Command(Options(L" \t1 ")), 1},
         {"PlusSign", Command(Options(L"+3")), 3},
         {"LargestUnsigned", Command(Options(L"4294967295")), 4294967295u},
+        {"MinusOneIsAllBits", Command(Options(L"-1")), 4294967295u},
         {"CommentPassedOver", Command(Options(L"<!-- mode -->3")), 3},
         {"CdataIsText", Command(Options(L"<![CDATA[1]]>")), 1},
         {"SecondElementIgnored", Command(L"<Options><DeployMode>1</DeployMode><DeployMode>3</DeployMode></Options>"),
@@ -329,7 +330,7 @@ TEST(VXMLDeployTaskCommandIOTest, WritesTheDocumentForm)
                      "SynchTavikData", "IncludeSubFolders", "UseIncludeList", "IncludeList", "UseExcludeList",
                      "OverwriteCreationDate", "OverwriteModificationDate"}));
     EXPECT_STREQ(options.child_value("UseExcludeList"), "0");
-    EXPECT_STREQ(options.child_value("SynchSystemData"), "4294967295");
+    EXPECT_STREQ(options.child_value("SynchSystemData"), "-1");
     EXPECT_EQ(ChildNames(options.child("IncludeList")), (Names{"FileType", "FileType"}));
     EXPECT_STREQ(options.child("IncludeList").first_child().child_value(), "3");
     EXPECT_STREQ(options.child("IncludeList").last_child().child_value(), "5");
@@ -532,23 +533,20 @@ TEST(VXMLDeployTaskCommandIOTest, RefusesNumbersTheirFieldCannotTake)
         {L"Options/DeployMode", L" \t1x"},
         {L"Options/DeployMode", L"0x10"},
         {L"Options/DeployMode", L"1.5"},
-        {L"Options/DeployMode", L"-1"},
         {L"Options/DeployMode", L"4294967296"},
+        {L"Options/DeployMode", L"-2147483649"},
         {L"Options/DeployMode", L"99999999999999999999"},
         {L"Options/DeployMode", L"+-1"},
         {L"Options/DeployMode", L"+"},
-        {L"Options/SynchSystemData", L"-32769"},
         {L"Options/DoDelete", L"yes"},
         {L"Options/DoDelete", L"2147483648"},
         {L"SourceServer/ServerInfo/Port", L"-32769"},
         {L"SourceServer/ServerInfo/Port", L"65536"},
-        {L"SourceServer/ServerInfo/User", L"-1"},
         {L"DestinationServers/ServerInfo/SessionPriority", L"4294967296"},
         {L"DeployListSearch/SearchEntry/FileType", L"65536"},
         {L"DeployListSearch/SearchEntry/Owner", L"-1"},
         {L"DeployListSearch/SearchEntry/CreatedFrom", L"2147483648"},
         {L"DeployListSearch/SearchEntry/ModifiedTo", L"-2147483649"},
-        {L"DeployListSearch/SearchEntry/FileSizeTo", L"-1"},
         {L"DeployListSearch/SearchEntry/UseSubFolders", L"1x"},
         {L"DeployListDifferences/DifferencesEntry/DeleteMissingFilesOnMasterFromSlave", L"true"},
         {L"Options/IncludeList/FileType", L"9x"},
@@ -582,6 +580,11 @@ TEST(VXMLDeployTaskCommandIOTest, RefusesNumbersTheirFieldCannotTake)
     const std::vector<Case> accepted = {
         {L"SourceServer/ServerInfo/Port", L"65535"},
         {L"SourceServer/ServerInfo/User", L"4294967295"},
+        // Unsigned 32-bit numbers are written as their signed value: read back modulo 2^32.
+        {L"SourceServer/ServerInfo/User", L"-1"},
+        {L"Options/DeployMode", L"-1"},
+        {L"Options/SynchSystemData", L"-32769"},
+        {L"DeployListSearch/SearchEntry/FileSizeTo", L"-2147483648"},
         {L"DeployListSearch/SearchEntry/CreatedFrom", L"-2147483648"},
         {L"DeployListSearch/SearchEntry/Rights", L"65535"},
         {L"Options/DoDelete", L"-1"},
