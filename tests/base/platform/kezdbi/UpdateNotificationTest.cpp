@@ -84,11 +84,13 @@ private:
 class UpdateNotificationTest : public kez::test::RqlServerFixture
 {
 protected:
-    std::unique_ptr<Listener> Listen(std::uint32_t mask, const std::shared_ptr<SHeard>& heard)
+    // A session of its own, logged in as jane unless another user is named.
+    std::unique_ptr<Listener> Listen(std::uint32_t mask, const std::shared_ptr<SHeard>& heard,
+                                     const char* user = "jane", const char* password = kUserPassword)
     {
         auto listener = std::make_unique<Listener>(mask, heard);
         EXPECT_TRUE(listener->openServer(&m_admin));
-        EXPECT_TRUE(listener->Login("jane", kUserPassword)) << Describe(*listener);
+        EXPECT_TRUE(listener->Login(user, password)) << Describe(*listener);
         return listener;
     }
 
@@ -119,9 +121,9 @@ TEST_F(UpdateNotificationTest, RowChangesReachSessionsWithTheUpdateBitOnly)
     auto deafHeard = std::make_shared<SHeard>();
     auto listener = Listen(kUpdateMask, heard);
     auto deaf = Listen(0x43F, deafHeard);
-    // The writer hears its own changes too.
+    // The writer hears its own changes too; the studio setups are written by administrators.
     auto ownHeard = std::make_shared<SHeard>();
-    auto writer = Listen(kUpdateMask, ownHeard);
+    auto writer = Listen(kUpdateMask, ownHeard, "Administrator", kez::test::kAdminPassword);
 
     const CUUID row = InsertUpdateDelete(*writer);
     ASSERT_TRUE(heard->WaitForCount(3));
