@@ -429,6 +429,41 @@ TEST_F(KezDbServersTest, ServerChangesReachTheMainWindowAsACopy)
     kez::win::DestroyWindowHandle(window);
 }
 
+// The loss of a registered server's own session reaches the main window, named by the server;
+// the loss of a pool session beside it, or of a server logged out since, does not.
+TEST_F(KezDbServersTest, AServersLostSessionReachesTheMainWindow)
+{
+    auto target = std::make_shared<kez::test::RecordingWindowTarget>();
+    const HWND window = kez::win::CreateWindowHandle(target);
+    ASSERT_NE(window, nullptr);
+    auto studio = Open(L"Studio", L"localhost");
+    ASSERT_EQ(m_registry->RegisterServer(studio.get()), 1);
+    CKezDbServerBase pool(L"", L"", 0, CKezDbI::ePriorityHigh, L"pool", CKezDbI::eAccessReadWrite,
+                          CKezDbI::eReceiveNone, L"NULL", 15000, true);
+    ASSERT_TRUE(pool.OpenServerLike(*studio)) << pool.GetLastErrorStr();
+
+    // No main window yet: nothing is posted.
+    studio->CConnectionLostDistributor::Distribute(SConnectionLostPara{studio.get()});
+    EXPECT_EQ(target->PendingCount(), 0u);
+
+    CKezDbServers::SetMainWindow(window);
+    studio->CConnectionLostDistributor::Distribute(SConnectionLostPara{&pool});
+    EXPECT_EQ(target->PendingCount(), 0u) << "a pool session alone";
+    studio->CConnectionLostDistributor::Distribute(SConnectionLostPara{studio.get()});
+    ASSERT_EQ(target->PendingCount(), 1u);
+    const MSG msg = target->Pending()[0];
+    EXPECT_EQ(msg.message, CKezDbServers::g_msgConnectionLost);
+    EXPECT_EQ(msg.wParam, reinterpret_cast<WPARAM>(studio.get()));
+    EXPECT_EQ(msg.lParam, 0);
+    target->DeliverAll();
+
+    ASSERT_TRUE(m_registry->UnregisterServer(L"Studio@LOCALHOST"));
+    studio->CConnectionLostDistributor::Distribute(SConnectionLostPara{studio.get()});
+    EXPECT_EQ(target->PendingCount(), 0u);
+    CKezDbServers::SetMainWindow(nullptr);
+    kez::win::DestroyWindowHandle(window);
+}
+
 TEST_F(KezDbServersTest, TheDataLayerAndTheConnectionsFindRegisteredServers)
 {
     auto studio = Open(L"Studio", L"localhost");
