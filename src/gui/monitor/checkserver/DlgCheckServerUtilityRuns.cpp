@@ -6,7 +6,9 @@
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
 #include "base/utilities/KezDebug.h"
+#include "base/utilities/TextConversion.h"
 #include "gui/controls/KezDbManagerApp.h"
+#include "gui/explore/search/VThreadDBSearchEx.h"
 #include "gui/explore/search/VThreadDBSearchExMessages.h"
 #include "gui/monitor/checkserver/DlgCheckServerUtility.h"
 #include "gui/monitor/checkserver/threads/CheckServerEvents.h"
@@ -318,10 +320,24 @@ LRESULT CDlgCheckServerUtility::OnThreadDBSearchExAddRowFiles(WPARAM wParam, LPA
     return 0;
 }
 
-LRESULT CDlgCheckServerUtility::OnThreadDBSearchExFinished(WPARAM wParam, LPARAM)
+LRESULT CDlgCheckServerUtility::OnThreadDBSearchExFinished(WPARAM wParam, LPARAM lParam)
 {
     if (wParam == 0)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
+    const auto code = static_cast<std::uint32_t>(lParam);
+    if (SearchFinishedKind(code) == eSearchFinishedStartFailed) {
+        // Nothing was searched, so nothing was checked: the run ends as stopped with the
+        // reason, never as a server without errors.
+        std::wstring reason =
+            kez::utils::FromUtf8(kez::search::TakeSearchStartError(static_cast<std::uint16_t>(wParam)));
+        if (reason.empty())
+            reason = L"Error " + std::to_wstring(SearchFinishedError(code));
+        if (IsCoordinatorThreadActive())
+            OnCheck();
+        const std::wstring text = L"The search for the objects to check could not be started:\n" + reason;
+        ShowAppMessageBox(text.c_str(), L"Server check", MB_OK | MB_ICONEXCLAMATION, 0);
+        return 0;
+    }
     if (!m_pCoordinator)
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"", true);
     else

@@ -1,5 +1,7 @@
 #include "CheckDialogFixture.h"
 
+#include "gui/explore/search/VThreadDBSearchEx.h"
+#include "gui/explore/search/VThreadDBSearchExMessages.h"
 #include "gui/monitor/checkserver/threads/VThreadCheckServerCoordinator.h"
 #include "gui/monitor/checkserver/threads/VThreadFixErrors.h"
 #include "support/ServerDamage.h"
@@ -203,6 +205,26 @@ TEST_F(CheckDialogRunTest, NoAtTheStartLeavesTheListsAndCancelEndsTheRun)
     // The combo has its normal state again (a single server's stays disabled).
     EXPECT_EQ(window.GetServerCombo().IsWindowEnabled() != FALSE,
               CCbServerBase::IsEnableable(&window.GetServerCombo()));
+}
+
+TEST_F(CheckDialogRunTest, ASearchThatCannotStartEndsTheRunAsStoppedWithItsError)
+{
+    D& window = Open(false);
+    boxes.QueueAnswer(IDYES);
+    window.SendMessage(WM_COMMAND, MAKEWPARAM(D::IDC_PB_CHECK, 0), 0);
+    ASSERT_TRUE(window.IsCoordinatorThreadActive());
+    const std::size_t before = boxes.Count();
+    kez::search::KeepSearchStartError(serverId, "invalid argument to function: the pattern");
+    boxes.QueueAnswer(IDOK);
+    window.SendMessage(SDBSearchExMessages::m_stcuiFinished, serverId,
+                       static_cast<LPARAM>(MakeSearchFinishedCode(eSearchFinishedStartFailed, 22)));
+    ASSERT_EQ(boxes.Count(), before + 1);
+    EXPECT_EQ(boxes.Last().text,
+              L"The search for the objects to check could not be started:\ninvalid argument to function: the pattern");
+    ASSERT_TRUE(RunLoopUntil([&] { return Text(window).find(L"Check server '") == 0; }, 30000));
+    EXPECT_NE(Text(window).find(L"' canceled"), std::wstring::npos) << kez::utils::WideToUtf8(Text(window));
+    EXPECT_EQ(Text(window.GetButton(D::IDC_PB_CHECK)), L"Check");
+    EXPECT_FALSE(window.IsCoordinatorThreadActive());
 }
 
 TEST_F(CheckDialogRunTest, LoggingOutOfTheServerUnderCheckStopsTheRun)
