@@ -17,10 +17,13 @@
 #include "gui/monitor/checkserver/threads/VThreadCheckServerCoordinator.h"
 #include "gui/monitor/checkserver/threads/VThreadServerChecks.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -215,6 +218,7 @@ DWORD CVThreadFixErrors::FixErrors()
     }
     m_version = session->GetServerVersion(false);
     m_bSupports7 = CKezDbI::Supports(m_version, CVDBConstants::eFeatureCheckServer, nullptr);
+    ClearLostResaveCopies(*session);
 
     const std::uint64_t total = m_pRows->size();
     std::uint64_t processed = 0;
@@ -467,22 +471,76 @@ bool CVThreadFixErrors::FixFolderError3(CKezDbServerBase& session, CRowFilesForV
 bool CVThreadFixErrors::FixChecksumError(CKezDbServerBase& session, CRowFilesForVListCtrlCoIS& row)
 {
     m_bChecksumStillDiffers = false;
+    m_bErrorRecorded = false;
     m_strLeftoverName.clear();
+    m_strLeftoverProject.clear();
     if (ResaveThroughTemporaryCopy(session, row))
         return true;
     if (m_bChecksumStillDiffers) {
         WriteErrorText(row, kChecksumStillDiffers);
         return false;
     }
-    RecordError(session, row);
-    // The copy holds the content the file was to get; it is left for the user to look at.
+    if (!m_bErrorRecorded)
+        RecordError(session, row);
+    // The copy holds the content the file was to get; it is left for the user to look at
+    // until the next repair run clears it.
     if (!m_strLeftoverName.empty()) {
         CRowGuard guard(m_pRowLock);
         const std::wstring text = row.GetColumn<std::wstring>(eColCheckFixErrorText) + L" - the temporary copy \"" +
-                                  kez::utils::FromUtf8(m_strLeftoverName) + L"\" stays in the folder";
+                                  kez::utils::FromUtf8(m_strLeftoverName) + L"\" stays in the project \"" +
+                                  kez::utils::FromUtf8(m_strLeftoverProject) + L"\"";
         row.SetOrAddColumn(eColCheckFixErrorText, text);
     }
     return false;
+}
+
+bool CVThreadFixErrors::IsResaveName(const std::string& name)
+{
+    const std::size_t at = name.rfind(kResaveSuffix);
+    if (at == std::string::npos || at == 0)
+        return false;
+    const std::string_view rest = std::string_view(name).substr(at + std::strlen(kResaveSuffix));
+    if (rest.empty())
+        return true;
+    return rest.size() > 1 && rest.front() == '~' &&
+           std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void CVThreadFixErrors::ClearLostResaveCopies(CKezDbServerBase& session)
+{
+    struct SChild
+    {
+        CUUID uuid;
+        std::string name;
+        std::uint16_t type = 0;
+    };
+    const auto children = [&session](const CUUID& parent, int selector) {
+        std::vector<SChild> found;
+        session.EnumTree(
+            parent,
+            [&found](const char*, const VDBFD* record, void*) {
+                if (record != nullptr && !record->IsMissing())
+                    found.push_back({record->uuid, record->name, record->type});
+                return true;
+            },
+            nullptr, eRequestName | eRequestType, selector, 0, nullptr);
+        return found;
+    };
+    // A run that ended inside a re-save left its copy in a recovery project. Whatever else such
+    // a project holds stays (a file a re-link kept there, say), and so does the project then.
+    for (const SChild& project : children(CUUID(), 2)) {
+        if (project.name.rfind(kRecoveryPrefix, 0) != 0)
+            continue;
+        bool others = false;
+        for (const SChild& child : children(project.uuid, 0)) {
+            const bool container = child.type == 1 || child.type == 2;
+            if (container || !IsResaveName(child.name) ||
+                session.DeleteFileI(child.uuid, nullptr, CKezDbI::eDeleteRefNone) == 0)
+                others = true;
+        }
+        if (!others)
+            session.DeleteFolder(project.uuid, false, nullptr, nullptr);
+    }
 }
 
 std::string CVThreadFixErrors::MakeResaveName(const std::string& baseName,
@@ -517,19 +575,30 @@ bool CVThreadFixErrors::ResaveThroughTemporaryCopy(CKezDbServerBase& session, CR
     file.Close(nullptr, false);
     if (!hasHost || host.IsNull())
         return false;
-    const std::string temporary = MakeResaveName(name, [&](const std::string& candidate) {
-        return !session.GetUuid(host, candidate.c_str(), -1, nullptr).IsNull();
-    });
-    const CUUID duplicate = session.Duplicate(host, uuid, temporary.c_str());
-    if (duplicate.IsNull())
+    // The copy goes to a recovery project of its own, never beside the file: a run that ends
+    // before the copy is deleted again leaves it where the next run finds and clears it.
+    const CUUID project = CreateTempRecoveryFolder(session);
+    if (project.IsNull())
         return false;
+    const std::string temporary = MakeResaveName(name, [&](const std::string& candidate) {
+        return !session.GetUuid(project, candidate.c_str(), -1, nullptr).IsNull();
+    });
+    const CUUID duplicate = session.Duplicate(host, uuid, project, temporary.c_str());
+    if (duplicate.IsNull()) {
+        RecordError(session, row);
+        m_bErrorRecorded = true;
+        session.DeleteFolder(project, false, nullptr, nullptr);
+        return false;
+    }
     if (!file.CopyContent(duplicate, uuid, false)) {
         // The duplicate stays behind; it holds the content the file should get.
         m_uuidLeftoverDuplicate = duplicate;
         m_strLeftoverName = temporary;
+        m_strLeftoverProject = kez::utils::ToUtf8(session.GetName(project));
         return false;
     }
     session.DeleteFileI(duplicate, nullptr, CKezDbI::eDeleteRefNone);
+    session.DeleteFolder(project, false, nullptr, nullptr);
     // A copy that carried the stale checksum along has mended nothing: never report it fixed.
     CCRC64 computed;
     if (session.CalcCheckSum(uuid, computed, nullptr, nullptr) != 0)

@@ -106,6 +106,11 @@ public:
                                       const std::function<bool(const std::string&)>& taken);
     // Creates the recovery project at the root; the null UUID when that failed.
     static CUUID CreateTempRecoveryFolder(CKezDbServerBase& session);
+    // Whether name is one MakeResaveName gives for some base name.
+    static bool IsResaveName(const std::string& name);
+    // Deletes the re-save copies that runs which ended early left in recovery projects, and
+    // each recovery project that holds nothing else.
+    static void ClearLostResaveCopies(CKezDbServerBase& session);
 
     // Whether a temporary duplicate was left behind by the last failed re-save (its UUID).
     const CUUID& GetLeftoverDuplicate() const noexcept { return m_uuidLeftoverDuplicate; }
@@ -144,5 +149,7 @@ private:
     bool m_bSupports7 = false;
     CUUID m_uuidLeftoverDuplicate;
     std::string m_strLeftoverName;
+    std::string m_strLeftoverProject;
+    bool m_bErrorRecorded = false;
     bool m_bChecksumStillDiffers = false;
 };

@@ -3,11 +3,16 @@
 #include "base/abstractdata/VListCtrlColor.h"
 #include "base/platform/engineapi/EngineCallKind.h"
 #include "base/platform/kezdbi/VDBAdmin.h"
+#include "base/platform/kezdbi/VDBFD.h"
+#include "base/utilities/TextConversion.h"
 #include "gui/monitor/checkserver/threads/VThreadServerChecks.h"
 #include "support/StoredContentDamage.h"
 
 #include <chrono>
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace kez::monitor::test {
@@ -67,6 +72,32 @@ protected:
         CVListCtrlColor color;
         EXPECT_TRUE(static_cast<const CColorable&>(row).GetColor(color, 0, 2, true));
         return color.GetColor();
+    }
+
+    // The names of the recovery projects at the top level, and of what each holds.
+    std::map<std::string, std::set<std::string>> RecoveryProjects()
+    {
+        std::map<std::string, std::set<std::string>> projects;
+        const auto names = [this](const CUUID& parent, int selector) {
+            std::vector<std::pair<CUUID, std::string>> found;
+            connection->EnumTree(
+                parent,
+                [&found](const char*, const VDBFD* record, void*) {
+                    if (record != nullptr)
+                        found.emplace_back(record->uuid, record->name);
+                    return true;
+                },
+                nullptr, eRequestName, selector, 0, nullptr);
+            return found;
+        };
+        for (const auto& [uuid, name] : names(CUUID(), 2)) {
+            if (name.rfind(CVThreadFixErrors::kRecoveryPrefix, 0) != 0)
+                continue;
+            std::set<std::string>& held = projects[name];
+            for (const auto& child : names(uuid, 0))
+                held.insert(child.second);
+        }
+        return projects;
     }
 
     std::vector<std::unique_ptr<CRowFilesForVListCtrlCoIS>> owned;
@@ -175,9 +206,10 @@ TEST_F(CheckThreadsFixTest, AChecksumMismatchIsResavedThroughATemporaryCopy)
     CRecordingCheckWindow window;
     RunFix(&rows, false, window);
     EXPECT_EQ(Calls(kez::engine::EEngineCall::duplicate) - duplicates, 1u);
-    // The temporary copy is gone again; the file of that name stays.
+    // The temporary copy is gone again, with its recovery project; the file of that name stays.
     EXPECT_TRUE(connection->GetUuid(folder, "Logo~tmp~resave~1").IsNull());
     EXPECT_FALSE(connection->GetUuid(folder, "Logo~tmp~resave").IsNull());
+    EXPECT_TRUE(RecoveryProjects().empty());
     // Fixed only when the content matches its checksum afterwards.
     ASSERT_EQ(connection->CalcCheckSum(file, computed), 0);
     const bool matches = computed == connection->GetCheckSum(file);
@@ -242,10 +274,59 @@ TEST_F(CheckThreadsFixTest, AResaveThatCannotCopyLeavesItsCopyAndSaysSo)
     RunFix(&rows, false, window);
     EXPECT_FALSE(Fixed(*row));
     const std::wstring text = row->GetColumn<std::wstring>(eColCheckFixErrorText);
-    EXPECT_NE(text.find(L"the temporary copy \"Logo~tmp~resave\" stays in the folder"), std::wstring::npos)
+    // The copy is in a recovery project, which the row names, and never beside the file.
+    EXPECT_TRUE(connection->GetUuid(folder, "Logo~tmp~resave").IsNull());
+    const std::map<std::string, std::set<std::string>> projects = RecoveryProjects();
+    ASSERT_EQ(projects.size(), 1u);
+    EXPECT_EQ(projects.begin()->second, (std::set<std::string>{"Logo~tmp~resave"}));
+    EXPECT_NE(text.find(L"the temporary copy \"Logo~tmp~resave\" stays in the project \"" +
+                        kez::utils::FromUtf8(projects.begin()->first) + L"\""),
+              std::wstring::npos)
         << std::string(text.begin(), text.end());
-    EXPECT_FALSE(connection->GetUuid(folder, "Logo~tmp~resave").IsNull());
     engine->CloseSession(paul, true);
+}
+
+TEST_F(CheckThreadsFixTest, TheNextRunClearsTheResaveCopiesALostRunLeft)
+{
+    const std::string prefix = CVThreadFixErrors::kRecoveryPrefix;
+    // A run ended inside a re-save twice; a re-link kept a file in a third project.
+    const CUUID lost = AddContainer(CUUID(), prefix + "2026_01_01-00=00=001", 2);
+    AddFile("Logo~tmp~resave", kTypeImage, lost);
+    const CUUID twice = AddContainer(CUUID(), prefix + "2026_01_01-00=00=002", 2);
+    AddFile("Logo~tmp~resave~2", kTypeImage, twice);
+    AddFile("Sky~tmp~resave", kTypeImage, twice);
+    const CUUID kept = AddContainer(CUUID(), prefix + "2026_01_01-00=00=003", 2);
+    AddFile("Kept", kTypeImage, kept);
+    AddFile("Kept~tmp~resave", kTypeImage, kept);
+    AddFile("Kept~tmp~resaved", kTypeImage, kept);
+    // Outside recovery projects nothing is touched.
+    const CUUID other = AddContainer(CUUID(), "Other", 2);
+    AddFile("Logo~tmp~resave", kTypeImage, other);
+
+    const CUUID file = AddFile("a.img");
+    Rows rows = {Row(file, kTypeImage, Coordinator::eKindChecksum11)};
+    CRecordingCheckWindow window;
+    RunFix(&rows, false, window);
+    EXPECT_EQ(RecoveryProjects(), (std::map<std::string, std::set<std::string>>{
+                                      {prefix + "2026_01_01-00=00=003", {"Kept", "Kept~tmp~resaved"}}}));
+    EXPECT_FALSE(connection->GetUuid(other, "Logo~tmp~resave").IsNull());
+}
+
+TEST(CheckThreadsResaveNames, OnlyNamesOfAResaveCountAsOne)
+{
+    const struct
+    {
+        const char* name;
+        bool resave;
+    } cases[] = {
+        {"Logo~tmp~resave", true},      {"Logo~tmp~resave~1", true},
+        {"Logo~tmp~resave~12", true},   {"~tmp~resave", false},
+        {"Logo~tmp~resave~", false},    {"Logo~tmp~resave~x", false},
+        {"Logo~tmp~resaved", false},    {"Logo", false},
+        {"Logo~tmp~resave~1~2", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CVThreadFixErrors::IsResaveName(c.name), c.resave) << c.name;
 }
 
 } // namespace
