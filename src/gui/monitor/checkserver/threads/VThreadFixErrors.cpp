@@ -457,15 +457,31 @@ bool CVThreadFixErrors::FixFolderError3(CKezDbServerBase& session, CRowFilesForV
     const CUUID project = CreateTempRecoveryFolder(session);
     if (project.IsNull())
         return false;
-    bool result = false;
-    if (session.WriteFolderLinkEx(file, project, link.strName.c_str()) &&
-        session.DeleteFileWithCallback(file, *folder, CKezDbI::eDeleteRefNone, nullptr, nullptr) != 0)
-        result = session.WriteFolderLinkEx(file, *folder, link.strName.c_str());
-    session.DeleteFileWithCallback(file, project, CKezDbI::eDeleteRefNone, nullptr, nullptr);
-    session.DeleteFolder(project, false, nullptr, nullptr);
-    if (result)
+    const bool parked = session.WriteFolderLinkEx(file, project, link.strName.c_str());
+    const bool removed =
+        parked && session.DeleteFileWithCallback(file, *folder, CKezDbI::eDeleteRefNone, nullptr, nullptr) != 0;
+    const bool relinked = removed && session.WriteFolderLinkEx(file, *folder, link.strName.c_str());
+    if (relinked) {
+        session.DeleteFileWithCallback(file, project, CKezDbI::eDeleteRefNone, nullptr, nullptr);
+        session.DeleteFolder(project, false, nullptr, nullptr);
         return true;
-    return RecordError(session, row);
+    }
+    // The error is the one of the failed step, recorded before anything else is called.
+    RecordError(session, row);
+    if (removed) {
+        // The recovery project may be the file's only listing now: it stays, and the row
+        // names it, so that the file is not lost.
+        const std::wstring name = session.GetName(project);
+        CRowGuard guard(m_pRowLock);
+        const std::wstring text = row.GetColumn<std::wstring>(eColCheckFixErrorText) +
+                                  L" - the file is kept in the project \"" + name + L"\"";
+        row.SetOrAddColumn(eColCheckFixErrorText, text);
+        return false;
+    }
+    if (parked)
+        session.DeleteFileWithCallback(file, project, CKezDbI::eDeleteRefNone, nullptr, nullptr);
+    session.DeleteFolder(project, false, nullptr, nullptr);
+    return false;
 }
 
 bool CVThreadFixErrors::FixChecksumError(CKezDbServerBase& session, CRowFilesForVListCtrlCoIS& row)

@@ -312,6 +312,16 @@ TEST_F(CheckThreadsFixTest, TheNextRunClearsTheResaveCopiesALostRunLeft)
     EXPECT_FALSE(connection->GetUuid(other, "Logo~tmp~resave").IsNull());
 }
 
+TEST_F(CheckThreadsFixTest, AMissingFolderLinkIsMadeAgainThroughARecoveryProject)
+{
+    const CUUID file = AddFile("Logo");
+    CRowFilesForVListCtrlCoIS* row = Row(file, kTypeImage, Coordinator::eKindFolderLinkMissing, &folder);
+    CVThreadFixErrors fixer(serverId, nullptr, false);
+    EXPECT_TRUE(fixer.FixFolderError3(*connection, *row));
+    EXPECT_EQ(connection->GetUuid(folder, "Logo"), file);
+    EXPECT_TRUE(RecoveryProjects().empty());
+}
+
 TEST(CheckThreadsResaveNames, OnlyNamesOfAResaveCountAsOne)
 {
     const struct
