@@ -59,6 +59,9 @@ constexpr int kAdministratorId = 1;
 constexpr unsigned kUsersGroup = 2;
 constexpr int kMaxReads = 256;
 constexpr auto kDeadline = std::chrono::seconds(2);
+// More server threads than calls ever run at once, and a poll longer than any fuzzing run.
+constexpr int kMaxServerThreads = 64;
+constexpr int kServerPollMs = 24 * 60 * 60 * 1000;
 
 void Check(bool condition, const char* what)
 {
@@ -144,6 +147,13 @@ public:
         m_service = std::make_unique<kez::rpc::EngineService>(std::move(options));
         grpc::ServerBuilder builder;
         builder.RegisterService(m_service.get());
+        // The server's workers only grow in number, to as many calls as ran at once, and all end
+        // with the server: none ends (after an idle poll, or as a poller too many) while an input
+        // runs, leaving its thread's memory behind that input.
+        builder.SetSyncServerOption(grpc::ServerBuilder::SyncServerOption::NUM_CQS, 1);
+        builder.SetSyncServerOption(grpc::ServerBuilder::SyncServerOption::MIN_POLLERS, 1);
+        builder.SetSyncServerOption(grpc::ServerBuilder::SyncServerOption::MAX_POLLERS, kMaxServerThreads);
+        builder.SetSyncServerOption(grpc::ServerBuilder::SyncServerOption::CQ_TIMEOUT_MSEC, kServerPollMs);
         m_server = builder.BuildAndStart();
         Check(m_server != nullptr, "no in-process server");
         m_channel = m_server->InProcessChannel(grpc::ChannelArguments());
