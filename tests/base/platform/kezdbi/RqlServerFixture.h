@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kez::test {
 
@@ -38,6 +39,26 @@ protected:
         ASSERT_EQ(id, 2);
         ASSERT_TRUE(m_jane.openServer(&m_admin));
         ASSERT_TRUE(m_jane.Login("jane", kUserPassword)) << m_jane.GetLastErrorStr();
+    }
+
+    // A new image "clip.png" in /data, added by the Administrator.
+    void AddDataFile(CUUID& made)
+    {
+        std::shared_ptr<kez::engine::IServerEngine> engine;
+        kez::engine::SessionId session = 0;
+        ASSERT_TRUE(m_admin.GetEngineSession(engine, session));
+        CVDBConstants::DBERROR error;
+        CUUID data;
+        bool found = false;
+        ASSERT_TRUE(engine->ResolvePath(session, "/data", 3, data, found, error)) << error.GetText();
+        ASSERT_TRUE(found);
+        kez::engine::NewFileRecord file;
+        file.name = "clip.png";
+        file.type = 49;
+        std::vector<CUUID> files;
+        ASSERT_TRUE(engine->AddFiles(session, data, {file}, files, error)) << error.GetText();
+        ASSERT_EQ(files.size(), 1u);
+        made = files.front();
     }
 
     static std::string Describe(const CKezDbI& session)

@@ -92,20 +92,9 @@ protected:
         RqlServerFixture::SetUp();
         if (HasFatalFailure())
             return;
-        std::shared_ptr<kez::engine::IServerEngine> engine;
-        kez::engine::SessionId session = 0;
-        ASSERT_TRUE(m_admin.GetEngineSession(engine, session));
-        CVDBConstants::DBERROR error;
-        CUUID data;
-        bool found = false;
-        ASSERT_TRUE(engine->ResolvePath(session, "/data", 3, data, found, error)) << error.GetText();
-        ASSERT_TRUE(found);
-        kez::engine::NewFileRecord file;
-        file.name = "clip.png";
-        file.type = 49;
-        std::vector<CUUID> made;
-        ASSERT_TRUE(engine->AddFiles(session, data, {file}, made, error)) << error.GetText();
-        m_object = made.at(0).ToString();
+        CUUID made;
+        ASSERT_NO_FATAL_FAILURE(AddDataFile(made));
+        m_object = made.ToString();
     }
 
     int Run(const std::string& statement, const CKezDbI& session)
