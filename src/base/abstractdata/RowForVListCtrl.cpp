@@ -62,17 +62,17 @@ void CColorable::MakeMap() const
     if (m_pColors)
         return;
     m_pColors = std::make_unique<Colors>();
-    if (m_rowColor) {
+    if (m_rowColor.set) {
         m_pColors->emplace(
-            0, CVListCtrlColorInfo(CVListCtrlColor(m_rowColor->value, m_rowColor->hasValue), m_rowColor->kind));
-        m_rowColor.reset();
+            0, CVListCtrlColorInfo(CVListCtrlColor(m_rowColor.value, m_rowColor.hasValue), m_rowColor.kind));
+        m_rowColor = {};
     }
 }
 
 const CColorable::Colors& CColorable::GetColors() const
 {
     static const Colors s_none;
-    if (m_rowColor)
+    if (m_rowColor.set)
         MakeMap();
     return m_pColors ? *m_pColors : s_none;
 }
@@ -81,8 +81,10 @@ void CColorable::SetColor(const CVListCtrlColor& color, unsigned int columnId, i
 {
     // A colour record that holds nothing but its value fits the row colour.
     const bool plain = color.GetColumnCount() == (color.HasColor() ? 1u : 0u);
-    if (!m_pColors && columnId == 0 && plain && (!m_rowColor || m_rowColor->kind == kind)) {
-        m_rowColor = SRowColor{color.GetColor(), kind, color.HasColor()};
+    const bool fits = color.GetColor() <= UINT32_MAX && kind >= 0 && kind <= UINT8_MAX;
+    if (!m_pColors && columnId == 0 && plain && fits && (!m_rowColor.set || m_rowColor.kind == kind)) {
+        m_rowColor = SRowColor{static_cast<std::uint32_t>(color.GetColor()), static_cast<std::uint8_t>(kind),
+                               color.HasColor(), true};
         return;
     }
     MakeMap();
@@ -97,10 +99,10 @@ void CColorable::SetColor(const CVListCtrlColor& color, unsigned int columnId, i
 
 bool CColorable::GetColor(CVListCtrlColor& color, unsigned int columnId, int kind, bool columnOnly) const
 {
-    if (m_rowColor) {
-        if (m_rowColor->kind != kind || (columnId != 0 && columnOnly))
+    if (m_rowColor.set) {
+        if (m_rowColor.kind != kind || (columnId != 0 && columnOnly))
             return false;
-        static_cast<CRow&>(color) = CVListCtrlColor(m_rowColor->value, m_rowColor->hasValue);
+        static_cast<CRow&>(color) = CVListCtrlColor(m_rowColor.value, m_rowColor.hasValue);
         return true;
     }
     const Colors& colors = GetColors();
@@ -118,9 +120,9 @@ bool CColorable::GetColor(CVListCtrlColor& color, unsigned int columnId, int kin
 
 bool CColorable::HasColor(unsigned int columnId, int kind, const unsigned long* colorValue) const
 {
-    if (m_rowColor)
-        return columnId == 0 && m_rowColor->kind == kind &&
-               (!colorValue || (m_rowColor->hasValue ? m_rowColor->value : 0) == *colorValue);
+    if (m_rowColor.set)
+        return columnId == 0 && m_rowColor.kind == kind &&
+               (!colorValue || (m_rowColor.hasValue ? m_rowColor.value : 0) == *colorValue);
     const Colors& colors = GetColors();
     auto found = colors.find(columnId);
     if (found == colors.end())
@@ -135,10 +137,10 @@ bool CColorable::HasColor(unsigned int columnId, int kind, const unsigned long* 
 
 bool CColorable::RemoveColor(unsigned int columnId, int kind, const unsigned long* colorValue)
 {
-    if (m_rowColor) {
+    if (m_rowColor.set) {
         if (!HasColor(columnId, kind, colorValue))
             return false;
-        m_rowColor.reset();
+        m_rowColor = {};
         return true;
     }
     if (!m_pColors)

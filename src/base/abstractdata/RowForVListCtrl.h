@@ -9,9 +9,9 @@
 #include "base/abstractdata/Row.h"
 #include "base/abstractdata/VListCtrlColorInfo.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 
 class CImageList;
 class CVListCtrl;
@@ -116,19 +116,20 @@ public:
 
 private:
     // One colour of one kind for the whole row, the common case (a row marked by its
-    // background), kept without the map.
+    // background), kept without the map: its value, kind and whether it holds a value, packed.
     struct SRowColor
     {
-        unsigned long value = 0;
-        int kind = 0;
+        std::uint32_t value = 0;
+        std::uint8_t kind = 0;
         bool hasValue = false;
+        bool set = false;
     };
     // Moves the row colour into the map.
     void MakeMap() const;
 
     // Few rows are coloured: the colours live out of line, made by the first one set beside a
     // single row colour. At most one of the two is set.
-    mutable std::optional<SRowColor> m_rowColor;
+    mutable SRowColor m_rowColor;
     mutable std::unique_ptr<Colors> m_pColors;
 };
 

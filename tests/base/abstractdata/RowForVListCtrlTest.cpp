@@ -102,6 +102,42 @@ TEST(RowForVListCtrl, ARecordWithoutValueCountsAsZero)
     EXPECT_TRUE(row.HasColor(3, kText, &zero));
 }
 
+// A whole-row colour alone is kept apart from the map; each step answers as with the map.
+TEST(RowForVListCtrl, AWholeRowColourAnswersAsTheMapDoes)
+{
+    CRowColorable row;
+    row.SetColor(CVListCtrlColor(0x123456, true), 0, kBack);
+    row.SetColor(CVListCtrlColor(0x654321, true), 0, kBack);
+    EXPECT_EQ(ColorOf(row, 0, kBack, true), 0x654321u);
+    EXPECT_EQ(ColorOf(row, 4, kBack, false), 0x654321u) << "a column falls back to the row";
+    EXPECT_EQ(ColorOf(row, 4, kBack, true), 0xDEADu);
+    EXPECT_EQ(ColorOf(row, 0, kText, false), 0xDEADu);
+    const unsigned long held = 0x654321;
+    const unsigned long other = 0x123456;
+    EXPECT_TRUE(row.HasColor(0, kBack, &held));
+    EXPECT_FALSE(row.HasColor(0, kBack, &other));
+    EXPECT_FALSE(row.HasColor(4, kBack));
+    EXPECT_FALSE(row.RemoveColor(0, kBack, &other));
+
+    CRowColorable copy(row);
+    EXPECT_EQ(ColorOf(copy, 0, kBack, true), 0x654321u);
+    // Another kind moves both into the map.
+    copy.SetColor(CVListCtrlColor(0x0000FF, true), 0, kText);
+    EXPECT_EQ(ColorOf(copy, 0, kBack, true), 0x654321u);
+    EXPECT_EQ(ColorOf(copy, 0, kText, true), 0x0000FFu);
+    EXPECT_EQ(copy.GetColors().size(), 1u);
+    EXPECT_EQ(row.GetColors().size(), 1u) << "the map is made when asked for";
+    EXPECT_EQ(ColorOf(row, 0, kBack, true), 0x654321u);
+
+    CRowColorable bare;
+    bare.SetColor(CVListCtrlColor(0x77, false), 0, kText);
+    const unsigned long zero = 0;
+    EXPECT_TRUE(bare.HasColor(0, kText, &zero));
+    EXPECT_TRUE(bare.RemoveColor(0, kText));
+    EXPECT_FALSE(bare.HasColor(0, kText));
+    EXPECT_TRUE(bare.GetColors().empty());
+}
+
 TEST(RowForVListCtrl, RemoveColorAll)
 {
     CRowColorable row;
