@@ -101,7 +101,6 @@ public:
     CColorable(CColorable&&) noexcept = default;
     CColorable& operator=(const CColorable& other);
     CColorable& operator=(CColorable&&) noexcept = default;
-    virtual ~CColorable() = default;
 
     void SetColor(const CVListCtrlColor& color, unsigned int columnId, int kind);
     // Falls back to the whole-row colour unless columnOnly is set or columnId is 0.
@@ -113,6 +112,11 @@ public:
 
     using Colors = std::map<unsigned int, CVListCtrlColorInfo>;
     const Colors& GetColors() const;
+
+protected:
+    // A mix-in of rows, never deleted through this class: no table of virtual functions of its
+    // own in every row.
+    ~CColorable() = default;
 
 private:
     // One colour of one kind for the whole row, the common case (a row marked by its

@@ -11,6 +11,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -277,7 +278,8 @@ TEST(RowFilesForVListCtrl, DestroyedThroughAMixinPointer)
     // Run under ASan: each delete must free the whole row.
     delete static_cast<CCheckable*>(new CRowFilesForVListCtrlC(1, ObjectId(), L"a", kFileType, 1, false));
     delete static_cast<CImageableSmall*>(new CRowFilesForVListCtrlCIS(1, ObjectId(), L"a", kFileType, 1, false));
-    delete static_cast<CColorable*>(new CRowFilesForVListCtrlCoIS(1, ObjectId(), L"a", kFileType, 1, false));
+    // CColorable cannot be deleted through: its destructor is protected.
+    static_assert(!std::is_destructible_v<CColorable>);
     delete static_cast<CImageableSmall*>(new CRowFilesForVListCtrlIS(1, ObjectId(), L"a", kFileType, 1, false));
 }
 

@@ -135,7 +135,7 @@ TEST_F(RowFilesForVListCtrlITest, CopiesKeepTheListStateFromAFileRowTheIconIsUnd
 TEST_F(RowFilesForVListCtrlITest, DestroyedThroughAMixinPointer)
 {
     delete static_cast<CImageable*>(new CRowFilesForVListCtrlI(1, ObjectId(), L"a", kFileType, 1, false));
-    delete static_cast<CColorable*>(new CRowFilesForVListCtrlIIS(1, ObjectId(), L"a", kFileType, 1, false));
+    delete static_cast<CImageableSmall*>(new CRowFilesForVListCtrlIIS(1, ObjectId(), L"a", kFileType, 1, false));
     delete static_cast<CCheckable*>(new CRowFilesForVListCtrlIISC(1, ObjectId(), L"a", kFileType, 1, false));
     delete static_cast<CImageableSmall*>(new CRowFilesForVListCtrlIISC(1, ObjectId(), L"a", kFileType, 1, false));
 }
