@@ -115,7 +115,18 @@ TEST_F(DirectoryTablesTest, TablesReportTheEnginesRefusals)
          "administrators only"},
         {"a user adds a keyword", paul, [&] { return CVDBKeywordTable(paul).Add("Stone") != 0; }, 0, {}, ""},
         {"a user renames a keyword", paul, [&] { return CVDBKeywordTable(paul).Set(m_keyword, "Oak"); }, 0, {}, ""},
-        {"a user deletes a keyword", paul, [&] { return CVDBKeywordTable(paul).Delete(m_keyword); }, 0, {}, ""},
+        {"a user deletes a keyword no file carries",
+         paul,
+         [&] {
+             const auto pine = CVDBKeywordTable(paul).Add("Pine");
+             return pine != 0 && CVDBKeywordTable(paul).Delete(pine);
+         },
+         0,
+         {},
+         ""},
+        {"a user deletes a keyword carried by a file of another user", paul,
+         [&] { return CVDBKeywordTable(paul).Delete(m_keyword); }, EngineError::errAccessDenied, Detail(7, 2, 1, 0),
+         "may not change"},
 
         {"deactivate the Administrator",
          admin,
