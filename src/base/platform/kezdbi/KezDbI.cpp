@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <utility>
 
 using kez::engine::EngineError;
 using kez::engine::IServerEngine;
@@ -600,6 +601,64 @@ bool CKezDbI::IsValid() const
 {
     std::lock_guard lock(m_mutex);
     return m_engine && m_loggedIn && m_engine->IsSessionActive(m_session);
+}
+
+bool CKezDbI::ReestablishConnection(const char* host, const char* serverName, std::uint16_t port, bool flag)
+{
+    std::unique_lock lock(m_mutex);
+    AwaitFailover(lock);
+    if (!m_engine)
+        return Fail(EngineError::errSessionNotActive, "session not active: the session is not open");
+    const bool otherHost = host != nullptr && *host != '\0' &&
+                           (!kez::engine::NamingService::IsSame(host, m_namingService) || port != m_port);
+    const bool otherServer = serverName != nullptr && *serverName != '\0' && m_serverName != serverName;
+    if (otherHost || otherServer)
+        return Fail(EngineError::errInvalidArgument,
+                    "invalid argument to function: a session is re-established on its own server only");
+    if (m_loggedIn && m_engine->IsSessionActive(m_session))
+        return true;
+    const SFailover& failover = *m_failover;
+    if (!m_loggedIn || !failover.haveCredentials)
+        return Fail(EngineError::errSessionNotActive, "session not active: the session is not logged in");
+
+    // A lost connection is made anew through the naming service; otherwise the server that
+    // ended the session takes the new one.
+    std::shared_ptr<IServerEngine> engine = m_engine;
+    std::vector<kez::rpc::SEndpoint> endpoints;
+    const bool reconnect = kez::rpc::EngineConnector::IsConnectionLost(*engine);
+    DBERROR error;
+    if (reconnect &&
+        !kez::rpc::EngineConnector::Connect(m_namingService, m_serverName, m_port, engine, error, &endpoints)) {
+        SetLastError(error);
+        return false;
+    }
+    SessionId session = 0;
+    if (!engine->OpenSession(OpenRequest(), session, error)) {
+        SetLastError(error);
+        return false;
+    }
+    engine->Subscribe(session, &m_sink);
+    kez::engine::UserRecord user;
+    const bool in = failover.loggedInById ? engine->Login(session, failover.userId, failover.password, user, error)
+                                          : engine->Login(session, failover.userName, failover.password, user, error);
+    if (!in) {
+        lock.unlock();
+        engine->Unsubscribe(session);
+        engine->CloseSession(session, true);
+        SetLastError(error);
+        return false;
+    }
+    const std::shared_ptr<IServerEngine> old = std::exchange(m_engine, engine);
+    const SessionId oldSession = std::exchange(m_session, session);
+    m_user = CEngineRecords::ToUser(user);
+    m_deployInfo.reset();
+    if (reconnect)
+        SetEndpoints(std::move(endpoints));
+    lock.unlock();
+    // Outside the lock: a callback of the old session that is running may be waiting for it.
+    old->Unsubscribe(oldSession);
+    old->CloseSession(oldSession, false);
+    return true;
 }
 
 const CVDBUser& CKezDbI::GetUser() const

@@ -155,6 +155,16 @@ public:
     bool Logout();
     // Logged in, and the session is still alive on the server.
     bool IsValid() const;
+    // The naming-service port callers pass to ReestablishConnection.
+    static constexpr std::uint16_t kDefaultNamingServicePort = 19396;
+    // Makes a session that was logged in and is no longer valid (disconnected, expired, its
+    // connection lost) usable again: a new session on the same server, over a new connection
+    // when the old one was lost, logged in again with what the last login kept, with this
+    // session's settings. A valid session answers true at once and stays as it is; a session
+    // never opened, or not logged in, fails. A host and a server name, when given, must be the
+    // session's own (the port then its port too); the flag means nothing to this library.
+    bool ReestablishConnection(const char* host = nullptr, const char* serverName = nullptr,
+                               std::uint16_t port = kDefaultNamingServicePort, bool flag = false);
     // The logged-in user; invalid while nobody is logged in.
     const CVDBUser& GetUser() const;
     CVDBUser& GetUser();

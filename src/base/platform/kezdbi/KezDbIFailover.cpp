@@ -54,9 +54,7 @@ void CKezDbI::KeepCredentials(bool byId, int userId, const std::string& userName
 {
     WipeCredentials();
     SFailover& failover = *m_failover;
-    // Only a session that can move to another serve keeps the password.
-    if (!failover.CanFailOver() || m_failSafeMs == 0)
-        return;
+    // A failover and ReestablishConnection log in again with them.
     failover.loggedInById = byId;
     failover.userId = userId;
     failover.userName = userName;

@@ -24,7 +24,7 @@ struct CKezDbI::SFailover
     std::size_t current = 0;
     std::optional<std::size_t> partner;
 
-    // What the session logged in with, kept only while a failover may need it.
+    // What the session logged in with, kept from login to logout or close.
     bool loggedInById = false;
     int userId = 0;
     std::string userName;
