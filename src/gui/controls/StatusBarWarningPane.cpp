@@ -7,10 +7,35 @@
 #include "gui/platform/ui/Wnd.h"
 
 #include <QEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QObject>
+#include <QPixmap>
 
 namespace {
+
+// The two frames of the blinking and the still picture, made once for every pane; the
+// handles live as long as the process, so a status bar that outlives its pane never holds
+// a freed one.
+struct SWarningIcons
+{
+    HICON frames[2];
+    HICON still;
+};
+
+const SWarningIcons& WarningIcons()
+{
+    static const SWarningIcons icons = [] {
+        SWarningIcons made{};
+        const QPixmap strip = kez::ui::LoadBitmapPixmap(IDB_WARNING_BLINK);
+        const int side = strip.height();
+        for (int i = 0; i < 2; ++i)
+            made.frames[i] = CreateIconHandle(QIcon(strip.copy(i * side, 0, side, side)));
+        made.still = CreateIconHandle(QIcon(kez::ui::LoadBitmapPixmap(IDB_WARNING_STILL)));
+        return made;
+    }();
+    return icons;
+}
 
 // Posts the command to the owner for a double click on the pane.
 class CWarningPaneClicks : public QObject
@@ -42,7 +67,7 @@ CStatusBarWarningPane::~CStatusBarWarningPane() = default;
 void CStatusBarWarningPane::Show(CFMFCStatusBar& statusBar)
 {
     statusBar.SetPaneWidth(m_pane, 16);
-    statusBar.SetPaneIcon(m_pane, LoadStandardIcon(IDI_WARNING), TRUE);
+    statusBar.SetPaneIcon(m_pane, WarningIcons().frames[0], TRUE);
     if (QLabel* label = statusBar.GetPaneLabel(m_pane)) {
         label->setToolTip(QStringLiteral("Important information! -> Double click here for details!"));
         if (!m_clicks)
@@ -51,7 +76,7 @@ void CStatusBarWarningPane::Show(CFMFCStatusBar& statusBar)
     }
     if (m_owner.GetSafeHwnd() && m_owner.SetTimer(kTimerBlink, kBlinkPeriodMs) != 0) {
         m_bBlinking = true;
-        m_bBlinkOn = true;
+        m_iFrame = 0;
     }
     MessageBeep(MB_ICONEXCLAMATION);
 }
@@ -74,7 +99,7 @@ void CStatusBarWarningPane::StopBlinking(CFMFCStatusBar* statusBar)
         return;
     StopTimer();
     if (statusBar)
-        statusBar->SetPaneIcon(m_pane, LoadStandardIcon(IDI_WARNING), TRUE);
+        statusBar->SetPaneIcon(m_pane, WarningIcons().still, TRUE);
 }
 
 bool CStatusBarWarningPane::OnTimer(UINT_PTR id, CFMFCStatusBar* statusBar)
@@ -82,8 +107,8 @@ bool CStatusBarWarningPane::OnTimer(UINT_PTR id, CFMFCStatusBar* statusBar)
     if (id != kTimerBlink)
         return false;
     if (m_bBlinking && statusBar) {
-        m_bBlinkOn = !m_bBlinkOn;
-        statusBar->SetPaneIcon(m_pane, m_bBlinkOn ? LoadStandardIcon(IDI_WARNING) : nullptr, TRUE);
+        m_iFrame = 1 - m_iFrame;
+        statusBar->SetPaneIcon(m_pane, WarningIcons().frames[m_iFrame], TRUE);
     }
     return true;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The warning icon in a status bar pane of a window: shown with its tip, it blinks on the
-// window's timer until the warning is taken back or looked at, and a double click on the
-// pane posts the window a command. UI thread only.
+// window's timer through the two frames of bitmap 638 until the warning is taken back or
+// looked at, then shows the still picture of bitmap 639; a double click on the pane posts
+// the window a command. UI thread only.
 
 #include "base/platform/win/WinTypes.h"
 
@@ -43,6 +44,6 @@ private:
     int m_pane;
     UINT m_command;
     bool m_bBlinking = false;
-    bool m_bBlinkOn = false;
+    int m_iFrame = 0;
     std::unique_ptr<QObject> m_clicks;
 };

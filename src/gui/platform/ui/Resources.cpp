@@ -223,6 +223,9 @@ constexpr SNamedIcon kNamedIcons[] = {
     // The Tavik overview's row states: no difference, a difference.
     {8230, "emblem-default", 0},
     {8231, "dialog-warning", 0},
+    // A status bar pane's warning: the picture of its blinking frames, its still picture.
+    {IDB_WARNING_BLINK, "dialog-warning", 0},
+    {IDB_WARNING_STILL, "dialog-warning", 0},
 };
 
 // The tree's folder and project pictures: 12 each; odd ones are open, the second half
@@ -378,6 +381,22 @@ QPixmap SortArrow(bool up)
     return QPixmap::fromImage(image);
 }
 
+// The blinking warning's frames side by side: the warning, then the warning faded, so that
+// the picture stays in place and only dims while it blinks.
+QPixmap WarningFrames()
+{
+    constexpr int kSide = 16;
+    QImage image(2 * kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QImage warning = NamedImage(IDB_WARNING_BLINK, kSide, kSide);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, warning);
+    painter.setOpacity(0.3);
+    painter.drawImage(kSide, 0, warning);
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
 QIcon BuildIcon(UINT id, int cx, int cy)
 {
     QIcon icon;
@@ -526,6 +545,8 @@ QPixmap LoadBitmapPixmap(UINT nIDResource)
         return QPixmap(BitmapPath(nIDResource));
     if (nIDResource == IDB_SHELL_SORT_UP || nIDResource == IDB_SHELL_SORT_DOWN)
         return SortArrow(nIDResource == IDB_SHELL_SORT_UP);
+    if (nIDResource == IDB_WARNING_BLINK)
+        return WarningFrames();
     return ThemePixmap(nIDResource, 16, 16);
 }
 

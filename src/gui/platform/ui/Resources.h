@@ -35,6 +35,11 @@ constexpr UINT IDI_ASTERISK = IDI_INFORMATION;
 constexpr UINT IDB_SHELL_SORT_UP = 133;
 constexpr UINT IDB_SHELL_SORT_DOWN = 134;
 
+// The warning of a status bar pane: the two 16 x 16 frames of its blinking side by side,
+// and its still picture.
+constexpr UINT IDB_WARNING_BLINK = 638;
+constexpr UINT IDB_WARNING_STILL = 639;
+
 constexpr UINT IMAGE_BITMAP = 0;
 constexpr UINT IMAGE_ICON = 1;
 
@@ -68,7 +73,8 @@ QIcon IconFromHandle(HICON hIcon);
 // The icon of the id as a picture of the size.
 QPixmap LoadIconPixmap(UINT nIDResource, int cx = 16, int cy = 16);
 // A bitmap resource at its natural size; 133 and 134 are the sort arrows (8 x 7, drawn
-// in the window text colour on transparent); theme pictures are 16 x 16.
+// in the window text colour on transparent), 638 the warning's two frames (32 x 16: the
+// theme's warning, then the same faded); theme pictures are 16 x 16.
 QPixmap LoadBitmapPixmap(UINT nIDResource);
 // The theme picture of an id at the size; null for an empty size.
 QPixmap ThemePixmap(UINT nIDResource, int cx, int cy);

@@ -176,6 +176,34 @@ TEST(ResourcesTest, SortArrowsPointUpAndDown)
     EXPECT_EQ(kez::ui::LoadBitmapPixmap(481).size(), QSize(16, 16));
 }
 
+// The warning's bitmaps: 638 holds the two frames of the blinking (the theme's warning, then
+// the same fainter), 639 the still picture; both over transparency.
+TEST(ResourcesTest, TheWarningBitmapsAreTheThemesWarning)
+{
+    EXPECT_STREQ(kez::ui::ThemeIconName(IDB_WARNING_BLINK), "dialog-warning");
+    EXPECT_STREQ(kez::ui::ThemeIconName(IDB_WARNING_STILL), "dialog-warning");
+    const QImage strip =
+        kez::ui::LoadBitmapPixmap(IDB_WARNING_BLINK).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage still =
+        kez::ui::LoadBitmapPixmap(IDB_WARNING_STILL).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_EQ(strip.size(), QSize(32, 16));
+    ASSERT_EQ(still.size(), QSize(16, 16));
+    const auto opacity = [](const QImage& image) {
+        long sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                sum += qAlpha(image.pixel(x, y));
+        return sum;
+    };
+    const QImage first = strip.copy(0, 0, 16, 16), second = strip.copy(16, 0, 16, 16);
+    EXPECT_EQ(first, still);
+    EXPECT_GT(opacity(second), 0);
+    EXPECT_LT(opacity(second), opacity(first) / 2);
+    // Transparent corners: the pane's background shows through.
+    for (const QImage* image : {&first, &second, &still})
+        EXPECT_EQ(qAlpha(image->pixel(0, 0)), 0);
+}
+
 TEST(ResourcesTest, OwnIconHandles)
 {
     const QIcon source(kez::ui::ThemePixmap(7, 16, 16));

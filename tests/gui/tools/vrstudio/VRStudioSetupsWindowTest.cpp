@@ -1,6 +1,7 @@
 #include "VRStudioSetupsFixture.h"
 #include "gui/platform/ui/CheckButton.h"
 #include "gui/platform/ui/Menu.h"
+#include "gui/platform/ui/Resources.h"
 #include "gui/shell/seams/FeatureWindowsTable.h"
 #include "gui/tools/vrstudio/KezVRStudioSetupsEdit.h"
 #include "gui/tools/vrstudio/KezVRStudioSetupsIds.h"
@@ -344,6 +345,41 @@ TEST_F(VRStudioSetupsWindowTest, TheWarningIconExplainsItsWarning)
     view->ResetStatusBar();
     EXPECT_EQ(window->GetSetupsStatusBar()->GetPaneIcon(1), nullptr);
     EXPECT_EQ(StatusText(), L"");
+}
+
+// Each warning blinks through the two frames of bitmap 638 and, once looked at, rests on the
+// still picture of bitmap 639 until it goes.
+TEST_F(VRStudioSetupsWindowTest, TheWarningIconBlinksThroughItsFramesAndRestsOnItsStillPicture)
+{
+    const auto paneImage = [&] {
+        return kez::ui::IconFromHandle(window->GetSetupsStatusBar()->GetPaneIcon(1)).pixmap(16, 16).toImage();
+    };
+    const auto picture = [](const QPixmap& pixmap) {
+        return pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const QPixmap strip = kez::ui::LoadBitmapPixmap(IDB_WARNING_BLINK);
+    ASSERT_EQ(strip.size(), QSize(32, 16));
+    const QImage frames[] = {picture(strip.copy(0, 0, 16, 16)), picture(strip.copy(16, 0, 16, 16))};
+    const QImage still = picture(kez::ui::LoadBitmapPixmap(IDB_WARNING_STILL));
+    ASSERT_NE(frames[0], frames[1]);
+    for (const std::uint32_t warning :
+         {CKezVRStudioSetupsView::kWarningReplication, CKezVRStudioSetupsView::kWarningNotSupported,
+          CKezVRStudioSetupsView::kWarningDuplicates}) {
+        SCOPED_TRACE(warning);
+        view->SetStatusBarWarning(warning, nullptr);
+        ASSERT_TRUE(view->IsBlinking());
+        for (const int frame : {0, 1, 0, 1}) {
+            EXPECT_EQ(picture(QPixmap::fromImage(paneImage())), frames[frame]) << frame;
+            ::SendMessageW(view->GetSafeHwnd(), WM_TIMER, CStatusBarWarningPane::kTimerBlink, 0);
+        }
+        view->OnDblclkStatusBarWarning();
+        EXPECT_EQ(picture(QPixmap::fromImage(paneImage())), still);
+        // The blink timer no longer changes the picture.
+        ::SendMessageW(view->GetSafeHwnd(), WM_TIMER, CStatusBarWarningPane::kTimerBlink, 0);
+        EXPECT_EQ(picture(QPixmap::fromImage(paneImage())), still);
+        view->ResetStatusBarWarning(nullptr);
+        EXPECT_EQ(window->GetSetupsStatusBar()->GetPaneIcon(1), nullptr);
+    }
 }
 
 TEST_F(VRStudioSetupsWindowTest, ClosingKeepsTheColumnLayoutForTheNextWindow)
