@@ -10,7 +10,6 @@
 
 #include "base/platform/kezarchive/VArchiveDB.h"
 #include "base/servers/ConnectionLostDistributor.h"
-#include "base/servers/KezDbICallbackTypes.h"
 
 #include <cstdint>
 #include <string>
@@ -130,6 +129,8 @@ protected:
     void OnError(const char* format, ...) override __attribute__((format(printf, 2, 3)));
     // An Info row naming the server now used; the row's hand-over answers.
     bool OnFailover(int mode) override;
+    // The installed delete-file callback answers while DeleteFileWithCallback runs.
+    eOnDeleteFile OnDeleteFile(const DELETEFILEINFO* info) override;
     // The library has no slot for the callbacks below yet, so it never calls them; they answer
     // as the library expects once it does.
     virtual void OnEvent() {}
@@ -137,8 +138,6 @@ protected:
     // kCheckServerChanged when a deploy replication session is told other names than its own:
     // the registered server of this display name hears of it, once in its life.
     virtual int OnCheckServer(const char* serverName, const char* namingServiceName);
-    // The installed delete-file callback answers while DeleteFileWithCallback runs.
-    virtual eOnDeleteFile OnDeleteFile(const DELETEFILEINFO* info);
 
     // The library's IsDeployReplicationServer; a seam for a library that has deploy partners.
     virtual bool IsDeployReplicationSession() const { return IsDeployReplicationServer(); }

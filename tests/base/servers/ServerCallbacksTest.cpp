@@ -304,27 +304,72 @@ TEST_F(ServerCallbacksEngineTest, TheLibraryDeliversUpdatesOnlyWhileAnActiveRece
     EXPECT_TRUE(server->UnRegisterGroupChangedReceiver(&groups, nullptr, true));
 }
 
-eOnDeleteFile CountingCallback(const SDeleteFileCallbackPara& para, const DELETEFILEINFO* info)
+// What the delete callback heard, and what it answers.
+struct SDeleteAnswers
 {
-    ++*static_cast<int*>(para.context);
-    return eOnDeleteFileSkip;
+    eOnDeleteFile answer = eOnDeleteFileDefault;
+    std::vector<SDeleteFileCallbackPara> paras;
+    std::vector<DELETEFILEINFO> infos;
+};
+
+eOnDeleteFile AnsweringCallback(const SDeleteFileCallbackPara& para, const DELETEFILEINFO* info)
+{
+    auto* answers = static_cast<SDeleteAnswers*>(para.context);
+    answers->paras.push_back(para);
+    answers->infos.push_back(*info);
+    return answers->answer;
 }
 
-TEST_F(ServerCallbacksEngineTest, DeletingWithACallbackGivesTheLibrarysAnswer)
+TEST_F(ServerCallbacksEngineTest, TheDeleteCallbackAnswersTheLibrarysQuestion)
 {
     auto server = LoggedInConnection();
-    ASSERT_FALSE(server->AddFolder(CUUID(), "Old").IsNull());
-    const CUUID kept = server->AddFolder(CUUID(), "Kept");
-    ASSERT_FALSE(kept.IsNull());
-    int asked = 0;
-    EXPECT_NE(server->DeleteFileWithCallback(L"/Old", CKezDbI::eDeleteRefNone, &CountingCallback, &asked), 0);
-    EXPECT_EQ(server->DeleteFileWithCallback(L"/Missing", CKezDbI::eDeleteRefNone, &CountingCallback, &asked), 0);
-    EXPECT_NE(server->DeleteFileWithCallback(kept, CUUID(), CKezDbI::eDeleteRefNone, &CountingCallback, &asked), 0);
-    EXPECT_TRUE(server->GetUuidFolder("/Old").IsNull());
-    EXPECT_TRUE(server->GetUuidFolder("/Kept").IsNull());
-    // The library asks no question when it deletes folders without references, so the
-    // callback is never called and each answer is the library's own result.
-    EXPECT_EQ(asked, 0);
+    struct SCase
+    {
+        const char* name;
+        bool withCallback;
+        eOnDeleteFile answer;
+        bool byPath;
+        bool deleted;
+    };
+    const std::vector<SCase> cases = {
+        {"no callback: the library's own answer", false, eOnDeleteFileSkip, true, true},
+        {"delete", true, eOnDeleteFileDelete, true, true},
+        {"default", true, eOnDeleteFileDefault, false, true},
+        {"skip", true, eOnDeleteFileSkip, true, false},
+        {"cancel", true, eOnDeleteFileCancel, false, false},
+    };
+    int made = 0;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "Old" + std::to_string(made++);
+        const CUUID folder = server->AddFolder(CUUID(), name.c_str());
+        ASSERT_FALSE(folder.IsNull());
+        SDeleteAnswers answers;
+        answers.answer = c.answer;
+        const CKezDbServerBase::DeleteFileCallback callback = c.withCallback ? &AnsweringCallback : nullptr;
+        const int result =
+            c.byPath ? server->DeleteFileWithCallback(L"/" + std::wstring(name.begin(), name.end()),
+                                                      CKezDbI::eDeleteRefNone, callback, &answers)
+                     : server->DeleteFileWithCallback(folder, CUUID(), CKezDbI::eDeleteRefNone, callback, &answers);
+        EXPECT_EQ(result != 0, c.deleted);
+        EXPECT_EQ(server->GetUuidFolder(("/" + name).c_str()).IsNull(), c.deleted);
+        if (!c.withCallback) {
+            EXPECT_TRUE(answers.paras.empty());
+            continue;
+        }
+        ASSERT_EQ(answers.paras.size(), 1u);
+        EXPECT_EQ(answers.paras[0].connection, server.get());
+        EXPECT_EQ(answers.paras[0].context, &answers);
+        EXPECT_EQ(answers.infos[0].object, folder);
+        EXPECT_EQ(answers.infos[0].path, c.byPath ? "/" + name : "");
+    }
+
+    // A delete that finds no object asks nothing, and no callback stays installed.
+    SDeleteAnswers answers;
+    EXPECT_EQ(server->DeleteFileWithCallback(L"/Missing", CKezDbI::eDeleteRefNone, &AnsweringCallback, &answers), 0);
+    const CUUID last = server->AddFolder(CUUID(), "Last");
+    EXPECT_NE(server->DeleteFileWithCallback(last, CUUID(), CKezDbI::eDeleteRefNone, nullptr, nullptr), 0);
+    EXPECT_TRUE(answers.paras.empty());
 
     // Outside a delete the library's own answer stands.
     TestServer probe;
@@ -333,9 +378,9 @@ TEST_F(ServerCallbacksEngineTest, DeletingWithACallbackGivesTheLibrarysAnswer)
     EXPECT_EQ(probe.OnDeleteFile(&info), CKezDbServerBase::kLibraryDeleteFileAnswer);
     EXPECT_EQ(probe.OnDeleteFile(nullptr), CKezDbServerBase::kLibraryDeleteFileAnswer);
     // A delete that fails before it reaches the library leaves no callback behind.
-    EXPECT_EQ(probe.DeleteFileWithCallback(L"/Old", CKezDbI::eDeleteRefNone, &CountingCallback, &asked), 0);
+    EXPECT_EQ(probe.DeleteFileWithCallback(L"/Old", CKezDbI::eDeleteRefNone, &AnsweringCallback, &answers), 0);
     EXPECT_EQ(probe.OnDeleteFile(&info), CKezDbServerBase::kLibraryDeleteFileAnswer);
-    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(answers.paras.empty());
 }
 
 TEST_F(ServerCallbacksEngineTest, AnOpenedConnectionNamesItsOwnServer)

@@ -9,6 +9,7 @@
 #include "base/platform/engineapi/NotificationSink.h"
 #include "base/platform/engineapi/ServerStateRecords.h"
 #include "base/platform/engineapi/SessionRecord.h"
+#include "base/platform/kezdbi/DeleteFileInfo.h"
 #include "base/platform/kezdbi/NotifyHold.h"
 #include "base/platform/kezdbi/VDBFD.h"
 #include "base/platform/kezdbi/VDBUser.h"
@@ -256,7 +257,7 @@ public:
     // Moves a file from source to target under the name source lists it by; 0 on failure.
     int MoveFileW(const GUID& uuid, const GUID& source, const GUID& target);
     // With a folder (not null) removes the object from it; without, deletes the object. 0 on
-    // failure.
+    // failure. Each first asks OnDeleteFile, on the calling thread.
     int DeleteFileW(const GUID& uuid, const GUID& folder, int flags = eDeleteRefNone);
     int DeleteFileW(const GUID& uuid, std::nullptr_t folder, int flags = eDeleteRefNone);
     int DeleteFileW(const char* path, int flags = eDeleteRefNone);
@@ -440,6 +441,10 @@ protected:
     // server alone (disconnected, expired) stays lost.
     virtual bool OnFailover(int mode) { return true; }
     virtual void OnServerChanged(ESrvChng change) {}
+    // Asked by DeleteFileW on the calling thread, once per call, before anything is deleted.
+    // Default and Delete let the delete go on; Skip and Cancel keep the object, and the call then
+    // fails with errCantDeleteFile.
+    virtual eOnDeleteFile OnDeleteFile(const DELETEFILEINFO* info) { return eOnDeleteFileDefault; }
     void EndCallbacks();
 
 private:
@@ -465,6 +470,8 @@ private:
     bool Fail(int code, const std::string& text) const;
     // Whether uuid names an object; the top level does not, and fails as an invalid argument.
     bool NamesObject(const CUUID& uuid) const;
+    // DeleteFileW, once the object is known; path as the caller named it, or empty.
+    int DeleteObject(const CUUID& uuid, const CUUID& folder, int flags, const std::string& path);
     // AddFolder and AddProject: a container of that type.
     CUUID AddContainer(const GUID& parent, const char* name, std::uint16_t type);
     // Under m_mutex: what opening this session asks of a server.

@@ -366,8 +366,28 @@ int CKezDbI::DeleteFileW(const GUID& uuid, const GUID& folder, int flags)
         Fail(EngineError::errInvalidArgument, "invalid argument to function: the top level cannot be deleted");
         return 0;
     }
+    return DeleteObject(id, folderId, flags, std::string());
+}
+
+int CKezDbI::DeleteObject(const CUUID& uuid, const CUUID& folder, int flags, const std::string& path)
+{
+    DELETEFILEINFO info;
+    info.object = uuid;
+    info.folder = folder;
+    info.path = path;
+    info.flags = flags;
+    switch (OnDeleteFile(&info)) {
+    case eOnDeleteFileSkip:
+        Fail(EngineError::errCantDeleteFile, "cannot delete the object: its delete was skipped");
+        return 0;
+    case eOnDeleteFileCancel:
+        Fail(EngineError::errCantDeleteFile, "cannot delete the object: the delete was cancelled");
+        return 0;
+    default:
+        break;
+    }
     return CEngineCall::Run(this,
-                            [&](IServerEngine& e, SessionId s, DBERROR& err) { return e.Remove(s, id, folderId, err); })
+                            [&](IServerEngine& e, SessionId s, DBERROR& err) { return e.Remove(s, uuid, folder, err); })
                ? 1
                : 0;
 }
@@ -405,7 +425,7 @@ int CKezDbI::DeleteFileW(const char* path, int flags)
             return 0;
         }
     }
-    return DeleteFileW(id, folder, flags);
+    return DeleteObject(id, folder, flags, text);
 }
 
 int CKezDbI::KillFile(const GUID& uuid)

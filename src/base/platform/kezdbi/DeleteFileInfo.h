@@ -1,8 +1,7 @@
 #pragma once
 
-// The records of the client library's callbacks that the engine does not make yet (questions
-// while deleting). The connections already answer them, so a library that makes them finds the
-// console ready.
+// The question CKezDbI::DeleteFileW asks its session (OnDeleteFile) before it deletes, and the
+// answers.
 
 #include "base/platform/dbcommon/UUID.h"
 
@@ -13,8 +12,9 @@
 struct DELETEFILEINFO
 {
     CUUID object;
+    // The folder the object is taken out of; null when the object itself goes.
     CUUID folder;
-    // UTF-8, as the library gives it.
+    // UTF-8, as the delete named the object; empty for a delete by UUID.
     std::string path;
     int flags = 0;
 };
