@@ -15,8 +15,25 @@
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/Ole.h"
 #include "gui/platform/ui/WaitCursor.h"
+#include "gui/shell/frame/MainFrame.h"
 
 #include <climits>
+
+namespace {
+
+// The entry that has the list's focus; null for none.
+const CDlgActionLog::CRowForActionLog* FocusedEntry(CDlgActionLog& window)
+{
+    const int index = window.GetList().GetNextItem(-1, LVNI_FOCUSED);
+    return index >= 0 ? window.GetEntryAt(static_cast<std::size_t>(index)) : nullptr;
+}
+
+std::wstring NameOf(const CRowFiles& row)
+{
+    return row.HasColumn(CRowFiles::eColName) ? row.GetName().GetText() : std::wstring();
+}
+
+} // namespace
 
 CActionLogWorkerBaseRowFiles::CActionLogWorkerBaseRowFiles(std::wstring workerName, std::wstring logSubFolder,
                                                            std::wstring fileNamePart, std::uint16_t serverId)
@@ -231,15 +248,44 @@ void CActionLogWorkerBaseRowFiles::FillContextMenu(CMenu* menu, CDlgActionLog* w
             menu->AppendMenu(MF_SEPARATOR);
         }
     }
-    // The property sheets are not there yet: the entry stays disabled and says so.
-    menu->AppendMenu(MF_STRING | MF_GRAYED, kCommandProperties, L"Properties... (not available yet)");
+    const CDlgActionLog::CRowForActionLog* focused = FocusedEntry(*window);
+    const auto* row = focused ? dynamic_cast<const CRowFiles*>(focused->GetItem()) : nullptr;
+    std::wstring text = row ? L"Properties of '" + NameOf(*row) + L"' ..." : std::wstring(L"Properties...");
+    bool enabled = focused != nullptr;
+    if (!available) {
+        text += L" (Server not available anymore!)";
+        enabled = false;
+    }
+    menu->AppendMenu(MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), kCommandProperties, text.c_str());
+    if (enabled)
+        menu->SetDefaultItem(kCommandProperties);
 }
 
 void CActionLogWorkerBaseRowFiles::ExecuteContextMenuCommand(const unsigned* commandId, CDlgActionLog* window)
 {
-    if (commandId && *commandId == kCommandProperties)
+    if (!commandId || *commandId != kCommandProperties) {
+        CActionLogWorkerBaseForOneSourceServer::ExecuteContextMenuCommand(commandId, window);
         return;
-    CActionLogWorkerBaseForOneSourceServer::ExecuteContextMenuCommand(commandId, window);
+    }
+    if (window)
+        ShowPropertiesOfFocusedEntry(*window);
+}
+
+void CActionLogWorkerBaseRowFiles::ShowPropertiesOfFocusedEntry(CDlgActionLog& window)
+{
+    const CDlgActionLog::CRowForActionLog* entry = FocusedEntry(window);
+    if (!entry)
+        return;
+    const auto* row = dynamic_cast<const CRowFiles*>(entry->GetItem());
+    if (!row || row->GetServerIndex() == 0) {
+        AfxMessageBox(
+            L"Sorry,\nthe properties for this object cannot be shown.\nReason: Server could not be evaluated.", MB_OK);
+        return;
+    }
+    // The sheet keeps copies of its rows; the entry stays the window's.
+    CRowFiles properties(*row);
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        frame->ShowPropertiesOfRow(&window, &properties);
 }
 
 void CActionLogWorkerBaseRowFiles::ResetDragCache(COleDataObject*)

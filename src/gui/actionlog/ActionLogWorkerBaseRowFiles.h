@@ -5,8 +5,9 @@
 // server come by paste and by drops onto the list. A drop with the right button shows a drop
 // menu whose choice reaches the window as command 2 (add) or 3 (cancel); the dragged files
 // wait on the clipboard meanwhile (the drag source renders them there), so no rows are kept.
-// The open functions of the derived workers collect the rows of a list selection with
-// CollectSelectedRows.
+// The context menu's properties entry (command 4, also the double click) opens the focused
+// entry's property sheet through the main frame. The open functions of the derived workers
+// collect the rows of a list selection with CollectSelectedRows.
 
 #include "gui/actionlog/ActionLogWorkerBaseForOneSourceServer.h"
 #include "gui/controls/DragAndDropOptimize.h"
@@ -78,6 +79,8 @@ private:
     // files of another connected server or of one that went); false: no menu.
     bool GetDropMenuEntry(COleDataObject* data, std::wstring& text, bool& enabled);
     void DropWithRightButton(CDlgActionLog& window, COleDataObject* data);
+    // Command 4: the property sheet of the focused entry's object, from the main frame.
+    void ShowPropertiesOfFocusedEntry(CDlgActionLog& window);
 
     NVDragAndDropOptimize::CVCacheClipboardKezFiles m_DragCache;
 };

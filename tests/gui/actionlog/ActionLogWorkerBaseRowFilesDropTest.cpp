@@ -321,8 +321,7 @@ TEST_F(ActionLogDropTest, TheContextMenuKeepsItsEntriesStatesWhileItShows)
         CMenu menu;
         ASSERT_TRUE(menu.CreatePopupMenu());
         Worker(*window).FillContextMenu(&menu, window, nullptr);
-        const std::map<std::wstring, bool> expected = {{c.paste, c.pasteEnabled},
-                                                       {L"Properties... (not available yet)", false}};
+        const std::map<std::wstring, bool> expected = {{c.paste, c.pasteEnabled}, {L"Properties...", false}};
         EXPECT_EQ(StatesWhileShown(menu, *window), expected);
         menu.DestroyMenu();
     }

@@ -4,6 +4,14 @@
 #include "gui/actionlog/ServerWorkerFixture.h"
 #include "gui/controls/ClipboardObjects.h"
 #include "gui/platform/ui/Menu.h"
+#include "gui/shell/frame/MainFrame.h"
+#include "gui/shell/seams/PropertySheetsSeam.h"
+
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+#include <ostream>
 
 namespace kez::actionlog::test {
 namespace {
@@ -119,20 +127,167 @@ TEST_F(ActionLogWorkerBasesTest, ARowThatIsNoFileRowAddsNothing)
     EXPECT_EQ(window->GetEntryCount(), 1u);
 }
 
-TEST_F(ActionLogWorkerBasesTest, TheContextMenuOffersPropertiesDisabled)
+// Records the property sheets asked for and makes none.
+class CRecordingPropertySheets : public IPropertySheets
 {
-    const auto row = Row(AddFile("menu.scn"), L"menu.scn");
-    CDlgActionLog* window = CActionLogWorkerLockRowFiles::OpenActionLog(serverId, {row.get()}, nullptr, true, nullptr);
-    ASSERT_NE(window, nullptr);
-    CMenu menu;
-    ASSERT_TRUE(menu.CreatePopupMenu());
-    window->GetWorker()->FillContextMenu(&menu, window, nullptr);
-    ASSERT_GE(menu.GetMenuItemCount(), 1);
-    std::wstring text;
-    menu.GetMenuString(CActionLogWorkerBaseRowFiles::kCommandProperties, text, MF_BYCOMMAND);
-    EXPECT_EQ(text.rfind(L"Properties...", 0), 0u);
-    EXPECT_TRUE(menu.GetMenuState(CActionLogWorkerBaseRowFiles::kCommandProperties, MF_BYCOMMAND) & MF_GRAYED);
-    menu.DestroyMenu();
+public:
+    IPropertySheetWindow* NewSheet(CWnd* pParent, const std::wstring&, const std::vector<CRowFiles*>& rows,
+                                   std::uint32_t) override
+    {
+        parents.push_back(pParent);
+        uuids.push_back(rows.empty() ? CUUID() : rows.front()->GetUUID());
+        return nullptr;
+    }
+    bool DoesAtLeastOneDuplicateExist(const CRowFiles&) override { return false; }
+    std::vector<CWnd*> parents;
+    std::vector<CUUID> uuids;
+};
+
+// A window of the lock worker over two files, the main frame showing property sheets.
+class ActionLogEntryPropertiesTest : public ActionLogWorkerBasesTest
+{
+protected:
+    void SetUp() override
+    {
+        ActionLogWorkerBasesTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        previousSheets = kez::shell::SetPropertySheets(&sheets);
+        previousMainWindow = app->m_pMainWnd;
+        app->m_pMainWnd = &mainFrame;
+        uuids = {AddFile("first.scn"), AddFile("second.scn")};
+        rows.push_back(Row(uuids[0], L"first.scn"));
+        rows.push_back(Row(uuids[1], L"second.scn"));
+        window = CActionLogWorkerLockRowFiles::OpenActionLog(serverId, {rows[0].get(), rows[1].get()}, nullptr, true,
+                                                             nullptr);
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->GetEntryCount(), 2u);
+    }
+    void TearDown() override
+    {
+        if (app)
+            app->m_pMainWnd = previousMainWindow;
+        kez::shell::SetPropertySheets(previousSheets);
+        ActionLogWorkerBasesTest::TearDown();
+    }
+
+    // Only the entry, if any, has the focus.
+    void Focus(int entry)
+    {
+        for (int i = 0; i < static_cast<int>(window->GetEntryCount()); ++i)
+            window->GetList().SetItemState(i, i == entry ? LVIS_FOCUSED : 0, LVIS_FOCUSED);
+    }
+
+    struct SEntry
+    {
+        std::wstring text;
+        bool enabled = false;
+        bool isDefault = false;
+        bool operator==(const SEntry&) const = default;
+    };
+    friend std::ostream& operator<<(std::ostream& out, const SEntry& entry)
+    {
+        return out << std::string(entry.text.begin(), entry.text.end()) << (entry.enabled ? " enabled" : " grayed")
+                   << (entry.isDefault ? " default" : "");
+    }
+    SEntry PropertiesEntry()
+    {
+        CMenu menu;
+        EXPECT_TRUE(menu.CreatePopupMenu());
+        window->GetWorker()->FillContextMenu(&menu, window, nullptr);
+        SEntry entry;
+        const unsigned id = CActionLogWorkerBaseRowFiles::kCommandProperties;
+        menu.GetMenuString(id, entry.text, MF_BYCOMMAND);
+        entry.enabled = (menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) == 0;
+        entry.isDefault = menu.GetDefaultItem(0) == id;
+        menu.DestroyMenu();
+        return entry;
+    }
+
+    CRecordingPropertySheets sheets;
+    IPropertySheets* previousSheets = nullptr;
+    CWnd* previousMainWindow = nullptr;
+    CMainFrame mainFrame;
+    std::vector<CUUID> uuids;
+    std::vector<std::unique_ptr<CRowFiles>> rows;
+    CDlgActionLog* window = nullptr;
+};
+
+TEST_F(ActionLogEntryPropertiesTest, TheMenuOffersThePropertiesOfTheFocusedEntry)
+{
+    struct Case
+    {
+        const char* name;
+        int focused;
+        bool serverGone;
+        SEntry expected;
+    };
+    // The server goes in the last case.
+    const Case cases[] = {
+        {"no entry focused", -1, false, {L"Properties...", false, false}},
+        {"the first focused", 0, false, {L"Properties of 'first.scn' ...", true, true}},
+        {"the second focused", 1, false, {L"Properties of 'second.scn' ...", true, true}},
+        {"no entry, the server gone", -1, true, {L"Properties... (Server not available anymore!)", false, false}},
+        {"focused, the server gone",
+         1,
+         true,
+         {L"Properties of 'second.scn' ... (Server not available anymore!)", false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.serverGone && CKezDbServers::Instance()->GetServer(serverId))
+            CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get()));
+        Focus(c.focused);
+        EXPECT_EQ(PropertiesEntry(), c.expected);
+    }
+}
+
+TEST_F(ActionLogEntryPropertiesTest, CommandAndDoubleClickShowTheFocusedEntrysSheet)
+{
+    const unsigned command = CActionLogWorkerBaseRowFiles::kCommandProperties;
+    // Without a focused entry the command shows nothing.
+    Focus(-1);
+    window->GetWorker()->ExecuteContextMenuCommand(&command, window);
+    EXPECT_TRUE(sheets.uuids.empty());
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    for (int entry : {1, 0}) {
+        SCOPED_TRACE(entry);
+        Focus(entry);
+        window->GetWorker()->ExecuteContextMenuCommand(&command, window);
+        ASSERT_FALSE(sheets.uuids.empty());
+        EXPECT_EQ(sheets.uuids.back(), uuids[static_cast<std::size_t>(entry)]);
+        EXPECT_EQ(sheets.parents.back(), static_cast<CWnd*>(window));
+    }
+
+    // A double click on an entry focuses it and asks for its sheet.
+    sheets.uuids.clear();
+    sheets.parents.clear();
+    Focus(-1);
+    window->ShowWindow(SW_SHOW);
+    QTableView* view = window->GetList().View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return view->isVisible(); }));
+    const QPoint second = view->visualRect(view->model()->index(1, 0)).center();
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, second);
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return !sheets.uuids.empty(); }));
+    EXPECT_EQ(sheets.uuids.back(), uuids[1]);
+    EXPECT_EQ(sheets.parents.back(), static_cast<CWnd*>(window));
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(ActionLogEntryPropertiesTest, AnEntryWithoutAServerShowsWhyNot)
+{
+    // An entry whose row names no server.
+    const auto orphan = std::make_unique<CRowFiles>(0, AddFile("orphan.scn"), L"orphan.scn", kTypeScene, 10, false);
+    ASSERT_EQ(window->GetWorker()->PrepareAddToActionLog({orphan.get()}), CActionLogWorkerBase::eAdded);
+    ASSERT_EQ(window->GetEntryCount(), 3u);
+    Focus(2);
+    const unsigned command = CActionLogWorkerBaseRowFiles::kCommandProperties;
+    window->GetWorker()->ExecuteContextMenuCommand(&command, window);
+    EXPECT_TRUE(sheets.uuids.empty());
+    EXPECT_EQ(boxes.Last().text,
+              L"Sorry,\nthe properties for this object cannot be shown.\nReason: Server could not be evaluated.");
 }
 
 TEST_F(ActionLogWorkerBasesTest, PastedFilesOfTheSameServerOnlyAreAdded)
