@@ -137,7 +137,7 @@ protected:
     virtual void OnTraceMessage(const char* format, ...) __attribute__((format(printf, 2, 3))) {}
     // kCheckServerChanged when a deploy replication session is told other names than its own:
     // the registered server of this display name hears of it, once in its life.
-    virtual int OnCheckServer(const char* serverName, const char* namingServiceName);
+    int OnCheckServer(const char* serverName, const char* namingServiceName) override;
 
     // The library's IsDeployReplicationServer; a seam for a library that has deploy partners.
     virtual bool IsDeployReplicationSession() const { return IsDeployReplicationServer(); }

@@ -441,6 +441,11 @@ protected:
     // server alone (disconnected, expired) stays lost.
     virtual bool OnFailover(int mode) { return true; }
     virtual void OnServerChanged(ESrvChng change) {}
+    // The check of the serve a failover reached, before the session moves there: the server's
+    // name and the naming service (or host) the session is to run on, asked while the session
+    // still tells where it ran. The owner answers 0 when it takes that for the server it had, 2
+    // for another one; the session moves either way.
+    virtual int OnCheckServer(const char* serverName, const char* namingServiceName) { return 0; }
     // Asked by DeleteFileW on the calling thread, once per call, before anything is deleted.
     // Default and Delete let the delete go on; Skip and Cancel keep the object, and the call then
     // fails with errCantDeleteFile.

@@ -215,6 +215,9 @@ void CKezDbI::RunFailover(const std::shared_ptr<IServerEngine>& lost, SessionId 
                     continue;
                 }
             }
+            // The naming service's own serve goes by the naming service's name.
+            const std::string reached = index == 0 ? namingService : endpoints[index].host;
+            OnCheckServer(serverName.c_str(), reached.c_str());
             lock.lock();
             // Closed, or opened anew, meanwhile: the new session is not this one's any more.
             if (failover.stop || m_engine != lost || m_session != lostSession) {
