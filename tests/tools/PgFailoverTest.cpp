@@ -1,7 +1,8 @@
 // A console of a server kept in a PostgreSQL primary with a streaming standby follows the
 // failover: when the primary is lost, the serve beside it ends its connections once its
 // database stays unwritable, and the console goes on at the other serve once the standby is
-// promoted, logged in again; with no standby to promote it is disconnected after its time-out.
+// promoted, logged in again, where the server is the replication server rather than the main
+// server; with no standby to promote it is disconnected after its time-out.
 
 #include "PgFailoverPair.h"
 #include "base/platform/kezdbi/KezDbI.h"
@@ -24,6 +25,9 @@ using kez::test::Words;
 namespace {
 
 constexpr auto kDeadline = 30s;
+// The peer's "place": server type, the cluster state's role and its partner's role.
+const std::string kMainPlace = "ok 2 3 4";
+const std::string kReplicationPlace = "ok 3 4 3";
 
 class PgFailoverTest : public ::testing::Test
 {
@@ -55,6 +59,8 @@ TEST_F(PgFailoverTest, TheConsoleFollowsThePromotedStandbyToTheOtherServe)
     std::string ready;
     ASSERT_TRUE(m_pair.StartConsole(console, KEZ_DB_PEER, "console", 15000, 2, ready)) << ready;
     ASSERT_EQ(Words(Ask(console, "keyword add before")).front(), "ok");
+    // At its naming service's serve the server is the main server of the cluster.
+    EXPECT_EQ(Ask(console, "place"), kMainPlace);
 
     std::string problem;
     ASSERT_TRUE(m_pair.Primary().Crash(problem)) << problem;
@@ -70,6 +76,8 @@ TEST_F(PgFailoverTest, TheConsoleFollowsThePromotedStandbyToTheOtherServe)
     EXPECT_EQ(change[1], std::to_string(eSrvChngSwitched));
     EXPECT_EQ(change[2], "1") << "redirected";
     EXPECT_EQ(change[3], std::to_string(m_pair.SecondPort()));
+    // At the other serve it is the replication server.
+    EXPECT_EQ(Ask(console, "place"), kReplicationPlace);
     // A write afterwards reaches the promoted database.
     EXPECT_EQ(Words(Ask(console, "keyword add after the failover")).front(), "ok");
     EXPECT_EQ(Ask(console, "quit"), "ok");

@@ -111,7 +111,14 @@ bool EngineConnector::ConnectAt(std::string_view namingService, const SEndpoint&
                                 std::uint16_t port, std::chrono::system_clock::time_point deadline,
                                 std::shared_ptr<engine::IServerEngine>& engine, DBERROR& error)
 {
-    if (!RemoteServerEngine::Connect(endpoint, std::string(serverName), port, engine, error, deadline))
+    // Away from the naming service's own serve, a main server is the replication server.
+    SEndpoint home;
+    bool embedded = false;
+    DBERROR ignored;
+    const bool away =
+        Endpoint(namingService, port, home, embedded, ignored) && !embedded && home.Target() != endpoint.Target();
+    if (!RemoteServerEngine::Connect(endpoint, std::string(serverName), port, engine, error, deadline,
+                                     away ? &home : nullptr))
         return false;
     LearnPeers(namingService, serverName, *engine, false);
     return true;

@@ -45,7 +45,9 @@ public:
     // else as the naming service is. A server that told of none has the one endpoint; an embedded one has none.
     static bool Endpoints(std::string_view namingService, std::string_view serverName, std::uint16_t port,
                           std::vector<SEndpoint>& endpoints, DBERROR& error);
-    // Opens the server at one of those endpoints, waiting for it at most until deadline.
+    // Opens the server at one of those endpoints, waiting for it at most until deadline. At
+    // another than the naming service's own, a main server (type 2) is the replication server
+    // (type 3).
     static bool ConnectAt(std::string_view namingService, const SEndpoint& endpoint, std::string_view serverName,
                           std::uint16_t port, std::chrono::system_clock::time_point deadline,
                           std::shared_ptr<engine::IServerEngine>& engine, DBERROR& error);

@@ -15,13 +15,16 @@ std::map<std::string, std::weak_ptr<RemoteServerEngine>> g_engines;
 
 bool RemoteServerEngine::Connect(const SEndpoint& endpoint, const std::string& serverName, std::uint16_t port,
                                  std::shared_ptr<engine::IServerEngine>& engine, DBERROR& error,
-                                 std::chrono::system_clock::time_point deadline)
+                                 std::chrono::system_clock::time_point deadline, const SEndpoint* home)
 {
     std::shared_ptr<RemoteChannel> channel = RemoteChannel::Get(endpoint, error, deadline);
     if (!channel)
         return false;
+    // Reached away from its naming service's own serve, a server is another engine: its type
+    // and partner differ.
     const std::string key = endpoint.Target() + '\n' + endpoint.serverName + '\n' + serverName + '\n' +
-                            std::to_string(port) + '\n' + endpoint.rootCertificates;
+                            std::to_string(port) + '\n' + endpoint.rootCertificates + '\n' +
+                            (home != nullptr ? home->Target() : std::string());
     {
         std::lock_guard lock(g_enginesMutex);
         if (auto found = g_engines[key].lock(); found && found->m_channel == channel) {
@@ -40,12 +43,22 @@ bool RemoteServerEngine::Connect(const SEndpoint& endpoint, const std::string& s
         return RemoteChannel::Failed(status, error);
     if (!Outcome(reply.result(), error))
         return false;
-    std::shared_ptr<RemoteServerEngine> made(new RemoteServerEngine(
-        channel, reply.name(), static_cast<std::uint16_t>(reply.port()), FromProto(reply.version()), reply.type()));
+    std::vector<std::pair<std::string, std::uint16_t>> peers;
     for (const auto& peer : reply.failover()) {
         if (!peer.host().empty() && peer.port() != 0 && peer.port() <= 0xFFFF)
-            made->m_peers.emplace_back(peer.host(), static_cast<std::uint16_t>(peer.port()));
+            peers.emplace_back(peer.host(), static_cast<std::uint16_t>(peer.port()));
     }
+    // A standard server whose serve names other serves of it (its data is theirs) is the main
+    // server of their cluster; reached at another serve than the naming service's own, it is
+    // the replication server.
+    int type = reply.type();
+    if (type == CVDBConstants::eServerTypeStandard && !peers.empty())
+        type = home != nullptr ? CVDBConstants::eServerTypeReplication : CVDBConstants::eServerTypeMain;
+    std::shared_ptr<RemoteServerEngine> made(new RemoteServerEngine(
+        channel, reply.name(), static_cast<std::uint16_t>(reply.port()), FromProto(reply.version()), type));
+    made->m_peers = std::move(peers);
+    if (type == CVDBConstants::eServerTypeReplication && home != nullptr)
+        made->m_home = {home->host, home->port};
     std::lock_guard lock(g_enginesMutex);
     auto& slot = g_engines[key];
     if (auto found = slot.lock(); found && found->m_channel == channel) {

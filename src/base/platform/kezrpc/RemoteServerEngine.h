@@ -55,10 +55,13 @@ public:
     // One engine per endpoint and server in a process, shared by every session that opens it.
     // Fails with errNamingServiceUnreachable when the endpoint does not answer and with
     // errCantOpenRead for an unknown server or a port other than the server's.
-    // A deadline before the open time-out's end waits less for the endpoint.
+    // A deadline before the open time-out's end waits less for the endpoint. A server whose
+    // serve names other serves of it is the main server (type 2) of their cluster; home, when
+    // given, is the naming service's own serve and endpoint another one: the server is then the
+    // replication server (type 3), with home as its partner.
     static bool Connect(const SEndpoint& endpoint, const std::string& serverName, std::uint16_t port,
                         std::shared_ptr<engine::IServerEngine>& engine, DBERROR& error,
-                        std::chrono::system_clock::time_point deadline = {});
+                        std::chrono::system_clock::time_point deadline = {}, const SEndpoint* home = nullptr);
 
     // The server's other serves (host and port) as its serve told them when it was opened.
     const std::vector<std::pair<std::string, std::uint16_t>>& FailoverPeers() const noexcept { return m_peers; }
@@ -322,6 +325,8 @@ private:
     const DBVERSION m_version;
     const int m_type;
     std::vector<std::pair<std::string, std::uint16_t>> m_peers;
+    // The naming service's own serve (host and port) of a replication server; empty otherwise.
+    std::pair<std::string, std::uint16_t> m_home;
 
     // What the server said it takes (OpenSession); 0 before it said.
     std::atomic<std::uint64_t> m_maxRequest{0};

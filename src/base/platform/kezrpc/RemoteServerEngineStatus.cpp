@@ -79,6 +79,22 @@ bool RemoteServerEngine::GetClusterState(SessionId session, engine::ClusterRecor
     state.connected = reply.connected();
     state.switchbackWaitStart = reply.switchback_wait_start();
     state.openTransactions = reply.open_transactions();
+    // The engine under serve keeps its data alone; the cluster is that of the serves over the
+    // one database: the main server's partner its first other serve, the replication server's
+    // the naming service's own.
+    const bool main = m_type == CVDBConstants::eServerTypeMain && !m_peers.empty();
+    const bool replication = m_type == CVDBConstants::eServerTypeReplication && !m_home.first.empty();
+    if ((main || replication) && state.firstRole == engine::ClusterRecord::kRoleLocalhost &&
+        state.partnerHost.empty()) {
+        const auto& [host, port] = main ? m_peers.front() : m_home;
+        state.firstRole = main ? engine::ClusterRecord::kRoleMain : engine::ClusterRecord::kRoleReplication;
+        state.secondRole = main ? engine::ClusterRecord::kRoleReplication : engine::ClusterRecord::kRoleMain;
+        state.linkState = engine::ClusterRecord::kLinkConnected;
+        state.partnerServer = m_name;
+        state.partnerHost = host;
+        state.partnerPort = port;
+        state.connected = true;
+    }
     return true;
 }
 

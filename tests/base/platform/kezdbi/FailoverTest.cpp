@@ -409,3 +409,58 @@ TEST_F(FailoverTest, ALoggedOutSessionMovesWithoutLoggingIn)
 }
 
 } // namespace
+
+// Where a session runs decides its server's type and place in the cluster: the main server at
+// its naming service's own serve, the replication server with that serve as its partner
+// elsewhere; the type follows the session there and back.
+TEST_F(FailoverTest, TheServerIsTheMainServerAtItsNamingServicesServeAndTheReplicationServerElsewhere)
+{
+    struct SPlace
+    {
+        CKezDbI::EServerType type;
+        std::int16_t firstRole;
+        std::int16_t secondRole;
+    };
+    const SPlace main{CKezDbI::eServerTypeMain, kez::engine::ClusterRecord::kRoleMain,
+                      kez::engine::ClusterRecord::kRoleReplication};
+    const SPlace replication{CKezDbI::eServerTypeReplication, kez::engine::ClusterRecord::kRoleReplication,
+                             kez::engine::ClusterRecord::kRoleMain};
+    FailoverSession session(15000);
+    ASSERT_TRUE(Open(session));
+    const auto expectPlace = [&](const SPlace& place, const char* where) {
+        SCOPED_TRACE(where);
+        EXPECT_EQ(session.GetServerType(), place.type);
+        EXPECT_EQ(session.IsDeployMainServer(), place.type == CKezDbI::eServerTypeMain);
+        EXPECT_EQ(session.IsDeployReplicationServer(), place.type == CKezDbI::eServerTypeReplication);
+        const CVDBConstants::CLUSTER_STATE state = session.ClusterState();
+        EXPECT_EQ(state.firstRole, place.firstRole);
+        EXPECT_EQ(state.secondRole, place.secondRole);
+        EXPECT_EQ(state.linkState, kez::engine::ClusterRecord::kLinkConnected);
+    };
+    expectPlace(main, "at the naming service's serve");
+    // A session opened beside it at the same serve is of the main server too.
+    FailoverSession beside(15000);
+    ASSERT_TRUE(beside.openServer(&session)) << kez::test::TestServerRoot::Describe(beside);
+    EXPECT_EQ(beside.GetServerType(), CKezDbI::eServerTypeMain);
+
+    Stop(kFirst);
+    ASSERT_EQ(session.WaitForEvents(2).size(), 2u);
+    expectPlace(replication, "moved to the other serve");
+    // The cluster's record names the naming service's serve as the replication server's partner.
+    std::shared_ptr<IServerEngine> engine;
+    SessionId id = 0;
+    ASSERT_TRUE(session.GetEngineSession(engine, id));
+    kez::engine::ClusterRecord record;
+    DBERROR error;
+    ASSERT_TRUE(engine->GetClusterState(id, record, error)) << error.GetText();
+    EXPECT_EQ(record.partnerServer, kServer);
+    EXPECT_EQ(record.partnerHost, "127.0.0.1");
+    EXPECT_EQ(record.partnerPort, Port(kFirst));
+    EXPECT_TRUE(record.connected);
+
+    ASSERT_TRUE(Restart(kFirst));
+    session.ClearEvents();
+    Stop(kSecond);
+    ASSERT_EQ(session.WaitForEvents(2).size(), 2u);
+    expectPlace(main, "back at the naming service's serve");
+}

@@ -45,6 +45,8 @@
 //   online                       ok ID ID ...      the server's online sessions
 //   disconnect ID                ok                CVDBAdmin::DisconnectSession
 //   session                      ok ID
+//   place                        ok TYPE ROLE PARTNERROLE   the server's type and the roles of
+//                                                  its cluster state
 //   server-copy FOLDER UUID ...  ok N              CVDBFile::ServerCopy of each object of the
 //                                                  source into FOLDER (by its name, references
 //                                                  along), writing "copied NAME" per object copied
@@ -555,6 +557,10 @@ bool Run(CPeerSession& session, const std::string& line)
         Answer(CVDBAdmin(&session).DisconnectSession(static_cast<int>(id)) ? "ok" : "error " + Failure(session));
     } else if (command == "session") {
         Answer("ok " + std::to_string(session.GetSessionID()));
+    } else if (command == "place") {
+        const CVDBConstants::CLUSTER_STATE state = session.ClusterState();
+        Answer("ok " + std::to_string(static_cast<int>(session.GetServerType())) + " " +
+               std::to_string(state.firstRole) + " " + std::to_string(state.secondRole));
     } else if (command == "quit") {
         Answer("ok");
         return false;
