@@ -280,9 +280,10 @@ bool CJournalRow::GetAsVSysJournalData(SVSysJournalData& data, CKezDbI* session)
 
 bool CJournalRow::ReadDataFromDbAndAddOrSetIt(CJournalRow* row, CKezDbI& session, bool onlyWhenMissing)
 {
-    // The client library re-establishes lost sessions itself; a session that is not valid
-    // here cannot serve the statement.
-    if (!session.IsValid())
+    // A session that is no longer valid is re-established first; one that cannot be serves
+    // nothing.
+    if (!session.IsValid() &&
+        !session.ReestablishConnection(nullptr, nullptr, CKezDbI::kDefaultNamingServicePort, false))
         return false;
     if (row == nullptr) {
         KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"", true);

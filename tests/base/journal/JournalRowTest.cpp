@@ -12,6 +12,7 @@
 #include "base/utilities/TextConversion.h"
 
 #include "base/serverdata/ServerDataTestSupport.h"
+#include "support/DropSession.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,23 @@ TEST_F(JournalRowTest, PayloadsAreFetchedOnDemand)
     const auto row = FirstRow(withoutData, false);
     ASSERT_NE(row, nullptr);
     EXPECT_FALSE(CJournalRow::ReadDataFromDbAndAddOrSetIt(row.get(), closed, true)) << "no valid session";
+}
+
+TEST_F(JournalRowTest, APayloadIsFetchedOverASessionThatIsReestablishedFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(Write(Deploy(), 10, kSystem, DeployTaskPayload()));
+    CKezDbI admin;
+    ASSERT_TRUE(admin.openServer(m_server.get()));
+    ASSERT_TRUE(admin.Login("Administrator", kez::test::kAdminPassword)) << admin.GetLastErrorStr();
+    const auto row = FirstRow("[Date],[ApplicationID],[AlertLevel],[SystemID]", false);
+    ASSERT_NE(row, nullptr);
+    std::string problem;
+    ASSERT_TRUE(kez::test::DropSession(admin, *m_server, problem)) << problem;
+
+    EXPECT_TRUE(CJournalRow::ReadDataFromDbAndAddOrSetIt(row.get(), *m_server, true)) << m_server->GetLastErrorStr();
+    ASSERT_NE(row->GetData(), nullptr);
+    EXPECT_EQ(*row->GetData(), DisplayText(DeployTaskPayload()));
+    EXPECT_TRUE(m_server->IsValid());
 }
 
 TEST_F(JournalRowTest, RecordsFollowTheRow)

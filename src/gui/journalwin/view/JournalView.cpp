@@ -321,7 +321,8 @@ bool CVJournalView::IsAdministrator()
     CKezDbServer* server = servers && m_usServerId != 0 ? servers->GetServer(m_usServerId) : nullptr;
     if (!server || server->GetUser().GetGroupID() != 1)
         return false;
-    return server->IsValid();
+    return server->IsValid() ||
+           server->ReestablishConnection(nullptr, nullptr, CKezDbI::kDefaultNamingServicePort, false);
 }
 
 bool CVJournalView::CanDelete()

@@ -18,6 +18,7 @@
 #include "gui/journalwin/view/JournalView.h"
 #include "gui/journalwin/view/ThreadFillListForJournalView.h"
 #include "gui/platform/ui/Menu.h"
+#include "support/DropSession.h"
 #include "support/MessageBoxResponder.h"
 
 #include <gtest/gtest.h>
@@ -325,6 +326,28 @@ TEST_F(JournalWindowTest, DeleteAsAdministratorAsksAndDeletesTheSelectedEntries)
     boxes.QueueAnswer(IDNO);
     view->OnPopupLcJournalEntries(CVJournalView::kCmdDelete);
     EXPECT_EQ(boxes.Last().text, L"You are about to delete 1 selected journal entry.\nAre you sure you want to do so?");
+}
+
+TEST_F(JournalWindowTest, DeleteIsOfferedAgainOverAReestablishedConnection)
+{
+    WriteThree();
+    SearchToEnd();
+    ASSERT_EQ(view->GetList().GetRowCount(), 3u);
+    view->GetList().SelectRowAt(0, true, false);
+    ASSERT_TRUE(view->CanDelete());
+    CKezDbI admin;
+    ASSERT_TRUE(admin.openServer(connection.get()));
+    ASSERT_TRUE(admin.Login("Administrator", kez::test::kAdminPassword)) << admin.GetLastErrorStr();
+    std::string problem;
+    ASSERT_TRUE(kez::test::DropSession(admin, *connection, problem)) << problem;
+
+    EXPECT_TRUE(view->IsAdministrator());
+    EXPECT_TRUE(connection->IsValid());
+    ASSERT_TRUE(view->CanDelete());
+    boxes.QueueAnswer(IDYES);
+    view->OnPopupLcJournalEntries(CVJournalView::kCmdDelete);
+    EXPECT_EQ(view->GetList().GetRowCount(), 2u);
+    EXPECT_EQ(CountOnServer(), 2u);
 }
 
 TEST_F(JournalWindowTest, ExportedEntriesComeBackThroughImportAndTheFilter)
