@@ -758,7 +758,9 @@ void CVDeployTasksFinishedView::PrepareContextMenu(CMenu& popup)
             FinishedRowAt(m_list, static_cast<std::uint64_t>(m_list.GetNextItem(-1, LVNI_SELECTED)));
         const std::uint16_t serverId = row ? row->GetServerId() : 0;
         CKezDbServer* server = ConnectedServer(serverId);
-        if (!row || !server || !IsAdministrator(*server) || !server->IsValid())
+        if (!row || !server || !IsAdministrator(*server) ||
+            (!server->IsValid() &&
+             !server->ReestablishConnection(nullptr, nullptr, CKezDbI::kDefaultNamingServicePort, false)))
             popup.EnableMenuItem(kCmdDelete, MF_BYCOMMAND | MF_GRAYED);
     }
     if (CVDeployTasksFinishedFrameInner* inner = GetSafeHwnd() ? GetFrame() : nullptr)

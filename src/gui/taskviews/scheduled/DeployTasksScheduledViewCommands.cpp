@@ -63,10 +63,11 @@ bool IsRealtime(const CRowSysTask& row)
     return row.GetEDeployMode() == static_cast<CRowSysTask::EDeployMode>(3);
 }
 
-// Whether the server's connection can be used now.
+// Whether the server's connection can be used now, re-established when it is no longer valid.
 bool IsServerUsable(CKezDbServer* server)
 {
-    return server && server->IsValid();
+    return server && (server->IsValid() ||
+                      server->ReestablishConnection(nullptr, nullptr, CKezDbI::kDefaultNamingServicePort, false));
 }
 
 std::int32_t PausedOf(const CRowSysTask& row)

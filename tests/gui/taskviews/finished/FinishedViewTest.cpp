@@ -10,6 +10,7 @@
 #include "gui/taskviews/finished/RowDeployTaskFinishedError.h"
 #include "gui/taskviews/finished/ThreadSearchFinishedDeployTasks.h"
 #include "gui/taskviews/frames/DeployTasksFinishedFrame.h"
+#include "support/DropSession.h"
 
 #include <QAbstractItemModel>
 #include <QTableView>
@@ -505,6 +506,23 @@ TEST_F(FinishedViewsTest, ContextMenusFollowTheSelectionAndTheRights)
     details.Set(CUUID(0x9Au), record, &more);
     details.DoDeployDirectCopy(0);
     EXPECT_EQ(boxes.Last().text, L"DDC is not possible,\nbecause you are not logged into the source server 'Nowhere'.");
+}
+
+TEST_F(FinishedViewsTest, DeleteIsOfferedAgainOverAReestablishedConnection)
+{
+    CKezDbServer* studio = Connect(L"Administrator", kez::test::kAdminPassword);
+    ASSERT_NE(studio, nullptr);
+    WriteEntry(*studio, {L"Task of anna", L"anna"});
+    CreateWindows();
+    ASSERT_TRUE(Search(serverId));
+    SelectNames({L"Task of anna"});
+    using View = CVDeployTasksFinishedView;
+    ASSERT_FALSE(PreparedMenu(*links.view, View::kMenuResource, {View::kCmdDelete}).greyed.at(View::kCmdDelete));
+    std::string problem;
+    ASSERT_TRUE(kez::test::DropSession(*engine, admin, *studio, problem)) << problem;
+
+    EXPECT_FALSE(PreparedMenu(*links.view, View::kMenuResource, {View::kCmdDelete}).greyed.at(View::kCmdDelete));
+    EXPECT_TRUE(studio->IsValid());
 }
 
 TEST_F(FinishedViewsTest, ShownAgainTheWindowReadsTheJournalAgain)

@@ -12,6 +12,7 @@
 #include "gui/controls/CbServerBase.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/taskviews/scheduled/TaskIntervalTexter.h"
+#include "support/DropSession.h"
 
 #include <ctime>
 
@@ -411,6 +412,38 @@ TEST_F(ScheduledViewTest, ContextMenuFollowsTheSelection)
             popup->GetMenuString(View::kCmdDelete, text, MF_BYCOMMAND);
             EXPECT_EQ(text.rfind(L"&Delete deploy task '", 0), 0u);
         }
+        menu.DestroyMenu();
+    }
+}
+
+TEST_F(ScheduledViewTest, CommandsAreOfferedAgainOverAReestablishedConnection)
+{
+    const CDBTask running = WriteTask(0, L"Running");
+    const CDBTask paused = WriteTask(0, L"Paused");
+    ASSERT_TRUE(SetStoredPaused(paused.TaskID, 1));
+    Search(sourceId);
+    const struct
+    {
+        const char* name;
+        CUUID task;
+        UINT command; // pause or continue, whichever the menu keeps
+    } cases[] = {
+        {"a running task pauses", running.TaskID, View::kCmdPause},
+        {"a paused task continues", paused.TaskID, View::kCmdContinue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string problem;
+        ASSERT_TRUE(kez::test::DropSession(*admins[0], *source, problem)) << problem;
+        Select({c.task});
+        CMenu menu;
+        ASSERT_TRUE(menu.LoadMenu(View::kMenuResource));
+        CMenu* popup = menu.GetSubMenu(0);
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(view->PrepareContextMenu(*popup));
+        EXPECT_EQ(popup->GetMenuState(c.command, MF_BYCOMMAND) & MF_GRAYED, 0u);
+        EXPECT_EQ(popup->GetMenuState(View::kCmdDelete, MF_BYCOMMAND) & MF_GRAYED, 0u);
+        EXPECT_TRUE(source->IsValid());
         menu.DestroyMenu();
     }
 }
