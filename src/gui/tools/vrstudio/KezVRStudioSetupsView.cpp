@@ -382,8 +382,9 @@ void CKezVRStudioSetupsView::OnDeleteFromLcKezVRStudioSetups()
 void CKezVRStudioSetupsView::DoDelete(int firstSelected)
 {
     CKezDbServer* server = m_usServerId == 0 ? nullptr : CKezDbServers::Instance()->GetServer(m_usServerId);
-    // The client library cannot re-establish a broken connection; nothing is sent on one.
-    if (!server || !server->IsValid())
+    // A connection that is no longer valid is re-established; nothing is sent on one that cannot be.
+    if (!server || (!server->IsValid() &&
+                    !server->ReestablishConnection(nullptr, nullptr, CKezDbI::kDefaultNamingServicePort, false)))
         return;
     CWaitCursor wait;
     const std::size_t selected = GetSelectedCount();
