@@ -387,6 +387,191 @@ TEST(DeployAgentRecordsTest, VersionsAndProperties)
     EXPECT_EQ(Read<eParamProperties>(Fields(shortWire, 5))->configuration, *ConfigurationForm(11));
 }
 
+namespace {
+
+// A part of the properties answer as it travels: between quotes, every quote inside escaped.
+std::wstring QuotedPart(const std::wstring& text)
+{
+    std::wstring quoted = L"\"";
+    for (wchar_t ch : text) {
+        if (ch == L'"')
+            quoted += L'\\';
+        quoted += ch;
+    }
+    return quoted + L"\"";
+}
+
+// The first occurrence of from replaced by to; from must occur.
+std::wstring Replace(std::wstring text, const std::wstring& from, const std::wstring& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::wstring::npos) << kez::utils::ToUtf8(from);
+    if (at != std::wstring::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The five parts of a properties answer, each as its record's own text.
+struct SPropertiesParts
+{
+    SPropertiesParts()
+    {
+        std::vector<std::wstring> fields = kConfigurationWire;
+        fields[9] = L"\"Log,ns,1,2\"";
+        configuration = Fields(fields, fields.size());
+    }
+
+    std::wstring Answer() const
+    {
+        return QuotedPart(general) + L"," + QuotedPart(memory) + L"," + QuotedPart(disk) + L"," +
+               QuotedPart(configuration) + L"," + QuotedPart(versions);
+    }
+
+    std::wstring general = L"1,2,\"Text\",5,600,700,8,9,\"A,ns,1,1;B,ns,2,1\",10";
+    std::wstring memory = L"1,2048,1024";
+    std::wstring disk = L"1,2,3,4,5";
+    std::wstring configuration;
+    std::wstring versions = L"\"1,2,3,4\",\"5,6,7,8\",\"9,10,11,12\"";
+};
+
+} // namespace
+
+TEST(DeployAgentRecordsTest, PropertiesRefuseNestingsTheAnswerDoesNotDefine)
+{
+    const SPropertiesParts valid;
+    const std::optional<SDeployAgentProperties> read = Read<eParamProperties>(valid.Answer());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->configuration, FullConfiguration());
+    EXPECT_EQ(read->statistics.general.servers,
+              (std::vector<SDeployAgentServer>{{L"A", L"NS", 1, 1}, {L"B", L"NS", 2, 1}}));
+
+    // The example of PropertiesAnswer.md.
+    const std::wstring example =
+        L"\"1798690000,1798680000,\\\"AGENT1\\\",4,0,0,0,0,\\\"Main,NS1,19396,1\\\",0\","
+        L"\"0,16000,9000\",\"0,500000,200000,0,0\","
+        L"\"19393,19392,1,1,100,10000,30000,10,15000,\\\"Log,NS1,19396,1\\\",\\\"/srv/agent\\\",0,0,"
+        L"19391,\\\"\\\",0,0,0,30000,15000,1,\\\"\\\",20\",\"\\\"5,2,0,11\\\",\\\"5,2,0,11\\\",\\\"5,2,0,11\\\"\"";
+    SDeployAgentConfiguration exampleConfig;
+    exampleConfig.sleepInMsBetweenReconnectTries = 30000;
+    exampleConfig.timeoutInMsForFailover = 15000;
+    exampleConfig.loggingServer = {L"Log", L"NS1", 19396, 1};
+    exampleConfig.dataDirectory = L"/srv/agent";
+    const DBVERSION version(5, 2, 0, 11, false);
+    const SDeployAgentProperties exampleRecord(
+        SDeployAgentStatistics({{{L"Main", L"NS1", 19396, 1}}, 1798690000, 1798680000, L"AGENT1", 4, 0, 0, 0, 0, 0},
+                               SDeployAgentStatisticsHealth({0, 16000, 9000}, {0, 500000, 200000, 0, 0})),
+        exampleConfig, SDeployAgentVersionInfo(version, version, version));
+    const std::optional<SDeployAgentProperties> exampleRead = Read<eParamProperties>(example);
+    ASSERT_TRUE(exampleRead);
+    EXPECT_TRUE(exampleRead->statistics.general == exampleRecord.statistics.general);
+    EXPECT_TRUE(exampleRead->statistics.health == exampleRecord.statistics.health);
+    EXPECT_EQ(exampleRead->configuration, exampleRecord.configuration);
+    EXPECT_EQ(exampleRead->versionInfo, exampleRecord.versionInfo);
+
+    struct SCase
+    {
+        const char* name;
+        std::wstring (*answer)(SPropertiesParts parts);
+    };
+    const SCase cases[] = {
+        // Quotes one level deeper than the answer has.
+        {"logging server's names quoted inside its field",
+         [](SPropertiesParts p) {
+             p.configuration = Replace(p.configuration, L"\"Log,ns,1,2\"", L"\"\\\"Log\\\",\\\"ns\\\",1,2\"");
+             return p.Answer();
+         }},
+        {"server-list entry quoted inside the list",
+         [](SPropertiesParts p) {
+             p.general = Replace(p.general, L"\"A,ns,1,1;", L"\"\\\"A\\\",\\\"ns\\\",1,1;");
+             return p.Answer();
+         }},
+        {"quote escaped inside a string",
+         [](SPropertiesParts p) {
+             p.general = Replace(p.general, L"\"Text\"", L"\"Te\\\"xt\"");
+             return p.Answer();
+         }},
+        {"versions escaped once more",
+         [](SPropertiesParts p) {
+             p.versions = L"\\\"1,2,3,4\\\",\\\"5,6,7,8\\\",\\\"9,10,11,12\\\"";
+             return p.Answer();
+         }},
+        {"versions quoted as one field inside their part",
+         [](SPropertiesParts p) {
+             p.versions = QuotedPart(p.versions);
+             return p.Answer();
+         }},
+        {"part quoted twice",
+         [](SPropertiesParts p) {
+             p.memory = QuotedPart(p.memory);
+             return p.Answer();
+         }},
+        // Records the answer has no place for.
+        {"sixth part", [](SPropertiesParts p) { return p.Answer() + L"," + QuotedPart(L"\"x\",1"); }},
+        {"record after the last field of the statistics",
+         [](SPropertiesParts p) {
+             p.general += L",\"A,ns,1,1\"";
+             return p.Answer();
+         }},
+        {"record after the last field of the configuration",
+         [](SPropertiesParts p) {
+             p.configuration += L",\"Log,ns,1,2\"";
+             return p.Answer();
+         }},
+        {"fourth version",
+         [](SPropertiesParts p) {
+             p.versions += L",\"13,14,15,16\"";
+             return p.Answer();
+         }},
+        {"record in place of a number",
+         [](SPropertiesParts p) {
+             p.memory = L"\"1,2\",2048,1024";
+             return p.Answer();
+         }},
+        {"list in place of the logging server",
+         [](SPropertiesParts p) {
+             p.configuration = Replace(p.configuration, L"\"Log,ns,1,2\"", L"\"Log,ns,1,2;B,ns,2,1\"");
+             return p.Answer();
+         }},
+        {"list outside quotes in a part",
+         [](SPropertiesParts p) {
+             p.memory = L"1;2048,1024";
+             return p.Answer();
+         }},
+        // Quoted fields that do not end where they should.
+        {"last part not closed",
+         [](SPropertiesParts p) {
+             const std::wstring answer = p.Answer();
+             return answer.substr(0, answer.size() - 1);
+         }},
+        {"part closed by an escaped quote",
+         [](SPropertiesParts p) { return Replace(p.Answer(), QuotedPart(p.memory), L"\"" + p.memory + L"\\\""); }},
+        {"server list not closed",
+         [](SPropertiesParts p) {
+             p.general = Replace(p.general, L"2,1\",10", L"2,1,10");
+             return p.Answer();
+         }},
+        {"logging server not closed",
+         [](SPropertiesParts p) {
+             p.configuration = Replace(p.configuration, L"\"Log,ns,1,2\"", L"\"Log,ns,1,2");
+             return p.Answer();
+         }},
+        {"text after a part's closing quote",
+         [](SPropertiesParts p) {
+             return Replace(p.Answer(), QuotedPart(p.memory) + L",", QuotedPart(p.memory) + L"x,");
+         }},
+        {"text after a string's closing quote",
+         [](SPropertiesParts p) {
+             p.general = Replace(p.general, L"\"Text\"", L"\"Text\"x");
+             return p.Answer();
+         }},
+    };
+    for (const SCase& c : cases) {
+        const std::wstring answer = c.answer(valid);
+        SCOPED_TRACE(testing::Message() << c.name << ": " << kez::utils::ToUtf8(answer));
+        EXPECT_FALSE(Read<eParamProperties>(answer));
+    }
+}
+
 TEST(DeployAgentRecordsTest, HighAvailability)
 {
     CheckForms<eParamHAPartner>({L"\"partner\"", L"19391", L"10.0.0.3"},

@@ -497,20 +497,87 @@ bool ReadHAStatus(const std::wstring& field, SHAStatus& status, int depth)
 
 bool ReadField(const SFieldItem& field, EDeployAgentParameterKind kind, CParsedValues& values, int depth);
 
-// The five parts each travel as one quoted field that holds quoted fields of its own (the versions
-// always do). Unlike the other records that hold records, the parts are therefore unescaped before
-// they are read, as a server record is: read unchanged, no version text could ever be read.
+// The parts of the properties answer, in order, and the most fields each may hold. The form is
+// written down in PropertiesAnswer.md beside this file.
+struct SPropertiesPart
+{
+    EDeployAgentParameterKind kind;
+    std::size_t maxFields;
+};
+constexpr SPropertiesPart kPropertiesParts[] = {{eParamStatisticsGeneral, 10},
+                                                {eParamStatisticsMemory, 3},
+                                                {eParamStatisticsDiskSpace, 5},
+                                                {eParamConfiguration, 23},
+                                                {eParamVersionInfo, 3}};
+
+// Exactly count quoted parts: each a quote, its text and the next live quote, a comma between two
+// parts and nothing after the last. The texts keep their escapes.
+bool SplitQuotedParts(const std::wstring& text, std::size_t count, std::vector<std::wstring>& parts)
+{
+    parts.clear();
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) {
+            if (pos >= text.size() || text[pos] != kFieldChar)
+                return false;
+            ++pos;
+        }
+        if (pos >= text.size() || text[pos] != kQuoteChar)
+            return false;
+        std::size_t close = pos + 1;
+        while (close < text.size() && !IsLiveQuote(text, close))
+            ++close;
+        if (close == text.size())
+            return false;
+        parts.push_back(text.substr(pos + 1, close - pos - 1));
+        pos = close + 1;
+    }
+    return pos == text.size();
+}
+
+// An unescaped part: at most maxFields fields, each either bare (no quote, no semicolon) or one
+// quoted text holding no quote that ends at the comma after it or at the end. An escaped quote
+// anywhere would open a third level of quoting, which the answer does not have.
+bool IsPropertiesPart(const std::wstring& part, std::size_t maxFields)
+{
+    if (part.find(L"\\\"") != std::wstring::npos)
+        return false;
+    std::size_t pos = 0;
+    for (std::size_t fields = 1; fields <= maxFields; ++fields) {
+        std::size_t end = 0;
+        if (pos < part.size() && part[pos] == kQuoteChar) {
+            end = part.find(kQuoteChar, pos + 1);
+            if (end == std::wstring::npos)
+                return false;
+            ++end;
+        } else {
+            end = part.find_first_of(L",;\"", pos);
+        }
+        if (end == std::wstring::npos || end == part.size())
+            return true;
+        if (part[end] != kFieldChar)
+            return false;
+        pos = end + 1;
+    }
+    return false;
+}
+
+bool ReadField(const SFieldItem& field, EDeployAgentParameterKind kind, CParsedValues& values, int depth);
+
+// Unlike the other records that hold records, the answer's parts are unescaped before they are
+// read, as a server entry is: read as they travel, no version text could ever be read.
 bool ReadProperties(const std::wstring& text, SDeployAgentProperties& properties, int depth)
 {
-    CFieldItems fields;
-    if (depth + 1 > kMaxNesting || !SplitFields(text, false, fields) || fields.size() < 5)
+    std::vector<std::wstring> parts;
+    if (depth + 1 > kMaxNesting || !SplitQuotedParts(text, std::size(kPropertiesParts), parts))
         return false;
-    const EDeployAgentParameterKind kinds[] = {eParamStatisticsGeneral, eParamStatisticsMemory,
-                                               eParamStatisticsDiskSpace, eParamConfiguration, eParamVersionInfo};
     CParsedValues v;
-    for (std::size_t i = 0; i < std::size(kinds); ++i)
-        if (!ReadField(SFieldItem{UnescapeField(fields[i].text), false}, kinds[i], v, depth + 1))
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::wstring part = UnescapeField(parts[i]);
+        if (!IsPropertiesPart(part, kPropertiesParts[i].maxFields) ||
+            !ReadField(SFieldItem{part, false}, kPropertiesParts[i].kind, v, depth + 1))
             return false;
+    }
     properties = SDeployAgentProperties(
         SDeployAgentStatistics(Value<SDeployAgentStatisticsGeneral>(v, 0),
                                SDeployAgentStatisticsHealth(Value<SDeployAgentStatisticsMemory>(v, 1),
