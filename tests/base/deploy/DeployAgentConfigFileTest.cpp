@@ -55,3 +55,48 @@ TEST(DeployAgentConfigFileTest, APortOutsideSixteenBitsIsFound)
     }
     std::remove(path.c_str());
 }
+
+TEST(DeployAgentConfigFileTest, LoggingServerIsTheFirstEntryOfItsList)
+{
+    struct SCase
+    {
+        const char* name;
+        std::string token;
+        SDeployAgentServer logging;
+        std::uint32_t journal;
+    };
+    const SDeployAgentServer first{L"Log one", L"LOGHOST", 19396, 1};
+    const std::vector<SCase> cases = {
+        {"no entry", "", {}, 0},
+        {"one entry", "\"Log one\",\"loghost\",19396,1", first, 1},
+        {"two entries", "\"Log one\",\"loghost\",19396,1;\"Log two\",\"host2\",19397,2", first, 1},
+        {"two entries in the plain form", "Log one,LOGHOST,19396,1;Log two,HOST2,19397,2", first, 1},
+        {"an entry that does not read", "\"Log one\",\"loghost\",19396,1;\"broken\"", {}, 0},
+    };
+    const std::string path = ::testing::TempDir() + "logging-DeployAgentConfig.cfg";
+    for (const SCase& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        {
+            std::ofstream out(path, std::ios::trunc);
+            out << "$TOKEN_FILE_VERSION$=\"1\"\n$JournalLogLevel$=\"1\"\n$LoggingServer$=\"" << entry.token << "\"\n";
+        }
+        CVDeployAgentConfigFile file(kez::utils::FromUtf8(path));
+        ASSERT_EQ(file.Read(), CTokenFileUtility::eReadOk);
+        SDeployAgentConfiguration config;
+        std::vector<SDeployAgentServer> servers;
+        file.FillConfiguration(config, servers, L"/unused");
+        CVDeployAgentConfigFile::ApplyConsoleReadingRules(config);
+        EXPECT_EQ(config.loggingServer, entry.logging);
+        EXPECT_EQ(config.journalLogLevel, entry.journal);
+
+        // A rewrite keeps that one entry.
+        CVDeployAgentConfigFile rewritten(kez::utils::FromUtf8(path));
+        ASSERT_TRUE(rewritten.SetFromConfiguration(config, servers));
+        std::wstring text;
+        if (entry.journal != 0) {
+            ASSERT_TRUE(kez::deploy::DeployAgentServerToText(entry.logging, text));
+        }
+        EXPECT_EQ(rewritten.GetTokenText(CVDeployAgentConfigFile::eTokenLoggingServer), kez::utils::ToUtf8(text));
+    }
+    std::remove(path.c_str());
+}

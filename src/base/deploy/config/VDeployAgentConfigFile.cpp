@@ -297,6 +297,29 @@ std::vector<SDeployAgentServer> CVDeployAgentConfigFile::ParseServerList(const s
     return servers;
 }
 
+bool CVDeployAgentConfigFile::ParseWholeServerList(const std::string& text, std::vector<SDeployAgentServer>& servers)
+{
+    servers.clear();
+    if (IsProtocolForm(text)) {
+        kez::deploy::CParsedValues values;
+        if (!kez::deploy::ParseFields(kez::deploy::ConvertText(text), {eParamDeployAgentServerList}, values))
+            return false;
+        servers = *kez::deploy::GetParsedValue<std::vector<SDeployAgentServer>>(values, 0);
+        return true;
+    }
+    if (text.empty())
+        return true;
+    for (const std::string& entry : Split(text, ';', kMaxListedServers)) {
+        SDeployAgentServer server;
+        if (!ParseServer(entry, server)) {
+            servers.clear();
+            return false;
+        }
+        servers.push_back(std::move(server));
+    }
+    return true;
+}
+
 void CVDeployAgentConfigFile::FillConfiguration(SDeployAgentConfiguration& config,
                                                 std::vector<SDeployAgentServer>& servers,
                                                 const std::wstring& folder) const
@@ -323,9 +346,11 @@ void CVDeployAgentConfigFile::FillConfiguration(SDeployAgentConfiguration& confi
     number(F::eTokenTimeoutInMsForFailover, config.timeoutInMsForFailover);
     number(F::eTokenNoOfReconnectTries, config.noOfReconnectTries);
     number(F::eTokenSleepInMsBetweenReconnectTries, config.sleepInMsBetweenReconnectTries);
-    SDeployAgentServer logging;
-    if (F::ParseServer(file.GetTokenText(F::eTokenLoggingServer), logging))
-        config.loggingServer = logging;
+    // A list of entries whose first is the logging server; one that does not read leaves the
+    // record's server, and the console then turns journal logging off.
+    std::vector<SDeployAgentServer> logging;
+    if (F::ParseWholeServerList(file.GetTokenText(F::eTokenLoggingServer), logging) && !logging.empty())
+        config.loggingServer = logging.front();
     text(F::eTokenDataDirectory, config.dataDirectory);
     if (config.dataDirectory.empty())
         config.dataDirectory = folder;

@@ -82,7 +82,8 @@ public:
     static void ApplyConsoleReadingRules(SDeployAgentConfiguration& config);
 
     // Copies the tokens into the record and the server list; a token the file lacks keeps
-    // the record's value, and an empty data directory becomes folder.
+    // the record's value, and an empty data directory becomes folder. LoggingServer holds a
+    // list whose first entry is the logging server.
     void FillConfiguration(SDeployAgentConfiguration& config, std::vector<SDeployAgentServer>& servers,
                            const std::wstring& folder) const;
 
@@ -101,6 +102,9 @@ public:
     static bool ParseServer(const std::string& text, SDeployAgentServer& server);
     // The entries that parse, in file order, at most kMaxListedServers; either form.
     static std::vector<SDeployAgentServer> ParseServerList(const std::string& text);
+    // Every entry of the list in file order, either form; false, servers empty, when any entry
+    // does not read. The empty text is the empty list.
+    static bool ParseWholeServerList(const std::string& text, std::vector<SDeployAgentServer>& servers);
 
 protected:
     void DefineTokens() override;
