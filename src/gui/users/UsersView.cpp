@@ -8,11 +8,13 @@
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/controls/CbServerInToolBar.h"
+#include "gui/controls/ProgressWindow.h"
 #include "gui/explore/search/VThreadDBSearchExMessages.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/MenuTemplate.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
+#include "gui/users/DlgWaitForActionLog.h"
 #include "gui/users/UsersFrame.h"
 #include "gui/users/UsersToolBar.h"
 #include "gui/users/UsersWindowsSeam.h"
@@ -124,6 +126,9 @@ CUsersView::~CUsersView()
 {
     if (m_bBusy)
         m_bStop = true;
+    m_pWaitDialog.reset();
+    CloseProgressWindow(m_pProgress);
+    m_pProgress = nullptr;
     for (CRowFiles* row : m_setFoundFiles)
         delete row;
     m_setFoundFiles.clear();
@@ -169,6 +174,9 @@ void CUsersView::OnInitialUpdate()
 void CUsersView::OnDestroy()
 {
     m_bStop = true;
+    DestroyWaitDialog();
+    CloseProgressWindow(m_pProgress);
+    m_pProgress = nullptr;
     DoClean();
     CResizableFormView::OnDestroy();
 }

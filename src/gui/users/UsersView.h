@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class CDlgWaitForActionLog;
 class CUsersFrame;
 class CVUsersToolBar;
 class CFMFCStatusBar;
@@ -28,6 +29,7 @@ class CKezDbServer;
 class CKezDbServerBase;
 class CRowFiles;
 class CVThreadDBSearchEx;
+struct SProgressWindowHandle;
 
 class CUsersView : public CVViewWithFrameSimpleBase<CUsersFrame>, public IVExecuteSessionThread, public IUsersEditParent
 {
@@ -112,6 +114,13 @@ public:
     // Whether the user owns an object of the server; false without a connection.
     bool IsObjectOwner(const CKezDbServerBase* connection, const CRowDbUser* row);
     bool StartOwnerSearch(std::uint16_t serverId, const CRowDbUser* row);
+    // Shows the progress window ("Search objects belonging to ...") for the row, or the user
+    // in general without one; hides it for show false.
+    void ShowOwnerSearchProgress(bool show, const CRowDbUser* row);
+    // The owner searches' progress window, once opened; null before.
+    SProgressWindowHandle* GetOwnerSearchProgress() const { return m_pProgress; }
+    // The notice shown while a hand-over waits and the view is focused; null when none.
+    CDlgWaitForActionLog* GetWaitDialog() const { return m_pWaitDialog.get(); }
     // Pumps messages until the set-owner action log reports its end; false when the wait was
     // abandoned.
     bool WaitForActionLog();
@@ -160,6 +169,7 @@ private:
     bool HandOver(std::uint16_t serverId, const std::vector<CRowDbUser*>& rows, std::size_t index, int newOwner,
                   bool forAll);
     void EndActionLogWait();
+    void DestroyWaitDialog();
     // Every owner search of a hand-over has ended: the set-owner log for what they found,
     // or the end of the wait when they found nothing.
     void OnOwnerSearchesEnded();
@@ -177,6 +187,8 @@ private:
     // While a hand-over starts its searches, the ends of those already done wait for the rest.
     bool m_bStartingSearches = false;
     std::set<std::uint16_t> m_setRegistered;
+    std::unique_ptr<CDlgWaitForActionLog> m_pWaitDialog;
+    SProgressWindowHandle* m_pProgress = nullptr;
     CVUserChangedReceiver m_receiver;
     CVListCtrl m_lcUsers;
     std::uint16_t m_usServerId = 0;

@@ -13,8 +13,11 @@
 #include "gui/actionlog/ActionLogWorkerSetOwnerRowFiles.h"
 #include "gui/controls/CbServerBase.h"
 #include "gui/controls/KezDbManagerApp.h"
+#include "gui/controls/ProgressWindow.h"
 #include "gui/explore/search/VThreadDBSearchEx.h"
+#include "gui/platform/ui/UiThread.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
+#include "gui/users/DlgWaitForActionLog.h"
 #include "gui/users/UsersToolBar.h"
 #include "gui/users/UsersView.h"
 #include "gui/users/UsersWindowsSeam.h"
@@ -33,6 +36,8 @@ constexpr std::size_t kNamedRows = 10;
 // The fields the owner search asks for; they include the owner (0x10).
 constexpr std::uint32_t kOwnerSearchFields = 0x4006D6;
 constexpr const wchar_t* kAdminNick = L"Admin";
+// The owner searches' progress window shows only for a search that takes longer.
+constexpr int kProgressDelayMs = 1000;
 constexpr const char* kStillOwner = "The user still owns objects on this server; they were not handed over.";
 
 const std::wstring& NickOf(const CRowDbUser& row)
@@ -107,6 +112,9 @@ void CUsersView::WaitForThreadEnd()
 {
     m_bStop = true;
     m_bBusy = false;
+    // Off the GUI thread the ending wait destroys the notice.
+    if (kez::ui::IsUiThread())
+        DestroyWaitDialog();
 }
 
 void CUsersView::DoDelete()
@@ -333,6 +341,7 @@ bool CUsersView::HandOver(std::uint16_t serverId, const std::vector<CRowDbUser*>
         m_setSearchedOwners.insert(id);
     }
     m_uiReplacementOwner = static_cast<unsigned>(newOwner);
+    ShowOwnerSearchProgress(true, rows[index]);
     m_usOwnerSearchServer = serverId;
     m_bActionLogDone = false;
     m_iPendingSearches = 0;
@@ -342,10 +351,13 @@ bool CUsersView::HandOver(std::uint16_t serverId, const std::vector<CRowDbUser*>
     for (const CRowDbUser* row : batch)
         StartOwnerSearch(serverId, row);
     m_bStartingSearches = false;
+    ShowOwnerSearchProgress(false, nullptr);
     if (m_iPendingSearches == 0)
         OnOwnerSearchesEnded();
     const bool waited = WaitForActionLog();
+    // The log is closed: the notice asking for that goes before anything else is asked.
     m_bBusy = false;
+    DestroyWaitDialog();
     if (!waited)
         return false;
     if (m_bCancelled &&
@@ -359,6 +371,12 @@ bool CUsersView::IsObjectOwner(const CKezDbServerBase* connection, const CRowDbU
 {
     if (!connection || !row || !connection->Supports(CVDBConstants::eFeatureFreeTextSearch))
         return false;
+    ShowOwnerSearchProgress(true, row);
+    struct SHideProgress
+    {
+        CUsersView& view;
+        ~SHideProgress() { view.ShowOwnerSearchProgress(false, nullptr); }
+    } hide{*this};
     CVDBSearchEx search(connection);
     search.SetFilter(OwnerFilter(*row));
     if (!search.Start())
@@ -382,6 +400,24 @@ bool CUsersView::IsObjectOwner(const CKezDbServerBase* connection, const CRowDbU
         },
         nullptr, 0x10);
     return found;
+}
+
+void CUsersView::ShowOwnerSearchProgress(bool show, const CRowDbUser* row)
+{
+    if (!show) {
+        HideProgressWindow(m_pProgress);
+        return;
+    }
+    // A view going away opens nothing more.
+    if (!GetSafeHwnd())
+        return;
+    const wchar_t* caption = L"Progress";
+    if (!m_pProgress)
+        m_pProgress = OpenProgressWindow(caption, this, 0, false, kProgressDelayMs, QIcon(), true);
+    else
+        ShowProgressWindow(m_pProgress, caption, 0, -1, true);
+    SetProgressText(m_pProgress,
+                    L"Search objects belonging to " + (row ? L"'" + NickOf(*row) + L"'." : std::wstring(L"the user.")));
 }
 
 bool CUsersView::StartOwnerSearch(std::uint16_t serverId, const CRowDbUser* row)
@@ -476,6 +512,26 @@ LRESULT CUsersView::OnOwnerSet(WPARAM wParam, LPARAM lParam)
 void CUsersView::OnSetFocus(CWnd* pOldWnd)
 {
     CResizableFormView::OnSetFocus(pOldWnd);
+    if (!m_bBusy || m_bStop)
+        return;
+    // The operator came back to the list while the set-owner log still waits for them.
+    if (m_pWaitDialog && m_pWaitDialog->GetSafeHwnd()) {
+        m_pWaitDialog->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        return;
+    }
+    m_pWaitDialog = std::make_unique<CDlgWaitForActionLog>(this);
+    if (!m_pWaitDialog->Create(CDlgWaitForActionLog::IDD, this))
+        m_pWaitDialog.reset();
+}
+
+void CUsersView::DestroyWaitDialog()
+{
+    if (!m_pWaitDialog)
+        return;
+    // Taken first: destroying the notice may hand the focus back to the view.
+    std::unique_ptr<CDlgWaitForActionLog> dialog = std::move(m_pWaitDialog);
+    if (dialog->GetSafeHwnd())
+        dialog->DestroyWindow();
 }
 
 void CUsersView::EndActionLogWait()

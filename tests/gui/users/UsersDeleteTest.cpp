@@ -6,11 +6,16 @@
 #include "base/platform/win/Messages.h"
 #include "gui/actionlog/ActionLogWorkerSetOwnerRowFiles.h"
 #include "gui/actionlog/DlgActionLog.h"
+#include "gui/controls/ProgressWindow.h"
+#include "gui/controls/WndProgress.h"
+#include "gui/users/DlgWaitForActionLog.h"
 
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +56,8 @@ public:
                                unsigned owner) override
     {
         ++logsOpened;
+        if (onOpen)
+            onOpen(view);
         if (whileWaiting == EWhileWaiting::eOperatorCloses) {
             view->GetParent()->PostMessage(WM_CLOSE, 0, 0);
             return true;
@@ -69,7 +76,7 @@ public:
         }
         if (!logAvailable)
             return false;
-        if (endsLater) {
+        if (endsLater || duringWait) {
             // The operator runs the log a while after it opened.
             const std::vector<CUUID> uuids = [&] {
                 std::vector<CUUID> list;
@@ -78,7 +85,9 @@ public:
                 return list;
             }();
             const HWND target = view->GetSafeHwnd();
-            QTimer::singleShot(300, [this, uuids, owner, target] {
+            QTimer::singleShot(endsLater ? 300 : 20, [this, uuids, owner, target, view] {
+                if (duringWait)
+                    duringWait(view);
                 for (const CUUID& uuid : uuids) {
                     CVDBConstants::DBERROR error;
                     engine->SetOwner(session, uuid, static_cast<int>(owner), error);
@@ -113,6 +122,10 @@ public:
     bool cancelLog = false;
     // The log reports its end only a while after it opened.
     bool endsLater = false;
+    // Runs while the deletion waits, just before the log reports its end.
+    std::function<void(CWnd* view)> duringWait;
+    // Called as the log opens.
+    std::function<void(CWnd* view)> onOpen;
     int logsOpened = 0;
     // The set-owner action log itself, which the test runs and closes.
     bool realLog = false;
@@ -524,6 +537,198 @@ TEST_F(UsersDeleteTest, RetryRunsTheFailuresAgainWithoutANewQuestion)
     EXPECT_EQ(summaries, 2);
     EXPECT_EQ(windows.logsOpened, 2);
     EXPECT_TRUE(UserExists(paulId));
+}
+
+// What a notice over the users list shows, and whether it is there.
+struct SWaitNotice
+{
+    bool exists = false;
+    bool visible = false;
+    std::wstring text;
+    bool hasIcon = false;
+};
+
+SWaitNotice NoticeOf(CDlgWaitForActionLog* dialog)
+{
+    SWaitNotice notice;
+    if (!dialog || !dialog->GetSafeHwnd())
+        return notice;
+    notice.exists = true;
+    notice.visible = dialog->IsWindowVisible() != FALSE;
+    dialog->GetTextControl().GetWindowText(notice.text);
+    notice.hasIcon = dialog->GetIconControl().GetIcon() != nullptr;
+    return notice;
+}
+
+TEST_F(UsersDeleteTest, TheWaitNoticeShowsOverTheListAndCannotBeClosed)
+{
+    CUsersView* view = OpenAndSelect({L"paul"});
+    ASSERT_NE(view, nullptr);
+    CDlgWaitForActionLog dialog(view);
+    ASSERT_TRUE(dialog.Create(CDlgWaitForActionLog::IDD, view));
+    const SWaitNotice shown = NoticeOf(&dialog);
+    EXPECT_TRUE(shown.visible);
+    EXPECT_EQ(shown.text, L"You need to execute and close the set-owner action-log\nbefore you can continue.");
+    EXPECT_TRUE(shown.hasIcon);
+    // Centred on the list.
+    CRect over;
+    CRect notice;
+    view->GetWindowRect(&over);
+    dialog.GetWindowRect(&notice);
+    EXPECT_LE(std::abs(notice.CenterPoint().x - over.CenterPoint().x), 2) << notice.CenterPoint().x;
+    EXPECT_LE(std::abs(notice.CenterPoint().y - over.CenterPoint().y), 2) << notice.CenterPoint().y;
+    // Neither OK, Cancel, Escape nor the close box ends it.
+    struct Attempt
+    {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+    };
+    for (const Attempt& attempt : {Attempt{"OK", WM_COMMAND, IDOK}, Attempt{"Cancel", WM_COMMAND, IDCANCEL},
+                                   Attempt{"Escape", WM_KEYDOWN, VK_ESCAPE}, Attempt{"close", WM_CLOSE, 0}}) {
+        SCOPED_TRACE(attempt.name);
+        dialog.SendMessage(attempt.message, attempt.wParam, 0);
+        RunLoopUntil([] { return false; }, 20);
+        EXPECT_TRUE(NoticeOf(&dialog).visible);
+    }
+}
+
+TEST_F(UsersDeleteTest, TheWaitNoticeShowsWhenTheListIsFocusedDuringTheWaitOnly)
+{
+    AddOwnedFile("scene-1", paulId);
+    CUsersView* view = OpenAndSelect({L"paul"});
+    ASSERT_NE(view, nullptr);
+    // No deletion waits: focusing the list shows nothing.
+    view->SendMessage(WM_SETFOCUS, 0, 0);
+    EXPECT_EQ(view->GetWaitDialog(), nullptr);
+
+    SWaitNotice beforeFocus;
+    SWaitNotice focused;
+    bool sameOnRefocus = false;
+    HWND noticeWindow = nullptr;
+    windows.duringWait = [&](CWnd*) {
+        beforeFocus = NoticeOf(view->GetWaitDialog());
+        view->SendMessage(WM_SETFOCUS, 0, 0);
+        CDlgWaitForActionLog* dialog = view->GetWaitDialog();
+        focused = NoticeOf(dialog);
+        noticeWindow = dialog ? dialog->GetSafeHwnd() : nullptr;
+        view->SendMessage(WM_SETFOCUS, 0, 0);
+        sameOnRefocus = view->GetWaitDialog() == dialog && NoticeOf(dialog).visible;
+    };
+    boxes.QueueAnswer(kYes);
+    view->DoDelete();
+    EXPECT_EQ(windows.logsOpened, 1);
+    EXPECT_FALSE(beforeFocus.exists);
+    EXPECT_TRUE(focused.visible);
+    EXPECT_EQ(focused.text, CDlgWaitForActionLog::kText);
+    EXPECT_TRUE(sameOnRefocus);
+    // The log's end ends the notice; the deletion goes on.
+    EXPECT_EQ(view->GetWaitDialog(), nullptr);
+    EXPECT_FALSE(noticeWindow && ::IsWindow(noticeWindow));
+    EXPECT_FALSE(UserExists(paulId));
+    view->SendMessage(WM_SETFOCUS, 0, 0);
+    EXPECT_EQ(view->GetWaitDialog(), nullptr);
+}
+
+TEST_F(UsersDeleteTest, TheSessionPoolStoppingTheViewEndsTheNoticeAndTheCommand)
+{
+    AddOwnedFile("scene-1", paulId);
+    CUsersView* view = OpenAndSelect({L"paul"});
+    ASSERT_NE(view, nullptr);
+    bool shown = false;
+    bool goneAtOnce = false;
+    windows.duringWait = [&](CWnd*) {
+        view->SendMessage(WM_SETFOCUS, 0, 0);
+        shown = NoticeOf(view->GetWaitDialog()).visible;
+        view->DoStopThread();
+        goneAtOnce = view->GetWaitDialog() == nullptr;
+    };
+    boxes.QueueAnswer(kYes);
+    view->DoDelete();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(goneAtOnce);
+    EXPECT_TRUE(UserExists(paulId));
+    EXPECT_FALSE(view->IsBusy());
+}
+
+// The owner searches' progress window as it is at a moment.
+struct SSearchProgress
+{
+    bool exists = false;
+    std::wstring caption;
+    std::wstring text;
+    bool hidden = true;
+    bool operator==(const SSearchProgress&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SSearchProgress& progress)
+{
+    return out << (progress.exists ? "" : "no window ") << std::string(progress.caption.begin(), progress.caption.end())
+               << ": " << std::string(progress.text.begin(), progress.text.end())
+               << (progress.hidden ? " (hidden)" : " (shown)");
+}
+
+SSearchProgress ProgressOf(const CUsersView& view)
+{
+    SSearchProgress progress;
+    SProgressWindowHandle* handle = view.GetOwnerSearchProgress();
+    CWndProgress* window = handle ? handle->GetWindow() : nullptr;
+    if (!window)
+        return progress;
+    progress.exists = true;
+    progress.caption = window->GetCaption();
+    if (CWnd* line = window->GetTextLine())
+        line->GetWindowText(progress.text);
+    progress.hidden = window->GetState() == CWndProgress::StateHidden;
+    return progress;
+}
+
+TEST_F(UsersDeleteTest, TheSearchProgressNamesTheUserAndHides)
+{
+    CUsersView* view = OpenAndSelect({L"paul"});
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetOwnerSearchProgress(), nullptr);
+    CRowDbUser paul(static_cast<unsigned short>(paulId), nullptr);
+    paul.AddColumn(CRowDbUser::eColName, std::wstring(L"paul"));
+    struct Case
+    {
+        const char* name;
+        bool show;
+        const CRowDbUser* row;
+        SSearchProgress expected;
+    };
+    const Case cases[] = {
+        {"a user", true, &paul, {true, L"Progress", L"Search objects belonging to 'paul'.", false}},
+        {"hidden", false, nullptr, {true, L"Progress", L"Search objects belonging to 'paul'.", true}},
+        {"no user", true, nullptr, {true, L"Progress", L"Search objects belonging to the user.", false}},
+        {"the user again", true, &paul, {true, L"Progress", L"Search objects belonging to 'paul'.", false}},
+        {"hidden again", false, &paul, {true, L"Progress", L"Search objects belonging to 'paul'.", true}},
+    };
+    SProgressWindowHandle* first = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->ShowOwnerSearchProgress(c.show, c.row);
+        EXPECT_EQ(ProgressOf(*view), c.expected);
+        // One window, reused.
+        if (!first)
+            first = view->GetOwnerSearchProgress();
+        EXPECT_EQ(view->GetOwnerSearchProgress(), first);
+    }
+}
+
+TEST_F(UsersDeleteTest, TheHandOverShowsItsSearchAndHidesItBeforeTheWait)
+{
+    AddOwnedFile("scene-1", paulId);
+    CUsersView* view = OpenAndSelect({L"paul"});
+    ASSERT_NE(view, nullptr);
+    SSearchProgress atOpen;
+    windows.onOpen = [&](CWnd*) { atOpen = ProgressOf(*view); };
+    boxes.QueueAnswer(kYes);
+    view->DoDelete();
+    EXPECT_EQ(windows.logsOpened, 1);
+    EXPECT_EQ(atOpen, (SSearchProgress{true, L"Progress", L"Search objects belonging to 'paul'.", true}));
+    EXPECT_TRUE(ProgressOf(*view).hidden);
+    EXPECT_FALSE(UserExists(paulId));
 }
 
 } // namespace
