@@ -265,6 +265,7 @@ CDlgImport::CDlgImport(CWnd* pMainFrame, std::uint32_t sourceKind)
     m_strCaption = L"Import";
     // Shown by OnInitDialog once it is placed; its own taskbar button.
     m_dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    m_dwExStyle = WS_EX_APPWINDOW;
     const RECT size = ::DialogUnitsToPixels(0, 0, kWidthDlu, kHeightDlu);
     m_rcInitial = RECT{0, 0, size.right - size.left, size.bottom - size.top};
     RegisterImportMenu();

@@ -76,6 +76,7 @@ CDlgLogin::CDlgLogin(const SLoginCommandLine& parameters, CWnd* pParent)
 {
     m_strCaption = L"Login";
     m_dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    m_dwExStyle = WS_EX_APPWINDOW;
     m_rcInitial = DialogUnitsToPixels(0, 0, kDialogWidth, kDialogHeight);
     m_nPort = 0;
     m_nServerType = kServerTypeStandard;

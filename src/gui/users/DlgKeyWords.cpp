@@ -135,6 +135,7 @@ CDlgKeyWords::CDlgKeyWords(CWnd* parent)
 {
     m_strCaption = L"Keywords";
     m_dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_VISIBLE;
+    m_dwExStyle = WS_EX_APPWINDOW;
     const RECT size = ::DialogUnitsToPixels(0, 0, kWidthDlu, kHeightDlu);
     m_rcInitial = RECT{0, 0, size.right - size.left, size.bottom - size.top};
     RegisterContextMenus();

@@ -54,6 +54,7 @@ CDlgTypes::CDlgTypes(CWnd* pParent)
 {
     m_strCaption = kCaption;
     m_dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_VISIBLE;
+    m_dwExStyle = WS_EX_APPWINDOW;
     const QRect size = kez::controls::DialogUnitsToPixels(0, 0, 260, 220);
     m_rcInitial = RECT{0, 0, size.width(), size.height()};
     m_bCreated = Create(IDD, pParent) != FALSE;

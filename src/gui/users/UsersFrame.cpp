@@ -92,7 +92,7 @@ CUsersFrame* CUsersFrame::showUserList(CWnd* parent, std::uint16_t groupId, std:
             parent = app->m_pMainWnd;
         frame = new CUsersFrame;
         const RECT rect = CVWindowsManager::GetDefaultFrameRect(parent, kFrameWidth, kFrameHeight);
-        if (!frame->Create(nullptr, L"Users", kFrameStyle, rect, nullptr, nullptr, 0, nullptr)) {
+        if (!frame->Create(nullptr, L"Users", kFrameStyle, rect, parent, nullptr, 0, nullptr)) {
             delete frame;
             return nullptr;
         }
@@ -116,10 +116,11 @@ CUsersFrame* CUsersFrame::showUserList(CWnd* parent, std::uint16_t groupId, std:
 
 BOOL CUsersFrame::PreCreateWindow(CREATESTRUCT& cs)
 {
+    cs.style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    cs.dwExStyle |= WS_EX_APPWINDOW;
     if (!CVFrameWndEx<CUsersView, CVUsersDockablePanesManagerToolBarAndStatusBar>::PreCreateWindow(cs))
         return FALSE;
-    // Its own taskbar button: a top-level window without owner.
-    cs.hwndParent = nullptr;
+    cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
     return TRUE;
 }
 

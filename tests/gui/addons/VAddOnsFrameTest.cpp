@@ -7,6 +7,7 @@
 #include "gui/addons/VAddOnsPropertiesField.h"
 #include "gui/controls/CbServerInToolBar.h"
 #include "gui/platform/ui/BarDefs.h"
+#include "gui/platform/ui/FrameWnd.h"
 #include "gui/platform/ui/ToolBarButton.h"
 #include "gui/platform/ui/WinAppEx.h"
 
@@ -90,6 +91,25 @@ TEST_F(VAddOnsFrameTest, OpensOnceWithItsPanesAndShowsTheCurrentServer)
     CVAddOnsFrame::Display(nullptr);
     EXPECT_EQ(CVAddOnsFrame::FindOpen(), first);
     EXPECT_EQ(CVWindowsManager::GetManagedWindows().count(CVAddOnsFrame::kWindowId), 1U);
+}
+
+// Its own taskbar entry: a top-level widget without a Qt parent, still owned by the window it
+// was opened from.
+TEST_F(VAddOnsFrameTest, OpensAsItsOwnTopLevelWindowOwnedByItsParent)
+{
+    window->DestroyWindow();
+    // Frames delete themselves with their windows.
+    auto* owner = new CFrameWnd;
+    ASSERT_TRUE(owner->Create(nullptr, L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(60, 40, 700, 500)));
+    CVAddOnsFrame::Display(owner);
+    window = CVAddOnsFrame::FindOpen();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetWidget()->parentWidget(), nullptr);
+    EXPECT_TRUE(window->GetWidget()->isWindow());
+    EXPECT_EQ(window->GetParent(), owner);
+    owner->DestroyWindow();
+    window = nullptr;
+    EXPECT_EQ(CVAddOnsFrame::FindOpen(), nullptr);
 }
 
 TEST_F(VAddOnsFrameTest, WithoutATreeTheAddOnsPaneStaysEmpty)

@@ -158,6 +158,7 @@ CDlgDuplicates::CDlgDuplicates(CWnd* parent)
 {
     m_strCaption = L"Duplicates";
     m_dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_VISIBLE;
+    m_dwExStyle = WS_EX_APPWINDOW;
     const QRect size = kez::controls::DialogUnitsToPixels(0, 0, 181, 390);
     m_rcInitial = RECT{0, 0, size.width(), size.height() + kStatusBarHeight};
     m_bCreated = Create(IDD, parent) != FALSE;

@@ -156,7 +156,7 @@ BOOL CDialog::CreateDialogWindow(CWnd* pParentWnd, bool modal)
     m_nModalResult = -1;
     m_ended = false;
     m_creatingModal = modal;
-    const BOOL created = CreateEx(0, L"#32770", m_strCaption.empty() ? nullptr : m_strCaption.c_str(),
+    const BOOL created = CreateEx(m_dwExStyle, L"#32770", m_strCaption.empty() ? nullptr : m_strCaption.c_str(),
                                   m_dwStyle & ~WS_VISIBLE, m_rcInitial, pParentWnd, 0);
     // A window whose creation failed was destroyed, and a dialog that deletes itself when its
     // window goes is gone with it: nothing of the object may be touched then.
@@ -176,7 +176,7 @@ BOOL CDialog::CreateDialogWindow(CWnd* pParentWnd, bool modal)
     }
     // A dialog its own code did not move opens centred over its owner, else the main window.
     if (m_hWnd && GetWidget() && GetWidget()->isWindow() && GetWidget()->pos() == placed)
-        CenterWindow(GetWidget()->parentWidget() ? nullptr : AfxGetMainWnd());
+        CenterWindow(GetParent() ? nullptr : AfxGetMainWnd());
     // OnInitDialog may have ended or destroyed the dialog already.
     return m_hWnd ? TRUE : FALSE;
 }

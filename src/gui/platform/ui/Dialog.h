@@ -60,9 +60,10 @@ public:
     BOOL IsModal() const { return m_modalLoop != nullptr ? TRUE : FALSE; }
     UINT GetTemplateID() const { return m_nIDTemplate; }
 
-    // The dialog's caption, style and rectangle for creation.
+    // The dialog's caption, styles and rectangle for creation.
     std::wstring m_strCaption;
     DWORD m_dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+    DWORD m_dwExStyle = 0;
     RECT m_rcInitial{0, 0, 320, 200};
 
 protected:

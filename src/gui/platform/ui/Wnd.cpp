@@ -199,6 +199,37 @@ template <class F> void CWnd::OnOwnerThread(F&& fn) const
         m_target->Call(std::forward<F>(fn));
 }
 
+namespace {
+
+// A pop-up or overlapped window with WS_EX_APPWINDOW has a taskbar entry of its own: its
+// widget is a top-level window without a Qt parent, while its owner stays GetParent.
+bool HasOwnTaskbarEntry(DWORD style, DWORD exStyle)
+{
+    return (exStyle & WS_EX_APPWINDOW) != 0 && (style & WS_CHILD) == 0;
+}
+
+// Gives the window's widget the Qt parent its owner and styles call for.
+void ApplyOwnerWidget(CWnd& wnd)
+{
+    QWidget* widget = wnd.GetWidget();
+    if (!widget)
+        return;
+    CWnd* owner = wnd.GetParent();
+    QWidget* parent = owner && !HasOwnTaskbarEntry(wnd.GetStyle(), wnd.GetExStyle()) ? owner->GetWidget() : nullptr;
+    if (widget->parentWidget() == parent)
+        return;
+    const bool visible = (wnd.GetStyle() & WS_VISIBLE) != 0;
+    const bool window = widget->isWindow();
+    const QRect frame = widget->frameGeometry();
+    widget->setParent(parent, widget->windowFlags());
+    // A top-level window keeps its place on the screen.
+    if (window)
+        widget->move(frame.topLeft());
+    widget->setVisible(visible);
+}
+
+} // namespace
+
 BOOL CWnd::PreCreateWindow(CREATESTRUCT& cs)
 {
     return TRUE;
@@ -271,7 +302,10 @@ BOOL CWnd::CreateOnThisThread(CREATESTRUCT& cs, CWnd* pParentWnd, bool messageOn
 
     QWidget* widget = nullptr;
     if (!messageOnly) {
-        QWidget* parentWidget = pParentWnd ? pParentWnd->GetWidget() : nullptr;
+        // A window with its own taskbar entry is a top-level widget without a Qt parent;
+        // its owner stays its parent window here.
+        QWidget* parentWidget =
+            pParentWnd && !HasOwnTaskbarEntry(m_style, m_exStyle) ? pParentWnd->GetWidget() : nullptr;
         widget = CreateWidget(cs, parentWidget);
         if (!widget)
             return FALSE;
@@ -378,10 +412,13 @@ void CWnd::DestroyOnThisThread()
     }
 
     // The widget goes after the current event, never inside its own handler; children's
-    // widgets go with their parent's. A registered widget belongs to its owner.
-    if (m_widget && !m_registered) {
-        m_widget->hide();
-        m_widget->deleteLater();
+    // widgets go with their parent's, except those of owned windows that have no Qt parent.
+    // A registered widget belongs to its owner.
+    for (CWnd* wnd : subtree) {
+        if (wnd->m_widget && !wnd->m_registered && (wnd == this || !wnd->m_widget->parentWidget())) {
+            wnd->m_widget->hide();
+            wnd->m_widget->deleteLater();
+        }
     }
     if (m_pParentWnd) {
         auto& siblings = m_pParentWnd->m_children;
@@ -742,7 +779,9 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner)
         QRect over = area;
         // Without an alternate owner, the window that owns this one.
         QWidget* owner = pAlternateOwner ? pAlternateOwner->m_widget.data()
-                                         : (m_widget->parentWidget() ? m_widget->parentWidget()->window() : nullptr);
+                         : m_widget->parentWidget()
+                             ? m_widget->parentWidget()->window()
+                             : (m_pParentWnd && m_pParentWnd->m_widget ? m_pParentWnd->m_widget->window() : nullptr);
         if (owner && owner->isVisible() && !owner->isMinimized())
             over = owner->isWindow() ? owner->frameGeometry() : QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size());
         if (over.isEmpty())
@@ -939,6 +978,8 @@ BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags)
         if (newStyle == oldStyle || !m_hWnd)
             return;
         m_exStyle = newStyle;
+        if ((oldStyle ^ newStyle) & WS_EX_APPWINDOW)
+            ApplyOwnerWidget(*this);
         STYLESTRUCT ss{oldStyle, newStyle};
         SendMessage(WM_STYLECHANGED, static_cast<WPARAM>(GWL_EXSTYLE), reinterpret_cast<LPARAM>(&ss));
         changed = TRUE;
@@ -1318,11 +1359,7 @@ CWnd* CWnd::SetParent(CWnd* pWndNewParent)
         m_pParentWnd = pWndNewParent;
         if (pWndNewParent)
             pWndNewParent->m_children.push_back(this);
-        if (m_widget) {
-            const bool visible = (m_style & WS_VISIBLE) != 0;
-            m_widget->setParent(pWndNewParent ? pWndNewParent->GetWidget() : nullptr, m_widget->windowFlags());
-            m_widget->setVisible(visible);
-        }
+        ApplyOwnerWidget(*this);
     });
     return old;
 }

@@ -3,6 +3,7 @@
 #include "gui/journalwin/alerts/AlertsExchange.h"
 #include "gui/journalwin/alerts/AlertsIds.h"
 #include "gui/journalwin/alerts/AlertsWindowInstaller.h"
+#include "gui/platform/ui/FrameWnd.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/shell/frame/ManagedWindowCommands.h"
 #include "gui/shell/seams/FeatureWindowsTable.h"
@@ -83,6 +84,25 @@ TEST_F(AlertsWindowTest, ListsTheAlertsOfTheServerAndFollowsItsChanges)
 
     const CUUID added = AddAlert(kDeployApp, 950, "Deploy lost", "An agent is gone", "NULL", "NULL");
     ASSERT_TRUE(Until([&] { return Row(added) != nullptr; }));
+}
+
+// Its own taskbar entry: a top-level widget without a Qt parent, still owned by the window it
+// was opened from.
+TEST_F(AlertsWindowTest, OpensAsItsOwnTopLevelWindowOwnedByItsParent)
+{
+    window->DestroyWindow();
+    // Frames delete themselves with their windows.
+    auto* owner = new CFrameWnd;
+    ASSERT_TRUE(owner->Create(nullptr, L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(60, 40, 700, 500)));
+    CAlertsFrame::Display(owner);
+    window = CAlertsFrame::FindOpen();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetWidget()->parentWidget(), nullptr);
+    EXPECT_TRUE(window->GetWidget()->isWindow());
+    EXPECT_EQ(window->GetParent(), owner);
+    owner->DestroyWindow();
+    window = nullptr;
+    EXPECT_EQ(CAlertsFrame::FindOpen(), nullptr);
 }
 
 TEST_F(AlertsWindowTest, TheApplicationComboFiltersTheList)

@@ -118,6 +118,10 @@ TEST_F(SDWindowFrameTest, FirstOpeningSitsBelowAndRightOfItsParent)
     CServerDiffFrame::Display(&parent);
     window = CServerDiffFrame::FindOpen();
     ASSERT_NE(window, nullptr);
+    // Its own taskbar entry: a top-level widget without a Qt parent, still owned.
+    EXPECT_EQ(window->GetWidget()->parentWidget(), nullptr);
+    EXPECT_TRUE(window->GetWidget()->isWindow());
+    EXPECT_EQ(window->GetParent(), &parent);
     // Moved right and down by a caption and a sizing frame.
     const RECT expected = CServerDiffFrame::GetDefaultRect(&parent);
     const int offset = expected.left - parentRect.left;
