@@ -9,9 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
-#include <optional>
 #include <set>
 
 namespace kez::rpc {
@@ -59,22 +57,152 @@ struct EngineService::SLink
     std::string address;
     std::shared_ptr<SConnection> connection;
     std::mutex mutex;
-    std::condition_variable changed;
     std::deque<SQueued> events;
     bool ended = false;
     bool overflowed = false;
-    // The Attach call while it runs; cancelling it ends a write that waits on a client that
+    // The Attach call until it is done; cancelling it ends a write that waits on a client that
     // reads nothing.
-    grpc::ServerContext* attach = nullptr;
+    CAttach* attach = nullptr;
     std::set<std::string> sessions; // handles; guarded by the service's mutex
 
     // Under mutex.
-    void CancelAttach()
-    {
-        if (attach != nullptr)
-            attach->TryCancel();
-    }
+    void CancelAttach();
 };
+
+namespace {
+// An Attach call answered at once.
+class CRefusedAttach final : public grpc::ServerWriteReactor<Event>
+{
+public:
+    explicit CRefusedAttach(grpc::Status status) { Finish(std::move(status)); }
+    void OnDone() override { delete this; }
+};
+} // namespace
+
+// The Attach call of a link. It holds no thread: a write is started whenever the link has events
+// queued and none is in flight, and once the link is to end (the client went, the call was
+// cancelled, the events were not read in time, the service ended it) the link ends, and then the
+// call once no write is in flight. Its state is guarded by the link's mutex; writes and Finish
+// are started outside it (a cancel under it, so that the call cannot be done meanwhile).
+class EngineService::CAttach final : public grpc::ServerWriteReactor<Event>
+{
+public:
+    CAttach(EngineService& service, std::shared_ptr<SLink> link, grpc::CallbackServerContext& context)
+        : m_service(service), m_link(std::move(link)), m_context(context)
+    {
+        m_sending.event.set_attached(m_link->id);
+        {
+            std::lock_guard lock(m_link->mutex);
+            m_link->attach = this;
+            m_writing = true;
+            // Ended before it was served: as one ended while it runs.
+            if (m_link->ended)
+                Cancel();
+        }
+        StartWrite(&m_sending.event);
+    }
+
+    // Under the link's mutex.
+    void Cancel() { m_context.TryCancel(); }
+
+    // Under the link's mutex: the next event to write, taken off the queue, when none is in
+    // flight and the link goes on; null otherwise. The caller starts its write.
+    const Event* TakeNext()
+    {
+        if (m_writing || m_ending || m_link->ended || m_link->overflowed || m_link->events.empty())
+            return nullptr;
+        m_sending = std::move(m_link->events.front());
+        m_link->events.pop_front();
+        m_queued = true;
+        m_writing = true;
+        return &m_sending.event;
+    }
+
+    void OnWriteDone(bool ok) override
+    {
+        const Event* next = nullptr;
+        {
+            std::lock_guard lock(m_link->mutex);
+            m_writing = false;
+            // An event leaves the connection's count once it is written, or failed to be.
+            if (m_queued)
+                m_link->connection->Dequeued(m_sending.bytes);
+            m_queued = false;
+            m_sending = {};
+            if (ok)
+                next = TakeNext();
+            if (next == nullptr && ok && !m_ending && !m_link->ended && !m_link->overflowed)
+                return; // waits for events
+        }
+        if (next != nullptr) {
+            StartWrite(next);
+            return;
+        }
+        End();
+    }
+
+    void OnCancel() override { End(); }
+
+    void OnDone() override
+    {
+        {
+            std::lock_guard lock(m_link->mutex);
+            m_link->attach = nullptr;
+        }
+        delete this;
+    }
+
+private:
+    // Ends the link, once, with the reason it ends for, then the call once no write is in
+    // flight.
+    void End()
+    {
+        const char* why = nullptr;
+        {
+            std::lock_guard lock(m_link->mutex);
+            if (!m_ending) {
+                m_ending = true;
+                why = m_link->overflowed ? "its events were not read in time"
+                      : m_link->ended    ? "the service stops"
+                                         : "the client went";
+            }
+        }
+        if (why != nullptr) {
+            m_service.EndLink(m_link, why);
+            std::lock_guard lock(m_link->mutex);
+            m_linkEnded = true;
+        }
+        grpc::Status status;
+        {
+            std::lock_guard lock(m_link->mutex);
+            if (!m_linkEnded || m_writing || m_finished)
+                return;
+            m_finished = true;
+            if (m_link->overflowed)
+                status = {grpc::StatusCode::RESOURCE_EXHAUSTED, "events were not read in time"};
+        }
+        // The last use of this reactor: OnDone may follow at once.
+        Finish(std::move(status));
+    }
+
+    EngineService& m_service;
+    const std::shared_ptr<SLink> m_link;
+    grpc::CallbackServerContext& m_context;
+    // The event in flight; whether it was queued (the first, attached, was not).
+    SQueued m_sending;
+    bool m_queued = false;
+    bool m_writing = false;
+    // The link is to end; it ended; the call was finished.
+    bool m_ending = false;
+    bool m_linkEnded = false;
+    bool m_finished = false;
+};
+
+void EngineService::SLink::CancelAttach()
+{
+    if (attach != nullptr)
+        attach->Cancel();
+}
 
 // Queues the events of one session on its connection; never waits.
 class EngineService::CSink final : public engine::INotificationSink
@@ -151,19 +279,30 @@ private:
         event.set_session(m_handle);
         const std::uint64_t bytes = event.ByteSizeLong();
         SConnection& connection = *m_link->connection;
-        std::lock_guard lock(m_link->mutex);
-        if (m_link->ended || m_link->overflowed)
-            return;
-        const std::uint64_t queued = connection.queuedBytes.load();
-        if (connection.queuedEvents.load() >= m_maxQueued || (queued > 0 && queued + bytes > m_maxQueuedBytes)) {
-            m_link->overflowed = true;
-            m_link->CancelAttach();
-        } else {
+        CAttach* attach = nullptr;
+        const Event* next = nullptr;
+        {
+            std::lock_guard lock(m_link->mutex);
+            if (m_link->ended || m_link->overflowed)
+                return;
+            const std::uint64_t queued = connection.queuedBytes.load();
+            if (connection.queuedEvents.load() >= m_maxQueued || (queued > 0 && queued + bytes > m_maxQueuedBytes)) {
+                m_link->overflowed = true;
+                m_link->CancelAttach();
+                return;
+            }
             ++connection.queuedEvents;
             connection.queuedBytes += bytes;
             m_link->events.push_back({std::move(event), bytes});
+            // The stream writes it now unless a write is in flight (it takes the next one when
+            // that is done).
+            attach = m_link->attach;
+            if (attach != nullptr)
+                next = attach->TakeNext();
         }
-        m_link->changed.notify_one();
+        // The call is not done while its write is in flight.
+        if (next != nullptr)
+            attach->StartWrite(next);
     }
 
     const std::shared_ptr<SLink> m_link;
@@ -448,7 +587,6 @@ void EngineService::EndLink(const std::shared_ptr<SLink>& link, const char* why)
             link->connection->Dequeued(queued.bytes);
         link->events.clear();
         link->CancelAttach();
-        link->changed.notify_all();
     }
     for (const auto& session : sessions)
         session->Close(true);
@@ -605,14 +743,13 @@ void EngineService::TrimLoginRecords(std::chrono::steady_clock::time_point now)
 
 // Connection --------------------------------------------------------------------------------
 
-grpc::Status EngineService::Attach(grpc::ServerContext* context, const AttachRequest* request,
-                                   grpc::ServerWriter<Event>* writer)
+grpc::ServerWriteReactor<Event>* EngineService::Attach(grpc::CallbackServerContext* context,
+                                                       const AttachRequest* request)
 {
     auto link = std::make_shared<SLink>();
     link->id = RandomBytes(16);
     link->peer = context->peer();
     link->address = PeerAddress(link->peer);
-    link->attach = context;
     // A TCP connection is its peer's address and port; a local socket's peers all look alike,
     // so each of its event streams is a connection of its own.
     const bool network = link->peer.starts_with("ipv4:") || link->peer.starts_with("ipv6:");
@@ -621,7 +758,7 @@ grpc::Status EngineService::Attach(grpc::ServerContext* context, const AttachReq
     {
         std::lock_guard lock(m_mutex);
         if (m_shutdown)
-            return {grpc::StatusCode::UNAVAILABLE, "the service stops"};
+            return new CRefusedAttach({grpc::StatusCode::UNAVAILABLE, "the service stops"});
         const SServiceLimits& limits = m_options.limits;
         const auto connection = m_connections.find(key);
         std::size_t& fromAddress = m_addressAttaches[link->address];
@@ -648,60 +785,10 @@ grpc::Status EngineService::Attach(grpc::ServerContext* context, const AttachReq
     }
     if (!refusal.empty()) {
         Log("refused a connection from " + link->address + ": " + refusal);
-        return {grpc::StatusCode::RESOURCE_EXHAUSTED, refusal};
+        return new CRefusedAttach({grpc::StatusCode::RESOURCE_EXHAUSTED, refusal});
     }
     Log("connection from " + link->address);
-    // The context goes with this call: nothing may cancel it afterwards.
-    const auto detach = [&] {
-        std::lock_guard lock(link->mutex);
-        link->attach = nullptr;
-    };
-    Event attached;
-    attached.set_attached(link->id);
-    if (!writer->Write(attached)) {
-        detach();
-        EndLink(link, "the client went");
-        return grpc::Status::OK;
-    }
-    const char* why = "the client went";
-    for (;;) {
-        // An event leaves the connection's count once it is written.
-        std::optional<SQueued> sending;
-        {
-            std::unique_lock lock(link->mutex);
-            link->changed.wait_for(lock, std::chrono::milliseconds(200),
-                                   [&] { return !link->events.empty() || link->ended || link->overflowed; });
-            if (link->overflowed) {
-                why = "its events were not read in time";
-                break;
-            }
-            if (link->ended) {
-                why = "the service stops";
-                break;
-            }
-            if (!link->events.empty()) {
-                sending = std::move(link->events.front());
-                link->events.pop_front();
-            }
-        }
-        const bool written = sending && !context->IsCancelled() && writer->Write(sending->event);
-        if (sending)
-            link->connection->Dequeued(sending->bytes);
-        if (!written && (sending || context->IsCancelled()))
-            break;
-    }
-    detach();
-    bool overflowed = false;
-    {
-        std::lock_guard lock(link->mutex);
-        overflowed = link->overflowed;
-    }
-    if (overflowed)
-        why = "its events were not read in time";
-    EndLink(link, why);
-    if (overflowed)
-        return {grpc::StatusCode::RESOURCE_EXHAUSTED, "events were not read in time"};
-    return grpc::Status::OK;
+    return new CAttach(*this, std::move(link), *context);
 }
 
 grpc::Status EngineService::ListServers(grpc::ServerContext* context, const ListServersRequest* request,

@@ -34,10 +34,11 @@ bool ListServersOf(std::string_view namingService, std::vector<std::pair<std::st
 // the connection's sessions end on the server with their logged-out notices. A connection
 // (of TCP, one peer address and port) may attach limits.attaches event streams, and one
 // address limits.addressAttaches; its sessions, streams, queued events and spooled uploads are
-// counted over all of its event streams. The engine's
+// counted over all of its event streams. An event stream holds no thread while it waits for
+// events (it is served by gRPC's callback API; every other call is synchronous). The engine's
 // own rules hold for every call: the service only passes calls on, for the session a handle
 // names, and fills in what the client must not claim (its address).
-class EngineService final : public Engine::Service
+class EngineService final : public Engine::WithCallbackMethod_Attach<Engine::Service>
 {
 public:
     using DBERROR = CVDBConstants::DBERROR;
@@ -107,8 +108,11 @@ public:
     // "unix:..."), without its port; "127.0.0.1" for a local socket.
     static std::string PeerAddress(const std::string& peer);
 
-    grpc::Status Attach(grpc::ServerContext* context, const AttachRequest* request,
-                        grpc::ServerWriter<Event>* writer) override;
+    // The connection's event stream: its first event names its link, the others are those of
+    // its sessions. It ends when the client goes, when the connection's events are not read in
+    // time (RESOURCE_EXHAUSTED) and when the service ends the connection.
+    grpc::ServerWriteReactor<Event>* Attach(grpc::CallbackServerContext* context,
+                                            const AttachRequest* request) override;
     grpc::Status ListServers(grpc::ServerContext* context, const ListServersRequest* request,
                              ListServersReply* reply) override;
     grpc::Status OpenServer(grpc::ServerContext* context, const OpenServerRequest* request,
@@ -299,6 +303,7 @@ private:
     struct SLink;
     struct SSession;
     class CSink;
+    class CAttach;
 
     // A streaming call's place among those of its connection, given back when it ends.
     class CStreamSlot

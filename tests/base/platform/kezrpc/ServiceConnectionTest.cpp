@@ -6,8 +6,11 @@
 #include "base/platform/kezrpc/EngineService.h"
 #include "support/Wait.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -153,6 +156,63 @@ TEST_F(ServiceConnectionTest, AClientThatReadsNoEventsIsCutOffAlone)
         EXPECT_TRUE(slow->IsActive(slow->Open("jane", kJanePassword)));
         again.TryCancel();
         events->Finish();
+    }
+}
+
+// However an event stream ends, its connection's sessions end with it, the end is logged once
+// with its reason, and the client's stream ends with a status that tells why.
+TEST_F(ServiceConnectionTest, AnEventStreamEndsOnceWithItsReason)
+{
+    struct SCase
+    {
+        const char* why;
+        std::function<void(RawClient&)> end;
+        grpc::StatusCode status;
+    };
+    const std::vector<SCase> cases{
+        {"the client went", [](RawClient& client) { client.attachContext.TryCancel(); }, grpc::StatusCode::CANCELLED},
+        {"the service stops", [this](RawClient&) { m_host.Stop(); }, grpc::StatusCode::CANCELLED},
+        {"the server moves", [this](RawClient&) { m_host.Service()->EndConnectionsOf(kServer, "the server moves"); },
+         grpc::StatusCode::CANCELLED},
+        // The client reads nothing: its events fill the socket and then the queue.
+        {"its events were not read in time",
+         [this](RawClient&) {
+             const std::string text(64 * 1024, 'x');
+             CVDBConstants::DBERROR error;
+             for (int i = 0; i < 2000 && JaneOnline(); ++i)
+                 ASSERT_TRUE(m_embedded->SendGroupMessage(m_admin, text, -1, error)) << error.GetText();
+         },
+         grpc::StatusCode::CANCELLED},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        ASSERT_NO_FATAL_FAILURE(
+            Restart([](kez::rpc::EngineService::SOptions& options) { options.maxQueuedEvents = 16; }));
+        const std::size_t logged = LogLines().size();
+        auto client = Attach();
+        client->Subscribe(client->Open("jane", kJanePassword));
+        ASSERT_TRUE(JaneOnline());
+        ASSERT_NO_FATAL_FAILURE(c.end(*client));
+        EXPECT_TRUE(kez::test::WaitUntil([&] { return !JaneOnline(); }));
+        kez::rpc::Event event;
+        while (client->events->Read(&event)) {
+        }
+        const grpc::Status status = client->events->Finish();
+        client->events.reset();
+        EXPECT_EQ(status.error_code(), c.status) << status.error_message();
+        if (m_host.Service() != nullptr) {
+            EXPECT_TRUE(kez::test::WaitUntil([&] { return m_host.Service()->ConnectionCount() == 0; }));
+        }
+        const std::string line = std::string("connection from 127.0.0.1 ended (") + c.why + "), 1 session(s) closed";
+        EXPECT_TRUE(kez::test::WaitUntil([&] {
+            const auto lines = LogLines();
+            return std::find(lines.begin() + logged, lines.end(), line) != lines.end();
+        }));
+        std::vector<std::string> ends;
+        const auto lines = LogLines();
+        std::copy_if(lines.begin() + logged, lines.end(), std::back_inserter(ends),
+                     [](const std::string& text) { return text.find(" ended (") != std::string::npos; });
+        EXPECT_EQ(ends, std::vector<std::string>{line});
     }
 }
 

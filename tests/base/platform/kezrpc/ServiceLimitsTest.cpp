@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -42,6 +43,17 @@ std::vector<int> DetailOf(const kez::rpc::Result& result)
 CUUID Unknown(std::uint32_t n)
 {
     return CUUID(n, 0x4b45, 0x5a21, {0xfe, 0xed, 0, 0, 0, 0, 0, 1});
+}
+
+// The threads this process runs now.
+std::size_t ThreadCount()
+{
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        static_cast<void>(entry);
+        ++count;
+    }
+    return count;
 }
 
 const std::vector<int> kThrottled{0, 1, 3, 1};
@@ -633,6 +645,77 @@ TEST_F(ServiceLimitsTest, AttachesBeyondTheConnectionsOrTheAddresssLimitAreRefus
         const auto v6 = Connection("[::1]");
         EXPECT_TRUE(AttachOn(*v6, refusal)) << refusal.error_message();
     }
+}
+
+// An event stream that waits for its events holds no thread of the service: many of them, from
+// both loopback addresses, leave the process with as many threads as a few did, and each still carries
+// its events.
+TEST_F(ServiceLimitsTest, WaitingEventStreamsHoldNoThreadEach)
+{
+    const std::vector<std::string> hosts{"127.0.0.1", "[::1]"};
+    constexpr std::size_t kConnections = 10; // of each address
+    constexpr std::size_t kStreams = 10;     // of each connection
+    const std::size_t total = hosts.size() * kConnections * kStreams;
+    ASSERT_NO_FATAL_FAILURE(Serve(
+        [&](kez::rpc::SServiceLimits& limits) {
+            limits.attaches = kStreams;
+            limits.addressAttaches = kConnections * kStreams;
+        },
+        "[::]:0"));
+    struct SConnection
+    {
+        std::unique_ptr<RawClient> client;
+        std::vector<std::unique_ptr<SStream>> streams;
+    };
+    std::vector<SConnection> connections;
+    const auto attach = [&](SConnection& connection) {
+        grpc::Status refusal;
+        connection.streams.push_back(AttachOn(*connection.client, refusal));
+        ASSERT_TRUE(connection.streams.back()) << refusal.error_message();
+    };
+    // Whether a message to everyone reaches a session of jane opened on the stream.
+    int sent = 0;
+    const auto carries = [&](RawClient& client, SStream& stream) {
+        client.link = stream.link;
+        client.Subscribe(client.Open("jane", kJanePassword));
+        const std::string text = "message " + std::to_string(++sent);
+        std::atomic<bool> heard{false};
+        std::thread reading([&] {
+            kez::rpc::Event event;
+            while (!heard && stream.events->Read(&event))
+                heard = event.kind_case() == kez::rpc::Event::kMessage && event.message().text() == text;
+        });
+        DBERROR error;
+        EXPECT_TRUE(m_embedded->SendGroupMessage(m_admin, text, -1, error)) << error.GetText();
+        const bool reached = kez::test::WaitUntil([&] { return heard.load(); });
+        if (!reached)
+            stream.context.TryCancel();
+        reading.join();
+        return reached;
+    };
+
+    // A stream of each address first, carrying an event: what a service runs with any at all.
+    for (const std::string& host : hosts) {
+        connections.push_back({Connection(host), {}});
+        ASSERT_NO_FATAL_FAILURE(attach(connections.back()));
+        EXPECT_TRUE(carries(*connections.back().client, *connections.back().streams.back())) << host;
+    }
+    const std::size_t few = ThreadCount();
+    for (std::size_t i = 0; i < hosts.size() * kConnections; ++i) {
+        if (i >= connections.size())
+            connections.push_back({Connection(hosts[i % hosts.size()]), {}});
+        while (connections[i].streams.size() < kStreams)
+            ASSERT_NO_FATAL_FAILURE(attach(connections[i]));
+    }
+    ASSERT_EQ(m_host.Service()->ConnectionCount(), total);
+    const std::size_t many = ThreadCount();
+    EXPECT_LT(many, few + total / 4) << few << " threads with " << hosts.size() << " event streams, " << many
+                                     << " with " << total;
+    // The last stream of each connection still carries its events.
+    for (SConnection& connection : connections)
+        EXPECT_TRUE(carries(*connection.client, *connection.streams.back()));
+    connections.clear();
+    EXPECT_TRUE(kez::test::WaitUntil([&] { return m_host.Service()->ConnectionCount() == 0; }));
 }
 
 // The session limit is the connection's, however many event streams it attached; another
