@@ -81,6 +81,8 @@
 #include "gui/shell/startup/LookApplierOfApp.h"
 #include "gui/shell/startup/StartupLogin.h"
 #include "gui/tasks/DeployTaskSheetsInstaller.h"
+#include "gui/tasks/PropPageDeploySearchCriteria.h"
+#include "gui/tasks/PropSheetDeploy.h"
 #include "gui/tools/chat/ChatFrame.h"
 #include "gui/tools/chat/ChatView.h"
 #include "gui/tools/chat/ChatViewServersAndUsers.h"
@@ -382,6 +384,37 @@ TEST_F(StartupTest, NoSeamIsLeftAtItsDefault)
     };
     for (const Seam& seam : seams)
         EXPECT_TRUE(seam.installed()) << seam.name;
+}
+
+// The two defaults that tell the user a feature is not available yet are not reached in the
+// running console: the Availability page's direct copy and the value editor of the deploy
+// wizard's add-ons page are the installed ones.
+TEST_F(StartupTest, NoNotAvailableYetDefaultIsReached)
+{
+    kez::properties::IAvailabilityDirectCopy& copy = kez::properties::GetAvailabilityDirectCopy();
+    EXPECT_TRUE(copy.IsAvailable());
+    // The default answers every copy with its box; the installed copy refuses one of nothing
+    // without a word.
+    EXPECT_FALSE(copy.Copy(1, {}, 2, nullptr));
+    EXPECT_EQ(boxes->Count(), 0u);
+
+    auto* sheet = new CPropSheetDeploy(CPropSheetDeploy::eKindSearchBased, L"Create a new search based deploy task",
+                                       nullptr, 12, 255, false, true, true, 0);
+    auto* basic = new CPropPageDeploySearchBasic(sheet);
+    auto* advanced = new CPropPageDeploySearchAdvanced(sheet);
+    auto* page = new CPropPageDeploySearchAssignedAddOns(sheet);
+    sheet->m_pPropPageDeploySearchBasic = basic;
+    sheet->m_pPropPageDeploySearchAdvanced = advanced;
+    sheet->m_pPropPageDeploySearchAssignedAddOns = page;
+    sheet->AddPage(basic);
+    sheet->AddPage(advanced);
+    sheet->AddPage(page);
+    ASSERT_TRUE(sheet->Create(nullptr));
+    sheet->SetActivePage(page);
+    auto* editor = dynamic_cast<kez::addons::CSearchAddOnsCtrl*>(page->GetAddOnsCtrl());
+    EXPECT_NE(editor, nullptr);
+    EXPECT_NE(editor ? editor->GetWindow() : nullptr, nullptr);
+    sheet->DestroyWindow(); // the sheet deletes its pages and itself
 }
 
 TEST_F(StartupTest, ArchiveTemplateFollowsTheLocale)
