@@ -417,6 +417,48 @@ TEST_F(DlgCreateDateTest, AFixedDateHidesTheHistoryGroup)
     dialog->OnClickedPbCancel();
 }
 
+// The dialog follows the user's changes of the picker only: a time set from code moves
+// nothing, and the dialog's first state is its own, not a change it heard of.
+TEST_F(DlgCreateDateTest, OnlyTheUsersDateChangesMoveTheHistoryGroup)
+{
+    const CUUID a = AddFile("a.scn");
+    Prepared(a, L"a.scn", kTypeScene);
+    CDlgCreateDatePrep* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    CDateTimeCtrl& picker = dialog->GetDatePicker();
+    const int full = Height(*dialog);
+    EXPECT_EQ(picker.Editor()->text(), QStringLiteral("History based"));
+    EXPECT_TRUE(dialog->IsHistoryGroupShown());
+    EXPECT_FALSE(dialog->GetPickedDate().has_value());
+    const std::optional<SYSTEMTIME> fixed = KezUtilities::LocalSystemTime(kFixed);
+    ASSERT_TRUE(fixed.has_value());
+    struct Case
+    {
+        const char* name;
+        bool user;
+        std::int64_t date; // 0: no value
+        bool shown;
+    };
+    const Case cases[] = {
+        {"code sets a date", false, kFixed, true},      {"code clears it", false, 0, true},
+        {"the user picks a date", true, kFixed, false}, {"code clears it", false, 0, false},
+        {"code sets a date", false, kFixed, false},     {"the user clears it", true, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.user)
+            Pick(*dialog, c.date);
+        else
+            ASSERT_TRUE(picker.SetTime(c.date ? &*fixed : nullptr));
+        EXPECT_EQ(dialog->GetPickedDate(), c.date ? std::optional<std::int64_t>(c.date) : std::nullopt);
+        EXPECT_EQ(dialog->IsHistoryGroupShown(), c.shown);
+        EXPECT_EQ(dialog->GetHistoryGroup().IsWindowVisible() != FALSE, c.shown);
+        EXPECT_EQ(Height(*dialog), c.shown ? full : full - Height(dialog->GetHistoryGroup()));
+    }
+    EXPECT_EQ(picker.Editor()->text(), QStringLiteral("History based"));
+    dialog->OnClickedPbCancel();
+}
+
 TEST_F(DlgCreateDateTest, TheWalkAsksForTheDateOfTheChosenKind)
 {
     const CUUID sub = AddContainer(folder, "sub", 1);

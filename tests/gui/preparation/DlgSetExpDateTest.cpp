@@ -109,6 +109,46 @@ TEST_F(DlgSetExpDateTest, ThePickerWritesTheWorkersDateAtEveryChange)
     EXPECT_EQ(date, 0);
 }
 
+// Only the user's changes of the picker reach the worker's date; a time set from code does
+// not, and the dialog starts at "Never" on its own.
+TEST_F(DlgSetExpDateTest, OnlyTheUsersDateChangesReachTheWorker)
+{
+    const CUUID file = AddFile("a.scn");
+    PreparedWithDate(file, L"a.scn", kTypeScene);
+    CDlgSetExpDate* dialog = Open(false, L"a.scn");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(date, 0);
+    EXPECT_EQ(dialog->GetPicker().Editor()->text(), QStringLiteral("Never"));
+    const std::optional<SYSTEMTIME> later = KezUtilities::LocalSystemTime(kNovember2023 + 86400);
+    ASSERT_TRUE(later.has_value());
+    struct Case
+    {
+        const char* name;
+        bool user;
+        std::optional<std::int64_t> picked;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {"code sets a date", false, kNovember2023 + 86400, 0},
+        {"code clears it", false, std::nullopt, 0},
+        {"the user picks a date", true, kNovember2023, kNovember2023},
+        {"code clears it", false, std::nullopt, kNovember2023},
+        {"code sets another date", false, kNovember2023 + 86400, kNovember2023},
+        {"the user clears it", true, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.user)
+            Pick(*dialog, c.picked);
+        else
+            ASSERT_TRUE(dialog->GetPicker().SetTime(c.picked ? &*later : nullptr));
+        EXPECT_EQ(date, c.expected);
+        EXPECT_EQ(dialog->GetChosenDate(), c.expected);
+    }
+    EXPECT_EQ(dialog->GetPicker().Editor()->text(), QStringLiteral("Never"));
+    dialog->OnClickedPbCancel();
+}
+
 TEST_F(DlgSetExpDateTest, TheWalkAddsEveryObjectWhoseDateDiffersFromTheChosenOne)
 {
     // work/ holds f1 (no date), f2 (expiring, also in other/), sub/ with g (expiring) and h.

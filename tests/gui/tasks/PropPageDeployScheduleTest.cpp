@@ -9,6 +9,8 @@
 #include "base/options/VAgent.h"
 #include "base/platform/dbcommon/STriggersIn.h"
 #include "base/platform/win/Messages.h"
+#include "base/utilities/FormatUtilities.h"
+#include "gui/controls/DateTimePickerTimes.h"
 #include "gui/tasks/PropPageDeployData.h"
 #include "gui/tasks/PropPageDeployOptions.h"
 #include "gui/tasks/PropSheetDeploy.h"
@@ -228,6 +230,8 @@ public:
     using CPropPageDeploySchedule::m_stName;
     using CPropPageDeploySchedule::m_stNoteText;
     using CPropPageDeploySchedule::m_stRealTimeReasons;
+    using CPropPageDeploySchedule::m_stTimeEnd;
+    using CPropPageDeploySchedule::m_stTimeStart;
     using CPropPageDeploySchedule::m_stVersionValue;
 };
 
@@ -849,6 +853,64 @@ TEST_F(DeploySchedulePage, AnExistingTaskMarksItsChangedValues)
     SelectAgent(L"ALPHA");
     EXPECT_EQ(m_page->m_stDeployAgent.GetTextColor(), CColorCtrl<CStatic>::kDefaultColor);
     EXPECT_FALSE(m_sheet->m_bDeployAgentToRegister);
+}
+
+// The record follows the user's changes of the pickers only: the page's own times, and a
+// time set from code, leave it and the labels as loaded.
+TEST_F(DeploySchedulePage, OnlyTheUsersTimeChangesReachTheRecord)
+{
+    TaskData data;
+    data.m_uuidTask = CUUID(42);
+    data.m_strAgent = L"ALPHA";
+    data.m_strName = L"Nightly";
+    data.m_iTriggerMode = Page::eTriggerRecurring;
+    data.m_iIntervalUnit = Page::eUnitHours;
+    data.m_iIntervalCount = 2;
+    data.m_i64Start = Now() + 86400;
+    data.m_i64End = Now() + 3 * 86400;
+    OpenExisting(data);
+    Deliver({{L"Alpha", kCurrent}});
+    const TaskData loaded = m_page->GetLoadedTaskData();
+    ASSERT_EQ(m_page->GetTaskData(), loaded);
+    EXPECT_EQ(m_page->m_stTimeStart.GetTextColor(), CColorCtrl<CStatic>::kDefaultColor);
+    EXPECT_EQ(m_page->m_stTimeEnd.GetTextColor(), CColorCtrl<CStatic>::kDefaultColor);
+    // The pickers show the record's times.
+    EXPECT_EQ(kez::controls::TimeOfPicker(m_page->m_dpTimeStart), loaded.m_i64Start);
+    EXPECT_EQ(kez::controls::TimeOfPicker(m_page->m_dpTimeEnd), loaded.m_i64End);
+
+    struct Case
+    {
+        const char* name;
+        CDateTimeCtrl* picker;
+        CColorCtrl<CStatic>* label;
+    };
+    const Case cases[] = {
+        {"start", &m_page->m_dpTimeStart, &m_page->m_stTimeStart},
+        {"end", &m_page->m_dpTimeEnd, &m_page->m_stTimeEnd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TaskData before = m_page->GetTaskData();
+        const COLORREF colour = c.label->GetTextColor();
+        const std::optional<std::int64_t> time = kez::controls::TimeOfPicker(*c.picker);
+        ASSERT_TRUE(time.has_value());
+        const std::optional<SYSTEMTIME> other = KezUtilities::LocalSystemTime(*time + 3600);
+        ASSERT_TRUE(other.has_value());
+        ASSERT_TRUE(c.picker->SetTime(&*other));
+        EXPECT_EQ(m_page->GetTaskData(), before);
+        EXPECT_EQ(c.label->GetTextColor(), colour);
+        // A step of the user's is taken and marks the label.
+        QDateTimeEdit* editor = c.picker->Editor();
+        editor->setFocus();
+        editor->setCurrentSection(QDateTimeEdit::YearSection);
+        QTest::keyClick(editor, Qt::Key_Up);
+        const std::optional<std::int64_t> shown = kez::controls::TimeOfPicker(*c.picker);
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(c.picker == &m_page->m_dpTimeStart ? m_page->GetTaskData().m_i64Start
+                                                     : m_page->GetTaskData().m_i64End,
+                  *shown);
+        EXPECT_EQ(c.label->GetTextColor(), Page::kColorChanged);
+    }
 }
 
 TEST_F(DeploySchedulePage, AnExistingTaskKeepsItsAgentThatDidNotAnswer)

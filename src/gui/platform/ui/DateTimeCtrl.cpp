@@ -289,7 +289,9 @@ BOOL CDateTimeCtrl::SetTime(const SYSTEMTIME* pTime)
     if (!pTime) {
         if (!m_none)
             return FALSE;
+        m_setting = true;
         m_none->setChecked(false);
+        m_setting = false;
         return TRUE;
     }
     QDateTime value;

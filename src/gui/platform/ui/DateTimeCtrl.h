@@ -37,7 +37,7 @@ struct NMDATETIMECHANGE
 
 // A date and time picker: a date edit with a calendar (a spin box with DTS_UPDOWN), and
 // with DTS_SHOWNONE a leading check box that stands for "no value". Each change the user
-// makes, and each by SetTime, reaches the parent as DTN_DATETIMECHANGE.
+// makes reaches the parent as DTN_DATETIMECHANGE; SetTime raises none.
 class CDateTimeCtrl : public CWnd
 {
 public:
@@ -47,7 +47,7 @@ public:
     // GDT_VALID with the time, GDT_NONE for no value, GDT_ERROR without a window.
     DWORD GetTime(SYSTEMTIME* pTime) const;
     // Null clears the value (only with DTS_SHOWNONE); a time outside the range or not a
-    // valid date is refused.
+    // valid date is refused. The parent hears nothing of it.
     BOOL SetTime(const SYSTEMTIME* pTime);
     // Either bound may be null (GDTR_MIN, GDTR_MAX say which are given).
     BOOL SetRange(const SYSTEMTIME* pMin, const SYSTEMTIME* pMax);

@@ -123,6 +123,57 @@ TEST_F(DateTimeCtrlTest, TheUsersChangesReachTheParent)
     EXPECT_TRUE(picker.Editor()->displayFormat().endsWith(QStringLiteral("AP")));
 }
 
+// Only the user's changes reach the parent: SetTime raises nothing, whether it gives a time,
+// the same time again, clears the value or gives one back.
+TEST_F(DateTimeCtrlTest, SetTimeRaisesNoChange)
+{
+    const SYSTEMTIME day = kez::test::MakeSystemTime(2025, 6, 15, 8, 30),
+                     other = kez::test::MakeSystemTime(2026, 1, 2, 3, 4);
+    struct Case
+    {
+        const char* name;
+        CDateTimeCtrl* control;
+        const SYSTEMTIME* time; // null: no value
+        DWORD read;
+    };
+    const Case cases[] = {
+        {"a time", &picker, &day, GDT_VALID},
+        {"the same time", &picker, &day, GDT_VALID},
+        {"no value", &picker, nullptr, GDT_NONE},
+        {"no value again", &picker, nullptr, GDT_NONE},
+        {"a time after none", &picker, &other, GDT_VALID},
+        {"a time without the box", &plain, &day, GDT_VALID},
+        {"another time without the box", &plain, &other, GDT_VALID},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        parent.changes.clear();
+        ASSERT_TRUE(c.control->SetTime(c.time));
+        EXPECT_TRUE(parent.changes.empty());
+        SYSTEMTIME read{};
+        ASSERT_EQ(c.control->GetTime(&read), c.read);
+        if (c.time) {
+            EXPECT_EQ(read.wYear, c.time->wYear);
+            EXPECT_EQ(read.wDay, c.time->wDay);
+        }
+        // The editor follows the box as it does for the user.
+        EXPECT_EQ(c.control->Editor()->isEnabled(), c.read == GDT_VALID);
+    }
+    // The user's edits still do.
+    ASSERT_TRUE(picker.SetTime(nullptr));
+    parent.changes.clear();
+    QTest::mouseClick(picker.NoneBox(), Qt::LeftButton);
+    ASSERT_EQ(parent.changes.size(), 1u);
+    EXPECT_EQ(parent.changes.back().dwFlags, GDT_VALID);
+    ASSERT_TRUE(plain.SetFormat(L"dd'.'MM'.'yyyy"));
+    plain.Editor()->setFocus();
+    plain.Editor()->setCurrentSection(QDateTimeEdit::DaySection);
+    parent.changes.clear();
+    QTest::keyClick(plain.Editor(), Qt::Key_Up);
+    ASSERT_EQ(parent.changes.size(), 1u);
+    EXPECT_EQ(parent.changes.back().nmhdr.idFrom, 10u);
+}
+
 // One picker's time bounds the other's range; the other bound stays as the target had it.
 TEST_F(DateTimeCtrlTest, OnePickersTimeBoundsTheOthersRange)
 {
