@@ -976,7 +976,7 @@ void CVFrameArchiveExport::HandleFinished(std::uint32_t result)
     Enable(view->GetCancelButton(), true);
     switch (result) {
     case Thread::eResultWritten:
-        AfxMessageBox(L"Export to archive finished successfully!", MB_ICONEXCLAMATION);
+        AfxMessageBox(L"Export to archive finished successfully!", MB_ICONINFORMATION);
         break;
     case Thread::eResultFailed:
         AfxMessageBox(L"Export to archive failed!", MB_ICONEXCLAMATION);

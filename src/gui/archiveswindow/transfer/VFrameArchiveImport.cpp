@@ -770,7 +770,7 @@ void CVFrameArchiveImport::OnMessageFinished(std::uint32_t result)
     cancel.EnableWindow(TRUE);
     switch (result) {
     case Thread::eResultDone:
-        AfxMessageBox(L"Import from archive finished successfully!", MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(L"Import from archive finished successfully!", MB_OK | MB_ICONINFORMATION);
         break;
     case Thread::eResultErrors:
         AfxMessageBox(L"Import from archive failed!", MB_OK | MB_ICONEXCLAMATION);

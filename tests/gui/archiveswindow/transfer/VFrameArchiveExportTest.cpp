@@ -378,6 +378,7 @@ TEST_F(VFrameArchiveExportTest, AnExportToANewFileStartsAtOnceAndClosesWhenWritt
     EXPECT_FALSE(Frame::IsRegistered(frame));
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().text, L"Export to archive finished successfully!");
+    EXPECT_EQ(boxes.Last().type & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION)) << "a success is no warning";
     CVDBArchive archive;
     ASSERT_TRUE(archive.Load((dir / "shots_day.kza").string().c_str(), CVDBArchive::eModeContent));
     EXPECT_EQ(archive.GetNumberEntries(), 2u);

@@ -77,12 +77,15 @@ protected:
         window.GetWindowText(text);
         return text;
     }
-    ::testing::AssertionResult HasBox(const std::wstring& text) const
+    static constexpr UINT kAnyIcon = ~0u;
+    ::testing::AssertionResult HasBox(const std::wstring& text, UINT icon = kAnyIcon) const
     {
         std::string shown;
         for (const auto& box : boxes.Boxes()) {
             if (box.text == text)
-                return ::testing::AssertionSuccess();
+                return icon == kAnyIcon || (box.type & MB_ICONMASK) == icon
+                           ? ::testing::AssertionSuccess()
+                           : ::testing::AssertionFailure() << "icon " << (box.type & MB_ICONMASK) << " not " << icon;
             shown += "[" + kez::utils::ToUtf8(box.text) + "]";
         }
         return ::testing::AssertionFailure() << "boxes shown: " << shown;
@@ -110,7 +113,7 @@ TEST_F(VFrameArchiveImportTest, AWindowWithACompleteArchiveImportsAtOnceAndClose
     EXPECT_TRUE(view->GetProgress().IsWindowVisible());
 
     ASSERT_TRUE(RunLoopUntil([] { return CVFrameArchiveImport::GetRegistry().Size() == 0; }, 20000));
-    EXPECT_TRUE(HasBox(L"Import from archive finished successfully!"));
+    EXPECT_TRUE(HasBox(L"Import from archive finished successfully!", MB_ICONINFORMATION));
     EXPECT_FALSE(WorkSessionInUse());
 }
 
@@ -137,7 +140,7 @@ TEST_F(VFrameArchiveImportTest, PauseGivesTheSessionBackAndContinueFinishes)
 
     view->OnBnClickedPbImport();
     ASSERT_TRUE(RunLoopUntil([] { return CVFrameArchiveImport::GetRegistry().Size() == 0; }, 20000));
-    EXPECT_TRUE(HasBox(L"Import from archive finished successfully!"));
+    EXPECT_TRUE(HasBox(L"Import from archive finished successfully!", MB_ICONINFORMATION));
 }
 
 TEST_F(VFrameArchiveImportTest, ClosingWhileRunningAsksAndGoesOnOrStops)
@@ -182,7 +185,7 @@ TEST_F(VFrameArchiveImportTest, ClosingWhileRunningAsksAndGoesOnOrStops)
         if (c.pausedBefore)
             frame->ContinueThread();
         ASSERT_TRUE(RunLoopUntil([] { return CVFrameArchiveImport::GetRegistry().Size() == 0; }, 20000));
-        EXPECT_TRUE(HasBox(L"Import from archive finished successfully!"));
+        EXPECT_TRUE(HasBox(L"Import from archive finished successfully!", MB_ICONINFORMATION));
     }
 }
 
@@ -198,7 +201,7 @@ TEST_F(VFrameArchiveImportTest, ALoadErrorLeavesTheWindowOpenWithTheLibrarysText
     CVViewArchiveImport* view = frame->GetImportView();
     ASSERT_TRUE(RunLoopUntil([&] { return Text(view->GetCancelButton()) == L"Close"; }, 20000))
         << HasBox(L"Import from archive failed!").message();
-    EXPECT_TRUE(HasBox(L"Import from archive failed!"));
+    EXPECT_TRUE(HasBox(L"Import from archive failed!", MB_ICONEXCLAMATION));
     EXPECT_EQ(Text(view->GetNoteCaption()), L"Error:");
     EXPECT_EQ(Text(view->GetNote()).rfind(L"On loading: ", 0), 0u);
     EXPECT_GT(Text(view->GetNote()).size(), std::wstring(L"On loading: ").size());
@@ -248,14 +251,14 @@ TEST_F(VFrameArchiveImportTest, AProtectedArchiveOpensWithThePasswordTheArchives
         ASSERT_TRUE(DisplayArchiveImportFrame(serverId, CUUID(), dir.wstring(), L"locked", nullptr, POINT{20, 20}));
         if (known) {
             ASSERT_TRUE(RunLoopUntil([] { return CVFrameArchiveImport::GetRegistry().Size() == 0; }, 20000));
-            EXPECT_TRUE(HasBox(L"Import from archive finished successfully!"));
+            EXPECT_TRUE(HasBox(L"Import from archive finished successfully!", MB_ICONINFORMATION));
             continue;
         }
         CVFrameArchiveImport* frame = OnlyFrame();
         ASSERT_NE(frame, nullptr);
         CVViewArchiveImport* view = frame->GetImportView();
         ASSERT_TRUE(RunLoopUntil([&] { return Text(view->GetCancelButton()) == L"Close"; }, 20000));
-        EXPECT_TRUE(HasBox(L"Import from archive failed!"));
+        EXPECT_TRUE(HasBox(L"Import from archive failed!", MB_ICONEXCLAMATION));
         EXPECT_EQ(Text(view->GetNote()).rfind(L"On loading: ", 0), 0u);
         view->OnBnClickedPbCancel();
         ASSERT_TRUE(RunLoopUntil([] { return CVFrameArchiveImport::GetRegistry().Size() == 0; }));
