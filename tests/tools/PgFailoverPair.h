@@ -153,6 +153,20 @@ public:
                ready.starts_with("ready ");
     }
 
+    // Stops the first serve, its connections ending with it; StartFirstServe serves on its port
+    // again.
+    void StopFirstServe()
+    {
+        if (m_first.Pid() > 0) {
+            m_first.Signal(SIGTERM);
+            m_first.Wait();
+        }
+    }
+    bool StartFirstServe(std::string& problem)
+    {
+        return StartServe(m_first, m_firstRoot, m_firstPort, m_folder / "first.conf", problem);
+    }
+
     PgCluster& Primary() noexcept { return m_primary; }
     PgCluster& Standby() noexcept { return m_standby; }
     PeerProcess& FirstServe() noexcept { return m_first; }
