@@ -5,6 +5,7 @@
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/engineapi/EngineError.h"
 
+#include <grpc/grpc.h>
 #include <openssl/rand.h>
 
 #include <algorithm>
@@ -102,8 +103,15 @@ public:
         StartWrite(&m_sending.event);
     }
 
-    // Under the link's mutex.
-    void Cancel() { m_context.TryCancel(); }
+    // Under the link's mutex. The call ends at once, whatever write is in flight (to a client
+    // that reads nothing it never completes); a link cut off tells its client why.
+    void Cancel()
+    {
+        if (m_link->overflowed)
+            grpc_call_cancel_with_status(m_context.c_call(), GRPC_STATUS_RESOURCE_EXHAUSTED, kNotReadInTime, nullptr);
+        else
+            m_context.TryCancel();
+    }
 
     // Under the link's mutex: the next event to write, taken off the queue, when none is in
     // flight and the link goes on; null otherwise. The caller starts its write.
@@ -153,6 +161,8 @@ public:
     }
 
 private:
+    static constexpr const char* kNotReadInTime = "events were not read in time";
+
     // Ends the link, once, with the reason it ends for, then the call once no write is in
     // flight.
     void End()
@@ -179,7 +189,7 @@ private:
                 return;
             m_finished = true;
             if (m_link->overflowed)
-                status = {grpc::StatusCode::RESOURCE_EXHAUSTED, "events were not read in time"};
+                status = {grpc::StatusCode::RESOURCE_EXHAUSTED, kNotReadInTime};
         }
         // The last use of this reactor: OnDone may follow at once.
         Finish(std::move(status));

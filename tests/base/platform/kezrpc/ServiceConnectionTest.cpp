@@ -88,7 +88,7 @@ TEST_F(ServiceConnectionTest, AClientThatGoesLosesItsSessionsWithTheirLogoutNoti
 }
 
 // A client that reads no events is cut off once its connection holds as many events, or as
-// many bytes of them, as the service queues: its stream ends with an error, its sessions end,
+// many bytes of them, as the service queues: its stream ends with the reason, its sessions end,
 // and it may attach again; a client that reads goes on.
 TEST_F(ServiceConnectionTest, AClientThatReadsNoEventsIsCutOffAlone)
 {
@@ -142,7 +142,9 @@ TEST_F(ServiceConnectionTest, AClientThatReadsNoEventsIsCutOffAlone)
         kez::rpc::Event event;
         while (slow->events->Read(&event)) {
         }
-        EXPECT_FALSE(slow->events->Finish().ok());
+        const grpc::Status status = slow->events->Finish();
+        EXPECT_EQ(status.error_code(), grpc::StatusCode::RESOURCE_EXHAUSTED);
+        EXPECT_EQ(status.error_message(), "events were not read in time");
         slow->events.reset();
 
         // The connection attaches again, and its sessions are served.
@@ -182,7 +184,7 @@ TEST_F(ServiceConnectionTest, AnEventStreamEndsOnceWithItsReason)
              for (int i = 0; i < 2000 && JaneOnline(); ++i)
                  ASSERT_TRUE(m_embedded->SendGroupMessage(m_admin, text, -1, error)) << error.GetText();
          },
-         grpc::StatusCode::CANCELLED},
+         grpc::StatusCode::RESOURCE_EXHAUSTED},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.why);
