@@ -1410,6 +1410,18 @@ INT_PTR CListCtrl::OnToolHitTest(CPoint point, TOOLINFO* pTI) const
     return -1;
 }
 
+QString CListCtrl::CutCellText(int row, int column)
+{
+    if (!m_view || row < 0 || column < 0)
+        return {};
+    const QString text = RequestCellText(row, column);
+    // The room the cell draws its text in.
+    const int room = std::max(LayoutCell(row, column).label.adjusted(0, 0, -2, 0).width(), 0);
+    if (text.isEmpty() || m_view->fontMetrics().horizontalAdvance(text) <= room)
+        return {};
+    return text;
+}
+
 BOOL CListCtrl::EnableToolTips(BOOL bEnable)
 {
     const BOOL previous = m_toolTips ? TRUE : FALSE;
@@ -1428,7 +1440,16 @@ void CListCtrl::OnViewToolTip(QWidget* widget, const QPoint& pos, const QPoint& 
     info.hwnd = m_hWnd;
     const INT_PTR tool = m_toolTips ? OnToolHitTest(CPoint(client.x(), client.y()), &info) : -1;
     if (tool == -1) {
-        QToolTip::hideText();
+        // No tool of the list's own: a cell too narrow for its text shows it whole.
+        const QModelIndex index = IsReportView() && widget == m_view->viewport() ? m_view->indexAt(pos) : QModelIndex();
+        const QString cut = index.isValid() ? CutCellText(index.row(), index.column()) : QString();
+        if (cut.isEmpty()) {
+            QToolTip::hideText();
+            m_lastToolTip.clear();
+            return;
+        }
+        QToolTip::showText(globalPos, cut, widget, LayoutCell(index.row(), index.column()).cell);
+        m_lastToolTip = cut;
         return;
     }
     QString text;
@@ -1451,6 +1472,7 @@ void CListCtrl::OnViewToolTip(QWidget* widget, const QPoint& pos, const QPoint& 
     }
     if (text.isEmpty()) {
         QToolTip::hideText();
+        m_lastToolTip.clear();
         return;
     }
     // The tip stays while the pointer is within the tool's rectangle.

@@ -195,7 +195,9 @@ public:
     void OnEditorDone(bool commit);
     // Whether the editor of that edit is still open (a late event of an earlier one is not).
     bool IsEditSerial(int serial) const;
-    // The text of the tool tip shown last.
+    // A report cell's text when it is wider than the room its cell draws it in, else nothing.
+    QString CutCellText(int row, int column);
+    // The text of the tool tip shown last; nothing once a tip was hidden.
     const QString& LastToolTipText() const { return m_lastToolTip; }
     // Client coordinates from the viewport's and back.
     QPoint ClientFromViewport(const QPoint& pos) const;

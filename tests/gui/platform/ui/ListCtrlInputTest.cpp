@@ -437,3 +437,48 @@ TEST_F(ListCtrlInputTest, ToolTipsAskTheListAndItsCallbackText)
 }
 
 } // namespace
+
+namespace {
+
+// A cell whose text is wider than the room its column draws it in shows it whole as its tip;
+// a cell that shows its whole text has none.
+TEST_F(ListCtrlInputTest, CutCellsShowTheirWholeTextAsToolTip)
+{
+    const std::wstring longText = L"File not overwritten! (Reason: the file is checked out by another user)";
+    parent.handler = [&](NMHDR* hdr) -> LRESULT {
+        if (hdr->code != LVN_GETDISPINFOW)
+            return kPass;
+        LVITEM& item = reinterpret_cast<NMLVDISPINFO*>(hdr)->item;
+        if (item.mask & LVIF_TEXT) {
+            const std::wstring text = item.iSubItem == 1 ? longText : L"r" + std::to_wstring(item.iItem);
+            std::wcsncpy(item.pszText, text.c_str(), static_cast<std::size_t>(item.cchTextMax));
+        }
+        return 0;
+    };
+    const int longWidth = View()->fontMetrics().horizontalAdvance(QString::fromStdWString(longText));
+    const struct
+    {
+        int column;
+        int width;
+        bool cut;
+    } cases[] = {
+        {0, 100, false},            // short text, wide column
+        {0, 8, true},               // short text, column narrower than it
+        {1, 100, true},             // long text, ordinary column
+        {1, longWidth + 40, false}, // long text, column wider than it
+        {1, longWidth, true},       // the text's own width leaves no room for the cell's margins
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "column " << c.column << " width " << c.width);
+        list.SetColumnWidth(c.column, c.width);
+        const int row = 3;
+        const std::wstring expected = c.column == 1 ? longText : L"r3";
+        const QPoint cell = View()->visualRect(View()->model()->index(row, c.column)).center();
+        QHelpEvent help(QEvent::ToolTip, cell, Viewport()->mapToGlobal(cell));
+        QApplication::sendEvent(Viewport(), &help);
+        EXPECT_EQ(list.LastToolTipText(), c.cut ? QString::fromStdWString(expected) : QString());
+        list.SetColumnWidth(c.column, 100);
+    }
+}
+
+} // namespace
