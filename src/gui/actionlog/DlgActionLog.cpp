@@ -455,8 +455,9 @@ void CDlgActionLog::SetUpColumns()
         {m_Params.m_bProgressColumn, eColProgress, L"Progress", 130, SVListCtrlColumn::kAlignRight},
         {m_Params.m_bProgressInfoColumn, eColProgressInfo, L"Progress info", 130, SVListCtrlColumn::kAlignLeft},
         {m_Params.m_bRemainingColumn, eColRemaining, L"Remaining", 130, SVListCtrlColumn::kAlignLeft},
-        {true, eColInfo, L"Info", status ? 130u : 260u, SVListCtrlColumn::kAlignLeft},
-        {true, eColErrorCode, L"Error code", SVListCtrlColumn::kWidthFill, SVListCtrlColumn::kAlignLeft},
+        // The results' texts take the room the other columns leave.
+        {true, eColInfo, L"Info", SVListCtrlColumn::kWidthFill, SVListCtrlColumn::kAlignLeft},
+        {true, eColErrorCode, L"Error code", 130, SVListCtrlColumn::kAlignLeft},
     };
     for (const auto& column : own) {
         if (column.present)
@@ -464,15 +465,16 @@ void CDlgActionLog::SetUpColumns()
     }
     m_lcEntries.SetColumns(columns);
 
+    // Shown in their order but for Info, the last one, which ends at the list's edge.
     CVListCtrl::ColumnSet hidden;
-    if (m_pWorker && m_pWorker->GetColumnIds(hidden)) {
-        for (const auto& [id, column] : columns) {
-            if (!hidden.count(id))
-                m_lcEntries.DisplayColumn(id, false);
-        }
-    } else {
-        m_lcEntries.DisplayAllColumns();
+    if (!m_pWorker || !m_pWorker->GetColumnIds(hidden))
+        hidden.clear();
+    for (const auto& [id, column] : columns) {
+        if (!hidden.count(id) && id != eColInfo)
+            m_lcEntries.DisplayColumn(id, false);
     }
+    if (!hidden.count(eColInfo))
+        m_lcEntries.DisplayColumn(eColInfo, false);
 
     m_vecLogColumns.clear();
     for (const auto& [id, column] : columns) {

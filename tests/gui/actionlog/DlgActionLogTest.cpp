@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
 #include <QTableView>
@@ -292,6 +293,51 @@ TEST_F(DlgActionLogTest, TheLastColumnFillsTheListAsTheWindowResizes)
                              SWP_NOMOVE | SWP_NOZORDER);
         EXPECT_TRUE(RunLoopUntil([&] { return columnsWidth() == listWidth(); }, 500))
             << columnsWidth() << " of " << listWidth();
+    }
+}
+
+// Info, shown last, takes the room the other columns leave and ends at the list's edge,
+// however long the results' texts are; the other columns show their headers whole.
+TEST_F(DlgActionLogTest, TheInfoColumnEndsAtTheListsEdge)
+{
+    const struct
+    {
+        bool statusColumn;
+        std::wstring info;
+    } cases[] = {
+        {false, L"Done!"},
+        {true, L"Done!"},
+        {false, L"File not overwritten! (Reason: the file is checked out by another user on another server, "
+                L"so that nothing of it may be changed before that user has checked it in again)"},
+        {true, L"Not copied! (Reason: a file of that name is in the target folder already and replacing files "
+               L"was not chosen for this run of the window)"},
+    };
+    std::uint16_t server = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(server);
+        m_control->doneInfo = c.info;
+        SActionLogParams params = Params();
+        params.m_bStatusColumn = c.statusColumn;
+        CDlgActionLog* window = Open({1, 2}, params, server++, false);
+        ASSERT_NE(window, nullptr);
+        window->ShowWindow(SW_SHOW);
+        window->OnAction();
+        ASSERT_TRUE(WaitForRunEnd(*window, server - 20));
+        CVListCtrl& list = window->GetList();
+        QTableView* view = list.View();
+        ASSERT_NE(view, nullptr);
+        const QHeaderView* header = view->horizontalHeader();
+        const int info = static_cast<int>(list.GetColumnIndexById(CDlgActionLog::eColInfo));
+        ASSERT_EQ(info, list.GetColumnCount() - 1);
+        EXPECT_TRUE(RunLoopUntil(
+            [&] { return header->sectionPosition(info) + header->sectionSize(info) == view->viewport()->width(); },
+            500))
+            << header->sectionPosition(info) + header->sectionSize(info) << " of " << view->viewport()->width();
+        for (int i = 0; i < info; ++i) {
+            const QString title = view->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+            EXPECT_GE(list.GetColumnWidth(i), view->fontMetrics().horizontalAdvance(title)) << title.toStdString();
+        }
+        window->DestroyWindow();
     }
 }
 
