@@ -56,6 +56,9 @@ TEST_F(TavikSheetTest, OpeningTwiceKeepsOneWizard)
 {
     CTavikImportSheet* first = Open();
     ASSERT_NE(first, nullptr);
+    std::wstring title;
+    first->GetWindowText(title);
+    EXPECT_EQ(title, L"Import Tavik data") << "the wizard is titled by its page";
     EXPECT_TRUE(kez::shell::GetTavikImportSheet().HasSheet());
     EXPECT_TRUE(App().OpenTavikImportWizard());
     EXPECT_EQ(Wizard(), first);

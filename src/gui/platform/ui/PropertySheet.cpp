@@ -330,6 +330,9 @@ BOOL CPropertySheet::ShowPage(int nPage)
     m_active = nPage;
     if (QWidget* pageWidget = page->GetWidget())
         m_stack->setCurrentWidget(pageWidget);
+    // A wizard without a caption of its own is titled by the page it shows.
+    if (IsWizard() && m_strCaption.empty())
+        SetWindowTextW(page->m_strCaption.c_str());
     if (m_tabs) {
         m_switching = true;
         m_tabs->setCurrentIndex(nPage);

@@ -417,6 +417,42 @@ TEST_F(PropertySheetTest, WizardNavigation)
     }
 }
 
+TEST_F(PropertySheetTest, AWizardWithoutACaptionIsTitledByItsPage)
+{
+    struct Case
+    {
+        const char* name;
+        const wchar_t* caption;
+        int start;
+        std::wstring first;
+        std::wstring afterNext;
+    };
+    const Case cases[] = {
+        {"no caption, first page", L"", 0, L"A", L"B"},
+        {"no caption, later start page", L"", 1, L"B", L"C"},
+        {"its own caption stays", L"Import", 0, L"Import", L"Import"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pages.clear();
+        CPropertySheet wizard(c.caption);
+        wizard.SetWizardMode();
+        for (int i = 0; i < 3; ++i) {
+            pages.push_back(std::make_unique<CTestPage>(101 + i, std::string(1, static_cast<char>('A' + i)), &log));
+            wizard.AddPage(pages.back().get());
+        }
+        wizard.SetActivePage(c.start);
+        ASSERT_TRUE(wizard.Create());
+        std::wstring title;
+        wizard.GetWindowText(title);
+        EXPECT_EQ(title, c.first);
+        Click(wizard, ID_WIZNEXT);
+        wizard.GetWindowText(title);
+        EXPECT_EQ(title, c.afterNext);
+        wizard.DestroyWindow();
+    }
+}
+
 TEST_F(PropertySheetTest, WizardButtonsFollowSetWizButtons)
 {
     struct Case
