@@ -127,7 +127,8 @@ void CDlgCreateDatePrep::CreateOptionControls()
     const DWORD list = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
     Make(m_cbDateKind, *this, L"ComboBox", L"", list, IDC_CB_DATE_KIND, 6, 4, 64, 30);
     Fill(m_cbDateKind, {L"Created:", L"Modified:"});
-    Make(m_dpDate, *this, L"SysDateTimePick32", L"", WS_TABSTOP | DTS_SHOWNONE, IDC_DP_DATE, 74, 4, 167, 12);
+    Make(m_dpDate, *this, L"SysDateTimePick32", L"", WS_TABSTOP | DTS_SHOWNONE | DTS_RIGHTALIGN, IDC_DP_DATE, 74, 4,
+         167, 12);
     Make(m_grpHistory, *this, L"Button", L"Use file history date...", 0, IDC_GB_HISTORY, 6, 24, 240, 34);
     // The two history lists are wider than the template's, so that the window font's entries
     // fit beside their arrows; the pattern edit gives up the room.

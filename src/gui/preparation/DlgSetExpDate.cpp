@@ -104,7 +104,7 @@ void CDlgSetExpDate::CreateOptionControls()
 {
     m_stLabel.Create(L"Static", L"Expiration date:", WS_CHILD | WS_VISIBLE | SS_LEFT,
                      ::DialogUnitsToPixels(6, 6, 54, 8), this, static_cast<UINT>(IDC_ST_EXPIRATION_DATE));
-    m_dtExpiration.Create(L"SysDateTimePick32", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_SHOWNONE,
+    m_dtExpiration.Create(L"SysDateTimePick32", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_SHOWNONE | DTS_RIGHTALIGN,
                           ::DialogUnitsToPixels(66, 4, 104, 12), this, static_cast<UINT>(IDC_DT_EXPIRATION_DATE));
     // From the time value 0 to the last one a signed 32-bit count holds, in local time; no
     // value, which reads "Never".

@@ -428,6 +428,8 @@ TEST_F(DlgCreateDateTest, OnlyTheUsersDateChangesMoveTheHistoryGroup)
     CDateTimeCtrl& picker = dialog->GetDatePicker();
     const int full = Height(*dialog);
     EXPECT_EQ(picker.Editor()->text(), QStringLiteral("History based"));
+    // Its calendar ends at its right edge.
+    EXPECT_NE(picker.GetStyle() & DTS_RIGHTALIGN, 0u);
     EXPECT_TRUE(dialog->IsHistoryGroupShown());
     EXPECT_FALSE(dialog->GetPickedDate().has_value());
     const std::optional<SYSTEMTIME> fixed = KezUtilities::LocalSystemTime(kFixed);

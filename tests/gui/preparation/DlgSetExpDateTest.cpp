@@ -119,6 +119,8 @@ TEST_F(DlgSetExpDateTest, OnlyTheUsersDateChangesReachTheWorker)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(date, 0);
     EXPECT_EQ(dialog->GetPicker().Editor()->text(), QStringLiteral("Never"));
+    // Its calendar ends at its right edge.
+    EXPECT_NE(dialog->GetPicker().GetStyle() & DTS_RIGHTALIGN, 0u);
     const std::optional<SYSTEMTIME> later = KezUtilities::LocalSystemTime(kNovember2023 + 86400);
     ASSERT_TRUE(later.has_value());
     struct Case

@@ -2,6 +2,7 @@
 
 #include "base/platform/win/Messages.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
@@ -9,7 +10,9 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QScreen>
 
+#include <algorithm>
 #include <cwctype>
 #include <optional>
 
@@ -86,6 +89,8 @@ public:
         m_literalOnly = false;
         Refresh();
     }
+    // The calendar pops up with its right edge at the picker's right edge.
+    void SetCalendarRightAligned(bool right) { m_calendarRight = right; }
 
 protected:
     QString textFromDateTime(const QDateTime& value) const override
@@ -141,6 +146,8 @@ protected:
     {
         m_movedOn = false;
         QDateTimeEdit::mousePressEvent(event);
+        if (m_calendarRight)
+            AlignCalendarRight();
         if (event->button() == Qt::LeftButton && !m_literalOnly && lineEdit() &&
             lineEdit()->geometry().contains(event->position().toPoint())) {
             const QDateTimeEdit::Section section = currentSection();
@@ -151,6 +158,20 @@ protected:
 
 private:
     void Refresh() { setDisplayFormat(displayFormat()); }
+
+    // Qt puts the pop-up below the picker from its left edge; this moves it left so that the
+    // right edges meet, as far as the screen allows.
+    void AlignCalendarRight()
+    {
+        QCalendarWidget* calendar = calendarPopup() ? calendarWidget() : nullptr;
+        QWidget* popup = calendar ? calendar->window() : nullptr;
+        if (!popup || popup == window() || !popup->isVisible())
+            return;
+        int x = mapToGlobal(QPoint(width(), 0)).x() - popup->frameGeometry().width();
+        if (const QScreen* shown = screen())
+            x = std::max(x, shown->availableGeometry().left());
+        popup->move(x, popup->y());
+    }
 
     // The marker whose text starts with the letter, as the time of day it stands for.
     void PickMarker(QChar letter)
@@ -174,6 +195,7 @@ private:
     bool m_literalOnly = false;
     // The last key filled its field and the cursor moved on to the next one.
     bool m_movedOn = false;
+    bool m_calendarRight = false;
 };
 
 // The text of a format made of quoted text only; none when the format has a field.
@@ -230,8 +252,10 @@ QWidget* CDateTimeCtrl::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidg
                 Notify();
         });
     }
-    m_edit = new LiteralDateTimeEdit(QDateTime::currentDateTime(), frame);
+    auto* edit = new LiteralDateTimeEdit(QDateTime::currentDateTime(), frame);
+    m_edit = edit;
     m_edit->setCalendarPopup((cs.style & DTS_UPDOWN) == 0 && (cs.style & DTS_TIMEFORMAT) != DTS_TIMEFORMAT);
+    edit->SetCalendarRightAligned((cs.style & DTS_RIGHTALIGN) != 0);
     row->addWidget(m_edit, 1);
     // Between the platform's limits of the control.
     m_edit->setDateTimeRange(QDateTime(QDate(1601, 1, 1), QTime(0, 0)),

@@ -15,6 +15,9 @@ constexpr DWORD DTS_SHOWNONE = 0x0002;
 constexpr DWORD DTS_SHORTDATEFORMAT = 0x0000;
 constexpr DWORD DTS_LONGDATEFORMAT = 0x0004;
 constexpr DWORD DTS_TIMEFORMAT = 0x0009;
+// The pop-up calendar's right edge at the picker's right edge (else its left edge at the
+// picker's left edge).
+constexpr DWORD DTS_RIGHTALIGN = 0x0020;
 
 constexpr DWORD GDT_ERROR = static_cast<DWORD>(-1);
 constexpr DWORD GDT_VALID = 0;

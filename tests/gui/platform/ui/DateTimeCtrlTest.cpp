@@ -2,6 +2,7 @@
 #include "gui/platform/ui/MessageMap.h"
 #include "support/SystemTimes.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QTest>
@@ -172,6 +173,57 @@ TEST_F(DateTimeCtrlTest, SetTimeRaisesNoChange)
     QTest::keyClick(plain.Editor(), Qt::Key_Up);
     ASSERT_EQ(parent.changes.size(), 1u);
     EXPECT_EQ(parent.changes.back().nmhdr.idFrom, 10u);
+}
+
+// The pop-up calendar starts at the picker's left edge, or with DTS_RIGHTALIGN ends at its
+// right edge; the box of DTS_SHOWNONE does not move it.
+TEST(DateTimeCtrlCalendarTest, TheCalendarPopsUpAtTheEdgeTheStyleNames)
+{
+    CPickerParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, L"Parent", L"Parent", WS_OVERLAPPED | WS_VISIBLE, RECT{0, 0, 700, 200}, nullptr, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.GetWidget()));
+    struct Case
+    {
+        const char* name;
+        DWORD style;
+        bool right;
+    };
+    const Case cases[] = {
+        {"left", 0, false},
+        {"left with the box", DTS_SHOWNONE, false},
+        {"right", DTS_RIGHTALIGN, true},
+        {"right with the box", DTS_SHOWNONE | DTS_RIGHTALIGN, true},
+    };
+    int id = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDateTimeCtrl picker;
+        ASSERT_TRUE(picker.Create(L"SysDateTimePick32", nullptr, WS_CHILD | WS_VISIBLE | c.style,
+                                  RECT{300, 40, 500, 64}, &parent, id++));
+        QDateTimeEdit* editor = picker.Editor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->calendarPopup());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+        // The drop-down arrow at the editor's right end.
+        QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(editor->width() - 5, editor->height() / 2));
+        QWidget* popup = editor->calendarWidget() ? editor->calendarWidget()->window() : nullptr;
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(popup->isVisible());
+        const QRect shown(editor->mapToGlobal(QPoint(0, 0)), editor->size());
+        const QRect frame(picker.GetWidget()->mapToGlobal(QPoint(0, 0)), picker.GetWidget()->size());
+        EXPECT_EQ(shown.right(), frame.right());
+        // The calendar is wider than the picker: left-aligned it reaches past the picker's
+        // right edge.
+        ASSERT_GT(popup->frameGeometry().width(), frame.width());
+        if (c.right) {
+            EXPECT_EQ(popup->frameGeometry().right(), frame.right());
+        } else {
+            EXPECT_GE(popup->frameGeometry().left(), shown.left());
+            EXPECT_GT(popup->frameGeometry().right(), frame.right());
+        }
+        EXPECT_GE(popup->frameGeometry().top(), shown.bottom());
+        popup->hide();
+    }
 }
 
 // One picker's time bounds the other's range; the other bound stays as the target had it.
