@@ -148,8 +148,8 @@ void CTavikImportPgConnect::CreateControls()
     CreatePageControl(m_gbSource, *this, L"Button", L"Oracle database", 0, IDC_GB_SOURCE, 7, 7, 254, 117);
     CreatePageControl(m_gbSourceString, *this, L"Button", L"Oracle database", 0, IDC_GB_SOURCE_STRING, 7, 7, 254, 40);
     // On the frames' caption line, outside both frames, so it shows in both modes.
-    CreatePageControl(m_ckConnectionString, *this, L"Button", L"connection string", kTab, IDC_CK_CONNECTION_STRING, 180,
-                      5, 74, 10);
+    CreatePageControl(m_ckConnectionString, *this, L"Button", L"connection string", kTab | BS_LEFTTEXT,
+                      IDC_CK_CONNECTION_STRING, 180, 5, 74, 10);
     struct SField
     {
         CStatic* label;

@@ -20,6 +20,7 @@
 #include "support/MessageBoxResponder.h"
 #include "support/TestEnvironment.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QTest>
 
@@ -284,6 +285,26 @@ TEST_F(TavikConnectPageTest, ASingleServerIsChosenAndItsComboDisabled)
     std::wstring text;
     Item(Page::IDC_ED_HOST).GetWindowText(text);
     EXPECT_EQ(text, L"set");
+}
+
+// "connection string" has its text on the left of its box; the page's other box does not.
+TEST_F(TavikConnectPageTest, TheConnectionStringBoxHasItsTextOnTheLeft)
+{
+    ASSERT_NO_FATAL_FAILURE(AttachConsole());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    struct Case
+    {
+        UINT id;
+        bool leftText;
+    };
+    for (const Case& c : {Case{Page::IDC_CK_CONNECTION_STRING, true}, Case{Page::IDC_CK_ONLY_LIBRARY, false}}) {
+        SCOPED_TRACE(c.id);
+        auto* box = dynamic_cast<CCheckButton*>(&Item(c.id));
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->CheckBox(), nullptr);
+        EXPECT_EQ((box->GetStyle() & BS_LEFTTEXT) != 0, c.leftText);
+        EXPECT_EQ(box->CheckBox()->layoutDirection() == Qt::RightToLeft, c.leftText);
+    }
 }
 
 TEST_F(TavikConnectPageTest, WithTwoServersTheOperatorMustChoose)

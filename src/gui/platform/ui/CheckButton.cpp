@@ -20,6 +20,9 @@ QWidget* CCheckButton::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidge
         check->setStyleSheet(QStringLiteral("QCheckBox { border: 1px solid palette(mid); border-radius: 2px; "
                                             "padding: 0px; } "
                                             "QCheckBox::indicator { width: 0px; height: 0px; }"));
+    // Qt lays the box out mirrored: the box at the right edge, the text before it.
+    if ((static_cast<DWORD>(cs.style) & BS_LEFTTEXT) != 0)
+        check->setLayoutDirection(Qt::RightToLeft);
     QObject::connect(check, &QCheckBox::clicked, check, [this] { kez::ui::NotifyParentClicked(*this); });
     return check;
 }

@@ -11,6 +11,9 @@ constexpr UINT BST_INDETERMINATE = 2;
 
 // The check box looks like a push button: its text, in a frame, without the box.
 constexpr DWORD BS_PUSHLIKE = 0x00001000;
+// The text on the left and the box on the right.
+constexpr DWORD BS_LEFTTEXT = 0x00000020;
+constexpr DWORD BS_RIGHTBUTTON = BS_LEFTTEXT;
 
 // An automatic check box: a click toggles it and sends the parent WM_COMMAND with
 // BN_CLICKED and the control's id. SetCheck never notifies. GUI thread only.

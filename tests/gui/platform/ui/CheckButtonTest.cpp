@@ -1,6 +1,8 @@
 #include "gui/platform/ui/CheckButton.h"
 
 #include <QCheckBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,50 @@ TEST(CheckButton, TogglesAndTellsItsParent)
     EXPECT_EQ(std::vector<UINT>{static_cast<UINT>(IDC_CHECK)}, m_dialog.m_commands);
     check.SetWindowTextW(L"Other");
     EXPECT_EQ(QStringLiteral("Other"), check.CheckBox()->text());
+}
+
+// BS_LEFTTEXT (BS_RIGHTBUTTON) puts the text on the left and the box at the right edge;
+// without it the box is at the left edge, the text after it.
+TEST(CheckButton, LeftTextPutsTheBoxAtTheRightEdge)
+{
+    CRecordingParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_VISIBLE, RECT{0, 0, 300, 100}, nullptr, 0));
+    struct Case
+    {
+        const char* name;
+        DWORD style;
+        bool boxRight;
+    };
+    const Case cases[] = {
+        {"plain", 0, false},
+        {"left text", BS_LEFTTEXT, true},
+        {"right button", BS_RIGHTBUTTON, true},
+        {"left text, pushlike", BS_LEFTTEXT | BS_PUSHLIKE, true},
+    };
+    int id = IDC_CHECK;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCheckButton check;
+        ASSERT_TRUE(check.Create(L"Button", L"connection string", WS_CHILD | WS_VISIBLE | c.style,
+                                 RECT{10, 10, 210, 30}, &parent, id++));
+        QCheckBox* box = check.CheckBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->layoutDirection() == Qt::RightToLeft, c.boxRight);
+        if (c.style & BS_PUSHLIKE)
+            continue;
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        const QRect text = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+        ASSERT_FALSE(indicator.isEmpty());
+        EXPECT_EQ(indicator.center().x() > box->width() / 2, c.boxRight);
+        EXPECT_EQ(text.center().x() < indicator.center().x(), c.boxRight);
+        // The text stays the control's, whichever side it is on.
+        std::wstring shown;
+        check.GetWindowText(shown);
+        EXPECT_EQ(shown, L"connection string");
+    }
 }
 
 } // namespace
