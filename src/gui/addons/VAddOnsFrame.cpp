@@ -302,6 +302,7 @@ void CVAddOnsFrameInner::OnUpdateShowHideXML(CCmdUI* pCmdUI)
 
 BEGIN_MESSAGE_MAP(CVAddOnsFrame, CVFrameWithDockableChilds)
 ON_WM_CREATE()
+ON_WM_GETMINMAXINFO()
 ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
@@ -347,14 +348,17 @@ BOOL CVAddOnsFrame::PreCreateWindow(CREATESTRUCT& cs)
     return TRUE;
 }
 
+void CVAddOnsFrame::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
+{
+    lpMMI->ptMinTrackSize = POINT{kMinimumWidth, kMinimumHeight};
+}
+
 int CVAddOnsFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CVFrameWithDockableChilds::OnCreate(lpCreateStruct) == -1)
         return -1;
     if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
         app->ApplyMainFrameIcons(this);
-    if (QMainWindow* widget = GetMainWindowWidget())
-        widget->setMinimumSize(kMinimumWidth, kMinimumHeight);
     if (auto* tree = dynamic_cast<CVAddOnsViewInfo*>(GetInfoViewWnd()))
         tree->SetHost(this);
     if (CVAddOnsView* view = GetViewMain())

@@ -13,6 +13,7 @@
 #include "gui/addons/VAddOnsViewProperties.h"
 #include "gui/addons/VAddOnsViewXML.h"
 #include "gui/controls/WindowsManager.h"
+#include "gui/platform/ui/MinMaxInfo.h"
 #include "gui/shell/panes/FrameWndExStandard.h"
 #include "gui/shell/panes/PaneTemplates.h"
 
@@ -179,6 +180,7 @@ public:
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -122,6 +122,7 @@ bool CVTavikDiffDockablePanesManager::DoCreateDockablePanes(CFrameWndEx* frame)
 
 BEGIN_MESSAGE_MAP(CVTavikDiffFrame, CVFrameWithDockableChilds)
 ON_WM_CREATE()
+ON_WM_GETMINMAXINFO()
 ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
@@ -173,14 +174,17 @@ BOOL CVTavikDiffFrame::PreCreateWindow(CREATESTRUCT& cs)
     return TRUE;
 }
 
+void CVTavikDiffFrame::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
+{
+    lpMMI->ptMinTrackSize = POINT{kMinimumWidth, kMinimumHeight};
+}
+
 int CVTavikDiffFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CVFrameWithDockableChilds::OnCreate(lpCreateStruct) == -1)
         return -1;
     if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
         app->ApplyMainFrameIcons(this);
-    if (QMainWindow* widget = GetMainWindowWidget())
-        widget->setMinimumSize(kMinimumWidth, kMinimumHeight);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "base/platform/kezdbi/VDBColumnInfo.h"
 #include "base/platform/tavik/TavikDiffExecutor.h"
 #include "gui/controls/WindowsManager.h"
+#include "gui/platform/ui/MinMaxInfo.h"
 #include "gui/shell/panes/FrameWndBase.h"
 #include "gui/shell/panes/PaneTemplates.h"
 #include "gui/shell/panes/PanesManager.h"
@@ -84,6 +85,7 @@ public:
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
 
     DECLARE_MESSAGE_MAP()
 };

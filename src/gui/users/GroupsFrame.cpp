@@ -36,6 +36,7 @@ bool NoModifiers()
 
 BEGIN_MESSAGE_MAP(CGroupsFrame, CVFrameWithDockableChilds)
 ON_WM_CREATE()
+ON_WM_GETMINMAXINFO()
 ON_WM_CLOSE()
 ON_CONTROL(CBN_SELCHANGE, CVGroupsToolBar::kIdServer, &CGroupsFrame::OnSelchangeCbServer)
 ON_COMMAND(CVGroupsToolBar::kIdNew, &CGroupsFrame::OnClickedPbNewGroup)
@@ -95,14 +96,17 @@ BOOL CGroupsFrame::PreCreateWindow(CREATESTRUCT& cs)
     return TRUE;
 }
 
+void CGroupsFrame::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
+{
+    lpMMI->ptMinTrackSize = POINT{kMinimumWidth, kMinimumHeight};
+}
+
 int CGroupsFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CVFrameWithDockableChilds::OnCreate(lpCreateStruct) == -1)
         return -1;
     if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
         app->ApplyMainFrameIcons(this);
-    if (QMainWindow* widget = GetMainWindowWidget())
-        widget->setMinimumSize(kMinimumWidth, kMinimumHeight);
     if (CFMFCStatusBar* status = GetGroupsStatusBar()) {
         static const UINT indicators[] = {0, 0, 0};
         if (!status->SetIndicators(indicators, 3))

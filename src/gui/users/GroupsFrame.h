@@ -2,6 +2,7 @@
 
 #include "gui/controls/FMFCStatusBar.h"
 #include "gui/controls/WindowsManager.h"
+#include "gui/platform/ui/MinMaxInfo.h"
 #include "gui/shell/panes/FrameWndBase.h"
 #include "gui/shell/panes/PanesManager.h"
 #include "gui/users/GroupsToolBar.h"
@@ -71,6 +72,7 @@ protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
     void OnClose();
 
     void OnUpdateCbServer(CCmdUI* pCmdUI);

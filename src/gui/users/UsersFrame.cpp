@@ -23,6 +23,8 @@ namespace {
 constexpr DWORD kFrameStyle = 0x80CF0200;
 constexpr int kFrameWidth = 800;
 constexpr int kFrameHeight = 600;
+constexpr int kMinimumWidth = 532;
+constexpr int kMinimumHeight = 148;
 constexpr UINT kVkF4 = 0x73;
 constexpr UINT kVkF6 = 0x75;
 constexpr UINT kVkF10 = 0x79;
@@ -43,6 +45,7 @@ bool KeyHeld(UINT key)
 
 BEGIN_MESSAGE_MAP(CUsersFrame, CVFrameWithDockableChilds)
 ON_WM_CREATE()
+ON_WM_GETMINMAXINFO()
 ON_WM_CLOSE()
 ON_CONTROL(CBN_SELCHANGE, ID_USERS_SERVER, &CUsersFrame::OnServerSelChange)
 ON_CONTROL(CBN_SELCHANGE, ID_USERS_GROUP, &CUsersFrame::OnGroupSelChange)
@@ -122,6 +125,11 @@ BOOL CUsersFrame::PreCreateWindow(CREATESTRUCT& cs)
         return FALSE;
     cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
     return TRUE;
+}
+
+void CUsersFrame::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
+{
+    lpMMI->ptMinTrackSize = POINT{kMinimumWidth, kMinimumHeight};
 }
 
 int CUsersFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)

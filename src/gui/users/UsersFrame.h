@@ -5,6 +5,7 @@
 // and following the server's user changes) only while the frame is visible.
 
 #include "gui/controls/WindowsManager.h"
+#include "gui/platform/ui/MinMaxInfo.h"
 #include "gui/shell/panes/FrameWndBase.h"
 #include "gui/users/UsersToolBar.h"
 #include "gui/users/UsersView.h"
@@ -57,6 +58,7 @@ public:
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
     void OnClose();
 
     void OnServerSelChange();

@@ -5,6 +5,7 @@
 #include "gui/controls/CbServerInToolBar.h"
 
 #include <QString>
+#include <QWidget>
 
 #include <algorithm>
 #include <functional>
@@ -76,6 +77,8 @@ TEST_F(UsersFrameTest, FillsOnlyWhileVisibleAndOpensOnce)
     ASSERT_NE(frame, nullptr);
     CUsersView* view = frame->GetViewTyped();
     ASSERT_NE(view, nullptr);
+    // Its minimum tracking size.
+    EXPECT_EQ(frame->GetWidget()->minimumSize(), QSize(532, 148));
     // Empty until the main frame's next idle pass.
     EXPECT_FALSE(frame->IsLive());
     EXPECT_EQ(view->GetList().GetRowCount(), 0u);

@@ -35,6 +35,7 @@ bool NoModifiers()
 
 BEGIN_MESSAGE_MAP(CAlertsFrame, CVFrameWithDockableChilds)
 ON_WM_CREATE()
+ON_WM_GETMINMAXINFO()
 ON_WM_CLOSE()
 ON_CONTROL(CBN_SELCHANGE, kIdCbServer, &CAlertsFrame::OnSelchangeCbServer)
 ON_CONTROL(CBN_SELCHANGE, kIdCbApplication, &CAlertsFrame::OnSelchangeCbApplication)
@@ -94,14 +95,17 @@ BOOL CAlertsFrame::PreCreateWindow(CREATESTRUCT& cs)
     return TRUE;
 }
 
+void CAlertsFrame::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
+{
+    lpMMI->ptMinTrackSize = POINT{kMinimumWidth, kMinimumHeight};
+}
+
 int CAlertsFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CVFrameWithDockableChilds::OnCreate(lpCreateStruct) == -1)
         return -1;
     if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
         app->ApplyMainFrameIcons(this);
-    if (QMainWindow* widget = GetMainWindowWidget())
-        widget->setMinimumSize(kMinimumWidth, kMinimumHeight);
     if (CFMFCStatusBar* status = GetAlertsStatusBar()) {
         static const UINT indicators[] = {0, 0, 0};
         if (status->SetIndicators(indicators, 3)) {

@@ -8,6 +8,7 @@
 #include "gui/controls/WindowsManager.h"
 #include "gui/journalwin/alerts/AlertsToolBar.h"
 #include "gui/journalwin/alerts/AlertsView.h"
+#include "gui/platform/ui/MinMaxInfo.h"
 #include "gui/shell/panes/FrameWndBase.h"
 
 #include <string>
@@ -67,6 +68,7 @@ public:
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
 
     void OnUpdateCbServer(CCmdUI* pCmdUI);
     void OnUpdateCbApplication(CCmdUI* pCmdUI);

@@ -6,6 +6,7 @@
 #include "gui/platform/ui/FrameDefs.h"
 #include "gui/platform/ui/Gdi.h"
 #include "gui/platform/ui/ListViewDefs.h"
+#include "gui/platform/ui/MinMaxInfo.h"
 #include "gui/platform/ui/QtWindowTarget.h"
 #include "gui/platform/ui/RepeatingTimer.h"
 #include "gui/platform/ui/Resources.h"
@@ -323,6 +324,8 @@ BOOL CWnd::CreateOnThisThread(CREATESTRUCT& cs, CWnd* pParentWnd, bool messageOn
         DestroyWindow();
         return FALSE;
     }
+    if (m_widget)
+        kez::ui::ApplyMinMaxInfo(*this);
     if (m_widget && (m_style & WS_VISIBLE))
         m_widget->show();
     else if (m_widget && m_widget->parentWidget())

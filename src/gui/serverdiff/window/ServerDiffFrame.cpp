@@ -240,6 +240,7 @@ void CVServerDiffFrameInner::OnUpdateCommandPbOptions(CCmdUI* pCmdUI)
 
 BEGIN_MESSAGE_MAP(CServerDiffFrame, CVFrameWithDockableChilds)
 ON_WM_CREATE()
+ON_WM_GETMINMAXINFO()
 ON_WM_DESTROY()
 ON_WM_CLOSE()
 ON_REGISTERED_MESSAGE(CServerDiffFrame::m_stcuiDiffFinished, &CServerDiffFrame::OnDiffFinished)
@@ -312,14 +313,17 @@ BOOL CServerDiffFrame::PreCreateWindow(CREATESTRUCT& cs)
     return TRUE;
 }
 
+void CServerDiffFrame::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
+{
+    lpMMI->ptMinTrackSize = POINT{kMinimumWidth, kMinimumHeight};
+}
+
 int CServerDiffFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CVFrameWithDockableChilds::OnCreate(lpCreateStruct) == -1)
         return -1;
     if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
         app->ApplyMainFrameIcons(this);
-    if (QMainWindow* widget = GetMainWindowWidget())
-        widget->setMinimumSize(kMinimumWidth, kMinimumHeight);
     m_pRunRendezVous = new (std::nothrow) RendezVous::CAsyncRendezVous(m_stcuiDiffFinished, m_hWnd, 0);
     if (!m_pRunRendezVous)
         return -1;

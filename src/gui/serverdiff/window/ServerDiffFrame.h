@@ -9,6 +9,7 @@
 #include "base/utilities/AsyncRendezVous.h"
 #include "gui/controls/WindowsManager.h"
 #include "gui/platform/ui/FrameWnd.h"
+#include "gui/platform/ui/MinMaxInfo.h"
 #include "gui/serverdiff/ServerDiffDefs.h"
 #include "gui/serverdiff/ServerDiffOptionsView.h"
 #include "gui/serverdiff/window/ServerDiffView.h"
@@ -137,6 +138,7 @@ public:
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
     void OnDestroy();
 
     DECLARE_MESSAGE_MAP()

@@ -31,6 +31,7 @@ bool NoModifiers()
 
 BEGIN_MESSAGE_MAP(CKezVRStudioSetupsFrame, CVFrameWithDockableChilds)
 ON_WM_CREATE()
+ON_WM_GETMINMAXINFO()
 ON_WM_CLOSE()
 ON_CONTROL(CBN_SELCHANGE, kIdCbServer, &CKezVRStudioSetupsFrame::OnSelchangeCbServer)
 ON_COMMAND(kIdPbConfigure, &CKezVRStudioSetupsFrame::OnClickedPbConfigure)
@@ -88,14 +89,17 @@ BOOL CKezVRStudioSetupsFrame::PreCreateWindow(CREATESTRUCT& cs)
     return TRUE;
 }
 
+void CKezVRStudioSetupsFrame::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
+{
+    lpMMI->ptMinTrackSize = POINT{kMinimumWidth, kMinimumHeight};
+}
+
 int CKezVRStudioSetupsFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CVFrameWithDockableChilds::OnCreate(lpCreateStruct) == -1)
         return -1;
     if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
         app->ApplyMainFrameIcons(this);
-    if (QMainWindow* widget = GetMainWindowWidget())
-        widget->setMinimumSize(kMinimumWidth, kMinimumHeight);
     if (CFMFCStatusBar* status = GetSetupsStatusBar()) {
         static const UINT indicators[] = {0, 0, 0};
         if (status->SetIndicators(indicators, 3)) {

@@ -6,6 +6,7 @@
 // window is shown (from the main frame's next activation on) and after every server choice.
 
 #include "gui/controls/WindowsManager.h"
+#include "gui/platform/ui/MinMaxInfo.h"
 #include "gui/shell/panes/FrameWndBase.h"
 #include "gui/tools/vrstudio/KezVRStudioSetupsToolBar.h"
 #include "gui/tools/vrstudio/KezVRStudioSetupsView.h"
@@ -71,6 +72,7 @@ public:
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
 
     void OnUpdateCbServer(CCmdUI* pCmdUI);
     void OnUpdatePbConfigure(CCmdUI* pCmdUI);
