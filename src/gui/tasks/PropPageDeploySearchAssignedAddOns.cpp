@@ -161,6 +161,9 @@ BOOL CPropPageDeploySearchAssignedAddOns::OnSetActive()
                 m_pAddOnsCtrl->SetAddons(m_dataCurrent.setAddons);
         }
         const bool available = IsEditorAvailable();
+        if (!available)
+            m_stNotAvailable.SetWindowText(
+                m_pAddOnsCtrl && kez::search::IsSearchAddOnsCtrlInstalled() ? kNoTemplatesText : kNotAvailableText);
         m_stNotAvailable.ShowWindow(available ? SW_HIDE : SW_SHOW);
         EnableEditor(IsToUseSearchInAddOns());
     }

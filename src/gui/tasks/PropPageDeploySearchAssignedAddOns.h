@@ -47,7 +47,9 @@ public:
     static constexpr std::uint32_t kStageFilter = 9998;
     static constexpr COLORREF kChangedColor = 0x0083E9;
     static constexpr COLORREF kDefaultColor = 0xFF000000;
+    // The notice where the editor would be: no editor installed, or nothing for it to show.
     static constexpr const wchar_t* kNotAvailableText = L"The add-on value editor is not available yet.";
+    static constexpr const wchar_t* kNoTemplatesText = L"The server has no add-on templates to search in.";
 
     // The add-on search data.
     struct SData

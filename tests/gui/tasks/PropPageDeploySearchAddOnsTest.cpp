@@ -73,7 +73,7 @@ protected:
     }
 
     // A search-based sheet of no server with the three search pages.
-    void Open(const AddOnsData& addOns, bool existing)
+    void Open(const AddOnsData& addOns, bool existing, bool withEditor = true)
     {
         if (!existing)
             sheet = new CPropSheetDeploy(CPropSheetDeploy::eKindSearchBased, L"Create a new search based deploy task",
@@ -94,7 +94,7 @@ protected:
         ASSERT_TRUE(sheet->Create(nullptr));
         sheet->SetActivePage(page);
         ASSERT_TRUE(page->GetSafeHwnd());
-        ASSERT_TRUE(page->IsEditorAvailable());
+        ASSERT_EQ(page->IsEditorAvailable(), withEditor);
     }
     CVAddOnsCtrl& Editor() { return static_cast<kez::addons::CSearchAddOnsCtrl*>(page->GetAddOnsCtrl())->GetEditor(); }
     CWnd* Value(const CUUID& entry)
@@ -176,3 +176,35 @@ TEST_F(DeploySearchAddOnsPageTest, StoredCriteriaAreShownAndValidationChecksType
 }
 
 } // namespace
+
+// Without entries to show the page says why: no editor installed, or a server without add-on
+// templates.
+TEST_F(DeploySearchAddOnsPageTest, TheNoticeTellsWhyNoEntriesAreShown)
+{
+    using Factory = kez::search::SearchAddOnsCtrlFactory;
+    struct SCase
+    {
+        const char* name;
+        Factory factory;
+        const wchar_t* notice;
+    };
+    const Factory real = [] {
+        return std::unique_ptr<kez::search::ISearchAddOnsCtrl>(std::make_unique<kez::addons::CSearchAddOnsCtrl>());
+    };
+    const SCase cases[] = {
+        {"no editor installed", nullptr, CPropPageDeploySearchAssignedAddOns::kNotAvailableText},
+        {"no templates on the server", real, CPropPageDeploySearchAssignedAddOns::kNoTemplatesText},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        kez::search::SetSearchAddOnsCtrlFactory(c.factory);
+        ASSERT_NO_FATAL_FAILURE(Open(AddOnsData(), false, false));
+        CWnd* notice = page->GetDlgItem(CPropPageDeploySearchAssignedAddOns::IDC_ST_NOT_AVAILABLE);
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->IsWindowVisible());
+        std::wstring text;
+        notice->GetWindowText(text);
+        EXPECT_EQ(text, c.notice);
+        TearDown();
+    }
+}

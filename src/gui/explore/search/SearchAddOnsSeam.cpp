@@ -56,4 +56,9 @@ SearchAddOnsCtrlFactory SetSearchAddOnsCtrlFactory(SearchAddOnsCtrlFactory facto
     return previous;
 }
 
+bool IsSearchAddOnsCtrlInstalled()
+{
+    return Factory() != &CreateEmpty;
+}
+
 } // namespace kez::search

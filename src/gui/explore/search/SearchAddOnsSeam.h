@@ -86,5 +86,7 @@ using SearchAddOnsCtrlFactory = std::unique_ptr<ISearchAddOnsCtrl> (*)();
 std::unique_ptr<ISearchAddOnsCtrl> CreateSearchAddOnsCtrl();
 // Installs a factory (null: the empty control); answers the one it replaced.
 SearchAddOnsCtrlFactory SetSearchAddOnsCtrlFactory(SearchAddOnsCtrlFactory factory);
+// False while the empty control is the one made.
+bool IsSearchAddOnsCtrlInstalled();
 
 } // namespace kez::search
