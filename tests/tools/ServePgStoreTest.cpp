@@ -28,6 +28,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -198,9 +199,21 @@ protected:
         return "failover.peers = serve-b.example.net:19396, 127.0.0.3:19397, [::1]:19398\nfailover.timeout = 5\n";
     }
 
-    // The other serves the first serve's answer to opening server names; nothing when the open
-    // failed.
-    std::optional<std::vector<std::string>> FailoverOf(const std::string& server) const
+    // The server type and the other serves the first serve's answer to opening server names;
+    // nothing when the open failed.
+    struct SOpened
+    {
+        int type = 0;
+        std::vector<std::string> peers;
+        bool operator==(const SOpened&) const = default;
+        friend void PrintTo(const SOpened& opened, std::ostream* out)
+        {
+            *out << "type " << opened.type;
+            for (const std::string& peer : opened.peers)
+                *out << ' ' << peer;
+        }
+    };
+    std::optional<SOpened> FailoverOf(const std::string& server) const
     {
         grpc::SslCredentialsOptions ssl;
         ssl.pem_root_certs = m_certificate.pem;
@@ -217,20 +230,21 @@ protected:
         EXPECT_TRUE(reply.result().ok()) << server;
         if (!status.ok() || !reply.result().ok())
             return std::nullopt;
-        std::vector<std::string> peers;
+        SOpened opened{reply.type(), {}};
         for (const auto& peer : reply.failover())
-            peers.push_back(peer.host() + ":" + std::to_string(peer.port()));
-        return peers;
+            opened.peers.push_back(peer.host() + ":" + std::to_string(peer.port()));
+        return opened;
     }
 };
 
+// A server kept in PostgreSQL names the other serves and is the main server (type 2) of their
+// cluster; one kept in SQLite names none and stays a standard server (type 1).
 TEST_F(ServePgFailoverTest, OnlyAServerKeptInPostgresqlNamesTheOtherServes)
 {
     std::string problem;
     ASSERT_TRUE(kez::test::TestServerRoot::CreateServer("Local", problem)) << problem;
-    EXPECT_EQ(FailoverOf(kServer),
-              (std::vector<std::string>{"serve-b.example.net:19396", "127.0.0.3:19397", "[::1]:19398"}));
-    EXPECT_EQ(FailoverOf("Local"), std::vector<std::string>{});
+    EXPECT_EQ(FailoverOf(kServer), (SOpened{2, {"serve-b.example.net:19396", "127.0.0.3:19397", "[::1]:19398"}}));
+    EXPECT_EQ(FailoverOf("Local"), (SOpened{1, {}}));
 }
 
 // A serve whose server's database stays unwritable for the configured time ends the

@@ -837,6 +837,9 @@ grpc::Status EngineService::OpenServer(grpc::ServerContext* context, const OpenS
                 peer.set_port(port);
             }
         }
+        // A server with other serves (its data is theirs too) is the main server of their cluster.
+        if (reply->failover_size() > 0 && reply->type() == CVDBConstants::eServerTypeStandard)
+            reply->set_type(CVDBConstants::eServerTypeMain);
     } else if (!error.IsError()) {
         EngineError::Fail(error, EngineError::errCantOpenRead, "there is no server '" + request->server() + "'");
     }

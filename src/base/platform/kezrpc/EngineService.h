@@ -59,8 +59,8 @@ public:
         std::size_t maxQueuedEvents = 65536;
         std::uint64_t maxQueuedBytes = std::uint64_t{16} << 20;
         // The other serves of a server, in the order its clients try them once this one is lost
-        // (OpenServer's answer tells them); none by default, and none for a server whose data
-        // this process alone holds.
+        // (OpenServer's answer tells them, and gives a server that has any as the main server,
+        // type 2); none by default, and none for a server whose data this process alone holds.
         std::function<std::vector<std::pair<std::string, std::uint16_t>>(const std::string& server)> failoverPeers;
         // Where uploads are spooled (a private folder is made in it) and how large one may be.
         std::filesystem::path spoolFolder;

@@ -48,12 +48,11 @@ bool RemoteServerEngine::Connect(const SEndpoint& endpoint, const std::string& s
         if (!peer.host().empty() && peer.port() != 0 && peer.port() <= 0xFFFF)
             peers.emplace_back(peer.host(), static_cast<std::uint16_t>(peer.port()));
     }
-    // A standard server whose serve names other serves of it (its data is theirs) is the main
-    // server of their cluster; reached at another serve than the naming service's own, it is
-    // the replication server.
+    // The main server of a cluster (its serve names others), reached at another serve than the
+    // naming service's own, is the replication server.
     int type = reply.type();
-    if (type == CVDBConstants::eServerTypeStandard && !peers.empty())
-        type = home != nullptr ? CVDBConstants::eServerTypeReplication : CVDBConstants::eServerTypeMain;
+    if (type == CVDBConstants::eServerTypeMain && home != nullptr)
+        type = CVDBConstants::eServerTypeReplication;
     std::shared_ptr<RemoteServerEngine> made(new RemoteServerEngine(
         channel, reply.name(), static_cast<std::uint16_t>(reply.port()), FromProto(reply.version()), type));
     made->m_peers = std::move(peers);

@@ -55,10 +55,10 @@ public:
     // One engine per endpoint and server in a process, shared by every session that opens it.
     // Fails with errNamingServiceUnreachable when the endpoint does not answer and with
     // errCantOpenRead for an unknown server or a port other than the server's.
-    // A deadline before the open time-out's end waits less for the endpoint. A server whose
-    // serve names other serves of it is the main server (type 2) of their cluster; home, when
-    // given, is the naming service's own serve and endpoint another one: the server is then the
-    // replication server (type 3), with home as its partner.
+    // A deadline before the open time-out's end waits less for the endpoint. home, when given,
+    // is the naming service's own serve and endpoint another one: a main server (type 2, a
+    // server whose serve names other serves of it) is then the replication server (type 3),
+    // with home as its partner.
     static bool Connect(const SEndpoint& endpoint, const std::string& serverName, std::uint16_t port,
                         std::shared_ptr<engine::IServerEngine>& engine, DBERROR& error,
                         std::chrono::system_clock::time_point deadline = {}, const SEndpoint* home = nullptr);
