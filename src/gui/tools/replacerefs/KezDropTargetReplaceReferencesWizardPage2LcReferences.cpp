@@ -79,6 +79,8 @@ DROPEFFECT CKezDropTargetReplaceReferencesWizardPage2LcReferences::OnDropEx(CWnd
     CReplaceReferencesWizardSheet* sheet = page ? page->GetSheet() : nullptr;
     if (!sheet)
         return DROPEFFECT_NONE;
+    // The drag's picture is down already: Qt hides it before it hands over the drop, so it
+    // covers none of the refusals below.
     const int target = list->GetDropHighlight();
     list->SetDropHighlight(-1, true);
     // Archive objects, empty drags and drops beside a row are refused silently.
