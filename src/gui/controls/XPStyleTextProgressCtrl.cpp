@@ -157,6 +157,7 @@ void CXPStyleTextProgressCtrl::SetMarquee(BOOL bOn, int nInterval)
             m_offset = 0;
             m_direction = 1;
         }
+        CProgressCtrl::SetMarquee(bOn, nInterval);
         ApplyMarquee();
     });
 }

@@ -48,6 +48,9 @@ using NVServerCopyEtcAnalysis::CTreeEntrySource;
 
 constexpr UINT kClicked = 0;
 constexpr UINT kSelChange = 1;
+// The main bar's marquee step time.
+constexpr int kMarqueeIntervalMs = 100;
+
 using kez::preparation::ControlCommand;
 using kez::preparation::MenuCommand;
 constexpr COLORREF kWhite = 0xFFFFFF;
@@ -566,10 +569,8 @@ std::wstring CVDlgPrepareArchiveImport::NextStep(const std::wstring& rest)
 
 void CVDlgPrepareArchiveImport::SetMarquee(bool on)
 {
-    // The bar has no busy mode of its own: an empty range stands for it.
     m_bMarquee = on;
-    if (on)
-        m_pcStep.SetRange32(0, 0);
+    m_pcStep.SetMarquee(on ? TRUE : FALSE, kMarqueeIntervalMs);
 }
 
 bool CVDlgPrepareArchiveImport::RunJob(const CVJobArchive& job)

@@ -6,6 +6,7 @@
 #include "support/UiTestSupport.h"
 
 #include <QEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -275,6 +276,10 @@ TEST_F(ProgressWindowFixture, TotalZeroIsAMarqueeThatIgnoresPositions)
     ASSERT_NE(wnd, nullptr);
     CXPStyleTextProgressCtrl* bar = wnd->GetBar();
     EXPECT_TRUE(bar->GetMarquee());
+    const auto* widget = qobject_cast<QProgressBar*>(bar->GetWidget());
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->minimum(), 0);
+    EXPECT_EQ(widget->maximum(), 0);
     EXPECT_EQ(bar->GetMarqueeBlockSize(), 30);
     EXPECT_EQ(bar->GetMarqueeInterval(), 30);
     ASSERT_TRUE(RunLoopUntil([&] { return wnd->IsShown(); }, kLongWaitMs));
@@ -290,6 +295,7 @@ TEST_F(ProgressWindowFixture, TotalZeroIsAMarqueeThatIgnoresPositions)
     // A known total switches the marquee off again.
     ASSERT_TRUE(ShowProgressWindow(m_handle, L"", 8, -1, false));
     EXPECT_FALSE(bar->GetMarquee());
+    EXPECT_EQ(widget->maximum(), 8);
     StepProgress(m_handle);
     EXPECT_EQ(bar->GetPos(), 1);
 }

@@ -11,6 +11,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QCheckBox>
+#include <QProgressBar>
 
 #include <filesystem>
 #include <map>
@@ -297,6 +298,25 @@ TEST_F(DlgPrepareArchiveImportTest, OptionsThatMayNotChangeAreShownDisabled)
     ASSERT_TRUE(WaitAnalysis(*dialog));
     Close();
     EXPECT_EQ(parent.finished.back(), 0u);
+}
+
+// The main bar runs as a busy bar while the analysis starts, and as a plain bar after it.
+TEST_F(DlgPrepareArchiveImportTest, TheMainBarIsBusyOnlyWhileItsMarqueeRuns)
+{
+    const CUUID a(0x531);
+    WriteArchive({}, {{a, "a.scn"}});
+    Selected(a, L"a.scn", kTypeScene);
+    Dialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    const auto* bar = qobject_cast<QProgressBar*>(dialog->GetStepProgress().GetWidget());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(dialog->IsMarqueeOn());
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), 0);
+    ASSERT_TRUE(WaitAnalysis(*dialog));
+    EXPECT_FALSE(dialog->IsMarqueeOn());
+    EXPECT_LT(bar->minimum(), bar->maximum());
+    Close();
 }
 
 TEST_F(DlgPrepareArchiveImportTest, AFolderAndAnObjectInsideItAreImportedOnce)

@@ -46,6 +46,11 @@ void CProgressCtrl::Show()
         return;
     m_bar->setFormat(QString::fromStdWString(m_text));
     m_bar->setTextVisible(!m_text.empty());
+    if (m_marquee) {
+        // QProgressBar's busy indicator.
+        m_bar->setRange(0, 0);
+        return;
+    }
     const int low = std::min(m_lower, m_upper);
     const int high = std::max(m_lower, m_upper);
     if (low == high) {
@@ -129,6 +134,15 @@ int CProgressCtrl::StepIt()
     return old;
 }
 
+BOOL CProgressCtrl::SetMarquee(BOOL fMarqueeMode, int nInterval)
+{
+    OnUiThread([&] {
+        m_marquee = fMarqueeMode != FALSE;
+        Show();
+    });
+    return TRUE;
+}
+
 int CProgressCtrl::GetPos() const
 {
     int pos = 0;
@@ -164,6 +178,8 @@ LRESULT CProgressCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return StepIt();
     case PBM_GETPOS:
         return GetPos();
+    case PBM_SETMARQUEE:
+        return SetMarquee(wParam != 0 ? TRUE : FALSE, static_cast<int>(lParam));
     case PBM_GETRANGE: {
         int lower = 0;
         int upper = 0;

@@ -9,8 +9,9 @@ class QProgressBar;
 
 // A progress bar. The range defaults to 0..100 and the step to 10; positions are kept
 // inside the range. The control keeps its own range and position, so an empty range
-// (lower equal to upper) shows an empty bar rather than a busy one. A window text is drawn
-// inside the bar; an empty one shows none.
+// (lower equal to upper) shows an empty bar rather than a busy one; the busy bar is the
+// marquee (SetMarquee, PBM_SETMARQUEE). A window text is drawn inside the bar; an empty one
+// shows none.
 class CProgressCtrl : public CWnd
 {
 public:
@@ -27,6 +28,10 @@ public:
     // stepped without a known total keeps moving.
     int StepIt();
     int GetPos() const;
+    // Busy mode: the bar runs on its own, whatever its range and position, until it is
+    // switched off; the animation keeps the widget's own pace, nInterval is not used.
+    // Answers TRUE.
+    BOOL SetMarquee(BOOL fMarqueeMode, int nInterval);
 
     void SetWindowTextW(LPCWSTR lpszString) override;
 
@@ -45,5 +50,6 @@ private:
     int m_upper = 100;
     int m_pos = 0;
     int m_step = 10;
+    bool m_marquee = false;
     std::wstring m_text;
 };

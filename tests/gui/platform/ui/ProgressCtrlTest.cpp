@@ -87,6 +87,41 @@ TEST_F(ProgressCtrlTest, NarrowingTheRangeMovesThePosition)
     EXPECT_GT(Bar()->maximum(), Bar()->minimum());
 }
 
+// Only the marquee makes the bar busy (an empty Qt range); an empty range of the control
+// shows an empty bar, and switching the marquee off brings the range back.
+TEST_F(ProgressCtrlTest, BusyOnlyInMarqueeMode)
+{
+    struct Case
+    {
+        const char* name;
+        int lower, upper;
+        bool marquee;
+        bool viaMessage;
+        int wantMin, wantMax;
+    };
+    const std::vector<Case> cases = {
+        {"empty range", 0, 0, false, false, 0, 1},       {"plain range", 0, 40, false, false, 0, 40},
+        {"marquee", 0, 40, true, false, 0, 0},           {"marquee over an empty range", 0, 0, true, false, 0, 0},
+        {"marquee by message", 0, 40, true, true, 0, 0}, {"marquee off by message", 5, 40, false, true, 5, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        progress.SetMarquee(FALSE, 0);
+        progress.SetRange32(c.lower, c.upper);
+        if (c.viaMessage)
+            EXPECT_EQ(progress.SendMessage(PBM_SETMARQUEE, c.marquee ? TRUE : FALSE, 30), TRUE);
+        else
+            progress.SetMarquee(c.marquee ? TRUE : FALSE, 30);
+        EXPECT_EQ(Bar()->minimum(), c.wantMin);
+        EXPECT_EQ(Bar()->maximum(), c.wantMax);
+        int lower = -1, upper = -1;
+        progress.GetRange(lower, upper);
+        EXPECT_EQ(lower, c.lower);
+        EXPECT_EQ(upper, c.upper);
+    }
+    progress.SetMarquee(FALSE, 0);
+}
+
 TEST_F(ProgressCtrlTest, Messages)
 {
     EXPECT_EQ(progress.SendMessage(PBM_SETRANGE32, 0, 1000), static_cast<LRESULT>(MAKEWPARAM(0, 100)));
