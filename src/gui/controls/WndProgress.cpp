@@ -1,6 +1,7 @@
 #include "gui/controls/WndProgress.h"
 
 #include "gui/platform/ui/Button.h"
+#include "gui/platform/ui/SystemMenu.h"
 
 #include "gui/platform/ui/UiThread.h"
 
@@ -96,6 +97,7 @@ BOOL CWndProgress::OnInitDialog()
     if (!m_allowClose) {
         m_closeButton->EnableWindow(FALSE);
         m_closeButton->ShowWindow(SW_HIDE);
+        kez::ui::EnableSystemMenuItem(*this, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     }
     PositionOnCentre();
     {

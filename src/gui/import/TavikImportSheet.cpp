@@ -16,6 +16,7 @@
 #include "gui/platform/ui/MessageMap.h"
 #include "gui/platform/ui/PropertyPage.h"
 #include "gui/platform/ui/PropertySheetDefs.h"
+#include "gui/platform/ui/SystemMenu.h"
 #include "gui/platform/ui/WinApp.h"
 #include "gui/shell/seams/ShellSeams.h"
 
@@ -191,6 +192,7 @@ bool CTavikImportSheet::Import()
     m_bRunning = m_pImportThread->Start(nullptr);
     if (m_bRunning) {
         m_bCloseEnabled = false;
+        kez::ui::EnableSystemMenuItem(*this, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
         m_bStarted = true;
     }
     return m_bRunning;

@@ -15,6 +15,7 @@
 #include "gui/platform/ui/Accelerators.h"
 #include "gui/platform/ui/ControlDefs.h"
 #include "gui/platform/ui/MessageMap.h"
+#include "gui/platform/ui/SystemMenu.h"
 #include "gui/platform/ui/WaitCursor.h"
 #include "gui/platform/ui/WinApp.h"
 #include "gui/preparation/VThreadDlgPreparationBase.h"
@@ -492,6 +493,13 @@ LRESULT CDlgPreparationBase::OnThreadMessage(WPARAM wParam, LPARAM lParam)
 }
 
 // ---- Cancel and closing ----
+
+void CDlgPreparationBase::EnableClose(bool enable)
+{
+    m_bCloseEnabled = enable;
+    if (GetSafeHwnd())
+        kez::ui::EnableSystemMenuItem(*this, SC_CLOSE, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+}
 
 void CDlgPreparationBase::OnClickedPbCancel()
 {

@@ -206,7 +206,8 @@ protected:
 private:
     void CreateCommonControls();
     void RunFirstPass(bool exclusive);
-    void EnableClose(bool enable) { m_bCloseEnabled = enable; }
+    // Also greys or enables the Close entry of the system menu.
+    void EnableClose(bool enable);
 
     std::wstring m_strSingleItemName;
     std::vector<CRowFiles*>* m_pPrepared;

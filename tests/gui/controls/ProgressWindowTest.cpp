@@ -2,6 +2,7 @@
 #include "base/platform/win/Messages.h"
 #include "gui/controls/ThreadProgress.h"
 #include "gui/controls/WndProgress.h"
+#include "gui/platform/ui/SystemMenu.h"
 #include "support/FakeClock.h"
 #include "support/UiTestSupport.h"
 
@@ -308,6 +309,8 @@ TEST_F(ProgressWindowFixture, KeysAndCloseWithoutClosing)
     EXPECT_FALSE(wnd->GetCloseButton()->IsWindowVisible());
     EXPECT_FALSE(wnd->GetCloseButton()->IsWindowEnabled());
     EXPECT_FALSE(wnd->GetWidget()->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    // The system menu's Close is greyed: the window system's close request is refused.
+    EXPECT_FALSE(kez::ui::IsCloseCommandEnabled(*wnd->GetWidget()));
 
     QWidget* widget = wnd->GetWidget();
     QTest::keyClick(widget, Qt::Key_Escape);
@@ -333,6 +336,7 @@ TEST_F(ProgressWindowFixture, AllowedCloseHidesWithoutTellingTheCaller)
         ASSERT_TRUE(RunLoopUntil([&] { return IsVisible(wnd); }, kLongWaitMs));
         EXPECT_TRUE(wnd->GetCloseButton()->IsWindowVisible());
         EXPECT_TRUE(wnd->GetWidget()->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        EXPECT_TRUE(kez::ui::IsCloseCommandEnabled(*wnd->GetWidget()));
         QTest::keyClick(wnd->GetWidget(), Qt::Key_Escape);
         EXPECT_TRUE(IsVisible(wnd));
         if (c.viaButton)

@@ -7,6 +7,7 @@
 #include "base/import2x/ImportRows.h"
 #include "base/platform/tavik/TavikSessions.h"
 #include "base/platform/win/Messages.h"
+#include "gui/platform/ui/SystemMenu.h"
 #include "gui/shell/seams/ShellSeams.h"
 
 #include <string>
@@ -169,10 +170,16 @@ TEST_F(TavikSheetTest, ButtonsWhileAnImportRunsAndAfter)
     sheet->UpdateButtons();
     EXPECT_EQ(ButtonText(*sheet, ID_WIZFINISH), L"Import...");
     EXPECT_TRUE(sheet->IsCloseEnabled());
+    EXPECT_TRUE(sheet->GetWidget()->windowFlags() & Qt::WindowCloseButtonHint);
 
     PressFinish(*sheet);
     ASSERT_TRUE(sheet->m_bStarted);
     EXPECT_FALSE(sheet->IsCloseEnabled());
+    // The greyed Close of the system menu: no close button, and the window system's close
+    // requests are refused.
+    EXPECT_FALSE(sheet->GetWidget()->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(sheet->GetWidget()->windowFlags() & Qt::CustomizeWindowHint);
+    EXPECT_FALSE(kez::ui::IsCloseCommandEnabled(*sheet->GetWidget()));
     // While it runs: only Cancel (the import may be over before the first look).
     if (sheet->m_bRunning) {
         sheet->UpdateButtons();
@@ -189,6 +196,8 @@ TEST_F(TavikSheetTest, ButtonsWhileAnImportRunsAndAfter)
     EXPECT_EQ(ButtonText(*sheet, ID_WIZFINISH), L"Finish");
     // The close request stays refused after the import.
     EXPECT_FALSE(sheet->IsCloseEnabled());
+    EXPECT_FALSE(sheet->GetWidget()->close());
+    EXPECT_FALSE(kez::ui::IsCloseCommandEnabled(*sheet->GetWidget()));
     sheet->SendMessage(WM_CLOSE);
     QCoreApplication::processEvents();
     ASSERT_EQ(Wizard(), sheet);

@@ -2,6 +2,7 @@
 
 #include "gui/platform/ui/Gdi.h"
 #include "gui/platform/ui/ListCtrlBridge.h"
+#include "gui/platform/ui/SystemMenu.h"
 #include "gui/platform/ui/Wnd.h"
 
 #include <QApplication>
@@ -72,7 +73,9 @@ bool WidgetBridge::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::Close:
         event->ignore();
-        m_wnd->SendMessage(WM_CLOSE);
+        // A greyed Close entry refuses the request.
+        if (IsCloseCommandEnabled(*widget))
+            m_wnd->SendMessage(WM_CLOSE);
         return true;
     case QEvent::Resize: {
         const QSize size = static_cast<QResizeEvent*>(event)->size();

@@ -8,8 +8,9 @@ class QWidget;
 namespace kez::ui {
 
 // Turns a window widget's Qt events into the window's messages: a close request becomes
-// WM_CLOSE (the widget stays; DefWindowProc destroys the window), a resize WM_SIZE, a move
-// WM_MOVE. A paint event becomes WM_ERASEBKGND and WM_PAINT when the window's map paints.
+// WM_CLOSE unless the window's Close entry is greyed (the widget stays; DefWindowProc
+// destroys the window), a resize WM_SIZE, a move WM_MOVE. A paint event becomes
+// WM_ERASEBKGND and WM_PAINT when the window's map paints.
 // Mouse, wheel, key and context-menu events become their messages; when the window does
 // not handle one (it reaches DefWindowProc) the widget goes on with the event, otherwise
 // the event ends there. Events a child widget passed up are left to the child's window.
