@@ -9,6 +9,7 @@
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "base/utilities/VMyLogMessageDistributor.h"
 #include "gui/controls/WindowsManager.h"
+#include "gui/platform/ui/TabbedPane.h"
 #include "gui/shell/frame/MainMenu.h"
 #include "support/UiTestSupport.h"
 
@@ -108,13 +109,17 @@ TEST_F(MainFrameTest, CreatesItsSixPanesWithIdsCaptionsAndNotices)
 
 TEST_F(MainFrameTest, DocksPanesInTheirOrderAndAFloatingPaneComesBack)
 {
+    // One group at the bottom, its tabs in the docking order, still so once the loop ran.
+    RunLoopUntil([] { return false; }, 50);
     const std::vector<CBasePane*> docked = frame->GetDockingManager()->GetDockedPanes(CBRS_ALIGN_BOTTOM);
     std::vector<UINT> ids;
     for (CBasePane* pane : docked) {
-        if (dynamic_cast<CVDockablePaneBase*>(pane))
-            ids.push_back(static_cast<UINT>(pane->GetDlgCtrlID()));
+        if (auto* tabbed = dynamic_cast<CBaseTabbedPane*>(pane))
+            ids = tabbed->GetPaneIds();
     }
     EXPECT_EQ(ids, (std::vector<UINT>{241, 221, 301, 321, 341, 621}));
+    for (CVDockablePaneBase* pane : frame->GetPanes())
+        EXPECT_TRUE(pane->IsTabbed()) << pane->GetDlgCtrlID();
 
     CVJournalDockablePane* journal = frame->GetJournalPane();
     journal->ShowPane(TRUE, FALSE, TRUE);

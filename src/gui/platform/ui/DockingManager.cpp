@@ -623,6 +623,10 @@ void CDockingManager::SyncFromMainWindow(BOOL bReorder)
     for (auto& [dock, pane] : byDock) {
         if (grouped.count(pane) || dock->isFloating())
             continue;
+        // The main window names the tabs of a group only once it has laid the group out, which
+        // it does not while all of them are hidden: a hidden pane keeps the group it was given.
+        if (dock->isHidden() && pane->GetParentTabbedPane() && mainWindow->tabifiedDockWidgets(dock).isEmpty())
+            continue;
         std::vector<CDockablePane*> members{pane};
         // A floating tab keeps its place in the group for later; it is no tab meanwhile.
         for (QDockWidget* other : mainWindow->tabifiedDockWidgets(dock)) {

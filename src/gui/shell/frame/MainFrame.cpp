@@ -22,6 +22,7 @@
 #include "gui/shell/startup/RunningProcesses.h"
 #include "gui/shell/startup/StartupLogin.h"
 
+#include <QDockWidget>
 #include <QWidget>
 
 IMPLEMENT_DYNCREATE(CMainFrame, "CMainFrame", CFrameWndEx)
@@ -281,12 +282,28 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     DockPane(m_pScheduledPane);
     DockPane(m_pFinishedPane);
     DockPane(m_pArchivesPane);
+    TabPanesTogether();
     m_pArchivesPane->SetOnFirstShow([this] { EnsureArchivesWindow(true); });
     for (CVDeployTasksDockablePaneBase* pane : GetDeployTaskPanes())
         pane->SetOnFirstShow([this, pane] { EnsureDeployTaskWindow(pane, true); });
     EditMenuAtCreation();
     // The frame accepts no drop: its widget takes none.
     return 0;
+}
+
+void CMainFrame::TabPanesTogether()
+{
+    CVDockablePaneBase* const panes[] = {m_pJournalPane,   m_pChatPane,     m_pRunningPane,
+                                         m_pScheduledPane, m_pFinishedPane, m_pArchivesPane};
+    for (CVDockablePaneBase* pane : panes) {
+        if (pane != panes[0])
+            pane->AttachToTabWnd(panes[0], DM_SHOW, FALSE);
+    }
+    // Joining a group shows a pane's window; none was visible before.
+    for (CVDockablePaneBase* pane : panes) {
+        if (QDockWidget* dock = pane->GetDockWidget())
+            dock->hide();
+    }
 }
 
 void CMainFrame::EditMenuAtCreation()

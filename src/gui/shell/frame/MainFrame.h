@@ -317,6 +317,9 @@ protected:
 private:
     template <class Pane> bool CreatePane(Pane*& pane, const wchar_t* title, UINT id, UINT iconId, bool checkUnset);
     void EditMenuAtCreation();
+    // The six panes share the bottom side as tabs of one group, in their docking order,
+    // all still hidden: each opens in the group's room instead of a row of its own.
+    void TabPanesTogether();
     void DestroyPanes();
     // The question phase of the close; false when the program must not end now.
     bool AskBeforeClose(bool byCtrlQ);
