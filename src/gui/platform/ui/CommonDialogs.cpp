@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cwchar>
 #include <limits>
+#include <map>
 
 namespace {
 
@@ -46,6 +48,27 @@ std::wstring NamePart(const std::wstring& path)
 QWidget* ParentWidget(CWnd* parent)
 {
     return parent ? parent->GetWidget() : nullptr;
+}
+
+// The folder each kind of file (its filter and default extension, or folders) was last
+// chosen in.
+std::map<std::wstring, QString>& LastFolders()
+{
+    static std::map<std::wstring, QString> folders;
+    return folders;
+}
+
+// Where a dialog starts that is given no folder: the last one of its kind, else the user's
+// documents, else home; never the program's working folder.
+QString DefaultFolder(const std::wstring& kind)
+{
+    const auto last = LastFolders().find(kind);
+    if (last != LastFolders().end() && QFileInfo(last->second).isDir())
+        return last->second;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
 }
 
 } // namespace
@@ -196,6 +219,9 @@ INT_PTR CFileDialog::DoModal()
     if (!title.empty())
         dialog.setWindowTitle(QString::fromStdWString(title));
 
+    const std::wstring kind = m_bPickFoldersMode ? std::wstring(L"|folders")
+                                                 : std::wstring(m_ofn.lpstrDefExt ? m_ofn.lpstrDefExt : L"") + L"|" +
+                                                       (m_ofn.lpstrFilter ? m_ofn.lpstrFilter : L"");
     // The start file may carry its folder; the initial folder is used otherwise.
     QString startFile;
     if (m_ofn.lpstrFile && m_ofn.nMaxFile > 0)
@@ -205,8 +231,7 @@ INT_PTR CFileDialog::DoModal()
         dialog.setDirectory(QFileInfo(startFile).absolutePath());
         dialog.selectFile(QFileInfo(startFile).fileName());
     } else {
-        if (!initialDir.isEmpty())
-            dialog.setDirectory(initialDir);
+        dialog.setDirectory(initialDir.isEmpty() ? DefaultFolder(kind) : initialDir);
         if (!startFile.isEmpty())
             dialog.selectFile(startFile);
     }
@@ -228,6 +253,8 @@ INT_PTR CFileDialog::DoModal()
     if (paths.empty())
         return IDCANCEL;
     StoreResults(paths);
+    const QString chosen = QString::fromStdWString(paths.front());
+    LastFolders()[kind] = m_bPickFoldersMode ? chosen : QFileInfo(chosen).absolutePath();
     return IDOK;
 }
 

@@ -8,6 +8,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -174,6 +175,70 @@ TEST_F(FileDialogTest, SaveAddsTheDefaultExtensionAndCancelLeavesNoResult)
     EXPECT_EQ(QString::fromStdWString(initial), startDirectory) << "the start file's folder";
     EXPECT_TRUE(open.GetPathName().empty());
     EXPECT_EQ(nullptr, open.GetStartPosition());
+}
+
+// The folder a dialog given none opens in.
+QString StartFolder(CFileDialog& dialog, const QString& pick = {})
+{
+    QString directory;
+    kez::ui::test::WhenModalShown<QFileDialog>([&](QFileDialog& shown) {
+        directory = shown.directory().absolutePath();
+        if (pick.isEmpty()) {
+            shown.reject();
+            return;
+        }
+        shown.selectFile(pick);
+        static_cast<QDialog&>(shown).accept();
+    });
+    dialog.DoModal();
+    return directory;
+}
+
+TEST_F(FileDialogTest, WithoutAFolderTheDialogOpensWhereItsKindWasLastUsedNeverInTheWorkingFolder)
+{
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString fallback = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    const wchar_t* kLogs = L"Logs (*.log)|*.log||";
+    const wchar_t* kSheets = L"Sheets (*.xls)|*.xls||";
+
+    struct Case
+    {
+        const char* name;
+        BOOL open;
+        const wchar_t* defExt;
+        const wchar_t* filter;
+        const wchar_t* fileName;
+        QString expected;
+    };
+    const QString here = QString::fromStdWString(Wide(dir));
+    const Case before[] = {
+        {"an open dialog", TRUE, nullptr, kLogs, nullptr, fallback},
+        {"a save dialog with a bare name", FALSE, L"xls", kSheets, L"report.xls", fallback},
+    };
+    for (const Case& c : before) {
+        SCOPED_TRACE(c.name);
+        CFileDialog dialog(c.open, c.defExt, c.fileName, OFN_FILEMUSTEXIST, c.filter);
+        EXPECT_EQ(StartFolder(dialog), QFileInfo(c.expected).absoluteFilePath());
+        EXPECT_NE(StartFolder(dialog), here);
+    }
+
+    // A log chosen in the test folder: logs open there next time, other kinds do not.
+    CFileDialog chooser(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, kLogs);
+    chooser.m_ofn.lpstrInitialDir = L"/";
+    StartFolder(chooser, here + QStringLiteral("/b.log"));
+    ASSERT_EQ(chooser.GetPathName(), Wide(dir / "b.log"));
+    const Case after[] = {
+        {"the same kind", TRUE, nullptr, kLogs, nullptr, here},
+        {"another kind", FALSE, L"xls", kSheets, L"report.xls", fallback},
+    };
+    for (const Case& c : after) {
+        SCOPED_TRACE(c.name);
+        CFileDialog dialog(c.open, c.defExt, c.fileName, OFN_FILEMUSTEXIST, c.filter);
+        EXPECT_EQ(StartFolder(dialog), QFileInfo(c.expected).absoluteFilePath());
+    }
+    std::filesystem::current_path(cwd);
 }
 
 TEST(CommonDialogsTest, FileNameBufferSize)
