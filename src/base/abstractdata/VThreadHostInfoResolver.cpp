@@ -5,12 +5,45 @@
 #include "base/utilities/ProcessorFrequency.h"
 #include "base/utilities/TextConversion.h"
 
+#include <arpa/inet.h>
+#include <climits>
+#include <cstring>
 #include <new>
+#include <unistd.h>
 
 namespace {
 
 // The normal level of CVThreadBase::MapPriorityLevel.
 constexpr int kNormalPriority = 3;
+
+// 127.0.0.0/8, ::1 and 127.0.0.0/8 mapped into IPv6.
+bool IsLoopback(const std::string& address)
+{
+    in_addr v4{};
+    if (::inet_pton(AF_INET, address.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, address.c_str(), &v6) != 1)
+        return false;
+    if (std::memcmp(&v6, &in6addr_loopback, sizeof v6) == 0)
+        return true;
+    static constexpr unsigned char kMapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+    return std::memcmp(v6.s6_addr, kMapped, sizeof kMapped) == 0 && v6.s6_addr[12] == 127;
+}
+
+// A loopback address is this host, whatever the resolver calls it.
+bool LookUpName(const std::string& address, std::string& name)
+{
+    name.clear();
+    if (IsLoopback(address)) {
+        char host[HOST_NAME_MAX + 1] = {};
+        if (::gethostname(host, sizeof host - 1) == 0 && host[0] != '\0') {
+            name = host;
+            return true;
+        }
+    }
+    return kez::win::NameResolution::LookupAddress(address, name);
+}
 
 } // namespace
 
@@ -40,7 +73,7 @@ DWORD CVThreadHostInfoResolver::DoProcessing()
     const bool measured = frequency > 1 && CProcessorFrequency::ReadCounter(before);
 
     std::string found;
-    if (!kez::win::NameResolution::LookupAddress(kez::utils::WideToUtf8(m_strAddress), found))
+    if (!LookUpName(kez::utils::WideToUtf8(m_strAddress), found))
         found.clear();
 
     unsigned long duration = 0;

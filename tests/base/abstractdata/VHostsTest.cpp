@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -23,6 +24,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -193,6 +195,46 @@ TEST_F(VHostsTest, StoresTheFoundNameUpperCasedWithAndWithoutDomain)
         EXPECT_EQ(Request(c.address), entries[i]);
     }
     EXPECT_TRUE(m_target->Pending().empty());
+}
+
+TEST_F(VHostsTest, LoopbackAddressesAreThisHost)
+{
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    std::wstring withDomain;
+    for (const char* c = host; *c; ++c)
+        withDomain.push_back(static_cast<wchar_t>(std::toupper(static_cast<unsigned char>(*c))));
+    const std::wstring name = withDomain.substr(0, withDomain.find(L'.'));
+    const std::wstring run = std::to_wstring(s_run);
+    const std::vector<std::wstring> loopbacks = {L"127.0.0.2", L"127." + run + L".9.1", L"::1",
+                                                 L"::ffff:127.0." + run + L".3"};
+    // What the resolver says of them does not count.
+    for (const std::wstring& address : loopbacks)
+        m_table->Add(Narrow(address), "localhost");
+    std::vector<CVHosts::SHostEntry*> entries;
+    for (const std::wstring& address : loopbacks) {
+        entries.push_back(Request(address));
+        ASSERT_NE(entries.back(), nullptr);
+        CVHosts::RegisterWindow(m_window, address);
+    }
+    ASSERT_TRUE(WaitForNotifications(loopbacks.size()));
+    for (std::size_t i = 0; i < loopbacks.size(); ++i) {
+        SCOPED_TRACE(Narrow(loopbacks[i]));
+        EXPECT_EQ(Text(entries[i]->m_pHostNameWithDomain), withDomain);
+        EXPECT_EQ(Text(entries[i]->m_pHostName), name);
+    }
+    // Other addresses, 128.0.0.1 and a near miss of ::1 among them, still ask the resolver.
+    const std::vector<std::wstring> others = {L"128.0.0." + run, L"::" + run + L":1"};
+    for (const std::wstring& address : others) {
+        m_table->Add(Narrow(address), "elsewhere.lan");
+        ASSERT_NE(Request(address), nullptr);
+        CVHosts::RegisterWindow(m_window, address);
+    }
+    ASSERT_TRUE(WaitForNotifications(loopbacks.size() + others.size()));
+    for (const std::wstring& address : others) {
+        EXPECT_EQ(Text(Request(address)->m_pHostName), L"ELSEWHERE") << Narrow(address);
+        EXPECT_EQ(m_table->LookupsOf(Narrow(address)), 1);
+    }
 }
 
 TEST_F(VHostsTest, RequestsDuringALookUpShareTheEntryAndTheLookUp)
