@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <new>
 #include <optional>
 
@@ -112,6 +113,12 @@ void CDlgSetExpDate::CreateOptionControls()
     const std::optional<SYSTEMTIME> latest = KezUtilities::LocalSystemTime(kLatest);
     if (earliest && latest)
         m_dtExpiration.SetRange(&*earliest, &*latest);
+    // The time a tick of the box proposes: the coming full minute, in a format that keeps
+    // the time of day.
+    m_dtExpiration.SetFormat(DateAndTimeFormat().c_str());
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    if (const std::optional<SYSTEMTIME> proposed = KezUtilities::LocalSystemTime((now / 60 + 1) * 60))
+        m_dtExpiration.SetTime(&*proposed);
     m_dtExpiration.SetTime(nullptr);
     m_dtExpiration.SetFormat(kNeverFormat);
 }

@@ -151,6 +151,32 @@ TEST_F(DlgSetExpDateTest, OnlyTheUsersDateChangesReachTheWorker)
     dialog->OnClickedPbCancel();
 }
 
+// Ticking the box of a dialog that opened at "Never" proposes the current time, not a moment
+// already past, whether or not the picker showed a date before.
+TEST_F(DlgSetExpDateTest, TickingTheBoxProposesNoPastDate)
+{
+    const CUUID file = AddFile("a.scn");
+    PreparedWithDate(file, L"a.scn", kTypeScene);
+    for (bool clearedFirst : {false, true}) {
+        SCOPED_TRACE(clearedFirst ? "after a clearing" : "at once");
+        const std::int64_t before = QDateTime::currentSecsSinceEpoch();
+        CDlgSetExpDate* dialog = Open(false, L"a.scn");
+        ASSERT_NE(dialog, nullptr);
+        QCheckBox* box = dialog->GetPicker().NoneBox();
+        ASSERT_NE(box, nullptr);
+        if (clearedFirst) {
+            box->setChecked(true);
+            box->setChecked(false);
+            EXPECT_EQ(date, 0);
+        }
+        box->setChecked(true);
+        EXPECT_GE(date, before);
+        EXPECT_LE(date, QDateTime::currentSecsSinceEpoch() + 60);
+        EXPECT_NE(dialog->GetPicker().Editor()->text(), QStringLiteral("Never"));
+        dialog->OnClickedPbCancel();
+    }
+}
+
 TEST_F(DlgSetExpDateTest, TheWalkAddsEveryObjectWhoseDateDiffersFromTheChosenOne)
 {
     // work/ holds f1 (no date), f2 (expiring, also in other/), sub/ with g (expiring) and h.
