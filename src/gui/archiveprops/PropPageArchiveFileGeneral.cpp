@@ -308,7 +308,7 @@ void CVPropPageArchiveFileGeneral::InitFromSelection()
     if (m_kind != EKind::eSeveral) {
         m_header.stName.SetWindowTextW(row->GetName().GetText().c_str());
         m_header.stType.SetWindowTextW(GetArchiveTypeNameText(*row).c_str());
-        m_header.edUUID.SetWindowTextW(kez::utils::Utf8ToWide(row->GetUUID().ToString(CUUID::uuidFmt).c_str()).c_str());
+        m_header.edUUID.SetWindowTextW(kez::utils::Utf8ToWide(row->GetUUID().ToString_8_4_4_4_12().c_str()).c_str());
         m_stOwner.SetWindowTextW(GetArchiveOwnerText(*row).c_str());
         if (row->HasDateCreated() && row->GetDateCreated().IsSet())
             m_stCreated.SetWindowTextW(DateText(row->GetDateCreated().GetTime()).c_str());
@@ -377,7 +377,7 @@ bool CVPropPageArchiveFileGeneral::OnFilePropertiesArrived()
     if (m_kind != EKind::eSeveral) {
         m_header.stName.SetWindowTextW(row->GetName().GetText().c_str());
         m_header.stType.SetWindowTextW(GetArchiveTypeNameText(*row).c_str());
-        m_header.edUUID.SetWindowTextW(kez::utils::Utf8ToWide(prop.m_Uuid.ToString(CUUID::uuidFmt).c_str()).c_str());
+        m_header.edUUID.SetWindowTextW(kez::utils::Utf8ToWide(prop.m_Uuid.ToString_8_4_4_4_12().c_str()).c_str());
         if (m_kind == EKind::eContainer && !prop.m_vecPaths.empty()) {
             // The link path from its first '/' up to its last one: the folder it lies in.
             const std::wstring& link = prop.m_vecPaths.front().m_Path;

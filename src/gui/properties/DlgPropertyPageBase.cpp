@@ -134,7 +134,7 @@ void CDlgPropertyPageBase::SetHeaderControls(CStatic* pIcon, CWnd* pName, CWnd* 
     if (pType)
         pType->SetWindowTextW(CVQZServersData::GetTypeName(row->GetServerIndex(), row->GetType()).c_str());
     if (pUUID)
-        pUUID->SetWindowTextW(kez::utils::Utf8ToWide(row->GetUUID().ToString(CUUID::uuidFmt).c_str()).c_str());
+        pUUID->SetWindowTextW(kez::utils::Utf8ToWide(row->GetUUID().ToString_8_4_4_4_12().c_str()).c_str());
 }
 
 void CDlgPropertyPageBase::SetFontColorForHeaderDescriptors(CPropLabel* pName, CPropLabel* pType,

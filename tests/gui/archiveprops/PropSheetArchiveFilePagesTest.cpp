@@ -101,7 +101,8 @@ TEST_F(PropSheetArchiveFilePagesTest, TheGeneralPageShowsTheArchivedFile)
 
     EXPECT_EQ(TextOf(page->m_header.stName), L"scene.scn");
     EXPECT_EQ(TextOf(page->m_header.stType), L"Scene");
-    EXPECT_EQ(TextOf(page->m_header.edUUID), kez::utils::Utf8ToWide(scene.ToString(CUUID::uuidFmt).c_str()));
+    EXPECT_EQ(TextOf(page->m_header.edUUID), kez::utils::Utf8ToWide(scene.ToString_8_4_4_4_12().c_str()));
+    EXPECT_EQ(TextOf(page->m_header.edUUID).size(), 36u) << "shown as 8-4-4-4-12";
     EXPECT_EQ(TextOf(page->m_stOwner), L"jane");
     EXPECT_EQ(TextOf(page->m_stSize), kez::properties::SizeWithBytesText(124562));
     EXPECT_EQ(TextOf(page->m_stModifiedBy), L"paul"); // the first history entry's user

@@ -284,7 +284,7 @@ TEST_F(DlgPropertySheetTest, TheHeaderShowsTheFirstRowAndItsDefect)
     page->header.stName.GetWindowText(text);
     EXPECT_EQ(text, L"Scene one");
     page->header.edUUID.GetWindowText(text);
-    EXPECT_EQ(text, L"49DEE533-1111-2222-0102030405060708");
+    EXPECT_EQ(text, L"49DEE533-1111-2222-0102-030405060708") << "shown as 8-4-4-4-12";
     EXPECT_EQ(page->header.stNameLabel.GetTextColor(), kPropLabelColor);
     EXPECT_EQ(page->header.stName.GetTextColor(), CLR_DEFAULT);
 
