@@ -414,6 +414,11 @@ TEST_F(StartupTest, NoNotAvailableYetDefaultIsReached)
     auto* editor = dynamic_cast<kez::addons::CSearchAddOnsCtrl*>(page->GetAddOnsCtrl());
     EXPECT_NE(editor, nullptr);
     EXPECT_NE(editor ? editor->GetWindow() : nullptr, nullptr);
+    // The sheet's server has no add-on templates, and the notice says so.
+    std::wstring notice;
+    if (CWnd* text = page->GetDlgItem(CPropPageDeploySearchAssignedAddOns::IDC_ST_NOT_AVAILABLE))
+        text->GetWindowText(notice);
+    EXPECT_EQ(notice, CPropPageDeploySearchAssignedAddOns::kNoTemplatesText);
     sheet->DestroyWindow(); // the sheet deletes its pages and itself
 }
 
