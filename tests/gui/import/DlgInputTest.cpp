@@ -5,6 +5,7 @@
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "gui/controls/DialogControls.h"
 #include "gui/import/DlgImportIds.h"
+#include "gui/platform/ui/LabelFit.h"
 #include "support/MessageBoxResponder.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,17 @@ TEST_F(DlgInputTest, TheControlsFitTheDialogWithoutOverlap)
             EXPECT_FALSE(controls[i].second->geometry().intersects(controls[j].second->geometry()))
                 << controls[i].first << " " << controls[j].first;
     }
+    TearDownDialog();
+}
+
+// The title bar shows "Specify import folder (+ additional options)" whole.
+TEST_F(DlgInputTest, TheWindowIsWideEnoughForItsTitle)
+{
+    Open();
+    QWidget* window = dialog->GetWidget();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Specify import folder (+ additional options)"));
+    EXPECT_GE(window->width(), kez::ui::TitleWidth(*window));
     TearDownDialog();
 }
 

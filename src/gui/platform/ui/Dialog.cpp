@@ -173,6 +173,7 @@ BOOL CDialog::CreateDialogWindow(CWnd* pParentWnd, bool modal)
         for (CWnd* fitted : kez::ui::FitLabelsToText(*this))
             if (layout)
                 layout->UpdateAnchor(fitted->GetSafeHwnd());
+        kez::ui::FitWindowToTitle(*this);
     }
     // A dialog its own code did not move opens centred over its owner, else the main window.
     if (m_hWnd && GetWidget() && GetWidget()->isWindow() && GetWidget()->pos() == placed)

@@ -1,6 +1,7 @@
 #include "gui/platform/ui/DialogWidget.h"
 
 #include "gui/platform/ui/Dialog.h"
+#include "gui/platform/ui/LabelFit.h"
 
 #include <QKeyEvent>
 
@@ -27,6 +28,15 @@ void DialogWidget::accept()
 void DialogWidget::reject()
 {
     SendCommand(IDCANCEL);
+}
+
+void DialogWidget::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // A new title once the window is made: wide enough to show it.
+    if (event->type() == QEvent::WindowTitleChange && isWindow())
+        if (CWnd* wnd = CWnd::FromHandlePermanent(m_hwnd))
+            FitWindowToTitle(*wnd);
 }
 
 void DialogWidget::keyPressEvent(QKeyEvent* event)

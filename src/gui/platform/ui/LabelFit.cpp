@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
@@ -174,6 +175,32 @@ std::vector<CWnd*> FitLabelsToText(CWnd& window)
         changed.push_back(control);
     }
     return changed;
+}
+
+int TitleWidth(const QWidget& window)
+{
+    const QString title = window.windowTitle();
+    if (title.isEmpty())
+        return 0;
+    QFont font = window.font();
+    font.setBold(true);
+    const int bar = std::max(window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), 16);
+    // The icon on the left, three buttons on the right, a margin on either side of the text.
+    return QFontMetrics(font).horizontalAdvance(title) + 4 * bar + 2 * kGap;
+}
+
+bool FitWindowToTitle(CWnd& window)
+{
+    QWidget* widget = window.GetWidget();
+    if (!widget || !widget->isWindow())
+        return false;
+    int width = std::min(TitleWidth(*widget), widget->maximumWidth());
+    if (const QScreen* screen = widget->screen())
+        width = std::min(width, screen->availableGeometry().width());
+    if (width <= widget->width())
+        return false;
+    window.SetWindowPos(nullptr, 0, 0, width, widget->height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
 }
 
 } // namespace kez::ui

@@ -3,6 +3,7 @@
 #include <vector>
 
 class CWnd;
+class QWidget;
 
 namespace kez::ui {
 
@@ -14,5 +15,13 @@ namespace kez::ui {
 // needs within the window. Statics that elide their text stay as they are. Answers the
 // controls that changed.
 std::vector<CWnd*> FitLabelsToText(CWnd& window);
+
+// The width a top-level window needs to show its title whole: the title in the bold face the
+// title bar may use, with room for the bar's icon and buttons.
+int TitleWidth(const QWidget& window);
+
+// Widens a top-level window narrower than TitleWidth (within its maximum width and its
+// screen); answers whether it changed.
+bool FitWindowToTitle(CWnd& window);
 
 } // namespace kez::ui

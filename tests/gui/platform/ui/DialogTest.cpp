@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -567,3 +568,46 @@ TEST(DialogTest, DialogUnitsFollowTheDialogFont)
         EXPECT_EQ(rect.bottom, 26 * metrics.height() / 8) << points;
     }
 }
+
+namespace {
+
+// What a title bar needs for the title in bold with its icon and three buttons.
+int NeededForTitle(const QWidget& window)
+{
+    QFont font = window.font();
+    font.setBold(true);
+    const int bar = std::max(window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), 16);
+    return QFontMetrics(font).horizontalAdvance(window.windowTitle()) + 4 * bar;
+}
+
+// A dialog is as wide as its title needs, with the title it is made with and with a later one.
+TEST(DialogTest, ADialogIsWideEnoughForItsTitle)
+{
+    const struct
+    {
+        const wchar_t* title;
+        bool later;
+    } cases[] = {
+        {L"Short", false},
+        {L"Specify import folder (+ additional options)", false},
+        {L"Duplicates on server 'studio-production-2@render-farm-host-02.example'", true},
+        {L"Short", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromWCharArray(c.title).toStdString());
+        CTestDialog dialog;
+        if (!c.later)
+            dialog.atInit = [&](CTestDialog& d) { d.SetWindowText(c.title); };
+        ASSERT_TRUE(dialog.Create(0, nullptr));
+        if (c.later) {
+            dialog.SetWindowPos(nullptr, 0, 0, 150, 120, SWP_NOMOVE | SWP_NOZORDER);
+            dialog.SetWindowText(c.title);
+        }
+        QWidget* widget = dialog.GetWidget();
+        ASSERT_NE(widget, nullptr);
+        EXPECT_GE(widget->width(), NeededForTitle(*widget));
+        dialog.DestroyWindow();
+    }
+}
+
+} // namespace
