@@ -20,6 +20,7 @@
 #include "gui/archiveswindow/ArchivesFrame.h"
 #include "gui/archiveswindow/ArchivesToolBarObjectTypesAndViewType.h"
 #include "gui/archiveswindow/ArchivesView.h"
+#include "gui/archiveswindow/FolderOpener.h"
 #include "gui/archiveswindow/search/ArchivesViewSearch.h"
 #include "gui/controls/ClipboardObjects.h"
 #include "gui/controls/LabelEdit.h"
@@ -33,9 +34,6 @@
 #include "gui/platform/ui/WaitCursor.h"
 #include "gui/preferences/PropSheetOptions.h"
 #include "gui/shell/seams/ArchiveViewSeams.h"
-
-#include <QDesktopServices>
-#include <QUrl>
 
 #include <unistd.h>
 
@@ -844,8 +842,11 @@ void CVArchivesViewFilter::OpenInFileManager(HTREEITEM item)
     }
     if (folder.empty() || !std::filesystem::is_directory(folder))
         return;
-    // The desktop opens the folder; the path is a URL, never a shell command.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdWString(folder)));
+    // An archive's folder opens as a directory's does: the file manager is not told which
+    // file to select.
+    std::wstring failure;
+    if (!kez::archiveswindow::OpenFolderInFileManager(folder, failure))
+        AfxMessageBox(failure.c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CVArchivesViewFilter::PasteOnItem(HTREEITEM item)

@@ -13,11 +13,14 @@
 #include "gui/archiveswindow/ArchivesToolBarObjectTypesAndViewType.h"
 #include "gui/archiveswindow/ArchivesView.h"
 #include "gui/platform/ui/Menu.h"
+#include "support/MessageBoxResponder.h"
 #include "support/PopupTestSupport.h"
 
 #include <QLineEdit>
 #include <QTreeView>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -591,6 +594,86 @@ TEST_F(ArchivesViewFilterWindowTest, MovedArchiveLeavesItsFolderWithItsCompanion
         CRegistryUtilityCU(CVArchivesViewFilter::GetDisplayedKey() + (target / "Alone.kza").wstring()).ExistsKey());
     EXPECT_FALSE(
         CRegistryUtilityCU(CVArchivesViewFilter::GetDisplayedKey() + (media / "Alone.kza").wstring()).ExistsKey());
+}
+
+} // namespace
+} // namespace kez::test
+
+namespace kez::test {
+namespace {
+
+// "Open in Windows explorer" starts the desktop's folder opener on the folder of the item,
+// found on the path; a stand-in opener on a path of the test's own notes what it was given.
+class ArchivesOpenFolderTest : public ArchivesViewFilterWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ArchivesViewFilterWindowTest::SetUp();
+        savedPath = qgetenv("PATH");
+        bin = Folder("bin");
+        opened = dir / "opened.txt";
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", savedPath);
+        ArchivesViewFilterWindowTest::TearDown();
+    }
+    void InstallOpener()
+    {
+        const std::filesystem::path opener = bin / "xdg-open";
+        WriteText(opener, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + opened.string() + "'\n");
+        std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    }
+    std::string Opened() const
+    {
+        std::ifstream in(opened);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    QByteArray savedPath;
+    std::filesystem::path bin;
+    std::filesystem::path opened;
+};
+
+TEST_F(ArchivesOpenFolderTest, TheFileManagerShowsTheFolderOfTheItem)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowTwoFolders());
+    InstallOpener();
+    qputenv("PATH", QByteArray::fromStdString(bin.string()));
+    const struct
+    {
+        const char* what;
+        HTREEITEM item;
+        std::filesystem::path folder;
+    } cases[] = {
+        {"a watched folder", watchedItem, watched},
+        {"an archive in it", Archive(watched / "InWatched.kza"), watched},
+        {"the folder of a displayed archive", mediaItem, media},
+        {"the displayed archive", Archive(media / "Alone.kza"), media},
+    };
+    std::string expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.item, nullptr);
+        expected += c.folder.string() + "\n";
+        view->ExecuteCommand(Filter::ID_OPEN_FOLDER, c.item, false);
+        EXPECT_TRUE(RunLoopUntil([&] { return Opened() == expected; }, 10000)) << Opened();
+    }
+}
+
+TEST_F(ArchivesOpenFolderTest, AnOpenerThatCannotStartIsNamed)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowTwoFolders());
+    MessageBoxResponder boxes;
+    qputenv("PATH", QByteArray::fromStdString(bin.string()));
+    for (HTREEITEM item : {watchedItem, Archive(media / "Alone.kza")}) {
+        const std::size_t before = boxes.Count();
+        view->ExecuteCommand(Filter::ID_OPEN_FOLDER, item, false);
+        ASSERT_EQ(boxes.Count(), before + 1);
+        EXPECT_NE(boxes.Last().text.find(L"xdg-open"), std::wstring::npos) << boxes.Last().text;
+    }
+    EXPECT_NE(boxes.Last().text.find(media.wstring()), std::wstring::npos) << boxes.Last().text;
 }
 
 } // namespace
