@@ -50,7 +50,7 @@ std::wstring FormatChatTime(std::int64_t time)
 std::wstring ComposeReceivedLine(std::int64_t received, const std::wstring& server, const std::wstring& sender,
                                  const std::wstring& text)
 {
-    return L"<" + FormatChatTime(received) + L"> [" + CleanReceivedName(server) + L"->" + CleanReceivedName(sender) +
+    return L"<" + FormatChatTime(received) + L"> [" + CleanReceivedName(sender) + L"->" + CleanReceivedName(server) +
            L"]: " + CleanReceivedText(text);
 }
 

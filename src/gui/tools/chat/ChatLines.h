@@ -33,7 +33,8 @@ std::wstring CleanReceivedName(const std::wstring& name);
 
 // The short date, a blank and the time with seconds in the user's locale; "N/A" for 0.
 std::wstring FormatChatTime(std::int64_t time);
-// "<time> [server->sender]: text", the parts cleaned as above.
+// "<time> [sender->server]: text", from the sender to the server it came through, the parts
+// cleaned as above.
 std::wstring ComposeReceivedLine(std::int64_t received, const std::wstring& server, const std::wstring& sender,
                                  const std::wstring& text);
 // "<now> [application]: Automatically disconnected from 'server'!"

@@ -123,7 +123,7 @@ TEST_F(ChatInputTest, EnterOnTheKeyboardSendsAndTheEchoFollows)
     EXPECT_EQ(Box(), L"");
     ASSERT_FALSE(History().empty());
     EXPECT_EQ(History().front(), L"hello");
-    EXPECT_TRUE(WaitForLineEnding(L"->Administrator]: hello"));
+    EXPECT_TRUE(WaitForLineEnding(L"[Administrator->" + DisplayName() + L"]: hello"));
 }
 
 TEST_F(ChatInputTest, TheWholeHistoryIsCopiedAlsoByCtrlCInTheInput)

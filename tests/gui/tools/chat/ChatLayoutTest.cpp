@@ -27,7 +27,7 @@ TEST_F(ChatLayoutTest, TheHistoryAndTheInputFollowThePaneAndTheTreeKeepsItsWidth
     ASSERT_TRUE(Attach(serverId));
     ListenAsPaul();
     ASSERT_TRUE(Until([&] { return Find(L"paul") != nullptr; }));
-    for (const wchar_t* line : {L"<N/A> [Studio@LOCALHOST->paul]: good morning", L"hello"})
+    for (const wchar_t* line : {L"<N/A> [paul->Studio@LOCALHOST]: good morning", L"hello"})
         view->DisplayChatMessage(line);
 
     for (const CSize size : {CSize(900, 400), CSize(1400, 600)}) {

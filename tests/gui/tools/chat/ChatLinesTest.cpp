@@ -39,8 +39,8 @@ TEST(ChatLines, ReceivedTextsAreCleanedAndCut)
 
 TEST(ChatLines, LinesOfReceivedMessagesAndDisconnections)
 {
-    EXPECT_EQ(ComposeReceivedLine(0, L"D", L"anna", L"hello"), L"<N/A> [D->anna]: hello");
-    EXPECT_EQ(ComposeReceivedLine(0, L"D", L"an\x01na", L"a;b"), L"<N/A> [D->an na]: a_b");
+    EXPECT_EQ(ComposeReceivedLine(0, L"D", L"anna", L"hello"), L"<N/A> [anna->D]: hello");
+    EXPECT_EQ(ComposeReceivedLine(0, L"D", L"an\x01na", L"a;b"), L"<N/A> [an na->D]: a_b");
     EXPECT_EQ(ComposeDisconnectLine(0, L"Kez QZ Manager", L"S@H"),
               L"<N/A> [Kez QZ Manager]: Automatically disconnected from 'S@H'!");
     const std::wstring stamp = FormatChatTime(1700000000);

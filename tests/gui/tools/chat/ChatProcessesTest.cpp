@@ -39,7 +39,7 @@ TEST_F(ChatProcessesTest, TwoConsoleProcessesChatBothWays)
     ASSERT_TRUE(peer.WriteLine("message hello from the other console"));
     ASSERT_TRUE(peer.ReadLine(line, std::chrono::seconds(10)));
     EXPECT_EQ(line, "ok");
-    EXPECT_TRUE(WaitForLineEnding(L"[" + DisplayName() + L"->paul]: hello from the other console"));
+    EXPECT_TRUE(WaitForLineEnding(L"[paul->" + DisplayName() + L"]: hello from the other console"));
     EXPECT_EQ(mainFrame.alerts, std::vector<int>{1}) << "a new message while the chat is hidden";
 
     HTREEITEM paulItem = Find(L"paul");
