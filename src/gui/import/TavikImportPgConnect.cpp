@@ -629,6 +629,16 @@ void CTavikImportPgConnect::SetImportHistory(const TalmoQZImporterWrapper::TextT
 
 // ---- Settings ----
 
+std::wstring CTavikImportPgConnect::SourceDatabaseCaption(const std::wstring& driver)
+{
+    return driver.empty() ? std::wstring(L"Source database") : driver + L" database";
+}
+
+std::wstring CTavikImportPgConnect::ImportFromCaption(const std::wstring& driver)
+{
+    return driver.empty() ? std::wstring(L"Import from the source") : L"Import from " + driver;
+}
+
 void CTavikImportPgConnect::LoadSettings()
 {
     const Options options = *CKezDbManagerOptions::Instance()->GetOptionsImportTavik();
@@ -639,6 +649,11 @@ void CTavikImportPgConnect::LoadSettings()
     m_strService = options.GetOptionString(Options::idService);
     m_strUser = options.GetOptionString(Options::idUser);
     m_strDriver = options.GetOptionString(Options::idDriver);
+    if (GetSafeHwnd()) {
+        const std::wstring caption = SourceDatabaseCaption(m_strDriver);
+        m_gbSource.SetWindowTextW(caption.c_str());
+        m_gbSourceString.SetWindowTextW(caption.c_str());
+    }
     // A value this user's key does not open is dropped: the operator types it again.
     Options::OpenSecret(options.GetOptionString(Options::idConnString), m_strConnectionString);
     const bool modeChanged = useConnectionString != m_bUseConnectionString;

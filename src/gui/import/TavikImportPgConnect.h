@@ -72,6 +72,12 @@ public:
     void DetachAllServers();
 
     int GetImportMode() const { return m_iImportMode; }
+    // The ODBC driver the source is read through, as the options name it.
+    const std::wstring& GetDriver() const { return m_strDriver; }
+    // The captions that name the source by its driver: "<driver> database" and
+    // "Import from <driver>".
+    static std::wstring SourceDatabaseCaption(const std::wstring& driver);
+    static std::wstring ImportFromCaption(const std::wstring& driver);
     bool IsOnlyLibraryElements() const { return m_bOnlyLibraryDataElements != FALSE; }
     bool IsRetryForced() const { return m_bRetryForced; }
     // The destination of the last successful check (0 clears it).

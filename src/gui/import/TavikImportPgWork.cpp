@@ -339,6 +339,7 @@ BOOL CTavikImportPgWork::OnSetActive()
     CTavikImportPgBase::OnSetActive();
     CTavikImportSheet* sheet = GetSheet();
     if (sheet) {
+        m_gbSource.SetWindowTextW(CTavikImportPgConnect::ImportFromCaption(sheet->m_pgConnect.GetDriver()).c_str());
         if (m_bFailed && sheet->m_pgConnect.GetImportMode() == CTavikImportPgConnect::eModeDelete)
             m_bFailed = false;
         if (!sheet->m_bFinished) {

@@ -672,3 +672,37 @@ TEST_F(TavikConnectPageTest, SettingsAreStoredAndSecretsSealed)
 }
 
 } // namespace
+
+namespace {
+
+// The source frames of both pages name the driver the options give, whichever it is.
+TEST_F(TavikConnectPageTest, TheSourceFramesNameTheConfiguredDriver)
+{
+    ASSERT_NO_FATAL_FAILURE(AttachConsole());
+    for (const wchar_t* driver : {L"Oracle", L"SQLite3", L"PostgreSQL Unicode", L""}) {
+        SCOPED_TRACE(kez::utils::WideToUtf8(driver));
+        {
+            CKezDbManagerOptions* all = CKezDbManagerOptions::Instance();
+            Options options = *all->GetOptionsImportTavik();
+            options.SetOptionValue<std::wstring>(Options::idDriver, driver);
+            all->SetOptionsImportTavik(options);
+        }
+        ASSERT_NO_FATAL_FAILURE(Open());
+        const std::wstring database = *driver ? std::wstring(driver) + L" database" : L"Source database";
+        for (UINT id : {Page::IDC_GB_SOURCE, Page::IDC_GB_SOURCE_STRING}) {
+            std::wstring text;
+            Item(id).GetWindowText(text);
+            EXPECT_EQ(text, database) << id;
+        }
+        m_sheet->SetActivePage(&m_sheet->m_pgWork);
+        QCoreApplication::processEvents();
+        CWnd* source = m_sheet->m_pgWork.GetDlgItem(static_cast<int>(CTavikImportPgWork::IDC_GB_SOURCE));
+        ASSERT_NE(source, nullptr);
+        std::wstring text;
+        source->GetWindowText(text);
+        EXPECT_EQ(text, *driver ? L"Import from " + std::wstring(driver) : std::wstring(L"Import from the source"));
+        Close();
+    }
+}
+
+} // namespace
