@@ -273,6 +273,17 @@ bool CKezDbServerBase::OpenServerLike(const CKezDbServerBase& other)
     return true;
 }
 
+bool CKezDbServerBase::OpenServerAt(const std::wstring& name, const std::wstring& host, std::uint16_t port,
+                                    const std::string& serveHost, std::uint32_t servePort)
+{
+    const std::wstring upperHost = kez::win::UpperCase(host);
+    if (!CKezDbI::OpenServerAt(ToUtf8(name).c_str(), ToUtf8(upperHost).c_str(), port, serveHost.c_str(), servePort))
+        return false;
+    m_strName = name;
+    m_strHost = upperHost;
+    return true;
+}
+
 bool CKezDbServerBase::DoLogin(const std::wstring& userName, const std::wstring& password)
 {
     if (IsValid())

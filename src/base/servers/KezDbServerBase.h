@@ -45,6 +45,9 @@ public:
     // A further session to the server of other, which is open, on other's connection: a
     // disconnect of other's connection ends it too.
     bool OpenServerLike(const CKezDbServerBase& other);
+    // As OpenServerAny, at the server's serve of that host and port (CKezDbI::OpenServerAt).
+    bool OpenServerAt(const std::wstring& name, const std::wstring& host, std::uint16_t port,
+                      const std::string& serveHost, std::uint32_t servePort);
 
     // A valid session answers true at once and keeps its password. On success the password is
     // kept for the pools' further sessions; it is never shown or written anywhere.

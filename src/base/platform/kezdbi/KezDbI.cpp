@@ -12,6 +12,7 @@
 #include "base/platform/kezdbi/EngineCall.h"
 #include "base/platform/kezdbi/EngineRecords.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -492,6 +493,48 @@ bool CKezDbI::openServer(const CKezDbI* other, bool sameConnection)
     if (!OpenOn(engine, serverName, namingService, port, sameConnection ? joined : 0))
         return false;
     SetEndpointsOf(*other);
+    return true;
+}
+
+bool CKezDbI::OpenServerAt(const char* serverName, const char* namingService, std::uint16_t port, const char* serveHost,
+                           std::uint32_t servePort)
+{
+    if (serverName == nullptr || *serverName == '\0' || namingService == nullptr || *namingService == '\0' ||
+        port == 0 || serveHost == nullptr || *serveHost == '\0' || servePort == 0 || servePort > 0xFFFF)
+        return Fail(EngineError::errInvalidArgument, "invalid argument to function: a server name, a naming "
+                                                     "service, a port and a serve are needed");
+    if (kez::engine::NamingService::IsSame(serveHost, namingService) && servePort == port)
+        return OpenServerAny(serverName, namingService, port);
+    std::vector<kez::rpc::SEndpoint> endpoints;
+    DBERROR error;
+    if (!kez::rpc::EngineConnector::Endpoints(namingService, serverName, port, endpoints, error)) {
+        SetLastError(error);
+        return false;
+    }
+    const auto serve = std::find_if(endpoints.begin(), endpoints.end(), [&](const kez::rpc::SEndpoint& endpoint) {
+        return endpoint.host == serveHost && endpoint.port == servePort;
+    });
+    if (serve == endpoints.end())
+        return Fail(EngineError::errCantOpenRead, "cannot open the server '" + std::string(serverName) +
+                                                      "': it has no serve at " + serveHost + ":" +
+                                                      std::to_string(servePort));
+    const std::size_t index = static_cast<std::size_t>(serve - endpoints.begin());
+    if (index == 0)
+        return OpenServerAny(serverName, namingService, port);
+    std::lock_guard lock(m_mutex);
+    if (m_engine)
+        return Fail(EngineError::errInvalidArgument, "invalid argument to function: the session is open already");
+    std::shared_ptr<IServerEngine> engine;
+    if (!kez::rpc::EngineConnector::ConnectAt(namingService, *serve, serverName, port, {}, engine, error)) {
+        SetLastError(error);
+        return false;
+    }
+    if (!OpenOn(engine, serverName, namingService, port))
+        return false;
+    SetEndpoints(std::move(endpoints));
+    // As after a move there from the naming service's own serve.
+    m_failover->current = index;
+    m_failover->partner = index;
     return true;
 }
 

@@ -149,6 +149,12 @@ public:
     // With sameConnection it joins the other's connection (a console's pool session beside its
     // main session): a disconnect of the connection's first session ends it too.
     bool openServer(const CKezDbI* other, bool sameConnection = false);
+    // Opens the server as OpenServerAny does, but at its serve of that host and port (what
+    // GetActualNameServerName and GetActualPortNumber tell of a session on it): away from the
+    // naming service's own serve, the replication server with that serve as partner, as a
+    // session that moved there. A serve the server does not name fails as errCantOpenRead.
+    bool OpenServerAt(const char* serverName, const char* namingService, std::uint16_t port, const char* serveHost,
+                      std::uint32_t servePort);
     bool IsOpen() const;
     // The plain password only: a text in the console's stored form fails like a wrong password.
     bool Login(const char* userName, const char* password, bool flag = false);

@@ -3,6 +3,7 @@
 // again, and tells of it; without a service in time, locked on its server, or lost on the server
 // alone, it stays lost.
 
+#include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/ServerEngine.h"
 #include "base/platform/kezdbi/KezDbI.h"
 #include "base/platform/kezrpc/EngineConnector.h"
@@ -463,4 +464,91 @@ TEST_F(FailoverTest, TheServerIsTheMainServerAtItsNamingServicesServeAndTheRepli
     Stop(kSecond);
     ASSERT_EQ(session.WaitForEvents(2).size(), 2u);
     expectPlace(main, "back at the naming service's serve");
+}
+
+// A session opened at a serve of its server (as another session there tells it) is where that
+// one is: away from the naming service's own serve the replication server, moving on from
+// there as a session that moved there would.
+TEST_F(FailoverTest, ASessionOpensAtTheServeAnotherOneRunsOn)
+{
+    FailoverSession moved(15000);
+    ASSERT_TRUE(Open(moved));
+    Stop(kFirst);
+    ASSERT_EQ(moved.WaitForEvents(2).size(), 2u);
+    ASSERT_TRUE(moved.IsRedirectedToDeployPartner());
+    // The naming service's own serve answers again: a session opened through it is there.
+    ASSERT_TRUE(Restart(kFirst));
+
+    struct SCase
+    {
+        const char* what;
+        std::string host;
+        std::uint32_t port;
+        CKezDbI::EServerType type;
+    };
+    const std::vector<SCase> cases = {
+        {"where the moved one runs", moved.GetActualNameServerName(), moved.GetActualPortNumber(),
+         CKezDbI::eServerTypeReplication},
+        {"at the naming service's serve", kNamingService, kPort, CKezDbI::eServerTypeMain},
+        {"at the naming service's serve by its address", "127.0.0.1", Port(kFirst), CKezDbI::eServerTypeMain},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = "opened " + std::to_string(&c - cases.data());
+        FailoverSession session(15000);
+        ASSERT_TRUE(session.OpenServerAt(kServer, kNamingService, kPort, c.host.c_str(), c.port))
+            << kez::test::TestServerRoot::Describe(session);
+        ASSERT_TRUE(session.Login("Administrator", kAdminPassword)) << kez::test::TestServerRoot::Describe(session);
+        const bool away = c.type == CKezDbI::eServerTypeReplication;
+        EXPECT_EQ(session.GetServerType(), c.type);
+        EXPECT_EQ(session.IsRedirectedToDeployPartner(), away);
+        EXPECT_EQ(session.IsDeployReplicationServer(), away);
+        EXPECT_EQ(session.GetActualNameServerName(), away ? "127.0.0.1" : kNamingService);
+        EXPECT_EQ(session.GetActualPortNumber(), away ? Port(kSecond) : kPort);
+        EXPECT_TRUE(session.IsNameServer(kNamingService));
+        EXPECT_EQ(session.GetDeployPartnerInfo().namingServicePort, Port(kSecond));
+        EXPECT_TRUE(Writes(session, folder)) << kez::test::TestServerRoot::Describe(session);
+    }
+
+    // Opened where the moved one runs, it goes back to the naming service's serve with it.
+    FailoverSession replica(15000);
+    ASSERT_TRUE(replica.OpenServerAt(kServer, kNamingService, kPort, moved.GetActualNameServerName().c_str(),
+                                     moved.GetActualPortNumber()))
+        << kez::test::TestServerRoot::Describe(replica);
+    ASSERT_TRUE(replica.Login("Administrator", kAdminPassword));
+    Stop(kSecond);
+    const std::vector<SEvent> back = {{"failover", 1, false}, {"changed", eSrvChngSwitched, false}};
+    EXPECT_EQ(replica.WaitForEvents(2), back);
+    EXPECT_EQ(replica.GetServerType(), CKezDbI::eServerTypeMain);
+    EXPECT_EQ(replica.GetActualPortNumber(), kPort);
+    EXPECT_TRUE(replica.IsValid());
+}
+
+// A serve the server does not name, and a call without its parts, open nothing.
+TEST_F(FailoverTest, ASessionDoesNotOpenAtAServeItsServerDoesNotName)
+{
+    struct SCase
+    {
+        const char* what;
+        const char* server;
+        const char* host;
+        std::uint32_t port;
+        int error;
+    };
+    const std::vector<SCase> cases = {
+        {"another port of the serves' host", kServer, "127.0.0.1", 1, kez::engine::EngineError::errCantOpenRead},
+        {"another host", kServer, "192.0.2.1", Port(kSecond), kez::engine::EngineError::errCantOpenRead},
+        {"no host", kServer, "", Port(kSecond), kez::engine::EngineError::errInvalidArgument},
+        {"no port", kServer, "127.0.0.1", 0, kez::engine::EngineError::errInvalidArgument},
+        {"a port beyond the ports", kServer, "127.0.0.1", 0x10000u + Port(kSecond),
+         kez::engine::EngineError::errInvalidArgument},
+        {"no server", "", "127.0.0.1", Port(kSecond), kez::engine::EngineError::errInvalidArgument},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        FailoverSession session(15000);
+        EXPECT_FALSE(session.OpenServerAt(c.server, kNamingService, kPort, c.host, c.port));
+        EXPECT_EQ(session.GetLastError(), c.error);
+        EXPECT_FALSE(session.IsOpen());
+    }
 }

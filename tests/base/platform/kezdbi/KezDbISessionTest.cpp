@@ -1,4 +1,5 @@
 #include "base/platform/engine/core/ServerConnector.h"
+#include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/ServerEngine.h"
 #include "base/platform/kezdbi/KezDbI.h"
 #include "base/platform/kezdbi/VDBGroupTable.h"
@@ -397,6 +398,37 @@ TEST_F(KezDbISessionTest, SettingsAndTheirCopies)
     const CKezDbI copyOfOpen(login);
     EXPECT_FALSE(copyOfOpen.IsOpen());
     EXPECT_EQ(copyOfOpen.GetSessionID(), 0);
+}
+
+// Opened at the serve a session of the server tells it runs on, a session is one of its own
+// on that server, with its own settings; at a serve the server does not name it is not opened.
+TEST_F(KezDbISessionTest, ASessionOpensAtTheServeAnotherOneRunsOn)
+{
+    CKezDbI login;
+    ASSERT_TRUE(login.OpenServerAny(kServer, "LOCALHOST", kPort)) << Describe(login);
+    ASSERT_TRUE(login.Login("jane", kUserPassword)) << Describe(login);
+
+    CKezDbI beside(nullptr, nullptr, 0, CKezDbI::ePrioritySystemAdministrator);
+    ASSERT_TRUE(beside.OpenServerAt(kServer, "LOCALHOST", kPort, login.GetActualNameServerName().c_str(),
+                                    login.GetActualPortNumber()))
+        << Describe(beside);
+    EXPECT_EQ(beside.GetServerType(), login.GetServerType());
+    EXPECT_EQ(beside.GetActualServerName(), kServer);
+    EXPECT_EQ(beside.GetActualNameServerName(), "LOCALHOST");
+    EXPECT_EQ(beside.GetActualPortNumber(), unsigned{kPort});
+    EXPECT_FALSE(beside.IsRedirected());
+    EXPECT_NE(beside.GetSessionID(), login.GetSessionID());
+    ASSERT_TRUE(beside.Login("Administrator", kAdminPassword)) << Describe(beside);
+    const auto row = FindOnline(beside, beside.GetSessionID());
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->priority, unsigned{CKezDbI::ePrioritySystemAdministrator});
+    EXPECT_EQ(row->userId, 1);
+    EXPECT_FALSE(beside.OpenServerAt(kServer, "LOCALHOST", kPort, "LOCALHOST", kPort)) << "open already";
+
+    CKezDbI elsewhere;
+    EXPECT_FALSE(elsewhere.OpenServerAt(kServer, "LOCALHOST", kPort, "192.0.2.1", kPort));
+    EXPECT_EQ(elsewhere.GetLastError(), kez::engine::EngineError::errCantOpenRead);
+    EXPECT_FALSE(elsewhere.IsOpen());
 }
 
 TEST_F(KezDbISessionTest, PoolSessionsOpenFromTheLoginAndSeeEachOtherOnline)
