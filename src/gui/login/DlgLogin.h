@@ -222,6 +222,25 @@ private:
     static bool IsRegistered(const CKezDbServer* server);
     CKezDbServer* NewConnection(const std::wstring& server, const std::wstring& namingService, std::uint16_t port,
                                 std::uint32_t priority, std::uint32_t mask);
+    // A serve of a server as a connection running on it tells it; an empty host is the naming
+    // service's own.
+    struct SServe
+    {
+        std::string host;
+        std::uint32_t port = 0;
+    };
+    // The serve connection runs on (on the GUI thread; the connection may belong to the main
+    // frame).
+    static SServe ServeOf(const CKezDbServer* connection);
+    // A new connection to the chosen server starts where the one it replaces runs: the
+    // server's logged-in connection, else replaced when it is of the chosen server. A failover
+    // may have moved it off its naming service's own serve.
+    SServe ServeOfReplaced(const CKezDbServer* replaced) const;
+    // Opens the chosen server at the serve given.
+    bool OpenAt(CKezDbServer& connection, const SServe& serve) const;
+    // A new connection to the chosen server, opened at the serve given; throws the library's
+    // last error when that fails, as the constructor does.
+    CKezDbServer* NewConnectionAt(const SServe& serve, std::uint32_t priority, std::uint32_t mask);
 
     std::wstring DisplayName() const;
     std::wstring ReadLru(const std::wstring& section, const std::wstring& entry, const std::wstring& suffix) const;

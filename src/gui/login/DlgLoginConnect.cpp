@@ -106,6 +106,45 @@ CKezDbServer* CDlgLogin::NewConnection(const std::wstring& server, const std::ws
                             kNull, failoverMs, true);
 }
 
+CDlgLogin::SServe CDlgLogin::ServeOf(const CKezDbServer* connection)
+{
+    if (!connection || !connection->IsRedirected())
+        return {};
+    return {connection->GetActualNameServerName(), connection->GetActualPortNumber()};
+}
+
+CDlgLogin::SServe CDlgLogin::ServeOfReplaced(const CKezDbServer* replaced) const
+{
+    if (m_strServer.empty() || m_strNamingService.empty())
+        return {};
+    const std::wstring namingService = kez::win::UpperCase(m_strNamingService);
+    std::wstring fullName;
+    CKezDbServerBase::BuildServerDisplayName(m_strServer, namingService, fullName, true);
+    if (const CKezDbServer* loggedIn = CKezDbServers::GetInstance()->GetServerByName(fullName))
+        return ServeOf(loggedIn);
+    if (replaced && replaced->GetServerName() == m_strServer && replaced->GetHost() == namingService)
+        return ServeOf(replaced);
+    return {};
+}
+
+bool CDlgLogin::OpenAt(CKezDbServer& connection, const SServe& serve) const
+{
+    const auto port = static_cast<std::uint16_t>(m_nPort);
+    if (serve.host.empty())
+        return connection.OpenServerAny(m_strServer, m_strNamingService, port);
+    return connection.OpenServerAt(m_strServer, m_strNamingService, port, serve.host, serve.port);
+}
+
+CKezDbServer* CDlgLogin::NewConnectionAt(const SServe& serve, std::uint32_t priority, std::uint32_t mask)
+{
+    if (serve.host.empty())
+        return NewConnection(m_strServer, m_strNamingService, static_cast<std::uint16_t>(m_nPort), priority, mask);
+    std::unique_ptr<CKezDbServer> connection(NewConnection(L"", L"", 0, priority, mask));
+    if (!OpenAt(*connection, serve))
+        throw connection->GetLastError();
+    return connection.release();
+}
+
 bool CDlgLogin::FindLoggedInServer(const std::wstring& namingService, const std::wstring& server, std::wstring* user,
                                    CKezDbServer** found)
 {
@@ -231,10 +270,12 @@ bool CDlgLogin::Connect(bool interactive)
 {
     const std::wstring name = DisplayName();
     CKezDbServer* previous = nullptr;
+    SServe serve;
     OnUiThread([&] {
         SetStatusText(L"Status: Connecting to server '" + name + L"'...");
         previous = m_pServer;
         m_pServer = nullptr;
+        serve = ServeOfReplaced(previous);
     });
     // Runs on the GUI thread, as the lookup tells the status line; the connection to drop is
     // deleted where the caller runs.
@@ -266,7 +307,7 @@ bool CDlgLogin::Connect(bool interactive)
     }
     if (!connection)
         return fail(L"An unknown error occurred while\nconnecting to server '" + name + L"'.", interactive);
-    if (!connection->OpenServerAny(m_strServer, m_strNamingService, static_cast<std::uint16_t>(m_nPort))) {
+    if (!OpenAt(*connection, serve)) {
         const std::wstring text =
             interactive ? CKezDbServerBase::GetErrorStringFromLastDBERROR(connection, false) : std::wstring();
         delete connection;
@@ -298,6 +339,7 @@ bool CDlgLogin::Login(bool& replacedPrevious)
     bool loggedOut = false;
     bool sysAdminBox = false;
     bool asSysAdmin = false;
+    SServe serve;
     OnUiThread([&] {
         FindLoggedInServer(m_strNamingService, m_strServer, nullptr, &previous);
         if (previous == m_pServer)
@@ -315,6 +357,8 @@ bool CDlgLogin::Login(bool& replacedPrevious)
         loggedOut = true;
         sysAdminBox = m_chkAsSysAdmin.IsWindowVisible() != FALSE;
         asSysAdmin = m_chkAsSysAdmin.GetCheck() == static_cast<int>(BST_CHECKED);
+        // The connection re-created starts where the current one runs.
+        serve = ServeOf(m_pServer);
     });
     if (!loggedOut || IsLoginStopped())
         return false;
@@ -325,8 +369,7 @@ bool CDlgLogin::Login(bool& replacedPrevious)
             asSysAdmin ? CVDBConstants::ePrioritySystemAdministrator : CVDBConstants::ePriorityHigh;
         CKezDbServer* recreated = nullptr;
         try {
-            recreated = NewConnection(m_strServer, m_strNamingService, static_cast<std::uint16_t>(m_nPort), priority,
-                                      kNotificationMask);
+            recreated = NewConnectionAt(serve, priority, kNotificationMask);
         } catch (int) {
             CKezDbServer* dropped = nullptr;
             OnUiThread([&] {
@@ -347,7 +390,10 @@ bool CDlgLogin::Login(bool& replacedPrevious)
         CKezDbServer* dropped = nullptr;
         OnUiThread([&] {
             dropped = SwapCurrentServer(recreated);
-            m_strNamingService = kez::utils::FromUtf8(m_pServer->GetActualNameServerName());
+            // Away from its naming service's own serve the connection is still reached through
+            // that naming service; the actual name is then the serve's host.
+            if (!m_pServer->IsRedirected())
+                m_strNamingService = kez::utils::FromUtf8(m_pServer->GetActualNameServerName());
         });
         delete dropped;
         if (m_pServer != recreated) {

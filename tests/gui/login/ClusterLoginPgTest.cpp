@@ -128,11 +128,14 @@ protected:
         m_pair.Stop();
     }
 
-    // Logs in through the login dialog as the Administrator; the connection the application got.
-    CKezDbServer* LogInThroughTheDialog()
+    // Logs in through the login dialog as the Administrator, with the system-administrator box
+    // set as given when it is shown; the connection the application got.
+    CKezDbServer* LogInThroughTheDialog(std::optional<bool> asSysAdmin = std::nullopt)
     {
-        m_dialog = new CDlgLogin({}, nullptr);
-        EXPECT_TRUE(m_dialog->Create(nullptr));
+        if (!m_dialog) {
+            m_dialog = new CDlgLogin({}, nullptr);
+            EXPECT_TRUE(m_dialog->Create(nullptr));
+        }
         m_dialog->ShowDialogFor(kNamingService, kServerName, kAdministrator, 0);
         auto& users = Control<CComboBox>(CDlgLogin::IDC_CB_USER);
         const int index = ComboBoxFindStringExactCS(&users, kAdministrator, false);
@@ -144,6 +147,11 @@ protected:
             m_dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgLogin::IDC_CB_USER, CBN_SELCHANGE),
                                   reinterpret_cast<LPARAM>(users.GetSafeHwnd()));
         }
+        if (asSysAdmin) {
+            auto& box = Control<CCheckButton>(CDlgLogin::IDC_CHK_AS_SYSADMIN);
+            EXPECT_TRUE(box.IsWindowVisible());
+            box.SetCheck(*asSysAdmin ? BST_CHECKED : BST_UNCHECKED);
+        }
         Control<CEdit>(CDlgLogin::IDC_EDT_PASSWORD).SetWindowText(L"failover secret");
         QWidget* widget = m_dialog->GetWidget();
         widget->activateWindow();
@@ -151,8 +159,9 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(widget));
         m_dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgLogin::IDC_PB_LOGIN, 0), 0);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !m_dialog->IsLoginRunning(); }, kWaitMs));
-        EXPECT_EQ(m_app.m_servers.size(), 1u) << m_boxes.Count() << " boxes";
-        return m_app.m_servers.empty() ? nullptr : m_app.m_servers.front().get();
+        EXPECT_EQ(m_app.m_servers.size(), 1u)
+            << m_boxes.Count() << " boxes: " << kez::utils::ToUtf8(m_boxes.Last().text);
+        return m_app.m_servers.empty() ? nullptr : m_app.m_servers.back().get();
     }
 
     // The dialog shown again for the logged-in server: the server type it shows and whether the
@@ -250,6 +259,48 @@ TEST_F(ClusterLoginPgTest, TheLoginDialogShowsTheReplicationServerAndItsSystemAd
     // The Administrator on the replication server sees the box, unchecked: the session does not
     // have the system administrator's priority.
     EXPECT_EQ(ShowAgain(), (SShown{L"Replication server", CDlgLogin::kServerTypeReplication, true, false}));
+    EXPECT_EQ(m_boxes.Count(), 0u) << kez::utils::ToUtf8(m_boxes.Last().text);
+}
+
+// The box re-creates the connection with the priority chosen; the new one opens at the serve the
+// replaced one runs on, so it stays on the replication server the dialog showed.
+TEST_F(ClusterLoginPgTest, TheSystemAdministratorBoxLogsInAgainOnTheReplicationServer)
+{
+    CKezDbServer* console = LogInThroughTheDialog();
+    ASSERT_NE(console, nullptr);
+    m_pair.StopFirstServe();
+    ASSERT_TRUE(WaitUntilMoved({console}));
+    std::string problem;
+    ASSERT_TRUE(m_pair.StartFirstServe(problem)) << problem;
+
+    struct SStep
+    {
+        const char* what;
+        bool asSysAdmin;
+        std::uint32_t priority;
+        const wchar_t* status;
+    };
+    const SStep steps[] = {
+        {"ticked", true, CVDBConstants::ePrioritySystemAdministrator,
+         L"Status: Logged in at server 'Shared@STUDIO' as user 'Administrator' (as SysDBA)"},
+        {"unticked again", false, CVDBConstants::ePriorityHigh,
+         L"Status: Logged in at server 'Shared@STUDIO' as user 'Administrator'"},
+    };
+    for (const SStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        CKezDbServer* session = LogInThroughTheDialog(step.asSysAdmin);
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(session->GetSessionPriority(), step.priority);
+        EXPECT_TRUE(session->IsValid());
+        EXPECT_EQ(session->GetServerType(), CKezDbI::eServerTypeReplication);
+        EXPECT_EQ(session->GetActualPortNumber(), m_pair.SecondPort());
+        EXPECT_EQ(CKezDbServerBase::GetDisplayName(session), kDisplayName);
+        // The dialog stays with the naming service chosen.
+        EXPECT_EQ(m_dialog->GetNamingService(), kNamingService);
+        EXPECT_EQ(m_dialog->GetStatusText(), step.status);
+        EXPECT_EQ(ShowAgain(),
+                  (SShown{L"Replication server", CDlgLogin::kServerTypeReplication, true, step.asSysAdmin}));
+    }
     EXPECT_EQ(m_boxes.Count(), 0u) << kez::utils::ToUtf8(m_boxes.Last().text);
 }
 
