@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
+#include <QTabBar>
+
 namespace {
 
 using kez::ui::test::RunLoopUntil;
@@ -68,6 +71,43 @@ TEST_F(SearchFormMadeOnDemandTest, TheFormWaitsBehindItsTabAndComesWhenSeen)
     // The server logged in before the form is listed once, also when its login's message comes late.
     EXPECT_EQ(ServerRows(*form), 1u);
     form->SendMessage(CKezDbServerList::m_msgAttachServer, serverId, 0);
+    EXPECT_EQ(ServerRows(*form), 1u);
+}
+
+// The user's click on the Search tab makes the tab current without hiding or showing any
+// window; the form comes with the tab all the same, its controls shown, also when the frame
+// has long noted the pane as visible behind the other tab.
+TEST_F(SearchFormMadeOnDemandTest, TheFormShowsWhenItsTabIsFirstClicked)
+{
+    mainFrame->MoveWindow(0, 0, 1280, 800);
+    ASSERT_TRUE(RunLoopUntil([&] { return explore->GetWidget()->isVisible(); }));
+    mainFrame->UpdatePaneActivity();
+    RunLoopUntil([] { return false; }, 50);
+    ASSERT_EQ(pane->GetInnerWindow(), nullptr);
+    QTabBar* tabs = nullptr;
+    int searchTab = -1;
+    for (QTabBar* bar : explore->GetMainWindowWidget()->findChildren<QTabBar*>()) {
+        for (int i = 0; bar->isVisible() && i < bar->count(); ++i) {
+            if (bar->tabText(i) == QStringLiteral("Search")) {
+                tabs = bar;
+                searchTab = i;
+            }
+        }
+    }
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_NE(tabs->currentIndex(), searchTab);
+    tabs->setCurrentIndex(searchTab);
+    ASSERT_TRUE(RunLoopUntil([&] { return CVExploreViewSearch::GetFromExploreFrame(explore) != nullptr; }));
+    CVExploreViewSearch* form = CVExploreViewSearch::GetFromExploreFrame(explore);
+    ASSERT_TRUE(RunLoopUntil([&] { return form->GetWidget() && form->GetWidget()->isVisible(); }));
+    // The type and where rows stand open at the form's top, every group below collapsed.
+    for (UINT id : {2915u, 2916u, 2914u, 2967u, 2917u, 2918u}) {
+        CWnd* control = form->GetDlgItem(static_cast<int>(id));
+        ASSERT_NE(control, nullptr) << id;
+        ASSERT_NE(control->GetWidget(), nullptr) << id;
+        EXPECT_TRUE(control->GetWidget()->isVisible()) << id;
+        EXPECT_GT(control->GetWidget()->height(), 0) << id;
+    }
     EXPECT_EQ(ServerRows(*form), 1u);
 }
 

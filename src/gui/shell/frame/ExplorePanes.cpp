@@ -1,5 +1,6 @@
 #include "gui/shell/frame/ExplorePanes.h"
 
+#include <QDockWidget>
 #include <QEvent>
 #include <QWidget>
 
@@ -126,17 +127,23 @@ class CShowWatch : public QObject
 public:
     explicit CShowWatch(CVExploreDockablePaneSearch& pane) : m_pane(pane) {}
 
+    // After the present call, when the pane is seen then.
+    void Queue()
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_pane.GetSafeHwnd() && m_pane.IsPaneShown(true, true))
+                    kez::shell::GetExploreSearch().OnSearchPaneShown();
+            },
+            Qt::QueuedConnection);
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show)
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (m_pane.GetSafeHwnd() && m_pane.IsPaneShown(true, true))
-                        kez::shell::GetExploreSearch().OnSearchPaneShown();
-                },
-                Qt::QueuedConnection);
+            Queue();
         return QObject::eventFilter(watched, event);
     }
 
@@ -154,8 +161,17 @@ void CVExploreDockablePaneSearch::WatchShowing()
     QWidget* widget = GetWidget();
     if (!widget || m_showWatch)
         return;
-    m_showWatch = std::make_unique<CShowWatch>(*this);
-    widget->installEventFilter(m_showWatch.get());
+    auto watch = std::make_unique<CShowWatch>(*this);
+    widget->installEventFilter(watch.get());
+    // A tab the user makes current shows no window: only its dock widget tells.
+    if (QDockWidget* dock = GetDockWidget()) {
+        CShowWatch* queued = watch.get();
+        QObject::connect(dock, &QDockWidget::visibilityChanged, queued, [queued](bool visible) {
+            if (visible)
+                queued->Queue();
+        });
+    }
+    m_showWatch = std::move(watch);
 }
 
 bool CVExploreDockablePanesManager::DoCreateDockablePanes(CFrameWndEx* frame)
