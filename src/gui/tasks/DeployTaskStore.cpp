@@ -171,7 +171,7 @@ void CPropSheetDeploy::OnOK()
     if (!source) {
         DisplayErrorMessageForFailedSave(
             std::wstring(L"Sorry,\nthe deploy task cannot be ") + (bUpdate ? L"updated" : L"written") +
-                L",\nbecause the server '" + m_strSourceServerNormalizedName + L"' is not available anymore!" +
+                L",\nbecause the server '" + m_strSourceServerDisplayName + L"' is not available anymore!" +
                 L"\n\nEither log in to this server again and retry by pressing 'OK'\nor " +
                 (bUpdate ? L"discard your changes" : L"abort creating this task") + L" by pressing 'Cancel'.",
             false, false);

@@ -108,17 +108,6 @@ std::wstring Upper(std::wstring text)
     return text;
 }
 
-// "name@HOST" with the host normalised: an address resolved (when the login options allow
-// it) or upper-cased, the local host as the computer's name.
-std::wstring NormalizedServerName(const std::wstring& name, const std::wstring& host)
-{
-    std::wstring shownHost;
-    CKezDbServerBase::ResolveHostAddress(host, &shownHost);
-    if (CKezDbServers::IsLocalHost(host) || CKezDbServers::IsLocalHost(shownHost))
-        shownHost = Upper(GetLocalComputerName());
-    return name + L"@" + shownHost;
-}
-
 CRowServerCheckable* RowAt(const CVListCtrl& list, std::uint64_t index)
 {
     return dynamic_cast<CRowServerCheckable*>(list.GetRowAt(index));
@@ -465,7 +454,7 @@ void CPropPageDeployOptions::AddCandidateServers()
 {
     CPropSheetDeploy* sheet = GetSheet();
     const std::uint16_t sourceId = sheet ? sheet->m_usServerId : 0;
-    const std::wstring sourceName = sheet ? sheet->m_strSourceServerNormalizedName : std::wstring();
+    const std::wstring sourceName = sheet ? sheet->m_strSourceServerDisplayName : std::wstring();
     CKezDbServers* registry = CKezDbServers::Instance();
     CKezDbServer* source = registry->GetServer(sourceId);
     for (const auto& [index, server] : CKezDbServers::GetConnectedServers()) {
@@ -478,7 +467,9 @@ void CPropPageDeployOptions::AddCandidateServers()
         const std::uint16_t id = registry->GetServerIdByName(CKezDbServerBase::GetDisplayName(server));
         if (id == sourceId || server->GetHost() == L"127.0.0.1")
             continue;
-        const std::wstring name = NormalizedServerName(server->GetServerName(), server->GetHost());
+        // The name the servers tree shows: a local server stays "@LOCALHOST", the naming service
+        // that reaches it, not the computer's name.
+        const std::wstring name = CKezDbServerBase::GetDisplayName(server);
         // A stored target listed under another spelling of its host is the same server.
         if (name == sourceName || IsListed(name) || IsListedId(id))
             continue;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace kez::tasks::test;
@@ -174,6 +176,30 @@ TEST_F(DeployOptionsPageTest, AnExistingTaskShowsItsTargetsCheckedAndTracksWhatC
     page.GetVectorOfTargetServers(targets);
     ASSERT_EQ(targets.size(), 2u);
     EXPECT_EQ(targets[0].m_strServerName, L"Depot");
+}
+
+// A connected server is listed under the name the servers tree shows, the one that reaches
+// it, and a checked one becomes a target under that naming service.
+TEST_F(DeployOptionsPageTest, ConnectedServersAreListedUnderTheirDisplayNames)
+{
+    OpenNewSheet({});
+    Page& page = Options();
+    std::vector<std::wstring> rows = RowNames();
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::wstring> expected(names.begin() + 1, names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rows, expected);
+    for (std::uint64_t row = 0; row < rows.size(); ++row)
+        Check(row, true);
+    std::vector<Page::STargetServer> targets;
+    page.GetVectorOfTargetServers(targets);
+    ASSERT_EQ(targets.size(), expected.size());
+    for (const Page::STargetServer& target : targets) {
+        SCOPED_TRACE(std::string(target.m_strServerName.begin(), target.m_strServerName.end()));
+        EXPECT_EQ(target.m_strNamingService, L"LOCALHOST");
+        EXPECT_NE(
+            CKezDbServers::Instance()->GetServerIdByName(target.m_strServerName + L"@" + target.m_strNamingService), 0);
+    }
 }
 
 TEST_F(DeployOptionsPageTest, ASecondCheckedServerResetsTheTargetFolder)
