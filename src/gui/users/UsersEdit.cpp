@@ -24,6 +24,7 @@
 #include "gui/platform/ui/CmdUI.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/DataExchange.h"
+#include "gui/platform/ui/LabelFit.h"
 #include "gui/preferences/PageControls.h"
 #include "gui/users/AppMessageBoxFromResource.h"
 #include "gui/users/UserRowIds.h"
@@ -312,6 +313,12 @@ BOOL CUsersEdit::OnInitDialog()
     AddAnchor(static_cast<UINT>(IDC_PB_DELETE_USER_SETTINGS), TOP_RIGHT);
     AddAnchor(static_cast<UINT>(IDOK), BOTTOM_RIGHT);
     AddAnchor(static_cast<UINT>(IDCANCEL), BOTTOM_RIGHT);
+    // Wide enough for the longest server name with its user; the fields follow the right edge.
+    if (const int more = kez::ui::TextShortfall(m_cbServer); more > 0) {
+        CRect frame;
+        GetWindowRect(&frame);
+        SetWindowPos(nullptr, 0, 0, frame.Width() + more, frame.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 
     PrepareUserSettings();
 

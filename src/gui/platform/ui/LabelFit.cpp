@@ -4,13 +4,17 @@
 #include "gui/platform/ui/Wnd.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 
 #include <algorithm>
@@ -34,7 +38,13 @@ struct Need
     int flags = 0;
     QString text;
     int frame = 0;
+    // Fields grow only into the room before the next control.
+    bool field = false;
 };
+
+// Inside a line edit's frame: the margin on either side of the text and the cursor.
+constexpr int kLineEditMargin = 2;
+constexpr int kCursorWidth = 1;
 
 QRect ButtonTextArea(QAbstractButton& button, QStyle::SubElement element)
 {
@@ -63,6 +73,39 @@ bool MeasureLabel(CWnd& control, QWidget& widget, Need& need)
         // The title keeps the same distance from the right edge as from the left one.
         need.width = label.right() + 1 + label.left() - widget.width();
         need.height = 0;
+        return true;
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(&widget)) {
+        // A field the user cannot type into shows a value set for it: it is read as a label.
+        if ((!line->isReadOnly() && line->isEnabled()) || line->text().isEmpty())
+            return false;
+        QStyleOptionFrame option;
+        option.initFrom(line);
+        option.lineWidth =
+            line->hasFrame() ? line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, line) : 0;
+        const QRect contents = line->style()
+                                   ->subElementRect(QStyle::SE_LineEditContents, &option, line)
+                                   .marginsRemoved(line->textMargins());
+        const int room = contents.width() - 2 * kLineEditMargin - kCursorWidth;
+        need.width = metrics.horizontalAdvance(line->displayText()) - room;
+        need.field = true;
+        return true;
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(&widget)) {
+        // A list to pick from is as wide as its widest entry.
+        if (combo->isEditable() || combo->count() == 0)
+            return false;
+        int widest = 0;
+        for (int i = 0; i < combo->count(); ++i)
+            widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = false;
+        option.frame = combo->hasFrame();
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        need.width = widest - field.width();
+        need.field = true;
         return true;
     }
     if (auto* check = qobject_cast<QCheckBox*>(&widget)) {
@@ -164,7 +207,7 @@ std::vector<CWnd*> FitLabelsToText(CWnd& window)
             if (need.width > 0) {
                 // Past the next control when it must: a label shows whole.
                 const int edge = widget->parentWidget()->width() - rect.right() - 1;
-                rect.setWidth(rect.width() + std::min(need.width, std::max(room, edge)));
+                rect.setWidth(rect.width() + std::min(need.width, need.field ? room : std::max(room, edge)));
             }
             if (need.height > 0)
                 rect.setHeight(rect.height() + need.height);
@@ -175,6 +218,15 @@ std::vector<CWnd*> FitLabelsToText(CWnd& window)
         changed.push_back(control);
     }
     return changed;
+}
+
+int TextShortfall(CWnd& control)
+{
+    QWidget* widget = control.GetWidget();
+    Need need;
+    if (!widget || !MeasureLabel(control, *widget, need))
+        return 0;
+    return std::max(need.width, 0);
 }
 
 int TitleWidth(const QWidget& window)

@@ -12,9 +12,15 @@ namespace kez::ui {
 // (or taller) than its control grows to the right as far as the next control on its row
 // or the window's edge allows; a static that wraps lines takes the width there is and
 // grows down for the lines its text needs; any other label grows as far as its text
-// needs within the window. Statics that elide their text stay as they are. Answers the
-// controls that changed.
+// needs within the window. Statics that elide their text stay as they are. A line edit
+// that cannot be typed into and a drop-down list grow to their text and widest entry as
+// far as the next control on their row or the window's edge allows. Answers the controls
+// that changed.
 std::vector<CWnd*> FitLabelsToText(CWnd& window);
+
+// How much wider the control must be to show its text (or widest entry) whole, as
+// FitLabelsToText measures it; 0 when it does or shows no text.
+int TextShortfall(CWnd& control);
 
 // The width a top-level window needs to show its title whole: the title in the bold face the
 // title bar may use, with room for the bar's icon and buttons.
