@@ -7,6 +7,7 @@
 #include "gui/actionlog/ActionLogWorkerDeleteRowFiles.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/explore/tree/ObjectTypeImages.h"
+#include "gui/platform/ui/LabelFit.h"
 #include "gui/platform/ui/StatusBarCtrl.h"
 #include "support/Wait.h"
 
@@ -525,6 +526,18 @@ TEST_F(DuplicatesTest, DeleteOnALinkDeletesThatFolderLinkOfTheFile)
 
 // The window with its groups open shows and paints; with KEZ_SCREENSHOT=<file> it also saves
 // its picture there (run under Xvfb for the real look).
+// The title names the server and its host whole.
+TEST_F(DuplicatesTest, TheWindowIsWideEnoughForItsTitle)
+{
+    CDlgDuplicates* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    QWidget* window = dialog->GetWidget();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Duplicates on server '")))
+        << window->windowTitle().toStdString();
+    EXPECT_GE(window->width(), kez::ui::TitleWidth(*window));
+}
+
 TEST_F(DuplicatesTest, WindowShowsAndPaints)
 {
     CDlgDuplicates* dialog = OpenAndFinish();
