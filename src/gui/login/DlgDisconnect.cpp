@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSizeGrip>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -31,8 +32,11 @@ void CDlgDisconnect::DoDataExchange(CDataExchange* pDX)
 void CDlgDisconnect::CreateControls()
 {
     using kez::controls::CreateDialogStatic;
+    // The picture drawn at the size of its sunken frame, inside the frame's edges.
+    const RECT frame = ::DialogUnitsToPixels(6, 6, 48, 50);
+    const int side = std::min(frame.right - frame.left, frame.bottom - frame.top) - 4;
     if (!m_bmPicture.IsCreated())
-        m_bmPicture.CreateFromPixmap(kez::ui::LoadBitmapPixmap(IDB_DISCONNECT));
+        m_bmPicture.CreateFromPixmap(kez::ui::LoadIconPixmap(IDB_DISCONNECT, side, side));
     CreateDialogStatic(m_stPicture, *this, IDC_ST_PICTURE, L"", SS_BITMAP | SS_SUNKEN | SS_CENTERIMAGE, 6, 6, 48, 50);
     m_stPicture.SetBitmap(m_bmPicture);
     CreateDialogStatic(m_stGroupFrame, *this, IDC_GB_SERVER, L"", SS_ETCHEDFRAME, 60, 6, 186, 27);

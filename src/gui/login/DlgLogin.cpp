@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -177,9 +178,12 @@ void CDlgLogin::CreateControls()
     m_chkAutoLogin.Create(L"Button", L"&Enable for Auto login", WS_CHILD | WS_TABSTOP, at(104, 118, 100, 10), this,
                           IDC_CHK_AUTO_LOGIN);
 
-    m_stcBitmap.Create(L"Static", L"", WS_CHILD | WS_VISIBLE | SS_BITMAP, at(214, 7, 74, 58), this,
+    const RECT pictureFrame = at(214, 7, 74, 58);
+    m_stcBitmap.Create(L"Static", L"", WS_CHILD | WS_VISIBLE | SS_BITMAP | SS_CENTERIMAGE, pictureFrame, this,
                        static_cast<UINT>(-1));
-    if (m_bmpLogin.CreateFromPixmap(kez::ui::LoadBitmapPixmap(IDB_LOGIN)))
+    // The picture drawn at the size of its frame, not a small icon in its corner.
+    const int pictureSide = std::min(pictureFrame.right - pictureFrame.left, pictureFrame.bottom - pictureFrame.top);
+    if (m_bmpLogin.CreateFromPixmap(kez::ui::LoadIconPixmap(IDB_LOGIN, pictureSide, pictureSide)))
         m_stcBitmap.SetBitmap(m_bmpLogin);
     m_stcServerVersion.Create(L"Static", L"Quozen Version:", WS_CHILD | SS_LEFT, at(214, 74, 78, 16), this,
                               IDC_STC_SERVER_VERSION);

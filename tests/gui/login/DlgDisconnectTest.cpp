@@ -9,6 +9,8 @@
 #include "gui/controls/TestKezDbManagerApp.h"
 #include "gui/login/LoginApp.h"
 
+#include "PictureTestSupport.h"
+
 #include <QComboBox>
 #include <QSizeGrip>
 #include <QTest>
@@ -241,6 +243,13 @@ TEST_F(DlgDisconnectTest, ResizingKeepsTheLayout)
                                 EXPECT_GE(w.width(), initial.width() - CDlgDisconnect::kNarrowerBy);
                                 EXPECT_GE(w.height(), initial.height());
                             },
+                            [](QWidget& w) { ButtonOf(w, IDCANCEL)->click(); }});
+}
+
+TEST_F(DlgDisconnectTest, ThePictureFillsItsFrame)
+{
+    CDlgDisconnect dlg;
+    RunModalWithSteps(dlg, {[&dlg](QWidget&) { kez::login::test::ExpectPicturesFillTheirFrames(dlg); },
                             [](QWidget& w) { ButtonOf(w, IDCANCEL)->click(); }});
 }
 

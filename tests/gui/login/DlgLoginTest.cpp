@@ -1,5 +1,6 @@
 #include "gui/login/DlgLogin.h"
 
+#include "PictureTestSupport.h"
 #include "base/options/KezDbManagerOptions.h"
 #include "base/options/OptionsGeneralLogin.h"
 #include "base/platform/engine/core/NamingService.h"
@@ -285,6 +286,12 @@ protected:
     CDlgLogin* m_dialog = nullptr;
     std::shared_ptr<kez::win::INameResolver> m_previousResolver;
 };
+
+TEST_F(DlgLoginTest, ThePictureFillsItsFrame)
+{
+    CDlgLogin& dialog = MakeDialog();
+    kez::login::test::ExpectPicturesFillTheirFrames(dialog);
+}
 
 TEST_F(DlgLoginTest, LogsInWithTheRightPasswordOnly)
 {
