@@ -1,7 +1,11 @@
 #include "gui/explore/search/ExploreSearch.h"
 
+#include "base/abstractdata/RowFilesForVListCtrl.h"
+#include "gui/controls/VListCtrl.h"
 #include "gui/explore/search/ExploreFrameSearch.h"
+#include "gui/explore/search/ExploreSearchPanes.h"
 #include "gui/explore/search/ExploreViewSearch.h"
+#include "gui/explore/search/ExploreViewSearchResultMain.h"
 #include "gui/explore/toolbars/ExploreToolBarQuickSearch.h"
 #include "gui/explore/toolbars/ExploreToolBarsBase.h"
 #include "gui/shell/frame/ExploreFrame.h"
@@ -87,6 +91,29 @@ void CExploreSearch::DropServer(unsigned short serverId)
 {
     if (CVExploreViewSearch* form = GetForm())
         form->RemoveServer(serverId);
+    DropServerResults(serverId);
+}
+
+void CExploreSearch::DropServerResults(unsigned short serverId)
+{
+    CMainFrame* main = GetMainFrameOfApp();
+    CVExploreFrame* explore = main ? main->GetExploreFrame() : nullptr;
+    CVExploreDockablePaneSearchResultMain* pane = CVExploreFrame::GetSearchResultMainPane(explore);
+    CVExploreViewSearchResultMain* view = GetSearchResultMainView(pane);
+    // A running search finishes first; it drops the server's threads itself.
+    if (!view || serverId == 0 || IsSearchRunning())
+        return;
+    bool shown = (view->IsServerMode() && view->GetServerId() == serverId) ||
+                 GetSearchResultServerView(explore, serverId) != nullptr;
+    const CVListCtrl& list = view->GetListCtrl();
+    for (std::uint64_t i = 0; !shown && i < list.GetRowCount(); ++i) {
+        const auto* row = dynamic_cast<const CRowFilesForVListCtrlIIS*>(list.GetRowAt(i));
+        shown = row && row->GetServerIndex() == serverId;
+    }
+    // The result was the server's, in whole or in part: it goes with the server, and the
+    // per-server panes with it, before the server's data the views are bound to.
+    if (shown)
+        ResetSearchStatus(pane);
 }
 
 HWND CExploreSearch::GetSearchFormWindow()

@@ -28,6 +28,7 @@ public:
     void StopSearch() override;
     void StartToolBarSearch() override;
     void OnSearchTypeChanged() override;
+    // The form lets the server go, and the search result goes when it holds rows of the server.
     void DropServer(unsigned short serverId) override;
     HWND GetSearchFormWindow() override;
     void RefreshSearchForm() override;
@@ -42,6 +43,8 @@ public:
     static CVExploreViewSearch* MakeForm();
 
 private:
+    void DropServerResults(unsigned short serverId);
+
     CVExploreSearchLru m_lru;
 };
 

@@ -281,10 +281,22 @@ void CVExploreToolBarServersAndFolders::RemoveServerAddresses(std::uint16_t serv
     CVToolBarComboBoxButtonAddress* combo = AvailableCombo(false);
     if (!combo)
         return;
+    bool shownGoes = false;
     for (int i = static_cast<int>(combo->GetCount()) - 1; i >= 0; --i) {
         const CServerFileKey* key = combo->GetKey(i);
-        if (serverId == kAllServers || (key && key->GetServerId() == serverId))
+        if (serverId == kAllServers || (key && key->GetServerId() == serverId)) {
+            const LPCWSTR text = combo->GetItem(i);
+            shownGoes = shownGoes || (text && m_strCurrentAddress == text);
             DeleteEntry(*combo, i);
+        }
+    }
+    // The address shown was one of the server's: the bar shows none.
+    if (shownGoes) {
+        m_strCurrentAddress.clear();
+        m_bAddressIsFolder = false;
+        combo->SetText(L"");
+        if (CComboBox* window = combo->GetComboBox(); window && window->GetSafeHwnd())
+            window->SetWindowText(L"");
     }
     if (serverId == kAllServers) {
         combo->RemoveAllItems();
