@@ -181,12 +181,14 @@ void CVAssignedAddOnsView::AddObjectRow(const CRowFiles& row, bool updateCount)
     auto* listed = new (std::nothrow) CRowFilesForVListCtrlI(row);
     if (!listed)
         return;
+    // A file's picture is left undetermined: the list draws it as the explorer does, from the
+    // object's stored icon or its type, into the list's images.
     if (row.GetType() == CRowFiles::kTypeFolder)
         listed->SetImage(kImageFolder);
     else if (row.GetType() == CRowFiles::kTypeProject)
         listed->SetImage(kImageProject);
     else
-        listed->SetImage(kImageObject);
+        listed->SetImage(-1);
     if (!m_lcObjects.InsertRow(listed, updateCount))
         delete listed;
 }

@@ -1,4 +1,5 @@
 #include "AssignedAddOnsFixture.h"
+#include "base/abstractdata/RowFilesForVListCtrl.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
 #include "gui/addons/AddOnAssignments.h"
@@ -8,6 +9,8 @@
 #include "gui/addons/VThreadAddObjects.h"
 #include "gui/addons/VThreadApplyAddonAssignment.h"
 #include "gui/controls/ClipboardObjects.h"
+#include "gui/controls/ObjectIcon.h"
+#include "gui/controls/RowFilesImages.h"
 #include "gui/platform/ui/CheckButton.h"
 #include "gui/platform/ui/Ole.h"
 #include "gui/shell/startup/ServerDirectoryOfServers.h"
@@ -16,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QImage>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -145,6 +149,30 @@ TEST_F(VAssignedAddOnsViewObjectsTest, AFillListsObjectsMergesAddOnsAndShowsTheE
     EXPECT_EQ(view->GetTemplateAssignment(clipTemplate.GetID(), nullptr), CVAssignedAddOnsInterface::eAssignedToSome);
     EXPECT_TRUE(view->GetEditView()->IsDisplayed());
     EXPECT_NE(view->GetEditView()->GetEditor().FindTemplate(clipTemplate.GetID()), nullptr);
+}
+
+// A listed file shows the picture the explorer gives it, the kind picture of its type (or its
+// stored icon), not the generic object picture.
+TEST_F(VAssignedAddOnsViewObjectsTest, ListedFilesShowTheirOwnPictures)
+{
+    kez::controls::InstallRowFileImages();
+    const std::vector<CUUID> objects = AddFiles(2);
+    ASSERT_TRUE(Fill(objects));
+    CVListCtrl& list = view->GetObjectList();
+    CImageList* images = list.GetImageList(LVSIL_NORMAL);
+    ASSERT_NE(images, nullptr);
+    const QImage generic = images->GetImage(View::kImageObject).toImage();
+    const QImage kind = KezObjectIcon::Draw(nullptr, kTypeScene, {}, 64, 64).toImage();
+    ASSERT_EQ(list.GetRowCount(), objects.size());
+    for (CRowForVListCtrl* row : list.GetRows()) {
+        auto* imageable = dynamic_cast<CRowFilesForVListCtrlI*>(row);
+        ASSERT_NE(imageable, nullptr);
+        const int image = imageable->GetImage(images, &list);
+        EXPECT_NE(image, View::kImageObject);
+        const QImage shown = images->GetImage(image).toImage();
+        EXPECT_NE(shown, generic);
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), kind.convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 TEST_F(VAssignedAddOnsViewObjectsTest, ObjectsAlreadyListedAndDuplicatesAreSkipped)
