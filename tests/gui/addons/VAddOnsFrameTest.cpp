@@ -1,4 +1,5 @@
 #include "AddOnsWindowFixture.h"
+#include "support/OwnedTopLevelWindow.h"
 
 #include "base/platform/kezdbi/VQZAddons.h"
 #include "base/utilities/TextConversion.h"
@@ -93,23 +94,11 @@ TEST_F(VAddOnsFrameTest, OpensOnceWithItsPanesAndShowsTheCurrentServer)
     EXPECT_EQ(CVWindowsManager::GetManagedWindows().count(CVAddOnsFrame::kWindowId), 1U);
 }
 
-// Its own taskbar entry: a top-level widget without a Qt parent, still owned by the window it
-// was opened from.
 TEST_F(VAddOnsFrameTest, OpensAsItsOwnTopLevelWindowOwnedByItsParent)
 {
     window->DestroyWindow();
-    // Frames delete themselves with their windows.
-    auto* owner = new CFrameWnd;
-    ASSERT_TRUE(owner->Create(nullptr, L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(60, 40, 700, 500)));
-    CVAddOnsFrame::Display(owner);
-    window = CVAddOnsFrame::FindOpen();
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->GetWidget()->parentWidget(), nullptr);
-    EXPECT_TRUE(window->GetWidget()->isWindow());
-    EXPECT_EQ(window->GetParent(), owner);
-    owner->DestroyWindow();
     window = nullptr;
-    EXPECT_EQ(CVAddOnsFrame::FindOpen(), nullptr);
+    kez::ui::test::ExpectOpensAsOwnTopLevelWindowOwnedByItsParent<CVAddOnsFrame>();
 }
 
 TEST_F(VAddOnsFrameTest, WithoutATreeTheAddOnsPaneStaysEmpty)

@@ -7,6 +7,7 @@
 #include "gui/platform/ui/Menu.h"
 #include "gui/shell/frame/ManagedWindowCommands.h"
 #include "gui/shell/seams/FeatureWindowsTable.h"
+#include "support/OwnedTopLevelWindow.h"
 
 #include <QTimer>
 
@@ -86,23 +87,11 @@ TEST_F(AlertsWindowTest, ListsTheAlertsOfTheServerAndFollowsItsChanges)
     ASSERT_TRUE(Until([&] { return Row(added) != nullptr; }));
 }
 
-// Its own taskbar entry: a top-level widget without a Qt parent, still owned by the window it
-// was opened from.
 TEST_F(AlertsWindowTest, OpensAsItsOwnTopLevelWindowOwnedByItsParent)
 {
     window->DestroyWindow();
-    // Frames delete themselves with their windows.
-    auto* owner = new CFrameWnd;
-    ASSERT_TRUE(owner->Create(nullptr, L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(60, 40, 700, 500)));
-    CAlertsFrame::Display(owner);
-    window = CAlertsFrame::FindOpen();
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->GetWidget()->parentWidget(), nullptr);
-    EXPECT_TRUE(window->GetWidget()->isWindow());
-    EXPECT_EQ(window->GetParent(), owner);
-    owner->DestroyWindow();
     window = nullptr;
-    EXPECT_EQ(CAlertsFrame::FindOpen(), nullptr);
+    kez::ui::test::ExpectOpensAsOwnTopLevelWindowOwnedByItsParent<CAlertsFrame>();
 }
 
 TEST_F(AlertsWindowTest, TheApplicationComboFiltersTheList)
