@@ -144,7 +144,10 @@ CDialog::~CDialog()
 
 QWidget* CDialog::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
 {
-    return new kez::ui::DialogWidget(parentWidget, m_creatingModal);
+    auto* widget = new kez::ui::DialogWidget(parentWidget, m_creatingModal);
+    if (!(static_cast<DWORD>(cs.style) & WS_CHILD))
+        widget->setWindowFlags(kez::ui::CaptionFlagsOfStyle(static_cast<DWORD>(cs.style), widget->windowFlags()));
+    return widget;
 }
 
 BOOL CDialog::CreateDialogWindow(CWnd* pParentWnd, bool modal)

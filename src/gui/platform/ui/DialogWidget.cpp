@@ -1,11 +1,30 @@
 #include "gui/platform/ui/DialogWidget.h"
 
 #include "gui/platform/ui/Dialog.h"
+#include "gui/platform/ui/FrameDefs.h"
 #include "gui/platform/ui/LabelFit.h"
 
 #include <QKeyEvent>
 
 namespace kez::ui {
+
+Qt::WindowFlags CaptionFlagsOfStyle(DWORD style, Qt::WindowFlags flags)
+{
+    flags &= ~(Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+               Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
+    flags |= Qt::CustomizeWindowHint;
+    if ((style & WS_CAPTION) != WS_CAPTION)
+        return flags;
+    flags |= Qt::WindowTitleHint;
+    if (!(style & WS_SYSMENU))
+        return flags;
+    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (style & WS_MINIMIZEBOX)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (style & WS_MAXIMIZEBOX)
+        flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
 
 DialogWidget::DialogWidget(QWidget* parent, bool modal) : QDialog(parent)
 {

@@ -95,8 +95,14 @@ int ShowOnUiThread(const win::MessageBoxRequest& request)
     box.setText(QString::fromStdWString(request.text));
     box.setIcon(IconOf(request.type));
     box.setWindowModality(Qt::ApplicationModal);
+    // A title and Close, never minimise or maximise buttons; Close only where it answers.
+    Qt::WindowFlags flags = (box.windowFlags() & ~Qt::WindowMinMaxButtonsHint) | Qt::CustomizeWindowHint |
+                            Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (request.type & MB_TOPMOST)
-        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        flags |= Qt::WindowStaysOnTopHint;
+    if (escapeAnswer == 0)
+        flags &= ~Qt::WindowCloseButtonHint;
+    box.setWindowFlags(flags);
 
     // One role for all, so the buttons keep the platform's order instead of Qt's.
     std::map<QAbstractButton*, int> answers;
@@ -124,10 +130,8 @@ int ShowOnUiThread(const win::MessageBoxRequest& request)
     const int checked = check ? XMB_CHECKBOX_CHECKED : 0;
 
     NoEscapeFilter noEscape;
-    if (escapeAnswer == 0) {
-        box.setWindowFlag(Qt::WindowCloseButtonHint, false);
+    if (escapeAnswer == 0)
         box.installEventFilter(&noEscape);
-    }
     if (request.type & MB_SETFOREGROUND) {
         box.show();
         box.raise();
