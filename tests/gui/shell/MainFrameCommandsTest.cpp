@@ -63,9 +63,10 @@ const SFeatureCommand kFeatureCommands[] = {
 class COpenWindow : public CWnd, public IVWindowManaged
 {
 public:
-    COpenWindow(unsigned id, std::vector<UINT> commands) : IVWindowManaged(&id, &m_hWnd), m_commands(commands)
+    COpenWindow(unsigned id, std::vector<UINT> commands, bool shown = true)
+        : IVWindowManaged(&id, &m_hWnd), m_commands(commands)
     {
-        CreateEx(0, nullptr, L"Open", WS_POPUP, RECT{0, 0, 100, 100}, nullptr, 0);
+        CreateEx(0, nullptr, L"Open", WS_POPUP | (shown ? WS_VISIBLE : 0), RECT{0, 0, 100, 100}, nullptr, 0);
     }
     ~COpenWindow() override { DestroyWindow(); }
     bool IsOpenForCommand(const unsigned* commandId) override
@@ -175,6 +176,16 @@ TEST_F(MainFrameCommandsTest, FeatureItemsAreEnabledWhileTheirWindowCanOpenAndCh
         EXPECT_EQ(State(c.command), std::make_pair(false, false)) << c.command;
         windows.available = true;
         EXPECT_EQ(State(c.command), std::make_pair(true, false)) << c.command;
+        {
+            // Made but never shown: not open.
+            COpenWindow hidden(c.windowId, {}, /*shown=*/false);
+            EXPECT_EQ(State(c.command), std::make_pair(true, false)) << c.command;
+            // Shown, then hidden again.
+            hidden.ShowWindow(SW_SHOW);
+            EXPECT_EQ(State(c.command), std::make_pair(true, true)) << c.command;
+            hidden.ShowWindow(SW_HIDE);
+            EXPECT_EQ(State(c.command), std::make_pair(true, false)) << c.command;
+        }
         COpenWindow open(c.windowId, {});
         EXPECT_EQ(State(c.command), std::make_pair(true, true)) << c.command;
     }

@@ -1,5 +1,6 @@
 // The main menu's commands that open feature windows and the preferences, the panel
 // items' states and the filtered users request.
+#include "base/platform/win/Messages.h"
 #include "base/servers/KezDbServers.h"
 #include "gui/controls/WindowsManager.h"
 #include "gui/platform/ui/CmdUI.h"
@@ -31,6 +32,15 @@ bool IsCheckedCommand(UINT command)
     return CVWindowsManager::GetWindowIdOfCommand(&id, &windowId);
 }
 
+// A managed window counts as open for the check mark only while it is shown: one made and
+// kept hidden is not open.
+bool IsShownForCommand(UINT command)
+{
+    const unsigned id = command;
+    HWND window = nullptr;
+    return CVWindowsManager::IsOpenForCommand(&id, &window, nullptr) && window && ::IsWindowVisible(window);
+}
+
 } // namespace
 
 void CMainFrame::OnFeatureWindow(UINT nID)
@@ -53,8 +63,7 @@ void CMainFrame::OnUpdateFeatureWindow(CCmdUI* pCmdUI)
     pCmdUI->Enable(enable ? TRUE : FALSE);
     if (command == ID_TAVIK_CREATE_DEPLOY_TASK)
         return;
-    const unsigned id = command;
-    pCmdUI->SetCheck(IsCheckedCommand(command) && CVWindowsManager::IsOpenForCommand(&id, nullptr, nullptr) ? 1 : 0);
+    pCmdUI->SetCheck(IsCheckedCommand(command) && IsShownForCommand(command) ? 1 : 0);
 }
 
 void CMainFrame::OnPreferences(UINT nID)
@@ -65,9 +74,8 @@ void CMainFrame::OnPreferences(UINT nID)
 
 void CMainFrame::OnUpdatePreferences(CCmdUI* pCmdUI)
 {
-    const unsigned id = pCmdUI->m_nID;
     pCmdUI->Enable(TRUE);
-    pCmdUI->SetCheck(CVWindowsManager::IsOpenForCommand(&id, nullptr, nullptr) ? 1 : 0);
+    pCmdUI->SetCheck(IsShownForCommand(pCmdUI->m_nID) ? 1 : 0);
 }
 
 void CMainFrame::OnUpdatePanel(CCmdUI* pCmdUI)
