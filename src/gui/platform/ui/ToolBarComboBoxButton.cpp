@@ -5,6 +5,7 @@
 #include "gui/platform/ui/ControlDefs.h"
 #include "gui/platform/ui/Edit.h"
 #include "gui/platform/ui/Gdi.h"
+#include "gui/platform/ui/LabelFit.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -83,6 +84,7 @@ INT_PTR CMFCToolBarComboBoxButton::AddItem(LPCWSTR lpszItem, DWORD_PTR dwData)
         const int index = m_pWndCombo->AddString(lpszItem);
         if (index >= 0)
             m_pWndCombo->SetItemData(index, dwData);
+        FitWidthToItems();
     }
     return GetCount() - 1;
 }
@@ -105,6 +107,7 @@ INT_PTR CMFCToolBarComboBoxButton::AddSortedItem(LPCWSTR lpszItem, DWORD_PTR dwD
         const int index = m_pWndCombo->InsertString(static_cast<int>(pos), lpszItem);
         if (index >= 0)
             m_pWndCombo->SetItemData(index, dwData);
+        FitWidthToItems();
     }
     return static_cast<INT_PTR>(pos);
 }
@@ -334,6 +337,7 @@ void CMFCToolBarComboBoxButton::OnChangeParentWnd(CWnd* pWndParent)
     if (!m_pWndCombo)
         return;
     FillCombo();
+    FitWidthToItems();
     if (m_bFlat && (m_dwStyle & CBS_TYPEMASK) == CBS_DROPDOWN) {
         CRect field;
         m_pWndCombo->GetWindowRect(&field);
@@ -350,6 +354,17 @@ void CMFCToolBarComboBoxButton::OnChangeParentWnd(CWnd* pWndParent)
             }
         }
     }
+    OnMove();
+}
+
+void CMFCToolBarComboBoxButton::FitWidthToItems()
+{
+    if (!Exists(m_pWndCombo) || (m_dwStyle & CBS_TYPEMASK) != CBS_DROPDOWNLIST)
+        return;
+    const int more = kez::ui::TextShortfall(*m_pWndCombo);
+    if (more <= 0)
+        return;
+    m_iWidth += more;
     OnMove();
 }
 

@@ -96,6 +96,8 @@ public:
 protected:
     // Puts the kept items, selection and text into a new combo window.
     void FillCombo();
+    // A drop-down list widens to show its widest item whole.
+    void FitWidthToItems();
     void DestroyWindows();
     // Tells the toolbar's owner WM_COMMAND(id, code) from the combo window.
     void NotifyOwner(WORD nCode);

@@ -14,6 +14,8 @@
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QMainWindow>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolBar>
 #include <QToolTip>
 #include <QWidgetAction>
@@ -448,6 +450,72 @@ TEST(ToolBarLayout, ButtonsSizedByTheToolBarFollowItsWidth)
 } // namespace
 
 namespace {
+
+// Room for the text of an entry in a combo's field.
+int FieldWidth(QComboBox& combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    option.editable = combo.isEditable();
+    option.frame = combo.hasFrame();
+    return combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo).width();
+}
+
+TEST(ToolBarComboWidth, ADropDownListShowsItsWidestItemWhole)
+{
+    struct Case
+    {
+        const char* name;
+        int width;
+        std::vector<std::wstring> items;
+        // Added once the combo window exists.
+        std::vector<std::wstring> later;
+    };
+    const Case cases[] = {
+        {"short label", 20, {L"Freetext:", L"Name:"}, {}},
+        {"narrow default", 69, {L"Freetext:", L"Name:"}, {}},
+        {"long item", 60, {L"Everywhere (objects and add-ons)"}, {}},
+        {"item added later", 60, {L"Name:"}, {L"In objects (files/folders) only"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        COwnerWnd owner;
+        ASSERT_TRUE(owner.CreateEx(0, L"Owner", L"Owner", WS_VISIBLE, RECT{0, 0, 600, 100}, nullptr, 0));
+        CMFCToolBar bar;
+        ASSERT_TRUE(bar.Create(&owner));
+        CMFCToolBarComboBoxButton button(ID_CHOOSE, -1, CBS_DROPDOWNLIST, c.width);
+        for (const std::wstring& item : c.items)
+            button.AddItem(item.c_str());
+        ASSERT_EQ(bar.InsertButton(button), 0);
+        auto* made = dynamic_cast<CMFCToolBarComboBoxButton*>(bar.GetButton(0));
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(made->GetComboBox(), nullptr);
+        for (const std::wstring& item : c.later)
+            made->AddItem(item.c_str());
+        auto* combo = qobject_cast<QComboBox*>(made->GetComboBox()->GetWidget());
+        ASSERT_NE(combo, nullptr);
+        const QFontMetrics metrics(combo->font());
+        for (int i = 0; i < combo->count(); ++i)
+            EXPECT_LE(metrics.horizontalAdvance(combo->itemText(i)), FieldWidth(*combo))
+                << combo->itemText(i).toStdString();
+        EXPECT_GE(made->GetWidth(), c.width);
+        EXPECT_EQ(made->GetWidth(), combo->width());
+    }
+}
+
+TEST(ToolBarComboWidth, AComboToTypeInKeepsItsWidth)
+{
+    COwnerWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, L"Owner", L"Owner", WS_VISIBLE, RECT{0, 0, 600, 100}, nullptr, 0));
+    CMFCToolBar bar;
+    ASSERT_TRUE(bar.Create(&owner));
+    CMFCToolBarComboBoxButton button(ID_CHOOSE, -1, CBS_DROPDOWN, 60);
+    button.AddItem(L"Everywhere (objects and add-ons)");
+    ASSERT_EQ(bar.InsertButton(button), 0);
+    auto* made = dynamic_cast<CMFCToolBarComboBoxButton*>(bar.GetButton(0));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetWidth(), 60);
+}
 
 TEST(ToolBarLayout, AVerticalToolBarHidesItsCombos)
 {
