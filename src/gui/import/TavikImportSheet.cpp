@@ -336,6 +336,11 @@ LRESULT CTavikImportSheet::OnDone(WPARAM wParam, LPARAM lParam)
 {
     WaitForImportThread(kWaitSeconds);
     m_bRunning = false;
+    // Nothing runs any more: the close box closes the wizard again.
+    if (!m_bCloseEnabled) {
+        m_bCloseEnabled = true;
+        kez::ui::EnableSystemMenuItem(*this, SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
+    }
     if (wParam == kTavikDoneDeletion) {
         m_pgDelete.RecountOutdatedElements();
     } else if (wParam == kTavikDoneCheck) {
@@ -422,6 +427,14 @@ void CTavikImportSheet::OnClose()
     // The greyed Close entry of the system menu.
     if (!m_bCloseEnabled)
         return;
+    // Once an import ran Cancel is greyed; the close box still ends the wizard.
+    const CWnd* cancel = GetDlgItem(IDCANCEL);
+    if (m_bStarted && !IsRunningByThread() && cancel && !cancel->IsWindowEnabled()) {
+        EndDialog(IDCANCEL);
+        if (GetSafeHwnd() != nullptr && !IsWindowVisible())
+            DestroyLater();
+        return;
+    }
     CResizableSheet::OnClose();
 }
 

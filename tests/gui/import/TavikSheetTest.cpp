@@ -194,15 +194,13 @@ TEST_F(TavikSheetTest, ButtonsWhileAnImportRunsAndAfter)
     EXPECT_TRUE(ButtonEnabled(*sheet, ID_WIZFINISH));
     EXPECT_FALSE(ButtonEnabled(*sheet, IDCANCEL));
     EXPECT_EQ(ButtonText(*sheet, ID_WIZFINISH), L"Finish");
-    // The close request stays refused after the import.
-    EXPECT_FALSE(sheet->IsCloseEnabled());
-    EXPECT_FALSE(sheet->GetWidget()->close());
-    EXPECT_FALSE(kez::ui::IsCloseCommandEnabled(*sheet->GetWidget()));
-    sheet->SendMessage(WM_CLOSE);
-    QCoreApplication::processEvents();
-    ASSERT_EQ(Wizard(), sheet);
-    EXPECT_NE(sheet->GetSafeHwnd(), nullptr);
+    // After the import the close box is back and closes the wizard.
     EXPECT_FALSE(sheet->m_baseCounts.week.empty());
+    EXPECT_TRUE(sheet->IsCloseEnabled());
+    EXPECT_TRUE(kez::ui::IsCloseCommandEnabled(*sheet->GetWidget()));
+    EXPECT_TRUE(sheet->GetWidget()->windowFlags() & Qt::WindowCloseButtonHint);
+    sheet->GetWidget()->close();
+    EXPECT_TRUE(QTest::qWaitFor([] { return Wizard() == nullptr; }, 10000));
 }
 
 TEST_F(TavikSheetTest, ButtonStatesFollowTheFlags)
