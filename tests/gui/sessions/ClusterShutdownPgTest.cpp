@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -221,6 +222,54 @@ TEST_F(ClusterShutdownPgTest, AFailedClusterShutdownLogsInToThePartnerAgain)
     EXPECT_TRUE(m_frame.disconnected.empty());
     EXPECT_TRUE(administrator->IsValid()) << "the cluster still runs";
     administrator->Logout();
+}
+
+// The console on the replication server alone (a session opened at the other serve): its
+// emergency shutdown ends the server's sessions at that serve, while the main server and its
+// session at the naming service's serve go on.
+TEST_F(ClusterShutdownPgTest, TheEmergencyShutdownOfTheReplicationServerLeavesTheMainServerRunning)
+{
+    KezServerData::DetachServer(*m_main, m_mainId);
+    CKezDbServers::GetInstance()->UnregisterServer(kMainName);
+    m_mainId = 0;
+    auto replica =
+        std::make_unique<CKezDbServer>(L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
+                                       static_cast<CKezDbI::eReceiveNotification>(0x43F), L"NULL", 15000, true);
+    ASSERT_TRUE(
+        replica->OpenServerAt(L"Shared", L"STUDIO", CPgFailoverPair::kServerPort, "127.0.0.1", m_pair.SecondPort()))
+        << replica->GetLastErrorStr();
+    ASSERT_TRUE(replica->DoLogin(L"Administrator", kez::utils::FromUtf8(kPassword))) << replica->GetLastErrorStr();
+    ASSERT_EQ(replica->GetServerType(), CKezDbI::eServerTypeReplication);
+    const std::size_t attachedBefore = frame.attached.size();
+    ASSERT_TRUE(app->AddToAvailableServers(replica.get(), false));
+    ASSERT_GT(frame.attached.size(), attachedBefore);
+    const std::uint16_t replicaId = frame.attached.back();
+    ASSERT_TRUE(KezServerData::AttachServer(*replica, replicaId));
+
+    CDlgOnlineUsers* window = ShutDownTheMainServer();
+    ASSERT_NE(window, nullptr);
+    ASSERT_GE(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().caption, L"Emergency shutdown");
+    const std::wstring status = window->GetStatusBar()->GetText(1);
+    EXPECT_EQ(status.find(L"The replication server '"), 0u) << kez::utils::WideToUtf8(status);
+    EXPECT_NE(status.find(L"' has been emergency shutdown successfully."), std::wstring::npos)
+        << kez::utils::WideToUtf8(status);
+    EXPECT_EQ(m_frame.disconnected, (std::vector<CKezDbServer*>{replica.get()}));
+    EXPECT_TRUE(m_frame.loggedOff.empty());
+    EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return !replica->IsValid(); }, kWaitMs));
+    // The partner's session runs at that serve too; the main server's goes on.
+    EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return !m_partner->IsValid(); }, kWaitMs));
+    EXPECT_TRUE(m_main->IsValid());
+    std::vector<CVDBAdmin::ONLINEUSER> users;
+    ASSERT_TRUE(CVDBAdmin(m_main.get()).GetOnlineUser(nullptr, nullptr, &users)) << m_main->GetLastErrorStr();
+    EXPECT_TRUE(std::any_of(users.begin(), users.end(), [&](const CVDBAdmin::ONLINEUSER& user) {
+        return user.sessionId == m_main->GetSessionID();
+    }));
+
+    if (CDlgOnlineUsers* open = CDlgOnlineUsers::GetOpen())
+        open->DestroyWindow();
+    KezServerData::DetachServer(*replica, replicaId);
+    CKezDbServers::GetInstance()->UnregisterServer(kMainName);
 }
 
 } // namespace

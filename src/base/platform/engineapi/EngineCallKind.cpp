@@ -120,6 +120,7 @@ constexpr std::array kKinds = {
     SEngineCallKind{EEngineCall::removeAddonTemplate, "RemoveAddonTemplate"},
     SEngineCallKind{EEngineCall::updateAddonGroups, "UpdateAddonGroups"},
     SEngineCallKind{EEngineCall::getAddonAssignments, "GetAddonAssignments"},
+    SEngineCallKind{EEngineCall::emergencyShutdown, "EmergencyShutdown"},
 };
 
 constexpr bool IdsRunFromOne()

@@ -124,6 +124,7 @@ enum class EEngineCall : std::uint32_t
     removeAddonTemplate = 111,
     updateAddonGroups = 112,
     getAddonAssignments = 113,
+    emergencyShutdown = 114,
 };
 
 struct SEngineCallKind

@@ -98,6 +98,11 @@ public:
     // session, then every session of the server, in every process, ends (OnConnectionLost).
     // Sessions opened afterwards find the server started again.
     virtual bool Shutdown(SessionId session, DBERROR& error) = 0;
+    // Administrators only, as Shutdown: the emergency shutdown of a replication server. The
+    // sessions of the server at the serve the session is on end (their connections), not those
+    // at its other serves nor its data. Only a replication server has one; another engine fails
+    // as an invalid argument.
+    virtual bool EmergencyShutdown(SessionId session, DBERROR& error) = 0;
     // Administrators only. A data store without a password of its own (SQLite) answers false.
     virtual bool ReadDataStorePassword(SessionId session, std::string& password, DBERROR& error) = 0;
 

@@ -94,11 +94,8 @@ bool CVDBAdmin::Shutdown(bool orderly, bool flag)
 
 bool CVDBAdmin::EmergencyShutdown()
 {
-    if (m_session != nullptr)
-        m_session->SetLastError(DBERROR(EngineError::errInvalidArgument, {},
-                                        "invalid argument to function: only a replication server has an emergency "
-                                        "shutdown"));
-    return false;
+    return CEngineCall::Run(m_session,
+                            [](IServerEngine& e, SessionId s, DBERROR& err) { return e.EmergencyShutdown(s, err); });
 }
 
 bool CVDBAdmin::GetSpecialInfo(std::uint16_t request, std::uint16_t parameter, char** answer) const

@@ -62,7 +62,8 @@ public:
     // session of the server in every process, this one's included (each hears OnConnectionLost).
     // The next session opened finds the server started again. The flags mean nothing here.
     bool Shutdown(bool orderly = true, bool flag = false);
-    // Only a replication server has one: false on a standard server.
+    // Ends this serve's sessions of the server, the main server and its sessions go on; as
+    // Shutdown, administrators only. Only a replication server has one: false on another.
     bool EmergencyShutdown();
 
     // A secret of the server, for an administrator: request eSpecialInfoUserPassword with

@@ -2,6 +2,7 @@
 
 #include "base/platform/engine/core/NamingDirectory.h"
 #include "base/platform/engine/core/NamingService.h"
+#include "base/platform/engine/core/Rights.h"
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/engineapi/EngineError.h"
 
@@ -335,6 +336,8 @@ struct EngineService::SSession
     bool closed = false;
     // Logged in through this service, and not logged out since.
     std::atomic<bool> loggedIn{false};
+    // The user of the last login through this service.
+    std::atomic<int> userId{0};
 
     // Ends the session: no event reaches its sink afterwards.
     void Close(bool endOnServer)
@@ -989,8 +992,11 @@ grpc::Status EngineService::Login(grpc::ServerContext* context, const LoginReque
             const bool ok = request->who_case() == LoginRequest::kUserId
                                 ? engine.Login(session, request->user_id(), request->password(), user, error)
                                 : engine.Login(session, request->user_name(), request->password(), user, error);
-            if (ok)
+            if (ok) {
                 ToProto(user, *reply->mutable_user());
+                if (named)
+                    named->userId = user.id;
+            }
             failure = error;
             return ok;
         });
@@ -1152,6 +1158,65 @@ grpc::Status EngineService::Shutdown(grpc::ServerContext* context, const Session
     return Unary(*context, *request, *reply, [&](IServerEngine& engine, SessionId session, DBERROR& error) {
         return engine.Shutdown(session, error);
     });
+}
+
+grpc::Status EngineService::EmergencyShutdown(grpc::ServerContext* context, const SessionRequest* request,
+                                              ResultReply* reply)
+{
+    const std::shared_ptr<SSession> named = Find(*context, request->session());
+    std::string server;
+    const grpc::Status status =
+        Unary(*context, *request, *reply, [&](IServerEngine& engine, SessionId session, DBERROR& error) {
+            // The caller as the directory has it now, with the rights Shutdown asks.
+            engine::Rights::Caller caller;
+            engine::UserRecord user;
+            engine::GroupRecord group;
+            if (named && named->loggedIn && engine.GetUser(session, named->userId, user, error) && user.active &&
+                engine.GetGroup(session, static_cast<unsigned>(user.groupId), group, error) && group.active) {
+                caller.loggedIn = true;
+                caller.userId = user.id;
+                caller.groupId = user.groupId;
+            }
+            error = DBERROR();
+            if (!engine::Rights::Check(engine::Rights::EOperation::shutdown, caller, error))
+                return false;
+            server = engine.GetServerName();
+            return true;
+        });
+    if (reply->result().ok())
+        EndSessionsOf(server);
+    return status;
+}
+
+void EngineService::EndSessionsOf(const std::string& server)
+{
+    std::vector<std::shared_ptr<SSession>> sessions;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto found = m_sessions.begin(); found != m_sessions.end();) {
+            const std::shared_ptr<SSession>& session = found->second;
+            if (session->engine->GetServerName() != server) {
+                ++found;
+                continue;
+            }
+            if (session->link->sessions.erase(session->handle) != 0)
+                --session->link->connection->sessions;
+            sessions.push_back(session);
+            found = m_sessions.erase(found);
+        }
+    }
+    for (const auto& session : sessions) {
+        // Lost on its server while its connection stays: its client does not move it to another
+        // serve, as it does when the connection goes.
+        {
+            std::lock_guard lock(session->mutex);
+            if (!session->closed && session->subscribed && session->sink)
+                session->sink->OnConnectionLost();
+        }
+        session->Close(true);
+    }
+    Log("emergency shutdown of '" + server + "' at this serve, " + std::to_string(sessions.size()) +
+        " session(s) closed");
 }
 
 grpc::Status EngineService::ReadDataStorePassword(grpc::ServerContext* context, const SessionRequest* request,

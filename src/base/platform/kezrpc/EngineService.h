@@ -153,6 +153,10 @@ public:
     grpc::Status AnswerCommand(grpc::ServerContext* context, const AnswerCommandRequest* request,
                                ResultReply* reply) override;
     grpc::Status Shutdown(grpc::ServerContext* context, const SessionRequest* request, ResultReply* reply) override;
+    // The caller, with the rights Shutdown asks, ends this serve's connections that hold
+    // sessions of its server, its own among them; the other serves and the data go on.
+    grpc::Status EmergencyShutdown(grpc::ServerContext* context, const SessionRequest* request,
+                                   ResultReply* reply) override;
     grpc::Status ReadDataStorePassword(grpc::ServerContext* context, const SessionRequest* request,
                                        TextReply* reply) override;
     grpc::Status Subscribe(grpc::ServerContext* context, const SubscribeRequest* request, ResultReply* reply) override;
@@ -385,6 +389,9 @@ private:
 
     void Log(const std::string& line) const;
     void EndLink(const std::shared_ptr<SLink>& link, const char* why);
+    // Ends every session of the server at this service, each told it is lost on its server;
+    // their connections stay for their clients' other sessions.
+    void EndSessionsOf(const std::string& server);
     static std::string RandomBytes(std::size_t count);
 
     SOptions m_options;

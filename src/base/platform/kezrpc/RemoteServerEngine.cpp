@@ -380,6 +380,17 @@ bool RemoteServerEngine::Shutdown(SessionId session, DBERROR& error)
     return Call(&Engine::Stub::Shutdown, session, request, reply, error);
 }
 
+bool RemoteServerEngine::EmergencyShutdown(SessionId session, DBERROR& error)
+{
+    // At the naming service's own serve the server is the main one: its shutdown is Shutdown.
+    if (m_type != CVDBConstants::eServerTypeReplication)
+        return EngineError::Fail(error, EngineError::errInvalidArgument,
+                                 "invalid argument to function: only a replication server has an emergency shutdown");
+    SessionRequest request;
+    ResultReply reply;
+    return Call(&Engine::Stub::EmergencyShutdown, session, request, reply, error);
+}
+
 bool RemoteServerEngine::ReadDataStorePassword(SessionId session, std::string& password, DBERROR& error)
 {
     SessionRequest request;

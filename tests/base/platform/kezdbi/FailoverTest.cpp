@@ -6,6 +6,7 @@
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/ServerEngine.h"
 #include "base/platform/kezdbi/KezDbI.h"
+#include "base/platform/kezdbi/VDBAdmin.h"
 #include "base/platform/kezrpc/EngineConnector.h"
 #include "support/FailoverServices.h"
 #include "support/TestServerRoot.h"
@@ -24,6 +25,7 @@
 #include <vector>
 
 using namespace std::chrono_literals;
+using kez::engine::EngineError;
 using kez::engine::IServerEngine;
 using kez::engine::SessionId;
 using kez::test::kAdminPassword;
@@ -394,6 +396,76 @@ TEST_F(FailoverTest, ASessionEndedOnItsServerStaysLost)
     EXPECT_EQ(session.WaitForEvents(1), lost);
     EXPECT_FALSE(session.IsValid());
     EXPECT_TRUE(administrator.Events().empty());
+}
+
+// The emergency shutdown of the replication server ends the server's sessions at that serve
+// (lost, not moved); the main server's at the naming service's serve go on. Only an
+// administrator on the replication server has one.
+TEST_F(FailoverTest, AnEmergencyShutdownEndsOnlyTheSessionsAtTheReplicationServersServe)
+{
+    constexpr const char* kUserPassword = "user secret";
+    FailoverSession main(15000);
+    ASSERT_TRUE(Open(main));
+    std::shared_ptr<IServerEngine> mainEngine;
+    SessionId mainId = 0;
+    ASSERT_TRUE(main.GetEngineSession(mainEngine, mainId));
+    DBERROR error;
+    int userId = 0;
+    ASSERT_TRUE(mainEngine->AddUser(mainId, {2, "jane", "Jane Doe", 0, 2, {}, true}, kUserPassword, userId, error))
+        << error.GetText();
+
+    const auto openAtSecond = [&](FailoverSession& session, const char* user, const char* password) {
+        if (!session.OpenServerAt(kServer, kNamingService, kPort, "127.0.0.1", Port(kSecond)))
+            return ::testing::AssertionFailure() << "open: " << kez::test::TestServerRoot::Describe(session);
+        if (user != nullptr && !session.Login(user, password))
+            return ::testing::AssertionFailure() << "login: " << kez::test::TestServerRoot::Describe(session);
+        return ::testing::AssertionSuccess();
+    };
+    FailoverSession replica(15000);
+    ASSERT_TRUE(openAtSecond(replica, "Administrator", kAdminPassword));
+    ASSERT_EQ(replica.GetServerType(), CKezDbI::eServerTypeReplication);
+    FailoverSession jane(15000);
+    ASSERT_TRUE(openAtSecond(jane, "jane", kUserPassword));
+    FailoverSession anonymous(15000);
+    ASSERT_TRUE(openAtSecond(anonymous, nullptr, nullptr));
+
+    const auto active = [](FailoverSession& session) {
+        std::shared_ptr<IServerEngine> engine;
+        SessionId id = 0;
+        return session.GetEngineSession(engine, id) && engine->IsSessionActive(id);
+    };
+    struct SRefusal
+    {
+        const char* what;
+        FailoverSession* session;
+        int code;
+    };
+    for (const SRefusal& refusal : {SRefusal{"the main server", &main, EngineError::errInvalidArgument},
+                                    SRefusal{"a user who is no administrator", &jane, EngineError::errAccessDenied},
+                                    SRefusal{"a session not logged in", &anonymous, EngineError::errAccessDenied}}) {
+        SCOPED_TRACE(refusal.what);
+        std::shared_ptr<IServerEngine> engine;
+        SessionId id = 0;
+        ASSERT_TRUE(refusal.session->GetEngineSession(engine, id));
+        DBERROR refused;
+        EXPECT_FALSE(engine->EmergencyShutdown(id, refused));
+        EXPECT_EQ(refused.GetCode(), refusal.code) << refused.GetText();
+        for (FailoverSession* session : {&main, &replica, &jane, &anonymous})
+            EXPECT_TRUE(active(*session));
+    }
+
+    ASSERT_TRUE(CVDBAdmin(&replica).EmergencyShutdown()) << kez::test::TestServerRoot::Describe(replica);
+    const std::vector<SEvent> lost = {{"lost", 0, true}};
+    for (FailoverSession* session : {&replica, &jane, &anonymous}) {
+        EXPECT_EQ(session->WaitForEvents(1), lost);
+        EXPECT_FALSE(active(*session));
+    }
+    EXPECT_TRUE(main.Events().empty());
+    EXPECT_TRUE(active(main));
+    EXPECT_TRUE(Writes(main, "after the emergency shutdown")) << kez::test::TestServerRoot::Describe(main);
+    // The serve itself goes on: a session opens there again.
+    FailoverSession again(15000);
+    EXPECT_TRUE(openAtSecond(again, "Administrator", kAdminPassword));
 }
 
 TEST_F(FailoverTest, ALoggedOutSessionMovesWithoutLoggingIn)

@@ -178,6 +178,13 @@ bool CountingServerEngine::Shutdown(SessionId session, DBERROR& error)
     return done;
 }
 
+bool CountingServerEngine::EmergencyShutdown(SessionId session, DBERROR& error)
+{
+    const bool done = m_inner->EmergencyShutdown(session, error);
+    m_counters.Count(EEngineCall::emergencyShutdown, session, done);
+    return done;
+}
+
 bool CountingServerEngine::ReadDataStorePassword(SessionId session, std::string& password, DBERROR& error)
 {
     const bool done = m_inner->ReadDataStorePassword(session, password, error);

@@ -47,6 +47,7 @@ public:
     bool SendSessionCommand(SessionId session, SessionId target, const std::string& text, DBERROR& error) override;
     bool AnswerCommand(SessionId session, std::uint64_t commandId, const std::string& answer, DBERROR& error) override;
     bool Shutdown(SessionId session, DBERROR& error) override;
+    bool EmergencyShutdown(SessionId session, DBERROR& error) override;
     bool ReadDataStorePassword(SessionId session, std::string& password, DBERROR& error) override;
     void Subscribe(SessionId session, INotificationSink* sink) override;
     void Unsubscribe(SessionId session) override;

@@ -933,6 +933,13 @@ bool EmbeddedServerEngine::Shutdown(SessionId session, DBERROR& error)
         });
 }
 
+bool EmbeddedServerEngine::EmergencyShutdown(SessionId, DBERROR& error)
+{
+    // No other serve holds this server: there is no replication server to end.
+    return EngineError::Fail(error, EngineError::errInvalidArgument,
+                             "invalid argument to function: only a replication server has an emergency shutdown");
+}
+
 bool EmbeddedServerEngine::AppendShutdown(ITransaction& transaction, Notes& notes, SessionId origin,
                                           StoreError& storeError) const
 {

@@ -101,6 +101,7 @@ public:
     bool SendSessionCommand(SessionId session, SessionId target, const std::string& text, DBERROR& error) override;
     bool AnswerCommand(SessionId session, std::uint64_t commandId, const std::string& answer, DBERROR& error) override;
     bool Shutdown(SessionId session, DBERROR& error) override;
+    bool EmergencyShutdown(SessionId session, DBERROR& error) override;
     // On a server kept in PostgreSQL, the password of the entry's read-only role
     // (SServerStore::kReadOnlyPrefix) when the entry has one; never the engine's own.
     bool ReadDataStorePassword(SessionId session, std::string& password, DBERROR& error) override;
