@@ -4,11 +4,28 @@
 #include "gui/tools/chat/ChatView.h"
 #include "gui/tools/chat/ChatViewServersAndUsers.h"
 
+#include <QSplitter>
+
+#include <algorithm>
+
 IMPLEMENT_DYNCREATE(CVChatFrame, "CVChatFrame", CFrameWndEx)
 
 BEGIN_MESSAGE_MAP(CVChatFrame, CFrameWndEx)
 ON_WM_CREATE()
+ON_WM_GETMINMAXINFO()
 END_MESSAGE_MAP()
+
+namespace {
+
+CSize MinTrackSizeOf(CWnd* pane)
+{
+    MINMAXINFO info{};
+    if (pane && pane->GetSafeHwnd())
+        pane->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    return CSize(info.ptMinTrackSize.x, info.ptMinTrackSize.y);
+}
+
+} // namespace
 
 CVChatFrame::CVChatFrame() = default;
 
@@ -26,6 +43,31 @@ int CVChatFrame::OnCreate(LPCREATESTRUCT lpcs)
         return -1;
     SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
     return 0;
+}
+
+void CVChatFrame::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
+{
+    if (!m_wndSplitter.GetSafeHwnd())
+        return;
+    const auto* splitter = qobject_cast<const QSplitter*>(m_wndSplitter.GetWidget());
+    const int bar = splitter ? splitter->handleWidth() : m_wndSplitter.m_cxSplitter;
+    const int columns = m_wndSplitter.GetColumnCount();
+    LONG width = 0;
+    LONG height = 0;
+    for (int col = 0; col < columns; ++col) {
+        const CSize least = MinTrackSizeOf(m_wndSplitter.GetPane(0, col));
+        height = std::max(height, least.cy);
+        if (col + 1 < columns) {
+            int current = 0;
+            int minimum = 0;
+            m_wndSplitter.GetColumnInfo(col, current, minimum);
+            width += std::max(current, minimum) + bar;
+        } else {
+            width += least.cx;
+        }
+    }
+    lpMMI->ptMinTrackSize.x = std::max(lpMMI->ptMinTrackSize.x, width);
+    lpMMI->ptMinTrackSize.y = std::max(lpMMI->ptMinTrackSize.y, height);
 }
 
 BOOL CVChatFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext*)

@@ -5,6 +5,7 @@
 // left view reach the right view through it.
 
 #include "gui/platform/ui/FrameWndEx.h"
+#include "gui/platform/ui/MinMaxInfo.h"
 #include "gui/platform/ui/ResizableSplitterWndDecent.h"
 
 #include <cstdint>
@@ -41,6 +42,10 @@ public:
 
 protected:
     int OnCreate(LPCREATESTRUCT lpcs);
+    // The splitter keeps every column but the last at its width and gives the last what is
+    // left: the frame is no smaller than those columns, their bars and the last view's
+    // minimum tracking size, nor lower than the highest view's.
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
 
     DECLARE_MESSAGE_MAP()
 

@@ -60,6 +60,7 @@ std::int64_t SteadyNs()
 
 BEGIN_MESSAGE_MAP(CVChatView, CResizableFormView)
 ON_WM_CREATE()
+ON_WM_GETMINMAXINFO()
 ON_WM_CONTEXTMENU()
 ON_COMMAND(CVChatView::ID_POPUP_CHATVIEW_COPY, &CVChatView::OnContextMenuCopy)
 ON_CONTROL(EN_CHANGE, CVChatView::IDC_RE_MESSAGE_INPUT, &CVChatView::OnChangeMessageInput)
@@ -112,6 +113,12 @@ int CVChatView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     return 0;
 }
 
+void CVChatView::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
+{
+    if (m_minTrackSize.cx > 0 && m_minTrackSize.cy > 0)
+        lpMMI->ptMinTrackSize = POINT{m_minTrackSize.cx, m_minTrackSize.cy};
+}
+
 void CVChatView::OnInitialUpdate()
 {
     CResizableFormView::OnInitialUpdate();
@@ -124,6 +131,7 @@ void CVChatView::OnInitialUpdate()
         AddAnchor(IDC_RE_MESSAGE_INPUT, BOTTOM_LEFT, BOTTOM_RIGHT);
     });
     m_reMessageInput.SetEventMask(m_reMessageInput.GetEventMask() | ENM_CHANGE);
+    m_minTrackSize = form;
     SetScaleToFitSize(form);
     m_reMessageInput.SetFocus();
 }

@@ -8,6 +8,7 @@
 #include "base/utilities/LightLock.h"
 #include "gui/platform/ui/FrameWnd.h"
 #include "gui/platform/ui/HScrollListBox.h"
+#include "gui/platform/ui/MinMaxInfo.h"
 #include "gui/platform/ui/ResizableFormView.h"
 #include "gui/platform/ui/RichEditCtrl.h"
 #include "gui/platform/ui/Static.h"
@@ -72,6 +73,8 @@ public:
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    // The form template's size, from the first update on.
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
     void OnContextMenu(CWnd* pWnd, CPoint point);
 
     DECLARE_MESSAGE_MAP()
@@ -92,6 +95,7 @@ private:
     CStatic m_stMessages;
     CStatic m_stHint;
     CVChatFrame* m_pChatFrame = nullptr;
+    CSize m_minTrackSize{0, 0};
     std::wstring m_strLastInput;
     CVLightLock m_lock;
     std::vector<SQueued> m_queued;

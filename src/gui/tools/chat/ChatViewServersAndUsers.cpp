@@ -79,6 +79,7 @@ template <class Record> std::unique_ptr<Record> TakeRecord(WPARAM wParam)
 
 BEGIN_MESSAGE_MAP(CVChatViewServersAndUsers, CResizableFormView)
 ON_WM_CREATE()
+ON_WM_GETMINMAXINFO()
 ON_WM_DESTROY()
 ON_NOTIFY(TVN_SELCHANGED, CVChatViewServersAndUsers::IDC_TC_SERVERS_AND_USERS,
           &CVChatViewServersAndUsers::OnSelchangedTcServersAndUsers)
@@ -135,6 +136,12 @@ int CVChatViewServersAndUsers::OnCreate(LPCREATESTRUCT lpCreateStruct)
     return 0;
 }
 
+void CVChatViewServersAndUsers::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
+{
+    if (m_minTrackSize.cx > 0 && m_minTrackSize.cy > 0)
+        lpMMI->ptMinTrackSize = POINT{m_minTrackSize.cx, m_minTrackSize.cy};
+}
+
 void CVChatViewServersAndUsers::OnInitialUpdate()
 {
     CResizableFormView::OnInitialUpdate();
@@ -145,6 +152,7 @@ void CVChatViewServersAndUsers::OnInitialUpdate()
         AddAnchor(IDC_ST_LINE, TOP_LEFT, TOP_RIGHT);
         AddAnchor(IDC_TC_SERVERS_AND_USERS, TOP_LEFT, BOTTOM_RIGHT);
     });
+    m_minTrackSize = form;
     SetScaleToFitSize(form);
 }
 

@@ -11,6 +11,7 @@
 #include "gui/controls/VTreeCtrl.h"
 #include "gui/platform/ui/FrameWnd.h"
 #include "gui/platform/ui/ImageList.h"
+#include "gui/platform/ui/MinMaxInfo.h"
 #include "gui/platform/ui/ResizableFormView.h"
 #include "gui/platform/ui/Static.h"
 
@@ -80,6 +81,8 @@ protected:
     bool OnPreDetachServer(CKezDbServer* server) override;
 
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    // The form template's size, from the first update on.
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
     void OnDestroy();
     void OnSelchangedTcServersAndUsers(NMHDR* pNMHDR, LRESULT* pResult);
     void OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult);
@@ -126,6 +129,7 @@ private:
     CVTreeCtrl m_tcServersAndUsers;
     CImageList m_images;
     CVChatFrame* m_pChatFrame = nullptr;
+    CSize m_minTrackSize{0, 0};
     CVMessageReceiver m_messageReceiver;
     CVUserChangedReceiver m_userChangedReceiver;
     CVGroupChangedReceiver m_groupChangedReceiver;

@@ -3,8 +3,13 @@
 
 #include "ChatFixture.h"
 
+#include "gui/platform/ui/DialogSize.h"
+#include "gui/platform/ui/MinMaxInfo.h"
+
+#include <QFontMetrics>
 #include <QImage>
 #include <QPixmap>
+#include <QSplitter>
 
 #include <cstdlib>
 
@@ -20,7 +25,100 @@ protected:
         within.ScreenToClient(&rect);
         return rect;
     }
+
+    static CSize MinTrackSizeOf(CWnd& window)
+    {
+        MINMAXINFO info{};
+        window.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        return CSize(info.ptMinTrackSize.x, info.ptMinTrackSize.y);
+    }
+
+    static CSize TemplateSize(UINT idd)
+    {
+        CSize size;
+        EXPECT_TRUE(GetDialogSizeInPixels(idd, size));
+        return size;
+    }
+
+    // Every child of the form lies inside its client area; a label wider than what is left of
+    // the client still shows its whole text.
+    static void ExpectControlsInside(CWnd& form)
+    {
+        CRect client;
+        form.GetClientRect(&client);
+        for (CWnd* child = form.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+            const CRect place = Place(*child, form);
+            SCOPED_TRACE(child->GetDlgCtrlID());
+            EXPECT_GE(place.left, client.left);
+            EXPECT_GE(place.top, client.top);
+            std::wstring text;
+            child->GetWindowText(text);
+            if (place.right > client.right && !text.empty() && child->GetWidget()) {
+                const int advance =
+                    QFontMetrics(child->GetWidget()->font()).horizontalAdvance(QString::fromStdWString(text));
+                EXPECT_LE(place.left + advance, client.right) << "the text of a label is cut";
+            } else {
+                EXPECT_LE(place.right, client.right);
+            }
+            EXPECT_LE(place.bottom, client.bottom);
+            EXPECT_GT(place.Width(), 0);
+            EXPECT_GT(place.Height(), 0);
+        }
+    }
 };
+
+TEST_F(ChatLayoutTest, EachFormAnswersItsTemplateAsItsMinimumTrackingSize)
+{
+    const struct
+    {
+        const char* name;
+        CWnd* form;
+        UINT idd;
+    } cases[] = {
+        {"servers and users", users, CVChatViewServersAndUsers::IDD},
+        {"chat view", view, CVChatView::IDD},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CSize expected = TemplateSize(c.idd);
+        ASSERT_GT(expected.cx, 0);
+        EXPECT_EQ(MinTrackSizeOf(*c.form), expected);
+    }
+}
+
+TEST_F(ChatLayoutTest, TheFrameIsNoSmallerThanTheTreeColumnAndTheChatViewsMinimum)
+{
+    const CSize chatForm = TemplateSize(CVChatView::IDD);
+    const CSize usersForm = TemplateSize(CVChatViewServersAndUsers::IDD);
+    const auto* splitter = qobject_cast<const QSplitter*>(chat->GetSplitter().GetWidget());
+    ASSERT_NE(splitter, nullptr);
+    const CSize least(CVChatFrame::kServersAndUsersWidth + splitter->handleWidth() + chatForm.cx,
+                      std::max(chatForm.cy, usersForm.cy));
+    EXPECT_EQ(MinTrackSizeOf(*chat), least);
+    EXPECT_EQ(chat->GetWidget()->minimumWidth(), least.cx);
+    EXPECT_EQ(chat->GetWidget()->minimumHeight(), least.cy);
+
+    // Asked for less than it needs, the frame keeps every control of both forms in view and
+    // the tree at its column's width.
+    for (const CSize size : {CSize(300, 100), CSize(900, 150), CSize(least.cx - 1, least.cy - 1), least}) {
+        SCOPED_TRACE(testing::Message() << size.cx << "x" << size.cy);
+        chat->MoveWindow(0, 0, size.cx, size.cy);
+        Until([] { return false; }, 50);
+        CRect frame;
+        chat->GetWindowRect(&frame);
+        EXPECT_GE(frame.Width(), least.cx);
+        EXPECT_GE(frame.Height(), least.cy);
+        CRect tree;
+        users->GetWindowRect(&tree);
+        EXPECT_NEAR(tree.Width(), CVChatFrame::kServersAndUsersWidth, 8);
+        CRect client;
+        view->GetClientRect(&client);
+        EXPECT_GE(client.Width(), chatForm.cx - 4);
+        EXPECT_GE(client.Height(), chatForm.cy - 4);
+        ExpectControlsInside(*users);
+        ExpectControlsInside(*view);
+    }
+}
 
 TEST_F(ChatLayoutTest, TheHistoryAndTheInputFollowThePaneAndTheTreeKeepsItsWidth)
 {
