@@ -5,8 +5,13 @@
 #include "gui/platform/ui/Wnd.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QMargins>
+#include <QScreen>
 #include <QStyle>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -287,7 +292,28 @@ RECT CVWindowsManager::GetDefaultFrameRect(const CWnd* pParent, int width, int h
     if (pParent && pParent->GetSafeHwnd())
         pParent->GetWindowRect(&parent);
     const int offset = CaptionAndFrameHeight();
-    const int left = parent.left + offset;
-    const int top = parent.top + offset;
+    int left = parent.left + offset;
+    int top = parent.top + offset;
+    // On the work area of the parent's screen with its decoration (taken to be the parent's):
+    // no larger than the area, and moved back inside it.
+    const QPoint centre((parent.left + parent.right) / 2, (parent.top + parent.bottom) / 2);
+    const QScreen* screen = QGuiApplication::screenAt(centre);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    QMargins decoration;
+    if (const QWidget* widget = pParent ? pParent->GetWidget() : nullptr; widget && widget->isWindow()) {
+        const QRect frame = widget->frameGeometry();
+        const QRect inner = widget->geometry();
+        decoration = QMargins(std::max(0, inner.left() - frame.left()), std::max(0, inner.top() - frame.top()),
+                              std::max(0, frame.right() - inner.right()), std::max(0, frame.bottom() - inner.bottom()));
+    }
+    const QRect room = area.marginsRemoved(decoration);
+    if (room.width() > 0 && room.height() > 0) {
+        width = std::min(width, room.width());
+        height = std::min(height, room.height());
+        left = std::clamp(left, room.x(), room.x() + room.width() - width);
+        top = std::clamp(top, room.y(), room.y() + room.height() - height);
+    }
     return RECT{left, top, left + width, top + height};
 }

@@ -120,6 +120,7 @@ public:
     // makes one.
     static bool ActivateManagedWindow(const unsigned* windowId);
     // The default rectangle of a new managed frame: the parent's window rectangle's
-    // origin moved right and down by a caption and a sizing frame, the given size.
+    // origin moved right and down by a caption and a sizing frame, the given size; kept on
+    // the work area of the parent's screen (no larger than it, moved back inside it).
     static RECT GetDefaultFrameRect(const CWnd* pParent, int width, int height);
 };

@@ -13,8 +13,10 @@
 #include "gui/platform/ui/WinAppEx.h"
 
 #include <QMainWindow>
+#include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <string>
 
 using namespace NVQZAddons;
@@ -418,14 +420,20 @@ TEST_F(VAddOnsFrameTest, OpensAtTheDefaultRectangleThenWhereItWasClosed)
 {
     QMainWindow* widget = window->GetMainWindowWidget();
     ASSERT_NE(widget, nullptr);
-    EXPECT_EQ(widget->size(), QSize(800, 600));
+    // The default size, as much of it as the work area holds with the window's decoration.
+    const QRect area = widget->screen()->availableGeometry();
+    const QSize decoration = widget->frameGeometry().size() - widget->size();
+    const QSize opened(std::min(800, area.width() - decoration.width()),
+                       std::min(600, area.height() - decoration.height()));
+    EXPECT_EQ(widget->size(), opened);
+    EXPECT_TRUE(area.contains(widget->frameGeometry()));
     CWinAppEx* app = AfxGetAppEx();
     ASSERT_NE(app, nullptr);
     EXPECT_FALSE(app->IsStateExists(CVAddOnsFrame::kLayoutKey));
 
     window->SetWindowPos(nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     const QSize closed = widget->size();
-    ASSERT_NE(closed, QSize(800, 600));
+    ASSERT_NE(closed, opened);
     // The close stores under the window's key and leaves the application's registry base as it
     // was, so later state saves of other windows keep their own keys.
     const std::wstring base = app->GetRegistryBase();

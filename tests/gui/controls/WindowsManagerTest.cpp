@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -314,12 +318,56 @@ TEST_F(WindowsManagerTest, DefaultFrameRectSitsBelowAndRightOfTheParent)
     ASSERT_TRUE(parent.CreateEx(0, nullptr, L"Parent", WS_POPUP, RECT{50, 60, 450, 360}, nullptr, 0));
     RECT parentRect{};
     parent.GetWindowRect(&parentRect);
-    const RECT rect = CVWindowsManager::GetDefaultFrameRect(&parent, 800, 600);
+    const RECT rect = CVWindowsManager::GetDefaultFrameRect(&parent, 300, 200);
     EXPECT_GT(rect.left, parentRect.left);
     EXPECT_EQ(rect.left - parentRect.left, rect.top - parentRect.top);
-    EXPECT_EQ(rect.right - rect.left, 800);
-    EXPECT_EQ(rect.bottom - rect.top, 600);
+    EXPECT_EQ(rect.right - rect.left, 300);
+    EXPECT_EQ(rect.bottom - rect.top, 200);
     parent.DestroyWindow();
+}
+
+// The cascaded place stays on the work area of the parent's screen: a window larger than the
+// area gets the area's size, one that would run off its edges is moved back inside it.
+TEST_F(WindowsManagerTest, DefaultFrameRectStaysOnTheWorkArea)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const int areaRight = area.x() + area.width();
+    const int areaBottom = area.y() + area.height();
+    struct Case
+    {
+        const char* name;
+        RECT parent;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"small, upper left", RECT{area.x() + 20, area.y() + 30, area.x() + 320, area.y() + 330}, 200, 150},
+        {"parent at the lower right corner", RECT{areaRight - 150, areaBottom - 120, areaRight - 10, areaBottom - 10},
+         300, 250},
+        {"wider than the area", RECT{area.x() + 40, area.y() + 40, area.x() + 400, area.y() + 300}, area.width() + 300,
+         200},
+        {"larger than the area", RECT{area.x() + 40, area.y() + 40, area.x() + 400, area.y() + 300}, area.width() + 300,
+         area.height() + 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWnd parent;
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, L"Parent", WS_POPUP, c.parent, nullptr, 0));
+        RECT parentRect{};
+        parent.GetWindowRect(&parentRect);
+        const RECT rect = CVWindowsManager::GetDefaultFrameRect(&parent, c.width, c.height);
+        EXPECT_EQ(rect.right - rect.left, std::min(c.width, area.width()));
+        EXPECT_EQ(rect.bottom - rect.top, std::min(c.height, area.height()));
+        EXPECT_GE(rect.left, area.x());
+        EXPECT_GE(rect.top, area.y());
+        EXPECT_LE(rect.right, areaRight);
+        EXPECT_LE(rect.bottom, areaBottom);
+        const QRect placed(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+        const QRect owner(parentRect.left, parentRect.top, parentRect.right - parentRect.left,
+                          parentRect.bottom - parentRect.top);
+        EXPECT_TRUE(placed.intersects(owner));
+        parent.DestroyWindow();
+    }
 }
 
 } // namespace

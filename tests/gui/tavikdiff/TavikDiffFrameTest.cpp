@@ -7,8 +7,10 @@
 #include "gui/tavikdiff/TavikDiffInstaller.h"
 
 #include <QMainWindow>
+#include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -90,7 +92,16 @@ TEST_F(TavikDiffFrameTest, FirstOpeningSitsBelowAndRightOfItsParent)
     const RECT expected = CVWindowsManager::GetDefaultFrameRect(parent, 1200, 800);
     CVTavikDiffFrame* frame = Open(parent);
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->GetMainWindowWidget()->geometry(), QRect(expected.left, expected.top, 1200, 800));
+    // Its default size, as much of it as the work area holds, over its parent.
+    QMainWindow* widget = frame->GetMainWindowWidget();
+    EXPECT_EQ(widget->geometry(),
+              QRect(expected.left, expected.top, expected.right - expected.left, expected.bottom - expected.top));
+    const QRect area = widget->screen()->availableGeometry();
+    const QSize decoration = widget->frameGeometry().size() - widget->size();
+    EXPECT_EQ(widget->width(), std::min(1200, area.width() - decoration.width()));
+    EXPECT_EQ(widget->height(), std::min(800, area.height() - decoration.height()));
+    EXPECT_TRUE(area.contains(widget->frameGeometry()));
+    EXPECT_TRUE(widget->frameGeometry().intersects(parent->GetWidget()->frameGeometry()));
     frame->DestroyWindow();
     parent->DestroyWindow();
 }
