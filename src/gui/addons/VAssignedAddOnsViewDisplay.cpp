@@ -315,6 +315,9 @@ void CVAssignedAddOnsView::ShowObject(const CRowFiles& row, const std::wstring& 
         if (code != NVQZAddons::eErrorSuccess && code != NVQZAddons::eErrorNotFound)
             m_setCurrentAddOns.clear();
         AddObjectRow(row, true);
+        // The shown object is the list's selected row, as the status line counts it.
+        if (m_lcObjects.GetRowCount() > 0)
+            m_lcObjects.SelectRowAt(m_lcObjects.GetRowCount() - 1, true, true);
         ShowObjectDetails(&row);
         UpdateStatusText();
     }

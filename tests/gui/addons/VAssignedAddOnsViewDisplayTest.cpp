@@ -1,4 +1,5 @@
 #include "AssignedAddOnsFixture.h"
+#include "base/platform/win/Text.h"
 #include "gui/addons/AssignedAddOnsSeams.h"
 #include "gui/addons/VAssignedAddOnsDisplayTypeEditView.h"
 #include "gui/addons/VAssignedAddOnsDisplayTypeTextView.h"
@@ -135,6 +136,21 @@ TEST_F(VAssignedAddOnsViewDisplayTest, ShowObjectListsTheObjectAndShowsItsAddOns
     EXPECT_EQ(view->GetObjectList().GetRowCount(), 1u);
     EXPECT_EQ(Text(), L"");
     EXPECT_EQ(view->GetHeaderName(), L"file1");
+}
+
+// The shown object is the list's one row and that row is selected, as the status line counts it.
+TEST_F(VAssignedAddOnsViewDisplayTest, TheShownObjectIsListedSelected)
+{
+    for (std::size_t index : {0u, 1u, 2u, 0u}) {
+        Show(index);
+        CVListCtrl& list = view->GetObjectList();
+        ASSERT_EQ(list.GetRowCount(), 1u) << index;
+        EXPECT_EQ(list.GetSelectedCount(), 1u) << index;
+        EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return view->GetStatusText() == L"1 object / 1 selected"; }))
+            << index << ": " << kez::win::WideToUtf8(view->GetStatusText());
+        EXPECT_EQ(view->GetCurrentObject(), objects[index]) << index;
+        EXPECT_EQ(view->GetHeaderName(), L"file" + std::to_wstring(index)) << index;
+    }
 }
 
 TEST_F(VAssignedAddOnsViewDisplayTest, ShowObjectLeavesTwoListedObjectsAndRefusesRowsWithoutObject)
