@@ -145,7 +145,7 @@ TEST_F(ChatServedTest, AGlobalMessageReachesBothServedServers)
     ASSERT_TRUE(users->SendChatMessage(L"to every served server"));
     CVChatView* view = chat->GetChatView();
     const auto heardFrom = [&](const std::wstring& server) {
-        const std::wstring tail = L"[" + server + L"->Administrator]: to every served server";
+        const std::wstring tail = L"[Administrator->" + server + L"]: to every served server";
         view->FlushQueuedMessages();
         std::wstring line;
         for (int i = 0; i < view->GetHistory().GetCount(); ++i) {

@@ -93,7 +93,7 @@ TEST_F(ChatReceiveTest, NoticesAndMessagesRaiseTheirAlertsAndOnlyTheShutdownDisc
         Receive(id, c.sender, c.text, server);
         ASSERT_TRUE(Until([&] { return History().size() > before; }));
         const std::vector<std::wstring> lines = History();
-        EXPECT_EQ(lines[before], L"<N/A> [" + server + L"->" + c.sender + L"]: " + c.text);
+        EXPECT_EQ(lines[before], L"<N/A> [" + std::wstring(c.sender) + L"->" + server + L"]: " + c.text);
         EXPECT_EQ(mainFrame.alerts, c.alerts);
         EXPECT_EQ(mainFrame.disconnected.size(), c.disconnects ? 1u : 0u);
         if (c.disconnects) {
@@ -114,7 +114,7 @@ TEST_F(ChatReceiveTest, OtherConsolesTextIsShownPlainCleanAndCut)
     Receive(serverId, L"anna", L"<i>x</i>\n$y\x07", DisplayName());
     Receive(serverId, L"anna", std::wstring(5000, L'w'), DisplayName());
     ASSERT_TRUE(Until([&] { return History().size() == 2; }));
-    EXPECT_EQ(History()[0], L"<N/A> [" + DisplayName() + L"->anna]: <i>x</i> _y ");
+    EXPECT_EQ(History()[0], L"<N/A> [anna->" + DisplayName() + L"]: <i>x</i> _y ");
     const std::wstring cut = History()[1];
     EXPECT_EQ(cut.substr(cut.size() - std::wcslen(kez::chat::kCutMarker)), kez::chat::kCutMarker);
     EXPECT_EQ(std::count(cut.begin(), cut.end(), L'w'), static_cast<long>(kez::chat::kReceivedTextCap));
@@ -136,7 +136,7 @@ TEST_F(ChatReceiveTest, AFloodIsAppendedInOrderInOneBatch)
     EXPECT_EQ(mainFrame.alerts, std::vector<int>{kDesktopAlertChatMessage});
     const std::vector<std::wstring> lines = History();
     for (int i = 0; i < kCount; ++i)
-        ASSERT_EQ(lines[static_cast<std::size_t>(i)], L"<N/A> [" + DisplayName() + L"->anna]: " + std::to_wstring(i));
+        ASSERT_EQ(lines[static_cast<std::size_t>(i)], L"<N/A> [anna->" + DisplayName() + L"]: " + std::to_wstring(i));
 
     view->QueueChatMessage(L"queued", 0, 0);
     chat->DisplayChatMessage(L"direct");

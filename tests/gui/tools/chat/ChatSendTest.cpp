@@ -26,7 +26,7 @@ protected:
     // The console's own connection hears what reaches the Administrator.
     bool ConsoleHears(const std::wstring& text, int timeoutMs)
     {
-        return WaitForLineEnding(L"->Administrator]: " + text, timeoutMs);
+        return WaitForLineEnding(L"[Administrator->" + DisplayName() + L"]: " + text, timeoutMs);
     }
 
     kez::chat::test::Listener* paul = nullptr;
