@@ -1430,7 +1430,12 @@ void CDlgActionLog::FinishRun()
     const std::uint64_t failed = m_ui64FailedLastRun.load();
     if (m_Params.m_bOfferRetry && failed != 0 && !aborted) {
         const std::wstring question = L"There were " + Number(failed) + L" errors!\nDo you want to retry those again?";
-        if (AfxMessageBox(question.c_str(), MB_YESNO | MB_DEFBUTTON2) == IDYES)
+        // Owned by this window: the box goes when the window does, and the window may be gone
+        // (deleted with it) once the box answers.
+        const HWND hwnd = GetSafeHwnd();
+        const int answer = ::MessageBoxW(hwnd, question.c_str(), kez::win::GetApplicationCaption().c_str(),
+                                         MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION);
+        if (answer == IDYES && CWnd::FromHandlePermanent(hwnd) == this)
             RetryFailedEntries(true);
     }
 }

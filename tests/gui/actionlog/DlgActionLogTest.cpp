@@ -590,6 +590,8 @@ TEST_F(DlgActionLogTest, FailedEntriesAreRetriedWhenTheUserAgrees)
         ASSERT_TRUE(WaitForRunEnd(*window, c.answer == IDYES ? 2 : 1)) << c.name;
         ASSERT_GE(m_boxes.Count(), 1u) << c.name;
         EXPECT_EQ(m_boxes.Boxes()[0].text, L"There were 2 errors!\nDo you want to retry those again?") << c.name;
+        // Owned by the window, so it goes with it.
+        EXPECT_EQ(m_boxes.Boxes()[0].owner, window->GetSafeHwnd()) << c.name;
         EXPECT_EQ(window->GetEntryAt(1)->GetStatus(), c.second) << c.name;
         EXPECT_EQ(window->GetEntryAt(1)->GetText(CDlgActionLog::eColErrorCode), L"[1,2,3,4]") << c.name;
         EXPECT_EQ(m_control->cacheClears.load(), c.clears) << c.name;

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
@@ -43,6 +44,24 @@ public:
         }
         return QObject::eventFilter(watched, event);
     }
+};
+
+// Ends the box when its owner's window is hidden or destroyed, so the box goes with it;
+// a box nobody answered gives the answer of Escape or its default button.
+class OwnerGoneFilter : public QObject
+{
+public:
+    explicit OwnerGoneFilter(QMessageBox& box) : m_box(box) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && !event->spontaneous() && m_box.isVisible())
+            m_box.done(0);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QMessageBox& m_box;
 };
 
 QMessageBox::Icon IconOf(UINT type)
@@ -129,6 +148,9 @@ int ShowOnUiThread(const win::MessageBoxRequest& request)
     FitTitle(box);
     const int checked = check ? XMB_CHECKBOX_CHECKED : 0;
 
+    OwnerGoneFilter ownerGone(box);
+    if (parent)
+        parent->window()->installEventFilter(&ownerGone);
     NoEscapeFilter noEscape;
     if (escapeAnswer == 0)
         box.installEventFilter(&noEscape);
@@ -138,10 +160,11 @@ int ShowOnUiThread(const win::MessageBoxRequest& request)
         box.activateWindow();
     }
 
+    const QPointer<QWidget> ownerWindow = parent ? parent->window() : nullptr;
     for (;;) {
         box.exec();
         QAbstractButton* clicked = box.clickedButton();
-        if (clicked && clicked == help)
+        if (clicked && clicked == help && (!ownerWindow || ownerWindow->isVisible()))
             continue;
         const int state = check && check->isChecked() ? checked : 0;
         auto it = answers.find(clicked);

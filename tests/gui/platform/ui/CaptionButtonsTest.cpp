@@ -190,4 +190,53 @@ TEST_F(MessageBoxCaptionTest, BoxHasNoButtonsButClose)
     }
 }
 
+// A box owned by a window goes when its window is destroyed, answering as Escape would or
+// with its default button; a box of another window stays.
+TEST_F(MessageBoxCaptionTest, BoxGoesWithItsOwnerWindow)
+{
+    struct Case
+    {
+        const char* name;
+        UINT type;
+        int answer;
+    };
+    const std::vector<Case> cases = {
+        {"ok", MB_OK, IDOK},
+        {"yes no, no by default", MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {"yes no cancel", MB_YESNOCANCEL, IDCANCEL},
+        {"with help", MB_OKCANCEL | MB_HELP, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        for (const bool child : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (child ? " child owner" : " window owner"));
+            CWnd window;
+            ASSERT_TRUE(window.CreateEx(0, nullptr, L"Owner", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                                        RECT{40, 40, 440, 340}, nullptr, 0));
+            CWnd control;
+            ASSERT_TRUE(control.Create(nullptr, L"", WS_VISIBLE, RECT{10, 10, 60, 30}, &window, 100));
+            CWnd other;
+            ASSERT_TRUE(other.CreateEx(0, nullptr, L"Other", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                                       RECT{500, 40, 700, 240}, nullptr, 0));
+            bool destroyed = false;
+            QTimer timer;
+            QObject::connect(&timer, &QTimer::timeout, [&] {
+                if (!VisibleBox() || destroyed)
+                    return;
+                // The other window's going leaves the box.
+                other.DestroyWindow();
+                QApplication::processEvents();
+                EXPECT_NE(VisibleBox(), nullptr);
+                window.DestroyWindow();
+                destroyed = true;
+            });
+            timer.start(5);
+            const HWND owner = child ? control.GetSafeHwnd() : window.GetSafeHwnd();
+            EXPECT_EQ(::MessageBoxW(owner, L"text", L"caption", c.type), c.answer);
+            EXPECT_TRUE(destroyed);
+            EXPECT_EQ(VisibleBox(), nullptr);
+            QApplication::processEvents();
+        }
+    }
+}
+
 } // namespace
