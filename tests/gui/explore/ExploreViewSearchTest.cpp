@@ -6,6 +6,7 @@
 #include "base/abstractdata/RowKeyword.h"
 #include "base/abstractdata/RowServer.h"
 #include "base/platform/win/WinTypes.h"
+#include "gui/controls/FMFCToolBarComboBoxButton.h"
 #include "gui/controls/KezDbServerList.h"
 #include "gui/explore/search/DeployTaskSearchCriteria.h"
 #include "gui/explore/search/ExploreFrameSearch.h"
@@ -15,14 +16,19 @@
 #include "gui/explore/search/ExploreViewSearchResultMain.h"
 #include "gui/explore/search/SearchCriteria.h"
 #include "gui/explore/search/VThreadDBSearchEx.h"
+#include "gui/explore/toolbars/ExploreToolBarsBase.h"
 #include "gui/platform/ui/Beep.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/Resizable.h"
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDate>
 #include <QDateTime>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <algorithm>
 #include <array>
@@ -232,6 +238,56 @@ protected:
     CVExploreToolBarSearch* toolBar = nullptr;
     std::unique_ptr<CVExploreViewSearchTestAccess> access;
 };
+
+// The room a combo's field or a label has for its text, and the text's width there.
+int TextRoom(QWidget& widget)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(&widget)) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        return combo->style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+            .width();
+    }
+    return widget.contentsRect().width();
+}
+
+TEST_F(ExploreViewSearchTest, TheTopRowsAndTheToolBarShowTheirTextsWhole)
+{
+    struct Case
+    {
+        const char* name;
+        CWnd* control;
+    };
+    CComboBox* searchType = kez::explore::ComboWindowOf(toolBar->GetSearchTypeComboButton());
+    ASSERT_NE(searchType, nullptr);
+    const Case cases[] = {
+        {"where list", &access->Where()},
+        {"where label", &access->WhereLabel()},
+        {"type label", &access->TypeLabel()},
+        {"search type on the toolbar", searchType},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* widget = c.control->GetWidget();
+        ASSERT_NE(widget, nullptr);
+        const QFontMetrics metrics(widget->font());
+        std::vector<QString> texts;
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            ASSERT_GT(combo->count(), 0);
+            for (int i = 0; i < combo->count(); ++i)
+                texts.push_back(combo->itemText(i));
+        } else {
+            std::wstring text;
+            c.control->GetWindowText(text);
+            texts.push_back(QString::fromStdWString(text).remove(QLatin1Char('&')));
+        }
+        for (const QString& text : texts)
+            EXPECT_LE(metrics.horizontalAdvance(text), TextRoom(*widget)) << text.toStdString();
+    }
+}
 
 TEST_F(ExploreViewSearchTest, WithoutServersOnlyTheTypeWhereAndAdvancedCaptionAreEnabled)
 {

@@ -151,12 +151,12 @@ bool MeasureLabel(CWnd& control, QWidget& widget, Need& need)
 }
 
 // The rightmost edge the control may grow to: before the next shown control on its rows,
-// inside the group box around it, inside the window.
-int RightLimit(const QWidget& widget)
+// inside the group box around it, inside the window (as wide as width when that is set).
+int RightLimit(const QWidget& widget, int width = 0)
 {
     const QWidget* parent = widget.parentWidget();
     const QRect own = widget.geometry();
-    int limit = parent->width() - kGap;
+    int limit = (width > 0 ? width : parent->width()) - kGap;
     for (const QObject* object : parent->children()) {
         const auto* sibling = qobject_cast<const QWidget*>(object);
         if (!sibling || sibling == &widget || sibling->isWindow() || sibling->isHidden())
@@ -176,7 +176,7 @@ int RightLimit(const QWidget& widget)
 
 } // namespace
 
-std::vector<CWnd*> FitLabelsToText(CWnd& window)
+std::vector<CWnd*> FitLabelsToText(CWnd& window, int width)
 {
     std::vector<CWnd*> changed;
     for (CWnd* control : window.GetChildren()) {
@@ -187,7 +187,7 @@ std::vector<CWnd*> FitLabelsToText(CWnd& window)
         if (!MeasureLabel(*control, *widget, need) || (need.width <= 0 && need.height <= 0))
             continue;
         QRect rect = widget->geometry();
-        const int room = std::max(RightLimit(*widget) - rect.right(), 0);
+        const int room = std::max(RightLimit(*widget, width) - rect.right(), 0);
         if (need.wraps && need.width > 0) {
             // As wide as there is room for, then as many lines as the text takes there.
             const QFontMetrics metrics(widget->font());
@@ -206,7 +206,7 @@ std::vector<CWnd*> FitLabelsToText(CWnd& window)
         } else {
             if (need.width > 0) {
                 // Past the next control when it must: a label shows whole.
-                const int edge = widget->parentWidget()->width() - rect.right() - 1;
+                const int edge = (width > 0 ? width : widget->parentWidget()->width()) - rect.right() - 1;
                 rect.setWidth(rect.width() + std::min(need.width, need.field ? room : std::max(room, edge)));
             }
             if (need.height > 0)
@@ -218,6 +218,25 @@ std::vector<CWnd*> FitLabelsToText(CWnd& window)
         changed.push_back(control);
     }
     return changed;
+}
+
+int FieldsWidthShortfall(CWnd& window, int width)
+{
+    int widest = width;
+    for (CWnd* control : window.GetChildren()) {
+        QWidget* widget = control->GetWidget();
+        if (!widget || !widget->parentWidget() || widget->isWindow() || widget->isHidden())
+            continue;
+        Need need;
+        if (!MeasureLabel(*control, *widget, need) || !need.field || need.width <= 0)
+            continue;
+        // Only a field that reaches for the window's edge gains from a wider window.
+        constexpr int kFar = INT_MAX / 4;
+        if (RightLimit(*widget, kFar) < kFar - kGap)
+            continue;
+        widest = std::max(widest, widget->geometry().right() + need.width + kGap);
+    }
+    return widest - width;
 }
 
 int TextShortfall(CWnd& control)

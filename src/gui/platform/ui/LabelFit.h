@@ -14,9 +14,15 @@ namespace kez::ui {
 // grows down for the lines its text needs; any other label grows as far as its text
 // needs within the window. Statics that elide their text stay as they are. A line edit
 // that cannot be typed into and a drop-down list grow to their text and widest entry as
-// far as the next control on their row or the window's edge allows. Answers the controls
-// that changed.
-std::vector<CWnd*> FitLabelsToText(CWnd& window);
+// far as the next control on their row or the window's edge allows. With width set, the
+// window's edge stands there (a form's total width) instead. Answers the controls that
+// changed.
+std::vector<CWnd*> FitLabelsToText(CWnd& window, int width = 0);
+
+// How much wider than width the window must be for its drop-down lists and read-only
+// fields that end at its edge to show their texts (and widest entries) whole; 0 when
+// they do.
+int FieldsWidthShortfall(CWnd& window, int width);
 
 // How much wider the control must be to show its text (or widest entry) whole, as
 // FitLabelsToText measures it; 0 when it does or shows no text.

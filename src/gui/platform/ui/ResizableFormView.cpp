@@ -37,6 +37,13 @@ void CResizableFormView::OnViewResized()
     ArrangeLayout();
 }
 
+void CResizableFormView::OnControlsFitted(const std::vector<CWnd*>& controls)
+{
+    // The anchors keep the fitted sizes.
+    for (CWnd* control : controls)
+        UpdateAnchor(control->GetSafeHwnd());
+}
+
 void CResizableFormView::OnDestroy()
 {
     SaveStateOnDestroy();

@@ -19,6 +19,7 @@ protected:
     CWnd* GetResizableWnd() const override { return const_cast<CResizableFormView*>(this); }
     void GetTotalClientRect(LPRECT lpRect) const override;
     void OnViewResized() override;
+    void OnControlsFitted(const std::vector<CWnd*>& controls) override;
 
     LRESULT HandleSize(WPARAM wParam, LPARAM lParam);
     void OnDestroy();
