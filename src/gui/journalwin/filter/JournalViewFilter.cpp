@@ -1,5 +1,8 @@
 #include "gui/journalwin/filter/JournalViewFilter.h"
 
+#include "gui/platform/ui/LabelFit.h"
+#include "gui/platform/ui/Resizable.h"
+
 #include "base/abstractdata/RowSysApplication.h"
 #include "base/platform/kezdbi/VDBEngine.h"
 #include "base/platform/kezdbi/VDBResult.h"
@@ -126,7 +129,7 @@ bool CVJournalViewFilter::CreateControls()
     ok = CreatePageControl(m_cbServer, form, L"ComboBox", L"", kDropList | CBS_SORT | WS_DISABLED, kIdCbServer, 44, 6,
                            112, 100) &&
          ok;
-    label(m_stApplication, kIdStApplication, L"Applicat.:", 6, 24, 36);
+    label(m_stApplication, kIdStApplication, L"Application:", 6, 24, 36);
     ok = CreatePageControl(m_cbApplication, form, L"ComboBox", L"", kDropList | WS_DISABLED, kIdCbApplication, 44, 22,
                            112, 100) &&
          ok;
@@ -158,7 +161,36 @@ bool CVJournalViewFilter::CreateControls()
          ok;
     if (m_lcAlerts.GetSafeHwnd())
         m_lcAlerts.SetExtendedStyle(m_lcAlerts.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
+    if (ok)
+        FitLabelColumn();
     return ok;
+}
+
+void CVJournalViewFilter::FitLabelColumn()
+{
+    int more = 0;
+    for (CWnd* label :
+         {static_cast<CWnd*>(&m_stServer), static_cast<CWnd*>(&m_stApplication), static_cast<CWnd*>(&m_stSystemId),
+          static_cast<CWnd*>(&m_stDate), static_cast<CWnd*>(&m_stDetails), static_cast<CWnd*>(&m_stLike),
+          static_cast<CWnd*>(&m_stUnlike), static_cast<CWnd*>(&m_stAlerts)})
+        more = std::max(more, kez::ui::TextShortfall(*label));
+    if (more <= 0)
+        return;
+    // The fields start after the widest label and keep their right edges; the labels before
+    // them widen, the "and" labels stay beside their fields.
+    const LONG fieldLeft = ::DialogUnitsToPixels(44, 0, 0, 0).left;
+    for (CWnd* control : GetChildren()) {
+        CRect rect = kez::ui::GetRectInAncestor(*control, *this);
+        if (rect.left >= fieldLeft)
+            rect.left += std::min<LONG>(more, std::max<LONG>(rect.Width() - 1, 0));
+        else if (rect.right > fieldLeft)
+            continue;
+        else if (control == &m_stDateAnd || control == &m_stLikeAnd)
+            rect.OffsetRect(more, 0);
+        else
+            rect.right += more;
+        control->MoveWindow(rect.left, rect.top, rect.Width(), rect.Height(), FALSE);
+    }
 }
 
 void CVJournalViewFilter::DefineAlertColumns()

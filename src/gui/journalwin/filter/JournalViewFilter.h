@@ -185,6 +185,8 @@ protected:
 
 private:
     bool CreateControls();
+    // Widens the label column to its widest label; the fields after it narrow.
+    void FitLabelColumn();
     void DefineAlertColumns();
     void Highlight(CLabel& label, COLORREF color);
     void UpdateLikeLabels();

@@ -3,6 +3,7 @@
 
 #include "gui/platform/ui/WindowDefs.h"
 
+#include <QFontMetrics>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,44 @@ protected:
     CFakeHost host;
     CTestFilter* pane = nullptr; // deletes itself with its window
 };
+
+// Each label shows its text whole and ends before the field on its row.
+TEST_F(JournalFilterPaneTest, LabelsShowTheirTextsWholeBeforeTheirFields)
+{
+    const struct
+    {
+        UINT label;
+        UINT field; // 0: a heading without a field
+        const wchar_t* text;
+    } cases[] = {
+        {Filter::kIdStServer, Filter::kIdCbServer, L"Server:"},
+        {Filter::kIdStApplication, Filter::kIdCbApplication, L"Application:"},
+        {Filter::kIdStSystemId, Filter::kIdEdSystemId, L"UUID:"},
+        {Filter::kIdStDate, Filter::kIdCbDate, L"Date:"},
+        {Filter::kIdStDetails, 0, L"Details:"},
+        {Filter::kIdStLike, Filter::kIdEdLike, L"Like:"},
+        {Filter::kIdStUnlike, Filter::kIdEdUnlike, L"Unlike:"},
+        {Filter::kIdStAlerts, Filter::kIdChkFilterByAlerts, L"Alerts:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        CWnd* label = pane->GetDlgItem(static_cast<int>(c.label));
+        ASSERT_NE(label, nullptr);
+        std::wstring text;
+        label->GetWindowText(text);
+        EXPECT_EQ(text, c.text);
+        QWidget* widget = label->GetWidget();
+        ASSERT_NE(widget, nullptr);
+        EXPECT_LE(QFontMetrics(widget->font()).horizontalAdvance(QString::fromStdWString(text)),
+                  widget->contentsRect().width());
+        if (c.field == 0)
+            continue;
+        CWnd* field = pane->GetDlgItem(static_cast<int>(c.field));
+        ASSERT_NE(field, nullptr);
+        ASSERT_NE(field->GetWidget(), nullptr);
+        EXPECT_LE(widget->geometry().right(), field->GetWidget()->geometry().left());
+    }
+}
 
 TEST_F(JournalFilterPaneTest, StartsWithoutCriteria)
 {
