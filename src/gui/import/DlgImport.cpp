@@ -24,6 +24,7 @@
 #include "gui/platform/ui/TreeViewDefs.h"
 #include "gui/platform/ui/WinApp.h"
 #include "gui/preferences/PropSheetOptions.h"
+#include "gui/shell/frame/AdminFrameState.h"
 #include "gui/shell/startup/KezDbManagerShellApp.h"
 
 #include <QApplication>
@@ -526,12 +527,25 @@ BOOL CDlgImport::OnInitDialog()
         OnAfterChangingServer();
     }
 
-    // Over the work area (the screen without its task bars), shown normally.
-    if (QWidget* widget = GetWidget()) {
-        if (const QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            SetWindowPos(nullptr, area.x(), area.y(), area.width(), area.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    // Where the user last left it; else over its owner at its template's size, no smaller than
+    // its minimum and no larger than the work area (the screen without its task bars).
+    QWidget* widget = GetWidget();
+    if (widget && !kez::shell::RestoreWindowPlacementOf(*this, kPlacementKey)) {
+        const QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect();
+        // Before its first showing a window knows no decoration of its own: its owner's then.
+        QSize decoration = widget->frameGeometry().size() - widget->size();
+        const CWnd* owner = GetParent();
+        if (decoration.isNull() && owner && owner->GetWidget() && owner->GetWidget()->isWindow())
+            decoration = owner->GetWidget()->frameGeometry().size() - owner->GetWidget()->size();
+        int width = std::max(static_cast<int>(m_rcInitial.right - m_rcInitial.left), kMinTrackWidth);
+        int height = std::max(static_cast<int>(m_rcInitial.bottom - m_rcInitial.top), kMinTrackHeight);
+        if (area.isValid()) {
+            width = std::min(width, area.width() - decoration.width());
+            height = std::min(height, area.height() - decoration.height());
         }
+        SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        CenterWindow(GetParent());
     }
     ShowWindow(SW_SHOWNORMAL);
 

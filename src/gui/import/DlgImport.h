@@ -55,6 +55,9 @@ class CWindowMarkerLock;
 class CDlgImport : public CResizableDialog, public CKezDbServerListForCbServer, public IImportReportHost
 {
 public:
+    // Where the window keeps its placement once the user has closed it.
+    static constexpr const wchar_t* kPlacementKey = L"settings\\import\\layout";
+
     // The user data of the archive-content listing that fills an archive item of the tree.
     class CUserDataForCallbackForGetArchiveContentInfo;
 

@@ -10,6 +10,7 @@
 #include "gui/import/ImportLogLines.h"
 #include "gui/import/LoadBalanceImportThread.h"
 #include "gui/platform/ui/WinApp.h"
+#include "gui/shell/frame/AdminFrameState.h"
 #include "gui/shell/seams/ShellSeams.h"
 
 #include <ctime>
@@ -206,6 +207,7 @@ void CDlgImport::OnCancel()
 void CDlgImport::FinalClose()
 {
     HoldRunDisplay(false);
+    kez::shell::StoreWindowPlacementOf(*this, kPlacementKey);
     ShowWindow(SW_HIDE);
     DetachAllServers();
     DeleteWaitCursor();

@@ -556,13 +556,16 @@ TEST_F(DlgImportCoreTest, ControlsFollowTheirAnchors)
     const int extraHeight = grown.Height() - client.Height();
     ASSERT_GT(extraWidth, 0);
     ASSERT_GT(extraHeight, 0);
+    // The percents round thirds down (33 for a third): a percent of the extra room more.
+    const int slackX = 1 + extraWidth / 100;
+    const int slackY = 1 + extraHeight / 100;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const SCase& c = cases[i];
         const CRect after = rect(c.id);
-        EXPECT_NEAR(after.left - before[i].left, extraWidth * c.dx / 100, 1) << c.id;
-        EXPECT_NEAR(after.top - before[i].top, extraHeight * c.dy / 100, 1) << c.id;
-        EXPECT_NEAR(after.Width() - before[i].Width(), extraWidth * c.dWidth / 100, 1) << c.id;
-        EXPECT_NEAR(after.Height() - before[i].Height(), extraHeight * c.dHeight / 100, 1) << c.id;
+        EXPECT_NEAR(after.left - before[i].left, extraWidth * c.dx / 100, slackX) << c.id;
+        EXPECT_NEAR(after.top - before[i].top, extraHeight * c.dy / 100, slackY) << c.id;
+        EXPECT_NEAR(after.Width() - before[i].Width(), extraWidth * c.dWidth / 100, slackX) << c.id;
+        EXPECT_NEAR(after.Height() - before[i].Height(), extraHeight * c.dHeight / 100, slackY) << c.id;
     }
 }
 

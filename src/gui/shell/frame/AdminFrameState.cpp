@@ -4,6 +4,9 @@
 #include "gui/platform/ui/FrameWnd.h"
 #include "gui/shell/panes/StandardListViewBase.h"
 
+#include <QRect>
+#include <QWidget>
+
 namespace kez::shell {
 
 namespace {
@@ -84,6 +87,44 @@ void SaveAdminFrameStateAndDestroy(CFrameWnd& frame, const std::wstring& layoutK
         app->SaveState(layoutKey.c_str(), &frame);
     }
     frame.DestroyWindow();
+}
+
+bool StoreWindowPlacementOf(CWnd& window, const std::wstring& layoutKey)
+{
+    CWinAppEx* app = AfxGetAppEx();
+    QWidget* widget = window.GetWidget();
+    if (!app || !widget || layoutKey.empty())
+        return false;
+    const QRect normal =
+        widget->isWindow() && widget->normalGeometry().isValid() ? widget->normalGeometry() : widget->geometry();
+    const int showCmd = widget->isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    CStateStoreOn on(*app);
+    app->SetRegistryBase(layoutKey.c_str());
+    return app->StoreWindowPlacement(
+               CRect(normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height()), 0,
+               showCmd) != FALSE;
+}
+
+bool RestoreWindowPlacementOf(CWnd& window, const std::wstring& layoutKey)
+{
+    CWinAppEx* app = AfxGetAppEx();
+    QWidget* widget = window.GetWidget();
+    if (!app || !widget || layoutKey.empty())
+        return false;
+    CRect normal;
+    int flags = 0;
+    int showCmd = SW_SHOWNORMAL;
+    {
+        CStateStoreOn on(*app);
+        app->SetRegistryBase(layoutKey.c_str());
+        if (!app->LoadWindowPlacement(normal, flags, showCmd) || normal.IsRectEmpty())
+            return false;
+    }
+    // The rectangle as it was taken: the widget's own, without its decoration.
+    widget->setGeometry(normal.left, normal.top, normal.Width(), normal.Height());
+    if (showCmd == SW_SHOWMAXIMIZED || (flags & WPF_RESTORETOMAXIMIZED))
+        widget->setWindowState(widget->windowState() | Qt::WindowMaximized);
+    return true;
 }
 
 } // namespace kez::shell

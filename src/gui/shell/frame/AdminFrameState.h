@@ -29,4 +29,11 @@ bool RestoreAdminFrameState(CFrameWnd& frame, const std::wstring& layoutKey, con
 void SaveAdminFrameStateAndDestroy(CFrameWnd& frame, const std::wstring& layoutKey,
                                    const std::function<void(const std::wstring&)>& saveList);
 
+// The window's normal rectangle and whether it is maximised, stored under the layout key.
+bool StoreWindowPlacementOf(CWnd& window, const std::wstring& layoutKey);
+
+// Moves the window to the rectangle stored under the layout key (maximised when it was);
+// false, and the window untouched, without a stored one.
+bool RestoreWindowPlacementOf(CWnd& window, const std::wstring& layoutKey);
+
 } // namespace kez::shell
