@@ -207,7 +207,8 @@ bool CVTavikDiffOverviewView::CreateControls()
         }
     }
 
-    make(m_stStatus, L"Static", L"", SS_CENTER | SS_NOPREFIX, kIdStStatus, 4, 132, 628, 10);
+    // One line: a text longer than the window ends in an ellipsis and shows whole as the tip.
+    make(m_stStatus, L"Static", L"", SS_CENTER | SS_NOPREFIX | SS_ENDELLIPSIS, kIdStStatus, 4, 132, 628, 10);
     make(m_progress, L"msctls_progress32", L"", 0, kIdProgress, 4, 144, 628, 12);
     if (m_stStatus.GetSafeHwnd())
         m_stStatus.ShowWindow(SW_HIDE);

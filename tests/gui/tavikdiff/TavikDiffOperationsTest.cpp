@@ -15,6 +15,8 @@
 #include "support/FakeClock.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QWidget>
 
 #include <chrono>
 #include <map>
@@ -464,6 +466,45 @@ TEST_F(TavikDiffOperationsTest, CancelQuestionNamesTheOperation)
 }
 
 // ---- Progress ----
+
+// The status line shows its text whole, or elided on one line with the whole text as its tip.
+TEST_F(TavikDiffOperationsTest, TheStatusLineShowsItsTextWholeOrAsItsTip)
+{
+    kez::test::FakeClock clock;
+    CStatic& status = view->GetStStatus();
+    const struct
+    {
+        const char* name;
+        std::string action;
+    } cases[] = {
+        {"short", "Reading"},
+        {"longer than the line", std::string(40, 'x') + " " + std::string(200, 'W')},
+        {"short again", "Writing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CProgress progress(c.action.c_str(), 3, 100);
+        progress.SetStep(1);
+        progress.SetValue(5);
+        view->UpdateProgress(progress);
+        std::wstring text;
+        status.GetWindowText(text);
+        ASSERT_FALSE(text.empty());
+        QWidget* widget = status.GetWidget();
+        ASSERT_NE(widget, nullptr);
+        const QFontMetrics metrics(widget->font());
+        const QString whole = QString::fromStdWString(text);
+        const QString shown = status.DisplayedText();
+        EXPECT_LE(metrics.horizontalAdvance(shown), widget->contentsRect().width());
+        if (shown == whole) {
+            EXPECT_TRUE(widget->toolTip().isEmpty());
+        } else {
+            EXPECT_EQ(widget->toolTip(), whole);
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026)) || shown.endsWith(QStringLiteral("...")));
+        }
+        clock.Advance(std::chrono::seconds(1));
+    }
+}
 
 TEST_F(TavikDiffOperationsTest, ProgressShowsStepEstimateAndPercentage)
 {

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 namespace kez::ui {
 
@@ -73,6 +74,22 @@ public:
     }
     void Detach() { m_owner = nullptr; }
 
+    // An elided text shows whole as the tip; a tip the program set stays.
+    void UpdateElidedTip()
+    {
+        if (!IsText() || !(m_style & SS_ELLIPSISMASK))
+            return;
+        const QString whole = (m_style & SS_NOPREFIX) ? text : StripMnemonics(text);
+        const bool elided = Displayed() != whole;
+        if (elided && (m_ownTip || toolTip().isEmpty())) {
+            setToolTip(whole);
+            m_ownTip = true;
+        } else if (!elided && m_ownTip) {
+            setToolTip(QString());
+            m_ownTip = false;
+        }
+    }
+
     DWORD Kind() const { return m_style & SS_TYPEMASK; }
     bool IsText() const
     {
@@ -103,6 +120,11 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QFrame::resizeEvent(event);
+        UpdateElidedTip();
+    }
     void paintEvent(QPaintEvent*) override
     {
         if (m_owner && m_owner->GetSafeHwnd())
@@ -188,6 +210,8 @@ private:
 
     CStatic* m_owner;
     DWORD m_style;
+    // The tip shows the text an ellipsis cut.
+    bool m_ownTip = false;
 };
 
 } // namespace kez::ui
@@ -231,6 +255,7 @@ void CStatic::SetWindowTextW(LPCWSTR lpszString)
     CWnd::SetWindowTextW(lpszString);
     if (m_static) {
         m_static->text = QString::fromWCharArray(lpszString ? lpszString : L"");
+        m_static->UpdateElidedTip();
         Refresh();
     }
 }
