@@ -6,7 +6,10 @@
 #include "gui/platform/ui/WindowDefs.h"
 
 #include <QMainWindow>
+#include <QScreen>
 #include <QTest>
+
+#include <algorithm>
 
 namespace kez::serverdiff::test {
 
@@ -122,15 +125,25 @@ TEST_F(SDWindowFrameTest, FirstOpeningSitsBelowAndRightOfItsParent)
     EXPECT_EQ(window->GetWidget()->parentWidget(), nullptr);
     EXPECT_TRUE(window->GetWidget()->isWindow());
     EXPECT_EQ(window->GetParent(), &parent);
-    // Moved right and down by a caption and a sizing frame.
+    // Moved right and down by a caption and a sizing frame, at its default size, as far as the
+    // work area holds it with its decoration.
     const RECT expected = CServerDiffFrame::GetDefaultRect(&parent);
-    const int offset = expected.left - parentRect.left;
-    EXPECT_GT(offset, 0);
-    EXPECT_EQ(expected.top, parentRect.top + offset);
-    EXPECT_EQ(expected.right - expected.left, 1200);
-    EXPECT_EQ(expected.bottom - expected.top, 800);
+    QMainWindow* widget = window->GetMainWindowWidget();
+    const QRect area = widget->screen()->availableGeometry();
+    const QSize decoration = widget->frameGeometry().size() - widget->size();
+    const int width = std::min(1200, area.width() - decoration.width());
+    const int height = std::min(800, area.height() - decoration.height());
+    EXPECT_EQ(expected.right - expected.left, width);
+    EXPECT_EQ(expected.bottom - expected.top, height);
+    if (width == 1200 && height == 800) {
+        const int offset = expected.left - parentRect.left;
+        EXPECT_GT(offset, 0);
+        EXPECT_EQ(expected.top, parentRect.top + offset);
+    }
     // The frame's own geometry; its window rectangle adds the border.
-    EXPECT_EQ(window->GetMainWindowWidget()->geometry(), QRect(expected.left, expected.top, 1200, 800));
+    EXPECT_EQ(widget->geometry(), QRect(expected.left, expected.top, width, height));
+    EXPECT_TRUE(area.contains(widget->frameGeometry()));
+    EXPECT_TRUE(widget->frameGeometry().intersects(parent.GetWidget()->frameGeometry()));
     window->DestroyWindow();
     parent.DestroyWindow();
 }
