@@ -644,6 +644,14 @@ TEST_F(DeploySchedulePage, AStartThatPassedIsRefusedOnTheAgentsClock)
 TEST_F(DeploySchedulePage, ATypedStartIsStoredAsThatLocalTime)
 {
     const kez::test::ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    // The page's default start and its earliest start follow the clock: at the first minute of
+    // a year before the cases, each field typed keeps the picker within its range, whatever
+    // today's date is.
+    std::tm today = {};
+    today.tm_year = 2026 - 1900;
+    today.tm_mday = 1;
+    today.tm_isdst = -1;
+    kez::test::FakeClock clock(std::chrono::system_clock::from_time_t(std::mktime(&today)));
     OpenNew(false);
     Deliver({{L"Alpha", kCurrent}});
     SelectAgent(L"ALPHA");
