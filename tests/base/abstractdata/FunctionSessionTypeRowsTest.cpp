@@ -214,7 +214,8 @@ class SessionServerTest : public kez::test::UserTableServerFixture
 // asks the resolver seam only.
 TEST_F(SessionServerTest, RowsFromTheOnlineSessions)
 {
-    const std::string address = "127.0.0.77";
+    // Not a loopback address: those are this host by name, whatever the resolver says.
+    const std::string address = "192.0.2.77";
     auto table = std::make_shared<kez::win::NameResolutionTable>(
         std::vector<kez::win::NameResolutionTable::SHost>{{"qzstudio.example.org", {address}, {}}});
     const auto previous = kez::win::NameResolution::Install(table);
