@@ -134,10 +134,9 @@ protected:
     bool OnFailover(int mode) override;
     // The installed delete-file callback answers while DeleteFileWithCallback runs.
     eOnDeleteFile OnDeleteFile(const DELETEFILEINFO* info) override;
-    // The library has no slot for the callbacks below yet, so it never calls them; they answer
-    // as the library expects once it does.
-    virtual void OnEvent() {}
-    virtual void OnTraceMessage(const char* format, ...) __attribute__((format(printf, 2, 3))) {}
+    // The console keeps no record of the library's events and trace steps.
+    void OnEvent() override {}
+    void OnTraceMessage(const char* format, ...) override __attribute__((format(printf, 2, 3))) {}
     // kCheckServerChanged when a deploy replication session is told other names than its own:
     // the registered server of this display name hears of it, once in its life.
     int OnCheckServer(const char* serverName, const char* namingServiceName) override;

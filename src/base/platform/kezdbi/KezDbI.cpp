@@ -221,6 +221,7 @@ void CKezDbI::EndCallbacks()
 void CKezDbI::CSink::OnChanged(std::int16_t id, int kind, std::uint32_t flags)
 {
     CKezDbI& owner = m_owner;
+    owner.OnEvent();
     owner.m_notifyHold.Deliver([&owner, id, kind, flags] { owner.OnChanged(id, kind, flags); });
 }
 
@@ -228,11 +229,13 @@ void CKezDbI::CSink::OnUpdateInDBEngine(const CUUID& first, const CUUID& second,
 {
     CKezDbI& owner = m_owner;
     const SUpdateInDBEngine update{first, second, third, kind};
+    owner.OnEvent();
     owner.m_notifyHold.Deliver([&owner, update] { owner.OnUpdateInDBEngine(update); });
 }
 
 void CKezDbI::CSink::OnMessage(const std::string& text, const std::string& sender, bool fromServer)
 {
+    m_owner.OnEvent();
     m_owner.OnMessage(text.c_str(), fromServer ? kez::engine::Notification::kServerSender : sender.c_str());
 }
 
@@ -255,6 +258,7 @@ void CKezDbI::CSink::OnError(int code, const std::string& detail)
 
 void CKezDbI::CSink::OnDoCommand(const std::string& command, const std::string& sender, std::uint64_t commandId)
 {
+    m_owner.OnEvent();
     std::string answer;
     if (!m_owner.OnDoCommand(command.c_str(), sender.c_str(), answer))
         answer = kUnknownCommandAnswer;
@@ -269,6 +273,7 @@ void CKezDbI::CSink::OnDoCommand(const std::string& command, const std::string& 
 
 void CKezDbI::CSink::OnCommandAnswer(const std::string& sender, const std::string& answer)
 {
+    m_owner.OnEvent();
     m_owner.OnCommandAnswer(sender.c_str(), answer.c_str());
 }
 
@@ -452,6 +457,7 @@ bool CKezDbI::OpenServerAny(const char* serverName, const char* namingService, s
     if (serverName == nullptr || *serverName == '\0' || namingService == nullptr || *namingService == '\0' || port == 0)
         return Fail(EngineError::errInvalidArgument, "invalid argument to function: a server name, a naming "
                                                      "service and a port are needed");
+    OnTraceMessage("[100] opening %s.%s:%u", serverName, namingService, static_cast<unsigned>(port));
     std::lock_guard lock(m_mutex);
     if (m_engine)
         return Fail(EngineError::errInvalidArgument, "invalid argument to function: the session is open already");
@@ -521,6 +527,7 @@ bool CKezDbI::OpenServerAt(const char* serverName, const char* namingService, st
     const std::size_t index = static_cast<std::size_t>(serve - endpoints.begin());
     if (index == 0)
         return OpenServerAny(serverName, namingService, port);
+    OnTraceMessage("[100] opening %s.%s:%u", serverName, namingService, static_cast<unsigned>(port));
     std::lock_guard lock(m_mutex);
     if (m_engine)
         return Fail(EngineError::errInvalidArgument, "invalid argument to function: the session is open already");
@@ -697,10 +704,15 @@ bool CKezDbI::ReestablishConnection(const char* host, const char* serverName, st
     m_deployInfo.reset();
     if (reconnect)
         SetEndpoints(std::move(endpoints));
+    const std::string reachedServer = m_serverName;
+    const std::string reachedNamingService = m_namingService;
+    const unsigned reachedPort = m_port;
     lock.unlock();
     // Outside the lock: a callback of the old session that is running may be waiting for it.
     old->Unsubscribe(oldSession);
     old->CloseSession(oldSession, false);
+    OnTraceMessage("[120] re-established on %s.%s:%u", reachedServer.c_str(), reachedNamingService.c_str(),
+                   reachedPort);
     return true;
 }
 

@@ -456,6 +456,15 @@ protected:
     // Default and Delete let the delete go on; Skip and Cancel keep the object, and the call then
     // fails with errCantDeleteFile.
     virtual eOnDeleteFile OnDeleteFile(const DELETEFILEINFO* info) { return eOnDeleteFileDefault; }
+    // Once for every notification the server sends this session (a change, an update, a
+    // message, a command or its answer), as it arrives and before it is handed on (or held).
+    virtual void OnEvent() {}
+    // The library's steps on the session's connection, as a printf format and its arguments;
+    // the text begins with its number in square brackets: "[100] opening %s.%s:%u" (server,
+    // naming service, port), "[110] failover: trying %s:%u for %s" (serve, its port, server),
+    // "[120] re-established on %s.%s:%u" (server, naming service, port). No credential is in
+    // any of them. Called outside the session's locks.
+    virtual void OnTraceMessage(const char* format, ...) __attribute__((format(printf, 2, 3))) {}
     void EndCallbacks();
 
 private:

@@ -190,6 +190,8 @@ void CKezDbI::RunFailover(const std::shared_ptr<IServerEngine>& lost, SessionId 
                 OnConnectionLost();
                 return;
             }
+            OnTraceMessage("[110] failover: trying %s:%u for %s", endpoints[index].host.c_str(),
+                           static_cast<unsigned>(endpoints[index].port), serverName.c_str());
             std::shared_ptr<IServerEngine> engine;
             SessionId session = 0;
             DBERROR error;

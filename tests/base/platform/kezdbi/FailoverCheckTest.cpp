@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -60,6 +62,18 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_events.clear();
+        m_traces.clear();
+    }
+    // The failover's tries the library traced.
+    std::vector<std::string> Tries()
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<std::string> tries;
+        for (const std::string& trace : m_traces) {
+            if (trace.rfind("[110] ", 0) == 0)
+                tries.push_back(trace);
+        }
+        return tries;
     }
 
 protected:
@@ -72,6 +86,17 @@ protected:
     void OnServerChanged(ESrvChng change) override
     {
         Record({"changed", std::to_string(static_cast<int>(change)), "", GetActualNameServerName()});
+    }
+
+    void OnTraceMessage(const char* format, ...) override
+    {
+        char text[512];
+        va_list arguments;
+        va_start(arguments, format);
+        std::vsnprintf(text, sizeof text, format, arguments);
+        va_end(arguments);
+        std::lock_guard lock(m_mutex);
+        m_traces.emplace_back(text);
     }
 
 private:
@@ -88,6 +113,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_signal;
     std::vector<SEvent> m_events;
+    std::vector<std::string> m_traces;
 };
 
 class FailoverCheckTest : public ::testing::Test
@@ -133,6 +159,11 @@ TEST_F(FailoverCheckTest, EachMoveChecksTheServeReachedBeforeTheSessionMoves)
         };
         EXPECT_EQ(session.WaitForEvents(2), away);
         EXPECT_TRUE(session.IsValid());
+        // Each serve tried is traced; the one reached was the last try.
+        const std::vector<std::string> tries = session.Tries();
+        ASSERT_FALSE(tries.empty());
+        EXPECT_EQ(tries.back().rfind("[110] failover: trying 127.0.0.1:", 0), 0u) << tries.back();
+        EXPECT_TRUE(tries.back().ends_with(std::string(" for ") + kServer)) << tries.back();
 
         ASSERT_TRUE(Restart(kFirst));
         session.ClearEvents();
@@ -157,6 +188,7 @@ TEST_F(FailoverCheckTest, AFailoverThatReachesNoServeChecksNothing)
     const std::string ignored = std::to_string(static_cast<int>(eSrvChngIgnored));
     const std::vector<CheckedSession::SEvent> events = {{"changed", ignored, "", kNamingService}};
     EXPECT_EQ(session.WaitForEvents(1), events);
+    EXPECT_TRUE(session.Tries().empty());
 }
 
 } // namespace

@@ -1,0 +1,171 @@
+// The library's own callbacks: OnEvent for every notification a session receives, before it is
+// handed on, and OnTraceMessage for the steps on the session's connection, with no credential.
+
+#include "base/platform/engineapi/ServerEngine.h"
+#include "base/platform/kezdbi/KezDbI.h"
+#include "support/TestServerRoot.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using kez::engine::IServerEngine;
+using kez::engine::SessionId;
+using kez::test::kAdminPassword;
+using kez::test::kPort;
+using DBERROR = CVDBConstants::DBERROR;
+
+namespace {
+
+constexpr const char* kServer = "Studio";
+constexpr const char* kUserPassword = "jane's secret";
+constexpr int kJaneId = 2;
+// Messages, the changes of users and groups, updates in the engine.
+constexpr std::uint32_t kMask = 0x243F;
+
+// A session that writes down, in order, each callback of the library it hears.
+class RecordingSession : public CKezDbI
+{
+public:
+    RecordingSession()
+        : CKezDbI(nullptr, nullptr, 0, ePriorityHigh, eAccessReadWrite, static_cast<eReceiveNotification>(kMask))
+    {
+    }
+    ~RecordingSession() override { EndCallbacks(); }
+
+    std::vector<std::string> Heard() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_heard;
+    }
+    std::vector<std::string> Traces() const
+    {
+        std::vector<std::string> traces;
+        for (const std::string& entry : Heard()) {
+            if (entry.rfind("trace ", 0) == 0)
+                traces.push_back(entry.substr(6));
+        }
+        return traces;
+    }
+    bool HasHeard(const std::string& entry) const
+    {
+        const std::vector<std::string> heard = Heard();
+        return std::find(heard.begin(), heard.end(), entry) != heard.end();
+    }
+    void Clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_heard.clear();
+    }
+
+protected:
+    void OnEvent() override { Record("event"); }
+    void OnMessage(const char* message, const char* sender) override { Record(std::string("message ") + message); }
+    void OnChanged(short id, int kind, unsigned flags) override { Record("changed " + std::to_string(kind)); }
+    void OnTraceMessage(const char* format, ...) override
+    {
+        char text[512];
+        va_list arguments;
+        va_start(arguments, format);
+        std::vsnprintf(text, sizeof text, format, arguments);
+        va_end(arguments);
+        Record(std::string("trace ") + text);
+    }
+
+private:
+    void Record(std::string entry)
+    {
+        std::lock_guard lock(m_mutex);
+        m_heard.push_back(std::move(entry));
+    }
+
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_heard;
+};
+
+class LibraryEventsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string problem;
+        ASSERT_TRUE(kez::test::TestServerRoot::CreateServer(kServer, problem)) << problem;
+        ASSERT_TRUE(m_admin.OpenServerAny(kServer, "LOCALHOST", kPort)) << kez::test::TestServerRoot::Describe(m_admin);
+        ASSERT_TRUE(m_admin.Login("Administrator", kAdminPassword));
+        ASSERT_TRUE(m_admin.GetEngineSession(m_engine, m_session));
+        DBERROR error;
+        int id = 0;
+        ASSERT_TRUE(m_engine->AddUser(m_session, {0, "jane", "Jane Doe", 0, 2, {}, true}, kUserPassword, id, error))
+            << error.GetText();
+        ASSERT_EQ(id, kJaneId);
+    }
+
+    kez::test::TestServerRoot m_root;
+    CKezDbI m_admin;
+    std::shared_ptr<IServerEngine> m_engine;
+    SessionId m_session = 0;
+};
+
+TEST_F(LibraryEventsTest, EveryNotificationIsAnEventBeforeItIsHandedOn)
+{
+    RecordingSession jane;
+    ASSERT_TRUE(jane.OpenServerAny(kServer, "LOCALHOST", kPort));
+    ASSERT_TRUE(jane.Login("jane", kUserPassword)) << kez::test::TestServerRoot::Describe(jane);
+    jane.Clear();
+
+    ASSERT_TRUE(m_admin.SendMessage("hello", kJaneId, false)) << m_admin.GetLastErrorStr();
+    DBERROR error;
+    int id = 0;
+    ASSERT_TRUE(m_engine->AddUser(m_session, {0, "bob", "Bob Roe", 0, 2, {}, true}, "bob's secret", id, error))
+        << error.GetText();
+    ASSERT_TRUE(m_admin.SendMessage("last", kJaneId, false));
+    ASSERT_TRUE(kez::test::WaitUntil([&] { return jane.HasHeard("message last"); }));
+
+    const std::vector<std::string> heard = jane.Heard();
+    std::size_t handedOn = 0;
+    for (std::size_t index = 0; index < heard.size(); ++index) {
+        if (heard[index] == "event")
+            continue;
+        ++handedOn;
+        ASSERT_GT(index, 0u) << heard[index];
+        EXPECT_EQ(heard[index - 1], "event") << heard[index];
+    }
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "event"), static_cast<std::ptrdiff_t>(handedOn));
+    EXPECT_TRUE(jane.HasHeard("message hello"));
+    EXPECT_TRUE(jane.HasHeard("changed 16"));
+}
+
+TEST_F(LibraryEventsTest, TheConnectionStepsAreTracedWithoutCredentials)
+{
+    RecordingSession jane;
+    const std::string where = std::string(kServer) + ".LOCALHOST:" + std::to_string(kPort);
+    ASSERT_TRUE(jane.OpenServerAny(kServer, "LOCALHOST", kPort));
+    ASSERT_TRUE(jane.Login("jane", kUserPassword)) << kez::test::TestServerRoot::Describe(jane);
+    EXPECT_EQ(jane.Traces(), std::vector<std::string>{"[100] opening " + where});
+
+    // A session the server ended, made anew.
+    DBERROR error;
+    ASSERT_TRUE(m_engine->DisconnectSession(m_session, jane.GetSessionID(), error)) << error.GetText();
+    ASSERT_TRUE(kez::test::WaitUntil([&] { return !jane.IsValid(); }));
+    ASSERT_TRUE(jane.ReestablishConnection(nullptr, nullptr, kPort, false))
+        << kez::test::TestServerRoot::Describe(jane);
+    const std::vector<std::string> traces = {"[100] opening " + where, "[120] re-established on " + where};
+    EXPECT_EQ(jane.Traces(), traces);
+    for (const std::string& trace : jane.Traces())
+        EXPECT_EQ(trace.find(kUserPassword), std::string::npos) << trace;
+
+    // A refused open is traced as tried.
+    RecordingSession refused;
+    EXPECT_FALSE(refused.OpenServerAny("NoSuchServer", "LOCALHOST", kPort));
+    EXPECT_EQ(refused.Traces(),
+              std::vector<std::string>{"[100] opening NoSuchServer.LOCALHOST:" + std::to_string(kPort)});
+}
+
+} // namespace
