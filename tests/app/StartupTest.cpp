@@ -398,17 +398,12 @@ TEST_F(StartupTest, NoNotAvailableYetDefaultIsReached)
     EXPECT_FALSE(copy.Copy(1, {}, 2, nullptr));
     EXPECT_EQ(boxes->Count(), 0u);
 
-    auto* sheet = new CPropSheetDeploy(CPropSheetDeploy::eKindSearchBased, L"Create a new search based deploy task",
-                                       nullptr, 12, 255, false, true, true, 0);
-    auto* basic = new CPropPageDeploySearchBasic(sheet);
-    auto* advanced = new CPropPageDeploySearchAdvanced(sheet);
-    auto* page = new CPropPageDeploySearchAssignedAddOns(sheet);
-    sheet->m_pPropPageDeploySearchBasic = basic;
-    sheet->m_pPropPageDeploySearchAdvanced = advanced;
-    sheet->m_pPropPageDeploySearchAssignedAddOns = page;
-    sheet->AddPage(basic);
-    sheet->AddPage(advanced);
-    sheet->AddPage(page);
+    // The sheet as the console makes it for a new search-based task.
+    CPropSheetDeploy* sheet =
+        CPropSheetDeploy::MakeNewSearchBasedSheet(nullptr, 12, {}, {}, {}, nullptr, false, true, 0);
+    ASSERT_NE(sheet, nullptr);
+    CPropPageDeploySearchAssignedAddOns* page = sheet->m_pPropPageDeploySearchAssignedAddOns;
+    ASSERT_NE(page, nullptr);
     ASSERT_TRUE(sheet->Create(nullptr));
     sheet->SetActivePage(page);
     auto* editor = dynamic_cast<kez::addons::CSearchAddOnsCtrl*>(page->GetAddOnsCtrl());
