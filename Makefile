@@ -61,10 +61,12 @@ fuzz: deps
 	    --timeout $$(( $(FUZZ_SECONDS) * 2 + 120 ))
 	@cat build/fuzz/fuzz-results/*.txt
 
+# BENCH names the programs to run (e.g. BENCH="remote login"); empty runs every one.
+BENCH ?=
 bench: deps
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
-	scripts/run-bench
+	scripts/run-bench $(BENCH)
 
 format: deps
 	@$(SOURCES_FIND) | xargs -0 -r -n 100 -P $(JOBS) $(CLANG_FORMAT) -i
