@@ -14,6 +14,8 @@ namespace kez::ui {
 // Mouse, wheel, key and context-menu events become their messages; when the window does
 // not handle one (it reaches DefWindowProc) the widget goes on with the event, otherwise
 // the event ends there. Events a child widget passed up are left to the child's window.
+// A modal top-level window without a Qt parent is made transient, as it shows, for the
+// window it blocks (its owner's, else the main window's), so it stays above that window.
 class WidgetBridge : public QObject
 {
     Q_OBJECT

@@ -3,10 +3,13 @@
 #include "base/platform/win/Messages.h"
 #include "gui/platform/ui/Dialog.h"
 #include "gui/platform/ui/FrameWnd.h"
+#include "gui/platform/ui/WinApp.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +22,7 @@ namespace {
 class CStyleDialog : public CDialog
 {
 public:
-    CStyleDialog() { m_rcInitial = RECT{0, 0, 160, 100}; }
+    explicit CStyleDialog(CWnd* owner = nullptr) : CDialog(401, owner) { m_rcInitial = RECT{0, 0, 160, 100}; }
 };
 
 // The owner every case's window is made under: a plain top-level window placed away from
@@ -173,6 +176,82 @@ TEST_F(WindowStylesTest, ChangingAppWindowStyleMovesTheWidgetInAndOutOfItsOwner)
     EXPECT_EQ(widget->parentWidget(), m_owner.GetWidget());
     EXPECT_TRUE(widget->isWindow());
     made.wnd->DestroyWindow();
+}
+
+// Where a dialog opens, modal or not, with or without its own taskbar entry and owner, and
+// the window it is kept over: a modal one over the window it blocks, its owner's or else the
+// main window's; a modeless one with its own taskbar entry over none (it may go behind),
+// one inside its owner over its owner.
+TEST_F(WindowStylesTest, DialogOpensOverItsOwnerAndAModalOneStaysOverIt)
+{
+    CWinApp app(L"styles test");
+    CWnd main;
+    ASSERT_TRUE(
+        main.CreateEx(0, nullptr, L"Main", WS_POPUP | WS_CAPTION | WS_VISIBLE, RECT{40, 30, 640, 430}, nullptr, 0));
+    app.m_pMainWnd = &main;
+    struct Case
+    {
+        const char* name;
+        DWORD exStyle;
+        bool owned;
+        bool modal;
+        enum
+        {
+            None,
+            Owner,
+            Main
+        } keptOver;
+    };
+    const Case cases[] = {
+        {"modal with its own entry", WS_EX_APPWINDOW, true, true, Case::Owner},
+        {"modal with its own entry and no owner", WS_EX_APPWINDOW, false, true, Case::Main},
+        {"modal inside its owner", 0, true, true, Case::Owner},
+        {"modal without owner", 0, false, true, Case::Main},
+        {"modeless with its own entry", WS_EX_APPWINDOW, true, false, Case::None},
+        {"modeless with its own entry and no owner", WS_EX_APPWINDOW, false, false, Case::None},
+        {"modeless inside its owner", 0, true, false, Case::Owner},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWnd& over = c.owned ? static_cast<CWnd&>(m_owner) : main;
+        CStyleDialog dialog(c.owned ? &m_owner : nullptr);
+        dialog.m_dwExStyle = c.exStyle;
+        QWindow* transient = nullptr;
+        QRect frame;
+        bool seen = false;
+        const auto look = [&] {
+            QWidget* widget = dialog.GetWidget();
+            ASSERT_NE(widget, nullptr);
+            EXPECT_TRUE(widget->isVisible());
+            EXPECT_EQ(widget->parentWidget() == nullptr, (c.exStyle & WS_EX_APPWINDOW) != 0 || !c.owned);
+            ASSERT_NE(widget->windowHandle(), nullptr);
+            transient = widget->windowHandle()->transientParent();
+            frame = widget->frameGeometry();
+            seen = true;
+        };
+        if (c.modal) {
+            QTimer::singleShot(0, [&] {
+                look();
+                dialog.EndDialog(IDCANCEL);
+            });
+            EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        } else {
+            ASSERT_TRUE(dialog.Create(401, c.owned ? &m_owner : nullptr));
+            dialog.ShowWindow(SW_SHOW);
+            look();
+            dialog.DestroyWindow();
+        }
+        ASSERT_TRUE(seen);
+        QWindow* const expected = c.keptOver == Case::Owner  ? m_owner.GetWidget()->windowHandle()
+                                  : c.keptOver == Case::Main ? main.GetWidget()->windowHandle()
+                                                             : nullptr;
+        EXPECT_EQ(transient, expected);
+        const QPoint centre = over.GetWidget()->frameGeometry().center();
+        EXPECT_LE(std::abs(frame.center().x() - centre.x()), 1);
+        EXPECT_LE(std::abs(frame.center().y() - centre.y()), 1);
+    }
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
 }
 
 } // namespace
