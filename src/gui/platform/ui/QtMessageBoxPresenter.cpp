@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QWindow>
 
 #include <algorithm>
 #include <map>
@@ -78,6 +79,22 @@ QMessageBox::Icon IconOf(UINT type)
     default:
         return QMessageBox::NoIcon;
     }
+}
+
+// A box without owner still blocks the whole console: it is kept over the window the user
+// was in, else the main window, so the window manager never puts it behind that window.
+void KeepOverTheBlockedWindow(QMessageBox& box)
+{
+    QWidget* over = QApplication::activeWindow();
+    if (!over || over == &box) {
+        CWnd* main = AfxGetMainWnd();
+        over = main && main->GetWidget() ? main->GetWidget()->window() : nullptr;
+    }
+    if (!over || !over->isVisible())
+        return;
+    box.winId();
+    if (box.windowHandle() && over->windowHandle())
+        box.windowHandle()->setTransientParent(over->windowHandle());
 }
 
 // Widens the box so that its title bar shows the whole caption: the caption in a bold
@@ -146,6 +163,8 @@ int ShowOnUiThread(const win::MessageBoxRequest& request)
         box.setCheckBox(check);
     }
     FitTitle(box);
+    if (!parent)
+        KeepOverTheBlockedWindow(box);
     const int checked = check ? XMB_CHECKBOX_CHECKED : 0;
 
     OwnerGoneFilter ownerGone(box);

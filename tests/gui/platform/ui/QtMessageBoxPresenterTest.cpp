@@ -2,6 +2,8 @@
 
 #include "base/platform/win/MessageBox.h"
 #include "gui/platform/ui/QtMessageBoxPresenter.h"
+#include "gui/platform/ui/WinApp.h"
+#include "gui/platform/ui/Wnd.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,6 +14,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +87,8 @@ public:
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool topmost = false;
     QString defaultLabel;
+    QWindow* transientParent = nullptr;
+    QRect frame;
     // The box was still shown when the next step came.
     std::vector<bool> stillShown;
 
@@ -102,6 +107,8 @@ private:
             icon = box->icon();
             topmost = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
             defaultLabel = box->defaultButton() ? box->defaultButton()->text() : QString();
+            transientParent = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+            frame = box->frameGeometry();
         } else {
             stillShown.push_back(box == m_lastBox);
         }
@@ -279,6 +286,56 @@ TEST_F(QtMessageBoxPresenterTest, WorkerWaitsForTheBoxOnTheGuiThread)
     worker.join();
     EXPECT_EQ(IDNO, answer.load());
     EXPECT_EQ(QMessageBox::Question, user.icon);
+}
+
+// A box blocks the whole console: it is kept over the window it was asked from, its
+// owner's, else the active window's, else the main window's, and opens over that window.
+TEST_F(QtMessageBoxPresenterTest, BoxStaysOverTheWindowItBlocks)
+{
+    CWinApp app(L"box test");
+    CWnd main;
+    CWnd other;
+    ASSERT_TRUE(
+        main.CreateEx(0, nullptr, L"Main", WS_POPUP | WS_CAPTION | WS_VISIBLE, RECT{40, 30, 640, 430}, nullptr, 0));
+    ASSERT_TRUE(
+        other.CreateEx(0, nullptr, L"Other", WS_POPUP | WS_CAPTION | WS_VISIBLE, RECT{500, 300, 900, 600}, nullptr, 0));
+    app.m_pMainWnd = &main;
+    struct Case
+    {
+        const char* name;
+        CWnd* owner;
+        CWnd* active;
+        CWnd* keptOver;
+    };
+    const Case cases[] = {
+        {"owned", &other, &main, &other},
+        {"without owner", nullptr, nullptr, &main},
+        {"without owner, the main window active", nullptr, &main, &main},
+        {"without owner, another window active", nullptr, &other, &other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.active) {
+            c.active->GetWidget()->activateWindow();
+            ASSERT_TRUE(RunLoopUntil([&] { return QApplication::activeWindow() == c.active->GetWidget(); }));
+        } else {
+            other.ShowWindow(SW_HIDE);
+            main.ShowWindow(SW_HIDE);
+            main.ShowWindow(SW_SHOWNOACTIVATE);
+            ASSERT_TRUE(RunLoopUntil([&] { return QApplication::activeWindow() == nullptr; }));
+        }
+        BoxUser user({Click("OK")});
+        EXPECT_EQ(IDOK, ::MessageBoxW(c.owner ? c.owner->GetSafeHwnd() : nullptr, L"text", L"caption", MB_OK));
+        ASSERT_NE(user.transientParent, nullptr);
+        EXPECT_EQ(user.transientParent, c.keptOver->GetWidget()->windowHandle());
+        const QPoint centre = c.keptOver->GetWidget()->frameGeometry().center();
+        EXPECT_LE(std::abs(user.frame.center().x() - centre.x()), 1);
+        EXPECT_LE(std::abs(user.frame.center().y() - centre.y()), 1);
+        other.ShowWindow(SW_SHOW);
+    }
+    app.m_pMainWnd = nullptr;
+    other.DestroyWindow();
+    main.DestroyWindow();
 }
 
 TEST(QtMessageBoxPresenterInstallTest, InstallReplacesAndReturnsThePrevious)
