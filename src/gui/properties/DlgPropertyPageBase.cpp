@@ -13,6 +13,9 @@
 #include "gui/platform/ui/Resources.h"
 #include "gui/properties/DlgPropertySheet.h"
 
+#include <QPainter>
+#include <QPixmap>
+
 namespace {
 
 bool CreateAt(CWnd& control, CWnd& page, LPCWSTR className, LPCWSTR text, DWORD style, UINT nID, int x, int y, int cx,
@@ -27,7 +30,8 @@ bool CreateAt(CWnd& control, CWnd& page, LPCWSTR className, LPCWSTR text, DWORD 
 void SPropPageHeader::Create(CWnd& page, int width)
 {
     const int valueWidth = width - 7 - 58;
-    CreateAt(stIcon, page, L"Static", L"", SS_BITMAP, IDC_ST_ICON, 7, 7, 20, 20);
+    CreateAt(stIcon, page, L"Static", L"", SS_BITMAP, IDC_ST_ICON, kIconLeftDlu, kIconTopDlu, kIconSideDlu,
+             kIconSideDlu);
     CreateAt(stNameLabel, page, L"Static", L"Name:", SS_LEFT, IDC_ST_NAME_LABEL, 32, 7, 24, 8);
     CreateAt(stName, page, L"Static", L"", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, IDC_ST_NAME, 58, 7, valueWidth, 8);
     CreateAt(stTypeLabel, page, L"Static", L"Type:", SS_LEFT, IDC_ST_TYPE_LABEL, 32, 18, 24, 8);
@@ -43,6 +47,30 @@ void SPropPageHeader::AddAnchors(CResizableLayout& page, ANCHOR icon)
     for (UINT id : {IDC_ST_NAME, IDC_ST_TYPE, IDC_ED_UUID})
         page.AddAnchor(id, TOP_LEFT, TOP_RIGHT);
     page.AddAnchor(IDC_ST_ICON, icon);
+}
+
+CSize SPropPageHeader::IconSize()
+{
+    const RECT frame = ::DialogUnitsToPixels(kIconLeftDlu, kIconTopDlu, kIconSideDlu, kIconSideDlu);
+    return CSize(frame.right - frame.left, frame.bottom - frame.top);
+}
+
+QPixmap SPropPageHeader::FitToIcon(const QPixmap& picture)
+{
+    const CSize frame = IconSize();
+    if (picture.isNull() || frame.cx <= 0 || frame.cy <= 0)
+        return picture;
+    const QSize size(frame.cx, frame.cy);
+    // Shrinking smooths; enlarging a small picture keeps its pixels sharp.
+    const bool shrinks = picture.width() > size.width() || picture.height() > size.height();
+    const QPixmap scaled =
+        picture.scaled(size, Qt::KeepAspectRatio, shrinks ? Qt::SmoothTransformation : Qt::FastTransformation);
+    QPixmap canvas(size);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.drawPixmap((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2, scaled);
+    painter.end();
+    return canvas;
 }
 
 BEGIN_MESSAGE_MAP(CDlgPropertyPageBase, CResizablePage)
@@ -93,6 +121,13 @@ CRowFiles* CDlgPropertyPageBase::GetFirstRow() const
 
 void CDlgPropertyPageBase::SetHeaderBitmap(CBitmap* pBitmap) const
 {
+    // The icon static draws a picture at its own size from its corner: one larger than the
+    // frame would be cut, one smaller would not fill it.
+    if (pBitmap && pBitmap->IsCreated()) {
+        const QPixmap fitted = SPropPageHeader::FitToIcon(pBitmap->Pixmap());
+        pBitmap->DeleteObject();
+        pBitmap->CreateFromPixmap(fitted);
+    }
     if (m_pSheet)
         m_pSheet->SetHeaderBitmap(pBitmap);
     else

@@ -42,6 +42,10 @@ struct SPropPageHeader
     };
     // The height of the header in dialog units; page controls start below it.
     static constexpr int kHeightDlu = 44;
+    // The icon's frame in dialog units.
+    static constexpr int kIconLeftDlu = 7;
+    static constexpr int kIconTopDlu = 7;
+    static constexpr int kIconSideDlu = 20;
 
     CStatic stIcon;
     CPropLabel stNameLabel;
@@ -55,6 +59,11 @@ struct SPropPageHeader
     void Create(CWnd& page, int width = 300);
     // Anchors the labels to the left, the values to both sides and the icon at icon.
     static void AddAnchors(CResizableLayout& page, ANCHOR icon);
+    // The icon's frame in pixels.
+    static CSize IconSize();
+    // The picture as the icon's frame shows it: scaled to the frame, its proportions kept,
+    // centred on a clear canvas of the frame's size.
+    static QPixmap FitToIcon(const QPixmap& picture);
 };
 
 // The base of every page of a properties sheet: the page's mnemonic letter, the header, the
@@ -110,7 +119,7 @@ protected:
     }
     // The first row of the sheet: the object the page describes; null when there is none.
     CRowFiles* GetFirstRow() const;
-    // The sheet takes the bitmap and frees the one it had.
+    // The sheet takes the bitmap, fitted to the header's icon frame, and frees the one it had.
     void SetHeaderBitmap(CBitmap* pBitmap) const;
     // SetHeaderBitmap, then the header's icon shows the sheet's bitmap.
     void ShowHeaderBitmap(SPropPageHeader& header, CBitmap* pBitmap) const;

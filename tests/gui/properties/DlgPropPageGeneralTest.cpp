@@ -375,6 +375,54 @@ TEST_F(DlgPropPageGeneralTest, ForbiddenCharactersInTheNameAreRemovedOrReplaced)
     }
 }
 
+// The header's icon frame shows the object's picture whole and at the frame's size, however
+// large the picture the page draws for the kind: the row's icon of a file, the 64-pixel
+// pictures of folders, projects and several objects.
+TEST_F(DlgPropPageGeneralTest, HeaderShowsTheWholePictureAtTheFramesSize)
+{
+    const CUUID file = AddFile("shot.kez", kTypeScene, 64);
+    const CUUID other = AddFile("other.kez", kTypeScene, 32);
+    const CUUID project = AddContainer(CUUID(), "show", 2);
+    auto fileRow = Row(file, L"shot.kez", kTypeScene, 64);
+    auto otherRow = Row(other, L"other.kez", kTypeScene, 32);
+    auto folderRow = Row(folder, L"work", 1, 0);
+    auto projectRow = Row(project, L"show", 2, 0);
+    struct Case
+    {
+        const char* what;
+        std::vector<CRowFiles*> rows;
+    };
+    const Case cases[] = {
+        {"file", {fileRow.get()}},
+        {"folder", {folderRow.get()}},
+        {"project", {projectRow.get()}},
+        {"several objects", {fileRow.get(), otherRow.get()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Page* page = Open(c.rows);
+        ASSERT_NE(page, nullptr);
+        const CBitmap* shown = CBitmap::FromHandle(page->m_header.stIcon.GetBitmap());
+        ASSERT_TRUE(shown && shown->IsCreated());
+        const QSize frame = page->m_header.stIcon.GetWidget()->size();
+        const QImage picture = shown->Pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(picture.size(), frame) << "a picture of another size is cut or leaves the frame empty";
+        QRect drawn;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(picture.pixel(x, y)) > 0)
+                    drawn |= QRect(x, y, 1, 1);
+        EXPECT_GE(std::max(drawn.width(), drawn.height()), std::min(frame.width(), frame.height()) * 3 / 4)
+            << "the picture fills the frame";
+        EXPECT_LE(std::abs(drawn.center().x() - picture.rect().center().x()), 2) << "centred";
+        if (c.rows.size() > 1 || Page::IsContainerType(c.rows.front()->GetType())) {
+            EXPECT_TRUE(WaitForCount(*page));
+        }
+        sheet->DestroyWindow();
+        ASSERT_TRUE(IsSheetClosed());
+    }
+}
+
 TEST_F(DlgPropPageGeneralTest, SeveralObjectsShowTheMultiSelectionAndMixedRights)
 {
     const CUUID a = AddFile("a.kez", kTypeScene, 100);
