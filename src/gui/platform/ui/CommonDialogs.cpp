@@ -1,5 +1,6 @@
 #include "gui/platform/ui/CommonDialogs.h"
 
+#include "gui/platform/ui/Stacking.h"
 #include "gui/platform/ui/Wnd.h"
 
 #include <QColorDialog>
@@ -240,6 +241,7 @@ INT_PTR CFileDialog::DoModal()
     QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, [this](const QString&) { OnFolderChange(); });
     OnPrepare(dialog);
 
+    kez::ui::KeepOverBlockedWindow(dialog, m_pParentWnd);
     if (dialog.exec() != QDialog::Accepted)
         return IDCANCEL;
     std::vector<std::wstring> paths;
@@ -322,6 +324,7 @@ INT_PTR CMFCColorDialog::DoModal()
                          static_cast<int>((m_color >> 16) & 0xFF));
     QColorDialog dialog(initial, ParentWidget(m_pParentWnd));
     dialog.setOption(QColorDialog::DontUseNativeDialog, true);
+    kez::ui::KeepOverBlockedWindow(dialog, m_pParentWnd);
     if (dialog.exec() != QDialog::Accepted)
         return IDCANCEL;
     const QColor chosen = dialog.currentColor();

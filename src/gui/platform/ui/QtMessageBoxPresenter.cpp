@@ -1,6 +1,7 @@
 #include "gui/platform/ui/QtMessageBoxPresenter.h"
 
 #include "base/platform/win/MessageBox.h"
+#include "gui/platform/ui/Stacking.h"
 #include "gui/platform/ui/UiThread.h"
 #include "gui/platform/ui/WinApp.h"
 #include "gui/platform/ui/Wnd.h"
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
-#include <QWindow>
 
 #include <algorithm>
 #include <map>
@@ -79,22 +79,6 @@ QMessageBox::Icon IconOf(UINT type)
     default:
         return QMessageBox::NoIcon;
     }
-}
-
-// A box without owner still blocks the whole console: it is kept over the window the user
-// was in, else the main window, so the window manager never puts it behind that window.
-void KeepOverTheBlockedWindow(QMessageBox& box)
-{
-    QWidget* over = QApplication::activeWindow();
-    if (!over || over == &box) {
-        CWnd* main = AfxGetMainWnd();
-        over = main && main->GetWidget() ? main->GetWidget()->window() : nullptr;
-    }
-    if (!over || !over->isVisible())
-        return;
-    box.winId();
-    if (box.windowHandle() && over->windowHandle())
-        box.windowHandle()->setTransientParent(over->windowHandle());
 }
 
 // Widens the box so that its title bar shows the whole caption: the caption in a bold
@@ -163,8 +147,8 @@ int ShowOnUiThread(const win::MessageBoxRequest& request)
         box.setCheckBox(check);
     }
     FitTitle(box);
-    if (!parent)
-        KeepOverTheBlockedWindow(box);
+    // A box without owner still blocks the whole console.
+    KeepOverBlockedWindow(box, nullptr);
     const int checked = check ? XMB_CHECKBOX_CHECKED : 0;
 
     OwnerGoneFilter ownerGone(box);

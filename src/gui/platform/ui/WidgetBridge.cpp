@@ -2,8 +2,8 @@
 
 #include "gui/platform/ui/Gdi.h"
 #include "gui/platform/ui/ListCtrlBridge.h"
+#include "gui/platform/ui/Stacking.h"
 #include "gui/platform/ui/SystemMenu.h"
-#include "gui/platform/ui/WinApp.h"
 #include "gui/platform/ui/Wnd.h"
 
 #include <QApplication>
@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QWheelEvent>
-#include <QWindow>
 
 namespace kez::ui {
 
@@ -63,29 +62,6 @@ bool FromChild(QWidget* widget, const QPointF& position)
 
 HWND g_lastFocusLost = nullptr;
 
-// A modal window without a Qt parent (one with a taskbar entry of its own, or without
-// owner) is made transient for the window it blocks, its owner's or else the main
-// window's, so that the window manager keeps it above that window. Modeless ones are left
-// free to go behind.
-void KeepModalOverOwner(CWnd& wnd, QWidget& widget)
-{
-    if (!widget.isWindow() || widget.parentWidget() || widget.windowModality() == Qt::NonModal)
-        return;
-    QWindow* window = widget.windowHandle();
-    if (!window)
-        return;
-    for (CWnd* over : {wnd.GetParent(), AfxGetMainWnd()}) {
-        QWidget* overWidget = over && over != &wnd ? over->GetWidget() : nullptr;
-        if (!overWidget || !overWidget->window()->isVisible())
-            continue;
-        QWindow* overWindow = overWidget->window()->windowHandle();
-        if (overWindow && overWindow != window) {
-            window->setTransientParent(overWindow);
-            return;
-        }
-    }
-}
-
 } // namespace
 
 WidgetBridge::WidgetBridge(CWnd* wnd, QObject* parent) : QObject(parent), m_wnd(wnd) {}
@@ -97,8 +73,9 @@ bool WidgetBridge::eventFilter(QObject* watched, QEvent* event)
     QWidget* widget = m_wnd->GetWidget();
     switch (event->type()) {
     case QEvent::Show:
-        // Sent before the window is mapped.
-        KeepModalOverOwner(*m_wnd, *widget);
+        // Sent before the window is mapped. A modeless window is free to go behind others.
+        if (widget->windowModality() != Qt::NonModal)
+            KeepOverBlockedWindow(*widget, m_wnd->GetParent());
         break;
     case QEvent::Close:
         event->ignore();

@@ -1,6 +1,8 @@
 #include "support/UiTestSupport.h"
 
 #include "gui/platform/ui/CommonDialogs.h"
+#include "gui/platform/ui/WinApp.h"
+#include "gui/platform/ui/Wnd.h"
 #include "support/FileDialogTestSupport.h"
 #include "support/TestEnvironment.h"
 
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -281,6 +284,60 @@ TEST(CommonDialogsTest, ColorDialogKeepsTheChosenColour)
         EXPECT_EQ(QColor(0x11, 0x22, 0x33), shownInitial) << "0x00BBGGRR";
         EXPECT_EQ(c.color, dialog.GetColor());
     }
+}
+
+// A file or colour dialog blocks the console: it is kept over its owner's window, or
+// without owner over the window the user was in, else the main window.
+TEST(CommonDialogsTest, DialogStaysOverTheWindowItBlocks)
+{
+    CWinApp app(L"dialogs test");
+    CWnd main;
+    CWnd other;
+    ASSERT_TRUE(
+        main.CreateEx(0, nullptr, L"Main", WS_POPUP | WS_CAPTION | WS_VISIBLE, RECT{40, 30, 640, 430}, nullptr, 0));
+    ASSERT_TRUE(
+        other.CreateEx(0, nullptr, L"Other", WS_POPUP | WS_CAPTION | WS_VISIBLE, RECT{500, 300, 900, 600}, nullptr, 0));
+    app.m_pMainWnd = &main;
+    struct Case
+    {
+        const char* name;
+        bool file;
+        CWnd* owner;
+        CWnd* active;
+        CWnd* keptOver;
+    };
+    const Case cases[] = {
+        {"file dialog with owner", true, &main, &other, &main},
+        {"file dialog without owner", true, nullptr, &other, &other},
+        {"colour dialog with owner", false, &other, &main, &other},
+        {"colour dialog without owner", false, nullptr, &main, &main},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.active->GetWidget()->activateWindow();
+        ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return QApplication::activeWindow() == c.active->GetWidget(); }));
+        QWindow* transient = nullptr;
+        bool seen = false;
+        const auto look = [&](QDialog& shown) {
+            transient = shown.windowHandle() ? shown.windowHandle()->transientParent() : nullptr;
+            seen = true;
+            shown.reject();
+        };
+        if (c.file) {
+            CFileDialog dialog(TRUE, nullptr, nullptr, OFN_NOCHANGEDIR, nullptr, c.owner);
+            kez::ui::test::WhenModalShown<QFileDialog>([&](QFileDialog& shown) { look(shown); });
+            EXPECT_EQ(IDCANCEL, dialog.DoModal());
+        } else {
+            CMFCColorDialog dialog(0, 0, c.owner);
+            kez::ui::test::WhenModalShown<QColorDialog>([&](QColorDialog& shown) { look(shown); });
+            EXPECT_EQ(IDCANCEL, dialog.DoModal());
+        }
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(transient, c.keptOver->GetWidget()->windowHandle());
+    }
+    app.m_pMainWnd = nullptr;
+    other.DestroyWindow();
+    main.DestroyWindow();
 }
 
 } // namespace

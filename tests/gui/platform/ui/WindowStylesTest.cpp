@@ -179,9 +179,9 @@ TEST_F(WindowStylesTest, ChangingAppWindowStyleMovesTheWidgetInAndOutOfItsOwner)
 }
 
 // Where a dialog opens, modal or not, with or without its own taskbar entry and owner, and
-// the window it is kept over: a modal one over the window it blocks, its owner's or else the
-// main window's; a modeless one with its own taskbar entry over none (it may go behind),
-// one inside its owner over its owner.
+// the window it is kept over: a modal one over the window it blocks, its owner's, else the
+// active window, else the main window; a modeless one with its own taskbar entry over none
+// (it may go behind), one inside its owner over its owner.
 TEST_F(WindowStylesTest, DialogOpensOverItsOwnerAndAModalOneStaysOverIt)
 {
     CWinApp app(L"styles test");
@@ -189,31 +189,39 @@ TEST_F(WindowStylesTest, DialogOpensOverItsOwnerAndAModalOneStaysOverIt)
     ASSERT_TRUE(
         main.CreateEx(0, nullptr, L"Main", WS_POPUP | WS_CAPTION | WS_VISIBLE, RECT{40, 30, 640, 430}, nullptr, 0));
     app.m_pMainWnd = &main;
+    enum Which
+    {
+        None,
+        Owner,
+        Main
+    };
     struct Case
     {
         const char* name;
         DWORD exStyle;
         bool owned;
         bool modal;
-        enum
-        {
-            None,
-            Owner,
-            Main
-        } keptOver;
+        Which active;
+        Which keptOver;
     };
     const Case cases[] = {
-        {"modal with its own entry", WS_EX_APPWINDOW, true, true, Case::Owner},
-        {"modal with its own entry and no owner", WS_EX_APPWINDOW, false, true, Case::Main},
-        {"modal inside its owner", 0, true, true, Case::Owner},
-        {"modal without owner", 0, false, true, Case::Main},
-        {"modeless with its own entry", WS_EX_APPWINDOW, true, false, Case::None},
-        {"modeless with its own entry and no owner", WS_EX_APPWINDOW, false, false, Case::None},
-        {"modeless inside its owner", 0, true, false, Case::Owner},
+        {"modal with its own entry", WS_EX_APPWINDOW, true, true, Main, Owner},
+        {"modal with its own entry and no owner", WS_EX_APPWINDOW, false, true, Main, Main},
+        {"modal with its own entry and no owner, another window active", WS_EX_APPWINDOW, false, true, Owner, Owner},
+        {"modal inside its owner", 0, true, true, Main, Owner},
+        {"modal without owner", 0, false, true, Main, Main},
+        {"modeless with its own entry", WS_EX_APPWINDOW, true, false, Main, None},
+        {"modeless with its own entry and no owner", WS_EX_APPWINDOW, false, false, Owner, None},
+        {"modeless inside its owner", 0, true, false, Main, Owner},
+    };
+    const auto windowOf = [&](Which which) -> CWnd* {
+        return which == Owner ? static_cast<CWnd*>(&m_owner) : which == Main ? &main : nullptr;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CWnd& over = c.owned ? static_cast<CWnd&>(m_owner) : main;
+        QWidget* active = windowOf(c.active)->GetWidget();
+        active->activateWindow();
+        ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return QApplication::activeWindow() == active; }));
         CStyleDialog dialog(c.owned ? &m_owner : nullptr);
         dialog.m_dwExStyle = c.exStyle;
         QWindow* transient = nullptr;
@@ -242,11 +250,10 @@ TEST_F(WindowStylesTest, DialogOpensOverItsOwnerAndAModalOneStaysOverIt)
             dialog.DestroyWindow();
         }
         ASSERT_TRUE(seen);
-        QWindow* const expected = c.keptOver == Case::Owner  ? m_owner.GetWidget()->windowHandle()
-                                  : c.keptOver == Case::Main ? main.GetWidget()->windowHandle()
-                                                             : nullptr;
-        EXPECT_EQ(transient, expected);
-        const QPoint centre = over.GetWidget()->frameGeometry().center();
+        CWnd* keptOver = windowOf(c.keptOver);
+        EXPECT_EQ(transient, keptOver ? keptOver->GetWidget()->windowHandle() : nullptr);
+        // It opens centred over its owner, else the main window.
+        const QPoint centre = (c.owned ? static_cast<CWnd&>(m_owner) : main).GetWidget()->frameGeometry().center();
         EXPECT_LE(std::abs(frame.center().x() - centre.x()), 1);
         EXPECT_LE(std::abs(frame.center().y() - centre.y()), 1);
     }

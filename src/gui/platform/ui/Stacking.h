@@ -1,0 +1,19 @@
+#pragma once
+
+class CWnd;
+class QWidget;
+class QWindow;
+
+namespace kez::ui {
+
+// The window a modal window blocks and is kept above: its owner's top-level window, else
+// the active window, else the main window's. Only a shown window counts, never the modal
+// window itself; null when there is none.
+QWindow* BlockedWindowOf(const QWidget& modal, const CWnd* owner);
+
+// Makes a top-level window without a Qt parent transient for the window it blocks, so that
+// the window manager keeps it above that window. A window with a Qt parent is transient
+// for its parent's window already and is left alone, as is one that finds none.
+void KeepOverBlockedWindow(QWidget& modal, const CWnd* owner);
+
+} // namespace kez::ui
