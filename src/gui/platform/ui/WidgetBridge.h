@@ -15,7 +15,7 @@ namespace kez::ui {
 // not handle one (it reaches DefWindowProc) the widget goes on with the event, otherwise
 // the event ends there. Events a child widget passed up are left to the child's window.
 // A modal top-level window without a Qt parent is made transient, as it shows, for the
-// window it blocks (its owner's, else the main window's), so it stays above that window.
+// window it blocks (see KeepOverBlockedWindow), so it stays above that window.
 class WidgetBridge : public QObject
 {
     Q_OBJECT
