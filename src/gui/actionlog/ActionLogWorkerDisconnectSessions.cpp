@@ -137,7 +137,7 @@ bool CActionLogWorkerDisconnectSessions::ProcessItem(CDlgActionLog* window, CRow
     ok = false;
     window->SetInfo(L"Failed to disconnect!");
     if (row)
-        window->SetErrorCode(CKezDbServerBase::GetErrorString(session->GetLastErrorDetail(), true, false));
+        window->SetErrorCode(CKezDbServerBase::GetErrorString(session->GetLastErrorDetail(), true, true));
     return true;
 }
 

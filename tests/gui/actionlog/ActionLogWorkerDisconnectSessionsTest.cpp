@@ -225,7 +225,8 @@ TEST_F(DisconnectSessionsWorkerTest, OtherSessionsAreDisconnectedAndAGoneOneFail
     EXPECT_EQ(window->GetEntryAt(1)->GetStatus(), CDlgActionLog::eFailed);
     const std::wstring error = ErrorCode(*window, 1);
     EXPECT_NE(error.find(L"999999"), std::wstring::npos) << error;
-    EXPECT_NE(error.find(L" - Error code = ["), std::wstring::npos) << error;
+    // The server's text alone: its codes are all zero.
+    EXPECT_EQ(error.find(L"Error code"), std::wstring::npos) << error;
     EXPECT_EQ(Info(*window, 2), L"Disconnected successfully!");
     EXPECT_EQ(window->GetFailedTotal(), 1u);
     EXPECT_FALSE(IsOnline(peerSession));
@@ -266,7 +267,7 @@ TEST_F(DisconnectSessionsWorkerTest, APlainUsersDisconnectIsRefusedByTheServer)
     const std::wstring text = ErrorCode(*window, 0);
     // The server's own refusal, in its short form.
     EXPECT_EQ(text.rfind(L"access denied", 0), 0u) << kez::utils::WideToUtf8(text);
-    EXPECT_NE(text.find(L" - Error code = ["), std::wstring::npos) << kez::utils::WideToUtf8(text);
+    EXPECT_EQ(text.find(L"Error code"), std::wstring::npos) << kez::utils::WideToUtf8(text);
     EXPECT_TRUE(IsOnline(jane));
 
     window->DestroyWindow();
