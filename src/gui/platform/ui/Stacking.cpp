@@ -4,16 +4,41 @@
 #include "gui/platform/ui/Wnd.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
 namespace kez::ui {
+
+namespace {
+
+QPointer<QWidget>& FrontWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+} // namespace
+
+void NoteWindowShown(QWidget& window)
+{
+    if (!window.testAttribute(Qt::WA_ShowWithoutActivating))
+        NoteWindowActivated(window);
+}
+
+void NoteWindowActivated(QWidget& window)
+{
+    const Qt::WindowType type = window.windowType();
+    if (window.isWindow() && (type == Qt::Window || type == Qt::Dialog))
+        FrontWindow() = &window;
+}
 
 QWindow* BlockedWindowOf(const QWidget& modal, const CWnd* owner)
 {
     const CWnd* main = AfxGetMainWnd();
     QWidget* const candidates[] = {
         owner && owner->GetWidget() ? owner->GetWidget()->window() : nullptr,
+        FrontWindow().data(),
         QApplication::activeWindow(),
         main && main->GetWidget() ? main->GetWidget()->window() : nullptr,
     };

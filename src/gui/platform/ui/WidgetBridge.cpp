@@ -76,6 +76,10 @@ bool WidgetBridge::eventFilter(QObject* watched, QEvent* event)
         // Sent before the window is mapped. A modeless window is free to go behind others.
         if (widget->windowModality() != Qt::NonModal)
             KeepOverBlockedWindow(*widget, m_wnd->GetParent());
+        NoteWindowShown(*widget);
+        break;
+    case QEvent::WindowActivate:
+        NoteWindowActivated(*widget);
         break;
     case QEvent::Close:
         event->ignore();

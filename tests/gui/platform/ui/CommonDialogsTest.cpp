@@ -287,7 +287,8 @@ TEST(CommonDialogsTest, ColorDialogKeepsTheChosenColour)
 }
 
 // A file or colour dialog blocks the console: it is kept over its owner's window, or
-// without owner over the window the user was in, else the main window.
+// without owner over the window the user was in or that has just opened for the user
+// (before the window manager made it active), else the main window.
 TEST(CommonDialogsTest, DialogStaysOverTheWindowItBlocks)
 {
     CWinApp app(L"dialogs test");
@@ -297,6 +298,8 @@ TEST(CommonDialogsTest, DialogStaysOverTheWindowItBlocks)
         main.CreateEx(0, nullptr, L"Main", WS_POPUP | WS_CAPTION | WS_VISIBLE, RECT{40, 30, 640, 430}, nullptr, 0));
     ASSERT_TRUE(
         other.CreateEx(0, nullptr, L"Other", WS_POPUP | WS_CAPTION | WS_VISIBLE, RECT{500, 300, 900, 600}, nullptr, 0));
+    CWnd opened;
+    ASSERT_TRUE(opened.CreateEx(0, nullptr, L"Opened", WS_POPUP | WS_CAPTION, RECT{100, 200, 500, 500}, nullptr, 0));
     app.m_pMainWnd = &main;
     struct Case
     {
@@ -304,13 +307,16 @@ TEST(CommonDialogsTest, DialogStaysOverTheWindowItBlocks)
         bool file;
         CWnd* owner;
         CWnd* active;
+        bool openFirst;
         CWnd* keptOver;
     };
     const Case cases[] = {
-        {"file dialog with owner", true, &main, &other, &main},
-        {"file dialog without owner", true, nullptr, &other, &other},
-        {"colour dialog with owner", false, &other, &main, &other},
-        {"colour dialog without owner", false, nullptr, &main, &main},
+        {"file dialog with owner", true, &main, &other, false, &main},
+        {"file dialog without owner", true, nullptr, &other, false, &other},
+        {"colour dialog with owner", false, &other, &main, false, &other},
+        {"colour dialog without owner", false, nullptr, &main, false, &main},
+        {"file dialog without owner from a window just opened", true, nullptr, &main, true, &opened},
+        {"colour dialog with owner, another window just opened", false, &other, &main, true, &other},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,6 +329,8 @@ TEST(CommonDialogsTest, DialogStaysOverTheWindowItBlocks)
             seen = true;
             shown.reject();
         };
+        if (c.openFirst)
+            opened.ShowWindow(SW_SHOW);
         if (c.file) {
             CFileDialog dialog(TRUE, nullptr, nullptr, OFN_NOCHANGEDIR, nullptr, c.owner);
             kez::ui::test::WhenModalShown<QFileDialog>([&](QFileDialog& shown) { look(shown); });
@@ -334,8 +342,10 @@ TEST(CommonDialogsTest, DialogStaysOverTheWindowItBlocks)
         }
         ASSERT_TRUE(seen);
         EXPECT_EQ(transient, c.keptOver->GetWidget()->windowHandle());
+        opened.ShowWindow(SW_HIDE);
     }
     app.m_pMainWnd = nullptr;
+    opened.DestroyWindow();
     other.DestroyWindow();
     main.DestroyWindow();
 }

@@ -331,7 +331,7 @@ TEST_F(QtMessageBoxPresenterTest, BoxStaysOverTheWindowItBlocks)
         const QPoint centre = c.keptOver->GetWidget()->frameGeometry().center();
         EXPECT_LE(std::abs(user.frame.center().x() - centre.x()), 1);
         EXPECT_LE(std::abs(user.frame.center().y() - centre.y()), 1);
-        other.ShowWindow(SW_SHOW);
+        other.ShowWindow(SW_SHOWNOACTIVATE);
     }
     app.m_pMainWnd = nullptr;
     other.DestroyWindow();
