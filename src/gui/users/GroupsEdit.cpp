@@ -150,7 +150,8 @@ void CGroupsEdit::CreateControls()
     CreateDialogStatic(m_stName, *this, IDC_ST_NAME, L"Name:", SS_LEFT, 7, 59, 38, 8);
     check(m_cbModifyName, IDC_CB_MODIFY_NAME, L"", 48, 58, 10);
     m_edName.Create(L"Edit", L"", kChild, ::DialogUnitsToPixels(60, 57, 193, 12), this, static_cast<UINT>(IDC_ED_NAME));
-    CreateDialogStatic(m_gbRights, *this, IDC_GB_RIGHTS, L"", SS_LEFT, 7, 76, 246, 66);
+    // The rights' frame, headed by their check box and caption.
+    CreateDialogStatic(m_gbRights, *this, IDC_GB_RIGHTS, L"", SS_ETCHEDFRAME, 7, 85, 246, 57);
     check(m_cbModifyRights, IDC_CB_MODIFY_RIGHTS, L"", 12, 74, 10);
     CreateDialogStatic(m_stClasses[0], *this, kez::controls::kUnnamedControlId, L"Access rights:", SS_LEFT, 24, 75, 80,
                        8);

@@ -8,6 +8,7 @@
 #include "gui/users/GroupsFrame.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QWidget>
 
 #include <functional>
@@ -259,6 +260,43 @@ TEST_F(GroupsWindowTest, NewGroupDialogCreatesTheGroup)
     const CRowForVListCtrl* row = List().GetRowAt(static_cast<std::uint64_t>(IndexOf(L"Editors")));
     EXPECT_TRUE(row->GetColumn<bool>(CRowDbGroup::eColActive));
     EXPECT_EQ(row->GetColumn<unsigned short>(CRowDbGroup::eColRights), 0x0111);
+}
+
+// The access rights sit in a visible frame, under its check box and caption, in every mode.
+TEST_F(GroupsWindowTest, AccessRightsAreFramed)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> open;
+    } cases[] = {
+        {"new", [&] { view->DoCreateNewGroup(); }},
+        {"edit",
+         [&] {
+             Select({L"Artists"});
+             view->DoEdit(CGroupsView::kModeEdit);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        const auto dialogs = OpenDialogs();
+        ASSERT_EQ(dialogs.size(), 1u);
+        CGroupsEdit* dialog = dialogs.front();
+        CWnd* box = dialog->GetDlgItem(CGroupsEdit::IDC_GB_RIGHTS);
+        ASSERT_NE(box, nullptr);
+        auto* frame = qobject_cast<QFrame*>(box->GetWidget());
+        ASSERT_NE(frame, nullptr);
+        EXPECT_NE(frame->frameShape(), QFrame::NoFrame) << "the rights need a frame to be seen as one group";
+        const QRect area = frame->geometry();
+        for (int id : {CGroupsEdit::IDC_CB_USER_READ, CGroupsEdit::IDC_CB_USER_WRITE, CGroupsEdit::IDC_CB_GROUP_WRITE,
+                       CGroupsEdit::IDC_CB_WORLD_WRITE})
+            EXPECT_TRUE(area.contains(dialog->GetDlgItem(id)->GetWidget()->geometry())) << id;
+        const QRect modify = dialog->GetDlgItem(CGroupsEdit::IDC_CB_MODIFY_RIGHTS)->GetWidget()->geometry();
+        EXPECT_LE(modify.bottom(), area.top() + 1) << "the check box heads the frame, its line does not cross it";
+        dialog->OnCancel();
+        ASSERT_TRUE(OpenDialogs().empty());
+    }
 }
 
 TEST_F(GroupsWindowTest, NewGroupWithATakenNameStaysOpen)
