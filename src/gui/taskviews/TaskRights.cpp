@@ -29,11 +29,15 @@ bool MayChangeTask(std::uint16_t serverId, const CKezDbServer& server, const std
     return MayChangeTask(server, ownerId);
 }
 
+std::wstring RefusalText(const CVDBConstants::DBERROR& error)
+{
+    return CKezDbServerBase::GetErrorString(error, false, true);
+}
+
 std::wstring PauseRefusedText(const std::wstring& name, bool pause, const CVDBConstants::DBERROR& error)
 {
     return L"Sorry,\nthe deploy task '" + name + L"' could not be " + (pause ? L"paused" : L"continued") +
-           L".\n\nThe server refused the change with error\n" + CKezDbServerBase::GetErrorString(error, false, false) +
-           L"!";
+           L".\n\nThe server refused the change with error\n" + RefusalText(error) + L"!";
 }
 
 } // namespace kez::taskviews

@@ -25,6 +25,8 @@ bool MayChangeTask(const CKezDbServer& server, int ownerId);
 // The same with the owner's user name (empty: none), looked up on the server serverId.
 bool MayChangeTask(std::uint16_t serverId, const CKezDbServer& server, const std::wstring& owner);
 
+// The server's text of a refusal, followed by its codes when one of them is not zero.
+std::wstring RefusalText(const CVDBConstants::DBERROR& error);
 // The message of a pause or continue of the task named name that the server refused with error
 // (it takes task writes from administrators only).
 std::wstring PauseRefusedText(const std::wstring& name, bool pause, const CVDBConstants::DBERROR& error);

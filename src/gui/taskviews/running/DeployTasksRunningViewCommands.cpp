@@ -406,7 +406,7 @@ void CVDeployTasksRunningView::PauseOrContinue(const CRowDeployTaskRunning& row,
             else
                 ShowMessage(L"Sorry,\nthis task could not be read from the server!\nIt therefore could NOT be "
                             L"updated!\n\nThe reason for this is:\n" +
-                                CKezDbServerBase::GetErrorString(stored.Error, false, false),
+                                kez::taskviews::RefusalText(stored.Error),
                             MB_OK | MB_ICONEXCLAMATION);
             return;
         }

@@ -508,8 +508,8 @@ void CVDeployTasksScheduledView::DoDelete(int firstIndex)
             CVDBEngine engine(session);
             if (engine.ExecuteRQLStatement(statement.c_str()) == -1) {
                 AfxMessageBox((sorry + L"ExecuteRQLStatement(" + kez::utils::Utf8ToWide(statement) +
-                               L") failed\nwith error\n" +
-                               CKezDbServerBase::GetErrorString(session->GetLastErrorDetail(), false, false) + L"!")
+                               L") failed\nwith error\n" + kez::taskviews::RefusalText(session->GetLastErrorDetail()) +
+                               L"!")
                                   .c_str(),
                               MB_ICONINFORMATION);
                 continue;
@@ -521,7 +521,7 @@ void CVDeployTasksScheduledView::DoDelete(int firstIndex)
                 const int detail = session->GetLastError(4);
                 if (detail < 0 || detail == 100)
                     AfxMessageBox((sorry + L"GetDBResult(...) failed\nwith error\n" +
-                                   CKezDbServerBase::GetErrorString(session->GetLastErrorDetail(), false, false) + L"!")
+                                   kez::taskviews::RefusalText(session->GetLastErrorDetail()) + L"!")
                                       .c_str(),
                                   MB_ICONINFORMATION);
             }
