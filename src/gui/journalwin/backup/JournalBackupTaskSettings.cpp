@@ -223,11 +223,11 @@ std::wstring CJournalBackupTaskSettings::MissingTaskMessage(const std::wstring& 
 std::wstring CJournalBackupTaskSettings::ReadFailedMessage(const std::wstring& serverName, const DBERROR& error)
 {
     return L"Sorry,\nthe journal backup task could not be read from server '" + serverName + L"'.\n\n" +
-           CKezDbServerBase::GetErrorString(error, true, false);
+           CKezDbServerBase::GetErrorString(error, true, true);
 }
 
 std::wstring CJournalBackupTaskSettings::WriteFailedMessage(const std::wstring& serverName, const DBERROR& error)
 {
     return L"Sorry,\nnot every change of the journal backup task could be saved on server '" + serverName + L"'.\n\n" +
-           CKezDbServerBase::GetErrorString(error, true, false);
+           CKezDbServerBase::GetErrorString(error, true, true);
 }

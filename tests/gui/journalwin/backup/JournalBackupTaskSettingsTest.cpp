@@ -225,6 +225,33 @@ TEST_F(JournalBackupTaskSettingsTest, AFailedReadIsShown)
     EXPECT_EQ(boxes.Last().text.rfind(heading, 0), 0u) << kez::utils::WideToUtf8(boxes.Last().text);
 }
 
+// A failure's reason is the server's text, with its codes only when one of them is not zero.
+TEST(JournalBackupTaskMessages, TheCodesFollowOnlyWhenOneIsSet)
+{
+    using DBERROR = CVDBConstants::DBERROR;
+    using Detail = DBERROR::Detail;
+    struct Case
+    {
+        const char* what;
+        DBERROR error;
+        std::wstring reason;
+    };
+    const std::vector<Case> cases = {
+        {"zero codes", DBERROR(-32768, Detail(), "access denied"), L"access denied"},
+        {"one code set", DBERROR(-32768, Detail(0, 0, 0, -8), "access denied to table [sys_Scheduler_Task]"),
+         L"access denied to table [sys_Scheduler_Task] - Error code = [0,0,0,-8]"},
+        {"every code set", DBERROR(-32700, Detail(20, 6, -2, 13), "lost"), L"lost - Error code = [20,6,-2,13]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Settings::ReadFailedMessage(L"S@N", c.error),
+                  L"Sorry,\nthe journal backup task could not be read from server 'S@N'.\n\n" + c.reason);
+        EXPECT_EQ(Settings::WriteFailedMessage(L"S@N", c.error),
+                  L"Sorry,\nnot every change of the journal backup task could be saved on server 'S@N'.\n\n" +
+                      c.reason);
+    }
+}
+
 TEST_F(JournalBackupTaskSettingsTest, AMissingTaskIsShownAndNothingIsWritten)
 {
     CVDBConstants::DBERROR error;
