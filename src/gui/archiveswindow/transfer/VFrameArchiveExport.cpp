@@ -411,8 +411,11 @@ void CVViewArchiveExport::OnBnClickedPbBrowse()
         folder = dialog.GetFolderPath();
     }
     if (!SFilePathParts::IsValidFolder(folder)) {
-        AfxMessageBox(L"Sorry,\nthe folder you have chosen is not valid.\nThis may happen with 'virtual' folders\nlike "
-                      L"'Libraries' under Windows 7 for example.\nPlease choose another folder!",
+        // A dialog gives whole paths, so what makes one invalid here is a backslash in a name.
+        AfxMessageBox((L"Sorry,\nthe folder you have chosen is not valid:\n'" + folder +
+                       L"'\nArchives cannot be kept in a folder whose path holds a '\\'.\nPlease choose another "
+                       L"folder!")
+                          .c_str(),
                       MB_ICONEXCLAMATION);
         return;
     }

@@ -12,9 +12,12 @@
 #include "gui/archiveswindow/ArchivesNewArchive.h"
 #include "gui/archiveswindow/transfer/ArchiveFrames.h"
 #include "gui/shell/seams/ArchiveViewSeams.h"
+#include "support/FileDialogTestSupport.h"
 #include "support/RecordingWindowTarget.h"
 #include "support/TestEnvironment.h"
 #include "support/UiTestSupport.h"
+
+#include <QFileDialog>
 
 #include <gtest/gtest.h>
 
@@ -293,6 +296,48 @@ TEST_F(VFrameArchiveExportTest, TheFolderListOffersTheRecentFoldersAndTheNameCom
             ASSERT_NE(view.GetTemplateList().GetCurSel(), CB_ERR);
             view.GetTemplateList().GetLBText(view.GetTemplateList().GetCurSel(), chosen);
             EXPECT_EQ(chosen, defaultTemplate);
+        }
+        frame->DestroyWindow();
+    }
+}
+
+TEST_F(VFrameArchiveExportTest, AChosenFolderTheArchivesCannotTakeIsRefusedInThisSystemsWords)
+{
+    struct Case
+    {
+        const char* what;
+        std::string folder;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"a plain folder", "plain", true},
+        {"a backslash inside", "back\\slash", false},
+        {"a backslash at the end", "ends\\", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path chosen = dir / c.folder;
+        fs::create_directories(chosen);
+        Frame* frame = NewArchiveFrame(dir.wstring());
+        ASSERT_NE(frame, nullptr);
+        boxes.Clear();
+        kez::ui::test::WhenModalShown<QFileDialog>([&](QFileDialog& shown) {
+            shown.setDirectory(QString::fromStdString(dir.string()));
+            kez::ui::test::TypeFileName(shown, QString::fromStdString(c.folder));
+            static_cast<QDialog&>(shown).accept();
+        });
+        ViewOf(*frame).OnBnClickedPbBrowse();
+        if (c.valid) {
+            EXPECT_EQ(boxes.Count(), 0u) << boxes.Last().text;
+            EXPECT_EQ(frame->GetPath().m_Folder, chosen.wstring());
+        } else {
+            ASSERT_EQ(boxes.Count(), 1u);
+            EXPECT_EQ(boxes.Last().text,
+                      L"Sorry,\nthe folder you have chosen is not valid:\n'" + chosen.wstring() +
+                          L"'\nArchives cannot be kept in a folder whose path holds a '\\'.\nPlease choose another "
+                          L"folder!");
+            EXPECT_EQ(boxes.Last().type & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
+            EXPECT_EQ(frame->GetPath().m_Folder, dir.wstring()) << "the folder before stays";
         }
         frame->DestroyWindow();
     }
