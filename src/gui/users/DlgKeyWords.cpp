@@ -192,10 +192,12 @@ void CDlgKeyWords::CreateControls()
 {
     using kez::controls::CreateDialogButton;
     using kez::controls::CreateDialogStatic;
-    m_gbServer.Create(L"Button", L"Server", WS_CHILD | WS_VISIBLE, ::DialogUnitsToPixels(5, 5, 145, 30), this,
+    // The server box spans the list and the buttons up to the separator: a server's name with
+    // its user is wider than the list.
+    m_gbServer.Create(L"Button", L"Server", WS_CHILD | WS_VISIBLE, ::DialogUnitsToPixels(5, 5, 200, 30), this,
                       static_cast<UINT>(IDC_GB_SERVER));
     m_cbServer.Create(L"ComboBox", nullptr, kChild | CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL,
-                      ::DialogUnitsToPixels(10, 15, 135, 55), this, static_cast<UINT>(IDC_CB_SERVER));
+                      ::DialogUnitsToPixels(10, 15, 190, 55), this, static_cast<UINT>(IDC_CB_SERVER));
     CreateDialogStatic(m_stKeywords, *this, IDC_ST_KEYWORDS, L"Keywords:", SS_LEFT, 5, 40, 145, 8);
     m_lcKeywords.Create(L"ListView", nullptr,
                         kChild | WS_BORDER | LVS_REPORT | LVS_EDITLABELS | LVS_OWNERDATA | LVS_SHOWSELALWAYS,

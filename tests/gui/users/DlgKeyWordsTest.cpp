@@ -7,6 +7,9 @@
 #include "support/PopupTestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 
@@ -198,6 +201,26 @@ TEST_F(DlgKeyWordsTest, FillsForTheServerAndOpensOnce)
     Click(CDlgKeyWords::IDC_PB_CLOSE);
     window = nullptr;
     EXPECT_EQ(CVWindowsManager::FindManagedWindow(&id), nullptr);
+}
+
+// The server combo shows its server and user whole, inside its group box.
+TEST_F(DlgKeyWordsTest, ServerComboShowsItsWholeText)
+{
+    Open();
+    auto* combo = qobject_cast<QComboBox*>(window->GetDlgItem(CDlgKeyWords::IDC_CB_SERVER)->GetWidget());
+    ASSERT_NE(combo, nullptr);
+    const QString text = combo->currentText();
+    ASSERT_TRUE(text.contains(QStringLiteral("(Administrator)"))) << text.toStdString();
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.currentText = text;
+    const QSize content(combo->fontMetrics().horizontalAdvance(text), combo->fontMetrics().height());
+    const int needed = combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, combo).width();
+    EXPECT_GE(combo->width(), needed) << "\"" << text.toStdString() << "\" is cut";
+    const QRect box = window->GetDlgItem(CDlgKeyWords::IDC_GB_SERVER)->GetWidget()->geometry();
+    EXPECT_TRUE(box.contains(combo->geometry()));
+    const QRect separator = window->GetDlgItem(CDlgKeyWords::IDC_ST_SEPARATOR)->GetWidget()->geometry();
+    EXPECT_LT(box.right(), separator.left()) << "the box stays left of the separator";
 }
 
 TEST_F(DlgKeyWordsTest, ButtonsFollowTheSelection)
