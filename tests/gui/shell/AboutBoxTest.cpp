@@ -20,7 +20,9 @@ TEST(AboutBoxTest, VersionsComeFromTheProgramAndItsLibraries)
     // No importer module and no engine beside the test program.
     EXPECT_EQ(versions.kezDbImport, L"N/A");
     EXPECT_EQ(versions.importEngine, L"N/A");
-    EXPECT_FALSE(versions.rightsNotice.empty());
+    // The test program carries no version note, so the notice is the one the build gives.
+    EXPECT_EQ(versions.rightsNotice, kez::shell::GetProgramRightsNotice());
+    EXPECT_EQ(versions.rightsNotice.rfind(L"Copyright (C) ", 0), 0u) << "not a placeholder";
 }
 
 TEST(AboutBoxTest, OpensModallyAndClosesWithOk)

@@ -45,13 +45,12 @@ SAboutVersions GetAboutVersions()
             ? ShortForm(importer)
             : kNotAvailable;
 
+    // Read from the running image, which stays readable when its file has been replaced since
+    // the start; without a notice there, the one of this build.
     std::string rights;
-    versions.rightsNotice =
-        !executables.program.empty() &&
-                CVFileVersion::ReadEntry(kez::utils::ToUtf8(executables.program), "LegalCopyright", rights) &&
-                !rights.empty()
-            ? kez::utils::FromUtf8(rights)
-            : kNotAvailable;
+    versions.rightsNotice = CVFileVersion::ReadEntry("/proc/self/exe", "LegalCopyright", rights) && !rights.empty()
+                                ? kez::utils::FromUtf8(rights)
+                                : GetProgramRightsNotice();
     return versions;
 }
 

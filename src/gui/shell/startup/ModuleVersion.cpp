@@ -69,6 +69,11 @@ DBVERSION GetProgramVersion()
     return DBVERSION(KEZ_VERSION_TEXT);
 }
 
+std::wstring GetProgramRightsNotice()
+{
+    return kez::utils::FromUtf8(KEZ_LEGAL_COPYRIGHT);
+}
+
 bool GetModuleVersion(const std::wstring& baseName, DBVERSION& version, bool& foundInStartupDirectory,
                       std::wstring& fileName, const std::wstring& extension, int number,
                       bool lookInStartupDirectoryFirst, const std::filesystem::path& startupDirectory)

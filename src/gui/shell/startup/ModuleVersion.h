@@ -12,6 +12,8 @@ std::filesystem::path GetStartupDirectory();
 
 // The version this build of the console carries (the project's version).
 DBVERSION GetProgramVersion();
+// The rights notice this build of the console carries.
+std::wstring GetProgramRightsNotice();
 
 // Reads the "FileVersion" of a module of the console. The file name is baseName + "." +
 // extension (baseName alone for an empty extension). With lookInStartupDirectoryFirst the
