@@ -142,10 +142,10 @@ void CDlgCheckServerUtility::Display(CWnd* parent, const std::uint16_t* serverIn
         }
         if (chosen == 0) {
             const std::wstring text =
-                L"Sorry, no servers are available which satisfy the following criterias.\n\nYou must be logged in as "
+                L"Sorry, no servers are available which satisfy the following criteria.\n\nYou must be logged in as "
                 L"an administrator on a server.\nThe server must have at least version '" +
                 MinimumVersionText(CKezDbI::eFeatureCheckServer) + L"'.";
-            ::MessageBoxW(parent ? parent->GetSafeHwnd() : nullptr, text.c_str(), nullptr, MB_OK);
+            ::MessageBoxW(parent ? parent->GetSafeHwnd() : nullptr, text.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
             return;
         }
     }
@@ -158,7 +158,7 @@ bool CDlgCheckServerUtility::IsItPossibleToRunCheckServerUtility(std::uint16_t s
 {
     const auto refuse = [showReasons](const std::wstring& text) {
         if (showReasons)
-            ::MessageBoxW(nullptr, text.c_str(), nullptr, MB_OK);
+            ::MessageBoxW(nullptr, text.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
         return false;
     };
     CKezDbServer* server = serverIndex == 0 || serverIndex == CCbServerBase::kAllServers

@@ -126,6 +126,8 @@ TEST_F(CheckDialogAsPaulTest, RefusesAUserWhoIsNoAdministrator)
     EXPECT_FALSE(D::IsItPossibleToRunCheckServerUtility(serverId, true));
     EXPECT_EQ(boxes.Last().text, L"Sorry, but you must be logged in as an administrator on this server\nto use the "
                                  L"'Check server utility'.");
+    // A refusal warns with its picture.
+    EXPECT_EQ(boxes.Last().type & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
     D::Display(nullptr, &serverId);
     EXPECT_EQ(D::FindOpen(), nullptr);
 
@@ -135,9 +137,10 @@ TEST_F(CheckDialogAsPaulTest, RefusesAUserWhoIsNoAdministrator)
     EXPECT_EQ(D::FindOpen(), nullptr);
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().text, std::wstring(L"Sorry, no servers are available which satisfy the following "
-                                              L"criterias.\n\nYou must be logged in as an administrator on a "
+                                              L"criteria.\n\nYou must be logged in as an administrator on a "
                                               L"server.\nThe server must have at least version '") +
                                      kVersionOfCheck + L"'.");
+    EXPECT_EQ(boxes.Last().type & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
 }
 
 TEST_F(CheckDialogTest, EnablingFollowsTheOptionsAndTheRows)
