@@ -334,9 +334,10 @@ void CDlgOnlineUsers::OnPbModifyShutdownTask()
     const bool replication = server->GetServerType() == CKezDbI::eServerTypeReplication;
     const bool read = !m_task.TaskID.IsNull();
     if (!read && (replication || !admin)) {
-        ShowAppMessageBox(replication ? L"You cannot schedule or modify a shutdown task on a replication server"
-                                      : L"You must be logged in as a member of group 'Administrator'\nto be able to "
-                                        L"schedule or modify a shutddown task",
+        ShowAppMessageBox(replication
+                              ? L"You cannot schedule or modify a shutdown task on a replication server"
+                              : L"You must be logged in as an administrator\nto be able to schedule or modify a "
+                                L"shutdown task.",
                           L"Note", MB_ICONEXCLAMATION, 0);
         m_pbTask.EnableWindow(FALSE);
         return;

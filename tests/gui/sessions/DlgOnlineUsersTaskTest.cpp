@@ -217,6 +217,19 @@ TEST_F(OnlineUsersTest, TheLimitDialogSetsTheLimitAndTheTextFollows)
     EXPECT_EQ(limit, 0);
 }
 
+TEST_F(OnlineUsersAsPaulTest, APlainUserIsToldWhoMayScheduleTheTask)
+{
+    CDlgOnlineUsers* window = Open(CDlgOnlineUsers::kCommandShutdown);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetControlText(CDlgOnlineUsers::IDC_PB_TASK), L"Schedule...");
+    window->OnPbModifyShutdownTask();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text,
+              L"You must be logged in as an administrator\nto be able to schedule or modify a shutdown task.");
+    EXPECT_EQ(boxes.Last().type & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
+    EXPECT_FALSE(window->GetTaskButton().IsWindowEnabled());
+}
+
 TEST_F(OnlineUsersAsPaulTest, APlainUserOnlyViewsTheTaskAndTheLimit)
 {
     // The administrator schedules the task from another console.
