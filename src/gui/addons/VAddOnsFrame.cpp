@@ -60,7 +60,8 @@ Pane* CreateAddOnsPane(CVDockablePanesManagerBase& manager, CFrameWndEx& frame, 
     const HICON icon = LoadImageIcon(settings.icon, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
     pane->SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     pane->EnableDocking(CBRS_ALIGN_ANY);
-    pane->SetMinSize(CSize(kPaneMinimum, kPaneMinimum));
+    // The properties list scrolls: it gives up height to the tree above it first.
+    pane->SetMinSize(CSize(kPaneMinimum, settings.key == kPaneProperties ? kPaneMinimum / 2 : kPaneMinimum));
     if (!manager.AddPane(settings.key, pane.get())) {
         pane->DestroyWindow();
         return nullptr;

@@ -133,8 +133,8 @@ public:
     static constexpr unsigned kWindowId = IDW_MANAGED_ADDONS;
     static constexpr const wchar_t* kCaption = L"Administer add-ons";
     static constexpr const wchar_t* kLayoutKey = L"settings\\addons\\layout";
-    static constexpr int kDefaultWidth = 800;
-    static constexpr int kDefaultHeight = 600;
+    static constexpr int kDefaultWidth = 1000;
+    static constexpr int kDefaultHeight = 800;
     static constexpr int kMinimumWidth = 500;
     static constexpr int kMinimumHeight = 400;
 

@@ -3,10 +3,14 @@
 #include "base/platform/kezdbi/VQZAddons.h"
 #include "gui/addons/VAddOnsFrame.h"
 #include "gui/addons/VAddOnsViewInfoInWindow.h"
+#include "gui/platform/ui/FrameWnd.h"
 #include "gui/shell/StudioServerFixture.h"
 #include "gui/shell/startup/ServerDirectoryOfServers.h"
 #include "support/TestServerRoot.h"
 #include "support/UiTestSupport.h"
+
+#include <QScreen>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +136,27 @@ TEST_F(AddOnsWindowTreeTest, TreeOfTheComboServerDrivesThePanesAndThePreview)
     EXPECT_EQ(Find(items, L"Shot"), nullptr);
     EXPECT_EQ(Text(properties->GetTemplateBox()), L"No add-on properties to display!");
     EXPECT_EQ(Text(window->GetViewMain()->GetName()), L"");
+}
+
+// Over a main frame of fixed size and place, as large as the work area, the window opens
+// over the frame, and its tree has room for a good many rows from the first open on.
+TEST_F(AddOnsWindowTreeTest, OpensOverTheMainFrameWithRoomForTheTree)
+{
+    auto* main = new CFrameWnd;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_TRUE(main->Create(nullptr, L"main", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                             CRect(area.left(), area.top(), area.right() + 1, area.bottom() + 1)));
+    CVAddOnsFrame::Display(main);
+    CVAddOnsFrame* window = CVAddOnsFrame::FindOpen();
+    ASSERT_NE(window, nullptr);
+    QWidget* widget = window->GetWidget();
+    EXPECT_TRUE(widget->isWindow());
+    EXPECT_TRUE(main->GetWidget()->frameGeometry().contains(widget->frameGeometry()));
+    auto* info = dynamic_cast<CVAddOnsViewInfoInWindow*>(window->GetInfoViewWnd());
+    ASSERT_NE(info, nullptr);
+    EXPECT_GE(info->GetTree().GetVisibleCount(), 8U);
+    main->DestroyWindow();
+    EXPECT_EQ(CVAddOnsFrame::FindOpen(), nullptr);
 }
 
 } // namespace kez::addons::test

@@ -423,8 +423,8 @@ TEST_F(VAddOnsFrameTest, OpensAtTheDefaultRectangleThenWhereItWasClosed)
     // The default size, as much of it as the work area holds with the window's decoration.
     const QRect area = widget->screen()->availableGeometry();
     const QSize decoration = widget->frameGeometry().size() - widget->size();
-    const QSize opened(std::min(800, area.width() - decoration.width()),
-                       std::min(600, area.height() - decoration.height()));
+    const QSize opened(std::min(CVAddOnsFrame::kDefaultWidth, area.width() - decoration.width()),
+                       std::min(CVAddOnsFrame::kDefaultHeight, area.height() - decoration.height()));
     EXPECT_EQ(widget->size(), opened);
     EXPECT_TRUE(area.contains(widget->frameGeometry()));
     CWinAppEx* app = AfxGetAppEx();
