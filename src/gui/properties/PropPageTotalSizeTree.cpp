@@ -205,8 +205,11 @@ void STotalSizeControls::AddAnchors(CResizablePage& page)
     page.AddAnchor(IDC_ST_TOTAL_LABEL, TOP_LEFT);
     page.AddAnchor(IDC_ST_SEPARATOR, TOP_LEFT, TOP_RIGHT);
     page.AddAnchor(IDC_ST_TOTAL, TOP_LEFT, TOP_CENTER);
-    page.AddAnchor(IDC_CB_VIEW_BY, TOP_CENTER, TOP_RIGHT);
-    page.AddAnchor(IDC_CB_SORT_BY, TOP_CENTER, TOP_RIGHT);
+    // The combos share the right half side by side: the first its left quarter, the second
+    // its right one.
+    constexpr ANCHOR kThreeQuarters{75, 0};
+    page.AddAnchor(IDC_CB_VIEW_BY, TOP_CENTER, kThreeQuarters);
+    page.AddAnchor(IDC_CB_SORT_BY, kThreeQuarters, TOP_RIGHT);
     page.AddAnchor(IDC_TC_LINKS, TOP_LEFT, BOTTOM_RIGHT);
 }
 

@@ -87,6 +87,29 @@ TEST_F(TotalFileSizeTest, ASharedImageIsShownTwiceButCountedOnce)
     EXPECT_EQ(page->GetTotalText(), Size(1550));
 }
 
+// The two combos share the right half of the page side by side however wide the sheet is.
+TEST_F(TotalFileSizeTest, TheCombosShareTheRightHalfWithoutCoveringEachOther)
+{
+    const CUUID scene = AddFile("scene", kTypeScene, 1000);
+    CDlgPropPageTotalFileSize* page = Open(scene, L"scene");
+    ASSERT_NE(page, nullptr);
+    QWidget* area = page->GetWidget();
+    const QSize opened = area->size();
+    for (int wider : {0, 200, 600}) {
+        SCOPED_TRACE(wider);
+        area->resize(opened.width() + wider, opened.height());
+        // The sheet is not shown: its layout follows the size when asked.
+        page->ArrangeLayout();
+        const QRect view = page->GetViewBy().GetWidget()->geometry();
+        const QRect sort = page->GetSortBy().GetWidget()->geometry();
+        const int half = page->GetWidget()->width() / 2;
+        EXPECT_LT(view.right(), sort.left()) << "the sort combo covers the view combo's arrow";
+        EXPECT_GE(view.left(), half - 10) << "the right half";
+        EXPECT_LE(sort.right(), page->GetWidget()->width());
+        EXPECT_NEAR(view.width(), sort.width(), 4) << "an equal share";
+    }
+}
+
 TEST_F(TotalFileSizeTest, AWalkCutOffAtItsLimitSaysTheTotalIsALowerBound)
 {
     const CUUID scene = AddFile("scene", kTypeScene, 1000);
