@@ -98,7 +98,7 @@ QWidget* CVListCtrl::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidget)
     if (QTableView* view = View()) {
         // Rows given while the list was hidden are measured once it shows.
         m_pFitContext = std::make_unique<CShowWatcher>([this] {
-            if (m_bFitColumnsPending && m_bFitDue && !m_dequeRows.empty())
+            if (m_bFitColumnsPending && m_bFitDue)
                 QueueColumnFits();
         });
         view->installEventFilter(m_pFitContext.get());
@@ -288,11 +288,17 @@ void CVListCtrl::QueueColumnFits()
 void CVListCtrl::FitColumnsToFirstRows()
 {
     const QTableView* view = View();
-    if (!m_bFitColumnsPending || !m_bFitDue || GetItemCount() == 0 || !IsReportView() || !view || !view->isVisible() ||
-        ClientWidth() <= 0 || GetColumnCount() == 0)
+    if (!m_bFitColumnsPending || !m_bFitDue || !IsReportView() || !view || !view->isVisible() || ClientWidth() <= 0 ||
+        GetColumnCount() == 0)
         return;
-    m_bFitDue = false;
-    // A later fill (another folder) widens what its texts need and narrows nothing.
+    if (GetItemCount() == 0) {
+        // An empty list shows its headers whole; the rows it is given fit it later.
+        FitColumns(0, GetColumnCount() - 1, true, true, ClientWidth() / 2, true);
+        return;
+    }
+    // Rows that come in a few at a time (a search) are measured until they fill the page;
+    // a later fill (another folder) widens what its texts need and narrows nothing.
+    m_bFitDue = GetItemCount() <= GetCountPerPage();
     FitColumns(0, GetColumnCount() - 1, true, true, ClientWidth() / 2, m_bColumnsFitted);
     m_bColumnsFitted = true;
     InvalidateList();
@@ -338,6 +344,8 @@ void CVListCtrl::DisplayColumn(std::int32_t id, bool computeWidth)
         column.fmt = format;
         SetColumn(index, &column);
     }
+    if (m_bFitColumnsPending)
+        QueueColumnFits();
 }
 
 void CVListCtrl::DisplayColumns(const ColumnSet& ids, bool computeWidth)
@@ -450,6 +458,11 @@ void CVListCtrl::SetColumnName(std::int32_t id, const std::wstring& name)
     column.mask = LVCF_TEXT;
     column.pszText = text.data();
     SetColumn(static_cast<int>(index), &column);
+    // A longer name (a count, a total) widens a fitted column to show it whole.
+    const QTableView* view = View();
+    if (m_bFitColumnsPending && IsReportView() && view && view->isVisible() && ClientWidth() > 0 &&
+        GetColumnWidth(static_cast<int>(index)) > 0)
+        FitColumns(static_cast<int>(index), static_cast<int>(index), true, true, ClientWidth() / 2, true);
 }
 
 void CVListCtrl::CopyColumnLayoutFrom(const CVListCtrl& other)

@@ -126,9 +126,10 @@ public:
     // The list column's width, or 0 without one.
     int GetColumnWidthById(std::int32_t id) const;
 
-    // Until a saved layout or the user sets the widths, the displayed columns take the widths
-    // that fit their header and the texts of the first page of rows once the list shows rows,
-    // each at most half the list's width. Off for lists whose columns follow another's.
+    // Until the user sets the widths (also through a layout saved with them), the displayed
+    // columns show their headers whole and take the widths that fit their header and the
+    // texts of the first page of rows once the list shows rows, each at most half the list's
+    // width. Off for lists whose columns follow another's.
     void SetFitColumnsToFirstRows(bool fit) { m_bFitColumnsPending = fit; }
     bool IsFitColumnsToFirstRowsPending() const { return m_bFitColumnsPending; }
 
@@ -136,6 +137,11 @@ public:
     void SetMinimumColumnWidth(std::uint32_t width) { m_uiMinColumnWidth = width; }
 
     // ---- Row store ----
+
+    // The item count of rows stored without updating it; those the list first shows fit
+    // the columns as rows added with the count do.
+    BOOL SetItemCountEx(int iCount, DWORD dwFlags = LVSICF_NOINVALIDATEALL);
+    void SetItemCount(int nItems) { SetItemCountEx(nItems, 0); }
 
     // Null when the row was not inserted; the caller then keeps it.
     CRowForVListCtrl* InsertRow(CRowForVListCtrl* row, bool updateCount = true, bool allowScroll = false,
@@ -354,8 +360,8 @@ protected:
     // The receiver of the fits queued after a resize or a show; they go with the list.
     std::unique_ptr<QObject> m_pFitContext;
     bool m_bFitQueued = false;
-    // Columns fit their texts while no width was chosen or loaded: the first page of each
-    // fill from empty, the first fit exactly, later ones widening only.
+    // Columns fit their texts while no width was chosen: the first page of each fill from
+    // empty, the first fit exactly, later ones widening only.
     bool m_bFitColumnsPending = true;
     bool m_bFitDue = true;
     bool m_bColumnsFitted = false;

@@ -14,6 +14,9 @@
 namespace {
 
 constexpr wchar_t kViewMode[] = L"ViewMode";
+// 1 while the widths are the fitted ones, 0 once the user chose them; layouts written
+// before it was kept have none.
+constexpr wchar_t kFitColumns[] = L"FitColumns";
 constexpr wchar_t kColumns[] = L"columns";
 constexpr wchar_t kId[] = L"Id";
 constexpr wchar_t kWidth[] = L"Width";
@@ -125,7 +128,11 @@ bool CVListCtrl::SaveSettingsToRegistry(const std::wstring& key, const std::wstr
     // The stored layout is replaced as a whole, so columns no longer shown leave no keys.
     SHDeleteKeyW(HKEY_CURRENT_USER, path.c_str());
 
-    WriteNumber(CLayoutKey(path, true), kViewMode, static_cast<int>(GetViewStyle()));
+    {
+        const CLayoutKey layout(path, true);
+        WriteNumber(layout, kViewMode, static_cast<int>(GetViewStyle()));
+        WriteNumber(layout, kFitColumns, m_bFitColumnsPending ? 1 : 0);
+    }
     const int count = header->GetItemCount();
     if (count < 0)
         return false;
@@ -176,7 +183,13 @@ bool CVListCtrl::LoadSettingsFromRegistry(const std::wstring& key, const std::ws
         }
     };
 
-    int viewMode = ReadNumber(CLayoutKey(path, false), kViewMode, 1).value_or(1);
+    int viewMode = 1;
+    int fitColumns = -1;
+    {
+        const CLayoutKey layout(path, false);
+        viewMode = ReadNumber(layout, kViewMode, 1).value_or(1);
+        fitColumns = ReadNumber(layout, kFitColumns, -1).value_or(-1);
+    }
     if (viewMode < 0 || viewMode > static_cast<int>(LVS_TYPEMASK))
         viewMode = 1;
     const std::wstring columnsPath = path + L"\\" + kColumns;
@@ -218,8 +231,11 @@ bool CVListCtrl::LoadSettingsFromRegistry(const std::wstring& key, const std::ws
 
     const std::vector<SVListCtrlSortKey> previous = m_vecSortKeys;
     RemoveAllColumns();
-    // The stored widths are the user's.
-    m_bFitColumnsPending = false;
+    // Widths the user chose stay. Fitted ones are fitted again to the rows the list shows
+    // first; those of an older layout, whichever they were, only widen to their texts.
+    if (fitColumns == 0)
+        m_bFitColumnsPending = false;
+    m_bColumnsFitted = fitColumns != 1;
 
     struct SStoredKey
     {

@@ -33,6 +33,14 @@ private:
 
 } // namespace
 
+BOOL CVListCtrl::SetItemCountEx(int iCount, DWORD dwFlags)
+{
+    const BOOL done = CListCtrl::SetItemCountEx(iCount, dwFlags);
+    if (done && iCount > 0 && m_bFitColumnsPending && m_bFitDue)
+        QueueColumnFits();
+    return done;
+}
+
 void CVListCtrl::SetItemCountFromRows(bool invalidateAll, bool allowScroll)
 {
     DWORD flags = 0;
@@ -41,8 +49,6 @@ void CVListCtrl::SetItemCountFromRows(bool invalidateAll, bool allowScroll)
     if (!allowScroll)
         flags |= LVSICF_NOSCROLL;
     SetItemCountEx(static_cast<int>(m_dequeRows.size()), flags);
-    if (m_bFitColumnsPending && m_bFitDue && !m_dequeRows.empty())
-        QueueColumnFits();
 }
 
 bool CVListCtrl::EnterKey(CRowForVListCtrl* row)

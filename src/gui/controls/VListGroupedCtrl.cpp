@@ -174,6 +174,8 @@ void CVListGroupedCtrl::OnInitialUpdate()
         if (m_HeaderList.CreateEx(kWsExAcceptFiles, L"SysListView32", nullptr, style, none, this, kHeaderListId)) {
             Adopt(m_HeaderList);
             m_HeaderList.SetFont(CFont::FromHandle(GetControlFont()));
+            // The bands take the header's widths as they are made; it holds no rows to fit.
+            m_HeaderList.SetFitColumnsToFirstRows(false);
             DefineHeaderColumns();
             m_HeaderList.SetNotifyColumnWidthChanged(kNotifyColumnWidthChanged);
             if (s_iHeaderHeight == 0) {

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QScrollBar>
 
 #include <cstdint>
 #include <functional>
@@ -159,7 +160,7 @@ TEST_F(LayoutTest, SavedLayoutHasTheExactNamesAndValues)
     WriteColumn(L"0009", {{L"Id", L"1"}});
 
     ASSERT_TRUE(list.SaveSettingsToRegistry(kKey, kSubKey));
-    EXPECT_EQ(ReadValues(kPath), (Values{{L"ViewMode", L"1"}}));
+    EXPECT_EQ(ReadValues(kPath), (Values{{L"ViewMode", L"1"}, {L"FitColumns", L"1"}}));
     EXPECT_EQ(SubKeys(kPath), std::vector<std::wstring>{L"columns"});
     EXPECT_EQ(SubKeys(kPath + L"\\columns"), (std::vector<std::wstring>{L"0000", L"0001", L"0002"}));
     EXPECT_EQ(ReadValues(kPath + L"\\columns\\0000"),
@@ -169,6 +170,7 @@ TEST_F(LayoutTest, SavedLayoutHasTheExactNamesAndValues)
     EXPECT_EQ(ReadValues(kPath + L"\\columns\\0002"), (Values{{L"Id", L"2"}, {L"Width", L"0"}}));
     // The numbers are DWORDs, the direction a text.
     EXPECT_EQ(ValueType(kPath, L"ViewMode"), REG_DWORD);
+    EXPECT_EQ(ValueType(kPath, L"FitColumns"), REG_DWORD);
     for (const wchar_t* name : {L"Id", L"Width", L"SortIndex"})
         EXPECT_EQ(ValueType(kPath + L"\\columns\\0000", name), REG_DWORD) << name;
     EXPECT_EQ(ValueType(kPath + L"\\columns\\0000", L"SortIsAscending"), REG_SZ);
@@ -194,14 +196,16 @@ TEST_F(LayoutTest, RoundTripRestoresOrderWidthsKeysAndMarks)
     EXPECT_EQ(list.GetViewStyle(), LVS_ICON);
 }
 
-// Without a saved layout the columns take the widths their texts need once the list
-// first shows rows; a stored or chosen width stays.
+// Until the user chooses them the columns take the widths their texts need once the list
+// first shows rows, also after a layout saved with fitted widths; chosen widths stay, and
+// those of a layout that does not tell only widen.
 TEST_F(LayoutTest, ColumnsFitTheirTextsWhenTheListFirstShowsRows)
 {
     enum class EExpect
     {
         Fits,
         HalfTheList,
+        Widens,
         Kept
     };
     struct Case
@@ -217,13 +221,40 @@ TEST_F(LayoutTest, ColumnsFitTheirTextsWhenTheListFirstShowsRows)
         {"fresh list", nothing, L"a rather long name of a file in the list.txt", false, EExpect::Fits},
         {"rows given while hidden", nothing, L"a rather long name of a file in the list.txt", true, EExpect::Fits},
         {"one very long name", nothing, std::wstring(400, L'x'), false, EExpect::HalfTheList},
-        {"saved layout",
+        {"saved layout of fitted widths",
          [this] {
              ASSERT_TRUE(list.SaveSettingsToRegistry(kKey, kSubKey));
              Redefine();
              ASSERT_TRUE(list.LoadSettingsFromRegistry(kKey, kSubKey));
          },
+         L"a rather long name of a file in the list.txt", false, EExpect::Fits},
+        {"saved layout of fitted widths, rows given while hidden",
+         [this] {
+             ASSERT_TRUE(list.SaveSettingsToRegistry(kKey, kSubKey));
+             Redefine();
+             ASSERT_TRUE(list.LoadSettingsFromRegistry(kKey, kSubKey));
+         },
+         L"a rather long name of a file in the list.txt", true, EExpect::Fits},
+        {"saved layout of chosen widths",
+         [this] {
+             list.SetFitColumnsToFirstRows(false);
+             ASSERT_TRUE(list.SaveSettingsToRegistry(kKey, kSubKey));
+             Redefine();
+             list.SetFitColumnsToFirstRows(true);
+             ASSERT_TRUE(list.LoadSettingsFromRegistry(kKey, kSubKey));
+         },
          L"a rather long name of a file in the list.txt", false, EExpect::Kept},
+        {"layout that does not tell",
+         [this] {
+             ASSERT_TRUE(list.SaveSettingsToRegistry(kKey, kSubKey));
+             HKEY key = nullptr;
+             ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kPath.c_str(), 0, KEY_WRITE, &key), ERROR_SUCCESS);
+             RegDeleteValueW(key, L"FitColumns");
+             RegCloseKey(key);
+             Redefine();
+             ASSERT_TRUE(list.LoadSettingsFromRegistry(kKey, kSubKey));
+         },
+         L"a rather long name of a file in the list.txt", false, EExpect::Widens},
         {"width the user chose",
          [this] {
              HDITEM item;
@@ -266,11 +297,37 @@ TEST_F(LayoutTest, ColumnsFitTheirTextsWhenTheListFirstShowsRows)
         case EExpect::HalfTheList:
             EXPECT_EQ(name, list.View()->viewport()->width() / 2);
             break;
+        case EExpect::Widens:
+            EXPECT_GT(name, metrics.horizontalAdvance(QString::fromStdWString(c.longName)));
+            EXPECT_EQ(list.GetColumnWidthById(kColSize), 80);
+            EXPECT_EQ(list.GetColumnWidthById(kColNote), 80);
+            break;
         case EExpect::Kept:
             EXPECT_EQ(Widths(), (std::vector<int>{80, 80, 80}));
             break;
         }
-        // Rows added to the filled list leave the widths as they are.
+        // Rows that come while the page has room (a search) widen what their texts need;
+        // rows added to a full page leave the widths as they are.
+        const std::vector<int> first = Widths();
+        const std::wstring longer = c.longName + L"xx";
+        AddNamed(longer);
+        settle();
+        const int half = list.View()->viewport()->width() / 2;
+        switch (c.expect) {
+        case EExpect::Fits:
+        case EExpect::Widens:
+            EXPECT_GT(list.GetColumnWidthById(kColName), metrics.horizontalAdvance(QString::fromStdWString(longer)));
+            break;
+        case EExpect::HalfTheList:
+            EXPECT_EQ(list.GetColumnWidthById(kColName), half);
+            break;
+        case EExpect::Kept:
+            EXPECT_EQ(Widths(), first);
+            break;
+        }
+        for (int i = 0; list.GetItemCount() <= list.GetCountPerPage(); ++i)
+            AddNamed(L"s" + std::to_wstring(i));
+        settle();
         const std::vector<int> fitted = Widths();
         AddNamed(std::wstring(120, L'y'));
         settle();
@@ -285,10 +342,126 @@ TEST_F(LayoutTest, ColumnsFitTheirTextsWhenTheListFirstShowsRows)
         ASSERT_EQ(refilled.size(), fitted.size());
         for (std::size_t i = 0; i < fitted.size(); ++i)
             EXPECT_GE(refilled[i], fitted[i]) << i;
-        if (c.expect == EExpect::Kept)
+        if (c.expect == EExpect::Kept) {
             EXPECT_EQ(refilled, fitted);
-        else
-            EXPECT_EQ(list.GetColumnWidthById(kColName), std::max(name, list.View()->viewport()->width() / 2));
+        } else {
+            // Half the list, measured with or without the scroll bar the full page had.
+            const int viewport = list.View()->viewport()->width();
+            const int bar = list.View()->verticalScrollBar()->sizeHint().width();
+            EXPECT_LE(list.GetColumnWidthById(kColName), viewport / 2);
+            EXPECT_GE(list.GetColumnWidthById(kColName), (viewport - bar) / 2);
+        }
+        list.DeleteAllRows();
+    }
+}
+
+// Rows an owner stores without the count (a search adds them by the thousand) fit the
+// columns once it sets the count, as rows added with the count do.
+TEST_F(LayoutTest, RowsCountedByTheOwnerFitTheColumns)
+{
+    const std::function<void(int)> counts[] = {
+        [this](int count) { list.SetItemCountEx(count, LVSICF_NOINVALIDATEALL); },
+        [this](int count) { list.SetItemCount(count); },
+    };
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    const auto store = [this](const std::wstring& name) {
+        EXPECT_NE(list.InsertRow(new CTestRow(name), /*updateCount=*/false), nullptr);
+    };
+    for (std::size_t c = 0; c < std::size(counts); ++c) {
+        SCOPED_TRACE(c);
+        Redefine();
+        list.SetFitColumnsToFirstRows(true);
+        const std::wstring first = L"a rather long name of a file in the list.txt";
+        store(L"short.txt");
+        store(first);
+        settle();
+        EXPECT_EQ(Widths(), (std::vector<int>{80, 80, 80})) << "before the count";
+        counts[c](2);
+        settle();
+        const QFontMetrics metrics = list.View()->fontMetrics();
+        EXPECT_GT(list.GetColumnWidthById(kColName), metrics.horizontalAdvance(QString::fromStdWString(first)));
+        const std::wstring later = first + L"xx";
+        store(later);
+        counts[c](3);
+        settle();
+        EXPECT_GT(list.GetColumnWidthById(kColName), metrics.horizontalAdvance(QString::fromStdWString(later)));
+        list.DeleteAllRows();
+    }
+}
+
+// A list whose widths are not the user's shows its headers whole, empty or not, also after
+// a layout is loaded, when it shows only later and when a name grows; chosen widths stay.
+TEST_F(LayoutTest, EmptyListShowsItsHeadersWhole)
+{
+    struct Case
+    {
+        const char* name;
+        bool savedLayout;
+        bool chosen;
+        bool hidden;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"fresh list", false, false, false, true},
+        {"shown later", false, false, true, true},
+        {"saved layout of fitted widths", true, false, false, true},
+        {"saved layout of fitted widths, shown later", true, false, true, true},
+        {"saved layout of chosen widths", true, true, false, false},
+    };
+    const std::wstring names[] = {L"Name of the file as stored", L"Size on the server", L"Note of the last check-in"};
+    const auto narrow = [this, &names] {
+        list.ResetColumns();
+        list.SetColumns({{kColName, MakeColumn(kColName, names[0], 20)},
+                         {kColSize, MakeColumn(kColSize, names[1], 20, SVListCtrlColumn::kAlignRight)},
+                         {kColNote, MakeColumn(kColNote, names[2], 20)}});
+        list.DisplayAllColumns();
+    };
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SHDeleteKeyW(HKEY_CURRENT_USER, kKey.c_str());
+        if (c.hidden)
+            parent.ShowWindow(SW_HIDE);
+        narrow();
+        list.SetFitColumnsToFirstRows(!c.chosen);
+        if (c.savedLayout) {
+            ASSERT_TRUE(list.SaveSettingsToRegistry(kKey, kSubKey));
+            narrow();
+            list.SetFitColumnsToFirstRows(true);
+            ASSERT_TRUE(list.LoadSettingsFromRegistry(kKey, kSubKey));
+        }
+        settle();
+        if (c.hidden) {
+            EXPECT_EQ(Widths(), (std::vector<int>{20, 20, 20})) << "measured while hidden";
+            parent.ShowWindow(SW_SHOW);
+            settle();
+        }
+        const QFontMetrics metrics = list.View()->horizontalHeader()->fontMetrics();
+        const std::int32_t ids[] = {kColName, kColSize, kColNote};
+        const auto expectWhole = [&](const std::wstring& name, int i, int kept) {
+            const int width = list.GetColumnWidthById(ids[i]);
+            if (c.whole)
+                EXPECT_GT(width, metrics.horizontalAdvance(QString::fromStdWString(name))) << i;
+            else
+                EXPECT_EQ(width, kept) << i;
+        };
+        for (int i = 0; i < 3; ++i)
+            expectWhole(names[i], i, 20);
+        // A name that grows later (a count, a total) shows whole too, with rows or without.
+        AddNamed(L"short.txt");
+        settle();
+        for (int i = 0; i < 3; ++i) {
+            const int before = list.GetColumnWidthById(ids[i]);
+            const std::wstring longer = names[i] + L" (2,760 of 2,760 shown)";
+            list.SetColumnName(ids[i], longer);
+            expectWhole(longer, i, before);
+        }
         list.DeleteAllRows();
     }
 }
@@ -299,10 +472,10 @@ TEST_F(LayoutTest, SaveRefusesWhatItCannotWrite)
     CVListCtrl windowless;
     EXPECT_FALSE(windowless.SaveSettingsToRegistry(kKey, kSubKey));
 
-    // Without header items only the view mode is stored.
+    // Without header items only the view mode and whether the widths are fitted are stored.
     list.ResetColumns();
     ASSERT_TRUE(list.SaveSettingsToRegistry(kKey, L""));
-    EXPECT_EQ(ReadValues(kKey), (Values{{L"ViewMode", L"1"}}));
+    EXPECT_EQ(ReadValues(kKey), (Values{{L"ViewMode", L"1"}, {L"FitColumns", L"1"}}));
     EXPECT_TRUE(SubKeys(kKey).empty());
 }
 
