@@ -176,7 +176,8 @@ void CVJournalView::OnInitialUpdate()
         {eColSystemID, C::Plain(eColSystemID, L"UUID", 0, C::kAlignLeft, true, plain, order)},
         {eColDetails, C::Plain(eColDetails, L"Details", 0, C::kAlignLeft, true, plain, caseless)},
     });
-    list.SetFitColumnsToFirstRows(false);
+    // Until the user sizes them, the columns fit their headers and the first rows a search shows.
+    list.SetFitColumnsToFirstRows(true);
     list.DisplayAllColumns();
     SetWidthById(list, eColServer, 0);
     list.RemoveColumn(eColDetails);

@@ -21,6 +21,8 @@
 #include "support/DropSession.h"
 #include "support/MessageBoxResponder.h"
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -214,6 +216,34 @@ TEST_F(JournalWindowTest, TheListHasItsColumnsAndTheWindowItsParts)
     ASSERT_NE(window->GetToolBar(), nullptr);
     EXPECT_NE(window->GetToolBar()->GetServerCombo(), nullptr);
     EXPECT_FALSE(window->IsFeedMode());
+}
+
+// Until the user sizes them, the shown columns fit their headers and the texts of the rows a
+// search shows first: no date, application or level is cut.
+TEST_F(JournalWindowTest, TheColumnsShowTheirHeadersAndFirstRowsWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        AddApplicationAndAlert("Deployment Agent", 850, "Deploy task failed", "A deploy task failed."));
+    WriteEntry(kDay + 37 * 86400 + 13 * 3600 + 45 * 60 + 58, kDeployment, 850, System(), L"<e/>");
+    WriteThree();
+    SearchToEnd();
+    CVListCtrl& list = view->GetList();
+    ASSERT_EQ(list.GetRowCount(), 4u);
+    QApplication::processEvents();
+    for (int column = 0; column < list.GetColumnCount(); ++column) {
+        if (list.GetColumnWidth(column) == 0)
+            continue;
+        wchar_t name[128] = {};
+        LVCOLUMN header{};
+        header.mask = LVCF_TEXT;
+        header.pszText = name;
+        header.cchTextMax = static_cast<int>(std::size(name));
+        ASSERT_TRUE(list.GetColumn(column, &header));
+        SCOPED_TRACE(kez::utils::WideToUtf8(name));
+        EXPECT_GE(list.GetColumnWidth(column), list.GetStringWidth(name) + 10);
+        for (int row = 0; row < static_cast<int>(list.GetRowCount()); ++row)
+            EXPECT_TRUE(list.CutCellText(row, column).isEmpty()) << list.CutCellText(row, column).toStdString();
+    }
 }
 
 TEST_F(JournalWindowTest, SearchFindsTheEntriesSortedByDateAndCountsThem)
