@@ -11,6 +11,7 @@
 #include "base/servers/VExecuteSessions.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
+#include "base/utilities/RegistryAccess.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/actionlog/ActionLogWorkerDeleteRowFiles.h"
 #include "gui/controls/DialogControls.h"
@@ -245,6 +246,8 @@ BOOL CDlgDuplicates::OnInitDialog()
     GetWindowRect(&window);
     SetMinTrackSize(CSize(window.Width(), kMinTrackHeight));
     ApplyTrackSizes();
+    // Where and as large as it was closed; centred over its owner the first time.
+    EnableSaveRestore((GetRegistryRootKeyPath() + L"\\" + GetWindowStateKey()).c_str(), TRUE);
 
     if (auto* shellApp = dynamic_cast<CKezDbManagerShellApp*>(app)) {
         if (const std::set<std::uint16_t>* servers = shellApp->GetSetOfGlobalServers())

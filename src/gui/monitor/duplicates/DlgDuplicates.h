@@ -96,6 +96,8 @@ public:
     static void Display(CWnd* parent);
     // The open window, or null.
     static CDlgDuplicates* GetOpen();
+    // Where the window keeps its place and size, below the registry root.
+    static std::wstring GetWindowStateKey() { return L"settings\\duplicates\\layout\\resizable state"; }
 
     // The icon of a type's folder-link items: the first of each group of eight icons from 40
     // to 151 moves on by one.

@@ -1,9 +1,11 @@
 #include "gui/monitor/duplicates/DlgDuplicates.h"
 #include "gui/monitor/duplicates/ObjectSearchFixture.h"
 
+#include "base/platform/win/Registry.h"
 #include "base/serverdata/VQZServersData.h"
 #include "base/servers/SessionPools.h"
 #include "base/servers/VExecuteSessions.h"
+#include "base/utilities/RegistryAccess.h"
 #include "gui/actionlog/ActionLogWorkerDeleteRowFiles.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/explore/tree/ObjectTypeImages.h"
@@ -536,6 +538,26 @@ TEST_F(DuplicatesTest, TheWindowIsWideEnoughForItsTitle)
     EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Duplicates on server '")))
         << window->windowTitle().toStdString();
     EXPECT_GE(window->width(), kez::ui::TitleWidth(*window));
+}
+
+// Closed after the user moved and sized it, the window opens again where and as large as
+// it was left.
+TEST_F(DuplicatesTest, OpensWhereAndAsLargeAsItWasLeft)
+{
+    const std::wstring key = GetRegistryRootKeyPath() + L"\\" + CDlgDuplicates::GetWindowStateKey();
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+    CDlgDuplicates* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    QWidget* window = dialog->GetWidget();
+    const QRect left(window->x() + 30, window->y() + 20, window->width() + 60, window->height() + 40);
+    window->setGeometry(left);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+    ASSERT_TRUE(RunLoopUntil([] { return CDlgDuplicates::GetOpen() == nullptr; }));
+    dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetWidget()->geometry(), left);
+    dialog->DestroyWindow();
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
 }
 
 TEST_F(DuplicatesTest, WindowShowsAndPaints)
