@@ -193,6 +193,10 @@ public:
     static SShutdownTaskSettings MakeShutdownTaskSettings(const CDBTask* task);
     // The chosen schedule into the record to write; false for a mode or interval it cannot hold.
     static bool BuildShutdownTask(const SShutdownTaskSettings& settings, CDBTask& task);
+    // The task row's text when the task could not be read, and the reason a write failed with:
+    // the server's text, with its codes only when one of them is not zero.
+    static std::wstring TaskReadFailureText(const CVDBConstants::DBERROR& error);
+    static std::wstring TaskWriteFailureReason(const CVDBConstants::DBERROR& error);
 
     // ---- Controls, for tests and the parts ----
     CVListCtrl& GetList() { return m_lcSessions; }

@@ -172,9 +172,7 @@ void CDlgOnlineUsers::ReadLimitAndTask()
         m_pbTask.SetWindowTextW(L"Schedule...");
         m_pbTask.ShowWindow(m_bShutdownMode ? SW_SHOW : SW_HIDE);
     } else {
-        m_stTaskText.SetWindowTextW((L"Shutdown task could not be read. (Error: " +
-                                     CKezDbServerBase::GetErrorString(error, false, false) + L")")
-                                        .c_str());
+        m_stTaskText.SetWindowTextW(TaskReadFailureText(error).c_str());
     }
     m_task.TaskID = CUUID();
 }
@@ -324,6 +322,16 @@ bool CDlgOnlineUsers::BuildShutdownTask(const SShutdownTaskSettings& settings, C
     return true;
 }
 
+std::wstring CDlgOnlineUsers::TaskReadFailureText(const CVDBConstants::DBERROR& error)
+{
+    return L"Shutdown task could not be read. (Error: " + CKezDbServerBase::GetErrorString(error, true, true) + L")";
+}
+
+std::wstring CDlgOnlineUsers::TaskWriteFailureReason(const CVDBConstants::DBERROR& error)
+{
+    return CKezDbServerBase::GetErrorString(error, false, true);
+}
+
 void CDlgOnlineUsers::OnPbModifyShutdownTask()
 {
     CKezDbServer* server = CurrentServer();
@@ -369,13 +377,13 @@ void CDlgOnlineUsers::OnPbModifyShutdownTask()
     CVDBRow row = m_taskRow;
     if (read) {
         if (!CDBTask::UpdateTask(session, task, &row, error)) {
-            ShowWriteFailure(L"updated", CKezDbServerBase::GetErrorString(error, false, false));
+            ShowWriteFailure(L"updated", TaskWriteFailureReason(error));
             return;
         }
     } else {
         task.TaskID = CUUID(kShutdownTaskId);
         if (!CDBTask::WriteTask(session, task, error, &row)) {
-            ShowWriteFailure(L"written", CKezDbServerBase::GetErrorString(error, false, false));
+            ShowWriteFailure(L"written", TaskWriteFailureReason(error));
             return;
         }
     }

@@ -194,6 +194,37 @@ TEST(OnlineUsersTaskRecord, EachModeAndUnitGivesItsNameEndAndInterval)
     }
 }
 
+// A failure names the server's text, with its codes only when one of them is not zero; the
+// task row keeps to one line.
+TEST(OnlineUsersTaskTexts, FailuresShowTheCodesOnlyWhenOneIsSet)
+{
+    using DBERROR = CVDBConstants::DBERROR;
+    using Detail = DBERROR::Detail;
+    struct Case
+    {
+        const char* what;
+        DBERROR error;
+        std::wstring row;
+        std::wstring reason;
+    };
+    const std::vector<Case> cases = {
+        {"zero codes", DBERROR(-32768, Detail(), "access denied"),
+         L"Shutdown task could not be read. (Error: access denied)", L"access denied"},
+        {"one code set", DBERROR(-32768, Detail(0, 0, 0, -8), "access denied to table [sys_Scheduler_Task]"),
+         L"Shutdown task could not be read. (Error: access denied to table [sys_Scheduler_Task] - Error code = "
+         L"[0,0,0,-8])",
+         L"access denied to table [sys_Scheduler_Task]\n\nError code = [0,0,0,-8]"},
+        {"every code set", DBERROR(-32700, Detail(20, 6, -2, 13), "lost"),
+         L"Shutdown task could not be read. (Error: lost - Error code = [20,6,-2,13])",
+         L"lost\n\nError code = [20,6,-2,13]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CDlgOnlineUsers::TaskReadFailureText(c.error), c.row);
+        EXPECT_EQ(CDlgOnlineUsers::TaskWriteFailureReason(c.error), c.reason);
+    }
+}
+
 TEST_F(OnlineUsersTest, TheLimitDialogSetsTheLimitAndTheTextFollows)
 {
     CDlgOnlineUsers* window = Open();
