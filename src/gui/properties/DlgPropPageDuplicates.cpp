@@ -13,6 +13,7 @@
 #include "gui/platform/ui/TreeViewDefs.h"
 #include "gui/platform/ui/WaitCursor.h"
 #include "gui/properties/DlgPropertySheet.h"
+#include "gui/properties/PropPageCommon.h"
 #include "gui/properties/PropPageObjectNavigation.h"
 #include "gui/properties/PropertyPageMakers.h"
 
@@ -74,6 +75,7 @@ void CDlgPropPageDuplicates::CreateControls()
     CreateAt(m_tree, *this, L"SysTreeView32", L"",
              WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
              IDC_TC_DUPLICATES, 7, 48, 286, 195);
+    kez::properties::ReachPageBottom(m_tree, *this);
 }
 
 BOOL CDlgPropPageDuplicates::OnInitDialog()

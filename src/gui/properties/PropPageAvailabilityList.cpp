@@ -12,6 +12,7 @@
 #include "gui/platform/ui/MenuTemplate.h"
 #include "gui/platform/ui/Resizable.h"
 #include "gui/platform/ui/Resources.h"
+#include "gui/properties/PropPageCommon.h"
 #include "gui/properties/RowAvailability.h"
 
 namespace kez::properties {
@@ -96,6 +97,7 @@ void SAvailabilityControls::Create(CWnd& page)
     CreateAt(list, page, L"SysListView32", L"",
              WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
              IDC_LC_AVAILABILITY, 7, 98, 286, 145);
+    kez::properties::ReachPageBottom(list, page);
 }
 
 void SAvailabilityControls::AddAnchors(CResizablePage& page)

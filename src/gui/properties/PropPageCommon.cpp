@@ -75,6 +75,21 @@ void PlacePageControl(CWnd& control, int x, int y, int cx, int cy)
     control.MoveWindow(&rect, TRUE);
 }
 
+void ReachPageBottom(CWnd& control, CWnd& page)
+{
+    RECT client{};
+    page.GetClientRect(&client);
+    RECT rect{};
+    control.GetWindowRect(&rect);
+    page.ScreenToClient(&rect);
+    const RECT margin = ::DialogUnitsToPixels(0, 0, 0, 7);
+    const LONG bottom = client.bottom - (margin.bottom - margin.top);
+    if (bottom <= rect.top)
+        return;
+    rect.bottom = bottom;
+    control.MoveWindow(&rect, FALSE);
+}
+
 std::wstring SizeWithBytesText(std::uint64_t size)
 {
     return KezUtilities::FormatByteSize(static_cast<std::int64_t>(size)) + L" (" + KezUtilities::FormatNumber(size) +

@@ -38,6 +38,9 @@ inline constexpr int kFirstRowY = SPropPageHeader::kHeightDlu + 4;
 bool CreatePageControl(CWnd& control, CWnd& page, LPCWSTR className, LPCWSTR text, DWORD style, UINT id);
 // Moves the control to the rectangle in dialog units.
 void PlacePageControl(CWnd& control, int x, int y, int cx, int cy);
+// Lengthens or shortens the control down to the page's bottom margin of 7 dialog units,
+// whatever the page's height; its top stays.
+void ReachPageBottom(CWnd& control, CWnd& page);
 
 inline constexpr wchar_t kMultiSelectionText[] = L"[multiselection]";
 // Shown on a right click into a folder-links tree without any link.

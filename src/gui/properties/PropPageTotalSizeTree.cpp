@@ -9,6 +9,7 @@
 #include "gui/platform/ui/Resizable.h"
 #include "gui/platform/ui/TreeViewDefs.h"
 #include "gui/platform/ui/WaitCursor.h"
+#include "gui/properties/PropPageCommon.h"
 #include "gui/properties/PropPageObjectNavigation.h"
 
 #include <algorithm>
@@ -197,6 +198,7 @@ void STotalSizeControls::Create(CWnd& page)
     CreateAt(tree, page, L"SysTreeView32", L"",
              WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, IDC_TC_LINKS,
              7, 64, 286, 179);
+    kez::properties::ReachPageBottom(tree, page);
 }
 
 void STotalSizeControls::AddAnchors(CResizablePage& page)

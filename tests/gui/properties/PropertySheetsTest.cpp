@@ -1,6 +1,12 @@
 #include "gui/properties/PropertySheets.h"
 
 #include "PropertiesFixture.h"
+#include "gui/platform/ui/Dialog.h"
+#include "gui/properties/DlgPropPageDuplicates.h"
+#include "gui/properties/DlgPropPageHistory.h"
+#include "gui/properties/PropPageAvailabilityList.h"
+#include "gui/properties/PropPageLinksTree.h"
+#include "gui/properties/PropPageTotalSizeTree.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +73,40 @@ TEST_F(FileSheetTest, OpeningModifiesNothing)
         ASSERT_TRUE(sheet->SetActivePage(i)) << i;
         kez::ui::test::RunLoopUntil([] { return false; }, 100);
         EXPECT_FALSE(sheet->IsButtonEnabled(ID_APPLY_NOW)) << "after showing page " << i;
+    }
+}
+
+// The list or tree of a page fills the page down to its bottom margin, as the page opens.
+TEST_F(FileSheetTest, ListsReachTheBottomOfTheirPage)
+{
+    const CUUID uuid = AddFile("scene.scn");
+    auto row = Row(uuid, L"scene.scn");
+    const struct
+    {
+        const char* what;
+        EPropertyPage page;
+        UINT list;
+    } cases[] = {
+        {"references and links", EPropertyPage::eRefsAndLinks, SLinksPageControls::IDC_TC_LINKS},
+        {"duplicates", EPropertyPage::eDuplicates, CDlgPropPageDuplicates::IDC_TC_DUPLICATES},
+        {"total size", EPropertyPage::eTotalFileSize, STotalSizeControls::IDC_TC_LINKS},
+        {"history", EPropertyPage::eHistory, CDlgPropPageHistory::IDC_LC_HISTORY},
+        {"availability", EPropertyPage::eAvailability, SAvailabilityControls::IDC_LC_AVAILABILITY},
+    };
+    const RECT margin = ::DialogUnitsToPixels(0, 0, 0, 7);
+    const int most = margin.bottom - margin.top + 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDlgPropertySheet* sheet = OpenSheet({row.get()}, {c.page});
+        ASSERT_NE(sheet, nullptr);
+        CPropertyPage* page = sheet->GetPage(0);
+        CWnd* list = page->GetDlgItem(c.list);
+        ASSERT_NE(list, nullptr);
+        const int gap = page->GetWidget()->height() - 1 - list->GetWidget()->geometry().bottom();
+        EXPECT_GE(gap, 0);
+        EXPECT_LE(gap, most) << "an empty band below the list";
+        sheet->DestroyWindow();
+        ASSERT_TRUE(IsSheetClosed());
     }
 }
 
