@@ -495,7 +495,7 @@ void CAlertsEdit::OnAdd()
         return;
     }
     if (text.find(L' ') != std::wstring::npos) {
-        AfxMessageBox(L"An email acount may not contain a ' ' (blank)!", MB_OK);
+        AfxMessageBox(L"An email account may not contain a ' ' (blank)!", MB_OK);
         m_coMail.SetFocus();
         return;
     }

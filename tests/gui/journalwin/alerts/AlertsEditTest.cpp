@@ -252,7 +252,7 @@ TEST_F(AlertsEditTest, NewRecipientsArePutForwardAndBlanksRefused)
         boxes.Clear();
         AddRecipient(d, L"two words@kez.invalid");
         ASSERT_EQ(boxes.Count(), 1u);
-        EXPECT_EQ(boxes.Last().text, L"An email acount may not contain a ' ' (blank)!");
+        EXPECT_EQ(boxes.Last().text, L"An email account may not contain a ' ' (blank)!");
         EXPECT_EQ(d.GetRecipientsList().GetRowCount(), 0u);
         AddRecipient(d, L"new@kez.invalid");
         EXPECT_EQ(d.GetRecipientsList().GetRowCount(), 1u);
