@@ -25,6 +25,15 @@ constexpr int kEditX = 90;
 constexpr int kEditWidth = 93;
 constexpr int kRowY[3] = {7, 25, 43};
 constexpr int kButtonY = 63;
+constexpr int kButtonHeight = 14;
+// The template's size: its left and top margin again right of the rows and below the buttons.
+constexpr int kTemplateWidth = kEditX + kEditWidth + kLabelX;
+constexpr int kTemplateHeight = kButtonY + kButtonHeight + kRowY[0];
+
+RECT TemplateRect()
+{
+    return ::DialogUnitsToPixels(0, 0, kTemplateWidth, kTemplateHeight);
+}
 
 constexpr const wchar_t* kWrongLast =
     L"The password you have entered is wrong again.\nYou failed to enter a valid password!";
@@ -44,6 +53,7 @@ CDlgPassword::CDlgPassword(CWnd* pParent, CKezDbServer* pServer, const std::wstr
       m_bAskCurrent(bAskCurrent), m_ucMaxTries(ucMaxTries), m_bChangePasswordMode(true)
 {
     m_strCaption = L"Change password";
+    m_rcInitial = TemplateRect();
 }
 
 CDlgPassword::CDlgPassword(CWnd* pParent, const std::wstring& strGiven, const std::wstring& strCaption,
@@ -52,6 +62,7 @@ CDlgPassword::CDlgPassword(CWnd* pParent, const std::wstring& strGiven, const st
       m_bEnterPasswordMode(true)
 {
     m_strCaption = strCaption;
+    m_rcInitial = TemplateRect();
 }
 
 CDlgPassword::CDlgPassword(CWnd* pParent, const std::wstring& strCurrent, bool bAskCurrent,
@@ -60,6 +71,7 @@ CDlgPassword::CDlgPassword(CWnd* pParent, const std::wstring& strCurrent, bool b
       m_ucMaxTries(ucMaxTries)
 {
     m_strCaption = strCaption;
+    m_rcInitial = TemplateRect();
 }
 
 CDlgPassword::~CDlgPassword()
@@ -92,9 +104,10 @@ void CDlgPassword::CreateControls()
                            ::DialogUnitsToPixels(kEditX, kRowY[row], kEditWidth, 14), this,
                            static_cast<UINT>(editIds[row]));
     }
-    kez::controls::CreateDialogButton(m_pbOK, *this, IDOK, L"OK", kEditX + kEditWidth - 104, kButtonY, 50, 14);
+    kez::controls::CreateDialogButton(m_pbOK, *this, IDOK, L"OK", kEditX + kEditWidth - 104, kButtonY, 50,
+                                      kButtonHeight);
     kez::controls::CreateDialogButton(m_pbCancel, *this, IDCANCEL, L"Cancel", kEditX + kEditWidth - 50, kButtonY, 50,
-                                      14);
+                                      kButtonHeight);
     if (QPushButton* ok = m_pbOK.Button())
         ok->setDefault(true);
 }

@@ -368,6 +368,48 @@ TEST_F(DlgPasswordTest, RowsLabelsAndCaption)
     }
 }
 
+TEST_F(DlgPasswordTest, EveryModeKeepsTheTemplatesMarginsRightOfTheRowsAndBelowTheButtons)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<CDlgPassword>()> make;
+        int lastRow;
+    };
+    const std::vector<Case> cases = {
+        {"enter", [] { return std::make_unique<CDlgPassword>(nullptr, L"pw", L"Archive password", FALSE, 5); }, 0},
+        {"set new, current asked",
+         [] { return std::make_unique<CDlgPassword>(nullptr, L"pw", true, L"Set password", FALSE, 3); }, 2},
+        {"set new, current not asked",
+         [] { return std::make_unique<CDlgPassword>(nullptr, L"", false, L"Enter the password", TRUE, 3); }, 2},
+        {"change, current asked", [] { return std::make_unique<CDlgPassword>(nullptr, nullptr, L"jane", 2, true, 3); },
+         2},
+    };
+    // The template's margin of 7 dialog units, as on its left and top.
+    const RECT margin = ::DialogUnitsToPixels(0, 0, 7, 7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dlg = c.make();
+        RunModalWithSteps(*dlg, {[&](QWidget& w) {
+                                     const QPoint origin = w.mapToGlobal(QPoint(0, 0));
+                                     const auto rectOf = [&](int nID) {
+                                         RECT rect{};
+                                         DlgItemOf(w, nID)->GetWindowRect(&rect);
+                                         return QRect(rect.left - origin.x(), rect.top - origin.y(),
+                                                      rect.right - rect.left, rect.bottom - rect.top);
+                                     };
+                                     const QRect label = rectOf(kLabels[c.lastRow]);
+                                     const QRect edit = rectOf(kEdits[c.lastRow]);
+                                     const QRect cancel = rectOf(IDCANCEL);
+                                     EXPECT_NEAR(label.left(), margin.right, 1);
+                                     EXPECT_NEAR(w.width() - (edit.left() + edit.width()), margin.right, 1);
+                                     EXPECT_NEAR(w.width() - (cancel.left() + cancel.width()), margin.right, 1);
+                                     EXPECT_NEAR(w.height() - (cancel.top() + cancel.height()), margin.bottom, 1);
+                                 },
+                                 Cancel()});
+    }
+}
+
 TEST_F(DlgPasswordTest, EditsAreEmptiedWhenTheDialogEnds)
 {
     for (const bool ok : {true, false}) {
