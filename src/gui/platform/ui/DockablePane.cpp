@@ -338,8 +338,8 @@ QWidget* CDockablePane::CreateWidget(const CREATESTRUCT& cs, QWidget* parentWidg
     dock->setWidget(content);
     if (cs.cx > 0 && cs.cy > 0) {
         dock->resize(cs.cx, cs.cy + caption->sizeHint().height());
-        m_cxFirstShow = dock->width();
-        m_cyFirstShow = dock->height();
+        m_cxFirstShow = m_cxMade = dock->width();
+        m_cyFirstShow = m_cyMade = dock->height();
     }
     m_dock = dock;
     m_caption = caption;
@@ -443,6 +443,15 @@ void CDockablePane::ShowPane(BOOL bShow, BOOL bDelay, BOOL bActivate)
     }
     if (opening && mainWindow->layout()) {
         mainWindow->layout()->activate();
+        // A room that holds little more than the caption (a layout saved while the side was
+        // empty, or a pane closed at its smallest) is no use: it opens at its made size.
+        const Qt::DockWidgetArea area = mainWindow->dockWidgetArea(m_dock);
+        const bool across = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+        const int made = across ? m_cxMade : m_cyMade;
+        if (made > 0 && (across ? m_dock->width() : m_dock->height()) < made / 2) {
+            mainWindow->resizeDocks({m_dock}, {made}, across ? Qt::Horizontal : Qt::Vertical);
+            mainWindow->layout()->activate();
+        }
         const QSize clientAfter = client->size();
         kez::ui::GiveUpDockSpace(*mainWindow, Qt::Horizontal, clientBefore.width() - clientAfter.width(), m_dock);
         kez::ui::GiveUpDockSpace(*mainWindow, Qt::Vertical, clientBefore.height() - clientAfter.height(), m_dock);

@@ -197,6 +197,9 @@ private:
     // The size the pane was made with; a docked pane takes it the first time it shows.
     int m_cxFirstShow = 0;
     int m_cyFirstShow = 0;
+    // The size it was made with, for an opening that would leave it too little room.
+    int m_cxMade = 0;
+    int m_cyMade = 0;
     QPointer<QTimer> m_autoHideTimer;
     QPointer<QPropertyAnimation> m_slide;
     // Guards against a close while the frame is being asked.

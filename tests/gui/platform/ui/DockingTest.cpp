@@ -1194,4 +1194,70 @@ TEST_F(DockingTest, HiddenPaneShowsWithTheSizeItWasMadeWith)
     pane->DestroyWindow();
 }
 
+// A docked pane opened where it had only about its caption's room (closed at its smallest, or
+// a layout saved while its side was empty) opens at the size it was made with; a room the
+// user left usable stays as it was.
+TEST_F(DockingTest, PaneOpenedIntoTooLittleRoomTakesItsMadeSize)
+{
+    struct Case
+    {
+        const char* name;
+        DWORD bar;
+        bool throughState;
+        int closedAt; // 0: the smallest the pane can be
+        bool made;
+    };
+    const Case cases[] = {
+        {"bottom pane closed at its smallest", AFX_IDW_DOCKBAR_BOTTOM, false, 0, true},
+        {"left pane closed at its smallest", AFX_IDW_DOCKBAR_LEFT, false, 0, true},
+        {"bottom pane of a layout saved that small", AFX_IDW_DOCKBAR_BOTTOM, true, 0, true},
+        {"bottom pane closed at a usable size", AFX_IDW_DOCKBAR_BOTTOM, false, 190, false},
+    };
+    auto* client = new QWidget;
+    client->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    MainWindow()->setCentralWidget(client);
+    UINT id = 760;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool across = c.bar == AFX_IDW_DOCKBAR_LEFT;
+        auto pane = std::make_unique<CDockablePane>();
+        ASSERT_TRUE(pane->Create(L"Room", frame, CRect(0, 0, 300, 240), TRUE, ++id, kPaneStyle, AFX_CBRS_REGULAR_TABS,
+                                 AFX_DEFAULT_DOCKING_PANE_STYLE));
+        pane->EnableDocking(CBRS_ALIGN_ANY);
+        frame->DockPane(pane.get(), c.bar);
+        pane->ShowPane(TRUE, FALSE, TRUE);
+        Settle();
+        QDockWidget* dock = pane->GetDockWidget();
+        const auto extent = [dock, across] { return across ? dock->width() : dock->height(); };
+        const int made = extent();
+        const QSize least = dock->minimumSizeHint().expandedTo(dock->minimumSize());
+        MainWindow()->resizeDocks({dock}, {c.closedAt > 0 ? c.closedAt : (across ? least.width() : least.height())},
+                                  across ? Qt::Horizontal : Qt::Vertical);
+        Settle();
+        const int closed = extent();
+        ASSERT_LT(closed, made);
+        pane->ShowPane(FALSE, FALSE, FALSE);
+        Settle();
+        if (c.throughState) {
+            ASSERT_TRUE(frame->SaveFrameState(kStatePath));
+            pane->ShowPane(TRUE, FALSE, FALSE);
+            MainWindow()->resizeDocks({dock}, {made}, Qt::Vertical);
+            pane->ShowPane(FALSE, FALSE, FALSE);
+            Settle();
+            ASSERT_TRUE(frame->LoadFrameState(kStatePath));
+            Settle();
+            ASSERT_FALSE(pane->IsVisible());
+        }
+        pane->ShowPane(TRUE, FALSE, TRUE);
+        Settle();
+        if (c.made)
+            EXPECT_GE(extent(), made - 1);
+        else
+            EXPECT_EQ(extent(), closed);
+        EXPECT_GT(across ? client->width() : client->height(), 0);
+        pane->DestroyWindow();
+        Settle();
+    }
+}
+
 } // namespace
