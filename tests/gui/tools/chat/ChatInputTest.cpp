@@ -45,8 +45,8 @@ protected:
 TEST_F(ChatInputTest, EachChangeOfTheBoxIsCheckedAndEnterSends)
 {
     const std::wstring warning = L"The message contained 2 characters that are not allowed!\nThey will be "
-                                 L"automatically replaced by '_'!\nSend the autmatically corrected message now "
-                                 L"or\nrecorrect it by yourself before sending it.\nThe invalid characters were: '$' "
+                                 L"automatically replaced by '_'!\nSend the automatically corrected message now "
+                                 L"or\ncorrect it yourself before sending it.\nThe invalid characters were: '$' "
                                  L"';'!";
     struct Case
     {

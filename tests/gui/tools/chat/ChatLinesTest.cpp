@@ -53,7 +53,7 @@ TEST(ChatLines, TheWarningListsTheCharactersInOrder)
 {
     EXPECT_EQ(BuildInvalidCharactersWarning({L';', L'$'}),
               L"The message contained 2 characters that are not allowed!\nThey will be automatically replaced by "
-              L"'_'!\nSend the autmatically corrected message now or\nrecorrect it by yourself before sending it.\nThe "
+              L"'_'!\nSend the automatically corrected message now or\ncorrect it yourself before sending it.\nThe "
               L"invalid characters were: '$' ';'!");
 }
 
