@@ -121,7 +121,7 @@ void CDlgOnlineUsers::OnChangeMessage()
     m_bChangingMessage = false;
     std::wstring warning = L"The message contained " + std::to_wstring(bad.size()) +
                            L" characters that are not allowed!\nThey will be automatically replaced by '_'!\nSend "
-                           L"the autmatically corrected message now or\nrecorrect it by yourself before sending "
+                           L"the automatically corrected message now or\ncorrect it yourself before sending "
                            L"it.\nThe invalid characters were:";
     for (wchar_t c : bad)
         warning += std::wstring(L" '") + c + L"'";

@@ -128,7 +128,10 @@ TEST_F(OnlineUsersTest, TheMessageFieldDropsLineBreaksAndForbiddenCharacters)
     window->GetMessageField().SetWindowText(L"a$b{c");
     EXPECT_EQ(window->GetControlText(CDlgOnlineUsers::IDC_RE_MESSAGE), L"a_b_c");
     ASSERT_GT(boxes.Count(), 0u);
-    EXPECT_NE(boxes.Last().text.find(L"The invalid characters were: '$' '{'!"), std::wstring::npos);
+    EXPECT_EQ(boxes.Last().text, L"The message contained 2 characters that are not allowed!\nThey will be "
+                                 L"automatically replaced by '_'!\nSend the automatically corrected message now "
+                                 L"or\ncorrect it yourself before sending it.\nThe invalid characters were: '$' "
+                                 L"'{'!");
 }
 
 TEST(OnlineUsersCommandText, EachModePutsItsPrefixInFront)
