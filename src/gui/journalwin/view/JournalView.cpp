@@ -287,7 +287,7 @@ std::wstring CVJournalView::GetServerText() const
         return std::wstring();
     std::wstring display;
     CKezDbServerBase::BuildServerDisplayName(m_strServerName, m_strServerHost, display, false);
-    return display + L"(" + m_strUserName + L")";
+    return display + L" (" + m_strUserName + L")";
 }
 
 // ---- Rules ----

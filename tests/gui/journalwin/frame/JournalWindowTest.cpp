@@ -262,7 +262,10 @@ TEST_F(JournalWindowTest, SearchFindsTheEntriesSortedByDateAndCountsThem)
         SearchToEnd();
         EXPECT_EQ(view->GetList().GetRowCount(), static_cast<std::size_t>(c.entries));
         EXPECT_EQ(view->GetStatusText(0), c.text);
-        EXPECT_NE(view->GetStatusText(1).find(L"(Administrator)"), std::wstring::npos) << view->GetStatusText(1);
+        // The server, then its user after a blank, as the server boxes name them.
+        const std::wstring server = view->GetStatusText(1);
+        ASSERT_GT(server.size(), 16u);
+        EXPECT_EQ(server.substr(server.size() - 16), L" (Administrator)") << server;
     }
     EXPECT_EQ(Levels(), (std::vector<short>{0, 1, 2}));
     EXPECT_FALSE(view->IsFromFile());
