@@ -164,7 +164,6 @@ void CVDeployTasksScheduledView::OnInitialUpdate()
         {Row::eColModificationDate,
          C::Plain(Row::eColModificationDate, L"Modified", 115, C::kAlignLeft, true, dateTexter, plainLesser)},
     });
-    list.SetFitColumnsToFirstRows(false);
     list.DisplayAllColumns();
     list.HideColumn(Row::eColServerName);
     for (const std::int32_t id : {static_cast<std::int32_t>(Row::eColTriggersIn),

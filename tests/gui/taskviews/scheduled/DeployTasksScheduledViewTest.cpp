@@ -10,11 +10,15 @@
 #include "base/deploy/connection/KezQZDeployAgents.h"
 #include "base/platform/win/WinTypes.h"
 #include "gui/controls/CbServerBase.h"
+#include "gui/platform/ui/HeaderView.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/taskviews/scheduled/TaskIntervalTexter.h"
 #include "support/DropSession.h"
 
 #include <ctime>
+
+#include <QCoreApplication>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -648,4 +652,23 @@ TEST_F(ScheduledViewTest, ListLayoutIsSavedAndLoaded)
 }
 
 } // namespace
+// The list shows every header whole, its sort marks too, until the user sizes the columns;
+// a hidden column stays hidden.
+TEST_F(ScheduledViewTest, HeadersShowWholeWithTheirSortMarks)
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    const QTableView* table = List().View();
+    ASSERT_NE(table, nullptr);
+    const auto* header = dynamic_cast<const kez::ui::HeaderView*>(table->horizontalHeader());
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(List().GetColumnWidthById(Row::eColServerName), 0);
+    for (int i = 0; i < List().GetColumnCount(); ++i) {
+        if (List().GetColumnWidth(i) == 0)
+            continue;
+        SCOPED_TRACE(header->model()->headerData(i, Qt::Horizontal).toString().toStdString());
+        EXPECT_GE(List().GetColumnWidth(i), header->FittingWidth(i));
+    }
+}
+
 } // namespace kez::taskviews::test
