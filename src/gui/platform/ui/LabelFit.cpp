@@ -1,5 +1,6 @@
 #include "gui/platform/ui/LabelFit.h"
 
+#include "gui/platform/ui/FrameDefs.h"
 #include "gui/platform/ui/Static.h"
 #include "gui/platform/ui/Wnd.h"
 
@@ -268,9 +269,24 @@ bool FitWindowToTitle(CWnd& window)
     int width = std::min(TitleWidth(*widget), widget->maximumWidth());
     if (const QScreen* screen = widget->screen())
         width = std::min(width, screen->availableGeometry().width());
-    if (width <= widget->width())
+    const int before = widget->width();
+    if (width <= before)
         return false;
     window.SetWindowPos(nullptr, 0, 0, width, widget->height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // A sizing frame lays its controls out itself; a fixed one keeps its content in the
+    // middle, and what spans its whole width spans the new width.
+    const int extra = widget->width() - before;
+    if (extra > 0 && !(window.GetStyle() & WS_THICKFRAME)) {
+        for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isWindow())
+                continue;
+            const QRect place = child->geometry();
+            if (place.left() <= 0 && place.right() >= before - 1)
+                child->setGeometry(place.adjusted(0, 0, extra, 0));
+            else
+                child->move(place.left() + extra / 2, place.top());
+        }
+    }
     return true;
 }
 

@@ -33,7 +33,9 @@ int TextShortfall(CWnd& control);
 int TitleWidth(const QWidget& window);
 
 // Widens a top-level window narrower than TitleWidth (within its maximum width and its
-// screen); answers whether it changed.
+// screen); answers whether it changed. Without a sizing frame the window's controls move by
+// half the added width, so the content stays in the middle, and those spanning the whole
+// width grow with it.
 bool FitWindowToTitle(CWnd& window);
 
 } // namespace kez::ui

@@ -610,4 +610,44 @@ TEST(DialogTest, ADialogIsWideEnoughForItsTitle)
     }
 }
 
+// A fixed frame widened for its title keeps its content in the middle, so the buttons do not
+// stay behind at the old right edge, and a control across the whole width grows with it; a
+// sizing frame leaves its controls to its own layout.
+TEST(DialogTest, AFixedFrameWidenedForItsTitleCentresItsContent)
+{
+    const wchar_t* title = L"Set access rights of 'a_file_with_a_rather_long_name_for_a_title.png'...";
+    for (const bool sizing : {false, true}) {
+        SCOPED_TRACE(sizing ? "sizing frame" : "fixed frame");
+        CTestDialog dialog;
+        if (sizing)
+            dialog.m_dwStyle |= WS_THICKFRAME;
+        CTestEdit line;
+        int before = 0;
+        QRect name;
+        QRect button;
+        dialog.atInit = [&](CTestDialog& d) {
+            QWidget* widget = d.GetWidget();
+            before = widget->width();
+            // A line across the whole width and a control at the right margin.
+            line.Create(nullptr, nullptr, WS_VISIBLE, RECT{0, 170, before, 190}, &d, 1010);
+            d.countEdit.MoveWindow(before - 110, 140, 100, 20);
+            name = d.nameEdit.GetWidget()->geometry();
+            button = d.countEdit.GetWidget()->geometry();
+            d.SetWindowText(title);
+        };
+        ASSERT_TRUE(dialog.Create(0, nullptr));
+        QWidget* widget = dialog.GetWidget();
+        ASSERT_NE(widget, nullptr);
+        const int extra = widget->width() - before;
+        ASSERT_GT(extra, 0) << "the title widens the dialog";
+        const int shift = sizing ? 0 : extra / 2;
+        EXPECT_EQ(dialog.nameEdit.GetWidget()->geometry(), name.translated(shift, 0));
+        EXPECT_EQ(dialog.countEdit.GetWidget()->geometry(), button.translated(shift, 0));
+        const QRect across = line.GetWidget()->geometry();
+        EXPECT_EQ(across.left(), 0);
+        EXPECT_EQ(across.width(), sizing ? before : widget->width());
+        dialog.DestroyWindow();
+    }
+}
+
 } // namespace
