@@ -16,6 +16,7 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/platform/ui/StatusBarCtrl.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <map>
 #include <memory>
@@ -255,18 +256,32 @@ std::vector<CDlgOnlineUsers::ONLINE_USERINFO> CDlgOnlineUsers::ReadEntries(CKezD
     if (admin) {
         read = adminCalls.GetOnlineUser(&start, &now, &users);
     } else {
-        read = adminCalls.GetOnlineUser(&start, &now, nullptr);
+        std::vector<CVDBAdmin::ONLINEUSER> listed;
+        read = adminCalls.GetOnlineUser(&start, &now, &listed);
         // The console's own sessions: its login connection, then what its pools hold.
         CVDBAdmin::ONLINEUSER own;
         own.sessionId = server->GetSessionID();
         own.userId = server->GetUser().GetID();
-        own.hostAddress = kez::utils::WideToUtf8(server->GetHost());
         own.application = server->GetAppName();
         own.priority = server->GetSessionPriority();
         own.access = server->GetSessionAccess();
         own.notifications = server->GetReceiveNotification();
         users.push_back(own);
         KezServers::AppendOnlineUsersOfPools(GetCurrentServer(), users);
+        // Where from and since when as the server keeps it: it lists a user's own sessions
+        // with their details.
+        for (CVDBAdmin::ONLINEUSER& user : users) {
+            const auto found = std::find_if(listed.begin(), listed.end(), [&](const CVDBAdmin::ONLINEUSER& entry) {
+                return entry.sessionId == user.sessionId;
+            });
+            if (found == listed.end())
+                continue;
+            user.hostAddress = found->hostAddress;
+            user.loginTime = found->loginTime;
+            user.lastActivity = found->lastActivity;
+            user.openFiles = found->openFiles;
+            user.lockedFiles = found->lockedFiles;
+        }
     }
     entries.reserve(users.size());
     for (CVDBAdmin::ONLINEUSER& user : users) {

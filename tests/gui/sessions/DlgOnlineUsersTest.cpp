@@ -194,15 +194,28 @@ TEST_F(OnlineUsersAsPaulTest, APlainUserInThePooledModeSeesTheConsolesOwnSession
     for (const CVDBAdmin::ONLINEUSER& user : pooled)
         expected.insert(user.sessionId);
 
+    // Each row shows where from and since when as the engine keeps it, not the naming service.
+    std::vector<kez::engine::SessionRecord> records;
+    CVDBConstants::DBERROR error;
+    ASSERT_TRUE(engine->ListSessions(admin, records, error)) << error.GetText();
     std::set<long> shown;
     for (std::size_t i = 0; i < window->GetList().GetRowCount(); ++i) {
         const auto* row = dynamic_cast<const CRowKezDbSession*>(window->GetList().GetRowAt(i));
         ASSERT_NE(row, nullptr);
         shown.insert(row->GetSessionId());
+        SCOPED_TRACE(row->GetSessionId());
         if (row->GetSessionId() == static_cast<long>(connection->GetSessionID())) {
             EXPECT_EQ(row->GetUserName(), L"paul");
-            EXPECT_EQ(row->GetColumn<std::wstring>(CRowKezDbSession::eColHostAddress), connection->GetHost());
         }
+        const auto record = std::find_if(records.begin(), records.end(), [&](const kez::engine::SessionRecord& r) {
+            return static_cast<long>(r.id) == row->GetSessionId();
+        });
+        ASSERT_NE(record, records.end());
+        ASSERT_FALSE(record->address.empty());
+        EXPECT_EQ(row->GetColumn<std::wstring>(CRowKezDbSession::eColHostAddress), Wide(record->address.c_str()));
+        EXPECT_NE(row->GetColumn<std::wstring>(CRowKezDbSession::eColHostAddress), connection->GetHost());
+        ASSERT_NE(record->loginTime, 0);
+        EXPECT_EQ(row->GetColumn<CTimeVQZA>(CRowKezDbSession::eColLoginTime).GetTime(), record->loginTime);
     }
     EXPECT_EQ(shown, expected);
     // The administrator's engine session is not the console's.
