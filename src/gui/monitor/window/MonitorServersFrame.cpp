@@ -1,6 +1,8 @@
 #include "gui/monitor/window/MonitorServersFrame.h"
 
 #include "base/utilities/KezDebug.h"
+#include "gui/monitor/window/MonitorOverviewFrame.h"
+#include "gui/monitor/window/MonitorOverviewView.h"
 #include "gui/monitor/window/MonitorOverviewsFrame.h"
 #include "gui/monitor/window/MonitorServersTreeView.h"
 #include "gui/platform/ui/DialogSize.h"
@@ -13,6 +15,8 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -64,14 +68,20 @@ void CMonitorServersFrame::ApplyFirstSize()
     CSize list;
     if (!GetDialogSizeInPixels(CMonitorServersTreeView::IDD, list))
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"No size of the server list's template", true);
+    CSize form;
+    if (!GetDialogSizeInPixels(CMonitorOverviewView::IDD, form))
+        KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"No size of the overview's template", true);
+    // Room for the list, the bar and one overview as the first one to open takes it, so
+    // the window need not grow and move when it opens.
+    const CSize overview = CMonitorOverviewFrame::WindowSizeFor(form);
+    const CSize column(overview.cx + 2, overview.cy + 4);
     const CSize frame = ClientLess(*this);
-    // Room for the list and the bar: the overviews column has no width yet.
     const auto* bars = qobject_cast<const QSplitter*>(m_wndSplitter.GetWidget());
     const int bar = bars ? bars->handleWidth() : kSizeFrame + 2 * kEdge + 1;
-    const int width = list.cx + frame.cx + bar;
-    const int height = list.cy + frame.cy;
+    const int width = list.cx + frame.cx + bar + column.cx;
+    const int height = std::max(list.cy, column.cy) + frame.cy;
     m_wndSplitter.SetColumnInfo(0, list.cx, 0);
-    m_wndSplitter.SetColumnInfo(1, 0, 0);
+    m_wndSplitter.SetColumnInfo(1, column.cx, 0);
     // A change of the window's width goes to the overviews column; the list keeps its own.
     if (m_pOverviews && m_pOverviews->GetWidget()) {
         if (auto* columns = qobject_cast<QSplitter*>(m_pOverviews->GetWidget()->parentWidget())) {

@@ -2,7 +2,8 @@
 
 // The "Monitor servers" window: a top-level frame with its own taskbar button, split into
 // the list of monitored servers on the left and the column of overviews on the right. A new
-// window shows only the list; the column gets its width when the first overview opens.
+// window has room for the list and one overview; a column narrowed to nothing gets its width
+// back when the first overview opens.
 
 #include "gui/platform/ui/FrameWndEx.h"
 #include "gui/platform/ui/ResizableSplitterWndDecent.h"
@@ -64,7 +65,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The first size: the list's template with room for the splitter, centred over the owner.
+    // The first size: the list's template, the splitter and one overview, centred over the
+    // owner.
     void ApplyFirstSize();
 
     CMonitorServerSplitterWnd m_wndSplitter;

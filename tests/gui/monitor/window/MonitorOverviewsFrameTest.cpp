@@ -1,10 +1,12 @@
 #include "MonitorWindowFixture.h"
 
+#include "gui/monitor/window/MonitorServersTreeView.h"
 #include "gui/platform/ui/DialogSize.h"
 #include "gui/platform/ui/DockingDefs.h"
 
 #include <QWidget>
 
+#include <algorithm>
 #include <numeric>
 
 #include <string>
@@ -39,14 +41,46 @@ protected:
     }
 };
 
+// A new window has room for the list and one overview: the first overview fills the column
+// and the window neither grows nor moves.
+TEST_F(MonitorWindowHostTest, ANewWindowHasRoomForTheListAndOneOverview)
+{
+    CSize list;
+    ASSERT_TRUE(GetDialogSizeInPixels(CMonitorServersTreeView::IDD, list));
+    CSize form;
+    ASSERT_TRUE(GetDialogSizeInPixels(CMonitorOverviewView::IDD, form));
+    const CSize overview = CMonitorOverviewFrame::WindowSizeFor(form);
+    ASSERT_TRUE(RunLoopUntil([&] { return host->GetColumnWidth() > 0; }));
+    EXPECT_EQ(host->GetColumnWidth(), overview.cx + 2);
+    CRect client;
+    frame->GetClientRect(&client);
+    EXPECT_GE(client.Width(), list.cx + overview.cx + 2);
+    EXPECT_EQ(client.Height(), std::max(list.cy, overview.cy + 4));
+    CRect before;
+    frame->GetWindowRect(&before);
+
+    CMonitorOverviewFrame* first = Open(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(RectInHost(*first).Size(), CSize(host->GetColumnWidth(), overview.cy));
+    CRect after;
+    frame->GetWindowRect(&after);
+    EXPECT_EQ(after, before);
+}
+
 TEST_F(MonitorWindowHostTest, TheFirstOverviewWidensTheWindowAndLaterOnesCopyTheBottomOne)
 {
+    // The user narrowed the window to the list alone.
+    ASSERT_TRUE(RunLoopUntil([&] { return host->GetColumnWidth() > 0; }));
+    CRect wide;
+    frame->GetWindowRect(&wide);
+    frame->SetWindowPos(nullptr, 0, 0, wide.Width() - host->GetColumnWidth(), wide.Height(),
+                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(RunLoopUntil([&] { return host->GetColumnWidth() == 0; })) << host->GetColumnWidth();
     CRect before;
     frame->GetWindowRect(&before);
     int list = 0;
     int minimum = 0;
     frame->GetSplitter().GetColumnInfo(0, list, minimum);
-    EXPECT_EQ(host->GetColumnWidth(), 0);
     EXPECT_EQ(host->GetTotalSize(), CSize(0, 0));
 
     CMonitorOverviewFrame* first = Open(0);
