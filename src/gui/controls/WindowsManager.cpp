@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -294,6 +295,25 @@ RECT CVWindowsManager::GetDefaultFrameRect(const CWnd* pParent, int width, int h
     const int offset = CaptionAndFrameHeight();
     int left = parent.left + offset;
     int top = parent.top + offset;
+    // Cascaded past the open managed windows whose corner (of the frame, or of the inside
+    // where the window manager keeps the asked place there) sits at the place.
+    std::vector<QPoint> taken;
+    for (const auto& [id, window] : Registry().windows) {
+        const CWnd* open = GetManagedWnd(&id);
+        if (!open || open == pParent || !open->IsWindowVisible())
+            continue;
+        RECT rect{};
+        open->GetWindowRect(&rect);
+        taken.emplace_back(rect.left, rect.top);
+        if (const QWidget* widget = open->GetWidget(); widget && widget->isWindow())
+            taken.push_back(widget->geometry().topLeft());
+    }
+    for (std::size_t step = 0; step < taken.size(); ++step) {
+        if (std::find(taken.begin(), taken.end(), QPoint(left, top)) == taken.end())
+            break;
+        left += offset;
+        top += offset;
+    }
     // On the work area of the parent's screen with its decoration (taken to be the parent's):
     // no larger than the area, and moved back inside it.
     const QPoint centre((parent.left + parent.right) / 2, (parent.top + parent.bottom) / 2);

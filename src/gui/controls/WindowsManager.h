@@ -120,7 +120,8 @@ public:
     // makes one.
     static bool ActivateManagedWindow(const unsigned* windowId);
     // The default rectangle of a new managed frame: the parent's window rectangle's
-    // origin moved right and down by a caption and a sizing frame, the given size; kept on
-    // the work area of the parent's screen (no larger than it, moved back inside it).
+    // origin moved right and down by a caption and a sizing frame, and by as much again past
+    // each open managed window found at the place; the given size; kept on the work area of
+    // the parent's screen (no larger than it, moved back inside it).
     static RECT GetDefaultFrameRect(const CWnd* pParent, int width, int height);
 };

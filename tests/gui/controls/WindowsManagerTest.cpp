@@ -370,4 +370,63 @@ TEST_F(WindowsManagerTest, DefaultFrameRectStaysOnTheWorkArea)
     }
 }
 
+// A new managed frame is cascaded a step further past each shown managed window whose corner
+// sits at its place; hidden and closed windows leave the place free.
+TEST_F(WindowsManagerTest, DefaultFrameRectCascadesPastOpenManagedWindows)
+{
+    struct SOpen
+    {
+        unsigned id;
+        bool shown;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<SOpen> open;
+        std::vector<unsigned> closed;
+        int steps;
+    };
+    const Case cases[] = {
+        {"none open", {}, {}, 0},
+        {"one open", {{IDW_MANAGED_USERS, true}}, {}, 1},
+        {"two open", {{IDW_MANAGED_USERS, true}, {IDW_MANAGED_ALERTS, true}}, {}, 2},
+        {"three open", {{IDW_MANAGED_USERS, true}, {IDW_MANAGED_ALERTS, true}, {IDW_MANAGED_ADDONS, true}}, {}, 3},
+        {"one hidden", {{IDW_MANAGED_USERS, false}}, {}, 0},
+        {"first of two closed", {{IDW_MANAGED_USERS, true}, {IDW_MANAGED_ALERTS, true}}, {IDW_MANAGED_USERS}, 0},
+        {"second of two closed", {{IDW_MANAGED_USERS, true}, {IDW_MANAGED_ALERTS, true}}, {IDW_MANAGED_ALERTS}, 1},
+    };
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"Parent", WS_POPUP | WS_VISIBLE,
+                                RECT{area.x() + 20, area.y() + 20, area.x() + 620, area.y() + 420}, nullptr, 0));
+    RECT parentRect{};
+    parent.GetWindowRect(&parentRect);
+    const RECT first = CVWindowsManager::GetDefaultFrameRect(&parent, 200, 150);
+    const int step = first.left - parentRect.left;
+    ASSERT_GT(step, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const SOpen& open : c.open) {
+            auto* pWnd = new CManagedTestWnd(open.id);
+            const RECT rect = CVWindowsManager::GetDefaultFrameRect(&parent, 200, 150);
+            ASSERT_TRUE(
+                pWnd->CreateEx(0, nullptr, L"Managed", WS_POPUP | (open.shown ? WS_VISIBLE : 0), rect, nullptr, 0));
+        }
+        for (unsigned id : c.closed)
+            CVWindowsManager::GetManagedWnd(&id)->DestroyWindow();
+        const RECT rect = CVWindowsManager::GetDefaultFrameRect(&parent, 200, 150);
+        EXPECT_EQ(rect.left, first.left + c.steps * step);
+        EXPECT_EQ(rect.top, first.top + c.steps * step);
+        EXPECT_EQ(rect.right - rect.left, 200);
+        EXPECT_EQ(rect.bottom - rect.top, 150);
+        for (const auto& [id, window] : CVWindowsManager::GetManagedWindows()) {
+            if (CWnd* pWnd = CVWindowsManager::GetManagedWnd(&id))
+                pWnd->DestroyWindow();
+        }
+        ASSERT_TRUE(CVWindowsManager::HasNoManagedWindows());
+    }
+    parent.DestroyWindow();
+    EXPECT_EQ(Recorder().GetReportCount(), 0u);
+}
+
 } // namespace
