@@ -4,6 +4,7 @@
 #include "base/options/KezDbManagerOptions.h"
 #include "base/platform/win/MessageBox.h"
 #include "gui/controls/KezDbManagerApp.h"
+#include "gui/controls/WindowPlace.h"
 #include "gui/login/AutoLoginServers.h"
 #include "gui/platform/ui/WaitCursor.h"
 #include "gui/preferences/DeployAgentRows.h"
@@ -163,6 +164,8 @@ BOOL CPropSheetOptions::OnInitDialog()
             widget->move(frame.topLeft());
         }
     }
+    // Where and as large as it was left, once it has been closed.
+    kez::controls::KeepWindowPlace(*this, GetWindowStateKey());
     return result;
 }
 

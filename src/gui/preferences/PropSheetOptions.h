@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 class CAutoLoginServers;
@@ -58,6 +59,8 @@ public:
     // Opens the sheet on the page, or brings the open one to the front on it. The sheet,
     // or null when none could be made.
     static CPropSheetOptions* Display(CWnd* pParent, int page);
+    // Where the sheet keeps its place and size, below the registry root.
+    static std::wstring GetWindowStateKey() { return L"settings\\preferences\\layout\\resizable state"; }
 
     ~CPropSheetOptions() override;
 

@@ -13,6 +13,7 @@
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/KezDragDrop.h"
 #include "gui/controls/PersistentWaitCursor.h"
+#include "gui/controls/WindowPlace.h"
 #include "gui/platform/ui/Accelerators.h"
 #include "gui/platform/ui/ListViewDefs.h"
 #include "gui/platform/ui/Menu.h"
@@ -280,6 +281,7 @@ BOOL CDlgKeyWords::OnInitDialog()
     AddAnchor(IDC_STATUS_BAR, BOTTOM_LEFT, BOTTOM_RIGHT);
     SetMinTrackSize(CSize(kMinTrackWidth, kMinTrackHeight));
     ApplyTrackSizes();
+    kez::controls::KeepWindowPlace(*this, GetWindowStateKey());
 
     std::set<std::uint16_t> servers;
     std::uint16_t current = 0;

@@ -75,6 +75,8 @@ public:
     // Activates the open window (restored when minimised) or makes one owned by parent (null:
     // the application's main window). The window, or null when none could be made.
     static CDlgKeyWords* Display(CWnd* parent);
+    // Where the window keeps its place and size, below the registry root.
+    static std::wstring GetWindowStateKey() { return L"settings\\keywords\\layout\\resizable state"; }
 
     explicit CDlgKeyWords(CWnd* parent);
     ~CDlgKeyWords() override;

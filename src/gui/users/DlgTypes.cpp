@@ -8,6 +8,7 @@
 #include "gui/controls/DialogControls.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/PersistentWaitCursor.h"
+#include "gui/controls/WindowPlace.h"
 #include "gui/explore/tree/ObjectTypeImages.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/MessageMap.h"
@@ -124,6 +125,7 @@ BOOL CDlgTypes::OnInitDialog()
     AddAnchor(IDC_LC_TYPES, TOP_LEFT, BOTTOM_RIGHT);
     AddAnchor(IDCANCEL, BOTTOM_RIGHT);
     AddAnchor(IDC_STATUS_BAR, BOTTOM_LEFT, BOTTOM_RIGHT);
+    kez::controls::KeepWindowPlace(*this, GetWindowStateKey());
 
     auto* shellApp = dynamic_cast<CKezDbManagerShellApp*>(app);
     if (shellApp) {

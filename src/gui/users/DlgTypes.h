@@ -44,6 +44,8 @@ public:
     bool IsOpenForCommand(const unsigned*) override { return true; }
 
     BOOL OnInitDialog() override;
+    // Where the window keeps its place and size, below the registry root.
+    static std::wstring GetWindowStateKey() { return L"settings\\object types\\layout\\resizable state"; }
 
     CVListCtrl& GetList() { return m_lcTypes; }
     CCbServer& GetServerCombo() { return m_cbServer; }

@@ -11,12 +11,12 @@
 #include "base/servers/VExecuteSessions.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
-#include "base/utilities/RegistryAccess.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/actionlog/ActionLogWorkerDeleteRowFiles.h"
 #include "gui/controls/DialogControls.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/PersistentWaitCursor.h"
+#include "gui/controls/WindowPlace.h"
 #include "gui/explore/tree/ObjectTypeImages.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/Menu.h"
@@ -247,7 +247,7 @@ BOOL CDlgDuplicates::OnInitDialog()
     SetMinTrackSize(CSize(window.Width(), kMinTrackHeight));
     ApplyTrackSizes();
     // Where and as large as it was closed; centred over its owner the first time.
-    EnableSaveRestore((GetRegistryRootKeyPath() + L"\\" + GetWindowStateKey()).c_str(), TRUE);
+    kez::controls::KeepWindowPlace(*this, GetWindowStateKey());
 
     if (auto* shellApp = dynamic_cast<CKezDbManagerShellApp*>(app)) {
         if (const std::set<std::uint16_t>* servers = shellApp->GetSetOfGlobalServers())

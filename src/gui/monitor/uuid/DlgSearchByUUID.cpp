@@ -8,6 +8,7 @@
 #include "base/utilities/TextValidators.h"
 #include "gui/controls/DialogControls.h"
 #include "gui/controls/KezDbManagerApp.h"
+#include "gui/controls/WindowPlace.h"
 #include "gui/platform/ui/Beep.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/MessageMap.h"
@@ -104,6 +105,7 @@ BOOL CDlgSearchByUUID::OnInitDialog()
         app->ApplyMainFrameIcons(this);
     CreateControls();
     m_reUUID.SetEventMask(m_reUUID.GetEventMask() | ENM_CHANGE);
+    kez::controls::KeepWindowPlace(*this, GetWindowStateKey());
 
     if (auto* shellApp = dynamic_cast<CKezDbManagerShellApp*>(AfxGetApp())) {
         if (const std::set<std::uint16_t>* servers = shellApp->GetSetOfGlobalServers())
@@ -266,6 +268,7 @@ void CDlgSearchByUUID::OnCancel()
 
 void CDlgSearchByUUID::OnDestroy()
 {
+    SaveStateOnDestroy();
     ShowWindow(SW_HIDE);
     CDialog::OnDestroy();
     DetachAllServers();

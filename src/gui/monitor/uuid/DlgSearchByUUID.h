@@ -9,6 +9,7 @@
 #include "gui/controls/WindowsManager.h"
 #include "gui/platform/ui/Button.h"
 #include "gui/platform/ui/Dialog.h"
+#include "gui/platform/ui/Resizable.h"
 #include "gui/platform/ui/RichEditCtrl.h"
 #include "gui/platform/ui/Static.h"
 
@@ -17,7 +18,10 @@
 
 class CKezDbServer;
 
-class CDlgSearchByUUID : public CDialog, public CKezDbServerListForCbServer, public IVWindowManaged
+class CDlgSearchByUUID : public CDialog,
+                         public CKezDbServerListForCbServer,
+                         public IVWindowManaged,
+                         public CResizableState
 {
 public:
     static constexpr UINT IDD = 446;
@@ -34,6 +38,8 @@ public:
     static void Display(CWnd* parent);
     // The open window, or null.
     static CDlgSearchByUUID* GetOpen();
+    // Where the window keeps its place, below the registry root.
+    static std::wstring GetWindowStateKey() { return L"settings\\search by uuid\\layout\\resizable state"; }
 
     ~CDlgSearchByUUID() override;
 
@@ -58,6 +64,7 @@ protected:
     explicit CDlgSearchByUUID(CWnd* parent);
 
     void OnAfterChangingServer() override;
+    CWnd* GetResizableWnd() const override { return const_cast<CDlgSearchByUUID*>(this); }
 
     LRESULT OnMsgAttachServer(WPARAM wParam, LPARAM lParam);
     void OnCancel() override;
