@@ -1,5 +1,15 @@
 # Build helpers shared by every folder.
 
+# Our libraries are static, or shared with KEZ_SHARED_LIBS (the debug presets), so that each
+# program holds its own code and not a copy of every library it links. The test support stays
+# static either way: it carries the test framework's archive, which must be in a program once.
+if(KEZ_SHARED_LIBS)
+    set(KEZ_LIBRARY_KIND SHARED)
+    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+else()
+    set(KEZ_LIBRARY_KIND STATIC)
+endif()
+
 # Warnings for our own code only; dependencies are included as SYSTEM.
 set(KEZ_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter)
 # gcc 12 with optimisation finds out-of-bounds copies in inlined std::string concatenations
@@ -80,7 +90,7 @@ function(kez_reuse_pch target donor kind headers links)
 endfunction()
 
 # kez_add_library(<name> [DEPS <targets...>] [PUBLIC_DEPS <targets...>])
-# One static library per folder, made of every .cpp in it (subfolders included).
+# One library per folder (KEZ_LIBRARY_KIND), made of every .cpp in it (subfolders included).
 function(kez_add_library name)
     cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_DEPS" ${ARGN})
     file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -88,10 +98,16 @@ function(kez_add_library name)
     if(NOT _srcs)
         set(_srcs ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
     endif()
-    add_library(${name} STATIC ${_srcs} ${_hdrs})
+    add_library(${name} ${KEZ_LIBRARY_KIND} ${_srcs} ${_hdrs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_compile_options(${name} PRIVATE ${KEZ_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+    if(KEZ_SHARED_LIBS)
+        # A program links what it got through the static library's private links.
+        foreach(dep IN LISTS ARG_DEPS)
+            target_link_libraries(${name} INTERFACE $<LINK_ONLY:${dep}>)
+        endforeach()
+    endif()
     kez_links_qt(${name} _qt)
     if(_qt STREQUAL "Widgets")
         kez_reuse_pch(${name} kez_pch_widgets STATIC "${KEZ_PCH_STD};${KEZ_PCH_QT}" Qt6::Widgets)
@@ -284,9 +300,14 @@ endfunction()
 # modules do not say). Every shared object the console needs is loaded and
 # bound before main runs, each symbol looked up through all of them, so the large libraries
 # that few paths use are linked in. Without every archive (or without the modules) it links
-# FALLBACK instead.
+# FALLBACK instead, as it does with KEZ_SHARED_LIBS: an archive inside several shared libraries
+# would be there more than once.
 function(kez_link_static_modules target scope)
     cmake_parse_arguments(arg "" "" "MODULES;SHARED;EXTRA;FALLBACK" ${ARGN})
+    if(KEZ_SHARED_LIBS)
+        target_link_libraries(${target} ${scope} ${arg_FALLBACK})
+        return()
+    endif()
     set(prefix _kez_static_${target})
     pkg_check_modules(${prefix} QUIET ${arg_MODULES})
     set(libraries "")
