@@ -304,7 +304,8 @@ BOOL CDlgOnlineUsers::OnInitDialog()
     GetWindowRect(&window);
     SetMinTrackSize(CSize(window.Width(), window.Height() - (m_bShowCommandRow ? 0 : 60)));
     ApplyTrackSizes();
-    MoveWindow(window.left + 200, window.top + 200, window.Width() + 14, window.Height() + 300);
+    // Larger than the template; left in place, so the first opening is centred over the owner.
+    SetWindowPos(nullptr, 0, 0, window.Width() + 14, window.Height() + 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     EnableSaveRestore(GetWindowStateKey().insert(0, GetRegistryRootKeyPath() + L"\\").c_str(), TRUE);
     // The controls follow the new size before the rows below the list move by what they read.
     ArrangeLayout();

@@ -1,9 +1,14 @@
 #include "gui/sessions/OnlineUsersFixture.h"
 
+#include "base/platform/win/Registry.h"
 #include "base/servers/SessionPools.h"
+#include "base/utilities/RegistryAccess.h"
 #include "gui/platform/ui/Resizable.h"
 
+#include <QWidget>
+
 #include <set>
+#include <string>
 
 namespace kez::sessions::test {
 namespace {
@@ -72,6 +77,34 @@ TEST_F(OnlineUsersTest, TheRowsBelowTheListFollowTheModeAtTheOpenedSize)
     EXPECT_EQ(rect(CDlgOnlineUsers::IDC_PB_SEND_MESSAGE).top - rect(CDlgOnlineUsers::IDC_PB_TASK).top, rowStep);
     EXPECT_EQ(rect(CDlgOnlineUsers::IDC_PB_TASK).top - rect(CDlgOnlineUsers::IDC_PB_LIMIT).top, rowStep);
     EXPECT_EQ(rect(CDlgOnlineUsers::IDC_PB_LIMIT).top - rect(CDlgOnlineUsers::IDC_LC_SESSIONS).bottom, listToLimit);
+}
+
+// The first opening is centred over the owner; a later one is where and as large as the
+// window was left.
+TEST_F(OnlineUsersTest, OpensOverItsOwnerThenWhereItWasLeft)
+{
+    const std::wstring key = GetRegistryRootKeyPath() + L"\\" + CDlgOnlineUsers::GetWindowStateKey();
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, L"Owner", WS_POPUP | WS_VISIBLE, RECT{20, 10, 520, 410}, nullptr, 0));
+    CDlgOnlineUsers::Display(&owner, CDlgOnlineUsers::kCommandActiveSessions);
+    CDlgOnlineUsers* window = CDlgOnlineUsers::GetOpen();
+    ASSERT_NE(window, nullptr);
+    QWidget* widget = window->GetWidget();
+    const QPoint opened = widget->pos();
+    window->CenterWindow(&owner);
+    EXPECT_EQ(widget->pos(), opened);
+
+    const QRect left(widget->x() + 30, widget->y() + 20, widget->width() + 60, widget->height() + 40);
+    widget->setGeometry(left);
+    window->DestroyWindow();
+    CDlgOnlineUsers::Display(&owner, CDlgOnlineUsers::kCommandActiveSessions);
+    window = CDlgOnlineUsers::GetOpen();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetWidget()->geometry(), left);
+    window->DestroyWindow();
+    owner.DestroyWindow();
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
 }
 
 TEST_F(OnlineUsersTest, TheSliderSetsTheRefreshInterval)
