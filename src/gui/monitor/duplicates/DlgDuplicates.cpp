@@ -38,6 +38,9 @@ namespace {
 
 constexpr unsigned kWindowId = IDW_MANAGED_DUPLICATES;
 constexpr int kStatusBarHeight = 20;
+// The window's size at its first opening, in dialog units.
+constexpr int kOpenWidth = 300;
+constexpr int kOpenHeight = 270;
 constexpr int kMinTrackHeight = 290;
 constexpr std::uint32_t kFolderLinkRequest = eRequestFolderLinkPath;
 constexpr const wchar_t* kPause = L"Pause";
@@ -160,7 +163,7 @@ CDlgDuplicates::CDlgDuplicates(CWnd* parent)
     m_strCaption = L"Duplicates";
     m_dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_VISIBLE;
     m_dwExStyle = WS_EX_APPWINDOW;
-    const QRect size = kez::controls::DialogUnitsToPixels(0, 0, 181, 390);
+    const QRect size = kez::controls::DialogUnitsToPixels(0, 0, 181, 393);
     m_rcInitial = RECT{0, 0, size.width(), size.height() + kStatusBarHeight};
     m_bCreated = Create(IDD, parent) != FALSE;
 }
@@ -192,21 +195,21 @@ void CDlgDuplicates::CreateControls()
 {
     using kez::controls::CreateDialogButton;
     using kez::controls::CreateDialogStatic;
-    CreateDialogStatic(m_gbServer, *this, IDC_GB_SERVER, L"", SS_ETCHEDFRAME, 5, 5, 170, 30);
-    CreateDialogStatic(m_stServerCaption, *this, kez::controls::kUnnamedControlId, L"Selected Server", SS_LEFT, 10, 1,
+    CreateDialogStatic(m_gbServer, *this, IDC_GB_SERVER, L"", SS_ETCHEDFRAME, 5, 8, 170, 30);
+    CreateDialogStatic(m_stServerCaption, *this, kez::controls::kUnnamedControlId, L"Selected Server", SS_LEFT, 10, 4,
                        60, 8);
-    CreateDialogStatic(m_stServer, *this, IDC_ST_SERVER, L"Server:", SS_LEFT, 10, 17, 24, 8);
+    CreateDialogStatic(m_stServer, *this, IDC_ST_SERVER, L"Server:", SS_LEFT, 10, 20, 24, 8);
     m_cbServer.Create(L"ComboBox", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT,
-                      ::DialogUnitsToPixels(40, 15, 130, 55), this, static_cast<UINT>(IDC_CB_SERVER));
-    CreateDialogStatic(m_gbDuplicates, *this, IDC_GB_DUPLICATES, L"", SS_ETCHEDFRAME, 5, 40, 170, 310);
-    CreateDialogStatic(m_stDuplicatesCaption, *this, kez::controls::kUnnamedControlId, L"Duplicates", SS_LEFT, 10, 36,
+                      ::DialogUnitsToPixels(40, 18, 130, 55), this, static_cast<UINT>(IDC_CB_SERVER));
+    CreateDialogStatic(m_gbDuplicates, *this, IDC_GB_DUPLICATES, L"", SS_ETCHEDFRAME, 5, 43, 170, 310);
+    CreateDialogStatic(m_stDuplicatesCaption, *this, kez::controls::kUnnamedControlId, L"Duplicates", SS_LEFT, 10, 39,
                        40, 8);
     m_tree.Create(L"SysTreeView32", L"",
                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                       TVS_TRACKSELECT,
-                  ::DialogUnitsToPixels(10, 50, 160, 295), this, static_cast<UINT>(IDC_TC_DUPLICATES));
-    CreateDialogButton(m_pbPauseContinue, *this, IDC_PB_PAUSE_CONTINUE, kPause, 65, 355, 50, 14);
-    CreateDialogButton(m_pbClose, *this, IDCANCEL, L"Close", 125, 355, 50, 14);
+                  ::DialogUnitsToPixels(10, 53, 160, 295), this, static_cast<UINT>(IDC_TC_DUPLICATES));
+    CreateDialogButton(m_pbPauseContinue, *this, IDC_PB_PAUSE_CONTINUE, kPause, 65, 358, 50, 14);
+    CreateDialogButton(m_pbClose, *this, IDCANCEL, L"Close", 125, 358, 50, 14);
     SetDefID(IDCANCEL);
 
     m_pStatusBar = std::make_unique<CStatusBarCtrl>();
@@ -246,6 +249,11 @@ BOOL CDlgDuplicates::OnInitDialog()
     GetWindowRect(&window);
     SetMinTrackSize(CSize(window.Width(), kMinTrackHeight));
     ApplyTrackSizes();
+    // Wider and lower than the template, the tree's rows showing whole.
+    const QRect opened = kez::controls::DialogUnitsToPixels(0, 0, kOpenWidth, kOpenHeight);
+    SetWindowPos(nullptr, 0, 0, std::max(window.Width(), opened.width()), std::max(kMinTrackHeight, opened.height()),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ArrangeLayout();
     // Where and as large as it was closed; centred over its owner the first time.
     kez::controls::KeepWindowPlace(*this, GetWindowStateKey());
 

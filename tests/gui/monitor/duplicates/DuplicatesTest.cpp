@@ -10,6 +10,7 @@
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/explore/tree/ObjectTypeImages.h"
 #include "gui/platform/ui/LabelFit.h"
+#include "gui/platform/ui/Static.h"
 #include "gui/platform/ui/StatusBarCtrl.h"
 #include "support/Wait.h"
 
@@ -558,6 +559,35 @@ TEST_F(DuplicatesTest, OpensWhereAndAsLargeAsItWasLeft)
     EXPECT_EQ(dialog->GetWidget()->geometry(), left);
     dialog->DestroyWindow();
     ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+}
+
+// The first opening is wider than tall, and the headings of the frames stand whole inside the
+// window, below its top edge.
+TEST_F(DuplicatesTest, OpensAtASizeThatShowsItsContent)
+{
+    ::RegDeleteTreeW(HKEY_CURRENT_USER,
+                     (GetRegistryRootKeyPath() + L"\\" + CDlgDuplicates::GetWindowStateKey()).c_str());
+    CDlgDuplicates* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    QWidget* window = dialog->GetWidget();
+    EXPECT_GE(window->width(), window->height());
+    EXPECT_LE(window->height(), 600);
+    for (const std::wstring heading : {L"Selected Server", L"Duplicates"}) {
+        CWnd* label = nullptr;
+        for (CWnd* child = dialog->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+            std::wstring text;
+            child->GetWindowText(text);
+            if (text == heading && dynamic_cast<CStatic*>(child))
+                label = child;
+        }
+        ASSERT_NE(label, nullptr) << kez::utils::WideToUtf8(heading);
+        const QWidget* widget = label->GetWidget();
+        const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        const int textHeight = widget->fontMetrics().height();
+        EXPECT_GE(area.top(), textHeight / 2) << kez::utils::WideToUtf8(heading);
+        EXPECT_GE(area.height(), textHeight) << kez::utils::WideToUtf8(heading);
+    }
+    dialog->DestroyWindow();
 }
 
 TEST_F(DuplicatesTest, WindowShowsAndPaints)
