@@ -156,12 +156,13 @@ void CDlgAbout::CreateControls()
     CreateDialogStatic(m_stImport, *this, IDC_ST_IMPORT, L"Kez 2.x Import:", SS_LEFT, 48, 74, kLabelWidth, 8);
     CreateDialogStatic(m_stImportVersion, *this, IDC_ST_IMPORT_VERSION, L"I x.x.x.x", SS_RIGHT, 194, 74, 60, 8);
     CreateDialogStatic(m_stLinked, *this, IDC_ST_LINKED, L"Linked against:", SS_LEFT, 12, 90, kLabelWidth, 8);
-    CreateDialogStatic(m_stKezDbI, *this, IDC_ST_KEZDBI, L"KezDbI.dll:", SS_LEFT, 48, 104, kLabelWidth, 8);
+    CreateDialogStatic(m_stKezDbI, *this, IDC_ST_KEZDBI, L"libkez_kezdbi:", SS_LEFT, 48, 104, kLabelWidth, 8);
     CreateDialogStatic(m_stKezDbIVersion, *this, IDC_ST_KEZDBI_VERSION, L"D x.x.x.x", SS_RIGHT, 194, 104, 60, 8);
-    CreateDialogStatic(m_stKezArchive, *this, IDC_ST_KEZARCHIVE, L"KezArchive.dll:", SS_LEFT, 48, 118, kLabelWidth, 8);
+    CreateDialogStatic(m_stKezArchive, *this, IDC_ST_KEZARCHIVE, L"libkez_kezarchive:", SS_LEFT, 48, 118, kLabelWidth,
+                       8);
     CreateDialogStatic(m_stKezArchiveVersion, *this, IDC_ST_KEZARCHIVE_VERSION, L"A x.x.x.x", SS_RIGHT, 194, 118, 60,
                        8);
-    CreateDialogStatic(m_stKezDbImport, *this, IDC_ST_KEZDBIMPORT, L"KezDbImport.dll:", SS_LEFT, 48, 132, kLabelWidth,
+    CreateDialogStatic(m_stKezDbImport, *this, IDC_ST_KEZDBIMPORT, L"libkez_imaging:", SS_LEFT, 48, 132, kLabelWidth,
                        8);
     CreateDialogStatic(m_stKezDbImportVersion, *this, IDC_ST_KEZDBIMPORT_VERSION, L"I x.x.x.x", SS_RIGHT, 194, 132, 60,
                        8);
@@ -243,9 +244,9 @@ std::wstring CDlgAbout::TextOf(int nID) const
 std::wstring CDlgAbout::BuildCopyText() const
 {
     return GetApplicationName(true) + L": " + TextOf(IDC_ST_PROGRAM_VERSION) + L"\r\n\r\nKez 2.x Import:    " +
-           TextOf(IDC_ST_IMPORT_VERSION) + L"\r\n\r\nLinked against:\r\nKezDbI.dll:        " +
-           TextOf(IDC_ST_KEZDBI_VERSION) + L"\r\nKezDbImport.dll:   " + TextOf(IDC_ST_KEZDBIMPORT_VERSION) +
-           L"\r\nKezArchive.dll:    " + TextOf(IDC_ST_KEZARCHIVE_VERSION);
+           TextOf(IDC_ST_IMPORT_VERSION) + L"\r\n\r\nLinked against:\r\nlibkez_kezdbi:     " +
+           TextOf(IDC_ST_KEZDBI_VERSION) + L"\r\nlibkez_imaging:    " + TextOf(IDC_ST_KEZDBIMPORT_VERSION) +
+           L"\r\nlibkez_kezarchive: " + TextOf(IDC_ST_KEZARCHIVE_VERSION);
 }
 
 void CDlgAbout::OnCopy()

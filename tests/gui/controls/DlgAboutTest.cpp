@@ -68,7 +68,9 @@ TEST_F(DlgAboutTest, ShowsTheVersionsAndNotAvailableForWhatWasNotRead)
         {CDlgAbout::IDC_ST_IMPORT, L"Kez 2.x Import:"},
         {CDlgAbout::IDC_ST_IMPORT_VERSION, L"N/A"},
         {CDlgAbout::IDC_ST_LINKED, L"Linked against:"},
-        {CDlgAbout::IDC_ST_KEZDBI, L"KezDbI.dll:"},
+        {CDlgAbout::IDC_ST_KEZDBI, L"libkez_kezdbi:"},
+        {CDlgAbout::IDC_ST_KEZARCHIVE, L"libkez_kezarchive:"},
+        {CDlgAbout::IDC_ST_KEZDBIMPORT, L"libkez_imaging:"},
         {CDlgAbout::IDC_ST_KEZDBI_VERSION, L"2.5.0.0"},
         {CDlgAbout::IDC_ST_KEZARCHIVE_VERSION, L"N/A"},
         {CDlgAbout::IDC_ST_KEZDBIMPORT_VERSION, L"3.1.0.0"},
@@ -101,9 +103,9 @@ TEST_F(DlgAboutTest, CopiesTheVersionListWithAlignedLabels)
     const std::wstring expected = GetApplicationName(true) + L": 0.1.0.0\r\n\r\n"
                                                              L"Kez 2.x Import:    N/A\r\n\r\n"
                                                              L"Linked against:\r\n"
-                                                             L"KezDbI.dll:        2.5.0.0\r\n"
-                                                             L"KezDbImport.dll:   3.1.0.0\r\n"
-                                                             L"KezArchive.dll:    N/A";
+                                                             L"libkez_kezdbi:     2.5.0.0\r\n"
+                                                             L"libkez_imaging:    3.1.0.0\r\n"
+                                                             L"libkez_kezarchive: N/A";
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdWString(), expected);
 }
 

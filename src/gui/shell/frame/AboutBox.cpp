@@ -40,10 +40,10 @@ SAboutVersions GetAboutVersions()
     DBVERSION importer;
     bool inStartupDirectory = false;
     std::wstring fileName;
-    versions.kezDbImport =
-        GetModuleVersion(L"KezDbImport", importer, inStartupDirectory, fileName, L"dll", 0, true, GetStartupDirectory())
-            ? ShortForm(importer)
-            : kNotAvailable;
+    versions.kezDbImport = GetModuleVersion(L"libkez_imaging", importer, inStartupDirectory, fileName, L"so", 0, true,
+                                            GetStartupDirectory())
+                               ? ShortForm(importer)
+                               : kNotAvailable;
 
     // Read from the running image, which stays readable when its file has been replaced since
     // the start; without a notice there, the one of this build.
