@@ -3,8 +3,6 @@
 #include "gui/platform/ui/StatusBar.h"
 #include "gui/platform/ui/ToolBar.h"
 
-#include <cwctype>
-
 namespace {
 
 // A part that exists and has a window, or null.
@@ -103,7 +101,11 @@ bool IsShiftCtrlKey(const MSG* pMsg, wchar_t& key)
         return false;
     if (::GetKeyState(VK_MENU) < 0 || ::GetKeyState(VK_CONTROL) >= 0 || ::GetKeyState(VK_SHIFT) >= 0)
         return false;
-    key = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(pMsg->wParam)));
+    // A virtual key: the letters are 'A' to 'Z' already, and what folds onto them is no
+    // letter ('t' is F5, 's' is F4, 'f' and 'd' are keys of the number pad).
+    if (pMsg->wParam < L'A' || pMsg->wParam > L'Z')
+        return false;
+    key = static_cast<wchar_t>(pMsg->wParam);
     return true;
 }
 

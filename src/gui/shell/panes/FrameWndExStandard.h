@@ -109,7 +109,7 @@ namespace kez::shell {
 // Creates the inner frame inside the placeholder view, which takes over the frame
 // manager; true when the frame's window exists.
 bool CreateInnerFrameIn(CVViewInner& placeholder, CVFrameManagerBase* frameManager);
-// Whether the message is Shift+Ctrl+key without Alt; key is its upper-case letter.
+// Whether the message is Shift+Ctrl+letter without Alt; key is the letter, upper-case.
 bool IsShiftCtrlKey(const MSG* pMsg, wchar_t& key);
 } // namespace kez::shell
 

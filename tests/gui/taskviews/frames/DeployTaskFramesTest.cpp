@@ -284,6 +284,28 @@ TEST_F(DeployTaskFramesTest, TogglesAndTheirShortcutsShowAndHideEachPart)
     EXPECT_EQ(boxes.Count(), 0u);
 }
 
+// Only the letters toggle: keys whose virtual key is a lower-case letter's code (F4 's',
+// F5 't') leave every part as it is.
+TEST_F(DeployTaskFramesTest, ShiftCtrlWithAKeyThatIsNoLetterTogglesNothing)
+{
+    const Qt::KeyboardModifiers shiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {
+        {Qt::Key_F4, shiftCtrl},
+        {Qt::Key_F5, shiftCtrl},
+    };
+    for (const SWindow& w : windows) {
+        for (const auto& k : keys) {
+            QTest::keyClick(w.main->GetWidget(), k.key, k.modifiers);
+            for (const UINT part : {kIdToggleFilterPane, kIdToggleDetailsPane, kIdToggleStatusBar, kIdToggleToolBar})
+                EXPECT_TRUE(PartVisible(w, part)) << w.name << " " << k.key << " " << part;
+        }
+    }
+}
+
 TEST_F(DeployTaskFramesTest, OnlyTheScheduledWindowTakesPlainSpaceAndPauseEvenInAnEdit)
 {
     struct SCase

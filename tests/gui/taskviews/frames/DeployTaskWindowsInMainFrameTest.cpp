@@ -2,22 +2,27 @@
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "gui/controls/KezDbServerList.h"
 #include "gui/platform/ui/WinAppEx.h"
+#include "gui/shell/FakeFeatureWindows.h"
 #include "gui/shell/MainFrameFixture.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/MainMenu.h"
 #include "gui/shell/seams/ShellSeams.h"
 #include "gui/shell/startup/LocalDeployAgent.h"
 #include "gui/taskviews/agents/DeployTasksRunningViewFilter.h"
+#include "gui/taskviews/finished/DeployTasksFinishedView.h"
 #include "gui/taskviews/finished/DeployTasksFinishedViewFilter.h"
 #include "gui/taskviews/frames/DeployTaskViewsInstaller.h"
 #include "gui/taskviews/frames/DeployTasksFinishedFrame.h"
 #include "gui/taskviews/frames/DeployTasksRunningFrame.h"
 #include "gui/taskviews/frames/DeployTasksScheduledFrame.h"
+#include "gui/taskviews/running/DeployTasksRunningView.h"
+#include "gui/taskviews/scheduled/DeployTasksScheduledView.h"
 #include "gui/taskviews/scheduled/DeployTasksScheduledViewFilter.h"
 #include "support/MessageBoxResponder.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +141,69 @@ TEST_F(DeployTaskWindowsInMainFrameTest, TheAgentPropertiesOfTheFileStayWithThos
     // Not the running window: passed on.
     kez::shell::GetDeployAgentProperties().DisplayRunningAgentProperties(nullptr);
     EXPECT_EQ(properties.running, std::vector<CWnd*>{nullptr});
+}
+
+} // namespace
+
+namespace {
+
+// The main frame's keys that open a window reach it from each deploy-task window's list,
+// also those whose key the window takes plain (F5).
+TEST_F(DeployTaskWindowsInMainFrameTest, TheMainFramesKeysReachItFromEachDeployTaskWindow)
+{
+    kez::test::FakeFeatureWindows windows;
+    ShowAll();
+    CVDeployTasksFinishedFrame* finished = CVDeployTasksFinishedFrame::GetOfApp();
+    CVDeployTasksRunningFrame* running = CVDeployTasksRunningFrame::GetOfApp();
+    CVDeployTasksScheduledFrame* scheduled = CVDeployTasksScheduledFrame::GetOfApp();
+    ASSERT_NE(finished, nullptr);
+    ASSERT_NE(running, nullptr);
+    ASSERT_NE(scheduled, nullptr);
+    const struct
+    {
+        const char* name;
+        CWnd* list;
+    } lists[] = {
+        {"finished", finished->GetViewMain()},
+        {"running", running->GetViewMain()},
+        {"scheduled", scheduled->GetViewMain()},
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        UINT command;
+    } keys[] = {
+        {Qt::Key_B, ctrl, ID_VIEW_OBJECT_TYPES},
+        {Qt::Key_F6, ctrl, ID_VIEW_OBJECT_TYPES},
+        {Qt::Key_E, ctrl, ID_VIEW_ACTIVE_SESSIONS},
+        {Qt::Key_F7, ctrl, ID_VIEW_ACTIVE_SESSIONS},
+        {Qt::Key_K, ctrl, ID_TOOLS_KEYWORDS},
+        {Qt::Key_F10, ctrl, ID_TOOLS_KEYWORDS},
+        {Qt::Key_N, ctrl, ID_VIEW_DUPLICATES},
+        {Qt::Key_F5, ctrl, ID_VIEW_DUPLICATES},
+        {Qt::Key_T, ctrl, ID_SERVER_TERMINALS},
+        {Qt::Key_F9, Qt::NoModifier, ID_SERVER_TERMINALS},
+        {Qt::Key_U, ctrl, ID_TOOLS_USERS},
+        {Qt::Key_F9, ctrl, ID_TOOLS_USERS},
+        {Qt::Key_W, ctrl, ID_SERVER_SHUTDOWN},
+        {Qt::Key_F10, Qt::NoModifier, ID_SERVER_SHUTDOWN},
+        {Qt::Key_F11, ctrl, ID_TOOLS_SEARCH_BY_UUID},
+        {Qt::Key_F5, ctrlShift, ID_SERVER_DIFFERENCES},
+        {Qt::Key_F7, ctrlShift, ID_SERVER_ALERTS},
+        {Qt::Key_F8, ctrlShift, ID_TOOLS_ADDONS},
+    };
+    for (const auto& list : lists) {
+        ASSERT_NE(list.list, nullptr) << list.name;
+        for (const auto& k : keys) {
+            windows.requests.clear();
+            QTest::keyClick(list.list->GetWidget(), k.key, k.modifiers);
+            EXPECT_EQ(windows.Commands(), std::vector<UINT>{k.command})
+                << list.name << " " << k.key << " " << k.modifiers;
+        }
+    }
 }
 
 } // namespace
