@@ -9,19 +9,26 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace kez::test {
 
 // A copy of the sleep program under a name of its own, run as a child until the end of
-// the test.
+// the test; with an environment, exactly that one ("name=value" entries), else the test's.
 class SleepingCopy
 {
 public:
-    SleepingCopy(const std::filesystem::path& folder, const std::string& name) : m_path(folder / name)
+    SleepingCopy(const std::filesystem::path& folder, const std::string& name,
+                 const std::vector<std::wstring>* environment = nullptr)
+        : m_path(folder / name)
     {
         std::filesystem::copy_file("/bin/sleep", m_path);
         kez::win::ProcessStart start;
         start.arguments = {m_path.wstring(), L"60"};
+        if (environment != nullptr) {
+            start.useEnvironment = true;
+            start.environment = *environment;
+        }
         EXPECT_TRUE(kez::win::CreateProcessFromArguments(start, &m_info));
         // Until exec has happened the child still runs the test program.
         for (int i = 0; i < 500 && Link() != m_path; ++i)

@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -91,6 +95,60 @@ TEST(RunningProcesses, SortsByConfiguredExecutableNotByName)
     EXPECT_EQ(instances, 0);
     EXPECT_TRUE(engines.empty());
     EXPECT_EQ(agents, 0);
+}
+
+// Consoles run under the same account for other homes are other users' and not counted;
+// those that keep their settings where this one does are, whichever way they name the folder.
+TEST(RunningProcesses, CountsOnlyConsolesThatShareTheSettings)
+{
+    // The environment this process was started with, as a console's is read.
+    std::ifstream file("/proc/self/environ", std::ios::binary);
+    const std::string started((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string configText;
+    std::string homeText;
+    for (std::size_t at = 0; at < started.size(); at = started.find('\0', at) + 1) {
+        const std::string entry = started.substr(at, started.find('\0', at) - at);
+        if (entry.rfind("XDG_CONFIG_HOME=", 0) == 0)
+            configText = entry.substr(16);
+        else if (entry.rfind("HOME=", 0) == 0)
+            homeText = entry.substr(5);
+        if (started.find('\0', at) == std::string::npos)
+            break;
+    }
+    const char* config = configText.empty() ? nullptr : configText.c_str();
+    const char* home = homeText.empty() ? nullptr : homeText.c_str();
+    ASSERT_TRUE((config != nullptr && *config == '/') || (home != nullptr && *home == '/'));
+    const fs::path settings = config != nullptr && *config == '/' ? fs::path(config) : fs::path(home) / ".config";
+    const fs::path folder = kez::test::TestEnvironment::MakeTempDir("procs-homes");
+    const std::wstring other = (folder / "other").wstring();
+    std::vector<std::wstring> own;
+    if (config != nullptr)
+        own.push_back(L"XDG_CONFIG_HOME=" + fs::path(config).wstring());
+    if (home != nullptr)
+        own.push_back(L"HOME=" + fs::path(home).wstring());
+    const struct
+    {
+        const char* name;
+        std::vector<std::wstring> environment;
+        bool counted;
+    } cases[] = {
+        {"this environment", own, true},
+        {"another home", {L"HOME=" + other}, false},
+        {"another configuration folder", {L"HOME=" + other, L"XDG_CONFIG_HOME=" + other + L"/config"}, false},
+        {"this configuration folder from another home",
+         {L"HOME=" + other, L"XDG_CONFIG_HOME=" + settings.wstring()},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(folder / c.name);
+        SleepingCopy console(folder / c.name, "kez-qz-manager", &c.environment);
+        SProgramExecutables executables;
+        executables.program = console.Path().wstring();
+        int instances = 0;
+        ASSERT_TRUE(kez::shell::EvaluateRunningProcesses(executables, &instances, nullptr, nullptr));
+        EXPECT_EQ(instances, c.counted ? 1 : 0);
+    }
 }
 
 TEST(RunningProcesses, CountsThisInstance)

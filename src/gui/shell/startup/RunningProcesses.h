@@ -27,7 +27,8 @@ std::wstring GetImportEngineExecutable();
 // deploy agent executable the caller gives (the agent's settings hold only its folder).
 SProgramExecutables GetProgramExecutables(const std::wstring& deployAgentExecutable = std::wstring());
 
-// Walks a snapshot of this user's processes. A process of the console increments
+// Walks a snapshot of this user's processes. A process of the console that keeps its
+// settings where this one does (the same configuration or home folder) increments
 // *instances, else one of the deploy agent *agents, else an import engine's id goes into
 // *importEngines; a null output is not looked for. Counters are incremented, not reset.
 // False when the snapshot cannot be taken or is empty.
