@@ -195,6 +195,13 @@ TEST_F(DeployTaskWindowsInMainFrameTest, TheMainFramesKeysReachItFromEachDeployT
         {Qt::Key_F7, ctrlShift, ID_SERVER_ALERTS},
         {Qt::Key_F8, ctrlShift, ID_TOOLS_ADDONS},
     };
+    // The panes' own keys also reach the main frame from another pane's list.
+    CVDeployTasksDockablePaneBase* finishedPane = frame->GetDeployTasksFinishedPane();
+    for (int i = 0; i < 2; ++i) {
+        const bool visible = finishedPane->IsVisible() != FALSE;
+        QTest::keyClick(running->GetViewMain()->GetWidget(), Qt::Key_F4, ctrlShift);
+        EXPECT_EQ(finishedPane->IsVisible() != FALSE, !visible) << i;
+    }
     for (const auto& list : lists) {
         ASSERT_NE(list.list, nullptr) << list.name;
         for (const auto& k : keys) {
