@@ -35,6 +35,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -286,6 +287,56 @@ TEST_F(ExploreViewSearchTest, TheTopRowsAndTheToolBarShowTheirTextsWhole)
         }
         for (const QString& text : texts)
             EXPECT_LE(metrics.horizontalAdvance(text), TextRoom(*widget)) << text.toStdString();
+    }
+}
+
+// The form is laid out to its pane's width, at the default layout and wider: no control
+// reaches past the pane's right edge, the where list keeps its margin to it and no
+// horizontal scroll bar shows, with the groups collapsed or expanded.
+TEST_F(ExploreViewSearchTest, TheFormFitsThePaneWidthAtTheDefaultLayout)
+{
+    struct Case
+    {
+        const char* name;
+        int extraWidth;
+        bool expanded;
+    };
+    const Case cases[] = {
+        {"default width, groups collapsed", 0, false},
+        {"default width, groups expanded", 0, true},
+        {"wider pane, groups expanded", 120, true},
+    };
+    Attach(serverId);
+    const CRect defaultPlace = kez::ui::GetRectInAncestor(*form, *form->GetParent());
+    std::optional<int> whereMargin;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (UINT id : {Form::kIdPbExpandSelectedServersOnly, Form::kIdPbExpandMoreProperties}) {
+            std::wstring text;
+            access->Item(id).GetWindowText(text);
+            if ((text == L"+") == c.expanded)
+                form->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0),
+                                  reinterpret_cast<LPARAM>(access->Item(id).GetSafeHwnd()));
+        }
+        form->SetWindowPos(nullptr, 0, 0, defaultPlace.Width() + c.extraWidth, defaultPlace.Height(),
+                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        CRect client;
+        form->GetViewClientRect(&client);
+        ASSERT_GT(client.Width(), 0);
+        EXPECT_FALSE(form->IsScrollBarShown(SB_HORZ));
+        EXPECT_LE(form->GetTotalSize().cx, client.Width());
+        for (CWnd* control : form->GetChildren()) {
+            QWidget* widget = control->GetWidget();
+            if (!widget || widget->isWindow() || widget->isHidden())
+                continue;
+            EXPECT_LE(kez::ui::GetRectInAncestor(*control, *form).right, client.right) << control->GetDlgCtrlID();
+        }
+        const int margin = client.right - kez::ui::GetRectInAncestor(access->Where(), *form).right;
+        EXPECT_GE(margin, 0);
+        if (whereMargin) {
+            EXPECT_EQ(margin, *whereMargin);
+        }
+        whereMargin = margin;
     }
 }
 

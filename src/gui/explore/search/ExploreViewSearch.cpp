@@ -46,6 +46,8 @@ constexpr DWORD kTab = WS_TABSTOP;
 constexpr DWORD kDropList = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 constexpr int kLargestSize = static_cast<int>(kez::search::kMaxSizeKb);
 constexpr std::int64_t kLatestTime = 2147483647;
+// The where list's row under its label, in dialog units.
+constexpr int kWhereRowHeight = 12;
 
 // Where a control sits in the form: its group (0 the type and where rows, then servers,
 // folder, advanced properties, keywords, references, add-ons), its row inside the group
@@ -97,7 +99,7 @@ constexpr SPlace kPlaces[] = {
     {Self::kIdStType, eGroupTop, 0, eLeft},
     {Self::kIdCcbType, eGroupTop, 0, eStretch},
     {Self::kIdStWhere, eGroupTop, 1, eLeft},
-    {Self::kIdCbWhere, eGroupTop, 1, eStretch},
+    {Self::kIdCbWhere, eGroupTop, 2, eStretch},
     {Self::kIdGbSelectedServersOnly, eGroupServers, -1, eStretch},
     {Self::kIdCbUseSelectedServersOnly, eGroupServers, -1, eLeft},
     {Self::kIdStSelectedServersOnly, eGroupServers, -1, eLeft},
@@ -469,8 +471,10 @@ bool CVExploreViewSearch::CreateControls()
     ok = m_ccbType.Create(WS_CHILD | WS_VISIBLE | kTab | WS_VSCROLL | WS_DISABLED | CBS_SORT,
                           ::DialogUnitsToPixels(40, 4, 121, 120), this, kIdCcbType) &&
          ok;
+    // The where list has a row of its own under its label: its texts are the form's widest.
     label(m_stWhere, kIdStWhere, L"Where:", 8, 22, 30);
-    combo(m_cbWhere, kIdCbWhere, kDropList | WS_DISABLED, 40, 20, 121);
+    combo(m_cbWhere, kIdCbWhere, kDropList | WS_DISABLED, 8, 32, 153);
+    const std::vector<CWnd*> topRows = GetChildren();
 
     group(m_GbSelectedServersOnly, m_CbUseSelectedServersOnly, m_StSelectedServersOnly, m_PbExpandSelectedServersOnly,
           kIdGbSelectedServersOnly, kIdCbUseSelectedServersOnly, kIdStSelectedServersOnly,
@@ -550,6 +554,15 @@ bool CVExploreViewSearch::CreateControls()
           16);
     // The add-ons group starts collapsed: nothing to show yet.
     m_PbExpandSearchInAddOns.SetWindowTextW(L"+");
+    // The groups lie below the where row.
+    const RECT shift = ::DialogUnitsToPixels(0, 0, 0, kWhereRowHeight);
+    for (CWnd* control : GetChildren()) {
+        if (std::find(topRows.begin(), topRows.end(), control) != topRows.end())
+            continue;
+        CRect rect = kez::ui::GetRectInAncestor(*control, *this);
+        rect.OffsetRect(0, shift.bottom - shift.top);
+        kez::ui::MoveInAncestor(*control, *this, rect);
+    }
     return ok;
 }
 
@@ -636,6 +649,10 @@ BOOL CVExploreViewSearch::OnInitDialog()
         picker->SetRange(&earliest, &latest);
 
     SetupAnchors();
+    // Anchored at the template's width, the form now follows its pane's width.
+    const RECT narrowest = ::DialogUnitsToPixels(0, 0, kNarrowestWidth, 0);
+    SetScrollSizes(MM_TEXT, CSize(narrowest.right - narrowest.left, GetTotalSize().cy));
+    ArrangeLayout();
 
     FillSizeCombo();
     FillDateCombo(m_CbCreateDate);

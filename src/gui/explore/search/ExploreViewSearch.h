@@ -59,7 +59,9 @@ public:
     static constexpr UINT IDD = 641;
     // The template's size in dialog units.
     static constexpr int kTemplateWidth = 168;
-    static constexpr int kTemplateHeight = 840;
+    static constexpr int kTemplateHeight = 852;
+    // The narrowest the form lays out to its pane; a narrower pane scrolls it.
+    static constexpr int kNarrowestWidth = 150;
 
     // Control ids of template 641.
     enum EControlId : UINT
