@@ -292,34 +292,35 @@ TEST_F(ExploreViewSearchTest, TheTopRowsAndTheToolBarShowTheirTextsWhole)
 
 // The form is laid out to its pane's width, at the default layout and wider: no control
 // reaches past the pane's right edge, the where list keeps its margin to it and no
-// horizontal scroll bar shows, with the groups collapsed or expanded.
+// horizontal scroll bar shows, with the groups collapsed or expanded, also when expanding
+// them brings the vertical scroll bar.
 TEST_F(ExploreViewSearchTest, TheFormFitsThePaneWidthAtTheDefaultLayout)
 {
     struct Case
     {
         const char* name;
         int extraWidth;
+        bool tall;
         bool expanded;
     };
     const Case cases[] = {
-        {"default width, groups collapsed", 0, false},
-        {"default width, groups expanded", 0, true},
-        {"wider pane, groups expanded", 120, true},
+        {"default width, groups collapsed", 0, false, false},   {"default width, groups expanded", 0, false, true},
+        {"pane as tall as the collapsed form", 0, true, false}, {"the groups expanded in it", 0, true, true},
+        {"wider pane, groups expanded", 120, false, true},
     };
     Attach(serverId);
     const CRect defaultPlace = kez::ui::GetRectInAncestor(*form, *form->GetParent());
     std::optional<int> whereMargin;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (UINT id : {Form::kIdPbExpandSelectedServersOnly, Form::kIdPbExpandMoreProperties}) {
-            std::wstring text;
-            access->Item(id).GetWindowText(text);
-            if ((text == L"+") == c.expanded)
-                form->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0),
-                                  reinterpret_cast<LPARAM>(access->Item(id).GetSafeHwnd()));
-        }
-        form->SetWindowPos(nullptr, 0, 0, defaultPlace.Width() + c.extraWidth, defaultPlace.Height(),
+        const int height = c.tall ? form->GetTotalSize().cy + 40 : defaultPlace.Height();
+        form->SetWindowPos(nullptr, 0, 0, defaultPlace.Width() + c.extraWidth, height,
                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        for (UINT id : {Form::kIdPbExpandSelectedServersOnly, Form::kIdPbExpandMoreProperties})
+            access->Click(id, c.expanded);
+        if (c.tall) {
+            EXPECT_EQ(form->IsScrollBarShown(SB_VERT) != FALSE, c.expanded);
+        }
         CRect client;
         form->GetViewClientRect(&client);
         ASSERT_GT(client.Width(), 0);

@@ -899,6 +899,8 @@ void CVExploreViewSearch::ResizeGroupBox(CWnd& groupBox, int diff)
     CSize total = GetTotalSize();
     total.cy = std::max<LONG>(0, total.cy + diff);
     SetScrollSizes(MM_TEXT, total);
+    // A vertical scroll bar that comes or goes changes the width the controls follow.
+    ArrangeLayout();
     CRect rect = kez::ui::GetRectInAncestor(groupBox, *this);
     rect.bottom += diff;
     kez::ui::MoveInAncestor(groupBox, *this, rect);
