@@ -23,6 +23,7 @@ deps:
 	@scripts/install-deps
 
 build: deps
+	@scripts/check-disk build/debug 8
 	cmake --preset debug
 	cmake --build --preset debug -j $(JOBS)
 
@@ -38,6 +39,7 @@ test-roads-full: build
 	ctest --test-dir build/debug -L '^roads-full$$' --output-on-failure -j 4
 
 test-nogui: deps
+	@scripts/check-disk build/nogui 3
 	cmake --preset nogui
 	cmake --build --preset nogui -j $(JOBS)
 	ctest --preset nogui
@@ -47,6 +49,7 @@ test-asan: test
 
 # The suite of the optimised build that `make bench` makes.
 test-release: deps
+	@scripts/check-disk build/release 30
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 	ctest --preset default
@@ -64,6 +67,7 @@ fuzz: deps
 # BENCH names the programs to run (e.g. BENCH="remote login"); empty runs every one.
 BENCH ?=
 bench: deps
+	@scripts/check-disk build/release 30
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 	scripts/run-bench $(BENCH)
