@@ -1,6 +1,7 @@
 // A failover checks the serve it reached with its session (OnCheckServer) before the session
 // moves there, while the session still tells where it ran.
 
+#include "TraceText.h"
 #include "base/platform/kezdbi/KezDbI.h"
 #include "support/FailoverServices.h"
 #include "support/TestServerRoot.h"
@@ -10,7 +11,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
-#include <cstdio>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -90,13 +90,12 @@ protected:
 
     void OnTraceMessage(const char* format, ...) override
     {
-        char text[512];
         va_list arguments;
         va_start(arguments, format);
-        std::vsnprintf(text, sizeof text, format, arguments);
+        std::string text = kez::test::TraceText(format, arguments);
         va_end(arguments);
         std::lock_guard lock(m_mutex);
-        m_traces.emplace_back(text);
+        m_traces.push_back(std::move(text));
     }
 
 private:

@@ -1,6 +1,7 @@
 // The library's own callbacks: OnEvent for every notification a session receives, before it is
 // handed on, and OnTraceMessage for the steps on the session's connection, with no credential.
 
+#include "TraceText.h"
 #include "base/platform/engineapi/ServerEngine.h"
 #include "base/platform/kezdbi/KezDbI.h"
 #include "support/TestServerRoot.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -71,12 +71,11 @@ protected:
     void OnChanged(short id, int kind, unsigned flags) override { Record("changed " + std::to_string(kind)); }
     void OnTraceMessage(const char* format, ...) override
     {
-        char text[512];
         va_list arguments;
         va_start(arguments, format);
-        std::vsnprintf(text, sizeof text, format, arguments);
+        const std::string text = kez::test::TraceText(format, arguments);
         va_end(arguments);
-        Record(std::string("trace ") + text);
+        Record("trace " + text);
     }
 
 private:
