@@ -1,6 +1,7 @@
 // The library's own callbacks: OnEvent for every notification a session receives, before it is
 // handed on, and OnTraceMessage for the steps on the session's connection, with no credential.
 
+#include "JaneServer.h"
 #include "TraceText.h"
 #include "base/platform/engineapi/ServerEngine.h"
 #include "base/platform/kezdbi/KezDbI.h"
@@ -24,9 +25,9 @@ using DBERROR = CVDBConstants::DBERROR;
 
 namespace {
 
-constexpr const char* kServer = "Studio";
-constexpr const char* kUserPassword = "jane's secret";
-constexpr int kJaneId = 2;
+using kez::test::jane::kJaneId;
+using kez::test::jane::kServer;
+using kez::test::jane::kUserPassword;
 // Messages, the changes of users and groups, updates in the engine.
 constexpr std::uint32_t kMask = 0x243F;
 
@@ -89,28 +90,7 @@ private:
     std::vector<std::string> m_heard;
 };
 
-class LibraryEventsTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        std::string problem;
-        ASSERT_TRUE(kez::test::TestServerRoot::CreateServer(kServer, problem)) << problem;
-        ASSERT_TRUE(m_admin.OpenServerAny(kServer, "LOCALHOST", kPort)) << kez::test::TestServerRoot::Describe(m_admin);
-        ASSERT_TRUE(m_admin.Login("Administrator", kAdminPassword));
-        ASSERT_TRUE(m_admin.GetEngineSession(m_engine, m_session));
-        DBERROR error;
-        int id = 0;
-        ASSERT_TRUE(m_engine->AddUser(m_session, {0, "jane", "Jane Doe", 0, 2, {}, true}, kUserPassword, id, error))
-            << error.GetText();
-        ASSERT_EQ(id, kJaneId);
-    }
-
-    kez::test::TestServerRoot m_root;
-    CKezDbI m_admin;
-    std::shared_ptr<IServerEngine> m_engine;
-    SessionId m_session = 0;
-};
+using LibraryEventsTest = kez::test::jane::CJaneServerTest;
 
 TEST_F(LibraryEventsTest, EveryNotificationIsAnEventBeforeItIsHandedOn)
 {

@@ -2,6 +2,7 @@
 // went, is opened and logged in again on the same server with its own settings; everything
 // else is answered as it stands or refused.
 
+#include "JaneServer.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/ServerEngine.h"
 #include "base/platform/kezdbi/KezDbI.h"
@@ -28,9 +29,9 @@ using DBERROR = CVDBConstants::DBERROR;
 
 namespace {
 
-constexpr const char* kServer = "Studio";
-constexpr const char* kUserPassword = "jane's secret";
-constexpr int kJaneId = 2;
+using kez::test::jane::kJaneId;
+using kez::test::jane::kServer;
+using kez::test::jane::kUserPassword;
 // Messages and user changes.
 constexpr std::uint32_t kMask = 0x5;
 constexpr std::uint32_t kState = 0x10;
@@ -58,26 +59,9 @@ private:
     return ::testing::AssertionFailure() << kez::test::TestServerRoot::Describe(session);
 }
 
-// A server of the default naming service with "jane" (id 2) besides the administrator.
-class ReestablishConnectionTest : public ::testing::Test
+class ReestablishConnectionTest : public kez::test::jane::CJaneServerTest
 {
 protected:
-    void SetUp() override
-    {
-        std::string problem;
-        ASSERT_TRUE(kez::test::TestServerRoot::CreateServer(kServer, problem)) << problem;
-        ASSERT_TRUE(m_admin.OpenServerAny(kServer, "LOCALHOST", kPort)) << kez::test::TestServerRoot::Describe(m_admin);
-        ASSERT_TRUE(m_admin.Login("Administrator", kAdminPassword));
-        std::shared_ptr<IServerEngine> engine;
-        SessionId session = 0;
-        ASSERT_TRUE(m_admin.GetEngineSession(engine, session));
-        DBERROR error;
-        int id = 0;
-        ASSERT_TRUE(engine->AddUser(session, {0, "jane", "Jane Doe", 0, 2, {}, true}, kUserPassword, id, error))
-            << error.GetText();
-        ASSERT_EQ(id, kJaneId);
-    }
-
     // Ends the session on the server, as an administrator's disconnect does.
     ::testing::AssertionResult Disconnect(const CKezDbI& victim)
     {
@@ -104,9 +88,6 @@ protected:
         }
         return std::nullopt;
     }
-
-    kez::test::TestServerRoot m_root;
-    CKezDbI m_admin;
 };
 
 TEST_F(ReestablishConnectionTest, ADisconnectedSessionIsLoggedInAgainWithItsSettings)
