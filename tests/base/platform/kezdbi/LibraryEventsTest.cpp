@@ -12,14 +12,10 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-using kez::engine::IServerEngine;
-using kez::engine::SessionId;
-using kez::test::kAdminPassword;
 using kez::test::kPort;
 using DBERROR = CVDBConstants::DBERROR;
 
