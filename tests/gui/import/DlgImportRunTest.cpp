@@ -33,6 +33,9 @@ namespace ids = kez::import::ids;
 
 constexpr const wchar_t* kTarget = L"/data/imported2x";
 constexpr int kRunTimeoutMs = 60000;
+// Each import 400 ms late, the scene of the last level 3 s: a run that a test pauses,
+// cancels or closes is still going when it does, however loaded the machine.
+constexpr const char* kSlowRun = "IMPORT=delay:3000~scene/,IMPORT=delay:400";
 
 // Levels 0 to 2: an image, a material of it, a font, a geometry of the material and a
 // scene of the geometry and the font, plus a second image.
@@ -322,7 +325,7 @@ TEST_F(DlgImportRunTest, ArchiveWithNothingToExtractAbortsTheRun)
 TEST_F(DlgImportRunTest, PauseHoldsTheRunAndContinueLetsItFinish)
 {
     // Every import takes a while, so that the run is still going when it is paused.
-    ::setenv("QZPEER_IMPORT_FAULTS", "IMPORT=delay:400", 1);
+    ::setenv("QZPEER_IMPORT_FAULTS", kSlowRun, 1);
     CDlgImport& dialog = Open();
     ASSERT_NO_FATAL_FAILURE(LoadDataFolder(dialog));
     Command(dialog, ids::IDC_PB_IMPORT);
@@ -369,7 +372,7 @@ TEST_F(DlgImportRunTest, PauseHoldsTheRunAndContinueLetsItFinish)
 // A cancel while paused resumes the balancer so that it takes the request (reason 17).
 TEST_F(DlgImportRunTest, CancelWhilePausedResumesAndStopsTheRun)
 {
-    ::setenv("QZPEER_IMPORT_FAULTS", "IMPORT=delay:400", 1);
+    ::setenv("QZPEER_IMPORT_FAULTS", kSlowRun, 1);
     CDlgImport& dialog = Open();
     ASSERT_NO_FATAL_FAILURE(LoadDataFolder(dialog));
     Command(dialog, ids::IDC_PB_IMPORT);
@@ -396,7 +399,7 @@ TEST_F(DlgImportRunTest, CancelWhilePausedResumesAndStopsTheRun)
 // The Cancel button asks first; No changes nothing, Yes stops the run with reason 17.
 TEST_F(DlgImportRunTest, CancelButtonAsksBeforeStopping)
 {
-    ::setenv("QZPEER_IMPORT_FAULTS", "IMPORT=delay:400", 1);
+    ::setenv("QZPEER_IMPORT_FAULTS", kSlowRun, 1);
     CDlgImport& dialog = Open();
     ASSERT_NO_FATAL_FAILURE(LoadDataFolder(dialog));
     Command(dialog, ids::IDC_PB_IMPORT);
@@ -421,7 +424,7 @@ TEST_F(DlgImportRunTest, CancelButtonAsksBeforeStopping)
 // dialog goes when the balancer has ended.
 TEST_F(DlgImportRunTest, ClosingWithAbortEndsTheRunAndTheDialog)
 {
-    ::setenv("QZPEER_IMPORT_FAULTS", "IMPORT=delay:400", 1);
+    ::setenv("QZPEER_IMPORT_FAULTS", kSlowRun, 1);
     CDlgImport& dialog = Open();
     ASSERT_NO_FATAL_FAILURE(LoadDataFolder(dialog));
     Command(dialog, ids::IDC_PB_IMPORT);
