@@ -190,12 +190,14 @@ function(kez_add_test_program name)
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
+        NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60
         PROPERTIES ${properties})
     if(ARG_BOTH_ENGINES)
         target_link_libraries(${name} PRIVATE kez_testsupport_remote)
         gtest_discover_tests(${name}
             DISCOVERY_MODE PRE_TEST
+            NO_PRETTY_VALUES
             DISCOVERY_TIMEOUT 60
             TEST_PREFIX remote.
             PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS};remote" ENVIRONMENT KEZ_TEST_ENGINE=remote)
@@ -220,6 +222,7 @@ function(kez_add_test_program name)
         set_tests_properties(${name}.pg.stop PROPERTIES FIXTURES_CLEANUP pg_${name} TIMEOUT 120 LABELS pg)
         gtest_discover_tests(${name}
             DISCOVERY_MODE PRE_TEST
+            NO_PRETTY_VALUES
             DISCOVERY_TIMEOUT 60
             TEST_PREFIX pg.
             # One variable per property, for the same reason.
