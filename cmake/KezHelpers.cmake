@@ -149,9 +149,11 @@ function(kez_pg_cluster_available out)
 endfunction()
 
 # kez_add_test_program(<name> LIBS <targets...> [SOURCES <files...>] [TIMEOUT <s>] [LABELS <labels...>]
-#                      [PROCESSORS <n>] [BOTH_ENGINES] [PG_ENGINE])
+#                      [PROCESSORS <n>] [COST <s>] [BOTH_ENGINES] [PG_ENGINE])
 # One GoogleTest program per folder of tests/; every case becomes a CTest test with a time-out.
-# PROCESSORS is how many of the run's parallel jobs each case counts for (default 1).
+# PROCESSORS is how many of the run's parallel jobs each case counts for (default 1). COST is the
+# seconds a case takes, for a run without CTest's timings of an earlier one (a clean clone): the
+# costly cases start first, so that they do not run alone at the end.
 # BOTH_ENGINES runs every case a second time, named "remote.<case>" and labelled remote, with the
 # default naming service's servers reached through the engine service on loopback.
 # PG_ENGINE runs every case once more, named "pg.<case>" and labelled pg, with every new server
@@ -159,7 +161,7 @@ endfunction()
 # <build>/pg/<name>, started by the test "<name>.pg.start" and stopped by "<name>.pg.stop" (a
 # CTest fixture). Only where PostgreSQL is installed.
 function(kez_add_test_program name)
-    cmake_parse_arguments(ARG "BOTH_ENGINES;PG_ENGINE" "TIMEOUT;PROCESSORS" "LIBS;SOURCES;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "BOTH_ENGINES;PG_ENGINE" "TIMEOUT;PROCESSORS;COST" "LIBS;SOURCES;LABELS" ${ARGN})
     if(NOT ARG_SOURCES)
         file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     endif()
@@ -177,6 +179,9 @@ function(kez_add_test_program name)
     endif()
     if(ARG_PROCESSORS)
         list(APPEND properties PROCESSORS ${ARG_PROCESSORS})
+    endif()
+    if(ARG_COST)
+        list(APPEND properties COST ${ARG_COST})
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${KEZ_WARNINGS})
