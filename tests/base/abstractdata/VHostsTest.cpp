@@ -211,11 +211,13 @@ TEST_F(VHostsTest, LoopbackAddressesAreThisHost)
     // What the resolver says of them does not count.
     for (const std::wstring& address : loopbacks)
         m_table->Add(Narrow(address), "localhost");
+    // The window listens before each request: an answer faster than the request's return would
+    // otherwise be told to nobody.
     std::vector<CVHosts::SHostEntry*> entries;
     for (const std::wstring& address : loopbacks) {
+        CVHosts::RegisterWindow(m_window, address);
         entries.push_back(Request(address));
         ASSERT_NE(entries.back(), nullptr);
-        CVHosts::RegisterWindow(m_window, address);
     }
     ASSERT_TRUE(WaitForNotifications(loopbacks.size()));
     for (std::size_t i = 0; i < loopbacks.size(); ++i) {
@@ -227,8 +229,8 @@ TEST_F(VHostsTest, LoopbackAddressesAreThisHost)
     const std::vector<std::wstring> others = {L"128.0.0." + run, L"::" + run + L":1"};
     for (const std::wstring& address : others) {
         m_table->Add(Narrow(address), "elsewhere.lan");
-        ASSERT_NE(Request(address), nullptr);
         CVHosts::RegisterWindow(m_window, address);
+        ASSERT_NE(Request(address), nullptr);
     }
     ASSERT_TRUE(WaitForNotifications(loopbacks.size() + others.size()));
     for (const std::wstring& address : others) {
