@@ -9,7 +9,11 @@
 #include "gui/platform/ui/Resources.h"
 #include "gui/users/UserRowIds.h"
 
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QWidget>
+
+#include <climits>
 
 namespace {
 
@@ -24,6 +28,21 @@ bool ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring
         replaced = true;
     }
     return replaced;
+}
+
+// How much taller the wrapped static must be for all its lines in the face it is shown in.
+int MissingHeight(CStatic& text)
+{
+    QWidget* widget = text.GetWidget();
+    if (!widget)
+        return 0;
+    std::wstring value;
+    text.GetWindowText(value);
+    const QRect area = widget->contentsRect();
+    const QRect lines =
+        QFontMetrics(widget->font())
+            .boundingRect(QRect(0, 0, area.width(), INT_MAX / 2), Qt::TextWordWrap, QString::fromStdWString(value));
+    return lines.height() - area.height();
 }
 
 } // namespace
@@ -65,10 +84,8 @@ void CChooseReplUser::CreateControls()
     m_labels.push_back(std::move(label));
     m_cbUsers.Create(L"ComboBox", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT,
                      ::DialogUnitsToPixels(66, 65, 170, 100), this, static_cast<UINT>(IDC_CB_USERS));
-    label = std::make_unique<CStatic>();
-    CreateDialogStatic(*label, *this, kez::controls::kUnnamedControlId,
+    CreateDialogStatic(m_stNote, *this, kez::controls::kUnnamedControlId,
                        L"Note: An action-log window will open to perform this owner change.", SS_LEFT, 34, 84, 202, 10);
-    m_labels.push_back(std::move(label));
     CreateDialogStatic(m_stImportant, *this, IDC_ST_IMPORTANT,
                        L"IMPORTANT: You need to execute and close the set-owner action-log before you can proceed "
                        L"with deleting the user '*user*'!",
@@ -79,6 +96,29 @@ void CChooseReplUser::CreateControls()
     kez::controls::CreateDialogButton(m_btnCancel, *this, IDCANCEL, L"Cancel", 186, 141, 50, 14);
     if (QPushButton* ok = m_btnOK.Button())
         ok->setDefault(true);
+}
+
+void CChooseReplUser::FitTextsToTheirLines()
+{
+    for (CStatic* text : {&m_stOwns, &m_stSelect, &m_stNote, &m_stImportant}) {
+        QWidget* widget = text->GetWidget();
+        const int grow = MissingHeight(*text);
+        if (!widget || grow <= 0)
+            continue;
+        // What lies below the text moves down, and the dialog grows, by the lines it adds.
+        const int bottom = widget->geometry().bottom();
+        for (CWnd* control : GetChildren()) {
+            const QWidget* other = control->GetWidget();
+            if (other && other != widget && !other->isWindow() && other->geometry().top() > bottom)
+                control->SetWindowPos(nullptr, other->x(), other->y() + grow, 0, 0,
+                                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        text->SetWindowPos(nullptr, 0, 0, widget->width(), widget->height() + grow,
+                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        CRect rect;
+        GetWindowRect(&rect);
+        SetWindowPos(nullptr, 0, 0, rect.Width(), rect.Height() + grow, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void CChooseReplUser::FillPlaceholders(CStatic& text, const std::wstring& server)
@@ -119,6 +159,7 @@ BOOL CChooseReplUser::OnInitDialog()
         m_chkUseForAll.SetCheck(BST_UNCHECKED);
         m_chkUseForAll.ShowWindow(SW_HIDE);
     }
+    FitTextsToTheirLines();
     m_stIcon.SetIcon(LoadStandardIcon(IDI_WARNING));
     m_cbUsers.SetCurSel(-1);
     for (int i = 0; i < m_cbUsers.GetCount(); ++i) {

@@ -48,11 +48,14 @@ protected:
 private:
     void CreateControls();
     void FillPlaceholders(CStatic& text, const std::wstring& server);
+    // The template's texts were measured in another face: each takes the lines it needs here.
+    void FitTextsToTheirLines();
 
     CComboBox m_cbUsers;
     CStatic m_stIcon;
     CStatic m_stOwns;
     CStatic m_stSelect;
+    CStatic m_stNote;
     CStatic m_stImportant;
     CCheckButton m_chkUseForAll;
     CButton m_btnOK;

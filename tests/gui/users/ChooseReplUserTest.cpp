@@ -3,10 +3,14 @@
 #include "gui/platform/ui/Static.h"
 #include "gui/users/ChooseReplUser.h"
 
+#include <QFontMetrics>
 #include <QTimer>
+#include <QWidget>
 
+#include <climits>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kez::users::test {
 namespace {
@@ -125,6 +129,46 @@ TEST_F(ChooseReplUserTest, EdgeCases)
             });
         EXPECT_EQ(c.chosen, dialog.m_nChosenUserId);
         EXPECT_EQ(0, dialog.m_bUseForAll);
+    }
+}
+
+// The texts wrap to more lines in this platform's faces than the template gave them: each shows
+// all its lines, nothing covers another control, and everything stays inside the dialog.
+TEST_F(ChooseReplUserTest, TextsShowAllTheirLinesWithoutCoveringEachOther)
+{
+    for (const bool several : {false, true}) {
+        SCOPED_TRACE(several ? "several users" : "one user");
+        CChooseReplUser dialog;
+        dialog.AddUser(Candidate(1, L"Administrator", ServerName()));
+        dialog.m_strUserName = L"carla";
+        dialog.m_bSeveralUsers = several;
+        Run(
+            dialog,
+            [](CChooseReplUser& d) {
+                std::vector<CWnd*> shown;
+                for (CWnd* control : d.GetChildren())
+                    if (control->GetWidget() && control->IsWindowVisible())
+                        shown.push_back(control);
+                const QRect inside = d.GetWidget()->rect();
+                for (CWnd* control : shown) {
+                    const QWidget* widget = control->GetWidget();
+                    EXPECT_TRUE(inside.contains(widget->geometry())) << control->GetDlgCtrlID();
+                    if (auto* text = dynamic_cast<CStatic*>(control)) {
+                        std::wstring value;
+                        text->GetWindowText(value);
+                        const QRect area = widget->contentsRect();
+                        const QRect lines = QFontMetrics(widget->font())
+                                                .boundingRect(QRect(0, 0, area.width(), INT_MAX / 2), Qt::TextWordWrap,
+                                                              QString::fromStdWString(value));
+                        EXPECT_LE(lines.height(), area.height()) << QString::fromStdWString(value).toStdString();
+                    }
+                }
+                for (std::size_t i = 0; i < shown.size(); ++i)
+                    for (std::size_t j = i + 1; j < shown.size(); ++j)
+                        EXPECT_FALSE(shown[i]->GetWidget()->geometry().intersects(shown[j]->GetWidget()->geometry()))
+                            << shown[i]->GetDlgCtrlID() << " and " << shown[j]->GetDlgCtrlID();
+            },
+            [](CChooseReplUser& d) { d.OnCancel(); });
     }
 }
 
