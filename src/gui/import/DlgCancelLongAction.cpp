@@ -148,13 +148,16 @@ void CDlgCancelLongAction::PrepareLongAction(const std::wstring& caption, const 
 BOOL CDlgCancelLongAction::StartWorkerAndTimer(UINT timerMs, UINT (*work)(LPVOID))
 {
     CWinThread* worker = AfxBeginThread(work, this, 0, 0, CREATE_SUSPENDED);
+    bool started = false;
     if (worker) {
         m_pWorker.store(worker);
-        if (worker->ResumeThread() == static_cast<DWORD>(-1))
+        started = worker->ResumeThread() != static_cast<DWORD>(-1);
+        if (!started)
             m_pWorker.store(nullptr);
     }
-    // Without a worker the step ends as failed at the first tick.
-    if (m_pWorker.load() == nullptr)
+    // Without a worker the step ends as failed at the first tick. A worker that has already
+    // ended has let go of m_pWorker, so only the start itself tells.
+    if (!started)
         m_ucCancel = 1;
     m_nTimer = SetTimer(kTimerId, timerMs);
     if (m_nTimer == 0)
