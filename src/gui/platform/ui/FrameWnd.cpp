@@ -140,6 +140,8 @@ protected:
         if (!self)
             return;
         const bool active = isActiveWindow();
+        if (active)
+            RaiseOwnedWindows(this);
         const bool click = active && QGuiApplication::mouseButtons() != Qt::NoButton;
         QWidget* other = active ? nullptr : QApplication::activeWindow();
         const HWND hOther = other ? WindowFromWidget(other) : nullptr;

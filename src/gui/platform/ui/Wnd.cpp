@@ -113,6 +113,28 @@ HWND WindowFromWidget(const QWidget* widget)
     return nullptr;
 }
 
+void RaiseOwnedWindows(const QWidget* owner)
+{
+    const HWND self = WindowFromWidget(owner);
+    const CWnd* ownerWnd = self ? CWnd::FromHandlePermanent(self) : nullptr;
+    if (!ownerWnd)
+        return;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = window->windowType();
+        if (window == owner || (type != Qt::Window && type != Qt::Dialog) || !window->isVisible() ||
+            window->isMinimized())
+            continue;
+        const HWND handle = WindowFromWidget(window);
+        const CWnd* wnd = handle ? CWnd::FromHandlePermanent(handle) : nullptr;
+        for (const CWnd* up = wnd ? wnd->GetParent() : nullptr; up; up = up->GetParent()) {
+            if (up == ownerWnd) {
+                window->raise();
+                break;
+            }
+        }
+    }
+}
+
 HWND RegisterWidgetHandle(QWidget* widget, LPCWSTR lpszClassName, HWND hWndParent)
 {
     if (!widget || !IsUiThread())

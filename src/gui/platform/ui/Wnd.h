@@ -28,6 +28,10 @@ class WidgetBridge;
 HWND RegisterWidgetHandle(QWidget* widget, LPCWSTR lpszClassName, HWND hWndParent);
 // The window of the widget or of its nearest ancestor that has one; null if none.
 HWND WindowFromWidget(const QWidget* widget);
+// Raises the shown top-level windows that the widget's window owns, directly or through other
+// owned windows: as on Windows, an owned window stays above its owner when the owner comes to
+// the front, also where the window manager does not keep it there itself.
+void RaiseOwnedWindows(const QWidget* owner);
 } // namespace kez::ui
 
 using TIMERPROC = void (*)(HWND hwnd, UINT message, UINT_PTR idEvent, DWORD time);

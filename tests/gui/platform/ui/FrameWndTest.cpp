@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -344,6 +345,63 @@ TEST_F(FrameWndTest, ActivationIsTold)
     EXPECT_EQ(second->states.back(), WA_ACTIVE);
     first->DestroyWindow();
     second->DestroyWindow();
+}
+
+// Counts the raises a widget hears.
+class RaiseCounter : public QObject
+{
+public:
+    int raises = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            ++raises;
+        return false;
+    }
+};
+
+// A window owned by a frame stays above it when the frame comes to the front: those with a
+// taskbar entry of their own (no Qt parent) and those owned through them, never a stranger's.
+TEST_F(FrameWndTest, ActivatedFrameRaisesTheWindowsItOwns)
+{
+    auto* owner = new CFrameWnd;
+    auto* stranger = new CFrameWnd;
+    ASSERT_TRUE(owner->Create(nullptr, L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    ASSERT_TRUE(stranger->Create(nullptr, L"stranger", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    struct Case
+    {
+        const char* name;
+        CFrameWnd* parent;
+        bool raised;
+    };
+    std::vector<CFrameWnd*> windows;
+    const Case cases[] = {
+        {"owned", owner, true}, {"owned by the owned", nullptr, true}, {"stranger's", stranger, false}};
+    for (const Case& c : cases) {
+        auto* window = new CFrameWnd;
+        CFrameWnd* parent = c.parent ? c.parent : windows.front();
+        ASSERT_TRUE(window->Create(nullptr, L"window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, rectDefault, parent, nullptr,
+                                   WS_EX_APPWINDOW))
+            << c.name;
+        ASSERT_EQ(window->GetWidget()->parentWidget(), nullptr) << c.name;
+        windows.push_back(window);
+    }
+    std::vector<std::unique_ptr<RaiseCounter>> counters;
+    for (CFrameWnd* window : windows) {
+        counters.push_back(std::make_unique<RaiseCounter>());
+        window->GetWidget()->installEventFilter(counters.back().get());
+    }
+    windows.front()->ActivateFrame();
+    ASSERT_TRUE(RunLoopUntil([&] { return windows.front()->GetMainWindowWidget()->isActiveWindow(); }));
+    for (auto& counter : counters)
+        counter->raises = 0;
+    owner->ActivateFrame();
+    ASSERT_TRUE(RunLoopUntil([&] { return owner->GetMainWindowWidget()->isActiveWindow(); }));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(counters[i]->raises > 0, cases[i].raised) << cases[i].name;
+    // The owners take their windows along.
+    stranger->DestroyWindow();
+    owner->DestroyWindow();
 }
 
 TEST_F(FrameWndTest, IdleUpdateReachesTheFrameBars)
