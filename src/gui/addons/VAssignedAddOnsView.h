@@ -222,6 +222,8 @@ public:
     std::wstring GetHeaderName() const;
     std::wstring GetHeaderType() const;
     std::wstring GetHeaderUUID() const;
+    // The header's picture of the current object; null when it shows none.
+    HBITMAP GetHeaderIcon() const;
 
     // Creates the display types' frames and tabs: Text and, unless text only, Edit and XML.
     void CreateDisplayTypes();

@@ -420,14 +420,23 @@ void CVAssignedAddOnsView::ShowObjectDetails(const CRowFiles* row)
     }
     m_stName.SetWindowTextW(row->GetName().GetText().c_str());
     m_stType.SetWindowTextW(GetTypeName(*row).c_str());
-    const std::wstring uuid = L"{" + kez::utils::Utf8ToWide(CUUID(row->GetUUID()).ToString(CUUID::uuidFmt)) + L"}";
-    m_edUUID.SetWindowTextW(uuid.c_str());
-    if (row->GetType() != CRowFiles::kTypeFolder && row->GetType() != CRowFiles::kTypeProject) {
+    // The form the property sheets show, 8-4-4-4-12.
+    m_edUUID.SetWindowTextW(kez::utils::Utf8ToWide(CUUID(row->GetUUID()).ToString_8_4_4_4_12()).c_str());
+    if (row->GetType() == CRowFiles::kTypeFolder || row->GetType() == CRowFiles::kTypeProject) {
+        // A container's picture is the list's large folder or project image.
+        m_bmpIcon.CreateFromPixmap(
+            m_ilObjects.GetImage(row->GetType() == CRowFiles::kTypeFolder ? kImageFolder : kImageProject));
+    } else {
         CRowFiles copy(*row);
         copy.GetSmallImage(&m_bmpIcon);
-        if (m_bmpIcon.IsCreated())
-            m_stIcon.SetBitmap(static_cast<HBITMAP>(m_bmpIcon));
     }
+    if (m_bmpIcon.IsCreated())
+        m_stIcon.SetBitmap(static_cast<HBITMAP>(m_bmpIcon));
+}
+
+HBITMAP CVAssignedAddOnsView::GetHeaderIcon() const
+{
+    return m_stIcon.GetBitmap();
 }
 
 std::wstring CVAssignedAddOnsView::GetHeaderName() const

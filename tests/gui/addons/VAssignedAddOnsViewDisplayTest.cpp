@@ -1,5 +1,6 @@
 #include "AssignedAddOnsFixture.h"
 #include "base/platform/win/Text.h"
+#include "base/utilities/TextConversion.h"
 #include "gui/addons/AssignedAddOnsSeams.h"
 #include "gui/addons/VAssignedAddOnsDisplayTypeEditView.h"
 #include "gui/addons/VAssignedAddOnsDisplayTypeTextView.h"
@@ -136,6 +137,37 @@ TEST_F(VAssignedAddOnsViewDisplayTest, ShowObjectListsTheObjectAndShowsItsAddOns
     EXPECT_EQ(view->GetObjectList().GetRowCount(), 1u);
     EXPECT_EQ(Text(), L"");
     EXPECT_EQ(view->GetHeaderName(), L"file1");
+}
+
+// The header shows the object's UUID as the property sheets do, 8-4-4-4-12 without braces, and
+// a folder or project its large container picture.
+TEST_F(VAssignedAddOnsViewDisplayTest, TheHeaderShowsTheUuidAsTheSheetsDoAndAContainersPicture)
+{
+    CUUID project;
+    CVDBConstants::DBERROR error;
+    ASSERT_TRUE(engine->AddContainer(admin, CUUID(), "plan", 2, project, error)) << error.GetText();
+    struct Case
+    {
+        const char* name;
+        CUUID uuid;
+        unsigned short type;
+        bool picture;
+    };
+    const Case cases[] = {
+        {"a file", objects[0], kTypeScene, false},
+        {"a folder", folder, CRowFiles::kTypeFolder, true},
+        {"a project", project, CRowFiles::kTypeProject, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CRowFiles row(serverId, c.uuid, L"object", c.type, 0, false);
+        view->ShowObject(row, L"", nullptr);
+        ASSERT_EQ(view->GetCurrentObject(), c.uuid);
+        EXPECT_EQ(view->GetHeaderUUID(), kez::utils::Utf8ToWide(c.uuid.ToString_8_4_4_4_12()));
+        if (c.picture) {
+            EXPECT_NE(view->GetHeaderIcon(), nullptr);
+        }
+    }
 }
 
 // The shown object is the list's one row and that row is selected, as the status line counts it.
