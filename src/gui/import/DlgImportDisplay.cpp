@@ -129,11 +129,21 @@ void PrepareList(CVListCtrl& list, EList kind, const CFileManager& imported)
                                                        : std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7};
     for (const std::int32_t id : shown)
         list.DisplayColumn(id, false);
+    if (list.GetSafeHwnd() == nullptr)
+        return;
     // Index and Date wait at zero width for the user to drag them open.
-    if (list.GetSafeHwnd() != nullptr)
-        for (const std::int32_t id : {1, 2})
-            if (const std::uint32_t index = list.GetColumnIndexById(id); index != CVListCtrl::kColumnNotDisplayed)
-                list.SetColumnWidth(static_cast<int>(index), 0);
+    for (const std::int32_t id : {1, 2})
+        if (const std::uint32_t index = list.GetColumnIndexById(id); index != CVListCtrl::kColumnNotDisplayed)
+            list.SetColumnWidth(static_cast<int>(index), 0);
+    // A column narrower than its heading is widened to show the heading whole.
+    for (int index = 0; index < list.GetColumnCount(); ++index) {
+        const int width = list.GetColumnWidth(index);
+        if (width == 0)
+            continue;
+        list.SetColumnWidth(index, LVSCW_AUTOSIZE_USEHEADER);
+        if (list.GetColumnWidth(index) < width)
+            list.SetColumnWidth(index, width);
+    }
 }
 
 void SetNumber(CDlgImport& dlg, int id, std::uint32_t value)

@@ -507,5 +507,26 @@ TEST_F(ImportDisplay, ListsShowTheirColumnsWithoutSortingUntilAsked)
     }
 }
 
+// Every shown column is at least as wide as its heading, so no heading is cut when the window
+// opens; Index and Date stay closed.
+TEST_F(ImportDisplay, ListsShowTheirHeadingsWhole)
+{
+    CDlgImport& dialog = Open();
+    m_pDialog = &dialog;
+    for (CVListCtrl* list : {&dialog.GetLcCorrupt(), &dialog.GetLcProcessed(), &dialog.GetLcImported()}) {
+        for (int index = 0; index < list->GetColumnCount(); ++index) {
+            const int width = list->GetColumnWidth(index);
+            const std::int32_t id = list->GetColumnIdAt(index);
+            if (id == 1 || id == 2) {
+                EXPECT_EQ(0, width) << id;
+                continue;
+            }
+            list->SetColumnWidth(index, LVSCW_AUTOSIZE_USEHEADER);
+            EXPECT_GE(width, list->GetColumnWidth(index)) << id;
+            list->SetColumnWidth(index, width);
+        }
+    }
+}
+
 } // namespace
 } // namespace kez::import::test
