@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <cmath>
+
 IMPLEMENT_SERIAL(CMFCVisualManager, "CMFCVisualManager", CObject, 1)
 IMPLEMENT_SERIAL(CMFCVisualManagerOfficeXP, "CMFCVisualManagerOfficeXP", CMFCVisualManager, 1)
 IMPLEMENT_SERIAL(CMFCVisualManagerWindows, "CMFCVisualManagerWindows", CMFCVisualManagerOfficeXP, 1)
@@ -59,6 +61,26 @@ QString CMFCVisualManager::GetStyleName() const
     return QStringLiteral("Fusion");
 }
 
+namespace {
+
+// A colour's relative luminance (sRGB, as contrast ratios take it).
+double Luminance(const QColor& colour)
+{
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+// White or black, whichever reads better on the background.
+QColor TextOn(const QColor& background)
+{
+    const double luminance = Luminance(background);
+    return (1.05 / (luminance + 0.05)) >= ((luminance + 0.05) / 0.05) ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+} // namespace
+
 QPalette CMFCVisualManager::MakePalette(COLORREF window, COLORREF face, COLORREF highlight, COLORREF text)
 {
     const QColor faceColor = ToQColor(face);
@@ -67,7 +89,8 @@ QPalette CMFCVisualManager::MakePalette(COLORREF window, COLORREF face, COLORREF
     palette.setColor(QPalette::Button, faceColor);
     palette.setColor(QPalette::ButtonText, ToQColor(text));
     palette.setColor(QPalette::Highlight, ToQColor(highlight));
-    palette.setColor(QPalette::HighlightedText, ToQColor(RGB(255, 255, 255)));
+    // The light highlights of several looks need dark text on them.
+    palette.setColor(QPalette::HighlightedText, TextOn(ToQColor(highlight)));
     palette.setColor(QPalette::Disabled, QPalette::Text, faceColor.darker(170));
     palette.setColor(QPalette::Disabled, QPalette::WindowText, faceColor.darker(170));
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, faceColor.darker(170));

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -71,6 +73,49 @@ TEST_F(VisualManagerTest, ClassesThatAreNotManagersLeaveTheCurrentOne)
     CMFCVisualManager::SetDefaultManager(RUNTIME_CLASS(CObject));
     CMFCVisualManager::SetDefaultManager(nullptr);
     EXPECT_EQ(CMFCVisualManager::GetInstance()->GetRuntimeClass(), RUNTIME_CLASS(CMFCVisualManagerVS2008));
+}
+
+double Luminance(const QColor& colour)
+{
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+// Selected rows and text stay readable in every look: the highlighted text against the
+// highlight reaches the contrast of 4.5 that body text needs.
+TEST_F(VisualManagerTest, HighlightedTextReadsOnTheHighlightOfEveryLook)
+{
+    struct Case
+    {
+        const CRuntimeClass* manager;
+        CMFCVisualManagerOffice2007::Style style;
+    };
+    const auto luna = CMFCVisualManagerOffice2007::Office2007_LunaBlue;
+    const Case cases[] = {
+        {RUNTIME_CLASS(CMFCVisualManager), luna},
+        {RUNTIME_CLASS(CMFCVisualManagerOfficeXP), luna},
+        {RUNTIME_CLASS(CMFCVisualManagerWindows), luna},
+        {RUNTIME_CLASS(CMFCVisualManagerOffice2003), luna},
+        {RUNTIME_CLASS(CMFCVisualManagerVS2005), luna},
+        {RUNTIME_CLASS(CMFCVisualManagerVS2008), luna},
+        {RUNTIME_CLASS(CMFCVisualManagerWindows7), luna},
+        {RUNTIME_CLASS(CMFCVisualManagerOffice2007), luna},
+        {RUNTIME_CLASS(CMFCVisualManagerOffice2007), CMFCVisualManagerOffice2007::Office2007_ObsidianBlack},
+        {RUNTIME_CLASS(CMFCVisualManagerOffice2007), CMFCVisualManagerOffice2007::Office2007_Aqua},
+        {RUNTIME_CLASS(CMFCVisualManagerOffice2007), CMFCVisualManagerOffice2007::Office2007_Silver},
+    };
+    for (const Case& c : cases) {
+        CMFCVisualManagerOffice2007::SetStyle(c.style);
+        CMFCVisualManager::SetDefaultManager(c.manager);
+        const QPalette palette = QApplication::palette();
+        const double back = Luminance(palette.color(QPalette::Highlight));
+        const double text = Luminance(palette.color(QPalette::HighlightedText));
+        const double contrast = (std::max(back, text) + 0.05) / (std::min(back, text) + 0.05);
+        EXPECT_GE(contrast, 4.5) << c.manager->m_lpszClassName << " style " << c.style;
+    }
+    CMFCVisualManagerOffice2007::SetStyle(luna);
 }
 
 TEST_F(VisualManagerTest, EachOffice2007StyleHasItsOwnPalette)
