@@ -241,11 +241,8 @@ int CVListCtrl::FillWidth(int index, const SVListCtrlColumn& definition) const
     for (int i = 0, count = GetColumnCount(); i < count; ++i)
         if (i != index)
             others += GetColumnWidth(i);
-    const int width = ClientWidth() - others;
-    // Other columns already as wide as the client area: the name still fits.
-    if (width > 0)
-        return width;
-    return NameWidth(definition);
+    // Other columns leaving less room than the name needs: the name still fits.
+    return std::max(ClientWidth() - others, NameWidth(definition));
 }
 
 void CVListCtrl::FitFillColumns()

@@ -123,13 +123,27 @@ TEST_F(VListColumnsTest, DisplayedWidthFollowsTheStoredWidth)
     }
 }
 
+// A fill column left less room than its name needs still shows the name whole.
 TEST_F(VListColumnsTest, FillWhenOthersTakeTheWholeWidthFitsTheName)
 {
-    list.AddColumn(kColNote,
-                   MakeColumn(kColNote, L"Note", static_cast<std::uint32_t>(View()->viewport()->width() + 50)));
-    list.AddColumn(kColName, MakeColumn(kColName, L"Name", SVListCtrlColumn::kWidthFill));
-    list.DisplayAllColumns();
-    EXPECT_EQ(list.GetColumnWidth(1), NameWidth(L"Name"));
+    const struct
+    {
+        const char* what;
+        int room;
+    } cases[] = {
+        {"others wider than the list", -50},
+        {"a sliver left", 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        list.ClearColumns();
+        list.AddColumn(kColNote,
+                       MakeColumn(kColNote, L"Note", static_cast<std::uint32_t>(View()->viewport()->width() - c.room)));
+        list.AddColumn(kColName, MakeColumn(kColName, L"Information", SVListCtrlColumn::kWidthFill));
+        list.DisplayAllColumns();
+        ASSERT_LT(c.room, NameWidth(L"Information"));
+        EXPECT_EQ(list.GetColumnWidth(1), NameWidth(L"Information"));
+    }
 }
 
 TEST_F(VListColumnsTest, DisplayIgnoresUndefinedAndRepeatedIds)
