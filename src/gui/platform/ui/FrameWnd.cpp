@@ -100,6 +100,35 @@ void GiveUpDockSpace(QMainWindow& window, Qt::Orientation orientation, int lost,
     window.resizeDocks(docks, sizes, orientation);
 }
 
+// A press inside a top-level frame brings the frame to the front where the window manager
+// raises on click, also when it was active already: the windows it owns come back above it.
+class OwnedWindowsKeeper : public QObject
+{
+public:
+    static void Install()
+    {
+        static OwnedWindowsKeeper* keeper = nullptr;
+        if (!keeper && QCoreApplication::instance()) {
+            keeper = new OwnedWindowsKeeper(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(keeper);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+            QWidget* window = static_cast<QWidget*>(watched)->window();
+            if (qobject_cast<QMainWindow*>(window) && window->isActiveWindow())
+                RaiseOwnedWindows(window);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    using QObject::QObject;
+};
+
 // The main window of a frame. A child frame is a plain widget inside its parent; a close
 // request of a top-level frame becomes WM_CLOSE through the window's bridge.
 class FrameWidget : public QMainWindow
@@ -112,6 +141,7 @@ public:
         setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks |
                        QMainWindow::GroupedDragging);
         installEventFilter(this);
+        OwnedWindowsKeeper::Install();
     }
 
 protected:

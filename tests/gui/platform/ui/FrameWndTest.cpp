@@ -399,6 +399,12 @@ TEST_F(FrameWndTest, ActivatedFrameRaisesTheWindowsItOwns)
     ASSERT_TRUE(RunLoopUntil([&] { return owner->GetMainWindowWidget()->isActiveWindow(); }));
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(counters[i]->raises > 0, cases[i].raised) << cases[i].name;
+    // A click into the frame that is active already raises it on the screen as well.
+    for (auto& counter : counters)
+        counter->raises = 0;
+    QTest::mouseClick(owner->GetMainWindowWidget(), Qt::LeftButton);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(counters[i]->raises > 0, cases[i].raised) << "click, " << cases[i].name;
     // The owners take their windows along.
     stranger->DestroyWindow();
     owner->DestroyWindow();
