@@ -10,6 +10,8 @@
 #include "base/utilities/KezDebug.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/ControlDefs.h"
+#include "gui/platform/ui/LabelFit.h"
+#include "gui/platform/ui/Resizable.h"
 #include "gui/preparation/VThreadDlgCompressPrepare.h"
 
 #include <algorithm>
@@ -134,6 +136,18 @@ void CDlgImgComprPrep::FillOptionControls()
             m_cbMode.SetItemData(index, entry.mode);
     }
     m_cbMode.SetCurSel(0);
+    // The label needs more than its template width in this platform's font: it keeps one line
+    // and the list starts after it, keeping its right edge.
+    const int more = kez::ui::TextShortfall(m_stLabel);
+    if (more <= 0)
+        return;
+    CRect label = kez::ui::GetRectInAncestor(m_stLabel, *this);
+    CRect list = kez::ui::GetRectInAncestor(m_cbMode, *this);
+    const int moved = std::min(more, std::max(list.Width() / 2, 0));
+    label.right += moved;
+    list.left += moved;
+    m_stLabel.MoveWindow(label.left, label.top, label.Width(), label.Height(), FALSE);
+    m_cbMode.MoveWindow(list.left, list.top, list.Width(), list.Height(), FALSE);
 }
 
 bool CDlgImgComprPrep::HasObjectsOtherThanImagesOrContainers() const

@@ -1,5 +1,7 @@
 #include "gui/preparation/DlgImageCompressPrep.h"
 #include "base/utilities/RecordingErrorReportUi.h"
+#include "gui/platform/ui/LabelFit.h"
+#include "gui/platform/ui/Resizable.h"
 #include "gui/preparation/PreparationFixture.h"
 #include "gui/preparation/VThreadDlgCompressPrepare.h"
 
@@ -351,6 +353,26 @@ TEST_F(DlgImgComprPrepTest, TheCaptionNamesASingleObject)
     EXPECT_EQ(parent.finished, (std::vector<WPARAM>{0}));
     ASSERT_EQ(prepared.size(), 1u);
     EXPECT_EQ(prepared.front()->FindValue(CDlgImgComprPrep::kColCompressionMode), nullptr);
+}
+
+// The label shows its text on one line in this platform's font; the list starts after it.
+TEST_F(DlgImgComprPrepTest, TheLabelShowsItsTextOnOneLineBeforeTheList)
+{
+    Select({{img1, kTypeImage}});
+    CDlgImgComprPrep* dialog = Open(false, L"img1.png");
+    ASSERT_NE(dialog, nullptr);
+    CWnd* label = dialog->GetDlgItem(CDlgImgComprPrep::IDC_ST_COMPRESSION);
+    ASSERT_NE(label, nullptr);
+    const CRect text = kez::ui::GetRectInAncestor(*label, *dialog);
+    const CRect list = kez::ui::GetRectInAncestor(dialog->GetModeList(), *dialog);
+    EXPECT_EQ(kez::ui::TextShortfall(*label), 0);
+    EXPECT_EQ(text.Height(), CRect(::DialogUnitsToPixels(0, 0, 0, 8)).Height()) << "one line";
+    EXPECT_LE(text.right, list.left);
+    CRect client;
+    dialog->GetClientRect(&client);
+    EXPECT_LE(list.right, client.right);
+    dialog->OnClickedPbCancel();
+    ASSERT_TRUE(WaitFinished());
 }
 
 TEST_F(DlgImgComprPrepTest, AnEmptySelectionMakesNoWindow)
