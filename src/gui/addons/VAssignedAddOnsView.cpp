@@ -126,9 +126,10 @@ int CVAssignedAddOnsView::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return control.Create(L"Static", text, child, none, this, id) != FALSE;
     };
     const bool created =
-        label(m_stIcon, L"", IDC_ST_ICON) && label(m_stNameLabel, L"Name:", IDC_ST_NAME_LABEL) &&
-        label(m_stTypeLabel, L"Type:", IDC_ST_TYPE_LABEL) && label(m_stUUIDLabel, L"UUID:", IDC_ST_UUID_LABEL) &&
-        label(m_stName, L"", IDC_ST_NAME) && label(m_stType, L"", IDC_ST_TYPE) &&
+        m_stIcon.Create(L"Static", L"", child | SS_BITMAP | SS_CENTERIMAGE, none, this, IDC_ST_ICON) &&
+        label(m_stNameLabel, L"Name:", IDC_ST_NAME_LABEL) && label(m_stTypeLabel, L"Type:", IDC_ST_TYPE_LABEL) &&
+        label(m_stUUIDLabel, L"UUID:", IDC_ST_UUID_LABEL) && label(m_stName, L"", IDC_ST_NAME) &&
+        label(m_stType, L"", IDC_ST_TYPE) &&
         m_edUUID.Create(L"Edit", L"", child | ES_READONLY | ES_AUTOHSCROLL, none, this, IDC_ED_UUID) &&
         label(m_stFrameTop, L"", IDC_ST_FRAME_TOP) &&
         m_lcObjects.Create(L"ListView", nullptr, child | WS_TABSTOP | LVS_ICON | LVS_OWNERDATA | LVS_SHOWSELALWAYS,

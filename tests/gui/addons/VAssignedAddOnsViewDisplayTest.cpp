@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
+
 #include <memory>
 #include <vector>
 
@@ -76,6 +79,17 @@ protected:
         view->AddObjects(filled, nullptr);
         DeleteRows(filled);
         return kez::ui::test::RunLoopUntil([this] { return !view->IsFillRunning(); }, 20000);
+    }
+
+    // Whether the control draws anything but its background.
+    static bool ShowsAPicture(CWnd& control)
+    {
+        const QImage image = control.GetWidget()->grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != image.pixel(0, 0))
+                    return true;
+        return false;
     }
 
     std::vector<CUUID> objects;
@@ -166,6 +180,7 @@ TEST_F(VAssignedAddOnsViewDisplayTest, TheHeaderShowsTheUuidAsTheSheetsDoAndACon
         EXPECT_EQ(view->GetHeaderUUID(), kez::utils::Utf8ToWide(c.uuid.ToString_8_4_4_4_12()));
         if (c.picture) {
             EXPECT_NE(view->GetHeaderIcon(), nullptr);
+            EXPECT_TRUE(ShowsAPicture(*view->GetDlgItem(View::IDC_ST_ICON)));
         }
     }
 }
