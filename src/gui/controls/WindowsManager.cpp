@@ -293,8 +293,18 @@ RECT CVWindowsManager::GetDefaultFrameRect(const CWnd* pParent, int width, int h
     if (pParent && pParent->GetSafeHwnd())
         pParent->GetWindowRect(&parent);
     const int offset = CaptionAndFrameHeight();
-    int left = parent.left + offset;
-    int top = parent.top + offset;
+    // The place is that of the new window's inside, where SetWindowPos puts a top-level
+    // widget: its frame, taken to be the parent's, then has its corner at the parent's
+    // corner moved by the offset.
+    QMargins decoration;
+    if (const QWidget* widget = pParent ? pParent->GetWidget() : nullptr; widget && widget->isWindow()) {
+        const QRect frame = widget->frameGeometry();
+        const QRect inner = widget->geometry();
+        decoration = QMargins(std::max(0, inner.left() - frame.left()), std::max(0, inner.top() - frame.top()),
+                              std::max(0, frame.right() - inner.right()), std::max(0, frame.bottom() - inner.bottom()));
+    }
+    int left = parent.left + offset + decoration.left();
+    int top = parent.top + offset + decoration.top();
     // Cascaded past the open managed windows whose corner (of the frame, or of the inside
     // where the window manager keeps the asked place there) sits at the place.
     std::vector<QPoint> taken;
@@ -321,13 +331,6 @@ RECT CVWindowsManager::GetDefaultFrameRect(const CWnd* pParent, int width, int h
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
-    QMargins decoration;
-    if (const QWidget* widget = pParent ? pParent->GetWidget() : nullptr; widget && widget->isWindow()) {
-        const QRect frame = widget->frameGeometry();
-        const QRect inner = widget->geometry();
-        decoration = QMargins(std::max(0, inner.left() - frame.left()), std::max(0, inner.top() - frame.top()),
-                              std::max(0, frame.right() - inner.right()), std::max(0, frame.bottom() - inner.bottom()));
-    }
     const QRect room = area.marginsRemoved(decoration);
     if (room.width() > 0 && room.height() > 0) {
         width = std::min(width, room.width());

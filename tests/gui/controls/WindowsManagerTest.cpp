@@ -326,6 +326,33 @@ TEST_F(WindowsManagerTest, DefaultFrameRectSitsBelowAndRightOfTheParent)
     parent.DestroyWindow();
 }
 
+// The place is the new window's inside: its frame, as wide as the parent's, has its corner where
+// the parent's corner moved by the offset is, so its caption shows below the parent's one.
+TEST_F(WindowsManagerTest, DefaultFrameRectLeavesRoomForTheFrameAroundTheInside)
+{
+    CWnd parent;
+    ASSERT_TRUE(
+        parent.CreateEx(0, nullptr, L"Parent", WS_POPUP | WS_CAPTION | WS_SYSMENU, RECT{50, 60, 450, 360}, nullptr, 0));
+    parent.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return parent.IsWindowVisible() != FALSE; }));
+    QWidget* widget = parent.GetWidget();
+    const QPoint inside = widget->geometry().topLeft() - widget->frameGeometry().topLeft();
+    ASSERT_FALSE(inside.isNull());
+    RECT parentRect{};
+    parent.GetWindowRect(&parentRect);
+    CWnd frameless;
+    ASSERT_TRUE(frameless.CreateEx(0, nullptr, L"Frameless", WS_POPUP, RECT{50, 60, 450, 360}, nullptr, 0));
+    const RECT plain = CVWindowsManager::GetDefaultFrameRect(&frameless, 300, 200);
+    const int offset = plain.left - 50;
+    const RECT rect = CVWindowsManager::GetDefaultFrameRect(&parent, 300, 200);
+    EXPECT_EQ(rect.left, parentRect.left + offset + inside.x());
+    EXPECT_EQ(rect.top, parentRect.top + offset + inside.y());
+    EXPECT_EQ(rect.right - rect.left, 300);
+    EXPECT_EQ(rect.bottom - rect.top, 200);
+    frameless.DestroyWindow();
+    parent.DestroyWindow();
+}
+
 // The cascaded place stays on the work area of the parent's screen: a window larger than the
 // area gets the area's size, one that would run off its edges is moved back inside it.
 TEST_F(WindowsManagerTest, DefaultFrameRectStaysOnTheWorkArea)
@@ -402,7 +429,9 @@ TEST_F(WindowsManagerTest, DefaultFrameRectCascadesPastOpenManagedWindows)
     RECT parentRect{};
     parent.GetWindowRect(&parentRect);
     const RECT first = CVWindowsManager::GetDefaultFrameRect(&parent, 200, 150);
-    const int step = first.left - parentRect.left;
+    // The first place leaves room for the parent's frame as well; each step adds the offset only.
+    const int inside = parent.GetWidget()->geometry().left() - parent.GetWidget()->frameGeometry().left();
+    const int step = first.left - parentRect.left - inside;
     ASSERT_GT(step, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
