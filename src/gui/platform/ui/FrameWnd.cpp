@@ -15,6 +15,7 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
@@ -107,7 +108,8 @@ class OwnedWindowsKeeper : public QObject
 public:
     static void Install()
     {
-        static OwnedWindowsKeeper* keeper = nullptr;
+        // Goes with its application; a later application gets one of its own.
+        static QPointer<OwnedWindowsKeeper> keeper;
         if (!keeper && QCoreApplication::instance()) {
             keeper = new OwnedWindowsKeeper(QCoreApplication::instance());
             QCoreApplication::instance()->installEventFilter(keeper);
