@@ -321,9 +321,12 @@ void CEdit::SetWindowText(LPCWSTR lpszString)
 {
     OnUiThread([&] {
         const QString text = lpszString ? QString::fromWCharArray(lpszString) : QString();
-        if (m_line)
+        if (m_line) {
             m_line->setText(text);
-        else if (m_plain) {
+            // As on the platform, the caret goes to the start: a narrow field shows the
+            // beginning of the text.
+            m_line->setCursorPosition(0);
+        } else if (m_plain) {
             // Set text is not cut to the limit; only what the user enters is.
             m_trimming = true;
             m_plain->setPlainText(text);

@@ -80,6 +80,18 @@ TEST_P(EditTest, SetWindowTextNotifiesParentWithIdAndHandle)
     EXPECT_EQ(edit.GetWindowTextLength(), 8);
 }
 
+// A text set by the program leaves the caret at its start, so a narrow field shows the
+// beginning of the text, not its end.
+TEST_P(EditTest, SetWindowTextPutsTheCaretAtTheStart)
+{
+    edit.SetSel(3, 3);
+    edit.SetWindowText(L"01A2D9CF-6514-7000-8000-ED02D4AD4669");
+    int start = -1, end = -1;
+    edit.GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 0);
+}
+
 TEST_P(EditTest, SelectionAndReplace)
 {
     struct Case
