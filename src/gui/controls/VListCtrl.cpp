@@ -1,5 +1,7 @@
 #include "gui/controls/VListCtrl.h"
 
+#include "gui/platform/ui/HeaderView.h"
+
 #include "gui/controls/RowFilesImages.h"
 
 #include "base/abstractdata/RowFilesForVListCtrl.h"
@@ -241,8 +243,13 @@ int CVListCtrl::FillWidth(int index, const SVListCtrlColumn& definition) const
     for (int i = 0, count = GetColumnCount(); i < count; ++i)
         if (i != index)
             others += GetColumnWidth(i);
-    // Other columns leaving less room than the name needs: the name still fits.
-    return std::max(ClientWidth() - others, NameWidth(definition));
+    // Other columns leaving less room than the name needs: the name still fits, with the room
+    // the header's own layout gives it.
+    int name = NameWidth(definition);
+    if (const QTableView* view = View())
+        if (const auto* header = dynamic_cast<const kez::ui::HeaderView*>(view->horizontalHeader()))
+            name = std::max(name, header->FittingWidth(index));
+    return std::max(ClientWidth() - others, name);
 }
 
 void CVListCtrl::FitFillColumns()

@@ -142,7 +142,11 @@ TEST_F(VListColumnsTest, FillWhenOthersTakeTheWholeWidthFitsTheName)
         list.AddColumn(kColName, MakeColumn(kColName, L"Information", SVListCtrlColumn::kWidthFill));
         list.DisplayAllColumns();
         ASSERT_LT(c.room, NameWidth(L"Information"));
-        EXPECT_EQ(list.GetColumnWidth(1), NameWidth(L"Information"));
+        const int width = list.GetColumnWidth(1);
+        EXPECT_GE(width, NameWidth(L"Information"));
+        // As wide as the header's own layout needs for the name, too.
+        list.SetColumnWidth(1, LVSCW_AUTOSIZE_USEHEADER);
+        EXPECT_EQ(width, std::max(NameWidth(L"Information"), list.GetColumnWidth(1)));
     }
 }
 
