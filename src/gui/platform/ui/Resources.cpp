@@ -96,6 +96,12 @@ constexpr SNamedIcon kNamedIcons[] = {
     // A connection check's result on its button: passed, failed.
     {958, "emblem-default", 0},
     {959, "dialog-error", 0},
+    // The action logs: set access, add keywords, replace references, set owner, remove keywords.
+    {336, "dialog-password", 0},
+    {337, "list-add", 0},
+    {342, "edit-find-replace", 0},
+    {343, "system-users", 0},
+    {344, "list-remove", 0},
     {338, "document-save", 0},
     {339, "document-open", 0},
     {341, "changes-prevent", 0},

@@ -69,6 +69,13 @@ TEST(ResourcesTest, PicturesAreThemeIconsNotNumberedSquares)
         {340, "edit-delete"},
         {698, "document-send"},
         {699, "document-revert"},
+        // The action logs' pictures: set access, add keywords, replace references, set owner,
+        // remove keywords.
+        {336, "dialog-password"},
+        {337, "list-add"},
+        {342, "edit-find-replace"},
+        {343, "system-users"},
+        {344, "list-remove"},
     };
     kez::ui::UseFallbackIconTheme();
     for (const Case& c : cases) {
