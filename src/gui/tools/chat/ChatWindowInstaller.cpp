@@ -11,6 +11,8 @@
 #include "gui/tools/chat/ChatView.h"
 #include "gui/tools/chat/ChatViewServersAndUsers.h"
 
+#include <QWidget>
+
 #include <new>
 #include <set>
 
@@ -33,6 +35,11 @@ public:
     {
         CWnd* window = CVFrameManager<CVChatFrame>::CreateWindowIn(parent);
         CVChatFrame* frame = AsFrame(window);
+        // The frame keeps its minimum tracking size; the pane keeps it too, so that the main
+        // frame gives the pane that room instead of cutting the frame's lower part off.
+        QWidget* holder = frame && parent ? parent->GetWidget() : nullptr;
+        if (holder && frame->GetWidget())
+            holder->setMinimumSize(holder->minimumSize().expandedTo(frame->GetWidget()->minimumSize()));
         CVChatViewServersAndUsers* view = frame ? frame->GetServersAndUsersView() : nullptr;
         CKezDbManagerShellApp* app = view ? GetKezDbManagerShellApp() : nullptr;
         const std::set<std::uint16_t>* servers = app && app->GetMainFrame() ? app->GetSetOfGlobalServers() : nullptr;

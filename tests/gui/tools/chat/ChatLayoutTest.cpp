@@ -5,6 +5,10 @@
 
 #include "gui/platform/ui/DialogSize.h"
 #include "gui/platform/ui/MinMaxInfo.h"
+#include "gui/shell/panes/DockablePaneBase.h"
+#include "gui/shell/seams/ChatWindowSeam.h"
+#include "gui/shell/seams/FeatureWindowsTable.h"
+#include "gui/tools/chat/ChatWindowInstaller.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -12,6 +16,7 @@
 #include <QSplitter>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -158,6 +163,26 @@ TEST_F(ChatLayoutTest, TheHistoryAndTheInputFollowThePaneAndTheTreeKeepsItsWidth
     if (const char* file = std::getenv("KEZ_SCREENSHOT"); file && *file) {
         EXPECT_TRUE(picture.save(QString::fromLocal8Bit(file), "PNG")) << file;
     }
+}
+
+// The pane that holds the chat frame keeps at least the frame's minimum, so that the frame,
+// which keeps its own, is never cut off by the pane.
+TEST_F(ChatLayoutTest, ThePaneHoldingTheFrameIsNoSmallerThanTheFrame)
+{
+    kez::shell::CFeatureWindowsTable windows;
+    kez::chat::InstallChatWindow(windows);
+    std::unique_ptr<CVFrameManagerBase> manager(kez::shell::GetChatWindow().NewFrameManager());
+    ASSERT_NE(manager, nullptr);
+    CWnd pane;
+    ASSERT_TRUE(pane.CreateEx(0, L"Window", L"Pane", WS_VISIBLE, RECT{0, 0, 900, 100}, nullptr, 0));
+    CWnd* made = manager->CreateWindowIn(&pane);
+    ASSERT_NE(made, nullptr);
+    const QSize least = made->GetWidget()->minimumSize();
+    EXPECT_GT(least.height(), 100);
+    EXPECT_GE(pane.GetWidget()->minimumWidth(), least.width());
+    EXPECT_GE(pane.GetWidget()->minimumHeight(), least.height());
+    pane.DestroyWindow();
+    kez::chat::RemoveChatWindow(windows);
 }
 
 } // namespace
