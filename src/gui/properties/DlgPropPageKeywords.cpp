@@ -210,6 +210,7 @@ BOOL CDlgPropPageKeywords::OnInitDialog()
         return TRUE;
     CreateControls();
     CDlgPropertyPageBase::OnInitDialog();
+    SPropPageHeader::AddAnchors(*this, TOP_LEFT);
     AddAnchor(&m_stKeywords, TOP_LEFT, TOP_LEFT);
     AddAnchor(&m_stSeparator, TOP_LEFT, TOP_RIGHT);
     AddAnchor(&m_stCount, TOP_LEFT, TOP_CENTER);

@@ -40,6 +40,7 @@ void SLinksPageControls::Create(CWnd& page)
 
 void SLinksPageControls::AddAnchors(CResizablePage& page)
 {
+    SPropPageHeader::AddAnchors(page, TOP_LEFT);
     page.AddAnchor(&separator, TOP_LEFT, TOP_RIGHT);
     page.AddAnchor(&tree, TOP_LEFT, BOTTOM_RIGHT);
 }

@@ -40,7 +40,7 @@ struct SLinksPageControls
     CVTreeCtrlEx tree;
 
     void Create(CWnd& page);
-    // The separator stretches to the right, the tree in both directions.
+    // The header's values and the separator stretch to the right, the tree in both directions.
     void AddAnchors(CResizablePage& page);
 };
 

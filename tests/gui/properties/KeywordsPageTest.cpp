@@ -1,3 +1,4 @@
+#include "gui/platform/ui/Resizable.h"
 #include "gui/properties/DlgPropPageKeywords.h"
 
 #include "PropertiesFixture.h"
@@ -182,6 +183,22 @@ protected:
     std::unique_ptr<CRowFiles> row;
     CDlgPropertySheet* sheet = nullptr;
 };
+
+// A wider page widens the header's values with the assignable list.
+TEST_F(KeywordsPageTest, TheHeaderValuesStretchWithThePage)
+{
+    CDlgPropPageKeywords* page = Open(FileWith({}, "wide.scn"), L"wide.scn");
+    ASSERT_NE(page, nullptr);
+    CRect client;
+    page->GetClientRect(&client);
+    const CRect uuid = kez::ui::GetRectInAncestor(page->m_header.edUUID, *page);
+    const CRect list = kez::ui::GetRectInAncestor(page->m_LcAssignableKeywords, *page);
+    page->GetWidget()->resize(client.Width() + 200, client.Height());
+    // The sheet is not shown: its layout follows the size when asked.
+    page->ArrangeLayout();
+    EXPECT_EQ(kez::ui::GetRectInAncestor(page->m_LcAssignableKeywords, *page).right, list.right + 200);
+    EXPECT_EQ(kez::ui::GetRectInAncestor(page->m_header.edUUID, *page).right, uuid.right + 200);
+}
 
 // ---- Loading ----
 

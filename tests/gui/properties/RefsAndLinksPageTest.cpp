@@ -1,3 +1,4 @@
+#include "gui/platform/ui/Resizable.h"
 #include "gui/properties/DlgPropPageRefsAndLinks.h"
 
 #include "base/serverdata/VQZServersData.h"
@@ -86,6 +87,24 @@ protected:
     std::unique_ptr<CRowFiles> row;
     CDlgPropertySheet* sheet = nullptr;
 };
+
+// A wider page widens the header's values with the tree.
+TEST_F(RefsAndLinksPageTest, TheHeaderValuesStretchWithThePage)
+{
+    CDlgPropPageRefsAndLinks* page = Open(AddFile("wide.scn"), L"wide.scn");
+    ASSERT_NE(page, nullptr);
+    CRect client;
+    page->GetClientRect(&client);
+    const CRect uuid = kez::ui::GetRectInAncestor(page->m_header.edUUID, *page);
+    const CRect tree = kez::ui::GetRectInAncestor(page->m_TcLinks, *page);
+    page->GetWidget()->resize(client.Width() + 200, client.Height());
+    // The sheet is not shown: its layout follows the size when asked.
+    page->ArrangeLayout();
+    EXPECT_EQ(kez::ui::GetRectInAncestor(page->m_TcLinks, *page).right, tree.right + 200);
+    EXPECT_EQ(kez::ui::GetRectInAncestor(page->m_header.edUUID, *page).right, uuid.right + 200);
+    EXPECT_EQ(kez::ui::GetRectInAncestor(page->m_header.stName, *page).Width(),
+              CRect(kez::ui::GetRectInAncestor(page->m_header.edUUID, *page)).Width());
+}
 
 TEST_F(RefsAndLinksPageTest, AFileWithoutLinksShowsItsTwoEmptyCategories)
 {
