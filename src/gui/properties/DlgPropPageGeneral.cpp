@@ -336,6 +336,7 @@ void CDlgPropPageGeneral::LayOut()
         else
             AddAnchor(control, TOP_LEFT);
     }
+    SPropPageHeader::AddAnchors(*this, TOP_LEFT);
     for (int i = 0; i < 3; ++i)
         AddAnchor(&m_stRightsLabels[i], BOTTOM_LEFT);
     for (CCheckButton& box : m_cbRights)

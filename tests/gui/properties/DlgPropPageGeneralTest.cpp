@@ -1,4 +1,5 @@
 #include "gui/properties/DlgPropPageGeneral.h"
+#include "gui/platform/ui/Resizable.h"
 
 #include "PropertiesFixture.h"
 #include "base/abstractdata/RowFileSummary.h"
@@ -113,6 +114,24 @@ TEST_F(DlgPropPageGeneralTest, ShowsOneFileWithItsFieldsAndFolderLink)
     // Only the write boxes of one object can change.
     EXPECT_FALSE(page->m_cbRights[Page::eUserRead].IsWindowEnabled());
     EXPECT_TRUE(page->m_cbRights[Page::eUserWrite].IsWindowEnabled());
+}
+
+// A wider page widens the header's values with the name field below them.
+TEST_F(DlgPropPageGeneralTest, TheHeaderValuesStretchWithThePage)
+{
+    const CUUID file = AddFile("wide.kez", kTypeScene, 2048);
+    auto row = Row(file, L"wide.kez", kTypeScene, 2048);
+    Page* page = Open({row.get()});
+    ASSERT_NE(page, nullptr);
+    CRect client;
+    page->GetClientRect(&client);
+    const CRect uuid = kez::ui::GetRectInAncestor(page->m_header.edUUID, *page);
+    const CRect name = kez::ui::GetRectInAncestor(page->m_edName, *page);
+    page->GetWidget()->resize(client.Width() + 200, client.Height());
+    // The sheet is not shown: its layout follows the size when asked.
+    page->ArrangeLayout();
+    EXPECT_EQ(kez::ui::GetRectInAncestor(page->m_edName, *page).right, name.right + 200);
+    EXPECT_EQ(kez::ui::GetRectInAncestor(page->m_header.edUUID, *page).right, uuid.right + 200);
 }
 
 TEST_F(DlgPropPageGeneralTest, ShowsTheParentPathOfAFolder)
