@@ -8,6 +8,11 @@ if(KEZ_SHARED_LIBS)
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 else()
     set(KEZ_LIBRARY_KIND STATIC)
+    # Thin archives: an archive names its objects instead of holding a second copy of them.
+    foreach(lang C CXX)
+        set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+        set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    endforeach()
 endif()
 
 # Warnings for our own code only; dependencies are included as SYSTEM.
