@@ -17,6 +17,7 @@
 #include "gui/platform/ui/CmdUI.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/MessageMap.h"
+#include "gui/platform/ui/Stacking.h"
 #include "gui/platform/ui/WinApp.h"
 
 #include <QCheckBox>
@@ -153,6 +154,7 @@ CMonitorDetailsDialog::CMonitorDetailsDialog(CWnd* parent, std::uint16_t serverI
     m_dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
     const QRect size = kez::controls::DialogUnitsToPixels(0, 0, 637, 466);
     m_rcInitial = RECT{0, 0, size.width(), size.height()};
+    m_pOpenedFrom = kez::ui::WorkedInWindow();
     OpenDialogs().push_back(this);
     m_bCreated = Create(IDD, parent) != FALSE;
 }
@@ -366,10 +368,11 @@ BOOL CMonitorDetailsDialog::OnInitDialog()
     if (app)
         app->ApplyMainFrameIcons(this);
     CreateControls();
-    CenterWindow();
     SetAnchors();
     m_chShowFunctions.SetCheck(BST_UNCHECKED);
     OnShowFunctions();
+    // At its collapsed size over the window it was opened from, else over the main window.
+    CenterWindow(m_pOpenedFrom ? CWnd::FromHandlePermanent(kez::ui::WindowFromWidget(m_pOpenedFrom)) : nullptr);
     LoadFunctionNames("Functions.txt", m_mapFunctionNames);
     if (app) {
         m_lcTotal.SetImageList(app->GetCImageListOfTreeIcons(), LVSIL_SMALL);

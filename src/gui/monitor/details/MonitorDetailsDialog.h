@@ -17,6 +17,8 @@
 #include "gui/platform/ui/Static.h"
 #include "gui/preferences/PageControls.h"
 
+#include <QPointer>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -180,6 +182,8 @@ private:
     void SetText(int id, const std::wstring& text);
 
     CWnd* m_pParent = nullptr;
+    // The window it was opened from, which it opens over.
+    QPointer<QWidget> m_pOpenedFrom;
     const std::uint16_t m_usServerId;
     UINT_PTR m_refreshTimer = 0;
     UINT_PTR m_lightTimer = 0;

@@ -33,6 +33,13 @@ void NoteWindowActivated(QWidget& window)
         FrontWindow() = &window;
 }
 
+QWidget* WorkedInWindow()
+{
+    if (QWidget* front = FrontWindow().data(); front && front->isVisible())
+        return front;
+    return QApplication::activeWindow();
+}
+
 QWindow* BlockedWindowOf(const QWidget& modal, const CWnd* owner)
 {
     const CWnd* main = AfxGetMainWnd();

@@ -11,6 +11,9 @@ namespace kez::ui {
 // the window the user works in, even before the window manager has made it active.
 void NoteWindowShown(QWidget& window);
 void NoteWindowActivated(QWidget& window);
+// The shown window the user works in (see NoteWindowShown), else the active window; null
+// when there is none.
+QWidget* WorkedInWindow();
 
 // The window a modal window blocks and is kept above: its owner's top-level window, else
 // the one the user works in (see NoteWindowShown), else the active window, else the main

@@ -73,6 +73,24 @@ TEST_F(MonitorDetailsTest, ClosingByTheUserNotifiesTheMainWindowOnceAndALaterDis
     }
 }
 
+TEST_F(MonitorDetailsTest, OpensAtItsCollapsedSizeOverTheWindowItWasOpenedFrom)
+{
+    // Away from the screen's middle, where a dialog centred before it collapses lands.
+    CWnd opener;
+    ASSERT_TRUE(
+        opener.CreateEx(0, L"Frame", L"Properties", WS_POPUP | WS_CAPTION, RECT{400, 40, 780, 340}, nullptr, 0));
+    opener.ShowWindow(SW_SHOW);
+    RunLoopUntil([] { return false; }, 50);
+    CMonitorDetailsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    const CRect over = WindowRect(opener);
+    const CRect placed = WindowRect(*dialog);
+    EXPECT_NEAR(placed.CenterPoint().x, over.CenterPoint().x, 2) << placed.left << ".." << placed.right;
+    EXPECT_LT(placed.top, over.bottom);
+    EXPECT_GT(placed.bottom, over.top);
+    opener.DestroyWindow();
+}
+
 TEST_F(MonitorDetailsTest, OpeningFillsTheControlsAndCountsTheFilesPerType)
 {
     CMonitorDetailsDialog* dialog = Open();
