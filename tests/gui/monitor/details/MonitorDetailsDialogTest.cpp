@@ -91,6 +91,20 @@ TEST_F(MonitorDetailsTest, OpensAtItsCollapsedSizeOverTheWindowItWasOpenedFrom)
     opener.DestroyWindow();
 }
 
+TEST_F(MonitorDetailsTest, TypeColumnsShowTheirHeadersAndFirstRowsWhole)
+{
+    CMonitorDetailsDialog* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    RunLoopUntil([] { return false; }, 100);
+    for (CVListCtrl* list : {&dialog->GetTotalList(), &dialog->GetMemoryList()}) {
+        SCOPED_TRACE(list == &dialog->GetTotalList() ? "total" : "memory");
+        ASSERT_GT(list->GetItemCount(), 0);
+        const int shown = list->GetColumnWidth(0);
+        list->AutoSizeColumns(0);
+        EXPECT_GE(shown, list->GetColumnWidth(0));
+    }
+}
+
 TEST_F(MonitorDetailsTest, OpeningFillsTheControlsAndCountsTheFilesPerType)
 {
     CMonitorDetailsDialog* dialog = Open();
