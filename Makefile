@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 4)
 export CCACHE_DIR ?= $(HOME)/.cache/kez-qz-manager-ccache
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
-export CCACHE_MAXSIZE ?= 5G
+export CCACHE_MAXSIZE ?= 20G
 
 # Debian 12's clang tools, named by version so every machine formats alike.
 CLANG_VERSION := 14
