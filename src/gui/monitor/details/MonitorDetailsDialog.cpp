@@ -331,7 +331,7 @@ void CMonitorDetailsDialog::DefineColumns()
     m_lcMemory.AddColumn(2, SVListCtrlColumn::Plain(2, L"FileType", typeWidth(68), kLeft, false, plain, noCase));
     m_lcMemory.AddColumn(3, SVListCtrlColumn::Plain(3, L"Count", 64, kRight, false, plain, order));
     for (CVListCtrl* list : {&m_lcTotal, &m_lcMemory}) {
-        // The type column is fitted to its texts once filled; the shared fit would cap it at half the list.
+        // The columns are fitted to their texts once filled; the shared fit would cap the type at half the list.
         list->SetFitColumnsToFirstRows(false);
         list->AddToColumnSet(2);
         list->AddColumnSet({2});
@@ -383,9 +383,9 @@ BOOL CMonitorDetailsDialog::OnInitDialog()
     m_ledActivity.SetLed(CLed::eGreen, CLed::eOn, CLed::eRound);
     InitControls();
     RefreshData();
-    // The type names show whole; the list scrolls sideways when they need the room.
+    // The type names and figures show whole; the list scrolls sideways when they need the room.
     for (CVListCtrl* list : {&m_lcTotal, &m_lcMemory})
-        list->AutoSizeColumns(0);
+        list->AutoSizeColumns();
     ShowWindow(SW_SHOW);
     StartRefresh();
     return TRUE;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace kez::monitor::test {
 namespace {
@@ -91,17 +93,23 @@ TEST_F(MonitorDetailsTest, OpensAtItsCollapsedSizeOverTheWindowItWasOpenedFrom)
     opener.DestroyWindow();
 }
 
-TEST_F(MonitorDetailsTest, TypeColumnsShowTheirHeadersAndFirstRowsWhole)
+TEST_F(MonitorDetailsTest, TypeListColumnsShowTheirHeadersAndFirstRowsWhole)
 {
+    // A size of three digits before the point, wider than the size column's template.
+    AddFile("large.kzs", kTypeScene, 300 * 1024 * 1024);
     CMonitorDetailsDialog* dialog = Open();
     ASSERT_NE(dialog, nullptr);
     RunLoopUntil([] { return false; }, 100);
     for (CVListCtrl* list : {&dialog->GetTotalList(), &dialog->GetMemoryList()}) {
-        SCOPED_TRACE(list == &dialog->GetTotalList() ? "total" : "memory");
         ASSERT_GT(list->GetItemCount(), 0);
-        const int shown = list->GetColumnWidth(0);
-        list->AutoSizeColumns(0);
-        EXPECT_GE(shown, list->GetColumnWidth(0));
+        std::vector<int> shown;
+        for (int i = 0; i < list->GetColumnCount(); ++i)
+            shown.push_back(list->GetColumnWidth(i));
+        for (int i = 0; i < list->GetColumnCount(); ++i) {
+            SCOPED_TRACE((list == &dialog->GetTotalList() ? "total, column " : "memory, column ") + std::to_string(i));
+            list->AutoSizeColumns(i);
+            EXPECT_GE(shown[static_cast<std::size_t>(i)], list->GetColumnWidth(i));
+        }
     }
 }
 
