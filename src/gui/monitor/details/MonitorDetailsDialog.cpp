@@ -383,9 +383,10 @@ BOOL CMonitorDetailsDialog::OnInitDialog()
     m_ledActivity.SetLed(CLed::eGreen, CLed::eOn, CLed::eRound);
     InitControls();
     RefreshData();
-    // The type names and figures show whole; the list scrolls sideways when they need the room.
+    // The type names and figures show whole, the last column not stretched; the list scrolls
+    // sideways when they need the room.
     for (CVListCtrl* list : {&m_lcTotal, &m_lcMemory})
-        list->AutoSizeColumns();
+        list->AutoSizeColumns(-2);
     ShowWindow(SW_SHOW);
     StartRefresh();
     return TRUE;
