@@ -15,7 +15,7 @@ CLANG_FORMAT := clang-format-$(CLANG_VERSION)
 CLANG_TIDY := clang-tidy-$(CLANG_VERSION)
 SOURCES_FIND := find src tests bench tools \( -name '*.h' -o -name '*.cpp' \) -print0
 
-.PHONY: all deps build run test test-roads-full test-nogui test-asan test-release fuzz bench format format-check tidy tidy-changed clean
+.PHONY: all deps build run test test-roads-full test-nogui test-asan test-release fuzz bench bench-quick format format-check tidy tidy-changed clean
 
 all: build
 
@@ -49,7 +49,7 @@ test-asan: test
 
 # The suite of the optimised build that `make bench` makes.
 test-release: deps
-	@scripts/check-disk build/release 30
+	@scripts/check-disk build/release 10
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 	ctest --preset default
@@ -67,10 +67,19 @@ fuzz: deps
 # BENCH names the programs to run (e.g. BENCH="remote login"); empty runs every one.
 BENCH ?=
 bench: deps
-	@scripts/check-disk build/release 30
+	@scripts/check-disk build/release 10
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 	scripts/run-bench $(BENCH)
+
+# The figures on the hot paths, for a developer's loop: rows and the list, a folder opened, a
+# drag, notifications, the properties sheet, the login and the start-up.
+BENCH_QUICK := rows listctrl explore dragover notifications properties login startup
+bench-quick: deps
+	@scripts/check-disk build/release 10
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS) --target $(addprefix bench_,$(BENCH_QUICK))
+	scripts/run-bench $(BENCH_QUICK)
 
 format: deps
 	@$(SOURCES_FIND) | xargs -0 -r -n 100 -P $(JOBS) $(CLANG_FORMAT) -i
