@@ -123,15 +123,7 @@ TEST_F(DlgPropPageGeneralTest, TheHeaderValuesStretchWithThePage)
     auto row = Row(file, L"wide.kez", kTypeScene, 2048);
     Page* page = Open({row.get()});
     ASSERT_NE(page, nullptr);
-    CRect client;
-    page->GetClientRect(&client);
-    const CRect uuid = kez::ui::GetRectInAncestor(page->m_header.edUUID, *page);
-    const CRect name = kez::ui::GetRectInAncestor(page->m_edName, *page);
-    page->GetWidget()->resize(client.Width() + 200, client.Height());
-    // The sheet is not shown: its layout follows the size when asked.
-    page->ArrangeLayout();
-    EXPECT_EQ(kez::ui::GetRectInAncestor(page->m_edName, *page).right, name.right + 200);
-    EXPECT_EQ(kez::ui::GetRectInAncestor(page->m_header.edUUID, *page).right, uuid.right + 200);
+    ExpectHeaderStretchesWithPage(*page, page->m_edName);
 }
 
 TEST_F(DlgPropPageGeneralTest, ShowsTheParentPathOfAFolder)

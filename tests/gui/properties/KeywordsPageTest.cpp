@@ -189,15 +189,7 @@ TEST_F(KeywordsPageTest, TheHeaderValuesStretchWithThePage)
 {
     CDlgPropPageKeywords* page = Open(FileWith({}, "wide.scn"), L"wide.scn");
     ASSERT_NE(page, nullptr);
-    CRect client;
-    page->GetClientRect(&client);
-    const CRect uuid = kez::ui::GetRectInAncestor(page->m_header.edUUID, *page);
-    const CRect list = kez::ui::GetRectInAncestor(page->m_LcAssignableKeywords, *page);
-    page->GetWidget()->resize(client.Width() + 200, client.Height());
-    // The sheet is not shown: its layout follows the size when asked.
-    page->ArrangeLayout();
-    EXPECT_EQ(kez::ui::GetRectInAncestor(page->m_LcAssignableKeywords, *page).right, list.right + 200);
-    EXPECT_EQ(kez::ui::GetRectInAncestor(page->m_header.edUUID, *page).right, uuid.right + 200);
+    ExpectHeaderStretchesWithPage(*page, page->m_LcAssignableKeywords);
 }
 
 // ---- Loading ----

@@ -12,6 +12,7 @@
 #include "base/serverdata/ServerAttachment.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
+#include "gui/platform/ui/Resizable.h"
 #include "gui/properties/DlgPropertySheet.h"
 #include "gui/shell/StudioServerFixture.h"
 #include "support/TestServerRoot.h"
@@ -171,5 +172,19 @@ protected:
     kez::engine::SessionId annexAdmin = 0;
     CUUID annexFolder;
 };
+
+// Widens the page by 200 pixels and checks that the header's UUID and the stretching control
+// below it widen with it. The sheet is not shown: its layout follows the size when asked.
+template <class Page> void ExpectHeaderStretchesWithPage(Page& page, const CWnd& stretching)
+{
+    CRect client;
+    page.GetClientRect(&client);
+    const CRect uuid = kez::ui::GetRectInAncestor(page.m_header.edUUID, page);
+    const CRect below = kez::ui::GetRectInAncestor(stretching, page);
+    page.GetWidget()->resize(client.Width() + 200, client.Height());
+    page.ArrangeLayout();
+    EXPECT_EQ(kez::ui::GetRectInAncestor(stretching, page).right, below.right + 200);
+    EXPECT_EQ(kez::ui::GetRectInAncestor(page.m_header.edUUID, page).right, uuid.right + 200);
+}
 
 } // namespace kez::properties::test

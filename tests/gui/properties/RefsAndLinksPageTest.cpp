@@ -93,15 +93,7 @@ TEST_F(RefsAndLinksPageTest, TheHeaderValuesStretchWithThePage)
 {
     CDlgPropPageRefsAndLinks* page = Open(AddFile("wide.scn"), L"wide.scn");
     ASSERT_NE(page, nullptr);
-    CRect client;
-    page->GetClientRect(&client);
-    const CRect uuid = kez::ui::GetRectInAncestor(page->m_header.edUUID, *page);
-    const CRect tree = kez::ui::GetRectInAncestor(page->m_TcLinks, *page);
-    page->GetWidget()->resize(client.Width() + 200, client.Height());
-    // The sheet is not shown: its layout follows the size when asked.
-    page->ArrangeLayout();
-    EXPECT_EQ(kez::ui::GetRectInAncestor(page->m_TcLinks, *page).right, tree.right + 200);
-    EXPECT_EQ(kez::ui::GetRectInAncestor(page->m_header.edUUID, *page).right, uuid.right + 200);
+    ExpectHeaderStretchesWithPage(*page, page->m_TcLinks);
     EXPECT_EQ(kez::ui::GetRectInAncestor(page->m_header.stName, *page).Width(),
               CRect(kez::ui::GetRectInAncestor(page->m_header.edUUID, *page)).Width());
 }
