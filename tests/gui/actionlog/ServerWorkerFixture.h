@@ -188,6 +188,8 @@ protected:
                                            row->HasColumn(static_cast<unsigned>(columnId)));
     }
 
+    // Every case's servers in a naming root of its own, so that no "Studio" outlives its case.
+    kez::test::TestServerRoot root{"naming"};
     std::unique_ptr<CKezDbServer> connection;
     std::uint16_t serverId = 0;
     std::shared_ptr<kez::engine::IServerEngine> engine;

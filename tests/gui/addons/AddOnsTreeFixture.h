@@ -310,7 +310,6 @@ public:
         return done;
     }
 
-    kez::test::TestServerRoot root{"addons-tree"};
     kez::shell::CServerDirectoryOfServers directory;
     CKezDbI writer;
     CRecordingHost host;

@@ -79,7 +79,6 @@ protected:
     bool Until(const std::function<bool()>& condition) { return kez::ui::test::RunLoopUntil(condition); }
 
     CVAddOnsFrame* window = nullptr;
-    kez::test::TestServerRoot root{"naming"};
 
 private:
     AddOnsInfoViewFactory m_previousFactory = nullptr;

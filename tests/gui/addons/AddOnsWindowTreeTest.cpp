@@ -92,7 +92,6 @@ protected:
         return nullptr;
     }
 
-    kez::test::TestServerRoot root{"addons-window"};
     kez::shell::CServerDirectoryOfServers directory;
     CKezDbI writer;
 };

@@ -97,7 +97,6 @@ protected:
         ASSERT_TRUE(engine->SetDiskLimit(admin, megabytes, error)) << error.GetText();
     }
 
-    kez::test::TestServerRoot root{"naming"};
     std::shared_ptr<RecordingWindowTarget> m_target;
     HWND m_window = nullptr;
     SThresholds m_saved;

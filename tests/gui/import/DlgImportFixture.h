@@ -110,8 +110,6 @@ protected:
 
     // Cases that provoke an internal error on purpose set this.
     bool m_bErrorReportsExpected = false;
-    // The server of each case lives in a naming root of its own.
-    kez::test::TestServerRoot root{"import-dialog"};
 
 private:
     kez::shell::IImportDialogHost* m_previousHost = nullptr;

@@ -295,7 +295,6 @@ class TavikSheetNoServerTest : public kez::test::StudioServerTest
 protected:
     TavikSheetNoServerTest() : StudioServerTest("tavik wizard test") {}
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartStudio()); }
-    kez::test::TestServerRoot root{"tavik-no-server"};
 };
 
 TEST_F(TavikSheetNoServerTest, NoConnectedServerOpensNoWizard)

@@ -177,8 +177,6 @@ protected:
     kez::test::MessageBoxResponder boxes{IDOK};
     std::filesystem::path folder;
     bool m_bErrorReportsExpected = false;
-    // The server of each case lives in a naming root of its own.
-    kez::test::TestServerRoot root{"tavik-wizard"};
 
 private:
     kez::shell::ITavikImportSheet* m_previousSeam = nullptr;

@@ -118,9 +118,6 @@ class ServerCopyAnalysisTest : public PreparationFixture, public ::testing::With
 protected:
     static constexpr const char* kPlainUser = "plain";
 
-    // A naming root per case: its servers go with it (made before SetUp, gone after TearDown).
-    kez::test::TestServerRoot root{"analysis"};
-
     void TearDown() override
     {
         if (targetEngine)

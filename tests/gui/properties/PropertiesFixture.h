@@ -115,7 +115,6 @@ protected:
     }
 
     CUUID folder;
-    kez::test::TestServerRoot root{"naming"};
 
 private:
     CDlgPropertySheet* m_sheet = nullptr;

@@ -250,9 +250,6 @@ TEST_F(DlgSessionHistoryTest, AFailedExportLeavesTheFileAndSaysSo)
 class SessionHistoryOpeningTest : public kez::actionlog::test::ServerWorkerFixture
 {
 protected:
-    // Each case makes its server under a naming root of its own.
-    kez::test::TestServerRoot root{"naming"};
-
     void TearDown() override
     {
         for (CDlgSessionHistory* window : windows)

@@ -105,8 +105,6 @@ protected:
             rows.push_back(window.GetList().GetRowAt(i)->GetColumn<std::wstring>(0));
         return rows;
     }
-
-    kez::test::TestServerRoot root{"naming"};
 };
 
 class OnlineUsersAsPaulTest : public OnlineUsersTest

@@ -93,6 +93,8 @@ protected:
 
     static std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
+    // Every case's servers in a naming root of its own, so that no "Studio" outlives its case.
+    kez::test::TestServerRoot root{"naming"};
     std::string consoleUser = "Administrator";
     std::unique_ptr<CKezDbServer> connection;
     std::uint16_t serverId = 0;

@@ -77,7 +77,6 @@ protected:
     }
 
     CUUID folder;
-    kez::test::TestServerRoot root{"naming"};
 };
 
 } // namespace kez::users::test

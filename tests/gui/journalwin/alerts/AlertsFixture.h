@@ -179,7 +179,6 @@ protected:
     CUUID deployFailed;
     CUUID deployLate;
     CUUID archiveFull;
-    kez::test::TestServerRoot root{"naming"};
 };
 
 } // namespace kez::alerts::test

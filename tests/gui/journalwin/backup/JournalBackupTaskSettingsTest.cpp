@@ -105,7 +105,6 @@ protected:
     std::wstring Name() const { return CKezDbServerBase::GetDisplayName(connection.get()); }
 
     std::unique_ptr<CKezDbServer> paul;
-    kez::test::TestServerRoot root{"naming"};
 };
 
 TEST_F(JournalBackupTaskSettingsTest, EveryNewServerHasTheTask)

@@ -134,7 +134,6 @@ protected:
 
     CUUID folder;
     std::uint32_t nextId = 1000;
-    kez::test::TestServerRoot root{"naming"};
 };
 
 } // namespace kez::checkserver::test

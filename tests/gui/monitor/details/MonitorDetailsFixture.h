@@ -105,7 +105,6 @@ protected:
     CCloseRecorder main;
     CWnd* previousMain = nullptr;
     CUUID folder;
-    kez::test::TestServerRoot root{"naming"};
 };
 
 class MonitorDetailsAsPaulTest : public MonitorDetailsTest

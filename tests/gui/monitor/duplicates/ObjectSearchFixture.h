@@ -111,7 +111,6 @@ protected:
     }
 
     RecordingNavigation navigation;
-    kez::test::TestServerRoot root{"naming"};
 
 private:
     kez::properties::IPropPageObjectNavigation* m_previousNavigation = nullptr;

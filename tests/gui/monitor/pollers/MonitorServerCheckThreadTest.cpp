@@ -129,7 +129,6 @@ protected:
         ASSERT_TRUE(engine->SetDiskLimit(admin, megabytes, error)) << error.GetText();
     }
 
-    kez::test::TestServerRoot root{"naming"};
     std::unique_ptr<CRecordingOwner> owner = std::make_unique<CRecordingOwner>();
     std::shared_ptr<RecordingWindowTarget> m_target;
     HWND m_window = nullptr;

@@ -166,7 +166,6 @@ protected:
 
     std::wstring NameOf(std::uint16_t serverId) const { return *CKezDbServers::Instance()->GetServerName(serverId); }
 
-    kez::test::TestServerRoot root{"naming"};
     CMonitorServersFrame* monitor = nullptr;
     std::vector<std::unique_ptr<CKezDbServer>> others;
     View::PollerFactory previousFactory;

@@ -238,7 +238,6 @@ protected:
     std::wstring ServerItemText() const { return CKezDbServers::Instance()->GetNameAndUser(serverId); }
     std::wstring DisplayName() const { return CKezDbServerBase::GetDisplayName(connection.get()); }
 
-    kez::test::TestServerRoot root{"chat"};
     RecordingChatMainFrame mainFrame;
     IChatMainFrame* previousMainFrame = nullptr;
     std::vector<UINT> beeps;

@@ -164,7 +164,6 @@ protected:
     CUUID alpha;
     CUUID empty;
     CUUID quoted;
-    kez::test::TestServerRoot root{"naming"};
 };
 
 } // namespace kez::vrstudio::test
