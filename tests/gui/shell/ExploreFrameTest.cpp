@@ -1,5 +1,6 @@
 #include "gui/shell/frame/ExploreFrame.h"
 #include "FakeExploreSearch.h"
+#include "PaneTestClasses.h"
 
 #include "gui/platform/ui/CmdUI.h"
 
@@ -56,7 +57,8 @@ public:
             kez::shell::SetLayoutManagerAccess(previousLayouts);
         search.reset();
         layoutsInstalled = false;
-        frame->DestroyWindow();
+        if (frame)
+            frame->DestroyWindow();
         KezDebug::GetRecordingErrorReportUi().SetEcho(true);
     }
 
@@ -310,6 +312,18 @@ TEST_F(ExploreFrameTest, HidingTheSearchPaneStopsASearchNoResultPaneShows)
         explore->NotifySearchPaneVisibility();
         EXPECT_EQ(search->stops, c.stops);
     }
+}
+
+// A per-server search-result pane the frame still keeps is deleted with the frame.
+TEST_F(ExploreFrameTest, PerServerResultPanesGoWithTheFrame)
+{
+    using kez::shell::test::CTestPane;
+    CTestPane::deleted = 0;
+    ASSERT_TRUE(explore->GetSearchResultsServerManager().AddPane(IDP_EXPLORE_SEARCH_RESULT_SERVER_BASE + 7,
+                                                                 new CTestPane("server 7")));
+    frame->DestroyWindow();
+    frame = nullptr;
+    EXPECT_EQ(CTestPane::deleted, 1);
 }
 
 } // namespace

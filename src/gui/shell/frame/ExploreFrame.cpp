@@ -59,7 +59,11 @@ END_MESSAGE_MAP()
 
 CVExploreFrame::CVExploreFrame() = default;
 
-CVExploreFrame::~CVExploreFrame() = default;
+CVExploreFrame::~CVExploreFrame()
+{
+    // The per-server search-result panes went with the frame's window; their objects go here.
+    m_managerSearchResultsServer.DestroyAllPanes(/*hideVisible=*/false, /*leaveAutoHide=*/false);
+}
 
 BOOL CVExploreFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
 {
