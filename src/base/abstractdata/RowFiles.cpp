@@ -1,5 +1,6 @@
 #include "base/abstractdata/RowFiles.h"
 
+#include "base/abstractdata/ADHoldsValueType.h"
 #include "base/abstractdata/ServerDataNames.h"
 #include "base/abstractdata/ServerDirectory.h"
 #include "base/platform/kezdbi/VKeyword.h"
@@ -448,32 +449,27 @@ EPayload PayloadOf(unsigned int columnId)
     }
 }
 
-template <class T> bool HoldsValueType(const KezAD::ADBase& holder)
-{
-    return holder.GetValueTypeId() == KezAD::ADValueTypeId<T>();
-}
-
 bool HoldsPayloadType(const KezAD::ADBase& holder, EPayload payload)
 {
     switch (payload) {
     case EPayload::eUShort:
-        return HoldsValueType<unsigned short>(holder);
+        return KezAD::ADHoldsValueType<unsigned short>(holder);
     case EPayload::eUInt:
-        return HoldsValueType<unsigned int>(holder);
+        return KezAD::ADHoldsValueType<unsigned int>(holder);
     case EPayload::eTime:
-        return HoldsValueType<CTimeVQZA>(holder);
+        return KezAD::ADHoldsValueType<CTimeVQZA>(holder);
     case EPayload::eUUID:
-        return HoldsValueType<CUUID>(holder);
+        return KezAD::ADHoldsValueType<CUUID>(holder);
     case EPayload::eSizeAndType:
-        return HoldsValueType<SSizeAndType>(holder);
+        return KezAD::ADHoldsValueType<SSizeAndType>(holder);
     case EPayload::eTextWithUShort:
-        return HoldsValueType<CTextWithUShort>(holder);
+        return KezAD::ADHoldsValueType<CTextWithUShort>(holder);
     case EPayload::eText:
-        return HoldsValueType<std::wstring>(holder);
+        return KezAD::ADHoldsValueType<std::wstring>(holder);
     case EPayload::eCRC64:
-        return HoldsValueType<CCRC64>(holder);
+        return KezAD::ADHoldsValueType<CCRC64>(holder);
     case EPayload::eOFChecksum:
-        return HoldsValueType<CVOFChecksum>(holder);
+        return KezAD::ADHoldsValueType<CVOFChecksum>(holder);
     case EPayload::eNone:
         break;
     }

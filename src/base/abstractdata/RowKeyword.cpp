@@ -1,5 +1,6 @@
 #include "base/abstractdata/RowKeyword.h"
 
+#include "base/abstractdata/ADHoldsValueType.h"
 #include "base/platform/kezdbi/VDBKeywordTable.h"
 #include "base/platform/win/Archive.h"
 #include "base/utilities/KezDebug.h"
@@ -12,22 +13,17 @@ namespace {
 // Built with the other static key descriptions while the program starts.
 [[maybe_unused]] const CUniqueKeyOfRow& g_rowKeywordKey = CRowKeywordPrimaryKey::GetKey();
 
-template <class T> bool HoldsValueType(const KezAD::ADBase& holder)
-{
-    return holder.GetValueTypeId() == KezAD::ADValueTypeId<T>();
-}
-
 // Whether the stream can carry this column: its id is one a reader knows and its
 // holder is of that id's type. Anything else would be misread on the other side.
 bool IsStreamable(unsigned int columnId, const KezAD::ADBase& holder)
 {
     switch (columnId) {
     case CRowKeyword::eColKeywordId:
-        return HoldsValueType<unsigned short>(holder);
+        return KezAD::ADHoldsValueType<unsigned short>(holder);
     case CRowKeyword::eColKeyword:
-        return HoldsValueType<std::wstring>(holder);
+        return KezAD::ADHoldsValueType<std::wstring>(holder);
     case CRowKeyword::eColObjectCount:
-        return HoldsValueType<unsigned long>(holder);
+        return KezAD::ADHoldsValueType<unsigned long>(holder);
     default:
         return false;
     }

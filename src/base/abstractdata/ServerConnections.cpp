@@ -7,11 +7,11 @@ namespace KezAD {
 namespace {
 std::atomic<const IServerConnections*> g_pConnections{nullptr};
 
-constexpr unsigned short kNoServer = 255;
+constexpr unsigned short kNoConnectedServer = 255;
 
 const IServerConnections* ConnectionsFor(unsigned short serverIndex)
 {
-    if (serverIndex == 0 || serverIndex >= kNoServer)
+    if (serverIndex == 0 || serverIndex >= kNoConnectedServer)
         return nullptr;
     return GetServerConnections();
 }

@@ -7,7 +7,7 @@ namespace KezAD {
 namespace {
 std::atomic<const IServerDirectory*> g_pDirectory{nullptr};
 
-constexpr unsigned short kNoServer = 255;
+constexpr unsigned short kNoDirectoryServer = 255;
 } // namespace
 
 void SetServerDirectory(const IServerDirectory* directory)
@@ -22,7 +22,7 @@ const IServerDirectory* GetServerDirectory()
 
 std::wstring GetServerDisplayName(unsigned short serverIndex)
 {
-    if (serverIndex == 0 || serverIndex >= kNoServer)
+    if (serverIndex == 0 || serverIndex >= kNoDirectoryServer)
         return {};
     const IServerDirectory* directory = GetServerDirectory();
     return directory ? directory->GetDisplayName(serverIndex) : std::wstring();
@@ -35,7 +35,7 @@ unsigned short GetServerIdByName(const std::wstring& displayName)
         return 0;
     const IServerDirectory* directory = GetServerDirectory();
     const unsigned short id = directory ? directory->GetServerIdByName(displayName) : 0;
-    return id < kNoServer ? id : 0;
+    return id < kNoDirectoryServer ? id : 0;
 }
 
 } // namespace KezAD

@@ -13,9 +13,6 @@
 
 namespace {
 
-// The normal level of CVThreadBase::MapPriorityLevel.
-constexpr int kNormalPriority = 3;
-
 // 127.0.0.0/8, ::1 and 127.0.0.0/8 mapped into IPv6.
 bool IsLoopback(const std::string& address)
 {
@@ -48,7 +45,8 @@ bool LookUpName(const std::string& address, std::string& name)
 } // namespace
 
 CVThreadHostInfoResolver::CVThreadHostInfoResolver(const std::wstring& address)
-    : CVThread(nullptr, kNormalPriority, 0, "HostInfoResolver-" + kez::utils::WideToUtf8(address), false, true),
+    : CVThread(nullptr, CVThreadBase::kNormalPriorityLevel, 0, "HostInfoResolver-" + kez::utils::WideToUtf8(address),
+               false, true),
       m_strAddress(address)
 {
 }

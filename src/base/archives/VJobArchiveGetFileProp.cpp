@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr std::uint16_t kFolder = 1;
-constexpr std::uint16_t kProject = 2;
 constexpr std::uint16_t kAllRights = 0xFFF;
 
 std::wstring Wide(const std::string& text)
@@ -28,7 +26,7 @@ SArchiveFilePathEntry PathEntry(const CAFileNameBase& entry)
     SArchiveFilePathEntry path;
     path.m_Folder = entry.GetFolder();
     const CAPathName* parent = entry.GetParent();
-    path.m_usParentType = parent != nullptr ? parent->GetType() : kProject;
+    path.m_usParentType = parent != nullptr ? parent->GetType() : CRowFiles::kTypeProject;
     path.m_Path = Wide(entry.GetPathName());
     return path;
 }
@@ -62,8 +60,8 @@ CVJobArchiveGetFileProp::CVJobArchiveGetFileProp(const SFilePathParts& archive, 
 
 bool CVJobArchiveGetFileProp::IsSingleFileMode() const
 {
-    return m_vecSelection.size() == 1 && m_vecSelection[0].m_usType != kFolder &&
-           m_vecSelection[0].m_usType != kProject;
+    return m_vecSelection.size() == 1 && m_vecSelection[0].m_usType != CRowFiles::kTypeFolder &&
+           m_vecSelection[0].m_usType != CRowFiles::kTypeProject;
 }
 
 void CVJobArchiveGetFileProp::Run()
@@ -227,7 +225,7 @@ void CVJobArchiveGetFileProp::ReadFolders(CVDBArchive& archive, SArchiveFileProp
                     prop.m_Name = L"/";
                 else
                     prop.m_Name = Wide(root[0] == '/' || root[0] == '\\' ? root.substr(1) : root);
-                prop.m_usType = kProject;
+                prop.m_usType = CRowFiles::kTypeProject;
                 prop.m_TypeName = L"Project";
                 prop.m_usOwner = 0;
             } else {
@@ -241,7 +239,7 @@ void CVJobArchiveGetFileProp::ReadFolders(CVDBArchive& archive, SArchiveFileProp
                 prop.m_ui64PrevPosition = folder->GetPrevPosition();
                 counting.rights &= folder->GetRights();
                 prop.m_usType = folder->GetType();
-                prop.m_TypeName = folder->GetType() == kProject ? L"Project" : L"Folder";
+                prop.m_TypeName = folder->GetType() == CRowFiles::kTypeProject ? L"Project" : L"Folder";
                 prop.m_vecPaths.push_back(PathEntry(*folder));
                 prop.m_usOwner = static_cast<std::uint16_t>(folder->GetOwner());
             }
@@ -265,7 +263,7 @@ bool CVJobArchiveGetFileProp::CountEntry(CAFileNameBase* entry, void* context)
     ++statistics.m_ui64Count;
     statistics.m_uiType = type;
     if (entry->IsFolder()) {
-        statistics.m_Text = type == kFolder ? L"Folder" : L"Project";
+        statistics.m_Text = type == CRowFiles::kTypeFolder ? L"Folder" : L"Project";
         counting.rights &= static_cast<const CAPathName*>(entry)->GetRights();
         return true;
     }

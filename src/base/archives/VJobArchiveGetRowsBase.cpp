@@ -4,6 +4,7 @@
 #include "base/abstractdata/ArchiveJobHandle.h"
 #include "base/abstractdata/ArchiveRowTexts.h"
 #include "base/abstractdata/ObjectImageIndex.h"
+#include "base/abstractdata/RowFiles.h"
 #include "base/abstractdata/RowFilesForVListCtrl.h"
 #include "base/abstractdata/VJobArchive.h"
 #include "base/abstractdata/VJobMessageArchiveRowFiles.h"
@@ -18,13 +19,11 @@
 
 namespace {
 
-constexpr std::uint16_t kFolder = 1;
-constexpr std::uint16_t kProject = 2;
 constexpr std::uint32_t kContainersOnly = 3;
 
 bool IsContainer(std::uint16_t type)
 {
-    return type == kFolder || type == kProject;
+    return type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject;
 }
 
 std::wstring OwnerName(const CVDBArchive& archive, std::uint32_t owner)
@@ -150,7 +149,7 @@ std::unique_ptr<CRowFilesForVListCtrlIIS> CVJobArchiveGetRowsBase::BuildFolderRo
     if (mask & eColFolderLinks)
         row->AddFolderLinks();
     if (mask & eColTypeName)
-        SetArchiveTypeNameText(*row, type == kProject ? L"Project" : L"Folder");
+        SetArchiveTypeNameText(*row, type == CRowFiles::kTypeProject ? L"Project" : L"Folder");
     if ((mask & eColOwnerName) && path)
         SetArchiveOwnerText(*row, OwnerName(archive, path->GetOwner()));
     if (mask & eColFolderUuid) {

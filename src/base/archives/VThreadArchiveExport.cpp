@@ -16,7 +16,7 @@
 namespace {
 
 constexpr const char* kDataFolder = "/data";
-constexpr const wchar_t* kAction = L"export to archive";
+constexpr const wchar_t* kExportAction = L"export to archive";
 // Deeper folder chains than this are taken for a loop in the server's answers.
 constexpr int kMaxFolderDepth = 256;
 
@@ -67,7 +67,7 @@ bool CVThreadArchiveExport::AcquireWorkerSession()
         return false;
     if (m_pArchive && !AttachArchiveToSession()) {
         // The archive still names the session given back while paused: the run ends here.
-        PostError(eMsgSessionUnusable, FailureText(kAction, true, kSessionUnusableReason));
+        PostError(eMsgSessionUnusable, FailureText(kExportAction, true, kSessionUnusableReason));
         m_stopper.Set();
     }
     return true;
@@ -101,7 +101,7 @@ bool CVThreadArchiveExport::AttachArchiveToSession()
 bool CVThreadArchiveExport::GetAcquireWorkerSessionErrorString(std::uint32_t state, std::uint16_t serverId,
                                                                std::wstring& text, bool continued)
 {
-    return SessionErrorText(state, serverId, kAction, text, continued);
+    return SessionErrorText(state, serverId, kExportAction, text, continued);
 }
 
 void CVThreadArchiveExport::ReportWorkerSessionFailure(bool final)
@@ -157,7 +157,7 @@ DWORD CVThreadArchiveExport::DoProcessing()
     if (!m_pArchive || m_pArchive->DB() == nullptr) {
         m_pArchive.reset();
         ReleaseWorkerSession();
-        PostError(eMsgSessionUnusable, FailureText(kAction, false, kSessionUnusableReason));
+        PostError(eMsgSessionUnusable, FailureText(kExportAction, false, kSessionUnusableReason));
         m_stopper.Set();
         PostFinished(false);
         return 2;

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const wchar_t* kAction = L"import from archive";
+constexpr const wchar_t* kImportAction = L"import from archive";
 
 } // namespace
 
@@ -88,7 +88,7 @@ bool CVThreadArchiveImport::AcquireWorkerSession()
     if (!MoveArchiveToSession()) {
         // The archive still names the session given back while paused: the run ends here.
         m_bSessionLost = true;
-        PostError(eMsgSevereError, FailureText(kAction, true, kSessionUnusableReason));
+        PostError(eMsgSevereError, FailureText(kImportAction, true, kSessionUnusableReason));
         Stop(nullptr, 1);
     }
     return true;
@@ -157,8 +157,8 @@ DWORD CVThreadArchiveImport::DoProcessing()
 {
     if (m_pArchivePaths == nullptr || m_pArchivePaths->empty()) {
         ReturnWorkerSession();
-        PostError(eMsgSevereError,
-                  FailureText(kAction, false, L"An severe error occurred. (No archive to import from available!)"));
+        PostError(eMsgSevereError, FailureText(kImportAction, false,
+                                               L"An severe error occurred. (No archive to import from available!)"));
         Stop(nullptr, 1);
         PostFinished(true);
         return eExitNoArchive;
@@ -210,7 +210,7 @@ DWORD CVThreadArchiveImport::DoProcessing()
         m_strRoot = m_pArchive->GetRoot();
         m_bRootSet = false;
         if (m_pArchive->DB() == nullptr) {
-            PostError(eMsgSevereError, FailureText(kAction, false, kSessionUnusableReason));
+            PostError(eMsgSevereError, FailureText(kImportAction, false, kSessionUnusableReason));
             Stop(nullptr, 1);
             PostFinished(true);
             m_pArchive.reset();
@@ -257,5 +257,5 @@ DWORD CVThreadArchiveImport::DoProcessing()
 bool CVThreadArchiveImport::GetAcquireWorkerSessionErrorString(std::uint32_t state, std::uint16_t serverId,
                                                                std::wstring& text, bool continued)
 {
-    return SessionErrorText(state, serverId, kAction, text, continued);
+    return SessionErrorText(state, serverId, kImportAction, text, continued);
 }

@@ -13,14 +13,8 @@ using kez::journal::SExchangeFailure;
 namespace {
 
 constexpr const char* kRootName = "NKEZXML";
-constexpr const char* kApplicationName = "KEZApplication";
 constexpr const char* kServerName = "Server";
 constexpr const char* kNamingServiceName = "Namingservice";
-
-std::wstring Wide(const char* text)
-{
-    return kez::utils::Utf8ToWide(text);
-}
 
 // Field values as the readers check them and the writers check them before writing.
 class CFieldChecker
@@ -85,7 +79,7 @@ public:
 private:
     bool Fail(const char* name, const std::wstring& what)
     {
-        m_failure.Set(EExchangeError::eBadValue, m_prefix + L"'" + Wide(name) + L"' " + what);
+        m_failure.Set(EExchangeError::eBadValue, m_prefix + L"'" + kez::utils::Utf8ToWide(name) + L"' " + what);
         return false;
     }
 
@@ -207,7 +201,7 @@ int WriteContent(const typename Kind::Content& content, std::string& out, SExcha
     pugi::xml_document document;
     pugi::xml_node root = document.append_child(kRootName);
     root.append_attribute("version") = "1";
-    pugi::xml_node application = root.append_child(kApplicationName);
+    pugi::xml_node application = root.append_child(kez::journal::kApplicationElement);
     application.append_attribute("main") = "KezDb";
     application.append_attribute("func") = Kind::function;
     application.append_attribute("version") = "1";
@@ -242,7 +236,7 @@ int ReadContent(typename Kind::Content& out, const std::string& text, SExchangeF
     const pugi::xml_node root = kez::journal::FindEnvelope(document, failure);
     if (!root)
         return -1;
-    const pugi::xml_node application = kez::journal::FirstChildElement(root, kApplicationName);
+    const pugi::xml_node application = kez::journal::FirstChildElement(root, kez::journal::kApplicationElement);
     if (!application) {
         failure.Set(EExchangeError::eMissingElement, L"it has no element 'KEZApplication'");
         return -1;

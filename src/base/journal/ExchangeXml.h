@@ -16,6 +16,9 @@
 
 namespace kez::journal {
 
+// The element that holds an application's section, in both kinds of file.
+inline constexpr const char* kApplicationElement = "KEZApplication";
+
 enum class EExchangeError
 {
     eNone = 0,

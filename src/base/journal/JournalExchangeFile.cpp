@@ -17,7 +17,6 @@ using kez::journal::EExchangeError;
 
 namespace {
 
-constexpr const char* kApplicationName = "KEZApplication";
 constexpr const char* kSectionName = "ApplicationData";
 
 // Upper bounds of the printed markup around the texts: the file's head and one section's
@@ -59,11 +58,6 @@ std::int64_t NowSeconds()
 {
     const auto since = kez::win::CurrentClock().SystemNow().time_since_epoch();
     return std::chrono::floor<std::chrono::seconds>(since).count();
-}
-
-std::wstring Wide(const char* text)
-{
-    return kez::utils::Utf8ToWide(text);
 }
 
 std::wstring SectionPrefix(std::size_t number)
@@ -246,7 +240,7 @@ bool CJournalExchangeFile::ReadDocument(const pugi::xml_document& document)
     if (!root)
         return false;
     std::size_t sections = 0;
-    for (pugi::xml_node application : root.children(kApplicationName)) {
+    for (pugi::xml_node application : root.children(kez::journal::kApplicationElement)) {
         if (application.type() != pugi::node_element)
             continue;
         if (!ReadSection(application, ++sections))
@@ -264,20 +258,22 @@ bool CJournalExchangeFile::ReadSection(pugi::xml_node application, std::size_t s
     const std::wstring prefix = SectionPrefix(sectionNumber);
     for (const char* attribute : {"main", "func", "version"}) {
         if (!application.attribute(attribute)) {
-            m_failure.Set(EExchangeError::eWrongKind, prefix + L"it has no attribute '" + Wide(attribute) + L"'");
+            m_failure.Set(EExchangeError::eWrongKind,
+                          prefix + L"it has no attribute '" + kez::utils::Utf8ToWide(attribute) + L"'");
             return false;
         }
     }
     const char* function = application.attribute("func").value();
     if (std::strcmp(application.attribute("main").value(), "KezDb") != 0 ||
         std::strcmp(function, "KezDbJournalBackup") != 0) {
-        m_failure.Set(EExchangeError::eWrongKind, prefix + L"it holds '" + Wide(function) + L"', no journal entries");
+        m_failure.Set(EExchangeError::eWrongKind,
+                      prefix + L"it holds '" + kez::utils::Utf8ToWide(function) + L"', no journal entries");
         return false;
     }
     if (ReadXmlInteger(application.attribute("version").value()) != 1) {
-        m_failure.Set(EExchangeError::eWrongVersion, prefix + L"its version '" +
-                                                         Wide(application.attribute("version").value()) +
-                                                         L"' is not supported");
+        m_failure.Set(EExchangeError::eWrongVersion,
+                      prefix + L"its version '" + kez::utils::Utf8ToWide(application.attribute("version").value()) +
+                          L"' is not supported");
         return false;
     }
 
@@ -348,7 +344,8 @@ bool CJournalExchangeFile::ReadSection(pugi::xml_node application, std::size_t s
 bool CJournalExchangeFile::ReadEntry(pugi::xml_node element, SVSysJournalData& entry)
 {
     const auto fail = [&](EExchangeError error, const char* name, const wchar_t* what) {
-        m_failure.Set(error, kez::journal::EntryPrefix(m_entries.size()) + L"'" + Wide(name) + L"' " + what);
+        m_failure.Set(error,
+                      kez::journal::EntryPrefix(m_entries.size()) + L"'" + kez::utils::Utf8ToWide(name) + L"' " + what);
         return false;
     };
     const auto required = [&](const char* name, std::string& text) {

@@ -1,6 +1,7 @@
 #include "base/serverdata/VQZServerDataAlerts.h"
 
 #include "base/abstractdata/UserTablesUtilities.h"
+#include "base/serverdata/AddOnTemplateColumns.h"
 #include "base/utilities/KezDebug.h"
 
 #include <memory>
@@ -10,13 +11,6 @@ CVQZStringPool CVQZServerDataAlerts::m_stcSubjectPool;
 CVQZStringPool CVQZServerDataAlerts::m_stcDescriptionPool;
 
 namespace {
-
-std::wstring UuidText(const CUUID& uuid)
-{
-    const AD<CUUID> value(uuid);
-    std::wstring text;
-    return KezAD::GetText(&value, text);
-}
 
 std::wstring LevelText(short level)
 {
@@ -74,7 +68,7 @@ std::wstring CVQZServerDataAlerts::GetLoadOneText(const CVRowBaseForPrimaryKey* 
     const auto* alert = dynamic_cast<const CVRowSysAlertPrimaryKey*>(key);
     if (alert == nullptr)
         return L"Get alert with ApplicationId '<unknown>' and Level '<unknown>' from Db";
-    return L"Get alert with ApplicationId '" + UuidText(alert->GetApplicationID()) + L"' and Level '" +
+    return L"Get alert with ApplicationId '" + KezServerData::UuidText(alert->GetApplicationID()) + L"' and Level '" +
            LevelText(alert->GetLevel()) + L"' from Db";
 }
 
@@ -88,7 +82,8 @@ CVRowBaseForData* CVQZServerDataAlerts::CreateDataRowForKey(const CVRowBaseForPr
     const auto* alert = dynamic_cast<const CVRowSysAlertPrimaryKey*>(key);
     if (alert == nullptr)
         return nullptr;
-    const std::wstring text = UuidText(alert->GetApplicationID()) + L" / " + LevelText(alert->GetLevel());
+    const std::wstring text =
+        KezServerData::UuidText(alert->GetApplicationID()) + L" / " + LevelText(alert->GetLevel());
     return new (std::nothrow)
         CVRowSysAlertData(m_stcSubjectPool.GetPooledString(text), m_stcDescriptionPool.GetPooledString(text));
 }

@@ -1,22 +1,12 @@
 #include "base/serverdata/VQZServerDataApplications.h"
 
 #include "base/abstractdata/UserTablesUtilities.h"
+#include "base/serverdata/AddOnTemplateColumns.h"
 #include "base/utilities/KezDebug.h"
 
 #include <new>
 
 CVQZStringPool CVQZServerDataApplications::m_stcNamePool;
-
-namespace {
-
-std::wstring UuidText(const CUUID& uuid)
-{
-    const AD<CUUID> value(uuid);
-    std::wstring text;
-    return KezAD::GetText(&value, text);
-}
-
-} // namespace
 
 CVRowBaseForData* CVQZServerDataApplications::CreateDataRow(const CRow* fullRow, CVRowBaseForData* existing)
 {
@@ -55,7 +45,7 @@ std::wstring CVQZServerDataApplications::GetLoadOneText(const CVRowBaseForPrimar
     const auto* application = dynamic_cast<const CVRowSysApplicationPrimaryKey*>(key);
     if (application == nullptr)
         return L"Get application with Id '<unknown>' from Db";
-    return L"Get application with Id '" + UuidText(application->GetApplicationID()) + L"' from Db";
+    return L"Get application with Id '" + KezServerData::UuidText(application->GetApplicationID()) + L"' from Db";
 }
 
 std::wstring CVQZServerDataApplications::GetLoadAllText()
@@ -68,8 +58,8 @@ CVRowBaseForData* CVQZServerDataApplications::CreateDataRowForKey(const CVRowBas
     const auto* application = dynamic_cast<const CVRowSysApplicationPrimaryKey*>(key);
     if (application == nullptr)
         return nullptr;
-    return new (std::nothrow)
-        CVRowSysApplicationData(m_stcNamePool.GetPooledString(UuidText(application->GetApplicationID())));
+    return new (std::nothrow) CVRowSysApplicationData(
+        m_stcNamePool.GetPooledString(KezServerData::UuidText(application->GetApplicationID())));
 }
 
 bool CVQZServerDataApplications::IsTableOfThisCache(const std::uint16_t& serverId, const SUpdateInDBEngine& item)

@@ -65,7 +65,7 @@ bool IsFileFolderRowKind(std::uint32_t kind)
 }
 
 // The identifier's text between the braces of an RQL statement.
-std::string UuidText(const CUUID& uuid)
+std::string RqlUuidText(const CUUID& uuid)
 {
     return uuid.ToString(15);
 }
@@ -327,7 +327,7 @@ bool CVQZServerUpdateInDBEngineReceiverDistributor::ProcessNotification(const SU
             return false;
         CVDBResult result;
         CVDBResultInfo info;
-        if (!ReadBack("RQL GET {" + UuidText(item.third) + "}", session, pool, result, info) || result.empty())
+        if (!ReadBack("RQL GET {" + RqlUuidText(item.third) + "}", session, pool, result, info) || result.empty())
             return false;
         if (result.size() > 1)
             KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
@@ -342,7 +342,7 @@ bool CVQZServerUpdateInDBEngineReceiverDistributor::ProcessNotification(const SU
             return false;
         CVDBResult result;
         CVDBResultInfo info;
-        const std::string statement = "RQL GET {" + UuidText(item.second) + "}.{" + UuidText(item.third) + "}";
+        const std::string statement = "RQL GET {" + RqlUuidText(item.second) + "}.{" + RqlUuidText(item.third) + "}";
         if (!ReadBack(statement, session, pool, result, info) || result.empty())
             return false;
         const CVDBRow& row = result.front();

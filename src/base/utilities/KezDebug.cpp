@@ -9,6 +9,7 @@
 #include "base/utilities/ProcessUtilities.h"
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "base/utilities/TextConversion.h"
+#include "base/utilities/WriteAll.h"
 
 #include <atomic>
 #include <cerrno>
@@ -145,23 +146,6 @@ std::wstring FormatStack(const SThreadCallStack& stack, int maxLevels)
 {
     std::fflush(nullptr);
     ::_exit(code);
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 std::string CrashReportHead(const std::tm* utc, __time64_t now)
@@ -450,14 +434,14 @@ SCrashReportFile WriteCrashReportFile(const std::filesystem::path& folder, const
     std::string head = CrashReportHead(haveUtc ? &utc : nullptr, now);
     if (!cause.empty())
         head.insert(head.find("\nLast report:"), "Cause: " + cause + "\n");
-    bool ok = keepError(WriteAll(fd, head));
+    bool ok = keepError(kez::utils::WriteAll(fd, head));
     void* frames[128];
     const int count = ::backtrace(frames, 128);
     ::backtrace_symbols_fd(frames, count, fd);
     std::ifstream maps("/proc/self/maps");
     std::ostringstream mapText;
     mapText << "\nMemory map:\n" << maps.rdbuf();
-    ok = keepError(WriteAll(fd, mapText.str())) && ok;
+    ok = keepError(kez::utils::WriteAll(fd, mapText.str())) && ok;
     ok = keepError(::fsync(fd) == 0) && ok;
     ok = keepError(::close(fd) == 0) && ok;
 

@@ -2,6 +2,7 @@
 
 #include "base/platform/win/Locale.h"
 #include "base/utilities/TextConversion.h"
+#include "base/utilities/WriteAll.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,23 +13,6 @@
 namespace {
 
 constexpr wchar_t kDefaultFileName[] = L"Log.xls";
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
 
 // "YYYY-MM-DD hh:mm:ss:mmm" in local time, empty when the time cannot be read or converted.
 std::string TimeStamp()
@@ -108,7 +92,7 @@ bool CLogger::Write(const std::string& text, bool reopen, bool flush, bool timeS
     }
     line += text;
     line += "\r\n";
-    if (!WriteAll(m_fd, line)) {
+    if (!kez::utils::WriteAll(m_fd, line)) {
         m_bFailed = true;
         return false;
     }

@@ -4,15 +4,12 @@ namespace NVCommands {
 
 namespace {
 
-constexpr std::uint32_t kDefaultInfo = 0;
+constexpr std::uint32_t kEmailerDefaultInfo = 0;
 constexpr const char* kFrom = "From";
 constexpr const char* kTo = "To";
 constexpr const char* kHeader = "Header";
 constexpr const char* kBody = "Body";
 constexpr const char* kAlertLevel = "AlertLevel";
-constexpr const char* kApplicationID = "ApplicationID";
-constexpr const char* kStartDate = "StartDate";
-constexpr const char* kEndDate = "EndDate";
 
 } // namespace
 
@@ -23,12 +20,12 @@ const char* GetEmailerResultText(EEmailerResult result)
     return TextAt(kTexts, static_cast<std::int32_t>(result));
 }
 
-CVEmailerTaskCommand::CVEmailerTaskCommand() : CVTaskCommandBase(kKind, kDefaultInfo)
+CVEmailerTaskCommand::CVEmailerTaskCommand() : CVTaskCommandBase(kKind, kEmailerDefaultInfo)
 {
     CVEmailerTaskCommand::ToXML();
 }
 
-CVEmailerTaskCommand::CVEmailerTaskCommand(const std::string& xml) : CVTaskCommandBase(kKind, kDefaultInfo, xml)
+CVEmailerTaskCommand::CVEmailerTaskCommand(const std::string& xml) : CVTaskCommandBase(kKind, kEmailerDefaultInfo, xml)
 {
     CVEmailerTaskCommand::FromXML();
 }
@@ -40,7 +37,7 @@ CVEmailerTaskCommand::~CVEmailerTaskCommand()
 
 void CVEmailerTaskCommand::Clear()
 {
-    m_uiInfo = kDefaultInfo;
+    m_uiInfo = kEmailerDefaultInfo;
     m_strFrom.clear();
     m_strTo.clear();
     m_strHeader.clear();
@@ -59,14 +56,14 @@ void CVEmailerTaskCommand::StoreValues()
     SetElementText(kHeader, m_strHeader);
     SetElementText(kBody, m_strBody);
     SetNumber(kAlertLevel, m_sAlertLevel);
-    SetIdentifier(kApplicationID, m_applicationID);
-    SetNumber(kStartDate, m_iStartDate);
-    SetNumber(kEndDate, m_iEndDate);
+    SetIdentifier(kKeyApplicationID, m_applicationID);
+    SetNumber(kKeyStartDate, m_iStartDate);
+    SetNumber(kKeyEndDate, m_iEndDate);
 }
 
 bool CVEmailerTaskCommand::ToXML()
 {
-    return StoreSkeleton({}, {kFrom, kTo, kHeader, kBody, kAlertLevel, kApplicationID, kStartDate, kEndDate});
+    return StoreSkeleton({}, {kFrom, kTo, kHeader, kBody, kAlertLevel, kKeyApplicationID, kKeyStartDate, kKeyEndDate});
 }
 
 bool CVEmailerTaskCommand::FromXML()
@@ -79,9 +76,9 @@ bool CVEmailerTaskCommand::FromXML()
     m_strHeader = ReadElementWide(kHeader);
     m_strBody = ReadElementWide(kBody);
     m_sAlertLevel = static_cast<std::int16_t>(ReadElementInt(kAlertLevel));
-    m_applicationID.initFromString(GetElementText(kApplicationID));
-    m_iStartDate = ReadElementInt(kStartDate);
-    m_iEndDate = ReadElementInt(kEndDate);
+    m_applicationID.initFromString(GetElementText(kKeyApplicationID));
+    m_iStartDate = ReadElementInt(kKeyStartDate);
+    m_iEndDate = ReadElementInt(kKeyEndDate);
     return true;
 }
 

@@ -4,13 +4,10 @@ namespace NVCommands {
 
 namespace {
 
-constexpr std::uint32_t kDefaultInfo = 1;
+constexpr std::uint32_t kJournalBackupDefaultInfo = 1;
 constexpr std::int32_t kDefaultFileMode = 1;
 constexpr const char* kSendMail = "sendmail";
 constexpr const char* kDeleteFromServer = "deletefromserver";
-constexpr const char* kStartDate = "StartDate";
-constexpr const char* kEndDate = "EndDate";
-constexpr const char* kApplicationID = "ApplicationID";
 constexpr const char* kFileMode = "FileMode";
 constexpr const char* kFileName = "FileName";
 
@@ -38,13 +35,13 @@ const char* GetJournalBackupResultText(EJournalBackupResult result)
     return TextAt(kTexts, static_cast<std::int32_t>(result));
 }
 
-CVJournalBackupTaskCommand::CVJournalBackupTaskCommand() : CVTaskCommandBase(kKind, kDefaultInfo)
+CVJournalBackupTaskCommand::CVJournalBackupTaskCommand() : CVTaskCommandBase(kKind, kJournalBackupDefaultInfo)
 {
     CVJournalBackupTaskCommand::ToXML();
 }
 
 CVJournalBackupTaskCommand::CVJournalBackupTaskCommand(const std::string& xml)
-    : CVTaskCommandBase(kKind, kDefaultInfo, xml)
+    : CVTaskCommandBase(kKind, kJournalBackupDefaultInfo, xml)
 {
     CVJournalBackupTaskCommand::FromXML();
 }
@@ -56,7 +53,7 @@ CVJournalBackupTaskCommand::~CVJournalBackupTaskCommand()
 
 void CVJournalBackupTaskCommand::Clear()
 {
-    m_uiInfo = kDefaultInfo;
+    m_uiInfo = kJournalBackupDefaultInfo;
     m_bSendMail = false;
     m_bDeleteFromServer = false;
     m_iStartDate = 0;
@@ -71,16 +68,17 @@ void CVJournalBackupTaskCommand::StoreValues()
     StoreInfo();
     SetFlag(kSendMail, m_bSendMail);
     SetFlag(kDeleteFromServer, m_bDeleteFromServer);
-    SetNumber(kStartDate, m_iStartDate);
-    SetNumber(kEndDate, m_iEndDate);
-    SetIdentifier(kApplicationID, m_applicationID);
+    SetNumber(kKeyStartDate, m_iStartDate);
+    SetNumber(kKeyEndDate, m_iEndDate);
+    SetIdentifier(kKeyApplicationID, m_applicationID);
     SetNumber(kFileMode, m_iFileMode);
     SetElementText(kFileName, m_strFileName);
 }
 
 bool CVJournalBackupTaskCommand::ToXML()
 {
-    return StoreSkeleton({kSendMail, kDeleteFromServer}, {kStartDate, kEndDate, kFileName, kFileMode, kApplicationID});
+    return StoreSkeleton({kSendMail, kDeleteFromServer},
+                         {kKeyStartDate, kKeyEndDate, kFileName, kFileMode, kKeyApplicationID});
 }
 
 bool CVJournalBackupTaskCommand::FromXML()
@@ -90,9 +88,9 @@ bool CVJournalBackupTaskCommand::FromXML()
     m_uiInfo = ReadInfo();
     m_bSendMail = ReadAttributeFlag(kSendMail);
     m_bDeleteFromServer = ReadAttributeFlag(kDeleteFromServer);
-    m_iStartDate = ReadElementInt(kStartDate);
-    m_iEndDate = ReadElementInt(kEndDate);
-    m_applicationID = CUUID(GetElementText(kApplicationID));
+    m_iStartDate = ReadElementInt(kKeyStartDate);
+    m_iEndDate = ReadElementInt(kKeyEndDate);
+    m_applicationID = CUUID(GetElementText(kKeyApplicationID));
     m_iFileMode = ReadElementInt(kFileMode);
     m_strFileName = ReadElementWide(kFileName);
     return true;

@@ -4,6 +4,7 @@
 #include "base/platform/win/Locale.h"
 #include "base/platform/win/SafeFile.h"
 #include "base/utilities/TextConversion.h"
+#include "base/utilities/XmlStringWriter.h"
 
 #include <cerrno>
 #include <chrono>
@@ -19,14 +20,6 @@ namespace {
 
 constexpr const char* kComment = " Kez QZ Manager journal backup ";
 constexpr std::uint32_t kEnvelopeVersion = 1;
-
-class CStringWriter : public pugi::xml_writer
-{
-public:
-    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
-
-    std::string text;
-};
 
 // The first child element named name; other node kinds may carry names too.
 pugi::xml_node FirstChildElement(pugi::xml_node node, const char* name)
@@ -204,10 +197,11 @@ int CVJournalBackupXmlFile::Save(const std::wstring& path, int mode)
         return -2;
     if (mode != OverwriteExisting && mode != NewTimeStamped)
         return -3;
-    CStringWriter writer;
+    std::string text;
+    CXmlStringWriter writer(text);
     m_document->GetDocument().save(writer, "\t", pugi::format_default, pugi::encoding_auto);
     const std::filesystem::path target(kez::utils::WideToUtf8(path));
-    return kez::win::SafeFile::WriteFile(target, writer.text) ? 0 : -2;
+    return kez::win::SafeFile::WriteFile(target, text) ? 0 : -2;
 }
 
 pugi::xml_node CVJournalBackupXmlFile::WriteHeader(int count, const std::string& server,

@@ -9,6 +9,7 @@
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
 #include "base/utilities/VBase64.h"
+#include "base/utilities/XmlStringWriter.h"
 
 #include <ace/Log_Msg.h>
 
@@ -212,16 +213,6 @@ int ReadFileCapped(const std::wstring& path, std::string& bytes)
     return code;
 }
 
-class CStringWriter : public pugi::xml_writer
-{
-public:
-    explicit CStringWriter(std::string& text) : m_text(text) {}
-    void write(const void* data, size_t size) override { m_text.append(static_cast<const char*>(data), size); }
-
-private:
-    std::string& m_text;
-};
-
 void DropNeverImported(SRegistryKeyNode& tree)
 {
     for (const SNeverImported& never : kNeverImported) {
@@ -320,7 +311,7 @@ bool CVRegistryExportImport::WriteSettingsFile(const std::wstring& path, const s
     WriteKey(root, tree);
 
     std::string bytes;
-    CStringWriter writer(bytes);
+    CXmlStringWriter writer(bytes);
     document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
     return kez::win::SafeFile::WriteFile(ToFilePath(path), bytes, 0600);
 }

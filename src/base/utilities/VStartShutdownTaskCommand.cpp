@@ -4,7 +4,7 @@ namespace NVCommands {
 
 namespace {
 
-constexpr std::uint32_t kDefaultInfo = 0;
+constexpr std::uint32_t kStartShutdownDefaultInfo = 0;
 constexpr const char* kMessage = "Message";
 constexpr const char* kMessageStart = "MessageStart";
 constexpr const char* kMessageInterval = "MessageInterval";
@@ -12,13 +12,13 @@ constexpr const char* kMessageAtLeast = "MessageAtLeast";
 
 } // namespace
 
-CVStartShutdownTaskCommand::CVStartShutdownTaskCommand() : CVTaskCommandBase(kKind, kDefaultInfo)
+CVStartShutdownTaskCommand::CVStartShutdownTaskCommand() : CVTaskCommandBase(kKind, kStartShutdownDefaultInfo)
 {
     CVStartShutdownTaskCommand::ToXML();
 }
 
 CVStartShutdownTaskCommand::CVStartShutdownTaskCommand(const std::string& xml)
-    : CVTaskCommandBase(kKind, kDefaultInfo, xml)
+    : CVTaskCommandBase(kKind, kStartShutdownDefaultInfo, xml)
 {
     CVStartShutdownTaskCommand::FromXML();
 }
@@ -30,7 +30,7 @@ CVStartShutdownTaskCommand::~CVStartShutdownTaskCommand()
 
 void CVStartShutdownTaskCommand::Clear()
 {
-    m_uiInfo = kDefaultInfo;
+    m_uiInfo = kStartShutdownDefaultInfo;
     m_strMessage.clear();
     m_uiMessageStart = 0;
     m_uiMessageInterval = 0;

@@ -35,6 +35,11 @@ inline constexpr const char* kTaskNameCleanupTavikChangelog = "Cleanup Tavik cha
 inline constexpr const char* kTaskNameCleanupTavikDataelements = "Cleanup Tavik dataelements";
 inline constexpr const char* kTaskNameBackupAllJournals = "Backup All Journals";
 
+// The keys that more than one kind of command writes.
+inline constexpr const char* kKeyApplicationID = "ApplicationID";
+inline constexpr const char* kKeyStartDate = "StartDate";
+inline constexpr const char* kKeyEndDate = "EndDate";
+
 class CVTaskCommandBase
 {
 public:

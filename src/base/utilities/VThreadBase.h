@@ -85,6 +85,8 @@ public:
     // The platform thread priority of a priority level: 1 lowest, 2 below normal, 3 and
     // unknown levels normal, 4 above normal, 5 highest, 6 time-critical, 7 idle.
     static short MapPriorityLevel(int iPriorityLevel);
+    // The level of normal priority.
+    static constexpr int kNormalPriorityLevel = 3;
 
     const std::string& GetName() const { return m_strName; }
     HANDLE GetThreadHandle() const { return m_hThread; }

@@ -24,7 +24,7 @@ using kez::test::CQuietReports;
 using kez::test::ExpectColumn;
 using kez::test::SColumnCase;
 
-const CUUID kRow("A1000000-0000-0000-0000000000000001");
+const CUUID kAlertApplicationRowsRow("A1000000-0000-0000-0000000000000001");
 const CUUID kMail("A2000000-0000-0000-0000000000000002");
 const CUUID kBackup("A2000000-0000-0000-0000000000000003");
 
@@ -96,7 +96,7 @@ TEST(AlertApplicationRowsTest, DescriptionsHoldTheServerTables)
     EXPECT_EQ(&typed->GetTableDescription(), &alerts);
     EXPECT_EQ(typed->GetColumnCount(), 1u);
     EXPECT_TRUE(typed->GetRowUUID().IsNull());
-    std::unique_ptr<CRow> app(CRowSysApplication(kRow).CreateNew());
+    std::unique_ptr<CRow> app(CRowSysApplication(kAlertApplicationRowsRow).CreateNew());
     ASSERT_NE(dynamic_cast<CRowSysApplication*>(app.get()), nullptr);
     EXPECT_TRUE(dynamic_cast<CRowSysApplication*>(app.get())->GetRowUUID().IsNull());
 
@@ -105,9 +105,9 @@ TEST(AlertApplicationRowsTest, DescriptionsHoldTheServerTables)
         << "column 7 never reaches a statement";
 }
 
-CVDBField TextField(const char* text)
+CVDBField AlertTextField(const char* text)
 {
-    CVDBField field(kRow);
+    CVDBField field(kAlertApplicationRowsRow);
     field.SetText(KezDbDB::eDataTypeText, text);
     return field;
 }
@@ -126,23 +126,26 @@ TEST(AlertApplicationRowsTest, AddOperationsBuildValuesFromFields)
 {
     using R = CRowSysAlert;
     const std::vector<SAddCase> cases = {
-        {"Level", &R::AddLevel, 1, CVDBField(kRow, std::int16_t{20}), false, L"20"},
-        {"LevelNull", &R::AddLevel, 1, CVDBField(kRow), true, L""},
-        {"ApplicationId", &R::AddApplicationID, 2, CVDBField(kRow, kMail), false,
+        {"Level", &R::AddLevel, 1, CVDBField(kAlertApplicationRowsRow, std::int16_t{20}), false, L"20"},
+        {"LevelNull", &R::AddLevel, 1, CVDBField(kAlertApplicationRowsRow), true, L""},
+        {"ApplicationId", &R::AddApplicationID, 2, CVDBField(kAlertApplicationRowsRow, kMail), false,
          kez::utils::FromUtf8(kMail.ToString())},
-        {"ApplicationIdNull", &R::AddApplicationID, 2, CVDBField(kRow), true, L""},
-        {"SubjectInUtf8", &R::AddSubject, 3, TextField("Disk \xC3\xA9tat"), false, L"Disk \u00E9tat"},
-        {"DescriptionEmpty", &R::AddDescription, 4, TextField(""), false, L""},
-        {"DescriptionWithoutText", &R::AddDescription, 4, CVDBField(kRow, std::int32_t{4}), false, L""},
-        {"EmailNull", &R::AddEmailAccount, 6, CVDBField(kRow), true, L""},
-        {"CollectForMinutes", &R::AddCollectForMinutes, 5, CVDBField(kRow, std::int32_t{15}), false, L"15"},
-        {"CollectForMinutesNull", &R::AddCollectForMinutes, 5, CVDBField(kRow), true, L""},
-        {"CollectForMinutesFromText", &R::AddCollectForMinutes, 5, TextField("15"), true, L""},
-        {"CollectForMinutesFromUuid", &R::AddCollectForMinutes, 5, CVDBField(kRow, kMail), true, L""},
+        {"ApplicationIdNull", &R::AddApplicationID, 2, CVDBField(kAlertApplicationRowsRow), true, L""},
+        {"SubjectInUtf8", &R::AddSubject, 3, AlertTextField("Disk \xC3\xA9tat"), false, L"Disk \u00E9tat"},
+        {"DescriptionEmpty", &R::AddDescription, 4, AlertTextField(""), false, L""},
+        {"DescriptionWithoutText", &R::AddDescription, 4, CVDBField(kAlertApplicationRowsRow, std::int32_t{4}), false,
+         L""},
+        {"EmailNull", &R::AddEmailAccount, 6, CVDBField(kAlertApplicationRowsRow), true, L""},
+        {"CollectForMinutes", &R::AddCollectForMinutes, 5, CVDBField(kAlertApplicationRowsRow, std::int32_t{15}), false,
+         L"15"},
+        {"CollectForMinutesNull", &R::AddCollectForMinutes, 5, CVDBField(kAlertApplicationRowsRow), true, L""},
+        {"CollectForMinutesFromText", &R::AddCollectForMinutes, 5, AlertTextField("15"), true, L""},
+        {"CollectForMinutesFromUuid", &R::AddCollectForMinutes, 5, CVDBField(kAlertApplicationRowsRow, kMail), true,
+         L""},
     };
     for (const SAddCase& c : cases) {
         SCOPED_TRACE(c.name);
-        CRowSysAlert row(kRow);
+        CRowSysAlert row(kAlertApplicationRowsRow);
         KezAD::ADBase* value = c.add(row, c.field);
         ASSERT_NE(value, nullptr);
         EXPECT_EQ(value, row.FindValue(c.column));
@@ -152,14 +155,14 @@ TEST(AlertApplicationRowsTest, AddOperationsBuildValuesFromFields)
             EXPECT_EQ(KezAD::GetText(value, text), c.expectedText);
         }
         // Add keeps what the row holds.
-        EXPECT_EQ(c.add(row, CVDBField(kRow)), value);
+        EXPECT_EQ(c.add(row, CVDBField(kAlertApplicationRowsRow)), value);
         EXPECT_EQ(value->IsNull(), c.expectNull);
     }
 
-    CRowSysApplication app(kRow);
-    ASSERT_NE(app.AddApplicationID(CVDBField(kRow, kMail)), nullptr);
-    ASSERT_NE(app.AddName(TextField("Mail")), nullptr);
-    EXPECT_EQ(app.AddName(TextField("Other")), app.FindValue(2));
+    CRowSysApplication app(kAlertApplicationRowsRow);
+    ASSERT_NE(app.AddApplicationID(CVDBField(kAlertApplicationRowsRow, kMail)), nullptr);
+    ASSERT_NE(app.AddName(AlertTextField("Mail")), nullptr);
+    EXPECT_EQ(app.AddName(AlertTextField("Other")), app.FindValue(2));
     EXPECT_EQ(app.GetApplicationID(), kMail);
     EXPECT_EQ(app.GetName(), L"Mail");
 }
@@ -170,8 +173,8 @@ TEST(AlertApplicationRowsTest, ApplicationNameRefersToTheCache)
     names.Add(1, kMail, L"Mail");
     names.Add(2, kMail, L"Mail on two");
 
-    CRowSysAlert alert(kRow);
-    alert.AddApplicationID(CVDBField(kRow, kMail));
+    CRowSysAlert alert(kAlertApplicationRowsRow);
+    alert.AddApplicationID(CVDBField(kAlertApplicationRowsRow, kMail));
     KezAD::ADBase* name = alert.AddApplicationName(1);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(alert.GetApplicationName(), L"Mail");
@@ -184,8 +187,8 @@ TEST(AlertApplicationRowsTest, ApplicationNameRefersToTheCache)
     std::unique_ptr<CRow> clone(alert.Clone());
     EXPECT_EQ(dynamic_cast<CRowSysAlert&>(*clone).GetApplicationName(), L"Post");
 
-    CRowSysAlert unknown(kRow);
-    unknown.AddApplicationID(CVDBField(kRow, kBackup));
+    CRowSysAlert unknown(kAlertApplicationRowsRow);
+    unknown.AddApplicationID(CVDBField(kAlertApplicationRowsRow, kBackup));
     KezAD::ADBase* nothing = unknown.AddApplicationName(1);
     ASSERT_NE(nothing, nullptr);
     EXPECT_TRUE(nothing->IsNull());
@@ -203,13 +206,13 @@ TEST(AlertApplicationRowsTest, ApplicationNameWithoutUsableApplicationIdIsReport
     };
     const std::vector<SCase> cases = {
         {"Missing", [](CRowSysAlert&) {}},
-        {"Null", [](CRowSysAlert& row) { row.AddApplicationID(CVDBField(kRow)); }},
+        {"Null", [](CRowSysAlert& row) { row.AddApplicationID(CVDBField(kAlertApplicationRowsRow)); }},
         {"OtherType", [](CRowSysAlert& row) { row.AddColumn<std::wstring>(2, L"Mail"); }},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         CQuietReports reports;
-        CRowSysAlert row(kRow);
+        CRowSysAlert row(kAlertApplicationRowsRow);
         c.prepare(row);
         EXPECT_EQ(row.AddApplicationName(1), nullptr);
         EXPECT_FALSE(row.HasColumn(CRowSysAlert::eColApplicationName));
@@ -218,8 +221,8 @@ TEST(AlertApplicationRowsTest, ApplicationNameWithoutUsableApplicationIdIsReport
     }
     EXPECT_EQ(names.m_lookups, 0);
 
-    CRowSysAlert withoutCache(kRow);
-    withoutCache.AddApplicationID(CVDBField(kRow, kMail));
+    CRowSysAlert withoutCache(kAlertApplicationRowsRow);
+    withoutCache.AddApplicationID(CVDBField(kAlertApplicationRowsRow, kMail));
     KezAD::SetSysApplicationNames(nullptr);
     KezAD::ADBase* name = withoutCache.AddApplicationName(1);
     ASSERT_NE(name, nullptr);
@@ -237,10 +240,11 @@ TEST(AlertApplicationRowsTest, ResultRowsFillByColumnUuid)
         {CUUID("5CFD63C9-AA8E-40FD-94BBE42F0CE726F4"), KezDbDB::eDataTypeText, "Name",
          CRowSysApplication::GetDescription().m_uuidTable, "sys_Application"},
     };
-    const std::vector<CVDBField> fields = {TextField("Full"), CVDBField(kRow, std::int16_t{3}), TextField("x")};
+    const std::vector<CVDBField> fields = {AlertTextField("Full"), CVDBField(kAlertApplicationRowsRow, std::int16_t{3}),
+                                           AlertTextField("x")};
 
     CRowSysAlert keyed(fields, columns, true);
-    EXPECT_EQ(keyed.GetRowUUID(), kRow);
+    EXPECT_EQ(keyed.GetRowUUID(), kAlertApplicationRowsRow);
     EXPECT_EQ(keyed.GetSubject(), L"Full");
     EXPECT_EQ(keyed.GetLevel(), 3);
     EXPECT_EQ(keyed.GetColumnCount(), 3u) << "key, subject and level";
@@ -252,7 +256,7 @@ TEST(AlertApplicationRowsTest, ResultRowsFillByColumnUuid)
     EXPECT_EQ(empty.GetColumnCount(), 1u);
 
     // A NULL where the table allows none is refused, not stored.
-    CRowSysAlert refused(std::vector<CVDBField>{CVDBField(kRow)}, {columns[1]}, true);
+    CRowSysAlert refused(std::vector<CVDBField>{CVDBField(kAlertApplicationRowsRow)}, {columns[1]}, true);
     EXPECT_FALSE(refused.HasColumn(CRowSysAlert::eColLevel));
 }
 
@@ -263,25 +267,25 @@ class AlertApplicationServerTest : public kez::test::SysRowsServerFixture
 TEST_F(AlertApplicationServerTest, RowsWrittenAndReadBackAreEqual)
 {
     CRowSysApplication mail;
-    mail.AddApplicationID(CVDBField(kRow, kMail));
-    mail.AddName(TextField("Mail 'n' more"));
+    mail.AddApplicationID(CVDBField(kAlertApplicationRowsRow, kMail));
+    mail.AddName(AlertTextField("Mail 'n' more"));
     Insert(mail);
 
     CRowSysAlert full;
-    full.AddLevel(CVDBField(kRow, std::int16_t{20}));
-    full.AddApplicationID(CVDBField(kRow, kMail));
-    full.AddSubject(TextField("Disk \xC3\xA9tat"));
-    full.AddDescription(TextField("It's full"));
-    full.AddCollectForMinutes(CVDBField(kRow, std::int32_t{15}));
-    full.AddEmailAccount(TextField("ops@example.org"));
+    full.AddLevel(CVDBField(kAlertApplicationRowsRow, std::int16_t{20}));
+    full.AddApplicationID(CVDBField(kAlertApplicationRowsRow, kMail));
+    full.AddSubject(AlertTextField("Disk \xC3\xA9tat"));
+    full.AddDescription(AlertTextField("It's full"));
+    full.AddCollectForMinutes(CVDBField(kAlertApplicationRowsRow, std::int32_t{15}));
+    full.AddEmailAccount(AlertTextField("ops@example.org"));
     Insert(full);
     CRowSysAlert bare;
-    bare.AddLevel(CVDBField(kRow, std::int16_t{10}));
-    bare.AddApplicationID(CVDBField(kRow, kMail));
-    bare.AddSubject(TextField(""));
-    bare.AddDescription(TextField("d"));
-    bare.AddCollectForMinutes(CVDBField(kRow));
-    bare.AddEmailAccount(CVDBField(kRow));
+    bare.AddLevel(CVDBField(kAlertApplicationRowsRow, std::int16_t{10}));
+    bare.AddApplicationID(CVDBField(kAlertApplicationRowsRow, kMail));
+    bare.AddSubject(AlertTextField(""));
+    bare.AddDescription(AlertTextField("d"));
+    bare.AddCollectForMinutes(CVDBField(kAlertApplicationRowsRow));
+    bare.AddEmailAccount(CVDBField(kAlertApplicationRowsRow));
     Insert(bare);
 
     const auto apps = SelectAll<CRowSysApplication>();

@@ -7,6 +7,7 @@
 #include "base/abstractdata/ADUUID.h"
 #include "base/abstractdata/FakeServerData.h"
 #include "base/abstractdata/RowFiles.h"
+#include "base/abstractdata/RowTestHelpers.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -151,12 +152,6 @@ TEST(RowCells, ManyCellsBeyondTheSpaceAndWideIds)
     EXPECT_FALSE(copy.HasColumn(ids[0]));
     EXPECT_TRUE(row.IsEqual(copy));
     EXPECT_FALSE(copy.IsEqual(row));
-}
-
-std::size_t HeapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
 }
 
 // Zero and null cells of one value type in bare rows: they take no memory, read back as

@@ -2,6 +2,7 @@
 
 #include "base/abstractdata/ADPolicies.h"
 #include "base/abstractdata/ADTexterDataTCPConnectionStatus.h"
+#include "base/abstractdata/RowTestHelpers.h"
 #include "base/abstractdata/VListCtrlColor.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,7 @@
 
 namespace {
 
-using Row = CRowDeployAgent;
-
-std::wstring TextOf(const CRow& row, unsigned int columnId)
-{
-    std::wstring text;
-    return KezAD::GetText(row.FindValue(columnId), text);
-}
+using AgentRow = CRowDeployAgent;
 
 std::vector<unsigned int> ColumnIds(const CRow& row)
 {
@@ -50,9 +45,9 @@ protected:
         info.m_bUsesOriginalDDCBehavior = true;
         return info;
     }
-    static Row MakeConfigured(unsigned short udpPort)
+    static AgentRow MakeConfigured(unsigned short udpPort)
     {
-        return Row(ACE_INET_Addr(udpPort, "127.0.0.1"), L"agent-host", L"agent-host", udpPort, 250);
+        return AgentRow(ACE_INET_Addr(udpPort, "127.0.0.1"), L"agent-host", L"agent-host", udpPort, 250);
     }
 
     std::unique_ptr<ADMT<std::wstring>> m_pHostName =
@@ -63,20 +58,20 @@ protected:
 
 TEST_F(DeployAgentRowTest, RowFromSearchRecordTakesTheRecordsValues)
 {
-    const Row row(L"AGENT-A", MakeInfo(DBVERSION(2, 3, 0, 0, false)));
+    const AgentRow row(L"AGENT-A", MakeInfo(DBVERSION(2, 3, 0, 0, false)));
 
     EXPECT_EQ(ColumnIds(row), (std::vector<unsigned int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14}));
     EXPECT_EQ(row.GetName(), L"AGENT-A");
     ASSERT_NE(row.GetTCPPort(), nullptr);
     EXPECT_EQ(*row.GetTCPPort()->Get(), 19390);
-    EXPECT_EQ(row.GetTCPConnectionStatus(), Row::eTCPNone);
+    EXPECT_EQ(row.GetTCPConnectionStatus(), AgentRow::eTCPNone);
     EXPECT_FALSE(row.IsPolling());
     EXPECT_EQ(row.GetHostNetworkIP(), L"127.0.0.1");
     EXPECT_TRUE(row.IsPaused());
-    EXPECT_EQ(row.GetColumn<unsigned short>(Row::eColUDPPort), 19393);
-    EXPECT_FALSE(row.GetColumn<bool>(Row::eColUDPPortIsFixed));
-    EXPECT_EQ(row.GetColumn<DBVERSION>(Row::eColVersion), DBVERSION(2, 3, 0, 0, false));
-    EXPECT_EQ(row.GetColumn<CHAInfo>(Row::eColHAInfo), CHAInfo(1, 2, L"PARTNER"));
+    EXPECT_EQ(row.GetColumn<unsigned short>(AgentRow::eColUDPPort), 19393);
+    EXPECT_FALSE(row.GetColumn<bool>(AgentRow::eColUDPPortIsFixed));
+    EXPECT_EQ(row.GetColumn<DBVERSION>(AgentRow::eColVersion), DBVERSION(2, 3, 0, 0, false));
+    EXPECT_EQ(row.GetColumn<CHAInfo>(AgentRow::eColHAInfo), CHAInfo(1, 2, L"PARTNER"));
     ASSERT_NE(row.GetUsesOriginalDDCBehavior(), nullptr);
     EXPECT_TRUE(*row.GetUsesOriginalDDCBehavior()->Get());
 
@@ -87,11 +82,11 @@ TEST_F(DeployAgentRowTest, RowFromSearchRecordTakesTheRecordsValues)
     EXPECT_EQ(row.GetUDPReceiveTimeout(), 0u);
 
     // Columns 6 and 7 show the registry's values as the resolver changes them.
-    EXPECT_EQ(TextOf(row, Row::eColHostNetworkName), L"Determining...");
+    EXPECT_EQ(TextOf(row, AgentRow::eColHostNetworkName), L"Determining...");
     m_pHostName->Set(L"agent-a.example");
     m_pDuration->Set(42);
-    EXPECT_EQ(TextOf(row, Row::eColHostNetworkName), L"agent-a.example");
-    EXPECT_EQ(row.GetColumn<unsigned long>(Row::eColHostNetworkNameDuration), 42UL);
+    EXPECT_EQ(TextOf(row, AgentRow::eColHostNetworkName), L"agent-a.example");
+    EXPECT_EQ(row.GetColumn<unsigned long>(AgentRow::eColHostNetworkNameDuration), 42UL);
 }
 
 TEST_F(DeployAgentRowTest, DeployBehaviourColumnOnlyForAgentsWithTheFeature)
@@ -109,8 +104,8 @@ TEST_F(DeployAgentRowTest, DeployBehaviourColumnOnlyForAgentsWithTheFeature)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version.ToString());
-        const Row row(L"AGENT-A", MakeInfo(c.version));
-        EXPECT_EQ(row.HasColumn(Row::eColUsesOriginalDDCBehavior), c.present);
+        const AgentRow row(L"AGENT-A", MakeInfo(c.version));
+        EXPECT_EQ(row.HasColumn(AgentRow::eColUsesOriginalDDCBehavior), c.present);
         EXPECT_EQ(row.GetUsesOriginalDDCBehavior() != nullptr, c.present);
     }
 }
@@ -124,13 +119,13 @@ TEST_F(DeployAgentRowTest, RowFromConfiguredAgentWaitsForTheAnswer)
     };
     for (const Case& c : std::vector<Case>{{19392, true}, {0, false}}) {
         SCOPED_TRACE(c.port);
-        const Row row = MakeConfigured(c.port);
+        const AgentRow row = MakeConfigured(c.port);
         EXPECT_EQ(ColumnIds(row), (std::vector<unsigned int>{1, 3, 4, 5, 9, 10, 11}));
         EXPECT_EQ(row.GetName(), L"agent-host");
         EXPECT_EQ(row.GetHostNetworkIP(), L"agent-host");
-        EXPECT_EQ(row.GetColumn<unsigned short>(Row::eColUDPPort), c.port);
-        EXPECT_EQ(row.GetColumn<unsigned short>(Row::eColUDPPortFixed), c.port);
-        EXPECT_EQ(row.GetColumn<bool>(Row::eColUDPPortIsFixed), c.fixed);
+        EXPECT_EQ(row.GetColumn<unsigned short>(AgentRow::eColUDPPort), c.port);
+        EXPECT_EQ(row.GetColumn<unsigned short>(AgentRow::eColUDPPortFixed), c.port);
+        EXPECT_EQ(row.GetColumn<bool>(AgentRow::eColUDPPortIsFixed), c.fixed);
         EXPECT_EQ(row.GetTCPPort(), nullptr);
         EXPECT_EQ(row.GetUsesOriginalDDCBehavior(), nullptr);
         EXPECT_FALSE(row.IsPaused());
@@ -142,50 +137,50 @@ TEST_F(DeployAgentRowTest, RowFromConfiguredAgentWaitsForTheAnswer)
 
 TEST_F(DeployAgentRowTest, CopiesReferToTheirOwnPortFields)
 {
-    auto original = std::make_unique<Row>(MakeConfigured(19392));
+    auto original = std::make_unique<AgentRow>(MakeConfigured(19392));
     original->SetCheck(true);
-    original->SetColor(CVListCtrlColor(0xFF, true), Row::eColName, 1);
+    original->SetColor(CVListCtrlColor(0xFF, true), AgentRow::eColName, 1);
 
     std::unique_ptr<CRow> cloned(original->Clone());
-    auto* clone = dynamic_cast<Row*>(cloned.get());
+    auto* clone = dynamic_cast<AgentRow*>(cloned.get());
     ASSERT_NE(clone, nullptr);
-    Row copy(*original);
-    Row assigned(L"OTHER", MakeInfo(DBVERSION(1, 0, 0, 0, false)));
+    AgentRow copy(*original);
+    AgentRow assigned(L"OTHER", MakeInfo(DBVERSION(1, 0, 0, 0, false)));
     assigned = *original;
 
-    for (const Row* row :
-         {static_cast<const Row*>(clone), static_cast<const Row*>(&copy), static_cast<const Row*>(&assigned)}) {
+    for (const AgentRow* row : {static_cast<const AgentRow*>(clone), static_cast<const AgentRow*>(&copy),
+                                static_cast<const AgentRow*>(&assigned)}) {
         for (unsigned int id : {9u, 10u})
             EXPECT_FALSE(row->FindValue(id)->IsSameValue(*original->FindValue(id))) << id;
     }
     original->SetFixedUDPPort(19500);
     original.reset();
 
-    for (Row* row : {clone, &copy, &assigned}) {
-        EXPECT_EQ(row->GetColumn<unsigned short>(Row::eColUDPPort), 19392);
-        EXPECT_EQ(row->GetColumn<unsigned short>(Row::eColUDPPortFixed), 19392);
+    for (AgentRow* row : {clone, &copy, &assigned}) {
+        EXPECT_EQ(row->GetColumn<unsigned short>(AgentRow::eColUDPPort), 19392);
+        EXPECT_EQ(row->GetColumn<unsigned short>(AgentRow::eColUDPPortFixed), 19392);
         EXPECT_TRUE(row->IsChecked());
-        EXPECT_TRUE(row->HasColor(Row::eColName, 1));
+        EXPECT_TRUE(row->HasColor(AgentRow::eColName, 1));
         EXPECT_EQ(row->GetUDPReceiveTimeout(), 250u);
         EXPECT_TRUE(row->SetFixedUDPPort(19600));
-        EXPECT_EQ(row->GetColumn<unsigned short>(Row::eColUDPPortFixed), 19600);
+        EXPECT_EQ(row->GetColumn<unsigned short>(AgentRow::eColUDPPortFixed), 19600);
     }
 }
 
 TEST_F(DeployAgentRowTest, RowsAreTheSameAgentByNameAlone)
 {
-    const Row found(L"AGENT-A", MakeInfo(DBVERSION(2, 0, 0, 0, false)));
-    const Row configured(ACE_INET_Addr(static_cast<unsigned short>(1), "127.0.0.1"), L"x", L"AGENT-A", 1, 0);
-    const Row other(L"AGENT-B", MakeInfo(DBVERSION(2, 0, 0, 0, false)));
-    EXPECT_TRUE(found.IsEqualInKey(configured, Row::GetKey()));
-    EXPECT_FALSE(found.IsEqualInKey(other, Row::GetKey()));
-    EXPECT_EQ(&found.GetUniqueKey(), &Row::GetKey());
+    const AgentRow found(L"AGENT-A", MakeInfo(DBVERSION(2, 0, 0, 0, false)));
+    const AgentRow configured(ACE_INET_Addr(static_cast<unsigned short>(1), "127.0.0.1"), L"x", L"AGENT-A", 1, 0);
+    const AgentRow other(L"AGENT-B", MakeInfo(DBVERSION(2, 0, 0, 0, false)));
+    EXPECT_TRUE(found.IsEqualInKey(configured, AgentRow::GetKey()));
+    EXPECT_FALSE(found.IsEqualInKey(other, AgentRow::GetKey()));
+    EXPECT_EQ(&found.GetUniqueKey(), &AgentRow::GetKey());
 }
 
 TEST_F(DeployAgentRowTest, GettersFallBackWithoutTheirColumns)
 {
-    Row row(L"AGENT-A", MakeInfo(DBVERSION(2, 0, 0, 0, false)));
-    row.SetTCPConnectionStatus(Row::eTCPEstablished);
+    AgentRow row(L"AGENT-A", MakeInfo(DBVERSION(2, 0, 0, 0, false)));
+    row.SetTCPConnectionStatus(AgentRow::eTCPEstablished);
     for (unsigned int id : {1u, 2u, 3u, 4u, 5u, 8u, 14u})
         row.RemoveValue(id);
     EXPECT_EQ(row.GetName(), L"");
@@ -204,27 +199,28 @@ TEST_F(DeployAgentRowTest, SearchResultSettersAddThenKeepTheirColumns)
     struct Case
     {
         const char* name;
-        std::function<bool(Row&)> set;
+        std::function<bool(AgentRow&)> set;
         unsigned int column;
         std::wstring text;
     };
     const std::vector<Case> cases = {
-        {"host network IP", [](Row& r) { return r.SetHostNetworkIP(L"127.0.0.2"); }, Row::eColHostNetworkIP,
+        {"host network IP", [](AgentRow& r) { return r.SetHostNetworkIP(L"127.0.0.2"); }, AgentRow::eColHostNetworkIP,
          L"127.0.0.2"},
-        {"host name", [this](Row& r) { return r.SetHostNameReference(&m_otherHostName); }, Row::eColHostNetworkName,
-         L"other.example"},
-        {"host name duration", [this](Row& r) { return r.SetHostNameDurationReference(m_pDuration.get()); },
-         Row::eColHostNetworkNameDuration, L""},
-        {"paused", [](Row& r) { return r.SetPaused(false); }, Row::eColPaused, L""},
-        {"TCP port", [](Row& r) { return r.SetTCPPort(19390); }, Row::eColTCPPort, L""},
-        {"version", [](Row& r) { return r.SetVersion(DBVERSION(2, 3, 1, 0, false)); }, Row::eColVersion, L"2.3.1.0"},
-        {"high availability", [](Row& r) { return r.SetHAInfo(CHAInfo(2, 3, L"A")); }, Row::eColHAInfo,
+        {"host name", [this](AgentRow& r) { return r.SetHostNameReference(&m_otherHostName); },
+         AgentRow::eColHostNetworkName, L"other.example"},
+        {"host name duration", [this](AgentRow& r) { return r.SetHostNameDurationReference(m_pDuration.get()); },
+         AgentRow::eColHostNetworkNameDuration, L""},
+        {"paused", [](AgentRow& r) { return r.SetPaused(false); }, AgentRow::eColPaused, L""},
+        {"TCP port", [](AgentRow& r) { return r.SetTCPPort(19390); }, AgentRow::eColTCPPort, L""},
+        {"version", [](AgentRow& r) { return r.SetVersion(DBVERSION(2, 3, 1, 0, false)); }, AgentRow::eColVersion,
+         L"2.3.1.0"},
+        {"high availability", [](AgentRow& r) { return r.SetHAInfo(CHAInfo(2, 3, L"A")); }, AgentRow::eColHAInfo,
          L"Is HA Partner of 'A' (disconnected)"},
-        {"deploy behaviour", [](Row& r) { return r.SetUsesOriginalDDCBehavior(false); },
-         Row::eColUsesOriginalDDCBehavior, L""},
-        {"fixed UDP port", [](Row& r) { return r.SetFixedUDPPort(19400); }, Row::eColUDPPortFixed, L""},
+        {"deploy behaviour", [](AgentRow& r) { return r.SetUsesOriginalDDCBehavior(false); },
+         AgentRow::eColUsesOriginalDDCBehavior, L""},
+        {"fixed UDP port", [](AgentRow& r) { return r.SetFixedUDPPort(19400); }, AgentRow::eColUDPPortFixed, L""},
     };
-    Row row = MakeConfigured(19392);
+    AgentRow row = MakeConfigured(19392);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(c.set(row));
@@ -234,25 +230,25 @@ TEST_F(DeployAgentRowTest, SearchResultSettersAddThenKeepTheirColumns)
         }
         EXPECT_FALSE(c.set(row));
     }
-    EXPECT_EQ(row.GetColumn<unsigned long>(Row::eColHostNetworkNameDuration), 7UL);
+    EXPECT_EQ(row.GetColumn<unsigned long>(AgentRow::eColHostNetworkNameDuration), 7UL);
     EXPECT_EQ(*row.GetTCPPort()->Get(), 19390);
-    EXPECT_EQ(row.GetColumn<unsigned short>(Row::eColUDPPortFixed), 19400);
+    EXPECT_EQ(row.GetColumn<unsigned short>(AgentRow::eColUDPPortFixed), 19400);
 
     EXPECT_TRUE(row.SetHostNameReference(nullptr));
-    EXPECT_TRUE(row.FindValue(Row::eColHostNetworkName)->IsNull());
+    EXPECT_TRUE(row.FindValue(AgentRow::eColHostNetworkName)->IsNull());
 }
 
 TEST_F(DeployAgentRowTest, AssignOnlySettersNeedTheirColumn)
 {
-    Row row(L"AGENT-A", MakeInfo(DBVERSION(2, 0, 0, 0, false)));
+    AgentRow row(L"AGENT-A", MakeInfo(DBVERSION(2, 0, 0, 0, false)));
 
     std::uint32_t previous = 99;
-    EXPECT_FALSE(row.SetTCPConnectionStatus(Row::eTCPNone, &previous));
+    EXPECT_FALSE(row.SetTCPConnectionStatus(AgentRow::eTCPNone, &previous));
     EXPECT_EQ(previous, 99u);
-    EXPECT_TRUE(row.SetTCPConnectionStatus(Row::eTCPEstablished, &previous));
-    EXPECT_EQ(previous, Row::eTCPNone);
-    EXPECT_TRUE(row.SetTCPConnectionStatus(Row::eTCPLostContacting, &previous));
-    EXPECT_EQ(previous, Row::eTCPEstablished);
+    EXPECT_TRUE(row.SetTCPConnectionStatus(AgentRow::eTCPEstablished, &previous));
+    EXPECT_EQ(previous, AgentRow::eTCPNone);
+    EXPECT_TRUE(row.SetTCPConnectionStatus(AgentRow::eTCPLostContacting, &previous));
+    EXPECT_EQ(previous, AgentRow::eTCPEstablished);
 
     EXPECT_TRUE(row.SetPolling(true));
     EXPECT_FALSE(row.SetPolling(true));
@@ -270,7 +266,7 @@ TEST_F(DeployAgentRowTest, AssignOnlySettersNeedTheirColumn)
     previousName = L"unchanged";
     previous = 99;
     EXPECT_FALSE(row.SetName(L"AGENT-C", &previousName));
-    EXPECT_FALSE(row.SetTCPConnectionStatus(Row::eTCPFailed, &previous));
+    EXPECT_FALSE(row.SetTCPConnectionStatus(AgentRow::eTCPFailed, &previous));
     EXPECT_FALSE(row.SetPolling(true));
     EXPECT_FALSE(row.SetHostNetworkIP(L"10.0.0.1"));
     EXPECT_EQ(previousName, L"unchanged");
@@ -292,17 +288,17 @@ TEST_F(DeployAgentRowTest, FixedUDPPortAddsAndRemovesItsColumn)
         {19392, true, true, true}, {19392, false, true, true}, {19400, true, true, true},
         {0, true, false, false},   {0, false, false, false},   {19401, true, true, true},
     };
-    Row row(L"AGENT-A", MakeInfo(DBVERSION(2, 0, 0, 0, false)));
-    EXPECT_FALSE(row.HasColumn(Row::eColUDPPortFixed));
+    AgentRow row(L"AGENT-A", MakeInfo(DBVERSION(2, 0, 0, 0, false)));
+    EXPECT_FALSE(row.HasColumn(AgentRow::eColUDPPortFixed));
     for (const Step& s : steps) {
         SCOPED_TRACE(s.port);
         EXPECT_EQ(row.SetFixedUDPPort(s.port), s.changed);
         EXPECT_EQ(row.GetFixedUDPPort(), s.port);
-        EXPECT_EQ(row.HasColumn(Row::eColUDPPortFixed), s.column10);
+        EXPECT_EQ(row.HasColumn(AgentRow::eColUDPPortFixed), s.column10);
         if (s.column10) {
-            EXPECT_EQ(row.GetColumn<unsigned short>(Row::eColUDPPortFixed), s.port);
+            EXPECT_EQ(row.GetColumn<unsigned short>(AgentRow::eColUDPPortFixed), s.port);
         }
-        EXPECT_EQ(row.GetColumn<bool>(Row::eColUDPPortIsFixed), s.fixed);
+        EXPECT_EQ(row.GetColumn<bool>(AgentRow::eColUDPPortIsFixed), s.fixed);
         EXPECT_EQ(row.GetUDPPort(), 19393);
     }
 }

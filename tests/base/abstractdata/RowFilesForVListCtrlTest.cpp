@@ -1,6 +1,7 @@
 #include "base/abstractdata/RowFilesForVListCtrl.h"
 #include "base/abstractdata/FakeServerData.h"
 #include "base/abstractdata/RowFilesForVListCtrlHelper.h"
+#include "base/abstractdata/RowTestHelpers.h"
 #include "base/platform/win/Archive.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,6 @@ namespace {
 
 constexpr int kText = CVListCtrlColorInfo::kTextColor;
 constexpr unsigned short kFileType = 7;
-
-const CUUID& ObjectId()
-{
-    static const CUUID s_id("49DEE533-C6FB-4837-9841B0BF403E0C89");
-    return s_id;
-}
 
 struct SRowClassCase
 {
@@ -118,12 +113,6 @@ TEST(RowFilesForVListCtrl, CloneCopiesColumnsAndListStateCreateNewStartsEmpty)
         EXPECT_FALSE(empty->HasColor(0, kText));
         EXPECT_EQ(&empty->GetUniqueKey(), &CRowFilesPrimaryKey::GetKey());
     }
-}
-
-std::size_t HeapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
 }
 
 using CListingRow = CRowFilesForVListCtrlCoIS;

@@ -1,6 +1,7 @@
 #include "base/abstractdata/RowFiles.h"
 
 #include "base/abstractdata/FakeServerData.h"
+#include "base/abstractdata/RowTestHelpers.h"
 #include "base/platform/win/Archive.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +23,6 @@ using CBytes = std::vector<std::uint8_t>;
 constexpr unsigned short kServer = 3;
 constexpr unsigned short kFileType = 7;
 
-const CUUID& ObjectId()
-{
-    static const CUUID s_id("49DEE533-C6FB-4837-9841B0BF403E0C89");
-    return s_id;
-}
 const CUUID& FolderId()
 {
     static const CUUID s_id("0A1B2C3D-4E5F-6071-8293A4B5C6D7E8F9");
@@ -286,12 +282,6 @@ TEST_F(RowFilesSerializeTest, UUIDTextsReadInEitherFormAndOthersGiveTheNullUUID)
         EXPECT_EQ(row.GetUUID(), ObjectId());
         EXPECT_EQ(row.GetType(), kFileType);
     }
-}
-
-std::size_t HeapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
 }
 
 // A folder listing's row read back keeps its values in the row's own memory: the heap

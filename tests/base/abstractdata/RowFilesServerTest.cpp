@@ -1,6 +1,7 @@
 #include "base/abstractdata/FakeServerData.h"
 
 #include "base/abstractdata/RowFiles.h"
+#include "base/abstractdata/RowTestHelpers.h"
 #include "base/abstractdata/ServerConnections.h"
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/engineapi/ServerEngine.h"
@@ -60,12 +61,6 @@ std::set<unsigned int> ColumnIds(const CRowFiles& row)
     for (std::size_t i = 0; i < row.GetColumnCount(); ++i)
         ids.insert(row.GetColumnIdAt(i));
     return ids;
-}
-
-const ADpMT<std::wstring>* Referenced(const CRow& row, unsigned int columnId)
-{
-    auto* holder = dynamic_cast<CRowFiles::CNameReference*>(row.FindValue(columnId));
-    return holder ? holder->Get() : nullptr;
 }
 
 // An embedded server holding

@@ -1,6 +1,7 @@
 #include "base/abstractdata/RowFiles.h"
 
 #include "base/abstractdata/FakeServerData.h"
+#include "base/abstractdata/RowTestHelpers.h"
 #include "base/platform/kezdbi/VKeyword.h"
 #include "base/utilities/TextConversion.h"
 
@@ -16,21 +17,8 @@ namespace {
 using kez::test::CFakeServerDataNames;
 using kez::test::CQuietReports;
 
-constexpr unsigned short kServer = 3;
-constexpr unsigned short kFileType = 7;
-
-const CUUID& ObjectId()
-{
-    static const CUUID s_id("49DEE533-C6FB-4837-9841B0BF403E0C89");
-    return s_id;
-}
-
-// The cached name a reference column refers to; null when it refers to nothing.
-const ADpMT<std::wstring>* Referenced(const CRow& row, unsigned int columnId)
-{
-    auto* holder = dynamic_cast<CRowFiles::CNameReference*>(row.FindValue(columnId));
-    return holder ? holder->Get() : nullptr;
-}
+constexpr unsigned short kRowFilesServer = 3;
+constexpr unsigned short kRowFilesFileType = 7;
 
 std::wstring ReferencedText(const CRow& row, unsigned int columnId)
 {
@@ -44,18 +32,18 @@ class RowFilesTest : public ::testing::Test
 protected:
     RowFilesTest()
     {
-        m_names.AddType(kServer, kFileType, L"Scene");
-        m_names.AddType(kServer, 8, L"Texture");
-        m_names.AddUser(kServer, 3, L"carol");
-        m_names.AddUser(kServer, 5, L"eve");
-        m_names.AddKeyword(kServer, 1, L"b");
-        m_names.AddKeyword(kServer, 2, L"A");
-        m_names.AddKeyword(kServer, 3, L"a");
+        m_names.AddType(kRowFilesServer, kRowFilesFileType, L"Scene");
+        m_names.AddType(kRowFilesServer, 8, L"Texture");
+        m_names.AddUser(kRowFilesServer, 3, L"carol");
+        m_names.AddUser(kRowFilesServer, 5, L"eve");
+        m_names.AddKeyword(kRowFilesServer, 1, L"b");
+        m_names.AddKeyword(kRowFilesServer, 2, L"A");
+        m_names.AddKeyword(kRowFilesServer, 3, L"a");
     }
 
-    CRowFiles MakeFile(unsigned short server = kServer) const
+    CRowFiles MakeFile(unsigned short server = kRowFilesServer) const
     {
-        return CRowFiles(server, ObjectId(), L"scene.dat", kFileType, 1234, false);
+        return CRowFiles(server, ObjectId(), L"scene.dat", kRowFilesFileType, 1234, false);
     }
 
     CFakeServerDataNames m_names;
@@ -71,15 +59,15 @@ TEST_F(RowFilesTest, ConstructorAddsKeyColumnsAndTypeNameOnlyForATypedRow)
         bool hasTypeName;
     };
     const std::vector<Case> cases = {
-        {kFileType, true, true},
-        {kFileType, false, false},
+        {kRowFilesFileType, true, true},
+        {kRowFilesFileType, false, false},
         {CRowFiles::kTypeNone, true, false},
         {CRowFiles::kTypeFolder, true, true},
     };
     for (const Case& c : cases) {
-        const CRowFiles row(kServer, ObjectId(), L"name", c.type, 99, c.withTypeName);
+        const CRowFiles row(kRowFilesServer, ObjectId(), L"name", c.type, 99, c.withTypeName);
         SCOPED_TRACE(c.type);
-        EXPECT_EQ(row.GetServerIndex(), kServer);
+        EXPECT_EQ(row.GetServerIndex(), kRowFilesServer);
         EXPECT_EQ(row.GetUUID(), ObjectId());
         EXPECT_EQ(row.GetName().GetText(), L"name");
         EXPECT_EQ(row.GetName().GetUShort(), c.type);
@@ -89,13 +77,13 @@ TEST_F(RowFilesTest, ConstructorAddsKeyColumnsAndTypeNameOnlyForATypedRow)
         EXPECT_EQ(row.HasTypeName(), c.hasTypeName);
         EXPECT_EQ(row.GetColumnCount(), c.hasTypeName ? 5u : 4u);
     }
-    const CRowFiles typed(kServer, ObjectId(), L"n", kFileType, 0, true);
+    const CRowFiles typed(kRowFilesServer, ObjectId(), L"n", kRowFilesFileType, 0, true);
     EXPECT_EQ(ReferencedText(typed, CRowFiles::eColTypeName), L"Scene");
 }
 
 TEST_F(RowFilesTest, EmptyNameAndZeroSizeStillAddTheirColumns)
 {
-    const CRowFiles row(kServer, CUUID(), L"", 0, 0, false);
+    const CRowFiles row(kRowFilesServer, CUUID(), L"", 0, 0, false);
     for (unsigned int id : {1u, 2u, 3u, 5u})
         EXPECT_TRUE(row.HasColumn(id)) << id;
     EXPECT_TRUE(row.GetUUID().IsNull());
@@ -117,12 +105,12 @@ TEST_F(RowFilesTest, CreateNewGivesAnEmptyFileRowOfNoServer)
 
 TEST_F(RowFilesTest, CloneCopiesOwnedValuesAndSharesReferences)
 {
-    CRowFiles row(kServer, ObjectId(), L"scene.dat", kFileType, 1234, true);
+    CRowFiles row(kRowFilesServer, ObjectId(), L"scene.dat", kRowFilesFileType, 1234, true);
     row.AddOwnedBy(3, true);
     std::unique_ptr<CRow> cloned(row.Clone());
     auto* copy = dynamic_cast<CRowFiles*>(cloned.get());
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->GetServerIndex(), kServer);
+    EXPECT_EQ(copy->GetServerIndex(), kRowFilesServer);
     EXPECT_TRUE(copy->IsEqual(row));
     EXPECT_TRUE(row.IsEqual(*copy));
     EXPECT_NE(copy->FindValue(CRowFiles::eColName), row.FindValue(CRowFiles::eColName));
@@ -130,7 +118,7 @@ TEST_F(RowFilesTest, CloneCopiesOwnedValuesAndSharesReferences)
     EXPECT_EQ(Referenced(*copy, CRowFiles::eColOwnerName), Referenced(row, CRowFiles::eColOwnerName));
 
     // A rename in the cache shows in both rows; nothing was copied.
-    m_names.RenameUser(kServer, 3, L"caroline");
+    m_names.RenameUser(kRowFilesServer, 3, L"caroline");
     EXPECT_EQ(ReferencedText(*copy, CRowFiles::eColOwnerName), L"caroline");
     EXPECT_EQ(ReferencedText(row, CRowFiles::eColOwnerName), L"caroline");
 }
@@ -139,7 +127,7 @@ TEST_F(RowFilesTest, KeyIsTheUUIDAloneWhateverTheServer)
 {
     const CRowFiles a = MakeFile(2);
     const CRowFiles b(9, ObjectId(), L"other name", 8, 1, false);
-    const CRowFiles c(2, CUUID("00000000-0000-0000-0000000000000001"), L"scene.dat", kFileType, 1234, false);
+    const CRowFiles c(2, CUUID("00000000-0000-0000-0000000000000001"), L"scene.dat", kRowFilesFileType, 1234, false);
     EXPECT_EQ(a.GetUniqueKey().GetKeyIds(), std::set<unsigned int>{1});
     EXPECT_EQ(&a.GetUniqueKey(), &CRowFilesPrimaryKey::GetKey());
     EXPECT_TRUE(a.IsEqualInKey(b, a.GetUniqueKey()));
@@ -231,7 +219,7 @@ TEST_F(RowFilesTest, SetNameKeepsTheTypeTag)
     EXPECT_TRUE(row.SetName(L"renamed.dat", &changed));
     EXPECT_TRUE(changed);
     EXPECT_EQ(row.GetName().GetText(), L"renamed.dat");
-    EXPECT_EQ(row.GetName().GetUShort(), kFileType);
+    EXPECT_EQ(row.GetName().GetUShort(), kRowFilesFileType);
     EXPECT_TRUE(row.SetName(L"renamed.dat", &changed));
     EXPECT_FALSE(changed);
 
@@ -250,22 +238,22 @@ TEST_F(RowFilesTest, SetNameKeepsTheTypeTag)
 
 TEST_F(RowFilesTest, SetTypeTagsTheNameAndNeedsColumnThree)
 {
-    CRowFiles row(kServer, ObjectId(), L"scene.dat", kFileType, 10, false);
+    CRowFiles row(kRowFilesServer, ObjectId(), L"scene.dat", kRowFilesFileType, 10, false);
     EXPECT_TRUE(row.SetType(8, true));
     EXPECT_EQ(row.GetName().GetUShort(), 8);
     EXPECT_EQ(row.GetName().GetText(), L"scene.dat");
     EXPECT_EQ(row.GetType(), 8);
     EXPECT_EQ(ReferencedText(row, CRowFiles::eColTypeName), L"Texture");
     // A present type name is refreshed.
-    EXPECT_TRUE(row.SetType(kFileType, true));
+    EXPECT_TRUE(row.SetType(kRowFilesFileType, true));
     EXPECT_EQ(ReferencedText(row, CRowFiles::eColTypeName), L"Scene");
     // The size column keeps its own type.
-    EXPECT_EQ(row.GetSizeAndType().m_usTypeId, kFileType);
+    EXPECT_EQ(row.GetSizeAndType().m_usTypeId, kRowFilesFileType);
 
     CRowFiles noName = MakeFile();
     noName.RemoveValue(CRowFiles::eColName);
     EXPECT_FALSE(noName.SetType(8, true));
-    EXPECT_EQ(noName.GetType(), kFileType);
+    EXPECT_EQ(noName.GetType(), kRowFilesFileType);
     EXPECT_FALSE(noName.HasTypeName());
 
     CRowFiles noType = MakeFile();
@@ -283,7 +271,7 @@ TEST_F(RowFilesTest, TypeNameOfTypeZeroReadsTheRowsOwnType)
     EXPECT_EQ(ReferencedText(row, CRowFiles::eColTypeName), L"Scene");
     EXPECT_TRUE(row.SetTypeName(8));
     EXPECT_EQ(ReferencedText(row, CRowFiles::eColTypeName), L"Texture");
-    EXPECT_TRUE(row.SetTypeNameReference(kFileType)); // present: kept
+    EXPECT_TRUE(row.SetTypeNameReference(kRowFilesFileType)); // present: kept
     EXPECT_EQ(ReferencedText(row, CRowFiles::eColTypeName), L"Texture");
     // An unknown type refers to nothing.
     EXPECT_TRUE(row.SetTypeName(99));
@@ -292,7 +280,7 @@ TEST_F(RowFilesTest, TypeNameOfTypeZeroReadsTheRowsOwnType)
 
     CRowFiles noType = MakeFile();
     noType.RemoveValue(CRowFiles::eColType);
-    noType.SetTypeNameReference(kFileType);
+    noType.SetTypeNameReference(kRowFilesFileType);
     EXPECT_FALSE(noType.SetTypeName(0));
     ASSERT_EQ(m_reports.Count(), 1u);
     EXPECT_EQ(m_reports.Last().kind, KezDebug::eInvalidCaseValue);
@@ -303,7 +291,7 @@ TEST_F(RowFilesTest, TypeNameOfTypeZeroReadsTheRowsOwnType)
 TEST_F(RowFilesTest, RowsOfNoServerResolveNoNames)
 {
     for (const unsigned short server : std::vector<unsigned short>{0, CRowFiles::kNoServer}) {
-        CRowFiles row(server, ObjectId(), L"n", kFileType, 0, true);
+        CRowFiles row(server, ObjectId(), L"n", kRowFilesFileType, 0, true);
         EXPECT_TRUE(row.HasTypeName()) << server;
         EXPECT_EQ(Referenced(row, CRowFiles::eColTypeName), nullptr) << server;
         EXPECT_TRUE(row.AddOwnedBy(3, true));
@@ -319,7 +307,7 @@ TEST_F(RowFilesTest, SetSizeKeepsTheStoredType)
     EXPECT_TRUE(row.SetSize(4096, &changed));
     EXPECT_TRUE(changed);
     EXPECT_EQ(row.GetSizeAndType().m_ui64Size, 4096u);
-    EXPECT_EQ(row.GetSizeAndType().m_usTypeId, kFileType);
+    EXPECT_EQ(row.GetSizeAndType().m_usTypeId, kRowFilesFileType);
     EXPECT_TRUE(row.SetSize(4096, &changed));
     EXPECT_FALSE(changed);
     row.RemoveValue(CRowFiles::eColSizeAndType);
@@ -523,9 +511,9 @@ TEST_F(RowFilesTest, KeywordsReferToTheCachedTexts)
     ASSERT_TRUE(row.HasKeywords());
     const CNameReferenceList& keywords = row.GetColumn<CNameReferenceList>(CRowFiles::eColKeywords);
     ASSERT_EQ(keywords.size(), 3u);
-    EXPECT_EQ(keywords[0], m_names.GetpKeywordName(kServer, 1));
+    EXPECT_EQ(keywords[0], m_names.GetpKeywordName(kRowFilesServer, 1));
     EXPECT_EQ(keywords[1], nullptr);
-    EXPECT_EQ(keywords[2], m_names.GetpKeywordName(kServer, 3));
+    EXPECT_EQ(keywords[2], m_names.GetpKeywordName(kRowFilesServer, 3));
     std::wstring text;
     KezAD::GetText(row.FindValue(CRowFiles::eColKeywords), text);
     EXPECT_EQ(text, L"b;a");
@@ -547,9 +535,9 @@ TEST_F(RowFilesTest, KeywordsTextIsSortedWithoutRegardToCase)
         std::wstring text;
     };
     const std::vector<Case> cases = {
-        {kServer, {1, 2, 3}, L"A;a;b"},
-        {kServer, {3, 2, 1}, L"a;A;b"},
-        {kServer, {}, L""},
+        {kRowFilesServer, {1, 2, 3}, L"A;a;b"},
+        {kRowFilesServer, {3, 2, 1}, L"a;A;b"},
+        {kRowFilesServer, {}, L""},
         {0, {1, 2}, L""},
     };
     for (const Case& c : cases) {
@@ -557,7 +545,7 @@ TEST_F(RowFilesTest, KeywordsTextIsSortedWithoutRegardToCase)
         CRowFiles::GetKeywordsText(c.server, c.ids, &text);
         EXPECT_EQ(text, c.text) << c.ids.size();
     }
-    CRowFiles::GetKeywordsText(kServer, {1}, nullptr);
+    CRowFiles::GetKeywordsText(kRowFilesServer, {1}, nullptr);
 
     // Records are taken from the last to the first.
     const std::vector<CVKeyword> records = {CVKeyword(1, "b"), CVKeyword(2, "A"), CVKeyword(3, "a"),
@@ -637,7 +625,7 @@ TEST_F(RowFilesTest, RowsOfOneFolderShareItsUUID)
 TEST_F(RowFilesTest, PathAndPlainTextColumns)
 {
     const std::wstring path = L"/archives/scenes.kza";
-    CRowFiles row(0, ObjectId(), L"entry", kFileType, 5, false);
+    CRowFiles row(0, ObjectId(), L"entry", kRowFilesFileType, 5, false);
     EXPECT_TRUE(row.SetPathReference(&path));
     EXPECT_EQ(row.GetPath(), &path);
     std::unique_ptr<CRow> copy(row.Clone());
@@ -658,7 +646,8 @@ TEST_F(RowFilesTest, RowsCopyByValueInVectors)
 {
     std::vector<CRowFiles> rows;
     for (unsigned short i = 0; i < 40; ++i)
-        rows.emplace_back(i % 2 ? kServer : 2, CUUID(i + 1), L"n" + std::to_wstring(i), kFileType, i, true);
+        rows.emplace_back(i % 2 ? kRowFilesServer : 2, CUUID(i + 1), L"n" + std::to_wstring(i), kRowFilesFileType, i,
+                          true);
     const std::vector<CRowFiles> copy = rows;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(copy[i].GetServerIndex(), rows[i].GetServerIndex());

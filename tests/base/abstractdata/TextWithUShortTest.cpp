@@ -10,7 +10,7 @@
 
 namespace {
 
-using Holder = AD<CTextWithUShort>;
+using TextHolder = AD<CTextWithUShort>;
 
 TEST(TextWithUShort, CopiesTagAndText)
 {
@@ -37,7 +37,7 @@ TEST(TextWithUShort, ComparesByTextAlone)
         {{0, L""}, {0, L"a"}, false, true},
     };
     for (const Case& c : cases) {
-        const Holder a(c.a), b(c.b);
+        const TextHolder a(c.a), b(c.b);
         EXPECT_EQ(KezAD::IsEqual(&a, &b), c.equal) << std::string(c.a.GetText().begin(), c.a.GetText().end());
         EXPECT_EQ(KezAD::IsLess(&a, &b), c.less) << std::string(c.a.GetText().begin(), c.a.GetText().end());
     }
@@ -45,7 +45,7 @@ TEST(TextWithUShort, ComparesByTextAlone)
 
 TEST(TextWithUShort, OtherValueTypes)
 {
-    const Holder text(CTextWithUShort(2, L"x"));
+    const TextHolder text(CTextWithUShort(2, L"x"));
     const AD<int> number(5);
     EXPECT_TRUE(text.IsLess(number));
     EXPECT_FALSE(text.IsEqual(number));
@@ -54,7 +54,7 @@ TEST(TextWithUShort, OtherValueTypes)
 
 TEST(TextWithUShort, TextIsTheTextAlone)
 {
-    const Holder holder(CTextWithUShort(2, L"Project A"));
+    const TextHolder holder(CTextWithUShort(2, L"Project A"));
     std::wstring text;
     EXPECT_EQ(KezAD::GetText(&holder, text), L"Project A");
 
@@ -62,13 +62,13 @@ TEST(TextWithUShort, TextIsTheTextAlone)
     EXPECT_EQ(KezAD::GetText(&holder, text, texter, KezAD::GetGlobalDefaultNullTexter()), L"Project A");
     const AD<int> other(3);
     EXPECT_EQ(texter.GetText(text, &other), L"");
-    const Holder null{};
+    const TextHolder null{};
     EXPECT_EQ(KezAD::GetText(&null, text, texter, KezAD::ADTexterNull(L"N/A")), L"N/A");
 }
 
 TEST(TextWithUShort, WritesTagSlashText)
 {
-    const Holder holder(CTextWithUShort(12, L"a"));
+    const TextHolder holder(CTextWithUShort(12, L"a"));
     std::wostringstream out;
     KezAD::WriteValue(&holder, out);
     EXPECT_EQ(out.str(), L"12/a");
@@ -97,7 +97,7 @@ TEST(TextWithUShort, Reads)
         {L"", false, 99, L"old", L""},
     };
     for (const Case& c : cases) {
-        Holder holder(CTextWithUShort(99, L"old"));
+        TextHolder holder(CTextWithUShort(99, L"old"));
         std::wistringstream in(c.input);
         KezAD::ReadValue(&holder, in);
         EXPECT_EQ(!in.fail(), c.assigned) << std::string(c.input.begin(), c.input.end());
@@ -114,10 +114,10 @@ TEST(TextWithUShort, Reads)
 
 TEST(TextWithUShort, RoundTripKeepsBlanksAndSlashes)
 {
-    const Holder written(CTextWithUShort(65535, L"a b/c  d"));
+    const TextHolder written(CTextWithUShort(65535, L"a b/c  d"));
     std::wostringstream out;
     KezAD::WriteValue(&written, out);
-    Holder read;
+    TextHolder read;
     std::wistringstream in(out.str());
     KezAD::ReadValue(&read, in);
     ASSERT_NE(read.Get(), nullptr);

@@ -29,7 +29,7 @@ struct CountedUserData : CDynamicCastEnabler
     std::atomic<int>& deleted;
 };
 
-void WriteFile(const fs::path& path, const std::string& content)
+void WriteOperationFile(const fs::path& path, const std::string& content)
 {
     std::ofstream(path, std::ios::binary) << content;
 }
@@ -95,7 +95,7 @@ TEST_F(ThreadFileOperationTest, CopiesAndMovesIntoAnotherFolder)
         const fs::path source = root / "from" / "a.kza";
         const fs::path destination = root / "to" / "a.kza";
         fs::remove(destination);
-        WriteFile(source, "archive");
+        WriteOperationFile(source, "archive");
         CVThreadFileOperation thread(hwnd, source.wstring(), destination.wstring(), c.copy, c.silent, nullptr, false,
                                      nullptr, false);
         EXPECT_EQ(Run(thread), 0u);
@@ -119,8 +119,8 @@ TEST_F(ThreadFileOperationTest, CopiesAndMovesIntoAnotherFolder)
 TEST_F(ThreadFileOperationTest, CopyIntoItsOwnFolderRenamesOnCollision)
 {
     const fs::path source = root / "from" / "a.kza";
-    WriteFile(source, "archive");
-    WriteFile(root / "from" / "a (2).kza", "taken");
+    WriteOperationFile(source, "archive");
+    WriteOperationFile(root / "from" / "a (2).kza", "taken");
     CVThreadFileOperation thread(hwnd, Parts(source), Parts(source), true, false, nullptr, false, nullptr, false);
     EXPECT_EQ(Run(thread), 0u);
 
@@ -141,8 +141,8 @@ TEST_F(ThreadFileOperationTest, ExistingDestinationInAnotherFolder)
         messages.clear();
         const fs::path source = root / "from" / "a.kza";
         const fs::path destination = root / "to" / "a.kza";
-        WriteFile(source, "new");
-        WriteFile(destination, "old");
+        WriteOperationFile(source, "new");
+        WriteOperationFile(destination, "old");
         CVThreadFileOperation thread(hwnd, source.wstring(), destination.wstring(), true, silent, nullptr, false,
                                      nullptr, false);
         EXPECT_EQ(Run(thread), silent ? 0u : 1u);
@@ -155,9 +155,9 @@ TEST_F(ThreadFileOperationTest, ExistingDestinationInAnotherFolder)
 
 TEST_F(ThreadFileOperationTest, PairsWithTheSameDestinationRunOnlyTheFirst)
 {
-    WriteFile(root / "from" / "a.kza", "first");
-    WriteFile(root / "from" / "b.kza", "second");
-    WriteFile(root / "from" / "c.kza", "third");
+    WriteOperationFile(root / "from" / "a.kza", "first");
+    WriteOperationFile(root / "from" / "b.kza", "second");
+    WriteOperationFile(root / "from" / "c.kza", "third");
     const CVThreadFileOperation::TPairs pairs = {
         {Parts(root / "from" / "c.kza"), Parts(root / "to" / "c.kza")},
         {Parts(root / "from" / "a.kza"), Parts(root / "to" / "a.kza")},
@@ -177,7 +177,7 @@ TEST_F(ThreadFileOperationTest, PairsWithTheSameDestinationRunOnlyTheFirst)
 
 TEST_F(ThreadFileOperationTest, FailuresAreReported)
 {
-    WriteFile(root / "from" / "a.kza", "archive");
+    WriteOperationFile(root / "from" / "a.kza", "archive");
     fs::create_symlink(root / "from" / "a.kza", root / "from" / "link.kza");
     struct Case
     {
@@ -215,7 +215,7 @@ TEST_F(ThreadFileOperationTest, FailuresAreReported)
 TEST_F(ThreadFileOperationTest, StopBeforeTheStartIsReportedAsAborted)
 {
     const fs::path source = root / "from" / "a.kza";
-    WriteFile(source, "archive");
+    WriteOperationFile(source, "archive");
     CVThreadFileOperation thread(hwnd, source.wstring(), (root / "to" / "a.kza").wstring(), false, false, nullptr,
                                  false, nullptr, false);
     ASSERT_TRUE(thread.Pause(nullptr, 1));
@@ -232,7 +232,7 @@ TEST_F(ThreadFileOperationTest, StopBeforeTheStartIsReportedAsAborted)
 TEST_F(ThreadFileOperationTest, WithoutANotifyWindowTheUserDataIsDeleted)
 {
     const fs::path source = root / "from" / "a.kza";
-    WriteFile(source, "archive");
+    WriteOperationFile(source, "archive");
     std::atomic<int> deleted{0};
     CVThreadFileOperation thread(nullptr, source.wstring(), (root / "to" / "a.kza").wstring(), true, false, nullptr,
                                  false, new CountedUserData(deleted), false);
@@ -245,7 +245,7 @@ TEST_F(ThreadFileOperationTest, WithoutANotifyWindowTheUserDataIsDeleted)
 TEST_F(ThreadFileOperationTest, SelfDeletingThreadIsNotNamedInItsMessage)
 {
     const fs::path source = root / "from" / "a.kza";
-    WriteFile(source, "archive");
+    WriteOperationFile(source, "archive");
     auto* thread = new CVThreadFileOperation(hwnd, source.wstring(), (root / "to" / "a.kza").wstring(), true, true,
                                              nullptr, true, nullptr, false);
     ASSERT_TRUE(thread->Start(nullptr));

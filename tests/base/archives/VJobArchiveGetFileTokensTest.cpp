@@ -13,8 +13,8 @@ namespace {
 
 using namespace kez::test;
 
-const CUUID kFile("E0000000-0000-0000-0000000000000001");
-const CUUID kMissing("99999999-0000-0000-0000000000000002");
+const CUUID kVJobArchiveGetFileTokensFile("E0000000-0000-0000-0000000000000001");
+const CUUID kVJobArchiveGetFileTokensMissing("99999999-0000-0000-0000000000000002");
 
 std::string Grouped(unsigned long value)
 {
@@ -32,10 +32,10 @@ std::vector<std::uint8_t> Bytes(std::size_t count, std::uint8_t value)
 ArchiveContent OneFile(const std::vector<std::vector<std::uint8_t>>& units, std::size_t rawUnit = ~std::size_t(0))
 {
     ArchiveContent content;
-    auto file = FileRecord(kFile, 5, "data.txt", 10, CUUID());
+    auto file = FileRecord(kVJobArchiveGetFileTokensFile, 5, "data.txt", 10, CUUID());
     for (std::size_t index = 0; index < units.size(); ++index) {
         file.units.push_back(UnitRecord(static_cast<std::uint32_t>(index + 1), "unit", index != rawUnit));
-        content.units[{kFile, index}] = units[index];
+        content.units[{kVJobArchiveGetFileTokensFile, index}] = units[index];
     }
     content.model.files = {file};
     return content;
@@ -84,8 +84,9 @@ TEST(FormatTokenData, HexGroupsAndTheirReading)
         CVDBArchive archive;
         const ArchiveContent content = OneFile({NameWithData(c.data)});
         ASSERT_TRUE(archive.LoadModel(content.model));
-        ASSERT_TRUE(archive.SetUnitData(kFile, 0, content.units.at({kFile, 0})));
-        CADBFile data(archive.GetFileTable()[kFile]);
+        ASSERT_TRUE(archive.SetUnitData(kVJobArchiveGetFileTokensFile, 0,
+                                        content.units.at({kVJobArchiveGetFileTokensFile, 0})));
+        CADBFile data(archive.GetFileTable()[kVJobArchiveGetFileTokensFile]);
         ASSERT_EQ(data.Seek(std::size_t{0}, 0, false), 0);
         ASSERT_EQ(data.ReadNextTokenEx(), TOK::tokName);
         std::string text = "x";
@@ -101,8 +102,9 @@ TEST(FormatTokenData, HexGroupsAndTheirReading)
         CVDBArchive archive;
         const ArchiveContent content = OneFile({NameWithData(bytes)});
         ASSERT_TRUE(archive.LoadModel(content.model));
-        ASSERT_TRUE(archive.SetUnitData(kFile, 0, content.units.at({kFile, 0})));
-        CADBFile data(archive.GetFileTable()[kFile]);
+        ASSERT_TRUE(archive.SetUnitData(kVJobArchiveGetFileTokensFile, 0,
+                                        content.units.at({kVJobArchiveGetFileTokensFile, 0})));
+        CADBFile data(archive.GetFileTable()[kVJobArchiveGetFileTokensFile]);
         ASSERT_EQ(data.Seek(std::size_t{0}, 0, false), 0);
         ASSERT_EQ(data.ReadNextTokenEx(), TOK::tokName);
         std::string text;
@@ -196,14 +198,14 @@ TEST_F(VJobArchiveGetFileTokensTest, TokensComeInBatchesAndOneLastMessage)
         std::vector<std::size_t> sizes;
     };
     const std::vector<Case> cases = {
-        {"25 by 10", OneFile({TwentyFiveTokens()}), kFile, 0, 10, {10, 10, 5}},
-        {"25 by 25", OneFile({TwentyFiveTokens()}), kFile, 0, 25, {25}},
-        {"25 by 100", OneFile({TwentyFiveTokens()}), kFile, 0, 100, {25}},
-        {"an empty unit", OneFile({{}}), kFile, 0, 10, {0}},
-        {"a file not in the archive", OneFile({TwentyFiveTokens()}), kMissing, 0, 10, {0}},
-        {"a unit past the last", OneFile({TwentyFiveTokens()}), kFile, 3, 10, {0}},
-        {"a raw unit", OneFile({{1, 2, 3}}, 0), kFile, 0, 10, {0}},
-        {"a damaged stream", OneFile({malformed}), kFile, 0, 10, {2}},
+        {"25 by 10", OneFile({TwentyFiveTokens()}), kVJobArchiveGetFileTokensFile, 0, 10, {10, 10, 5}},
+        {"25 by 25", OneFile({TwentyFiveTokens()}), kVJobArchiveGetFileTokensFile, 0, 25, {25}},
+        {"25 by 100", OneFile({TwentyFiveTokens()}), kVJobArchiveGetFileTokensFile, 0, 100, {25}},
+        {"an empty unit", OneFile({{}}), kVJobArchiveGetFileTokensFile, 0, 10, {0}},
+        {"a file not in the archive", OneFile({TwentyFiveTokens()}), kVJobArchiveGetFileTokensMissing, 0, 10, {0}},
+        {"a unit past the last", OneFile({TwentyFiveTokens()}), kVJobArchiveGetFileTokensFile, 3, 10, {0}},
+        {"a raw unit", OneFile({{1, 2, 3}}, 0), kVJobArchiveGetFileTokensFile, 0, 10, {0}},
+        {"a damaged stream", OneFile({malformed}), kVJobArchiveGetFileTokensFile, 0, 10, {2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,7 +235,7 @@ TEST_F(VJobArchiveGetFileTokensTest, EachTokenCarriesItsCodePositionAndValue)
     writer.Binary(fixed.data(), fixed.size());
     writer.Close(TOK::tokDocument);
 
-    const auto messages = Run(OneFile({writer.Bytes()}), kFile, 0, 100);
+    const auto messages = Run(OneFile({writer.Bytes()}), kVJobArchiveGetFileTokensFile, 0, 100);
     ASSERT_EQ(messages.size(), 1u);
     const auto& tokens = static_cast<const CVJobMessageArchiveGotFileTokens&>(*messages[0]).m_vecTokens;
     ASSERT_EQ(tokens.size(), 6u);
@@ -258,11 +260,11 @@ TEST_F(VJobArchiveGetFileTokensTest, EachTokenCarriesItsCodePositionAndValue)
 TEST_F(VJobArchiveGetFileTokensTest, AStopDropsTheBatchBeingFilled)
 {
     // Asked before the load, after it and after the reading: the third answer stops.
-    const auto messages = Run(OneFile({TwentyFiveTokens()}), kFile, 0, 10, 2);
+    const auto messages = Run(OneFile({TwentyFiveTokens()}), kVJobArchiveGetFileTokensFile, 0, 10, 2);
     std::size_t lastCount = 0;
     EXPECT_EQ(Sizes(messages, lastCount), (std::vector<std::size_t>{10, 10}));
     EXPECT_EQ(lastCount, 0u);
-    EXPECT_TRUE(Run(OneFile({TwentyFiveTokens()}), kFile, 0, 10, 0).empty());
+    EXPECT_TRUE(Run(OneFile({TwentyFiveTokens()}), kVJobArchiveGetFileTokensFile, 0, 10, 0).empty());
 }
 
 } // namespace

@@ -19,7 +19,7 @@ using kez::test::Id;
 using kez::test::SArchiveModelBuilder;
 using CVHierarchy = CVJobMessageArchiveGotHierarchy::CVHierarchy;
 
-const SFilePathParts kArchive(L"/srv/archives", L"tree", L"kza");
+const SFilePathParts kVJobArchiveGetHierarchyArchive(L"/srv/archives", L"tree", L"kza");
 constexpr std::uint32_t kMask = CVJobArchiveGetRowsBase::eColName | CVJobArchiveGetRowsBase::eColFolderUuid;
 
 // Top: folders A (1) and D (5), project P (3), files 13 (type 4) and 15 (type 3).
@@ -93,7 +93,8 @@ TEST(ArchiveHierarchyJob, ChainsUpToTheTopWithTheOthersOfEachLevel)
         CTestArchiveHandle handle(TreeArchive());
         CTestJobOwner owner(&handle);
         CJobMessageReceiver receiver;
-        owner.Run(new CVJobArchiveGetHierarchy(kArchive, receiver.Window(), nullptr, c.folders, c.files, c.mask));
+        owner.Run(new CVJobArchiveGetHierarchy(kVJobArchiveGetHierarchyArchive, receiver.Window(), nullptr, c.folders,
+                                               c.files, c.mask));
         receiver.Deliver();
         const auto messages = receiver.Of<CVJobMessageArchiveGotHierarchy>();
         ASSERT_EQ(messages.size(), c.messages.size());
@@ -110,7 +111,8 @@ TEST(ArchiveHierarchyJob, RowsCarryNamesAndAStopDeletesTheMessageBeingBuilt)
     CTestArchiveHandle handle(TreeArchive());
     CTestJobOwner owner(&handle);
     CJobMessageReceiver receiver;
-    owner.Run(new CVJobArchiveGetHierarchy(kArchive, receiver.Window(), nullptr, {Id(2)}, {CUUID()}, kMask));
+    owner.Run(new CVJobArchiveGetHierarchy(kVJobArchiveGetHierarchyArchive, receiver.Window(), nullptr, {Id(2)},
+                                           {CUUID()}, kMask));
     receiver.Deliver();
     const auto messages = receiver.Of<CVJobMessageArchiveGotHierarchy>();
     ASSERT_EQ(messages.size(), 1u);
@@ -127,8 +129,8 @@ TEST(ArchiveHierarchyJob, RowsCarryNamesAndAStopDeletesTheMessageBeingBuilt)
     CTestJobOwner stopping(&handle);
     stopping.m_iStopAfter = checks + 2;
     CJobMessageReceiver second;
-    stopping.Run(
-        new CVJobArchiveGetHierarchy(kArchive, second.Window(), nullptr, {Id(2), Id(4)}, {CUUID(), CUUID()}, kMask));
+    stopping.Run(new CVJobArchiveGetHierarchy(kVJobArchiveGetHierarchyArchive, second.Window(), nullptr, {Id(2), Id(4)},
+                                              {CUUID(), CUUID()}, kMask));
     second.Deliver();
     EXPECT_EQ(second.Of<CVJobMessageArchiveGotHierarchy>().size(), 1u);
 
@@ -136,7 +138,8 @@ TEST(ArchiveHierarchyJob, RowsCarryNamesAndAStopDeletesTheMessageBeingBuilt)
     unloaded.m_iMaxLevel = 2;
     CTestJobOwner idle(&unloaded);
     CJobMessageReceiver none;
-    idle.Run(new CVJobArchiveGetHierarchy(kArchive, none.Window(), nullptr, {Id(4)}, {CUUID()}, kMask));
+    idle.Run(new CVJobArchiveGetHierarchy(kVJobArchiveGetHierarchyArchive, none.Window(), nullptr, {Id(4)}, {CUUID()},
+                                          kMask));
     none.Deliver();
     EXPECT_TRUE(none.Of<CVJobMessageArchiveGotHierarchy>().empty());
 }

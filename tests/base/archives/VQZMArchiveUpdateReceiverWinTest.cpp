@@ -19,10 +19,10 @@ namespace {
 
 using Distributor = IVQZMArchiveUpdateReceiverWinDistributor;
 
-class TestEntry : public CAFileNameBase
+class ReceiverTestEntry : public CAFileNameBase
 {
 public:
-    explicit TestEntry(std::string name, std::uint16_t type = 5) : m_name(std::move(name)), m_type(type) {}
+    explicit ReceiverTestEntry(std::string name, std::uint16_t type = 5) : m_name(std::move(name)), m_type(type) {}
     int GetARObjectType() const noexcept override { return eFileName; }
     const std::string& Name() const noexcept override { return m_name; }
     CUUID GetUuid() const noexcept override { return CUUID(); }
@@ -113,8 +113,8 @@ protected:
 
 TEST_F(UpdateReceiverWinTest, RepeatsAreDroppedOnlyAgainstTheMessageJustBefore)
 {
-    TestEntry scene("scene.ma");
-    TestEntry other("other.ma");
+    ReceiverTestEntry scene("scene.ma");
+    ReceiverTestEntry other("other.ma");
     enum ECall
     {
         eNotify,
@@ -125,7 +125,7 @@ TEST_F(UpdateReceiverWinTest, RepeatsAreDroppedOnlyAgainstTheMessageJustBefore)
     struct SStep
     {
         ECall call;
-        TestEntry* entry;
+        ReceiverTestEntry* entry;
         std::uint32_t flags;
         bool posted;
     };
@@ -192,8 +192,8 @@ TEST_F(UpdateReceiverWinTest, RepeatsAreDroppedOnlyAgainstTheMessageJustBefore)
 // posted are dropped; another flag word and the other callbacks still go through.
 TEST_F(UpdateReceiverWinTest, NotificationsWithinTheIntervalAreDroppedAndTheOthersGoThrough)
 {
-    TestEntry scene("scene.ma");
-    TestEntry other("other.ma");
+    ReceiverTestEntry scene("scene.ma");
+    ReceiverTestEntry other("other.ma");
     TestDistributor distributor(window, true, std::chrono::hours(1));
     distributor.OnNotify(&scene, 1);
     distributor.OnNotify(&other, 1);
@@ -220,7 +220,7 @@ TEST_F(UpdateReceiverWinTest, EachTypeReachesItsSlotWithTheEntryDetached)
 {
     TestDistributor distributor(window, true);
     {
-        TestEntry folder("shots", 1);
+        ReceiverTestEntry folder("shots", 1);
         distributor.OnNotify(&folder, 0x4000000);
         distributor.OnFileError(&folder, 0x800);
         distributor.OnRestore(&folder, 0x8000000);
@@ -249,7 +249,7 @@ TEST_F(UpdateReceiverWinTest, AWindowGoneGetsNothing)
     TestDistributor distributor(window, true);
     const HWND hwnd = window.m_hwnd;
     window.m_hwnd = nullptr;
-    TestEntry scene("scene.ma");
+    ReceiverTestEntry scene("scene.ma");
     distributor.OnRestore(&scene, 0x10);
     distributor.DoDuplicateSelect({});
     distributor.OnNotify(&scene, 0x10);

@@ -46,7 +46,7 @@ namespace engine = kez::engine;
 using Import = CVThreadArchiveImport;
 
 // What the window was told, in order.
-struct SReceived
+struct SWindowReceived
 {
     std::vector<std::uint32_t> types; // thread messages
     std::vector<std::wstring> texts;  // of the error messages
@@ -106,7 +106,7 @@ public:
 
     std::shared_ptr<kez::test::RecordingWindowTarget> m_target;
     HWND m_hwnd;
-    SReceived received;
+    SWindowReceived received;
 };
 
 // The import with a step of the test at the n-th notification of the library.
@@ -398,7 +398,7 @@ void VThreadArchiveImportTest::CheckOverwrite(bool byName)
         ASSERT_TRUE(m_check->WriteUnits(met, {RawUnit({7, 7, 7})}, std::nullopt, {})) << m_check->GetLastErrorStr();
         const std::uint64_t before = Checksum(met);
         ASSERT_NE(before, archived);
-        window.received = SReceived();
+        window.received = SWindowReceived();
         auto import = MakeImport({Path("studio.kza")}, byName, overwrite);
         EXPECT_EQ(import->IsByName(), byName);
         EXPECT_EQ(import->IsOverwrite(), overwrite);
@@ -451,7 +451,7 @@ TEST_F(VThreadArchiveImportTest, GoingOnWithoutASessionPausesAgain)
     window.Deliver();
     EXPECT_EQ(window.received.types,
               (std::vector<std::uint32_t>{Import::eMsgPauseRequested, Import::eMsgStarted, Import::eMsgPaused}));
-    window.received = SReceived();
+    window.received = SWindowReceived();
     {
         CVAcquireWorkerSession first(m_id, L"Other", nullptr);
         CVAcquireWorkerSession second(m_id, L"Other", nullptr);
@@ -464,7 +464,7 @@ TEST_F(VThreadArchiveImportTest, GoingOnWithoutASessionPausesAgain)
         ASSERT_EQ(window.received.texts.size(), 1u);
         EXPECT_EQ(window.received.texts[0].rfind(L"Sorry,\nthe import from archive cannot be continued!\n\n", 0), 0u);
     }
-    window.received = SReceived();
+    window.received = SWindowReceived();
     EXPECT_TRUE(import->Continue(nullptr));
     WaitForSingleObject(import->GetThreadHandle(), INFINITE);
     window.Deliver();
@@ -490,7 +490,7 @@ TEST_F(VThreadArchiveImportTest, AStopAtAnyTimeEndsTheRunWithoutAnErrorMessage)
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
-        window.received = SReceived();
+        window.received = SWindowReceived();
         auto import = MakeImport({Path("studio.kza"), Path("studio.kza")}, false, true);
         import->m_action = c.action;
         import->m_actAt = c.at;
@@ -526,7 +526,7 @@ TEST_F(VThreadArchiveImportTest, WithoutAWorkerSessionTheRunEndsAtOnce)
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
-        window.received = SReceived();
+        window.received = SWindowReceived();
         CVAcquireWorkerSession first(m_id, L"Other", nullptr);
         std::unique_ptr<CVAcquireWorkerSession> second;
         if (c.poolTaken)
@@ -585,7 +585,7 @@ TEST_F(VThreadArchiveImportTest, LoadAndRestoreFailuresEndTheRunWithTheLibrarysT
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
-        window.received = SReceived();
+        window.received = SWindowReceived();
         auto import = MakeImport({Path(c.first), Path("studio.kza")}, false, false);
         EXPECT_EQ(Run(*import), Import::eExitWorkedThrough);
         ASSERT_GE(window.received.types.size(), 3u);
@@ -615,7 +615,7 @@ TEST_F(VThreadArchiveImportTest, AnExceptionInTheLibraryEndsTheRunWithItsText)
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
-        window.received = SReceived();
+        window.received = SWindowReceived();
         auto import = MakeImport({Path("studio.kza"), Path("studio.kza")}, false, true);
         import->m_action = TestImport::eThrow;
         import->m_actAt = c.at;
@@ -672,7 +672,7 @@ TEST_F(VThreadArchiveImportTest, TheArchiveRestoresIntoItsRootOrNowhere)
         if (c.rootOnTarget) {
             ASSERT_FALSE(m_check->AddFolder(m_check->GetUuidFast("/data", -1), c.name).IsNull());
         }
-        window.received = SReceived();
+        window.received = SWindowReceived();
         m_paths = {Path(file.c_str())};
         TestImport import(window, &window, &m_id, &m_folder, &m_paths, false, false, c.importPassword);
         EXPECT_EQ(Run(import), Import::eExitWorkedThrough);
@@ -724,7 +724,7 @@ TEST_F(VThreadArchiveImportTest, APausedRestoreGoesOnInTheFolderItBeganIn)
         const CUUID data = m_check->GetUuidFast("/data", -1);
         CUUID target = m_check->AddFolder(data, name.c_str());
         ASSERT_FALSE(target.IsNull());
-        window.received = SReceived();
+        window.received = SWindowReceived();
         auto import = MakeImport({Path((name + ".kza").c_str())}, false, false);
         import->m_action = TestImport::ePause;
         import->m_actOnFlags = CVDBArchive::eNotifyRestoring;
@@ -756,7 +756,7 @@ TEST_F(VThreadArchiveImportTest, TwoImportsInARowShareNoRoot)
     ASSERT_EQ(window.received.result, Import::eResultDone);
     const std::vector<CUUID> made = MakeSourceFolder("elsewhere");
     ASSERT_NO_FATAL_FAILURE(ExportWithRoot("/data/elsewhere", "elsewhere.kza", nullptr));
-    window.received = SReceived();
+    window.received = SWindowReceived();
     auto second = MakeImport({Path("elsewhere.kza")}, false, false);
     EXPECT_EQ(Run(*second), Import::eExitWorkedThrough);
     EXPECT_EQ(window.received.result, Import::eResultErrors);
@@ -809,14 +809,14 @@ TEST_F(VThreadArchiveImportTest, AnExportedProjectComesBackWholeOnAnotherServer)
         const std::vector<const CRowFiles*> objects{row.get()};
         const bool allLinkNames = false;
         const SFilePathParts archive = Path("project.kza");
-        window.received = SReceived();
+        window.received = SWindowReceived();
         CVThreadArchiveExport exporter(window, &sourceId, &objects, &allLinkNames, &archive, c.password);
         ASSERT_TRUE(exporter.Start(nullptr));
         WaitForSingleObject(exporter.GetThreadHandle(), INFINITE);
         window.Deliver();
         ASSERT_EQ(window.received.result, CVThreadArchiveExport::eResultWritten);
 
-        window.received = SReceived();
+        window.received = SWindowReceived();
         m_paths = {archive};
         TestImport import(window, &window, &m_id, &m_folder, &m_paths, false, false, c.password);
         EXPECT_EQ(Run(import), Import::eExitWorkedThrough);

@@ -1,5 +1,6 @@
 #include "base/journal/AlertsXml.h"
 
+#include "support/FileBytes.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -27,17 +28,6 @@ SAlertsXmlContent Alerts()
     content.alerts.push_back({CUUID(), -32768, "", "", -2147483647 - 1, ""});
     content.alerts.push_back({kApplication, 32767, "  ", "\t", 2147483647, "a@b; c@d"});
     return content;
-}
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 TEST(AlertsXmlTest, TextRoundTrip)
@@ -80,11 +70,11 @@ TEST(AlertsXmlTest, FileRoundTripWritesCrLfAndReplacesTheOldFile)
 {
     const fs::path dir = kez::test::TestEnvironment::MakeTempDir("alerts");
     const fs::path path = dir / "alerts.xml";
-    WriteBytes(path, std::string(100000, 'x'));
+    WriteFileBytes(path, std::string(100000, 'x'));
     const SAlertsXmlContent content = Alerts();
     SExchangeFailure failure;
     ASSERT_EQ(0, WriteAlertsXmlFile(path, content, &failure)) << failure.text;
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = ReadFileBytes(path);
     EXPECT_NE(std::string::npos, bytes.find("</Server>\r\n"));
     EXPECT_EQ(std::string::npos, bytes.find('x' + std::string(10, 'x')));
     SAlertsXmlContent back;
@@ -98,12 +88,12 @@ TEST(AlertsXmlTest, FailedFileWritesKeepTheOldFile)
 {
     const fs::path dir = kez::test::TestEnvironment::MakeTempDir("alerts");
     const fs::path path = dir / "readonly.xml";
-    WriteBytes(path, "old");
+    WriteFileBytes(path, "old");
     fs::permissions(path, fs::perms::owner_read);
     SExchangeFailure failure;
     EXPECT_EQ(-2, WriteAlertsXmlFile(path, Alerts(), &failure));
     EXPECT_EQ(EExchangeError::eCannotWrite, failure.error);
-    EXPECT_EQ("old", ReadBytes(path));
+    EXPECT_EQ("old", ReadFileBytes(path));
     fs::permissions(path, fs::perms::owner_all);
 
     EXPECT_EQ(-2, WriteAlertsXmlFile(dir, Alerts(), &failure));
@@ -113,7 +103,7 @@ TEST(AlertsXmlTest, FailedFileWritesKeepTheOldFile)
     SAlertsXmlContent empty = Alerts();
     empty.alerts.clear();
     EXPECT_EQ(-1, WriteAlertsXmlFile(path, empty, &failure));
-    EXPECT_EQ("old", ReadBytes(path));
+    EXPECT_EQ("old", ReadFileBytes(path));
 }
 
 TEST(AlertsXmlTest, RefusesOversizeFiles)
@@ -122,7 +112,7 @@ TEST(AlertsXmlTest, RefusesOversizeFiles)
     const fs::path path = dir / "large.xml";
     std::string text;
     ASSERT_EQ(0, WriteAlertsXml(Alerts(), text));
-    WriteBytes(path, text);
+    WriteFileBytes(path, text);
     fs::resize_file(path, kez::journal::SAlertsXmlLimits::maxFileBytes + 1);
     SAlertsXmlContent out = Alerts();
     SExchangeFailure failure;

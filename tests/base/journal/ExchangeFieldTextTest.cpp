@@ -20,7 +20,7 @@ using kez::journal::SExchangeFailure;
 
 namespace {
 
-const CUUID kApplication("0B0D1C43-9A7E-4C1A-8E6B5A2F3C4D5E6F");
+const CUUID kExchangeFieldTextApplication("0B0D1C43-9A7E-4C1A-8E6B5A2F3C4D5E6F");
 constexpr const char* kMark = "MARK";
 
 // One reader: a file written with kMark as one field's text, and the read of a text that
@@ -46,7 +46,7 @@ protected:
                  SAlertsXmlContent content;
                  content.namingService = "ns";
                  content.server = "srv";
-                 content.alerts.push_back({kApplication, 3, kMark, "d", 15, "to"});
+                 content.alerts.push_back({kExchangeFieldTextApplication, 3, kMark, "d", 15, "to"});
                  std::string text;
                  EXPECT_EQ(WriteAlertsXml(content, text), 0);
                  return text;
@@ -79,7 +79,7 @@ protected:
              [journal] {
                  SVSysJournalData record;
                  record.Date = ACE_Time_Value(1'767'225'600, 0);
-                 record.ApplicationID = kApplication;
+                 record.ApplicationID = kExchangeFieldTextApplication;
                  record.AlertLevel = 3;
                  record.Data = kMark;
                  CJournalExchangeFile file;

@@ -6,6 +6,7 @@
 #include "base/utilities/TextConversion.h"
 #include "base/utilities/VJournalBackupXmlFile.h"
 
+#include "support/FileBytes.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ using kez::journal::EExchangeError;
 
 namespace {
 
-const CUUID kApplication("0B0D1C43-9A7E-4C1A-8E6B5A2F3C4D5E6F");
+const CUUID kJournalExchangeFileApplication("0B0D1C43-9A7E-4C1A-8E6B5A2F3C4D5E6F");
 const CUUID kSystem("A88B81C4-F368-49F8-8237C576EF79629D");
 
 SVSysJournalData Record(std::int64_t date, const CUUID& application, const CUUID& system, std::int16_t level,
@@ -51,17 +52,6 @@ void ExpectSameRecords(const std::vector<SVSysJournalData>& expected, const std:
     }
 }
 
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 std::wstring Wide(const fs::path& path)
 {
     return kez::utils::Utf8ToWide(path.string());
@@ -71,7 +61,7 @@ std::wstring Wide(const fs::path& path)
 std::string EntryText(const std::string& date, const std::string& level, const std::string& data)
 {
     return "\t\t<ApplicationData info=\"2\" version=\"1\">\n\t\t\t<Date>" + date + "</Date>\n\t\t\t<ApplicationID>" +
-           kez::journal::UuidText(kApplication) + "</ApplicationID>\n\t\t\t<SystemID>" +
+           kez::journal::UuidText(kJournalExchangeFileApplication) + "</ApplicationID>\n\t\t\t<SystemID>" +
            kez::journal::UuidText(kSystem) + "</SystemID>\n\t\t\t<AlertLevel>" + level + "</AlertLevel>\n\t\t\t<Data>" +
            data + "</Data>\n\t\t</ApplicationData>\n";
 }
@@ -105,10 +95,10 @@ protected:
 TEST_F(JournalExchangeFileTest, SavedRecordsLoadBackWithTheirHeader)
 {
     const std::vector<SVSysJournalData> records = {
-        Record(0, kApplication, kSystem, 0, ""),
-        Record(1'767'225'600, kApplication, CUUID(), -32768, "<tag> & \"quotes\"\r\nline two\ttab"),
+        Record(0, kJournalExchangeFileApplication, kSystem, 0, ""),
+        Record(1'767'225'600, kJournalExchangeFileApplication, CUUID(), -32768, "<tag> & \"quotes\"\r\nline two\ttab"),
         Record(253'402'300'799, CUUID(), kSystem, 32767, "Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC \xF0\x9F\x98\x80"),
-        Record(2'200'000'000, kApplication, kSystem, 7, "  blanks only  "),
+        Record(2'200'000'000, kJournalExchangeFileApplication, kSystem, 7, "  blanks only  "),
     };
     const fs::path path = m_dir / "journal.xml";
     CJournalExchangeFile out;
@@ -135,8 +125,9 @@ TEST_F(JournalExchangeFileTest, SavedRecordsLoadBackWithTheirHeader)
 // The server's backup reader takes the exported file as one of its own.
 TEST_F(JournalExchangeFileTest, BackupReaderReadsTheSavedFile)
 {
-    const std::vector<SVSysJournalData> records = {Record(1'767'225'600, kApplication, kSystem, 4, "a < b & c"),
-                                                   Record(1'767'225'601, kApplication, CUUID(), -2, "")};
+    const std::vector<SVSysJournalData> records = {
+        Record(1'767'225'600, kJournalExchangeFileApplication, kSystem, 4, "a < b & c"),
+        Record(1'767'225'601, kJournalExchangeFileApplication, CUUID(), -2, "")};
     const fs::path path = m_dir / "backup.xml";
     CJournalExchangeFile out;
     ASSERT_EQ(0, out.Save(Wide(path), "alpha", "ns", records));
@@ -153,9 +144,10 @@ TEST_F(JournalExchangeFileTest, RowsGoOutAndComeBackAsRows)
 {
     const std::wstring serverName = L"alpha";
     std::vector<std::unique_ptr<CJournalRow>> rows;
-    rows.push_back(std::make_unique<CJournalRow>(1, &serverName,
-                                                 Record(1'767'225'600, kApplication, kSystem, 2, "payload \xC3\xA4")));
-    rows.push_back(std::make_unique<CJournalRow>(1, &serverName, Record(1'767'225'700, kApplication, CUUID(), -4, "")));
+    rows.push_back(std::make_unique<CJournalRow>(
+        1, &serverName, Record(1'767'225'600, kJournalExchangeFileApplication, kSystem, 2, "payload \xC3\xA4")));
+    rows.push_back(std::make_unique<CJournalRow>(
+        1, &serverName, Record(1'767'225'700, kJournalExchangeFileApplication, CUUID(), -4, "")));
     std::vector<CJournalRow*> selected = {rows[0].get(), rows[1].get()};
 
     const fs::path path = m_dir / "rows.xml";
@@ -179,7 +171,7 @@ TEST_F(JournalExchangeFileTest, RowsGoOutAndComeBackAsRows)
 TEST_F(JournalExchangeFileTest, SavingRowsWhosePayloadCannotBeReadWritesNothing)
 {
     const std::wstring serverName = L"alpha";
-    CJournalRow first(1, &serverName, Record(1'767'225'600, kApplication, kSystem, 2, "payload"));
+    CJournalRow first(1, &serverName, Record(1'767'225'600, kJournalExchangeFileApplication, kSystem, 2, "payload"));
     // An entry of the server listed without its Data.
     CJournalRow second(kSystem);
     CKezDbI closed;
@@ -195,7 +187,7 @@ TEST_F(JournalExchangeFileTest, SavingRowsWhosePayloadCannotBeReadWritesNothing)
 TEST_F(JournalExchangeFileTest, HandWrittenFileLoads)
 {
     const fs::path path = m_dir / "valid.xml";
-    WriteBytes(path, ValidFile());
+    WriteFileBytes(path, ValidFile());
     CJournalExchangeFile file;
     ASSERT_EQ(2, file.Load(Wide(path))) << file.GetFailure().text;
     EXPECT_EQ("alpha", file.GetServerText());
@@ -225,7 +217,7 @@ TEST_P(JournalExchangeVariantTest, Loads)
          at = text.find(variant.what, at + variant.with.size()))
         text.replace(at, variant.what.size(), variant.with);
     const fs::path path = m_dir / "variant.xml";
-    WriteBytes(path, text);
+    WriteFileBytes(path, text);
     CJournalExchangeFile file;
     ASSERT_EQ(2, file.Load(Wide(path))) << file.GetFailure().text;
     EXPECT_EQ("alpha", file.GetServerText());
@@ -253,7 +245,7 @@ TEST_F(JournalExchangeFileTest, SectionsOfRepeatedSavesAllLoad)
         text.substr(text.find("\t<KEZApplication"), text.find("</NKEZXML>") - text.find("\t<KEZApplication"));
     text.insert(text.find("</NKEZXML>"), section);
     const fs::path path = m_dir / "twice.xml";
-    WriteBytes(path, text);
+    WriteFileBytes(path, text);
     CJournalExchangeFile file;
     EXPECT_EQ(4, file.Load(Wide(path))) << file.GetFailure().text;
 }
@@ -292,8 +284,8 @@ TEST_P(JournalExchangeDamageTest, LoadsNothingAndSaysWhy)
     ASSERT_FALSE(text.empty()) << "the damage does not apply";
     const fs::path good = m_dir / "good.xml";
     const fs::path bad = m_dir / "bad.xml";
-    WriteBytes(good, ValidFile());
-    WriteBytes(bad, text);
+    WriteFileBytes(good, ValidFile());
+    WriteFileBytes(bad, text);
 
     CJournalExchangeFile file;
     ASSERT_EQ(2, file.Load(Wide(good)));
@@ -332,8 +324,9 @@ INSTANTIATE_TEST_SUITE_P(
         SDamage{"EntryWithoutInfo", "<ApplicationData info=\"2\" version=\"1\">", "<ApplicationData version=\"1\">",
                 EExchangeError::eMissingElement},
         SDamage{"NoDate", "<Date>1767225601</Date>", "", EExchangeError::eMissingElement},
-        SDamage{"ApplicationIDMissing", "<ApplicationID>" + kez::journal::UuidText(kApplication) + "</ApplicationID>",
-                "", EExchangeError::eMissingElement},
+        SDamage{"ApplicationIDMissing",
+                "<ApplicationID>" + kez::journal::UuidText(kJournalExchangeFileApplication) + "</ApplicationID>", "",
+                EExchangeError::eMissingElement},
         SDamage{"NoAlertLevel", "<AlertLevel>-1</AlertLevel>", "", EExchangeError::eMissingElement},
         SDamage{"DateNoNumber", "<Date>1767225601</Date>", "<Date>yesterday</Date>", EExchangeError::eBadValue},
         SDamage{"DateWithTrailingText", "<Date>1767225601</Date>", "<Date>1767225601x</Date>",
@@ -342,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
         SDamage{"DateAfter9999", "<Date>1767225601</Date>", "<Date>253402300800</Date>", EExchangeError::eBadValue},
         SDamage{"DateOverflows", "<Date>1767225601</Date>", "<Date>99999999999999999999999</Date>",
                 EExchangeError::eBadValue},
-        SDamage{"BadApplicationID", "<ApplicationID>" + kez::journal::UuidText(kApplication),
+        SDamage{"BadApplicationID", "<ApplicationID>" + kez::journal::UuidText(kJournalExchangeFileApplication),
                 "<ApplicationID>not-a-uuid", EExchangeError::eBadValue},
         SDamage{"BadSystemID", "<SystemID>" + kez::journal::UuidText(kSystem), "<SystemID>{123",
                 EExchangeError::eBadValue},
@@ -359,7 +352,7 @@ TEST_F(JournalExchangeFileTest, RefusesFilesBeyondTheCaps)
 {
     CJournalExchangeFile file;
     const fs::path large = m_dir / "large.xml";
-    WriteBytes(large, ValidFile());
+    WriteFileBytes(large, ValidFile());
     fs::resize_file(large, CJournalExchangeFile::Limits::maxFileBytes + 1);
     EXPECT_EQ(-1, file.Load(Wide(large)));
     EXPECT_EQ(EExchangeError::eTooLarge, file.GetFailure().error);
@@ -370,7 +363,7 @@ TEST_F(JournalExchangeFileTest, RefusesFilesBeyondTheCaps)
         nodes += "<a/>";
     nodes += "</NKEZXML>";
     const fs::path many = m_dir / "nodes.xml";
-    WriteBytes(many, nodes);
+    WriteFileBytes(many, nodes);
     EXPECT_EQ(-1, file.Load(Wide(many)));
     EXPECT_EQ(EExchangeError::eTooLarge, file.GetFailure().error);
 
@@ -390,14 +383,14 @@ TEST_F(JournalExchangeFileTest, RefusesMoreEntriesThanTheCap)
         "<NKEZXML version=\"1\"><KEZApplication main=\"KezDb\" func=\"KezDbJournalBackup\" version=\"1\">"
         "<ApplicationData info=\"1\"><Amount>0</Amount></ApplicationData>";
     const std::string entry = "<ApplicationData info=\"2\"><Date>0</Date><ApplicationID>" +
-                              kez::journal::UuidText(kApplication) +
+                              kez::journal::UuidText(kJournalExchangeFileApplication) +
                               "</ApplicationID><AlertLevel>0</AlertLevel></ApplicationData>";
     text.reserve(text.size() + entry.size() * (CJournalExchangeFile::Limits::maxEntries + 1) + 64);
     for (std::size_t i = 0; i <= CJournalExchangeFile::Limits::maxEntries; ++i)
         text += entry;
     text += "</KEZApplication></NKEZXML>";
     const fs::path path = m_dir / "entries.xml";
-    WriteBytes(path, text);
+    WriteFileBytes(path, text);
     CJournalExchangeFile file;
     EXPECT_EQ(-1, file.Load(Wide(path)));
     EXPECT_EQ(EExchangeError::eTooLarge, file.GetFailure().error) << file.GetFailure().text;
@@ -420,27 +413,28 @@ TEST_P(JournalExchangeUnsavableTest, WritesNothing)
 {
     const SUnsavable& input = GetParam();
     const fs::path path = m_dir / "kept.xml";
-    WriteBytes(path, "old");
+    WriteFileBytes(path, "old");
     CJournalExchangeFile file;
     EXPECT_EQ(-1, file.Save(Wide(path), input.server, "host", {input.record}, input.mode));
     EXPECT_EQ(EExchangeError::eNotExportable, file.GetFailure().error);
     EXPECT_FALSE(file.GetFailure().text.empty());
-    EXPECT_EQ("old", ReadBytes(path));
+    EXPECT_EQ("old", ReadFileBytes(path));
     ExpectOnlyFile(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JournalExchangeUnsavableTest,
-    ::testing::Values(SUnsavable{"BufferMode", "s", Record(1, kApplication, kSystem, 0, ""), 2},
-                      SUnsavable{"DateBefore1970", "s", Record(-1, kApplication, kSystem, 0, ""), 1},
-                      SUnsavable{"DateAfter9999", "s", Record(253'402'300'800, kApplication, kSystem, 0, ""), 1},
-                      SUnsavable{"NulInData", "s", Record(1, kApplication, kSystem, 0, std::string("a\0b", 3)), 1},
-                      SUnsavable{"DataNoUtf8", "s", Record(1, kApplication, kSystem, 0, "\xFF"), 1},
-                      SUnsavable{"ServerNoUtf8", "\xC3", Record(1, kApplication, kSystem, 0, ""), 1},
-                      SUnsavable{"DataTooLong", "s",
-                                 Record(1, kApplication, kSystem, 0,
-                                        std::string(CJournalExchangeFile::Limits::maxDataBytes + 1, 'x')),
-                                 1}),
+    ::testing::Values(
+        SUnsavable{"BufferMode", "s", Record(1, kJournalExchangeFileApplication, kSystem, 0, ""), 2},
+        SUnsavable{"DateBefore1970", "s", Record(-1, kJournalExchangeFileApplication, kSystem, 0, ""), 1},
+        SUnsavable{"DateAfter9999", "s", Record(253'402'300'800, kJournalExchangeFileApplication, kSystem, 0, ""), 1},
+        SUnsavable{"NulInData", "s", Record(1, kJournalExchangeFileApplication, kSystem, 0, std::string("a\0b", 3)), 1},
+        SUnsavable{"DataNoUtf8", "s", Record(1, kJournalExchangeFileApplication, kSystem, 0, "\xFF"), 1},
+        SUnsavable{"ServerNoUtf8", "\xC3", Record(1, kJournalExchangeFileApplication, kSystem, 0, ""), 1},
+        SUnsavable{"DataTooLong", "s",
+                   Record(1, kJournalExchangeFileApplication, kSystem, 0,
+                          std::string(CJournalExchangeFile::Limits::maxDataBytes + 1, 'x')),
+                   1}),
     [](const ::testing::TestParamInfo<SUnsavable>& info) { return info.param.name; });
 
 TEST_F(JournalExchangeFileTest, RefusesMoreRecordsThanALoadTakes)
@@ -454,15 +448,15 @@ TEST_F(JournalExchangeFileTest, RefusesMoreRecordsThanALoadTakes)
 
 TEST_F(JournalExchangeFileTest, FailedWritesKeepTheOldFile)
 {
-    const std::vector<SVSysJournalData> records = {Record(1, kApplication, kSystem, 1, "x")};
+    const std::vector<SVSysJournalData> records = {Record(1, kJournalExchangeFileApplication, kSystem, 1, "x")};
     CJournalExchangeFile file;
 
     const fs::path readOnly = m_dir / "readonly.xml";
-    WriteBytes(readOnly, "old");
+    WriteFileBytes(readOnly, "old");
     fs::permissions(readOnly, fs::perms::owner_read);
     EXPECT_EQ(-2, file.Save(Wide(readOnly), "s", "h", records));
     EXPECT_EQ(EExchangeError::eCannotWrite, file.GetFailure().error);
-    EXPECT_EQ("old", ReadBytes(readOnly));
+    EXPECT_EQ("old", ReadFileBytes(readOnly));
     fs::permissions(readOnly, fs::perms::owner_all);
 
     const fs::path folder = m_dir / "folder.xml";
@@ -476,13 +470,14 @@ TEST_F(JournalExchangeFileTest, FailedWritesKeepTheOldFile)
 
     // A write that breaks off midway leaves the old file and nothing beside it.
     const fs::path broken = m_dir / "broken.xml";
-    WriteBytes(broken, "old");
-    const std::vector<SVSysJournalData> many(5000, Record(1, kApplication, kSystem, 1, std::string(300, 'd')));
+    WriteFileBytes(broken, "old");
+    const std::vector<SVSysJournalData> many(
+        5000, Record(1, kJournalExchangeFileApplication, kSystem, 1, std::string(300, 'd')));
     kez::win::SafeFile::SetFaultPlan(kez::win::SafeFile::FaultPlan{1024 * 1024 + 10, false, ENOSPC});
     EXPECT_EQ(-4, file.Save(Wide(broken), "s", "h", many));
     kez::win::SafeFile::SetFaultPlan(std::nullopt);
     EXPECT_EQ(EExchangeError::eCannotWrite, file.GetFailure().error);
-    EXPECT_EQ("old", ReadBytes(broken));
+    EXPECT_EQ("old", ReadFileBytes(broken));
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& item : fs::directory_iterator(m_dir))
         ++files;
@@ -490,7 +485,7 @@ TEST_F(JournalExchangeFileTest, FailedWritesKeepTheOldFile)
 
     // The replaced file is whole: nothing of the old one is left in it.
     const fs::path replaced = m_dir / "replaced.xml";
-    WriteBytes(replaced, ValidFile());
+    WriteFileBytes(replaced, ValidFile());
     ASSERT_EQ(0, file.Save(Wide(replaced), "s", "h", records));
     CJournalExchangeFile in;
     EXPECT_EQ(1, in.Load(Wide(replaced))) << in.GetFailure().text;

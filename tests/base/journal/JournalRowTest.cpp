@@ -24,7 +24,7 @@
 namespace {
 
 const CUUID kOtherApplication("0B0D1C43-9A7E-4C1A-8E6B5A2F3C4D5E6F");
-const CUUID kSystem("A88B81C4-F368-49F8-8237C576EF79629D");
+const CUUID kJournalRowSystem("A88B81C4-F368-49F8-8237C576EF79629D");
 constexpr std::int64_t kDate = 1'767'225'600;
 
 std::wstring DeployTaskPayload()
@@ -115,7 +115,7 @@ protected:
 
 TEST_F(JournalRowTest, ResultRowsCarryTheEntryAndTheCachedNames)
 {
-    ASSERT_NO_FATAL_FAILURE(Write(Deploy(), 10, kSystem, DeployTaskPayload()));
+    ASSERT_NO_FATAL_FAILURE(Write(Deploy(), 10, kJournalRowSystem, DeployTaskPayload()));
     CVDBResultInfo info;
     const CVDBResult rows = Select(kAllColumns, info);
     ASSERT_EQ(rows.size(), 1u);
@@ -128,7 +128,7 @@ TEST_F(JournalRowTest, ResultRowsCarryTheEntryAndTheCachedNames)
             EXPECT_EQ(row.GetColumn<CTimeVQZA>(CJournalRow::eColDate).GetTime(), kDate);
             EXPECT_EQ(row.GetColumn<CUUID>(CJournalRow::eColApplicationID), Deploy());
             EXPECT_EQ(row.GetColumn<short>(CJournalRow::eColAlertLevel), 10);
-            EXPECT_EQ(row.GetColumn<CUUID>(CJournalRow::eColSystemID), kSystem);
+            EXPECT_EQ(row.GetColumn<CUUID>(CJournalRow::eColSystemID), kJournalRowSystem);
             EXPECT_EQ(ValueText(row.FindValue(CJournalRow::eColApplicationName)), L"Deploy agents");
             EXPECT_EQ(ValueText(row.FindValue(CJournalRow::eColAlertSubject)), L"Task finished");
             EXPECT_EQ(ValueText(row.FindValue(CJournalRow::eColServer)), L"Studio");
@@ -148,9 +148,9 @@ TEST_F(JournalRowTest, ResultRowsCarryTheEntryAndTheCachedNames)
 
 TEST_F(JournalRowTest, RowsBuiltWithNamesReferToTheSameCachedNames)
 {
-    ASSERT_NO_FATAL_FAILURE(Write(Deploy(), 10, kSystem, DeployTaskPayload()));
+    ASSERT_NO_FATAL_FAILURE(Write(Deploy(), 10, kJournalRowSystem, DeployTaskPayload()));
     ASSERT_NO_FATAL_FAILURE(Write(kOtherApplication, 20, CUUID(), L"plain text"));
-    ASSERT_NO_FATAL_FAILURE(Write(Deploy(), 10, kSystem, DeployTaskPayload()));
+    ASSERT_NO_FATAL_FAILURE(Write(Deploy(), 10, kJournalRowSystem, DeployTaskPayload()));
     CVDBResultInfo info;
     const CVDBResult rows = Select(kAllColumns, info);
     ASSERT_EQ(rows.size(), 3u);
@@ -211,7 +211,7 @@ TEST_F(JournalRowTest, PayloadsMentioningTheApplicationButNotXmlGiveEmptyData)
 
 TEST_F(JournalRowTest, PayloadsAreFetchedOnDemand)
 {
-    ASSERT_NO_FATAL_FAILURE(Write(Deploy(), 10, kSystem, DeployTaskPayload()));
+    ASSERT_NO_FATAL_FAILURE(Write(Deploy(), 10, kJournalRowSystem, DeployTaskPayload()));
     const std::string withoutData = "[Date],[ApplicationID],[AlertLevel],[SystemID]";
 
     const struct
@@ -241,7 +241,7 @@ TEST_F(JournalRowTest, PayloadsAreFetchedOnDemand)
     CJournalRow keyless{CUUID()};
     EXPECT_FALSE(CJournalRow::ReadDataFromDbAndAddOrSetIt(&keyless, *m_server, true)) << "no row UUID";
     EXPECT_FALSE(keyless.HasColumn(CJournalRow::eColData));
-    CJournalRow unknown(kSystem);
+    CJournalRow unknown(kJournalRowSystem);
     EXPECT_FALSE(CJournalRow::ReadDataFromDbAndAddOrSetIt(&unknown, *m_server, true)) << "no such entry";
     EXPECT_FALSE(unknown.HasColumn(CJournalRow::eColData));
     EXPECT_FALSE(CJournalRow::ReadDataFromDbAndAddOrSetIt(nullptr, *m_server, true));
@@ -253,7 +253,7 @@ TEST_F(JournalRowTest, PayloadsAreFetchedOnDemand)
 
 TEST_F(JournalRowTest, APayloadIsFetchedOverASessionThatIsReestablishedFirst)
 {
-    ASSERT_NO_FATAL_FAILURE(Write(Deploy(), 10, kSystem, DeployTaskPayload()));
+    ASSERT_NO_FATAL_FAILURE(Write(Deploy(), 10, kJournalRowSystem, DeployTaskPayload()));
     CKezDbI admin;
     ASSERT_TRUE(admin.openServer(m_server.get()));
     ASSERT_TRUE(admin.Login("Administrator", kez::test::kAdminPassword)) << admin.GetLastErrorStr();
@@ -270,7 +270,7 @@ TEST_F(JournalRowTest, APayloadIsFetchedOverASessionThatIsReestablishedFirst)
 
 TEST_F(JournalRowTest, RecordsFollowTheRow)
 {
-    ASSERT_NO_FATAL_FAILURE(Write(Deploy(), 10, kSystem, DeployTaskPayload()));
+    ASSERT_NO_FATAL_FAILURE(Write(Deploy(), 10, kJournalRowSystem, DeployTaskPayload()));
     const auto row = FirstRow("[Date],[ApplicationID],[AlertLevel],[SystemID]", false);
     ASSERT_NE(row, nullptr);
 
@@ -280,7 +280,7 @@ TEST_F(JournalRowTest, RecordsFollowTheRow)
     EXPECT_EQ(record.Date.sec(), kDate);
     EXPECT_EQ(record.ApplicationID, Deploy());
     EXPECT_EQ(record.AlertLevel, 10);
-    EXPECT_EQ(record.SystemID, kSystem);
+    EXPECT_EQ(record.SystemID, kJournalRowSystem);
     EXPECT_EQ(record.Data, "left alone") << "no payload and no session";
 
     row->GetAsVSysJournalData(record, m_server.get());
@@ -291,7 +291,7 @@ TEST_F(JournalRowTest, RecordsFollowTheRow)
 // learns it, whatever made the read fail.
 TEST_F(JournalRowTest, RecordsSayWhenThePayloadCouldNotBeRead)
 {
-    ASSERT_NO_FATAL_FAILURE(Write(Deploy(), 10, kSystem, DeployTaskPayload()));
+    ASSERT_NO_FATAL_FAILURE(Write(Deploy(), 10, kJournalRowSystem, DeployTaskPayload()));
     const auto withoutData = FirstRow("[Date],[ApplicationID],[AlertLevel],[SystemID]", false);
     const auto withData = FirstRow(kAllColumns, false);
     ASSERT_NE(withoutData, nullptr);
@@ -300,7 +300,7 @@ TEST_F(JournalRowTest, RecordsSayWhenThePayloadCouldNotBeRead)
     const auto alsoWithoutData = FirstRow("[Date],[ApplicationID],[AlertLevel]", false);
     ASSERT_NE(alsoWithoutData, nullptr);
     CJournalRow keyless{CUUID()};
-    CJournalRow unknown(kSystem);
+    CJournalRow unknown(kJournalRowSystem);
     CKezDbI closed;
     const struct
     {
@@ -334,7 +334,8 @@ TEST(JournalRowRecordTest, RecordConstructorKeepsWholeSecondsAndEmptyValues)
         std::int64_t date;
     } cases[] = {
         {"empty data, no system", CUUID(), "", kDate},
-        {"payload and system, a date beyond 31 bits", kSystem, kez::utils::ToUtf8(DeployTaskPayload()), 4'102'444'800},
+        {"payload and system, a date beyond 31 bits", kJournalRowSystem, kez::utils::ToUtf8(DeployTaskPayload()),
+         4'102'444'800},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

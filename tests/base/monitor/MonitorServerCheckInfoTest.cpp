@@ -1,4 +1,5 @@
 #include "base/monitor/MonitorServerCheckInfo.h"
+#include "base/monitor/MonitorDataBytes.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/RecordingErrorReportUi.h"
 
@@ -11,11 +12,6 @@ namespace {
 
 using kez::monitor::ELevel;
 using kez::monitor::SThresholds;
-
-template <class T> void Put(SServerMonitorData& data, std::size_t offset, T value)
-{
-    std::memcpy(reinterpret_cast<unsigned char*>(&data.monitoringData) + offset, &value, sizeof value);
-}
 
 SServerMonitorData Disk(std::int32_t totalMB, std::int32_t freeMB, std::int32_t limitMB)
 {

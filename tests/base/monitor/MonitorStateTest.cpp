@@ -1,3 +1,4 @@
+#include "base/monitor/MonitorDataBytes.h"
 #include "base/monitor/MonitorServerCheckInfo.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/RecordingErrorReportUi.h"
@@ -10,11 +11,6 @@
 namespace {
 
 using kez::monitor::SThresholds;
-
-template <class T> void Put(SServerMonitorData& data, std::size_t offset, T value)
-{
-    std::memcpy(reinterpret_cast<unsigned char*>(&data.monitoringData) + offset, &value, sizeof value);
-}
 
 struct SStateCase
 {

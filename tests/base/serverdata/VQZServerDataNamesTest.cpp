@@ -16,28 +16,37 @@
 
 namespace {
 
-constexpr std::uint16_t kArchive = 257;
+constexpr std::uint16_t kVQZServerDataNamesArchive = 257;
 
 // The caches of one open archive, as the registry of per-server data would answer.
 class ArchiveCaches : public IServerDataCaches
 {
 public:
-    CVQZServerDataUsers* GetUsersCache(std::uint16_t id) const override { return id == kArchive ? &users : nullptr; }
-    CVQZServerDataGroups* GetGroupsCache(std::uint16_t id) const override { return id == kArchive ? &groups : nullptr; }
+    CVQZServerDataUsers* GetUsersCache(std::uint16_t id) const override
+    {
+        return id == kVQZServerDataNamesArchive ? &users : nullptr;
+    }
+    CVQZServerDataGroups* GetGroupsCache(std::uint16_t id) const override
+    {
+        return id == kVQZServerDataNamesArchive ? &groups : nullptr;
+    }
     CVQZServerDataKeywords* GetKeywordsCache(std::uint16_t id) const override
     {
-        return id == kArchive ? &keywords : nullptr;
+        return id == kVQZServerDataNamesArchive ? &keywords : nullptr;
     }
-    CVQZServerDataTypes* GetTypesCache(std::uint16_t id) const override { return id == kArchive ? &types : nullptr; }
+    CVQZServerDataTypes* GetTypesCache(std::uint16_t id) const override
+    {
+        return id == kVQZServerDataNamesArchive ? &types : nullptr;
+    }
     CVQZServerDataApplications* GetApplicationsCache(std::uint16_t id) const override
     {
-        return id == kArchive ? &applications : nullptr;
+        return id == kVQZServerDataNamesArchive ? &applications : nullptr;
     }
 
-    mutable CVQZServerDataUsers users{kArchive};
+    mutable CVQZServerDataUsers users{kVQZServerDataNamesArchive};
     mutable CVQZServerDataGroups groups{0};
-    mutable CVQZServerDataKeywords keywords{kArchive};
-    mutable CVQZServerDataTypes types{kArchive};
+    mutable CVQZServerDataKeywords keywords{kVQZServerDataNamesArchive};
+    mutable CVQZServerDataTypes types{kVQZServerDataNamesArchive};
     mutable CVQZServerDataApplications applications{0};
 };
 
@@ -50,7 +59,7 @@ protected:
         tables.m_mapUsers = {{2, "editor"}};
         tables.m_mapKeywords = {{3, "Sky"}};
         tables.m_mapTypes = {{20, "JPEG image"}};
-        m_archives.Open(kArchive, tables);
+        m_archives.Open(kVQZServerDataNamesArchive, tables);
         KezServerData::InstallServerDataNames(&m_caches);
     }
     void TearDown() override { KezServerData::InstallServerDataNames(nullptr); }
@@ -67,14 +76,14 @@ TEST_F(VQZServerDataNamesTest, RowsShowTheCachedNames)
         std::wstring shown;
         std::wstring expected;
     } cases[] = {
-        {"type", KezAD::GetTypeName(kArchive, 20), L"JPEG image"},
-        {"type 0", KezAD::GetTypeName(kArchive, 0), L"<No type!>"},
-        {"unknown type", KezAD::GetTypeName(kArchive, 21), L"<21>"},
-        {"type of an unknown server", KezAD::GetTypeName(kArchive + 1, 20), L"<20>"},
-        {"user", KezAD::GetUserName(kArchive, 2), L"editor"},
-        {"unknown user", KezAD::GetUserName(kArchive, 9), L""},
-        {"keyword", KezAD::GetKeywordName(kArchive, 3), L"Sky"},
-        {"keyword 0", KezAD::GetKeywordName(kArchive, 0), L"<No keyword!>"},
+        {"type", KezAD::GetTypeName(kVQZServerDataNamesArchive, 20), L"JPEG image"},
+        {"type 0", KezAD::GetTypeName(kVQZServerDataNamesArchive, 0), L"<No type!>"},
+        {"unknown type", KezAD::GetTypeName(kVQZServerDataNamesArchive, 21), L"<21>"},
+        {"type of an unknown server", KezAD::GetTypeName(kVQZServerDataNamesArchive + 1, 20), L"<20>"},
+        {"user", KezAD::GetUserName(kVQZServerDataNamesArchive, 2), L"editor"},
+        {"unknown user", KezAD::GetUserName(kVQZServerDataNamesArchive, 9), L""},
+        {"keyword", KezAD::GetKeywordName(kVQZServerDataNamesArchive, 3), L"Sky"},
+        {"keyword 0", KezAD::GetKeywordName(kVQZServerDataNamesArchive, 0), L"<No keyword!>"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.shown, c.expected) << c.name;
@@ -84,16 +93,17 @@ TEST_F(VQZServerDataNamesTest, ReferencesFollowTheCachedEntry)
 {
     const KezAD::IServerDataNames* names = KezAD::GetServerDataNames();
     ASSERT_NE(names, nullptr);
-    const ADpMT<std::wstring>* user = names->GetpUserName(kArchive, 2);
+    const ADpMT<std::wstring>* user = names->GetpUserName(kVQZServerDataNamesArchive, 2);
     ASSERT_NE(user, nullptr);
-    EXPECT_EQ(user, names->GetpUserName(kArchive, 2));
-    EXPECT_EQ(names->GetpUserName(kArchive, 0), nullptr);
-    const ADpMT<std::wstring>* group = names->GetpGroupName(kArchive, 12);
+    EXPECT_EQ(user, names->GetpUserName(kVQZServerDataNamesArchive, 2));
+    EXPECT_EQ(names->GetpUserName(kVQZServerDataNamesArchive, 0), nullptr);
+    const ADpMT<std::wstring>* group = names->GetpGroupName(kVQZServerDataNamesArchive, 12);
     ASSERT_NE(group, nullptr) << "an archive's groups are placeholders";
     EXPECT_EQ(*group->Get(), L"12");
 
     m_caches.users.OnModified(
-        kArchive, *std::unique_ptr<CRowDbUser>(CVQZServerDataUsers::MakeLoadedRow(2, L"chief", L"", 0, true, 0)));
+        kVQZServerDataNamesArchive,
+        *std::unique_ptr<CRowDbUser>(CVQZServerDataUsers::MakeLoadedRow(2, L"chief", L"", 0, true, 0)));
     EXPECT_EQ(*user->Get(), L"chief") << "the row's reference reads the new name";
 }
 
@@ -102,7 +112,7 @@ TEST_F(VQZServerDataNamesTest, AlertRowsShowTheirApplicationsName)
     const CUUID application("49DEE533-C6FB-4837-9841B0BF403E0C89");
     CRowSysAlert alert(CUUID("11111111-2222-3333-4444555566667777"));
     alert.AddColumn<CUUID>(CRowSysAlert::eColApplicationID, application);
-    ASSERT_NE(alert.AddApplicationName(kArchive), nullptr);
+    ASSERT_NE(alert.AddApplicationName(kVQZServerDataNamesArchive), nullptr);
     const AD<CUUID> id(application);
     std::wstring text;
     EXPECT_EQ(alert.GetApplicationName(), KezAD::GetText(&id, text)) << "the placeholder of a cache without server";

@@ -13,7 +13,7 @@ namespace {
 
 using NameMap = CVQZServersData::NameMap;
 
-constexpr unsigned short kArchive = 300;
+constexpr unsigned short kVQZServersDataArchive = 300;
 
 template <class T> std::wstring DefaultText(const T& value)
 {
@@ -43,7 +43,7 @@ class VQZServersDataTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_archives.Open(kArchive, Tables("JPEG image"));
+        m_archives.Open(kVQZServersDataArchive, Tables("JPEG image"));
         m_registry = std::make_unique<CVQZServersData>();
         m_previous = KezServerData::SetServersData(m_registry.get());
     }
@@ -74,78 +74,80 @@ TEST_F(VQZServersDataTest, IdsWithoutEntryGiveTheDefaultData)
 
 TEST_F(VQZServersDataTest, ArchiveEntryIsPausedUntilItsRefreshAndServesItsTables)
 {
-    EXPECT_TRUE(m_registry->AddServer(kArchive, Properties(), 0xFF));
-    CVQZServerData* archive = m_registry->GetServerData(kArchive);
+    EXPECT_TRUE(m_registry->AddServer(kVQZServersDataArchive, Properties(), 0xFF));
+    CVQZServerData* archive = m_registry->GetServerData(kVQZServersDataArchive);
     ASSERT_NE(archive, m_registry->GetServerData(0));
     EXPECT_EQ(archive->GetIndex(), 0);
     EXPECT_EQ(archive->GetUserId(), 2);
-    EXPECT_EQ(archive->m_Users.GetServerId(), kArchive);
-    EXPECT_EQ(archive->m_Types.GetServerId(), kArchive);
-    EXPECT_EQ(archive->m_Keywords.GetServerId(), kArchive);
+    EXPECT_EQ(archive->m_Users.GetServerId(), kVQZServersDataArchive);
+    EXPECT_EQ(archive->m_Types.GetServerId(), kVQZServersDataArchive);
+    EXPECT_EQ(archive->m_Keywords.GetServerId(), kVQZServersDataArchive);
     EXPECT_EQ(archive->m_Groups.GetServerId(), 0);
     EXPECT_EQ(archive->m_Alerts.GetServerId(), 0);
     EXPECT_TRUE(archive->IsPaused());
     EXPECT_EQ(archive->ProcessAllNotificationQueuesOnIdle(0), FALSE);
 
-    EXPECT_TRUE(m_registry->AddServer(kArchive, Properties(), 0));
+    EXPECT_TRUE(m_registry->AddServer(kVQZServersDataArchive, Properties(), 0));
     EXPECT_FALSE(archive->IsPaused());
     EXPECT_TRUE(archive->m_Types.IsLoaded());
-    EXPECT_EQ(CVQZServersData::GetTypeName(kArchive, 20), L"JPEG image");
+    EXPECT_EQ(CVQZServersData::GetTypeName(kVQZServersDataArchive, 20), L"JPEG image");
 
     // A new reading with a changed type table: only the caches of the changed tables read again.
-    m_archives.Open(kArchive, Tables("JPEG picture"));
+    m_archives.Open(kVQZServersDataArchive, Tables("JPEG picture"));
     const auto* keyword = archive->m_Keywords.FindKeyword(3);
-    EXPECT_TRUE(m_registry->AddServer(kArchive, Properties(), CVQZServersData::kChangedTypes));
-    EXPECT_EQ(CVQZServersData::GetTypeName(kArchive, 20), L"JPEG picture");
+    EXPECT_TRUE(m_registry->AddServer(kVQZServersDataArchive, Properties(), CVQZServersData::kChangedTypes));
+    EXPECT_EQ(CVQZServersData::GetTypeName(kVQZServersDataArchive, 20), L"JPEG picture");
     EXPECT_EQ(archive->m_Keywords.FindKeyword(3), keyword);
-    EXPECT_FALSE(m_registry->RemoveServer(kArchive)) << "archives stay until the registry ends";
+    EXPECT_FALSE(m_registry->RemoveServer(kVQZServersDataArchive)) << "archives stay until the registry ends";
 }
 
 TEST_F(VQZServersDataTest, AccessorsAnswerForEveryKindOfId)
 {
-    m_registry->AddServer(kArchive, Properties(), 0xFF);
+    m_registry->AddServer(kVQZServersDataArchive, Properties(), 0xFF);
     const struct
     {
         const char* name;
         std::wstring answer;
         std::wstring expected;
     } cases[] = {
-        {"user", CVQZServersData::GetUserName(kArchive, 2), L"editor"},
-        {"user 0", CVQZServersData::GetUserName(kArchive, 0), L""},
-        {"full name 0", CVQZServersData::GetUserFullName(kArchive, 0), L""},
-        {"unknown user", CVQZServersData::GetUserName(kArchive, 1234), L"<" + DefaultText<unsigned short>(1234) + L">"},
-        {"group 0", CVQZServersData::GetGroupName(kArchive, 0), L"<No group!>"},
-        {"archive group", CVQZServersData::GetGroupName(kArchive, 12), L"12"},
-        {"keyword", CVQZServersData::GetKeywordName(kArchive, 3), L"Sky"},
-        {"keyword 0", CVQZServersData::GetKeywordName(kArchive, 0), L"<No keyword!>"},
-        {"type 0", CVQZServersData::GetTypeName(kArchive, 0), L"<No type!>"},
-        {"unknown type", CVQZServersData::GetTypeName(kArchive, 21), L"<21>"},
+        {"user", CVQZServersData::GetUserName(kVQZServersDataArchive, 2), L"editor"},
+        {"user 0", CVQZServersData::GetUserName(kVQZServersDataArchive, 0), L""},
+        {"full name 0", CVQZServersData::GetUserFullName(kVQZServersDataArchive, 0), L""},
+        {"unknown user", CVQZServersData::GetUserName(kVQZServersDataArchive, 1234),
+         L"<" + DefaultText<unsigned short>(1234) + L">"},
+        {"group 0", CVQZServersData::GetGroupName(kVQZServersDataArchive, 0), L"<No group!>"},
+        {"archive group", CVQZServersData::GetGroupName(kVQZServersDataArchive, 12), L"12"},
+        {"keyword", CVQZServersData::GetKeywordName(kVQZServersDataArchive, 3), L"Sky"},
+        {"keyword 0", CVQZServersData::GetKeywordName(kVQZServersDataArchive, 0), L"<No keyword!>"},
+        {"type 0", CVQZServersData::GetTypeName(kVQZServersDataArchive, 0), L"<No type!>"},
+        {"unknown type", CVQZServersData::GetTypeName(kVQZServersDataArchive, 21), L"<21>"},
         {"type of the default data", CVQZServersData::GetTypeName(0, 21), L"21"},
         {"type of server 255", CVQZServersData::GetTypeName(255, 21), L"21"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.answer, c.expected) << c.name;
 
-    EXPECT_EQ(CVQZServersData::GetServerUserIdByName(kArchive, L"editor"), 2) << "the lowest id of a shared name";
-    EXPECT_EQ(CVQZServersData::GetServerUserIdByName(kArchive, L"Editor"), 0);
+    EXPECT_EQ(CVQZServersData::GetServerUserIdByName(kVQZServersDataArchive, L"editor"), 2)
+        << "the lowest id of a shared name";
+    EXPECT_EQ(CVQZServersData::GetServerUserIdByName(kVQZServersDataArchive, L"Editor"), 0);
     EXPECT_EQ(CVQZServersData::GetServerTypeIdByName(0, L"21"), 0);
     NameMap names{{1, L"kept"}};
     CVQZServersData::GetUserNames(0, &names);
     EXPECT_TRUE(names.empty());
-    CVQZServersData::GetKeywordNames(kArchive, &names);
+    CVQZServersData::GetKeywordNames(kVQZServersDataArchive, &names);
     EXPECT_EQ(names, (NameMap{{3, L"Sky"}}));
 
     bool found = true;
-    EXPECT_FALSE(CVQZServersData::IsUserActive(kArchive, CVRowDbUserPrimaryKey(0), &found));
+    EXPECT_FALSE(CVQZServersData::IsUserActive(kVQZServersDataArchive, CVRowDbUserPrimaryKey(0), &found));
     EXPECT_FALSE(found);
-    EXPECT_EQ(CVQZServersData::GetUserRights(kArchive, CVRowDbUserPrimaryKey(2), &found), 65535);
+    EXPECT_EQ(CVQZServersData::GetUserRights(kVQZServersDataArchive, CVRowDbUserPrimaryKey(2), &found), 65535);
     EXPECT_TRUE(found);
-    EXPECT_TRUE(CVQZServersData::IsUserActive(kArchive, CVRowDbUserPrimaryKey(2), nullptr));
-    EXPECT_EQ(CVQZServersData::GetpUserName(kArchive, CVRowDbUserPrimaryKey(9)), nullptr);
-    ASSERT_NE(CVQZServersData::GetpKeywordName(kArchive, CVRowDbKeywordPrimaryKey(3)), nullptr);
+    EXPECT_TRUE(CVQZServersData::IsUserActive(kVQZServersDataArchive, CVRowDbUserPrimaryKey(2), nullptr));
+    EXPECT_EQ(CVQZServersData::GetpUserName(kVQZServersDataArchive, CVRowDbUserPrimaryKey(9)), nullptr);
+    ASSERT_NE(CVQZServersData::GetpKeywordName(kVQZServersDataArchive, CVRowDbKeywordPrimaryKey(3)), nullptr);
 
     const CUUID application("49DEE533-C6FB-4837-9841B0BF403E0C89");
-    EXPECT_EQ(CVQZServersData::GetApplicationName(kArchive, application), DefaultText(application))
+    EXPECT_EQ(CVQZServersData::GetApplicationName(kVQZServersDataArchive, application), DefaultText(application))
         << "an archive's applications are placeholders";
     const CVRowSysAlertPrimaryKey alert(application, 3);
     EXPECT_EQ(CVQZServersData::GetAlertSubject(0, alert), DefaultText(application) + L" / 3");

@@ -485,7 +485,7 @@ TEST_F(KezDbServersTest, TheDataLayerAndTheConnectionsFindRegisteredServers)
 }
 
 // Records lost connections with the thread they came on.
-class LostRecorder : public CConnectionLostReceiver
+class CLostRecorder : public CConnectionLostReceiver
 {
 public:
     void OnNotification(const SConnectionLostPara& para) override
@@ -534,7 +534,7 @@ TEST_F(KezDbServersTest, ALostPoolSessionReachesItsRegisteredServerOnTheLibrarys
 {
     auto studio = Open(L"Studio", L"localhost");
     ASSERT_EQ(m_registry->RegisterServer(studio.get()), 1);
-    LostRecorder lost;
+    CLostRecorder lost;
     ASSERT_TRUE(studio->Register(&lost, true));
     PoolSession pool;
     ASSERT_TRUE(pool.OpenServerLike(*studio));

@@ -2,6 +2,7 @@
 
 #include "base/utilities/LocalFolders.h"
 #include "base/utilities/TextConversion.h"
+#include "support/FileBytes.h"
 #include "support/RunInChild.h"
 #include "support/TestEnvironment.h"
 
@@ -29,14 +30,6 @@ namespace {
 using kez::test::ChildChecks;
 using kez::test::RunInChild;
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // What ACE logged to standard error while body ran.
 std::string StandardErrorOf(const fs::path& file, const std::function<void()>& body)
 {
@@ -49,7 +42,7 @@ std::string StandardErrorOf(const fs::path& file, const std::function<void()>& b
     ::dup2(saved, 2);
     ::close(fd);
     ::close(saved);
-    return ReadText(file);
+    return ReadFileBytes(file);
 }
 
 bool Contains(const std::string& text, const std::string& part)
@@ -103,7 +96,7 @@ TEST_P(ACEDefaultSettingsTest, UsesTheDefaultsInThePrivateLogFolder)
         const std::string logFile = LogFolder() + "/kez-qz-manager.log";
         ACE_LOG_MSG->msg_ostream()->flush();
         // The lines go where the settings send them: standard error only when they say so.
-        const std::string written = c.toStderr ? log : ReadText(logFile);
+        const std::string written = c.toStderr ? log : ReadFileBytes(logFile);
         CHILD_CHECK(checks, result == 0);
         CHILD_CHECK(checks, !IsACEServiceConfiguratorUsed());
         CHILD_CHECK(checks, c.toStderr || log.empty());
@@ -139,7 +132,7 @@ TEST(ACELoggingTest, ApplicationSettingsQuoteArgumentsWithBlanks)
             dir / "stderr.txt", [&] { result = InitializeACELogging("Kez QZ Manager", "", settings.c_str(), false); });
         ACE_DEBUG((LM_ERROR, ACE_TEXT("marker line\n")));
         ACE_LOG_MSG->msg_ostream()->flush();
-        const std::string written = ReadText(logFile);
+        const std::string written = ReadFileBytes(logFile);
         CHILD_CHECK(checks, result == 0);
         CHILD_CHECK(checks, log.empty());
         CHILD_CHECK(checks, Contains(written, "applied application supplied ACELogSettings."));
@@ -163,7 +156,7 @@ TEST(ACELoggingTest, ArgumentVectorSettingsSkipTheProgram)
         const std::string log = StandardErrorOf(
             dir / "stderr.txt", [&] { result = InitializeACELogging(L"kez-qz-manager", L"", 5, argv, false); });
         ACE_LOG_MSG->msg_ostream()->flush();
-        const std::string written = ReadText(logFile);
+        const std::string written = ReadFileBytes(logFile);
         CHILD_CHECK(checks, result == 0);
         CHILD_CHECK(checks, log.empty());
         CHILD_CHECK(checks, Contains(written, "ACE:_make_ACE_Logging_Strategy() \" -f OSTREAM -s " + logFile + "\""));
@@ -212,7 +205,7 @@ TEST_P(ACEServiceConfigTest, TakesOnlyAFileNobodyElseCanWrite)
             result = InitializeACELogging("kez-qz-manager", quoted.c_str(), settings.c_str(), false);
         });
         ACE_LOG_MSG->msg_ostream()->flush();
-        const std::string written = ReadText(c.used ? configLog : appLog);
+        const std::string written = ReadFileBytes(c.used ? configLog : appLog);
         CHILD_CHECK(checks, result == 0);
         CHILD_CHECK(checks, log.empty());
         CHILD_CHECK(checks, Contains(written, "ACE_Service_Config::open( kez-qz-manager -f \"" + config.string() +
@@ -244,7 +237,7 @@ TEST(ACELoggingTest, AStartWithoutServiceConfigurationFileSaysNothing)
             result = InitializeACELogging("Kez QZ Manager", missing.c_str(), settings.c_str(), false);
         });
         ACE_LOG_MSG->msg_ostream()->flush();
-        const std::string written = ReadText(logFile);
+        const std::string written = ReadFileBytes(logFile);
         CHILD_CHECK(checks, result == 0);
         CHILD_CHECK(checks, log.empty());
         CHILD_CHECK(checks, !Contains(written, "ACE_Service_Config"));

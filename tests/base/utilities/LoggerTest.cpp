@@ -1,6 +1,7 @@
 #include "base/utilities/Logger.h"
 
 #include "support/FakeClock.h"
+#include "support/FileBytes.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class LoggerTest : public ::testing::Test
 {
@@ -45,7 +38,7 @@ TEST_F(LoggerTest, WritesOneCrLfLinePerCallAndAppends)
     EXPECT_TRUE(logger.Write(std::string("bytes \xC3\xA9\x01", 9), false, true, false, "\t"));
     logger.Close();
     EXPECT_FALSE(logger.IsOpen());
-    EXPECT_EQ(ReadText(file), std::string("old\r\nfirst\r\nbytes \xC3\xA9\x01\r\n"));
+    EXPECT_EQ(ReadFileBytes(file), std::string("old\r\nfirst\r\nbytes \xC3\xA9\x01\r\n"));
 }
 
 TEST_F(LoggerTest, NewFileIsPrivate)
@@ -71,7 +64,7 @@ TEST_F(LoggerTest, OpenKeepsTheSameNameAndSwitchesToAnother)
     EXPECT_FALSE(fs::exists(first));
     ASSERT_TRUE(logger.Open(second.wstring()));
     EXPECT_TRUE(logger.Write("two", false, false, false, ""));
-    EXPECT_EQ(ReadText(second), "two\r\n");
+    EXPECT_EQ(ReadFileBytes(second), "two\r\n");
     EXPECT_EQ(logger.GetFileName(), second.wstring());
 }
 
@@ -86,7 +79,7 @@ TEST_F(LoggerTest, ReopenRecoversAfterAFailedOpen)
     fs::create_directory(folder);
     EXPECT_TRUE(logger.Write("now", true, false, false, ""));
     EXPECT_FALSE(logger.Failed());
-    EXPECT_EQ(ReadText(file), "now\r\n");
+    EXPECT_EQ(ReadFileBytes(file), "now\r\n");
 }
 
 TEST_F(LoggerTest, TwoLoggersOnOneFileInterleave)
@@ -99,7 +92,7 @@ TEST_F(LoggerTest, TwoLoggersOnOneFileInterleave)
     a.Write("a1", false, false, false, "");
     b.Write("b1", false, false, false, "");
     a.Write("a2", false, false, false, "");
-    EXPECT_EQ(ReadText(file), "a1\r\nb1\r\na2\r\n");
+    EXPECT_EQ(ReadFileBytes(file), "a1\r\nb1\r\na2\r\n");
 }
 
 TEST_F(LoggerTest, TimeStampHasThreeMillisecondDigits)
@@ -121,7 +114,7 @@ TEST_F(LoggerTest, TimeStampHasThreeMillisecondDigits)
         const fs::path file = m_dir / ("stamp" + std::to_string(c.milliseconds) + ".log");
         CLogger logger(file.wstring());
         ASSERT_TRUE(logger.Write("text", true, true, true, "\t"));
-        EXPECT_EQ(ReadText(file), std::string(expected) + c.digits + "\ttext\r\n") << c.milliseconds;
+        EXPECT_EQ(ReadFileBytes(file), std::string(expected) + c.digits + "\ttext\r\n") << c.milliseconds;
     }
 }
 
@@ -133,7 +126,7 @@ TEST(LoggerCurrentFolderTest, EmptyNamesWriteLogXlsInTheCurrentFolder)
             bool ok = ::chdir(dir.c_str()) == 0;
             CLogger logger;
             ok = ok && logger.Open(L"") && logger.GetFileName() == L"Log.xls";
-            ok = ok && logger.Write("x", false, false, false, "") && ReadText(dir / "Log.xls") == "x\r\n";
+            ok = ok && logger.Write("x", false, false, false, "") && ReadFileBytes(dir / "Log.xls") == "x\r\n";
             std::_Exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 using kez::utils::CKeyFileUserKeyStore;
 using kez::utils::IUserKeyStore;
 
-mode_t ModeOf(const fs::path& path)
+mode_t ScramblerFileMode(const fs::path& path)
 {
     struct stat status = {};
     EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
@@ -208,8 +208,8 @@ TEST_F(PasswordScramblerTest, TheKeyFileIsPrivate)
     EXPECT_FALSE(fs::exists(m_keys));
     ASSERT_TRUE(m_store.GetKey(key, true));
     EXPECT_EQ(m_store.GetKeyFile(), m_keys / "stored-passwords.key");
-    EXPECT_EQ(ModeOf(m_keys), 0700u);
-    EXPECT_EQ(ModeOf(m_store.GetKeyFile()), 0600u);
+    EXPECT_EQ(ScramblerFileMode(m_keys), 0700u);
+    EXPECT_EQ(ScramblerFileMode(m_store.GetKeyFile()), 0600u);
     EXPECT_EQ(fs::file_size(m_store.GetKeyFile()), IUserKeyStore::g_nKeySize);
     EXPECT_NE(key, IUserKeyStore::Key{});
     EXPECT_EQ(std::distance(fs::directory_iterator(m_keys), fs::directory_iterator()), 1) << "no temporary left";

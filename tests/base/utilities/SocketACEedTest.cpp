@@ -116,7 +116,7 @@ private:
     std::thread m_thread;
 };
 
-std::string Bytes(const char* text, std::size_t size)
+std::string BytesOf(const char* text, std::size_t size)
 {
     return std::string(text, size);
 }
@@ -187,11 +187,13 @@ TEST_F(SocketACEedTest, AnswersAreJoinedUpToTheChunkThatEndsWithNul)
         std::string answer;
     };
     const std::vector<Case> cases = {
-        {"one chunk", {Bytes("1 4.2\0", 6)}, "1 4.2"},
-        {"three chunks", {"1 a", "bc", Bytes("d\0", 2)}, "1 abcd"},
-        {"line feeds inside", {Bytes("1 x\ny\0", 6)}, "1 x\ny"},
-        {"bytes after a NUL in a non-final chunk are dropped", {Bytes("1 ab\0junk", 9), Bytes("cd\0", 3)}, "1 abcd"},
-        {"a lone NUL ends the answer", {"1 ok", Bytes("\0", 1)}, "1 ok"},
+        {"one chunk", {BytesOf("1 4.2\0", 6)}, "1 4.2"},
+        {"three chunks", {"1 a", "bc", BytesOf("d\0", 2)}, "1 abcd"},
+        {"line feeds inside", {BytesOf("1 x\ny\0", 6)}, "1 x\ny"},
+        {"bytes after a NUL in a non-final chunk are dropped",
+         {BytesOf("1 ab\0junk", 9), BytesOf("cd\0", 3)},
+         "1 abcd"},
+        {"a lone NUL ends the answer", {"1 ok", BytesOf("\0", 1)}, "1 ok"},
         {"longer than one buffer",
          {"1 " + std::string(5000, 'z') + std::string(1, '\0')},
          "1 " + std::string(5000, 'z')},
@@ -236,15 +238,15 @@ TEST_F(SocketACEedTest, AnswersWithAnotherIdOrEmptyAreRejectedAndTheConnectionSt
     };
     const std::wstring prefix = L"CSocketACEed::Receive for '1 MAIN VERSION' with port '";
     const std::vector<Case> cases = {
-        {"id alone", Bytes("1\0", 2), true, L""},
-        {"id and text", Bytes("1 text\0", 7), true, L""},
-        {"twelve", Bytes("12 x\0", 5), false,
+        {"id alone", BytesOf("1\0", 2), true, L""},
+        {"id and text", BytesOf("1 text\0", 7), true, L""},
+        {"twelve", BytesOf("12 x\0", 5), false,
          L"' returned true with an string the did NOT contain the expected CommandType! (expected: '1' - received: "
          L"'12')"},
-        {"letters", Bytes("abc\0", 4), false,
+        {"letters", BytesOf("abc\0", 4), false,
          L"' returned true with an string the did NOT contain the expected CommandType! (expected: '1' - received: "
          L"'0')"},
-        {"empty", Bytes("\0", 1), false, L"' returned true with an empty string!"},
+        {"empty", BytesOf("\0", 1), false, L"' returned true with an empty string!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,7 +311,7 @@ TEST_F(SocketACEedTest, NoAnswerWithinTheTimeOutFailsWithoutALogLine)
 
 TEST_F(SocketACEedTest, SendConnectsByItselfAndAFailedExchangeReconnects)
 {
-    auto peer = ChunkPeer({Bytes("1 ok\0", 5)});
+    auto peer = ChunkPeer({BytesOf("1 ok\0", 5)});
     CSocketACEed socket;
     socket.SetPort(peer->Port());
     EXPECT_FALSE(socket.IsConnected());

@@ -26,11 +26,11 @@ using kez::shell::kDefaultLayoutName;
 
 namespace {
 
-constexpr wchar_t kRoot[] = L"SOFTWARE\\KezLayoutTest\\manager";
+constexpr wchar_t kLayoutManagerRoot[] = L"SOFTWARE\\KezLayoutTest\\manager";
 
 std::wstring LayoutsPath()
 {
-    return std::wstring(kRoot) + L"\\layouts";
+    return std::wstring(kLayoutManagerRoot) + L"\\layouts";
 }
 
 bool KeyExists(const std::wstring& path)
@@ -73,14 +73,15 @@ std::wstring ReadText(const std::wstring& path, const wchar_t* name)
 class CFakeLayoutHost : public kez::shell::ILayoutManagerHost
 {
 public:
-    std::wstring GetAppRegistryPath() override { return kRoot; }
+    std::wstring GetAppRegistryPath() override { return kLayoutManagerRoot; }
     std::wstring GetInstanceNumber() override { return instance; }
     bool GetSaveState() override { return saveState; }
     void SetSaveState(bool on) override { saveState = on; }
     bool CleanState(const std::wstring& section) override
     {
         cleaned.push_back(section);
-        const LSTATUS status = ::RegDeleteTreeW(HKEY_CURRENT_USER, (std::wstring(kRoot) + L"\\" + section).c_str());
+        const LSTATUS status =
+            ::RegDeleteTreeW(HKEY_CURRENT_USER, (std::wstring(kLayoutManagerRoot) + L"\\" + section).c_str());
         return status == ERROR_SUCCESS || status == static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND);
     }
     bool HasMainWindow() override { return mainWindow; }
@@ -534,7 +535,8 @@ TEST_F(LayoutManagerTest, RemovingDeletesOnlyTheLayoutsOwnSubtree)
     ASSERT_TRUE(WriteText(LayoutsPath() + L"\\Rep\\explore\\listcontrols\\main", L"Columns", L"1,2"));
     ASSERT_TRUE(manager.SaveLayoutAs(L"Rep x", false, false));
     ASSERT_TRUE(manager.SaveLayoutAs(L"Repo", false, false));
-    ASSERT_TRUE(WriteText(std::wstring(kRoot) + L"\\settings\\explorer\\general", L"ShowTerminals", L"true"));
+    ASSERT_TRUE(
+        WriteText(std::wstring(kLayoutManagerRoot) + L"\\settings\\explorer\\general", L"ShowTerminals", L"true"));
 
     ASSERT_TRUE(manager.RemoveLayout(L"REP"));
     EXPECT_FALSE(KeyExists(LayoutsPath() + L"\\Rep"));
@@ -542,7 +544,7 @@ TEST_F(LayoutManagerTest, RemovingDeletesOnlyTheLayoutsOwnSubtree)
     EXPECT_FALSE(manager.RemoveLayout(L"Rep"));
     for (const wchar_t* kept : {L"\\layouts\\Rep x\\main", L"\\layouts\\Repo\\main", L"\\layouts\\System-Clean\\main",
                                 L"\\settings\\explorer\\general"})
-        EXPECT_TRUE(KeyExists(std::wstring(kRoot) + kept)) << kept;
+        EXPECT_TRUE(KeyExists(std::wstring(kLayoutManagerRoot) + kept)) << kept;
     EXPECT_EQ(CurrentValue(), L"Repo");
     EXPECT_EQ(host.cleaned.back(), L"layouts\\Rep");
 }
@@ -694,7 +696,7 @@ TEST_F(LayoutManagerTest, ACurrentLayoutThatIsGoneFallsBackToSystemDefault)
         CVLayoutManager& manager = Start(h);
         EXPECT_EQ(manager.GetCurrentLayoutName(), kDefaultLayoutName);
         EXPECT_EQ(CurrentValue(), std::wstring(c.value).empty() ? std::wstring(c.value) : kDefaultLayoutName);
-        EXPECT_TRUE(KeyExists(std::wstring(kRoot) + L"\\layouts"));
+        EXPECT_TRUE(KeyExists(std::wstring(kLayoutManagerRoot) + L"\\layouts"));
         EXPECT_EQ(KeyExists(LayoutsPath() + L"\\System-Default\\main"), c.makeDefault);
     }
 }
@@ -702,7 +704,7 @@ TEST_F(LayoutManagerTest, ACurrentLayoutThatIsGoneFallsBackToSystemDefault)
 TEST_F(LayoutManagerTest, NamesThatWouldReachAnotherKeyAreRefused)
 {
     CVLayoutManager& manager = StartAndCapture(host);
-    ASSERT_TRUE(WriteText(std::wstring(kRoot) + L"\\settings", L"Keep", L"1"));
+    ASSERT_TRUE(WriteText(std::wstring(kLayoutManagerRoot) + L"\\settings", L"Keep", L"1"));
     const wchar_t* names[] = {L"a\\b",      L"\\",    L"..",     L".",          L"..\\settings",     L"a/b",
                               L"tab\there", L" lead", L"trail ", L"x (locked)", L"y (as last saved)"};
     for (const wchar_t* name : names) {
@@ -721,7 +723,7 @@ TEST_F(LayoutManagerTest, NamesThatWouldReachAnotherKeyAreRefused)
     EXPECT_FALSE(CVLayoutManager::IsSafeLayoutName(std::wstring(kez::shell::kMaxLayoutNameLength + 1, L'x')));
     EXPECT_TRUE(CVLayoutManager::IsSafeLayoutName(std::wstring(kez::shell::kMaxLayoutNameLength, L'x')));
     EXPECT_EQ(Names(manager), (std::vector<std::wstring>{kCleanLayoutName, kDefaultLayoutName}));
-    EXPECT_EQ(ReadText(std::wstring(kRoot) + L"\\settings", L"Keep"), L"1");
+    EXPECT_EQ(ReadText(std::wstring(kLayoutManagerRoot) + L"\\settings", L"Keep"), L"1");
     EXPECT_FALSE(KeyExists(LayoutsPath() + L"\\a"));
     EXPECT_EQ(CurrentValue(), kDefaultLayoutName);
     for (const std::wstring& section : host.cleaned)

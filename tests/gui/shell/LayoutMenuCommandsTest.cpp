@@ -23,13 +23,13 @@ using kez::shell::kDefaultLayoutName;
 
 namespace {
 
-constexpr wchar_t kRoot[] = L"SOFTWARE\\KezLayoutMenuTest\\manager";
+constexpr wchar_t kLayoutMenuCommandsRoot[] = L"SOFTWARE\\KezLayoutMenuTest\\manager";
 
 // The windows' state is one counter of saves; loads and titles are recorded.
 class CMenuLayoutHost : public kez::test::CFakeLayoutHostBase
 {
 public:
-    CMenuLayoutHost() : CFakeLayoutHostBase(kRoot) {}
+    CMenuLayoutHost() : CFakeLayoutHostBase(kLayoutMenuCommandsRoot) {}
     void SaveWindowStates() override
     {
         if (saveState)

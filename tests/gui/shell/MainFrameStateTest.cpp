@@ -30,7 +30,7 @@ using kez::ui::test::RunLoopUntil;
 
 namespace {
 
-constexpr DWORD kMainFrameStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE;
+constexpr DWORD kMainFrameStateMainFrameStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE;
 
 // The application object with the program's registry key.
 class CStateApp : public CWinAppEx
@@ -129,7 +129,7 @@ protected:
     {
         DestroyFrame();
         frame = new CMainFrame;
-        if (!frame->LoadMainFrame(IDR_MAINFRAME, kMainFrameStyle)) {
+        if (!frame->LoadMainFrame(IDR_MAINFRAME, kMainFrameStateMainFrameStyle)) {
             delete frame;
             frame = nullptr;
             return nullptr;

@@ -10,12 +10,6 @@
 #include <new>
 #include <set>
 
-namespace {
-
-constexpr int kNormalPriority = 3;
-
-} // namespace
-
 CDeployAgentTCPCommunicationManager::CDeployAgentTCPCommunicationManager() = default;
 
 CDeployAgentTCPCommunicationManager::~CDeployAgentTCPCommunicationManager()
@@ -84,7 +78,8 @@ bool CDeployAgentTCPCommunicationManager::Register(const ACE_INET_Addr& address,
     if (connector.connect(stream, address, &timeout, ACE_Addr::sap_any, 0, 0, 0, 0) != 0)
         return false;
     auto* thread = new (std::nothrow) CThreadDeployAgentTCPCommunication(
-        stream.get_handle(), agent, this, CThreadDeployAgentTCPCommunication::kReceiveBufferSize, kNormalPriority, 0);
+        stream.get_handle(), agent, this, CThreadDeployAgentTCPCommunication::kReceiveBufferSize,
+        CVThreadBase::kNormalPriorityLevel, 0);
     if (thread == nullptr) {
         stream.close();
         return false;

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kNormalPriority = 3;
-
 const wchar_t* const kNoPortsNoAgents =
     L"No UDP-port(s) specified in 'Preferences->Agents->Deploy' for searching deploy agents.\n\nPlease add at "
     L"least one UDP port there and then try again.";
@@ -55,7 +53,7 @@ const UINT CKezQZDeployAgents::g_stcuiMessageDeployAgentsRefreshed =
 // The search thread.
 
 CVThreadGetDeployAgentsBase::CVThreadGetDeployAgentsBase(DWORD dwReceiveTimeoutMs)
-    : CVThreadWaitableTimerBased(kName, false, 5ULL * dwReceiveTimeoutMs, 0, 1, kNormalPriority, 0)
+    : CVThreadWaitableTimerBased(kName, false, 5ULL * dwReceiveTimeoutMs, 0, 1, CVThreadBase::kNormalPriorityLevel, 0)
 {
 }
 

@@ -12,10 +12,10 @@
 using namespace NVQZAddons;
 
 namespace {
-constexpr const char* rootName = "kez-addon-template";
-constexpr const char* entriesName = "entries";
-constexpr const char* entryName = "entry";
-constexpr const char* subEntryName = "sub-entry";
+constexpr const char* templateRootName = "kez-addon-template";
+constexpr const char* templateEntriesName = "entries";
+constexpr const char* templateEntryName = "entry";
+constexpr const char* templateSubEntryName = "sub-entry";
 
 // Days of the civil date, proleptic Gregorian, counted from 1970-01-01.
 std::int64_t DaysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day)
@@ -97,18 +97,18 @@ public:
         values.SetTransferByDDC(ddc);
         values.SetTransferByArchive(archive);
 
-        const pugi::xml_node entries = root.child(entriesName);
+        const pugi::xml_node entries = root.child(templateEntriesName);
         if (!entries)
             return eErrorSuccess;
         CVQZTemplateEntryBase own;
         if (const EVErrorCode code = ReadEntry(entries, own, true); code != eErrorSuccess)
             return code;
         data = CVQZTemplateData(own);
-        for (const pugi::xml_node node : entries.children(entryName)) {
+        for (const pugi::xml_node node : entries.children(templateEntryName)) {
             CVQZTemplateEntry entry;
             if (const EVErrorCode code = ReadEntry(node, entry, false); code != eErrorSuccess)
                 return code;
-            for (const pugi::xml_node subNode : node.children(subEntryName)) {
+            for (const pugi::xml_node subNode : node.children(templateSubEntryName)) {
                 CVQZTemplateEntryBase subEntry;
                 if (const EVErrorCode code = ReadEntry(subNode, subEntry, false); code != eErrorSuccess)
                     return code;
@@ -221,7 +221,7 @@ EVErrorCode CVQZAddonXML::GetTemplate(CVQZTemplate& target, const std::string& x
 {
     pugi::xml_document document;
     pugi::xml_node root;
-    if (const EVErrorCode code = xml::Load(xml, maxXmlSize, rootName, document, root); code != eErrorSuccess)
+    if (const EVErrorCode code = xml::Load(xml, maxXmlSize, templateRootName, document, root); code != eErrorSuccess)
         return code;
 
     CVQZTemplateValues values;
@@ -253,7 +253,7 @@ EVErrorCode CVQZAddonXML::GetTemplateXML(const CVQZTemplate& source, std::string
         return eErrorXMLCreationFailed;
 
     pugi::xml_document document;
-    pugi::xml_node root = document.append_child(rootName);
+    pugi::xml_node root = document.append_child(templateRootName);
     root.append_attribute("version").set_value(formatVersion);
     root.append_attribute("id").set_value(values.GetID().ToFullString().c_str());
     root.append_attribute("group").set_value(values.GetGroupID().ToFullString().c_str());
@@ -268,15 +268,15 @@ EVErrorCode CVQZAddonXML::GetTemplateXML(const CVQZTemplate& source, std::string
     root.append_attribute("transfer-archive").set_value(values.GetTransferByArchive() ? "1" : "0");
 
     const CVQZTemplateData& data = source.GetTemplateData();
-    pugi::xml_node entries = root.append_child(entriesName);
+    pugi::xml_node entries = root.append_child(templateEntriesName);
     if (!WriteEntry(entries, data))
         return eErrorXMLCreationFailed;
     for (const CVQZTemplateEntry& entry : data.GetSubEntries()) {
-        pugi::xml_node node = entries.append_child(entryName);
+        pugi::xml_node node = entries.append_child(templateEntryName);
         if (!WriteEntry(node, entry))
             return eErrorXMLCreationFailed;
         for (const CVQZTemplateEntryBase& subEntry : entry.GetSubEntries()) {
-            if (!WriteEntry(node.append_child(subEntryName), subEntry))
+            if (!WriteEntry(node.append_child(templateSubEntryName), subEntry))
                 return eErrorXMLCreationFailed;
         }
     }

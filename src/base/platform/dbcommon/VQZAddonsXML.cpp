@@ -9,7 +9,7 @@
 using namespace NVQZAddons;
 
 namespace {
-constexpr const char* rootName = "kez-addons";
+constexpr const char* addonsRootName = "kez-addons";
 constexpr const char* addonName = "addon";
 constexpr const char* entryName = "entry";
 constexpr const char* subEntryName = "sub-entry";
@@ -73,7 +73,7 @@ EVErrorCode CVQZAddonsXML::GetAddons(std::set<CVQZAddon>& target, const std::str
 {
     pugi::xml_document document;
     pugi::xml_node root;
-    if (const EVErrorCode code = xml::Load(text, maxXmlSize, rootName, document, root); code != eErrorSuccess)
+    if (const EVErrorCode code = xml::Load(text, maxXmlSize, addonsRootName, document, root); code != eErrorSuccess)
         return code;
     if (const EVErrorCode code = xml::CheckVersion(root, formatVersion); code != eErrorSuccess)
         return code;
@@ -93,7 +93,7 @@ EVErrorCode CVQZAddonsXML::GetAddonsXML(const std::set<CVQZAddon>& source, std::
 {
     text.clear();
     pugi::xml_document document;
-    pugi::xml_node root = document.append_child(rootName);
+    pugi::xml_node root = document.append_child(addonsRootName);
     root.append_attribute("version").set_value(formatVersion);
     for (const CVQZAddon& addon : source) {
         if (addon.GetTemplateID().IsNull() || xml::HasNul(addon.GetTemplateValues().GetName()))

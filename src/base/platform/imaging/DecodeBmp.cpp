@@ -14,7 +14,7 @@ constexpr std::uint32_t kRle4 = 2;
 constexpr std::uint32_t kBitfields = 3;
 constexpr std::uint32_t kAlphaBitfields = 6;
 
-bool Damaged(std::string& error, const char* reason)
+bool BmpDamaged(std::string& error, const char* reason)
 {
     error = std::string("The BMP file is damaged: ") + reason;
     return false;
@@ -73,7 +73,7 @@ bool DecodeRle(std::span<const std::uint8_t> data, bool four, std::uint32_t widt
             return true;
         } else if (value == 2) {
             if (at + 2 > data.size())
-                return Damaged(error, "the run-length data ends early");
+                return BmpDamaged(error, "the run-length data ends early");
             x += data[at];
             y += data[at + 1];
             at += 2;
@@ -81,7 +81,7 @@ bool DecodeRle(std::span<const std::uint8_t> data, bool four, std::uint32_t widt
             const std::size_t bytes = four ? (std::size_t(value) + 1) / 2 : value;
             const std::size_t padded = (bytes + 1) & ~std::size_t(1);
             if (at + padded > data.size())
-                return Damaged(error, "the run-length data ends early");
+                return BmpDamaged(error, "the run-length data ends early");
             for (unsigned i = 0; i < value; ++i)
                 put(four ? static_cast<std::uint8_t>(i % 2 == 0 ? data[at + i / 2] >> 4 : data[at + i / 2] & 0x0F)
                          : data[at + i]);
@@ -94,7 +94,7 @@ bool DecodeRle(std::span<const std::uint8_t> data, bool four, std::uint32_t widt
     // short would leave the rest of the picture made up.
     if (y + 1 == height && x >= width)
         return true;
-    return Damaged(error, "the run-length data ends early");
+    return BmpDamaged(error, "the run-length data ends early");
 }
 
 } // namespace
@@ -103,11 +103,11 @@ bool DecodeBmp(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::s
 {
     image = SDecodedImage{};
     if (bytes.size() < 18 || bytes[0] != 'B' || bytes[1] != 'M')
-        return Damaged(error, "the header is incomplete");
+        return BmpDamaged(error, "the header is incomplete");
     const std::uint32_t pixelOffset = Le32(bytes, 10);
     const std::uint32_t headerSize = Le32(bytes, 14);
     if (headerSize < 12 || !InBounds(14, headerSize, bytes.size()))
-        return Damaged(error, "the header is incomplete");
+        return BmpDamaged(error, "the header is incomplete");
     std::int64_t width = 0;
     std::int64_t height = 0;
     std::uint32_t bpp = 0;
@@ -126,7 +126,7 @@ bool DecodeBmp(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::s
         paletteEntry = 3;
     } else {
         if (headerSize < 40)
-            return Damaged(error, "the header is incomplete");
+            return BmpDamaged(error, "the header is incomplete");
         width = static_cast<std::int32_t>(Le32(bytes, 18));
         height = static_cast<std::int32_t>(Le32(bytes, 22));
         bpp = Le16(bytes, 28);
@@ -136,7 +136,7 @@ bool DecodeBmp(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::s
             // Masks inside a longer header, or after the 40 bytes of the short one.
             const std::size_t masks = compression == kAlphaBitfields ? 4 : 3;
             if (!InBounds(54, masks * 4, bytes.size()))
-                return Damaged(error, "the colour masks are missing");
+                return BmpDamaged(error, "the colour masks are missing");
             red = SMask(Le32(bytes, 54));
             green = SMask(Le32(bytes, 58));
             blue = SMask(Le32(bytes, 62));
@@ -150,21 +150,21 @@ bool DecodeBmp(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::s
     if (topDown)
         height = -height;
     if (width <= 0 || height <= 0)
-        return Damaged(error, "the image has no pixels");
+        return BmpDamaged(error, "the image has no pixels");
     if (!CheckSize(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), error))
         return false;
     const auto w = static_cast<std::uint32_t>(width);
     const auto h = static_cast<std::uint32_t>(height);
     const bool rle = compression == kRle8 || compression == kRle4;
     if (rle && (topDown || bpp != (compression == kRle8 ? 8u : 4u)))
-        return Damaged(error, "run-length data of an unexpected kind");
+        return BmpDamaged(error, "run-length data of an unexpected kind");
     const bool masked = compression == kBitfields || compression == kAlphaBitfields;
     if (masked && bpp != 16 && bpp != 32)
-        return Damaged(error, "colour masks for an unexpected depth");
+        return BmpDamaged(error, "colour masks for an unexpected depth");
     if (!rle && !masked && compression != kRgb)
-        return Damaged(error, "an unknown compression");
+        return BmpDamaged(error, "an unknown compression");
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-        return Damaged(error, "an unknown colour depth");
+        return BmpDamaged(error, "an unknown colour depth");
     if (!masked && bpp == 16) {
         red = SMask(0x7C00);
         green = SMask(0x03E0);
@@ -176,7 +176,7 @@ bool DecodeBmp(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::s
         const std::uint32_t most = 1u << bpp;
         const std::uint32_t count = paletteCount == 0 ? most : std::min(paletteCount, most);
         if (!InBounds(paletteOffset, std::uint64_t(count) * paletteEntry, bytes.size()))
-            return Damaged(error, "the colour table is incomplete");
+            return BmpDamaged(error, "the colour table is incomplete");
         palette.assign(std::size_t(most) * 3, 0);
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::size_t at = paletteOffset + std::size_t(i) * paletteEntry;
@@ -186,7 +186,7 @@ bool DecodeBmp(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::s
         }
     }
     if (pixelOffset >= bytes.size())
-        return Damaged(error, "the pixel data is missing");
+        return BmpDamaged(error, "the pixel data is missing");
     const std::span<const std::uint8_t> data = bytes.subspan(pixelOffset);
     const std::uint64_t stride = ((std::uint64_t(w) * bpp + 31) / 32) * 4;
     std::vector<std::uint8_t> indices;
@@ -194,7 +194,7 @@ bool DecodeBmp(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::s
         if (!DecodeRle(data, compression == kRle4, w, h, indices, error))
             return false;
     } else if (!InBounds(0, stride * h, data.size())) {
-        return Damaged(error, "the pixel data is incomplete");
+        return BmpDamaged(error, "the pixel data is incomplete");
     }
 
     image.width = w;

@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::size_t kHeaderBytes = 512;
 
-bool Damaged(std::string& error, const char* reason)
+bool SgiDamaged(std::string& error, const char* reason)
 {
     error = std::string("The SGI file is damaged: ") + reason;
     return false;
@@ -16,7 +16,7 @@ bool Damaged(std::string& error, const char* reason)
 bool ReadSgi(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::string& error)
 {
     if (bytes.size() < kHeaderBytes || Be16(bytes, 0) != 474)
-        return Damaged(error, "the header is incomplete");
+        return SgiDamaged(error, "the header is incomplete");
     const unsigned storage = bytes[2];
     const unsigned bpc = bytes[3];
     const unsigned dimension = Be16(bytes, 4);
@@ -24,13 +24,13 @@ bool ReadSgi(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::str
     const std::uint32_t height = dimension == 1 ? 1u : Be16(bytes, 8);
     const unsigned channels = dimension == 3 ? Be16(bytes, 10) : 1u;
     if (storage > 1 || (bpc != 1 && bpc != 2) || dimension < 1 || dimension > 3)
-        return Damaged(error, "an unknown storage or depth");
+        return SgiDamaged(error, "an unknown storage or depth");
     if (channels < 1 || channels > 4)
-        return Damaged(error, "an unexpected number of channels");
+        return SgiDamaged(error, "an unexpected number of channels");
     if (Be32(bytes, 104) != 0)
-        return Damaged(error, "colour-mapped images are not read");
+        return SgiDamaged(error, "colour-mapped images are not read");
     if (width == 0 || height == 0)
-        return Damaged(error, "the image has no pixels");
+        return SgiDamaged(error, "the image has no pixels");
     if (!CheckSize(width, height, error))
         return false;
 
@@ -39,17 +39,17 @@ bool ReadSgi(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::str
     std::vector<std::uint32_t> lengths;
     if (storage == 1) {
         if (!InBounds(kHeaderBytes, rows * 8, bytes.size()))
-            return Damaged(error, "the row tables are incomplete");
+            return SgiDamaged(error, "the row tables are incomplete");
         starts.resize(rows);
         lengths.resize(rows);
         for (std::size_t i = 0; i < rows; ++i) {
             starts[i] = Be32(bytes, kHeaderBytes + i * 4);
             lengths[i] = Be32(bytes, kHeaderBytes + (rows + i) * 4);
             if (!InBounds(starts[i], lengths[i], bytes.size()))
-                return Damaged(error, "a row lies outside the file");
+                return SgiDamaged(error, "a row lies outside the file");
         }
     } else if (!InBounds(kHeaderBytes, std::uint64_t(rows) * width * bpc, bytes.size())) {
-        return Damaged(error, "the pixel data is incomplete");
+        return SgiDamaged(error, "the pixel data is incomplete");
     }
 
     image.width = width;
@@ -72,22 +72,22 @@ bool ReadSgi(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::str
                 const auto value = [&](std::size_t where) { return bytes[where]; };
                 for (;;) {
                     if (at + bpc > end)
-                        return Damaged(error, "a run-length row ends early");
+                        return SgiDamaged(error, "a run-length row ends early");
                     const unsigned control = bpc == 2 ? bytes[at + 1] : bytes[at];
                     at += bpc;
                     const unsigned count = control & 0x7F;
                     if (count == 0)
                         break;
                     if (x + count > width)
-                        return Damaged(error, "a run-length row is too long");
+                        return SgiDamaged(error, "a run-length row is too long");
                     if ((control & 0x80) != 0) {
                         if (at + std::size_t(count) * bpc > end)
-                            return Damaged(error, "a run-length row ends early");
+                            return SgiDamaged(error, "a run-length row ends early");
                         for (unsigned i = 0; i < count; ++i, at += bpc)
                             line[x++] = value(at);
                     } else {
                         if (at + bpc > end)
-                            return Damaged(error, "a run-length row ends early");
+                            return SgiDamaged(error, "a run-length row ends early");
                         const std::uint8_t v = value(at);
                         at += bpc;
                         for (unsigned i = 0; i < count; ++i)
@@ -95,7 +95,7 @@ bool ReadSgi(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::str
                     }
                 }
                 if (x != width)
-                    return Damaged(error, "a run-length row is too short");
+                    return SgiDamaged(error, "a run-length row is too short");
             }
             // Rows run bottom to top; 1 channel grey, 2 grey and alpha, 3 RGB, 4 RGBA.
             std::uint8_t* out = &image.rgba[std::size_t(height - 1 - row) * width * 4];

@@ -7,7 +7,7 @@ namespace kez::imaging {
 
 namespace {
 
-bool Damaged(std::string& error, const char* reason)
+bool TgaDamaged(std::string& error, const char* reason)
 {
     error = std::string("The TGA file is damaged: ") + reason;
     return false;
@@ -45,7 +45,7 @@ bool DecodeTga(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::s
 {
     image = SDecodedImage{};
     if (bytes.size() < 18)
-        return Damaged(error, "the header is incomplete");
+        return TgaDamaged(error, "the header is incomplete");
     const unsigned idLength = bytes[0];
     const unsigned mapType = bytes[1];
     const unsigned type = bytes[2];
@@ -59,14 +59,14 @@ bool DecodeTga(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::s
     const bool rle = type >= 9;
     const unsigned kind = rle ? type - 8 : type;
     if (kind < 1 || kind > 3 || (type > 3 && type < 9) || type > 11)
-        return Damaged(error, "an unknown image type");
+        return TgaDamaged(error, "an unknown image type");
     if ((kind == 1 && (mapType != 1 || (depth != 8 && depth != 16))) || (kind == 3 && depth != 8 && depth != 16) ||
         (kind == 2 && depth != 15 && depth != 16 && depth != 24 && depth != 32))
-        return Damaged(error, "an unexpected pixel depth");
+        return TgaDamaged(error, "an unexpected pixel depth");
     if (kind == 1 && mapDepth != 15 && mapDepth != 16 && mapDepth != 24 && mapDepth != 32)
-        return Damaged(error, "an unexpected colour table depth");
+        return TgaDamaged(error, "an unexpected colour table depth");
     if (width == 0 || height == 0)
-        return Damaged(error, "the image has no pixels");
+        return TgaDamaged(error, "the image has no pixels");
     if (!CheckSize(width, height, error))
         return false;
     const unsigned alphaBits = descriptor & 0x0F;
@@ -77,7 +77,7 @@ bool DecodeTga(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::s
     std::vector<std::uint8_t> palette;
     if (mapType == 1) {
         if (!InBounds(at, std::uint64_t(mapLength) * mapEntry, bytes.size()))
-            return Damaged(error, "the colour table is incomplete");
+            return TgaDamaged(error, "the colour table is incomplete");
         if (kind == 1) {
             palette.resize(std::size_t(mapLength) * 4);
             for (unsigned i = 0; i < mapLength; ++i)
@@ -94,23 +94,23 @@ bool DecodeTga(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::s
     if (rle) {
         // A packet gives at most 128 pixels: too few bytes are refused before the pixels are taken.
         if ((bytes.size() - std::min(at, bytes.size())) / (1 + pixelBytes) < (count + 127) / 128)
-            return Damaged(error, "the run-length data ends early");
+            return TgaDamaged(error, "the run-length data ends early");
         raw.resize(count * pixelBytes);
         std::size_t done = 0;
         while (done < count) {
             if (at >= bytes.size())
-                return Damaged(error, "the run-length data ends early");
+                return TgaDamaged(error, "the run-length data ends early");
             const unsigned header = bytes[at++];
             const std::size_t n = std::min<std::size_t>((header & 0x7F) + 1, count - done);
             if ((header & 0x80) != 0) {
                 if (!InBounds(at, pixelBytes, bytes.size()))
-                    return Damaged(error, "the run-length data ends early");
+                    return TgaDamaged(error, "the run-length data ends early");
                 for (std::size_t i = 0; i < n; ++i)
                     std::copy_n(&bytes[at], pixelBytes, &raw[(done + i) * pixelBytes]);
                 at += pixelBytes;
             } else {
                 if (!InBounds(at, n * pixelBytes, bytes.size()))
-                    return Damaged(error, "the run-length data ends early");
+                    return TgaDamaged(error, "the run-length data ends early");
                 std::copy_n(&bytes[at], n * pixelBytes, &raw[done * pixelBytes]);
                 at += n * pixelBytes;
             }
@@ -119,7 +119,7 @@ bool DecodeTga(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::s
         pixels = raw;
     } else {
         if (!InBounds(at, count * pixelBytes, bytes.size()))
-            return Damaged(error, "the pixel data is incomplete");
+            return TgaDamaged(error, "the pixel data is incomplete");
         pixels = bytes.subspan(at, count * pixelBytes);
     }
 

@@ -11,13 +11,6 @@
 #include <unordered_set>
 
 namespace {
-kez::kza::SegmentInfo SegmentAt(kez::kza::Position position, kez::kza::SegmentKind kind)
-{
-    kez::kza::SegmentInfo segment;
-    segment.position = position;
-    segment.kind = kind;
-    return segment;
-}
 const std::string kEmpty;
 } // namespace
 
@@ -60,7 +53,8 @@ CAFileName::CAFileName(CAFileHeader* header, std::size_t index) noexcept : m_pHe
     if (header != nullptr) {
         m_pArchive = header->GetArchive();
         if (index < header->GetRecord().names.size())
-            m_segment = SegmentAt(header->GetRecord().names[index].position, kez::kza::SegmentKind::FileName);
+            m_segment = kez::kza::SegmentInfo{.position = header->GetRecord().names[index].position,
+                                              .kind = kez::kza::SegmentKind::FileName};
     }
 }
 
@@ -149,7 +143,7 @@ CAFileUnitHeader::CAFileUnitHeader(CAFileHeader* header, std::size_t index) noex
     if (index >= units.size())
         return;
     const kez::kza::UnitRecord& unit = units[index];
-    m_segment = SegmentAt(unit.position, kez::kza::SegmentKind::UnitHeader);
+    m_segment = kez::kza::SegmentInfo{.position = unit.position, .kind = kez::kza::SegmentKind::UnitHeader};
     m_unit.id = unit.id;
     m_unit.flag = unit.flag;
     m_unit.size = unit.size;
@@ -237,7 +231,7 @@ CAFileHeader::~CAFileHeader() = default;
 
 void CAFileHeader::Refresh()
 {
-    m_segment = SegmentAt(m_record.position, kez::kza::SegmentKind::FileHeader);
+    m_segment = kez::kza::SegmentInfo{.position = m_record.position, .kind = kez::kza::SegmentKind::FileHeader};
     m_refs.clear();
     m_refs.reserve(m_record.references.size());
     for (const auto& reference : m_record.references)

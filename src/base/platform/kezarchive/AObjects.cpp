@@ -13,31 +13,21 @@
 #include <algorithm>
 #include <unordered_set>
 
-namespace {
-kez::kza::SegmentInfo SegmentAt(kez::kza::Position position, kez::kza::SegmentKind kind)
-{
-    kez::kza::SegmentInfo segment;
-    segment.position = position;
-    segment.kind = kind;
-    return segment;
-}
-} // namespace
-
 // Simple stored objects
 
 CAKeyword::CAKeyword(const kez::kza::KeywordRecord& record) : m_record(record)
 {
-    m_segment = SegmentAt(record.position, kez::kza::SegmentKind::Keyword);
+    m_segment = kez::kza::SegmentInfo{.position = record.position, .kind = kez::kza::SegmentKind::Keyword};
 }
 
 CAUser::CAUser(const kez::kza::UserRecord& record) : m_record(record)
 {
-    m_segment = SegmentAt(record.position, kez::kza::SegmentKind::User);
+    m_segment = kez::kza::SegmentInfo{.position = record.position, .kind = kez::kza::SegmentKind::User};
 }
 
 CAAddonTempl::CAAddonTempl(const kez::kza::AddonTemplateRecord& record) : m_record(record)
 {
-    m_segment = SegmentAt(record.position, kez::kza::SegmentKind::AddonTemplate);
+    m_segment = kez::kza::SegmentInfo{.position = record.position, .kind = kez::kza::SegmentKind::AddonTemplate};
 }
 
 // Extended header
@@ -45,7 +35,7 @@ CAAddonTempl::CAAddonTempl(const kez::kza::AddonTemplateRecord& record) : m_reco
 CAHeaderExt::item::item(const kez::kza::ExtHeaderItemRecord& record)
     : type(record.type), name(record.name), text(record.text)
 {
-    m_segment = SegmentAt(record.position, kez::kza::SegmentKind::ExtHeaderItem);
+    m_segment = kez::kza::SegmentInfo{.position = record.position, .kind = kez::kza::SegmentKind::ExtHeaderItem};
 }
 
 std::string CAHeaderExt::item::ToString() const
@@ -97,7 +87,7 @@ CAHeader::CAHeader(const kez::kza::FileSummary& summary, const CAHeaderExt& exte
 
 CAPathName::CAPathName(const kez::kza::PathNameRecord& record) : m_record(record)
 {
-    m_segment = SegmentAt(record.position, kez::kza::SegmentKind::PathName);
+    m_segment = kez::kza::SegmentInfo{.position = record.position, .kind = kez::kza::SegmentKind::PathName};
 }
 
 std::uint32_t CAPathName::GetKeyword(std::size_t index) const noexcept

@@ -427,16 +427,17 @@ private:
     std::size_t m_payloadSize = 0;
 };
 
+std::string SystemError(const std::string& what, int code)
+{
+    return what + ": " + std::strerror(code);
+}
+
 } // namespace detail
 
 namespace {
 
 using detail::SegmentReader;
-
-std::string SystemError(const std::string& what, int code)
-{
-    return what + ": " + std::strerror(code);
-}
+using detail::SystemError;
 
 // Opens path for reading without blocking and without following a final symbolic link;
 // regular files only. kOk with fd and info, or the error.

@@ -54,6 +54,8 @@ bool ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) noexce
 bool WriteAt(int fd, const void* buffer, std::size_t size, std::uint64_t offset) noexcept;
 
 std::string Describe(SegmentKind kind);
+// what, ": " and the text of the system's error code.
+std::string SystemError(const std::string& what, int code);
 
 // Reads one segment's head and checks it against the file: the kind, a length inside the file.
 // Used where payloads are not needed (segment walks, free blocks).

@@ -26,16 +26,12 @@ namespace kez::kza {
 using codec::LoadLittle;
 using codec::StoreLittle;
 using detail::SegmentHead;
+using detail::SystemError;
 namespace fmt = format;
 
 namespace {
 
 constexpr std::size_t kFlushAt = 4 << 20;
-
-std::string SystemError(const std::string& what, int code)
-{
-    return what + ": " + std::strerror(code);
-}
 
 // Copies [offset, offset + size) of from into to at the same offset.
 bool CopyRange(int from, int to, std::uint64_t offset, std::uint64_t size)

@@ -11,7 +11,7 @@ using Commands = CKezDbTerminalCommands;
 
 using Field = std::pair<const char*, std::string>;
 
-std::string Flag(bool up)
+std::string FlagText(bool up)
 {
     return up ? "1" : "0";
 }
@@ -83,10 +83,10 @@ std::string CKezDbTerminalCommandBuilder::BuildCommandFromTerminal(const SMainIn
     return Command(Commands::eCommandFromTerminalMainInfos, from,
                    Part({{"ns.host", infos.m_namingServiceHost},
                          {"ns.port", std::to_string(infos.m_namingServicePort)},
-                         {"ns.up", Flag(infos.m_namingServiceUp)},
+                         {"ns.up", FlagText(infos.m_namingServiceUp)},
                          {"server.host", infos.m_serverHost},
                          {"server.port", std::to_string(infos.m_serverPort)},
-                         {"server.up", Flag(infos.m_serverUp)},
+                         {"server.up", FlagText(infos.m_serverUp)},
                          {"server.name", infos.m_serverName}}));
 }
 
@@ -99,7 +99,7 @@ std::string CKezDbTerminalCommandBuilder::BuildCommandFromTerminal(Commands::ECo
     return Command(command, from,
                    Part({{"host", info.m_host},
                          {"port", std::to_string(info.m_port)},
-                         {"up", Flag(info.m_up)},
+                         {"up", FlagText(info.m_up)},
                          {"name", info.m_name}}));
 }
 
@@ -110,7 +110,7 @@ std::string CKezDbTerminalCommandBuilder::BuildCommandFromTerminal(Commands::ECo
     if (!Commands::IsNamingServiceReport(command))
         return {};
     return Command(command, from,
-                   Part({{"host", info.m_host}, {"port", std::to_string(info.m_port)}, {"up", Flag(info.m_up)}}));
+                   Part({{"host", info.m_host}, {"port", std::to_string(info.m_port)}, {"up", FlagText(info.m_up)}}));
 }
 
 std::string CKezDbTerminalCommandBuilder::EscapeValue(const std::string& value)

@@ -197,7 +197,7 @@ std::function<bool(const std::string&)> Port16(std::uint16_t& target)
     };
 }
 
-std::function<bool(const std::string&)> Flag(bool& target)
+std::function<bool(const std::string&)> FlagReader(bool& target)
 {
     return [&target](const std::string& value) {
         if (value != "0" && value != "1")
@@ -322,9 +322,9 @@ bool CKezDbTerminalCommandInterpreter::GetMainInfos(const std::string& rest, SMa
 {
     SMainInfos read;
     const std::vector<SKeyReader> readers = {
-        {"ns.host", Text(read.m_namingServiceHost)}, {"ns.port", Port16(read.m_namingServicePort)},
-        {"ns.up", Flag(read.m_namingServiceUp)},     {"server.host", Text(read.m_serverHost)},
-        {"server.port", Port16(read.m_serverPort)},  {"server.up", Flag(read.m_serverUp)},
+        {"ns.host", Text(read.m_namingServiceHost)},   {"ns.port", Port16(read.m_namingServicePort)},
+        {"ns.up", FlagReader(read.m_namingServiceUp)}, {"server.host", Text(read.m_serverHost)},
+        {"server.port", Port16(read.m_serverPort)},    {"server.up", FlagReader(read.m_serverUp)},
         {"server.name", Text(read.m_serverName)},
     };
     if (!ReadRecord(rest, readers, refuseUnknownKeys, error))
@@ -340,7 +340,7 @@ bool CKezDbTerminalCommandInterpreter::GetServerMainInfo(const std::string& rest
     const std::vector<SKeyReader> readers = {
         {"host", Text(read.m_host)},
         {"port", Port32(read.m_port)},
-        {"up", Flag(read.m_up)},
+        {"up", FlagReader(read.m_up)},
         {"name", Text(read.m_name)},
     };
     if (!ReadRecord(rest, readers, refuseUnknownKeys, error))
@@ -356,7 +356,7 @@ bool CKezDbTerminalCommandInterpreter::GetNamingServiceMainInfo(const std::strin
     const std::vector<SKeyReader> readers = {
         {"host", Text(read.m_host)},
         {"port", Port32(read.m_port)},
-        {"up", Flag(read.m_up)},
+        {"up", FlagReader(read.m_up)},
     };
     if (!ReadRecord(rest, readers, refuseUnknownKeys, error))
         return false;

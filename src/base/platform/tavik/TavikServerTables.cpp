@@ -15,7 +15,7 @@ namespace kez::tavik {
 
 namespace {
 
-constexpr std::int64_t kMaxTime = std::int64_t{1} << 37;
+constexpr std::int64_t kMaxTableTime = std::int64_t{1} << 37;
 constexpr std::int32_t kNoRowDetail = 100;
 
 std::optional<std::string> OptionalText(const CVDBField& field)
@@ -117,7 +117,7 @@ bool AppendTextLiteral(std::string& out, std::string_view text)
 
 bool AppendTimeLiteral(std::string& out, std::int64_t seconds)
 {
-    if (seconds < 0 || seconds > kMaxTime)
+    if (seconds < 0 || seconds > kMaxTableTime)
         return false;
     out.push_back('#');
     AppendInteger(out, seconds);

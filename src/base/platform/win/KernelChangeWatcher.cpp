@@ -22,7 +22,7 @@ constexpr std::uint32_t kEndOfWatch = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT
 // Enough for a few hundred events with long names per read.
 constexpr std::size_t kReadBufferBytes = 64 * 1024;
 
-DWORD ErrorFromErrno(int error)
+DWORD WatchErrorFromErrno(int error)
 {
     switch (error) {
     case ENOENT:
@@ -78,7 +78,7 @@ DWORD KernelChangeWatcher::Add(const std::shared_ptr<KernelChangeNotification>& 
         notification->m_masks.All() | IN_ONLYDIR | IN_EXCL_UNLINK | IN_DELETE_SELF | IN_MOVE_SELF | IN_MASK_ADD;
     const int watch = ::inotify_add_watch(m_inotifyFd, path.c_str(), mask);
     if (watch < 0) {
-        error = ErrorFromErrno(errno);
+        error = WatchErrorFromErrno(errno);
         if (m_watches.empty())
             WakeLocked();
         return error;
@@ -108,12 +108,12 @@ bool KernelChangeWatcher::StartLocked(DWORD& error)
 {
     const int inotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (inotifyFd < 0) {
-        error = ErrorFromErrno(errno);
+        error = WatchErrorFromErrno(errno);
         return false;
     }
     const int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wakeFd < 0) {
-        error = ErrorFromErrno(errno);
+        error = WatchErrorFromErrno(errno);
         ::close(inotifyFd);
         return false;
     }

@@ -143,7 +143,7 @@ std::string ToUtf8(std::wstring_view text)
     return kez::win::WideToUtf8(text);
 }
 
-DWORD ErrorFromErrno(int error)
+DWORD ProcessErrorFromErrno(int error)
 {
     switch (error) {
     case ENOENT:
@@ -303,7 +303,7 @@ BOOL Spawn(SpawnRequest request, PROCESS_INFORMATION* info)
     if (error == 0)
         error = ::posix_spawnattr_setflags(attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     if (error != 0) {
-        SetLastError(ErrorFromErrno(error));
+        SetLastError(ProcessErrorFromErrno(error));
         return FALSE;
     }
 
@@ -324,7 +324,7 @@ BOOL Spawn(SpawnRequest request, PROCESS_INFORMATION* info)
                 ? ::posix_spawnp(&pid, request.program.c_str(), actions, attributes, argv.data(), environment)
                 : ::posix_spawn(&pid, request.program.c_str(), actions, attributes, argv.data(), environment);
     if (error != 0) {
-        SetLastError(ErrorFromErrno(error));
+        SetLastError(ProcessErrorFromErrno(error));
         return FALSE;
     }
     ApplyPriorityClass(pid, request.flags);

@@ -70,7 +70,6 @@ std::string TakeSearchStartError(std::uint16_t serverId)
 
 namespace {
 
-constexpr int kNormalPriority = 3;
 constexpr std::uint16_t kLastPseudoType = 7;
 constexpr std::uint32_t kErrorBits = 0x0FFFFFFFu;
 
@@ -94,7 +93,7 @@ CVThreadDBSearchEx::CVThreadDBSearchEx(CVThreadManager* manager, HWND target, st
                                        bool parentFolderWanted, const CVDBSearchEx::FILTER& filter,
                                        const CUUID& startFolder, bool recursive, IVExecuteSessionThread* sessionHolder,
                                        const CKezDbI* givenSession, bool reportProgress)
-    : CVThread(manager, kNormalPriority, 0, "DBSearchEx-" + std::to_string(serverId), false, false),
+    : CVThread(manager, CVThreadBase::kNormalPriorityLevel, 0, "DBSearchEx-" + std::to_string(serverId), false, false),
       m_pSessionHolder(sessionHolder), m_pGivenSession(givenSession), m_hTarget(target), m_iRowColour(rowColour),
       m_uiRequestFlags(requestFlags), m_bKeywordCountWanted(keywordCountWanted),
       m_bKeywordNamesWanted(keywordNamesWanted), m_bParentFolderWanted(parentFolderWanted), m_filter(filter),

@@ -36,7 +36,6 @@ using View = CMonitorServersTreeView;
 
 constexpr wchar_t kOpenOverview[] = L"&Open overview";
 constexpr wchar_t kCloseOverview[] = L"&Close overview";
-constexpr int kPriorityNormal = 3;
 
 const kez::ui::CMenuTemplateRegistrar
     g_menu(View::IDR_MENU_MONITOR_SERVERS,
@@ -60,7 +59,8 @@ NewPoller(const SServerMonitorData& head, IMonitorServerCheckThreadOwner* owner,
 {
     if (const View::PollerFactory& factory = Factory())
         return factory(head, owner, target, intervalMs);
-    return std::make_unique<CMonitorServerCheckThread>(head, owner, target, intervalMs, 0, nullptr, kPriorityNormal, 0);
+    return std::make_unique<CMonitorServerCheckThread>(head, owner, target, intervalMs, 0, nullptr,
+                                                       CVThreadBase::kNormalPriorityLevel, 0);
 }
 
 int CompareItems(LPARAM lParam1, LPARAM lParam2, LPARAM)

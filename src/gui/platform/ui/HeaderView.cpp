@@ -19,7 +19,7 @@ namespace kez::ui {
 namespace {
 
 constexpr int kMargin = 6;
-constexpr int kGap = 4;
+constexpr int kBitmapGap = 4;
 
 const QPixmap* BitmapOf(const QAbstractItemModel* model, int logicalIndex)
 {
@@ -84,7 +84,7 @@ HeaderView::Layout HeaderView::LayoutSection(const QRect& rect, int logicalIndex
     if (bitmap && !(layout.format & HDF_BITMAP_ON_RIGHT)) {
         layout.leftBitmap =
             QRect(inner.left(), rect.center().y() - bitmap->height() / 2, bitmap->width(), bitmap->height());
-        inner.setLeft(inner.left() + bitmap->width() + kGap);
+        inner.setLeft(inner.left() + bitmap->width() + kBitmapGap);
     }
     int rightWidth = 0;
     if (bitmap && (layout.format & HDF_BITMAP_ON_RIGHT))
@@ -92,10 +92,10 @@ HeaderView::Layout HeaderView::LayoutSection(const QRect& rect, int logicalIndex
     else if (sortMark)
         rightWidth = kSortMarkWidth;
     const int textWidth =
-        std::min(fontMetrics().horizontalAdvance(text) + 1, std::max(inner.width() - rightWidth - kGap, 0));
+        std::min(fontMetrics().horizontalAdvance(text) + 1, std::max(inner.width() - rightWidth - kBitmapGap, 0));
     layout.text = QRect(inner.left(), rect.top(), textWidth, rect.height());
     if (rightWidth > 0) {
-        int x = inner.left() + textWidth + kGap;
+        int x = inner.left() + textWidth + kBitmapGap;
         if (source->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignRight)
             x = inner.right() - rightWidth + 1;
         layout.rightPart = QRect(x, rect.top(), rightWidth, rect.height()).intersected(rect);
@@ -112,9 +112,9 @@ int HeaderView::FittingWidth(int logicalIndex) const
     const QString text = source->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
     const QPixmap* bitmap = (format & HDF_BITMAP) ? BitmapOf(source, logicalIndex) : nullptr;
     const bool bitmapRight = bitmap && (format & HDF_BITMAP_ON_RIGHT);
-    int width = 2 * kMargin + fontMetrics().horizontalAdvance(text) + 1 + kGap;
+    int width = 2 * kMargin + fontMetrics().horizontalAdvance(text) + 1 + kBitmapGap;
     if (bitmap && !bitmapRight)
-        width += bitmap->width() + kGap;
+        width += bitmap->width() + kBitmapGap;
     if (bitmapRight)
         width += bitmap->width();
     else if (format & (HDF_SORTUP | HDF_SORTDOWN))

@@ -26,7 +26,7 @@ namespace kez::ui {
 namespace {
 
 // Space kept between a grown label and the control after it or the window's edge.
-constexpr int kGap = 4;
+constexpr int kLabelGap = 4;
 
 // What a label's text needs inside its control.
 struct Need
@@ -157,7 +157,7 @@ int RightLimit(const QWidget& widget, int width = 0)
 {
     const QWidget* parent = widget.parentWidget();
     const QRect own = widget.geometry();
-    int limit = (width > 0 ? width : parent->width()) - kGap;
+    int limit = (width > 0 ? width : parent->width()) - kLabelGap;
     for (const QObject* object : parent->children()) {
         const auto* sibling = qobject_cast<const QWidget*>(object);
         if (!sibling || sibling == &widget || sibling->isWindow() || sibling->isHidden())
@@ -165,12 +165,12 @@ int RightLimit(const QWidget& widget, int width = 0)
         const QRect other = sibling->geometry();
         if (qobject_cast<const QGroupBox*>(sibling)) {
             if (other.contains(own.topLeft()) && other.right() > own.left())
-                limit = std::min(limit, other.right() - kGap);
+                limit = std::min(limit, other.right() - kLabelGap);
             continue;
         }
         const bool sameRows = other.top() <= own.bottom() && other.bottom() >= own.top();
         if (sameRows && other.left() > own.left() && other.left() >= own.right() - 1)
-            limit = std::min(limit, other.left() - kGap);
+            limit = std::min(limit, other.left() - kLabelGap);
     }
     return limit;
 }
@@ -233,9 +233,9 @@ int FieldsWidthShortfall(CWnd& window, int width)
             continue;
         // Only a field that reaches for the window's edge gains from a wider window.
         constexpr int kFar = INT_MAX / 4;
-        if (RightLimit(*widget, kFar) < kFar - kGap)
+        if (RightLimit(*widget, kFar) < kFar - kLabelGap)
             continue;
-        widest = std::max(widest, widget->geometry().right() + need.width + kGap);
+        widest = std::max(widest, widget->geometry().right() + need.width + kLabelGap);
     }
     return widest - width;
 }
@@ -258,7 +258,7 @@ int TitleWidth(const QWidget& window)
     font.setBold(true);
     const int bar = std::max(window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), 16);
     // The icon on the left, three buttons on the right, a margin on either side of the text.
-    return QFontMetrics(font).horizontalAdvance(title) + 4 * bar + 2 * kGap;
+    return QFontMetrics(font).horizontalAdvance(title) + 4 * bar + 2 * kLabelGap;
 }
 
 bool FitWindowToTitle(CWnd& window)

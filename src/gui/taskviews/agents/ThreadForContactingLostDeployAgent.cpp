@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kNormalPriority = 3;
-
 COptionsAgentsDeploy* DeployOptions()
 {
     CKezDbManagerOptions* options = CKezDbManagerOptions::Instance();
@@ -48,7 +46,8 @@ ULONGLONG CVThreadForContactingLostDeployAgent::GetOptionsIntervalMs()
 CVThreadForContactingLostDeployAgent::CVThreadForContactingLostDeployAgent(HWND hwnd, const CRowDeployAgent& row,
                                                                            ULONGLONG intervalMs)
     : CVThreadWaitableTimerBased(kNamePrefix + kez::utils::WideToUtf8(row.GetName()), false,
-                                 intervalMs != 0 ? intervalMs : GetOptionsIntervalMs(), 0, 0, kNormalPriority, 0),
+                                 intervalMs != 0 ? intervalMs : GetOptionsIntervalMs(), 0, 0,
+                                 CVThreadBase::kNormalPriorityLevel, 0),
       m_hwnd(hwnd), m_agent(row.GetHostNetworkIP(), row.GetName(), row.GetUDPPort(), ReceiveTimeoutOf(row),
                             CVAgent::kDefaultTransferBufferSize)
 {

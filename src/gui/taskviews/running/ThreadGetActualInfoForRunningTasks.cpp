@@ -10,9 +10,6 @@
 
 namespace {
 
-// The thread base's normal priority.
-constexpr int kPriorityNormal = 3;
-
 bool SendThroughConnections(const ACE_INET_Addr& address, const std::string& command)
 {
     return CDeployAgentTCPCommunication::Instance()->GetManager().Send(
@@ -25,7 +22,8 @@ CVThreadGetActualInfoForRunningTasks::CVThreadGetActualInfoForRunningTasks(const
                                                                            const std::wstring& agentName,
                                                                            ULONGLONG intervalMs, Sender sender)
     : CVThreadWaitableTimerBased(kNamePrefix + kez::utils::WideToUtf8(agentName), /*bSelfDeleting=*/false, intervalMs,
-                                 /*ullInitialDelayMs=*/0, /*ullTickLimit=*/0, kPriorityNormal, /*dwStackSize=*/0),
+                                 /*ullInitialDelayMs=*/0, /*ullTickLimit=*/0, CVThreadBase::kNormalPriorityLevel,
+                                 /*dwStackSize=*/0),
       m_addrAgent(address), m_strAgentName(agentName),
       m_sender(sender ? std::move(sender) : Sender(&SendThroughConnections))
 {

@@ -10,8 +10,8 @@
 
 namespace {
 
-const CUUID kTaskId("49DEE533-C6FB-4837-9841B0BF403E0C89");
-const CUUID kFileId("0A1B2C3D-4E5F-6071-8293A4B5C6D7E8F9");
+const CUUID kDeployTaskJournalWriterTaskId("49DEE533-C6FB-4837-9841B0BF403E0C89");
+const CUUID kDeployTaskJournalWriterFileId("0A1B2C3D-4E5F-6071-8293A4B5C6D7E8F9");
 
 SDeployTaskJournalItem FileItem(const std::wstring& name)
 {
@@ -31,8 +31,18 @@ SDeployTaskJournalItem MessageItem(const std::wstring& message, std::int64_t tim
 
 SDeployTaskFinishedData Summary()
 {
-    return {kTaskId,  9000000000, -5, 12,         L"name \u00E4<&>\"'", L"host",
-            L"owner", L"src@NS",  -3, 1700000000, 1700000100,           L"line\ntwo"};
+    return {kDeployTaskJournalWriterTaskId,
+            9000000000,
+            -5,
+            12,
+            L"name \u00E4<&>\"'",
+            L"host",
+            L"owner",
+            L"src@NS",
+            -3,
+            1700000000,
+            1700000100,
+            L"line\ntwo"};
 }
 
 } // namespace
@@ -40,7 +50,7 @@ SDeployTaskFinishedData Summary()
 TEST(DeployTaskJournalWriterTest, WritesTheDocumentInOrder)
 {
     SDeployTaskFinishedData summary;
-    summary.taskId = kTaskId;
+    summary.taskId = kDeployTaskJournalWriterTaskId;
     EXPECT_EQ(kez::utils::WideToUtf8(WriteDeployTaskFinishedDataToXml(summary)),
               "<NKEZXML version=\"1\">\n"
               "\t<KEZApplication main=\"KezDb\" func=\"KezQZDeployTaskJournal\" version=\"1\">\n"
@@ -63,7 +73,7 @@ TEST(DeployTaskJournalWriterTest, WritesTheDocumentInOrder)
               "</NKEZXML>\n");
 
     SDeployTaskJournalItem file = FileItem(L"a\"b'c<>&");
-    file.file.fileId = kFileId;
+    file.file.fileId = kDeployTaskJournalWriterFileId;
     file.file.destinationServer = L"d\"<>&";
     file.file.objectType = 49;
     file.file.internalError = {CVDBConstants::DBERROR::Detail(-32700, 1, 2, 3), -32752};
@@ -94,8 +104,8 @@ TEST(DeployTaskJournalWriterTest, RoundTripsThroughTheReader)
     file.file.fileType = L"GEOM";
     file.file.objectType = 49;
     file.file.destinationServer = L"d<\"'&>@NS";
-    file.file.fileId = kFileId;
-    file.file.parentId = kTaskId;
+    file.file.fileId = kDeployTaskJournalWriterFileId;
+    file.file.parentId = kDeployTaskJournalWriterTaskId;
     file.file.internalError = {CVDBConstants::DBERROR::Detail(-32768, 32767, -1, 0), 133};
     file.file.errorMessage = L"lost <it>";
     file.file.errorTime = -9000000000;

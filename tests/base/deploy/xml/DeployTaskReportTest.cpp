@@ -12,9 +12,9 @@
 
 namespace {
 
-const char kTaskId[] = "49DEE533-C6FB-4837-9841B0BF403E0C89";
-const char kFileId[] = "0A1B2C3D-4E5F-6071-8293A4B5C6D7E8F9";
-const char kParentId[] = "FFFFFFFF-0000-1111-2222333344445555";
+const char kDeployTaskReportTaskId[] = "49DEE533-C6FB-4837-9841B0BF403E0C89";
+const char kDeployTaskReportFileId[] = "0A1B2C3D-4E5F-6071-8293A4B5C6D7E8F9";
+const char kDeployTaskReportParentId[] = "FFFFFFFF-0000-1111-2222333344445555";
 
 // An entry of the given type whose "FinishedData" holds the summary below and then lists.
 std::wstring Data(int type, const std::string& lists = "", const std::string& status = "2",
@@ -28,7 +28,7 @@ std::wstring Data(int type, const std::string& lists = "", const std::string& st
         "<BytesProcessedSuccess>5000000000</BytesProcessedSuccess>"
         "<BytesProcessedNoSuccess>-7</BytesProcessedNoSuccess>"
         "<TaskName>Nightly \xc3\xa9</TaskName><TaskId>" +
-        kTaskId + "</TaskId><TaskStatus>" + status +
+        kDeployTaskReportTaskId + "</TaskId><TaskStatus>" + status +
         "</TaskStatus>"
         "<SourceServer>Main@HOST1</SourceServer><Host>AGENT1</Host><FileTransfered>42</FileTransfered>"
         "<StartTime>" +
@@ -61,8 +61,8 @@ const std::wstring kSummary = Summary(L"finished successful", L"1970.01.01 00:00
 
 std::string ErrorFile(const std::string& detail, const std::string& onDestination, const std::string& name)
 {
-    return std::string("<EF FI=\"") + kFileId + "\" FP=\"" + kParentId + "\" DE=\"" + detail +
-           "\" DS=\"Backup@HOST2\" EM=\"write failed\" ET=\"0\" ED=\"" + onDestination + "\" FN=\"" + name +
+    return std::string("<EF FI=\"") + kDeployTaskReportFileId + "\" FP=\"" + kDeployTaskReportParentId + "\" DE=\"" +
+           detail + "\" DS=\"Backup@HOST2\" EM=\"write failed\" ET=\"0\" ED=\"" + onDestination + "\" FN=\"" + name +
            "\" FT=\"IMAGE\" EX=\"-5\"/>";
 }
 

@@ -13,7 +13,7 @@ struct SKnownDigest
 };
 
 // RFC 1321 test suite.
-const std::vector<SKnownDigest> kKnown = {
+const std::vector<SKnownDigest> kVOFChecksumKnown = {
     {"", "d41d8cd98f00b204e9800998ecf8427e"},
     {"a", "0cc175b9c0f1b6a831c399e269772661"},
     {"abc", "900150983cd24fb0d6963f7d28e17f72"},
@@ -33,7 +33,7 @@ std::string Upper(std::string text)
 
 TEST(VOFChecksumTest, KnownDigestsAndTheirTwoTexts)
 {
-    for (const auto& c : kKnown) {
+    for (const auto& c : kVOFChecksumKnown) {
         SCOPED_TRACE(c.data);
         const CVOFChecksum checksum = CVOFChecksum::FromData(c.data.data(), c.data.size());
         ASSERT_FALSE(checksum.empty());
@@ -46,7 +46,7 @@ TEST(VOFChecksumTest, KnownDigestsAndTheirTwoTexts)
 
 TEST(VOFChecksumTest, BothTextsReadBackAsTheSameChecksum)
 {
-    for (const auto& c : kKnown) {
+    for (const auto& c : kVOFChecksumKnown) {
         const CVOFChecksum checksum = CVOFChecksum::FromData(c.data.data(), c.data.size());
         for (bool display : {false, true}) {
             const std::string text = checksum.hex_digest(display);

@@ -1,8 +1,10 @@
 #include "base/platform/dbcommon/VHistoryEntry.h"
+#include "base/platform/engine/EngineErrorText.h"
 #include "base/platform/engine/core/ContentVersions.h"
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/Notification.h"
 #include "base/platform/engineapi/EngineError.h"
+#include "support/Crc64Of.h"
 #include "support/EngineFixture.h"
 #include "support/ServerDatabase.h"
 
@@ -24,23 +26,12 @@ constexpr std::uint16_t kImage = 49;
 constexpr std::uint16_t kScene = 48;
 const CUUID kUnknown("{6B29FC40-CA47-1067-B31D-00DD010662DA}");
 
-std::string Describe(const DBERROR& error)
-{
-    return std::to_string(error.GetCode()) + " " + error.GetText();
-}
-
 std::vector<std::uint8_t> Bytes(std::size_t size, std::uint8_t seed)
 {
     std::vector<std::uint8_t> bytes(size);
     for (std::size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
     return bytes;
-}
-
-CCRC64 Crc(const std::vector<std::uint8_t>& bytes)
-{
-    CCRC64 crc;
-    return crc.calc(bytes.data(), bytes.size());
 }
 
 // A server whose store the case reaches directly, to damage content as a failing disk would,

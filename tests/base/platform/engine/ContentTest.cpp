@@ -1,9 +1,11 @@
 #include "base/platform/dbcommon/VOFChecksum.h"
+#include "base/platform/engine/EngineErrorText.h"
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/Notification.h"
 #include "base/platform/engine/core/NotificationLog.h"
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/engineapi/EngineError.h"
+#include "support/Crc64Of.h"
 #include "support/EngineFixture.h"
 #include "support/ServerDatabase.h"
 
@@ -23,15 +25,10 @@ using DBERROR = CVDBConstants::DBERROR;
 
 namespace {
 
-constexpr const char* kServer = "Content";
-constexpr const char* kUserPassword = "user secret";
-constexpr std::uint16_t kImage = 49;
+constexpr const char* kContentServer = "Content";
+constexpr const char* kContentUserPassword = "user secret";
+constexpr std::uint16_t kContentImage = 49;
 constexpr std::size_t kChunk = kContentChunkSize;
-
-std::string Describe(const DBERROR& error)
-{
-    return std::to_string(error.GetCode()) + " " + error.GetText();
-}
 
 std::vector<std::uint8_t> Pattern(std::size_t size, std::uint32_t seed)
 {
@@ -42,12 +39,6 @@ std::vector<std::uint8_t> Pattern(std::size_t size, std::uint32_t seed)
         byte = static_cast<std::uint8_t>(state >> 24);
     }
     return bytes;
-}
-
-CCRC64 Crc(const std::vector<std::uint8_t>& bytes)
-{
-    CCRC64 crc;
-    return crc.calc(bytes.data(), bytes.size());
 }
 
 // Hands out bytes in pieces of at most step bytes; fails with -1 once failAt bytes are given.
@@ -77,7 +68,7 @@ struct SSource
 class ContentTest : public kez::test::EngineFixture
 {
 protected:
-    ContentTest() : EngineFixture(kServer, "", "content") {}
+    ContentTest() : EngineFixture(kContentServer, "", "content") {}
 
     void SetUp() override
     {
@@ -106,7 +97,7 @@ protected:
     {
         NewFileRecord file;
         file.name = name;
-        file.type = kImage;
+        file.type = kContentImage;
         std::vector<CUUID> uuids;
         DBERROR error;
         EXPECT_TRUE(m_engine->AddFiles(m_admin, m_data, {file}, uuids, error)) << Describe(error);
@@ -286,9 +277,10 @@ TEST_F(ContentTest, RefusesContainersDefectFilesAndCallersWithoutRights)
     DBERROR error;
     ASSERT_TRUE(Write(Pattern(20, 9), error)) << Describe(error);
     int id = 0;
-    ASSERT_TRUE(m_engine->AddUser(m_admin, UserRecord{0, "jane", "Jane", 0, 2, {}, true}, kUserPassword, id, error))
+    ASSERT_TRUE(
+        m_engine->AddUser(m_admin, UserRecord{0, "jane", "Jane", 0, 2, {}, true}, kContentUserPassword, id, error))
         << Describe(error);
-    const SessionId user = Login("jane", kUserPassword);
+    const SessionId user = Login("jane", kContentUserPassword);
     SessionId anonymous = 0;
     ASSERT_TRUE(m_engine->OpenSession({}, anonymous, error));
     const CUUID defect = AddFile("broken.png");
@@ -335,7 +327,7 @@ TEST_F(ContentTest, SizeWithoutStoredContentIsNoReadableContent)
 {
     NewFileRecord file;
     file.name = "generated.png";
-    file.type = kImage;
+    file.type = kContentImage;
     file.size = 1000;
     std::vector<CUUID> uuids;
     DBERROR error;

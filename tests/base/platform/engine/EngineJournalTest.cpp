@@ -33,7 +33,7 @@ using kez::test::TestServerRoot;
 
 namespace {
 
-constexpr const char* kUserPassword = "jane's secret";
+constexpr const char* kEngineJournalUserPassword = "jane's secret";
 // An application of the tests' own, so their entries stand apart from the engine's.
 constexpr const char* kTestApplicationId = "0A1B2C3D-4E5F-4061-8273849506172839";
 
@@ -68,8 +68,8 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(EngineFixture::SetUp());
         DBERROR error;
-        ASSERT_TRUE(
-            Engine().AddUser(m_admin, UserRecord{0, "jane", "Jane", 0, 2, {}, true}, kUserPassword, m_janeId, error))
+        ASSERT_TRUE(Engine().AddUser(m_admin, UserRecord{0, "jane", "Jane", 0, 2, {}, true}, kEngineJournalUserPassword,
+                                     m_janeId, error))
             << TestServerRoot::Describe(error);
     }
 
@@ -126,7 +126,8 @@ protected:
         DBERROR error;
         EXPECT_TRUE(Engine().OpenSession(request, session, error)) << TestServerRoot::Describe(error);
         UserRecord user;
-        EXPECT_TRUE(Engine().Login(session, "jane", kUserPassword, user, error)) << TestServerRoot::Describe(error);
+        EXPECT_TRUE(Engine().Login(session, "jane", kEngineJournalUserPassword, user, error))
+            << TestServerRoot::Describe(error);
         return session;
     }
 
@@ -202,7 +203,7 @@ TEST_F(EngineJournalTest, EachEventLeavesItsEntries)
          [&] {
              DBERROR error;
              ASSERT_TRUE(Engine().SetSessionLimit(m_admin, 1, error)) << TestServerRoot::Describe(error);
-             FailedLogin("jane", kUserPassword);
+             FailedLogin("jane", kEngineJournalUserPassword);
              ASSERT_TRUE(Engine().SetSessionLimit(m_admin, SessionLimits::kSystemDefault, error))
                  << TestServerRoot::Describe(error);
          },
@@ -213,7 +214,7 @@ TEST_F(EngineJournalTest, EachEventLeavesItsEntries)
              EXPECT_TRUE(
                  Engine().UpdateUser(m_admin, UserRecord{m_janeId, "jane", "Jane", 0, 2, {}, false}, nullptr, error))
                  << TestServerRoot::Describe(error);
-             FailedLogin("jane", kUserPassword);
+             FailedLogin("jane", kEngineJournalUserPassword);
          },
          {{800, "Login of user 'jane' refused: the user is not active \\(" + session + "\\)\\."}}},
         {"failed integrity check",

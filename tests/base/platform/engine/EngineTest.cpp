@@ -46,8 +46,8 @@ namespace {
 using kez::test::kAdminPassword;
 using kez::test::kPort;
 
-constexpr const char* kServer = "Test";
-constexpr const char* kUserPassword = "user secret";
+constexpr const char* kEngineServer = "Test";
+constexpr const char* kEngineUserPassword = "user secret";
 constexpr const char* kChildRootVariable = "KEZ_ENGINE_CHILD_NAMING_ROOT";
 constexpr const char* kChildHostVariable = "KEZ_ENGINE_CHILD_HOST";
 constexpr const char* kChildFdVariable = "KEZ_ENGINE_CHILD_FD";
@@ -61,7 +61,7 @@ EngineSettings FastSettings()
     return settings;
 }
 
-std::string Describe(const DBERROR& error)
+std::string DescribeWithDetail(const DBERROR& error)
 {
     const Detail& d = error.GetDetail();
     return std::to_string(error.GetCode()) + " [" + std::to_string(d[1]) + "," + std::to_string(d[2]) + "," +
@@ -137,8 +137,8 @@ protected:
         ::setenv("KEZ_NAMING_ROOT", m_root.c_str(), 1);
         ServerConnector::SetSettings(Settings());
         DBERROR error;
-        ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, kPort, kAdminPassword}, error))
-            << Describe(error);
+        ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kEngineServer, kPort, kAdminPassword}, error))
+            << DescribeWithDetail(error);
     }
     void TearDown() override
     {
@@ -159,8 +159,8 @@ protected:
     {
         if (!m_engine) {
             DBERROR error;
-            EXPECT_TRUE(kez::rpc::EngineConnector::Connect("LOCALHOST", kServer, kPort, m_engine, error))
-                << Describe(error);
+            EXPECT_TRUE(kez::rpc::EngineConnector::Connect("LOCALHOST", kEngineServer, kPort, m_engine, error))
+                << DescribeWithDetail(error);
         }
         return *m_engine;
     }
@@ -172,7 +172,7 @@ protected:
         request.notificationMask = mask;
         SessionId session = 0;
         DBERROR error;
-        EXPECT_TRUE(Engine().OpenSession(request, session, error)) << Describe(error);
+        EXPECT_TRUE(Engine().OpenSession(request, session, error)) << DescribeWithDetail(error);
         return session;
     }
 
@@ -181,7 +181,7 @@ protected:
         const SessionId session = Open(mask);
         UserRecord user;
         DBERROR error;
-        EXPECT_TRUE(Engine().Login(session, "Administrator", kAdminPassword, user, error)) << Describe(error);
+        EXPECT_TRUE(Engine().Login(session, "Administrator", kAdminPassword, user, error)) << DescribeWithDetail(error);
         return session;
     }
 
@@ -192,15 +192,15 @@ protected:
         int id = 0;
         DBERROR error;
         UserRecord jane{0, "jane", "Jane Doe", 0, 2, {}, true};
-        EXPECT_TRUE(Engine().AddUser(admin, jane, kUserPassword, id, error)) << Describe(error);
+        EXPECT_TRUE(Engine().AddUser(admin, jane, kEngineUserPassword, id, error)) << DescribeWithDetail(error);
         Engine().CloseSession(admin, true);
         const SessionId session = Open();
         UserRecord user;
-        EXPECT_TRUE(Engine().Login(session, "jane", kUserPassword, user, error)) << Describe(error);
+        EXPECT_TRUE(Engine().Login(session, "jane", kEngineUserPassword, user, error)) << DescribeWithDetail(error);
         return session;
     }
 
-    std::filesystem::path ServerFolder() const { return m_root / "LOCALHOST" / kServer; }
+    std::filesystem::path ServerFolder() const { return m_root / "LOCALHOST" / kEngineServer; }
 
     std::filesystem::path m_root;
     std::string m_previousRoot;
@@ -219,27 +219,27 @@ TEST_F(EngineTest, ConnectFindsServersByNamingServicePortAndName)
         int code; // 0: connects
     };
     const std::vector<SCase> cases = {
-        {"LOCALHOST", kServer, kPort, 0},
-        {"localhost", kServer, kPort, 0},
-        {"127.0.0.1", kServer, kPort, 0},
-        {"OTHERHOST", kServer, kPort, EngineError::errNamingServiceUnreachable},
-        {"../LOCALHOST", kServer, kPort, EngineError::errNamingServiceUnreachable},
+        {"LOCALHOST", kEngineServer, kPort, 0},
+        {"localhost", kEngineServer, kPort, 0},
+        {"127.0.0.1", kEngineServer, kPort, 0},
+        {"OTHERHOST", kEngineServer, kPort, EngineError::errNamingServiceUnreachable},
+        {"../LOCALHOST", kEngineServer, kPort, EngineError::errNamingServiceUnreachable},
         {"LOCALHOST", "Missing", kPort, EngineError::errCantOpenRead},
         {"LOCALHOST", "test", kPort, EngineError::errCantOpenRead},
         {"LOCALHOST", "../LOCALHOST/Test", kPort, EngineError::errCantOpenRead},
         {"LOCALHOST", "", kPort, EngineError::errCantOpenRead},
-        {"LOCALHOST", kServer, 19397, EngineError::errCantOpenRead},
+        {"LOCALHOST", kEngineServer, 19397, EngineError::errCantOpenRead},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::string(c.namingService) + " / " + c.server + " : " + std::to_string(c.port));
         std::shared_ptr<IServerEngine> engine;
         DBERROR error;
         const bool connected = ServerConnector::Connect(c.namingService, c.server, c.port, engine, error);
-        EXPECT_EQ(connected, c.code == 0) << Describe(error);
+        EXPECT_EQ(connected, c.code == 0) << DescribeWithDetail(error);
         if (c.code != 0) {
-            EXPECT_EQ(error.GetCode(), c.code) << Describe(error);
+            EXPECT_EQ(error.GetCode(), c.code) << DescribeWithDetail(error);
         } else {
-            EXPECT_EQ(engine->GetServerName(), kServer);
+            EXPECT_EQ(engine->GetServerName(), kEngineServer);
         }
     }
 }
@@ -249,8 +249,8 @@ TEST_F(EngineTest, SessionsOfOneServerShareOneEngine)
     std::shared_ptr<IServerEngine> first;
     std::shared_ptr<IServerEngine> second;
     DBERROR error;
-    ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, kPort, first, error));
-    ASSERT_TRUE(ServerConnector::Connect("127.0.0.1", kServer, kPort, second, error));
+    ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kEngineServer, kPort, first, error));
+    ASSERT_TRUE(ServerConnector::Connect("127.0.0.1", kEngineServer, kPort, second, error));
     ASSERT_NE(ServerConnector::EmbeddedOf(first.get()), nullptr);
     EXPECT_EQ(ServerConnector::EmbeddedOf(first.get()), ServerConnector::EmbeddedOf(second.get()));
     EXPECT_EQ(first->GetServerType(), 1);
@@ -266,10 +266,10 @@ TEST_F(EngineTest, CreateServerRefusesBadNamesAndExistingServers)
         std::string password;
     };
     const std::vector<SCase> cases = {
-        {"LOCALHOST", kServer, "x"},   // exists
-        {"LOCALHOST", "", "x"},        // no name
-        {"LOCALHOST", ".hidden", "x"}, // the engine's own temporary folders begin with '.'
-        {"LOCALHOST", "a/b", "x"},     // a path, not a name
+        {"LOCALHOST", kEngineServer, "x"}, // exists
+        {"LOCALHOST", "", "x"},            // no name
+        {"LOCALHOST", ".hidden", "x"},     // the engine's own temporary folders begin with '.'
+        {"LOCALHOST", "a/b", "x"},         // a path, not a name
         {"LOCALHOST", "..", "x"},
         {"../escape", "Other", "x"},
         {"LOCALHOST", "Other", "@@" + std::string(192, 'a')}, // a stored form is no password
@@ -284,7 +284,7 @@ TEST_F(EngineTest, CreateServerRefusesBadNamesAndExistingServers)
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(m_root / "LOCALHOST"))
         names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{kServer});
+    EXPECT_EQ(names, std::vector<std::string>{kEngineServer});
     EXPECT_FALSE(std::filesystem::exists(m_root / "escape"));
 }
 
@@ -292,9 +292,10 @@ TEST_F(EngineTest, RemoveServerTakesAServerAwayOnceNoEngineHoldsIt)
 {
     DBERROR error;
     std::shared_ptr<IServerEngine> engine;
-    ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, kPort, engine, error)) << Describe(error);
-    EXPECT_FALSE(ServerConnector::RemoveServer("LOCALHOST", kServer, error));
-    EXPECT_EQ(error.GetCode(), EngineError::errCantDeleteFolder) << Describe(error);
+    ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kEngineServer, kPort, engine, error))
+        << DescribeWithDetail(error);
+    EXPECT_FALSE(ServerConnector::RemoveServer("LOCALHOST", kEngineServer, error));
+    EXPECT_EQ(error.GetCode(), EngineError::errCantDeleteFolder) << DescribeWithDetail(error);
     EXPECT_TRUE(std::filesystem::exists(ServerFolder() / StoreFile()));
 
     // Paths, links and unknown names name no server.
@@ -303,15 +304,15 @@ TEST_F(EngineTest, RemoveServerTakesAServerAwayOnceNoEngineHoldsIt)
         SCOPED_TRACE(name);
         error = DBERROR();
         EXPECT_FALSE(ServerConnector::RemoveServer("LOCALHOST", name, error));
-        EXPECT_EQ(error.GetCode(), EngineError::errCantOpenRead) << Describe(error);
+        EXPECT_EQ(error.GetCode(), EngineError::errCantOpenRead) << DescribeWithDetail(error);
     }
-    EXPECT_FALSE(ServerConnector::RemoveServer("NOWHERE", kServer, error));
-    EXPECT_EQ(error.GetCode(), EngineError::errNamingServiceUnreachable) << Describe(error);
+    EXPECT_FALSE(ServerConnector::RemoveServer("NOWHERE", kEngineServer, error));
+    EXPECT_EQ(error.GetCode(), EngineError::errNamingServiceUnreachable) << DescribeWithDetail(error);
 
     engine.reset();
-    EXPECT_TRUE(ServerConnector::RemoveServer("127.0.0.1", kServer, error)) << Describe(error);
+    EXPECT_TRUE(ServerConnector::RemoveServer("127.0.0.1", kEngineServer, error)) << DescribeWithDetail(error);
     EXPECT_FALSE(std::filesystem::exists(ServerFolder()));
-    EXPECT_FALSE(ServerConnector::Connect("LOCALHOST", kServer, kPort, engine, error));
+    EXPECT_FALSE(ServerConnector::Connect("LOCALHOST", kEngineServer, kPort, engine, error));
 }
 
 TEST_F(EngineTest, NewServerHoldsNoPasswordInClearAndKeepsItsKeyPrivate)
@@ -331,7 +332,7 @@ TEST_F(EngineTest, NewServerHoldsNoPasswordInClearAndKeepsItsKeyPrivate)
     const SessionId admin = LoginAdministrator();
     int id = 0;
     DBERROR error;
-    ASSERT_TRUE(Engine().AddUser(admin, {0, "jane", "", 0, 2, {}, true}, kUserPassword, id, error));
+    ASSERT_TRUE(Engine().AddUser(admin, {0, "jane", "", 0, 2, {}, true}, kEngineUserPassword, id, error));
     Engine().CloseSession(admin, true);
     m_engine.reset();
     for (const auto& entry : std::filesystem::recursive_directory_iterator(ServerFolder())) {
@@ -340,7 +341,7 @@ TEST_F(EngineTest, NewServerHoldsNoPasswordInClearAndKeepsItsKeyPrivate)
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(bytes.find(kAdminPassword), std::string::npos) << entry.path();
-        EXPECT_EQ(bytes.find(kUserPassword), std::string::npos) << entry.path();
+        EXPECT_EQ(bytes.find(kEngineUserPassword), std::string::npos) << entry.path();
     }
 }
 
@@ -352,12 +353,12 @@ TEST_F(EngineTest, LoginResults)
         const SessionId admin = LoginAdministrator();
         DBERROR error;
         int id = 0;
-        ASSERT_TRUE(Engine().AddUser(admin, {0, "jane", "", 0, 2, {}, true}, kUserPassword, id, error));
-        ASSERT_TRUE(Engine().AddUser(admin, {0, "idle", "", 0, 2, {}, false}, kUserPassword, id, error));
+        ASSERT_TRUE(Engine().AddUser(admin, {0, "jane", "", 0, 2, {}, true}, kEngineUserPassword, id, error));
+        ASSERT_TRUE(Engine().AddUser(admin, {0, "idle", "", 0, 2, {}, false}, kEngineUserPassword, id, error));
         unsigned group = 0;
         ASSERT_TRUE(Engine().AddGroup(admin, {0, "Paused", 0, false}, group, error));
-        ASSERT_TRUE(
-            Engine().AddUser(admin, {0, "paused", "", 0, static_cast<int>(group), {}, true}, kUserPassword, id, error));
+        ASSERT_TRUE(Engine().AddUser(admin, {0, "paused", "", 0, static_cast<int>(group), {}, true},
+                                     kEngineUserPassword, id, error));
         Engine().CloseSession(admin, true);
     }
     struct SCase
@@ -369,15 +370,15 @@ TEST_F(EngineTest, LoginResults)
         Detail detail;
     };
     const std::vector<SCase> cases = {
-        {"right password", "jane", kUserPassword, 0, {}},
+        {"right password", "jane", kEngineUserPassword, 0, {}},
         {"wrong password", "jane", "wrong", EngineError::errCantLogin, {0, 1, 1, 2}},
         {"empty password", "jane", "", EngineError::errCantLogin, {0, 1, 1, 2}},
         {"stored form", "jane", "@@" + std::string(192, '0'), EngineError::errCantLogin, {0, 1, 1, 2}},
         {"old stored form", "jane", "@@" + std::string(134, 'f'), EngineError::errCantLogin, {0, 1, 1, 2}},
-        {"unknown user", "nobody", kUserPassword, EngineError::errCantLogin, {0, 1, 1, 1}},
-        {"name case differs", "Jane", kUserPassword, EngineError::errCantLogin, {0, 1, 1, 1}},
-        {"inactive user", "idle", kUserPassword, EngineError::errCantLogin, {0, 1, 1, 3}},
-        {"inactive group", "paused", kUserPassword, EngineError::errCantLogin, {0, 1, 1, 3}},
+        {"unknown user", "nobody", kEngineUserPassword, EngineError::errCantLogin, {0, 1, 1, 1}},
+        {"name case differs", "Jane", kEngineUserPassword, EngineError::errCantLogin, {0, 1, 1, 1}},
+        {"inactive user", "idle", kEngineUserPassword, EngineError::errCantLogin, {0, 1, 1, 3}},
+        {"inactive group", "paused", kEngineUserPassword, EngineError::errCantLogin, {0, 1, 1, 3}},
         // The inactive user's password is checked first, so a wrong one says only that.
         {"inactive user, wrong password", "idle", "wrong", EngineError::errCantLogin, {0, 1, 1, 2}},
     };
@@ -387,10 +388,10 @@ TEST_F(EngineTest, LoginResults)
         UserRecord user;
         DBERROR error;
         const bool ok = Engine().Login(session, c.user, c.password, user, error);
-        EXPECT_EQ(ok, c.code == 0) << Describe(error);
+        EXPECT_EQ(ok, c.code == 0) << DescribeWithDetail(error);
         if (c.code != 0) {
             EXPECT_EQ(error.GetCode(), c.code);
-            EXPECT_EQ(error.GetDetail(), c.detail) << Describe(error);
+            EXPECT_EQ(error.GetDetail(), c.detail) << DescribeWithDetail(error);
         } else {
             EXPECT_EQ(user.name, c.user);
             EXPECT_EQ(user.groupName, "Users");
@@ -404,7 +405,7 @@ TEST_F(EngineTest, LoginByIdTwiceAndLogout)
     const SessionId session = Open();
     UserRecord user;
     DBERROR error;
-    ASSERT_TRUE(Engine().Login(session, 1, kAdminPassword, user, error)) << Describe(error);
+    ASSERT_TRUE(Engine().Login(session, 1, kAdminPassword, user, error)) << DescribeWithDetail(error);
     EXPECT_EQ(user.name, "Administrator");
     EXPECT_EQ(user.groupId, 1);
 
@@ -415,7 +416,7 @@ TEST_F(EngineTest, LoginByIdTwiceAndLogout)
     EXPECT_FALSE(Engine().Logout(session, error));
     EXPECT_EQ(error.GetCode(), EngineError::errCantLogoff);
     // A logged-out session stays open and may log in again.
-    EXPECT_TRUE(Engine().Login(session, "Administrator", kAdminPassword, user, error)) << Describe(error);
+    EXPECT_TRUE(Engine().Login(session, "Administrator", kAdminPassword, user, error)) << DescribeWithDetail(error);
 
     Engine().CloseSession(session, true);
     EXPECT_FALSE(Engine().Login(session, 1, kAdminPassword, user, error));
@@ -439,11 +440,11 @@ TEST_F(EngineTest, SessionLimitGatesNewLogins)
     };
     for (const SCase c : {SCase{-2, true}, SCase{2, true}, SCase{1, false}, SCase{-1, false}, SCase{-3, false}}) {
         SCOPED_TRACE(c.limit);
-        ASSERT_TRUE(Engine().SetSessionLimit(admin, c.limit, error)) << Describe(error);
+        ASSERT_TRUE(Engine().SetSessionLimit(admin, c.limit, error)) << DescribeWithDetail(error);
         const SessionId session = Open();
         UserRecord user;
         EXPECT_EQ(Engine().Login(session, "Administrator", kAdminPassword, user, error), c.loginAllowed)
-            << Describe(error);
+            << DescribeWithDetail(error);
         if (!c.loginAllowed) {
             EXPECT_EQ(error.GetDetail(), Detail(0, 1, 2, 1));
         }
@@ -492,7 +493,7 @@ TEST_F(EngineRightsTest, AdministrationNeedsGroupOne)
          }},
         {"SetUserPassword own", true, false,
          [](IServerEngine& e, SessionId s, DBERROR& err) {
-             return e.SetUserPassword(s, 2, kUserPassword, kUserPassword, err);
+             return e.SetUserPassword(s, 2, kEngineUserPassword, kEngineUserPassword, err);
          }},
         {"AddUser", false, false,
          [&](IServerEngine& e, SessionId s, DBERROR& err) {
@@ -518,7 +519,7 @@ TEST_F(EngineRightsTest, AdministrationNeedsGroupOne)
         {"ReadUserPassword", false, false,
          [](IServerEngine& e, SessionId s, DBERROR& err) {
              std::string password;
-             return e.ReadUserPassword(s, 2, password, err) && password == kUserPassword;
+             return e.ReadUserPassword(s, 2, password, err) && password == kEngineUserPassword;
          }},
         {"AddGroup", false, false,
          [&](IServerEngine& e, SessionId s, DBERROR& err) {
@@ -558,9 +559,9 @@ TEST_F(EngineRightsTest, AdministrationNeedsGroupOne)
                                       SCaller{"not logged in", anonymous, c.notLoggedIn}}) {
             SCOPED_TRACE(std::string(c.operation) + " as " + caller.who);
             DBERROR error;
-            EXPECT_EQ(c.call(Engine(), caller.session, error), caller.allowed) << Describe(error);
+            EXPECT_EQ(c.call(Engine(), caller.session, error), caller.allowed) << DescribeWithDetail(error);
             if (!caller.allowed) {
-                EXPECT_EQ(error.GetCode(), EngineError::errAccessDenied) << Describe(error);
+                EXPECT_EQ(error.GetCode(), EngineError::errAccessDenied) << DescribeWithDetail(error);
             }
         }
     }
@@ -597,9 +598,10 @@ TEST_F(EngineRightsTest, RightsFollowTheDirectoryNotTheLogin)
     const SessionId user = LoginUser();
     const SessionId admin = LoginAdministrator();
     DBERROR error;
-    ASSERT_TRUE(Engine().UpdateUser(admin, {2, "jane", "", 0, 1, {}, true}, nullptr, error)) << Describe(error);
+    ASSERT_TRUE(Engine().UpdateUser(admin, {2, "jane", "", 0, 1, {}, true}, nullptr, error))
+        << DescribeWithDetail(error);
     unsigned id = 0;
-    EXPECT_TRUE(Engine().AddGroup(user, {0, "Promoted", 0, true}, id, error)) << Describe(error);
+    EXPECT_TRUE(Engine().AddGroup(user, {0, "Promoted", 0, true}, id, error)) << DescribeWithDetail(error);
     ASSERT_TRUE(Engine().UpdateUser(admin, {2, "jane", "", 0, 2, {}, true}, nullptr, error));
     EXPECT_FALSE(Engine().AddGroup(user, {0, "Demoted", 0, true}, id, error));
     EXPECT_EQ(error.GetCode(), EngineError::errAccessDenied);
@@ -612,7 +614,7 @@ TEST_F(EngineTest, DirectoryWritesReportTheConsolesDetailTuples)
     const SessionId admin = LoginAdministrator();
     DBERROR error;
     int userId = 0;
-    ASSERT_TRUE(Engine().AddUser(admin, {0, "jane", "", 0, 2, {}, true}, kUserPassword, userId, error));
+    ASSERT_TRUE(Engine().AddUser(admin, {0, "jane", "", 0, 2, {}, true}, kEngineUserPassword, userId, error));
 
     struct SCase
     {
@@ -709,8 +711,8 @@ TEST_F(EngineTest, DirectoryWritesReportTheConsolesDetailTuples)
         SCOPED_TRACE(c.what);
         DBERROR e;
         EXPECT_FALSE(c.call(e));
-        EXPECT_EQ(e.GetCode(), c.code) << Describe(e);
-        EXPECT_EQ(e.GetDetail(), c.detail) << Describe(e);
+        EXPECT_EQ(e.GetCode(), c.code) << DescribeWithDetail(e);
+        EXPECT_EQ(e.GetDetail(), c.detail) << DescribeWithDetail(e);
     }
 }
 
@@ -722,8 +724,8 @@ TEST_F(EngineTest, UsersAndGroupsRoundTrip)
     ASSERT_TRUE(Engine().AddGroup(admin, {0, "Artists", 7, true}, groupId, error));
     EXPECT_EQ(groupId, 3u);
     int userId = 0;
-    ASSERT_TRUE(Engine().AddUser(admin, {40, "jane", "Jane Doe", 5, static_cast<int>(groupId), {}, true}, kUserPassword,
-                                 userId, error));
+    ASSERT_TRUE(Engine().AddUser(admin, {40, "jane", "Jane Doe", 5, static_cast<int>(groupId), {}, true},
+                                 kEngineUserPassword, userId, error));
     EXPECT_EQ(userId, 40); // the id given is kept
 
     UserRecord user;
@@ -739,7 +741,7 @@ TEST_F(EngineTest, UsersAndGroupsRoundTrip)
     std::string password;
     ASSERT_TRUE(Engine().ReadUserPassword(admin, 40, password, error));
     EXPECT_EQ(password, newPassword);
-    ASSERT_TRUE(Engine().SetUserPassword(admin, 40, "third", newPassword, error)) << Describe(error);
+    ASSERT_TRUE(Engine().SetUserPassword(admin, 40, "third", newPassword, error)) << DescribeWithDetail(error);
     ASSERT_TRUE(Engine().ReadUserPassword(admin, 40, password, error));
     EXPECT_EQ(password, "third");
 
@@ -763,7 +765,7 @@ TEST_F(EngineTest, KeywordsAndObjectTypes)
     DBERROR error;
     for (const char* name : {"News", "Sport", "Weather", "Newsroom"}) {
         std::int16_t id = 0;
-        ASSERT_TRUE(Engine().AddKeyword(admin, name, id, error)) << Describe(error);
+        ASSERT_TRUE(Engine().AddKeyword(admin, name, id, error)) << DescribeWithDetail(error);
     }
     std::int16_t id = 0;
     EXPECT_FALSE(Engine().AddKeyword(admin, "News", id, error));
@@ -876,11 +878,11 @@ TEST_F(EngineTest, ChangesReachSessionsWhoseMaskSelectsThem)
     DBERROR error;
     int userId = 0;
     std::int16_t keywordId = 0;
-    ASSERT_TRUE(Engine().AddUser(allSession, {0, "jane", "", 0, 2, {}, true}, kUserPassword, userId, error));
+    ASSERT_TRUE(Engine().AddUser(allSession, {0, "jane", "", 0, 2, {}, true}, kEngineUserPassword, userId, error));
     ASSERT_TRUE(Engine().AddKeyword(allSession, "News", keywordId, error));
     const SessionId janeSession = Open();
     UserRecord jane;
-    ASSERT_TRUE(Engine().Login(janeSession, "jane", kUserPassword, jane, error));
+    ASSERT_TRUE(Engine().Login(janeSession, "jane", kEngineUserPassword, jane, error));
     ASSERT_TRUE(Engine().Logout(janeSession, error));
 
     const std::vector<RecordingSink::SChange> userChanges = {
@@ -964,7 +966,7 @@ TEST_F(EngineTest, DisconnectedSessionIsLostAndLoggedOut)
     Engine().Subscribe(victim, &victimSink);
 
     DBERROR error;
-    ASSERT_TRUE(Engine().DisconnectSession(admin, victim, error)) << Describe(error);
+    ASSERT_TRUE(Engine().DisconnectSession(admin, victim, error)) << DescribeWithDetail(error);
     EXPECT_TRUE(victimSink.WaitForLost());
     EXPECT_FALSE(Engine().IsSessionActive(victim));
     EXPECT_TRUE(watcher.WaitFor({1, Notification::kUserChanged, Notification::kLoggedOut}));
@@ -987,9 +989,9 @@ TEST_F(EngineTest, DisconnectEndsEverySessionOfTheConnection)
         request.connectionOf = of;
         SessionId session = 0;
         DBERROR error;
-        EXPECT_TRUE(Engine().OpenSession(request, session, error)) << Describe(error);
+        EXPECT_TRUE(Engine().OpenSession(request, session, error)) << DescribeWithDetail(error);
         UserRecord user;
-        EXPECT_TRUE(Engine().Login(session, "Administrator", kAdminPassword, user, error)) << Describe(error);
+        EXPECT_TRUE(Engine().Login(session, "Administrator", kAdminPassword, user, error)) << DescribeWithDetail(error);
         return session;
     };
     struct SCase
@@ -1011,10 +1013,10 @@ TEST_F(EngineTest, DisconnectEndsEverySessionOfTheConnection)
             Engine().Subscribe(connection[i], &sinks[i]);
 
         DBERROR error;
-        ASSERT_TRUE(Engine().DisconnectSession(admin, connection[c.target], error)) << Describe(error);
+        ASSERT_TRUE(Engine().DisconnectSession(admin, connection[c.target], error)) << DescribeWithDetail(error);
         ASSERT_TRUE(sinks[c.target].WaitForLost());
         std::vector<SessionRecord> listed;
-        ASSERT_TRUE(Engine().ListSessions(admin, listed, error)) << Describe(error);
+        ASSERT_TRUE(Engine().ListSessions(admin, listed, error)) << DescribeWithDetail(error);
         for (std::size_t i = 0; i < connection.size(); ++i) {
             EXPECT_EQ(Engine().IsSessionActive(connection[i]), !c.ended[i]) << i;
             const bool shown = std::any_of(listed.begin(), listed.end(),
@@ -1035,7 +1037,7 @@ TEST_F(EngineTest, DisconnectEndsEverySessionOfTheConnection)
     SessionId session = 0;
     DBERROR error;
     EXPECT_FALSE(Engine().OpenSession(request, session, error));
-    EXPECT_EQ(error.GetCode(), EngineError::errSessionNotActive) << Describe(error);
+    EXPECT_EQ(error.GetCode(), EngineError::errSessionNotActive) << DescribeWithDetail(error);
 }
 
 // Sessions of other processes ------------------------------------------------------------------
@@ -1124,8 +1126,8 @@ TEST(EngineChildProcess, Run)
     UserRecord user;
     SessionOpenRequest request;
     request.appName = "child";
-    std::string report = "failed " + Describe(error) + "\n";
-    if (ServerConnector::Connect("LOCALHOST", kServer, kPort, engine, error) &&
+    std::string report = "failed " + DescribeWithDetail(error) + "\n";
+    if (ServerConnector::Connect("LOCALHOST", kEngineServer, kPort, engine, error) &&
         engine->OpenSession(request, session, error) &&
         engine->Login(session, "Administrator", kAdminPassword, user, error))
         report = "ready " + std::to_string(session) + "\n";
@@ -1149,7 +1151,7 @@ protected:
     {
         std::vector<SessionRecord> sessions;
         DBERROR error;
-        EXPECT_TRUE(Engine().ListSessions(watcher, sessions, error)) << Describe(error);
+        EXPECT_TRUE(Engine().ListSessions(watcher, sessions, error)) << DescribeWithDetail(error);
         for (const auto& session : sessions) {
             if (session.id == id)
                 return session;
@@ -1186,7 +1188,7 @@ TEST_F(EngineProcessTest, SessionOfADeadProcessOfThisHostIsDroppedAtOnce)
     DBERROR error;
     ASSERT_TRUE(Engine().ExecuteRql(
         watcher, "SELECT [sys_Journal].[AlertLevel], [sys_Journal].[Data] FROM [sys_Journal]", journal, error))
-        << Describe(error);
+        << DescribeWithDetail(error);
     const std::string ended = "The session of user 'Administrator' ended: its program stopped answering (session " +
                               std::to_string(childSession) + ").";
     EXPECT_TRUE(std::any_of(journal.rows.begin(), journal.rows.end(), [&](const auto& row) {

@@ -1,4 +1,5 @@
 #include "base/platform/engine/core/FilePool.h"
+#include "base/platform/engine/EngineErrorText.h"
 #include "base/platform/engine/core/EngineSchema.h"
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/Notification.h"
@@ -28,13 +29,13 @@ using DBERROR = CVDBConstants::DBERROR;
 
 namespace {
 
-constexpr const char* kServer = "Pool";
-constexpr const char* kUserPassword = "user secret";
-constexpr std::uint16_t kImage = 49;
+constexpr const char* kFilePoolServer = "Pool";
+constexpr const char* kFilePoolUserPassword = "user secret";
+constexpr std::uint16_t kFilePoolImage = 49;
 constexpr std::uint16_t kGeom = 50;
 
 // A file made without content: empty, with the checksum of no content, unless it declares a size.
-NewFileRecord File(const std::string& name, std::uint16_t type = kImage, std::uint64_t size = 0,
+NewFileRecord File(const std::string& name, std::uint16_t type = kFilePoolImage, std::uint64_t size = 0,
                    std::vector<std::int16_t> keywords = {})
 {
     NewFileRecord file;
@@ -58,11 +59,6 @@ IServerEngine::NewFileSource Source(const std::vector<NewFileRecord>& files, std
     };
 }
 
-std::string Describe(const DBERROR& error)
-{
-    return std::to_string(error.GetCode()) + " " + error.GetText();
-}
-
 struct SNote
 {
     int kind;
@@ -81,7 +77,7 @@ std::ostream& operator<<(std::ostream& out, const SNote& note)
 class FilePoolTest : public kez::test::EngineFixture
 {
 protected:
-    FilePoolTest() : EngineFixture(kServer, "pool test", "pool") {}
+    FilePoolTest() : EngineFixture(kFilePoolServer, "pool test", "pool") {}
 
     void SetUp() override
     {
@@ -134,9 +130,10 @@ protected:
     {
         int id = 0;
         DBERROR error;
-        EXPECT_TRUE(m_engine->AddUser(m_admin, UserRecord{0, name, name, 0, 2, {}, true}, kUserPassword, id, error))
+        EXPECT_TRUE(
+            m_engine->AddUser(m_admin, UserRecord{0, name, name, 0, 2, {}, true}, kFilePoolUserPassword, id, error))
             << Describe(error);
-        return Login(name, kUserPassword);
+        return Login(name, kFilePoolUserPassword);
     }
 
     CUUID AddContainer(const CUUID& parent, const std::string& name, std::uint16_t type = 1, SessionId session = 0)
@@ -148,7 +145,8 @@ protected:
         return uuid;
     }
 
-    CUUID AddFile(const CUUID& folder, const std::string& name, std::uint16_t type = kImage, std::uint64_t size = 0)
+    CUUID AddFile(const CUUID& folder, const std::string& name, std::uint16_t type = kFilePoolImage,
+                  std::uint64_t size = 0)
     {
         std::vector<CUUID> uuids;
         DBERROR error;
@@ -265,7 +263,7 @@ protected:
     {
         m_engine.reset();
         DBERROR error;
-        ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, kez::test::kPort, m_engine, error))
+        ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kFilePoolServer, kez::test::kPort, m_engine, error))
             << Describe(error);
         m_admin = Login("Administrator", kAdminPassword);
     }
@@ -294,7 +292,7 @@ TEST_F(FilePoolTest, PathsResolveBackToTheirObjects)
 {
     const CUUID a = AddContainer(m_data, "Alpha");
     const CUUID b = AddContainer(a, "Beta", 2);
-    const CUUID file = AddFile(b, "scene.kz", kImage);
+    const CUUID file = AddFile(b, "scene.kz", kFilePoolImage);
     struct SCase
     {
         std::string path;
@@ -308,7 +306,7 @@ TEST_F(FilePoolTest, PathsResolveBackToTheirObjects)
         {"/data/Alpha/Beta/", -1, b},
         {"/data/Alpha/Beta/scene.kz", 7, file},
         {"/data/Alpha/Beta/SCENE.KZ", -1, file},
-        {"/data/Alpha/Beta/scene.kz", kImage, file},
+        {"/data/Alpha/Beta/scene.kz", kFilePoolImage, file},
         {"/data/Alpha/Beta/scene.kz", kGeom, CUUID()},
         {"/data/Alpha/Beta/scene.kz", 3, CUUID()},
         {"/data/Alpha/Beta", 2, b},
@@ -341,7 +339,7 @@ TEST_F(FilePoolTest, PathsResolveBackToTheirObjects)
     CUUID child;
     bool found = false;
     DBERROR error;
-    ASSERT_TRUE(Engine().FindChild(m_admin, b, "Scene.KZ", kImage, child, found, error));
+    ASSERT_TRUE(Engine().FindChild(m_admin, b, "Scene.KZ", kFilePoolImage, child, found, error));
     EXPECT_TRUE(found);
     EXPECT_EQ(child, file);
     std::string path;
@@ -436,7 +434,8 @@ TEST_F(FilePoolTest, ANarrowFoldServerGetsTheConsolesFoldAndKeepsCollidingNames)
     });
     m_engine.reset();
     DBERROR error;
-    ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, kez::test::kPort, m_engine, error)) << Describe(error);
+    ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kFilePoolServer, kez::test::kPort, m_engine, error))
+        << Describe(error);
     kez::win::SetFoldCollisionHook(nullptr);
     m_admin = Login("Administrator", kAdminPassword);
     EXPECT_EQ(reports, std::vector<std::string>{"\xC3\xBF|\xC5\xB8"});
@@ -539,7 +538,7 @@ TEST_F(FilePoolTest, AServerWithoutContainerTypesGetsThemWhenOpened)
         }
         m_engine.reset();
         DBERROR error;
-        ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, kez::test::kPort, m_engine, error))
+        ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kFilePoolServer, kez::test::kPort, m_engine, error))
             << Describe(error);
         m_admin = Login("Administrator", kAdminPassword);
         std::vector<ObjectTypeRecord> types;
@@ -567,7 +566,7 @@ TEST_F(FilePoolTest, StoredLinkAndReferenceCountsFollowEveryChange)
     NewFileWithContent withContent;
     withContent.folder = f;
     withContent.name = "e";
-    withContent.type = kImage;
+    withContent.type = kFilePoolImage;
     withContent.references = {c};
     CreatedFile created;
     std::vector<IServerEngine::DeleteFailure> failures;
@@ -674,8 +673,8 @@ TEST_F(FilePoolTest, TheStoredKeywordListFollowsEveryKeywordWrite)
     ASSERT_TRUE(Engine().AddKeyword(m_admin, "Blue", blue, error));
     const CUUID f = AddContainer(m_data, "F");
     std::vector<CUUID> added;
-    ASSERT_TRUE(
-        Engine().AddFiles(m_admin, f, {File("a", kImage, 0, {green, red}), File("b", kImage, 0, {blue})}, added, error))
+    ASSERT_TRUE(Engine().AddFiles(
+        m_admin, f, {File("a", kFilePoolImage, 0, {green, red}), File("b", kFilePoolImage, 0, {blue})}, added, error))
         << Describe(error);
     ASSERT_EQ(added.size(), 2u);
     const CUUID a = added[0];
@@ -684,7 +683,7 @@ TEST_F(FilePoolTest, TheStoredKeywordListFollowsEveryKeywordWrite)
     NewFileWithContent withContent;
     withContent.folder = f;
     withContent.name = "c";
-    withContent.type = kImage;
+    withContent.type = kFilePoolImage;
     withContent.keywords = {red, blue, green};
     CreatedFile created;
     const auto listed = [&] {
@@ -821,11 +820,11 @@ TEST_F(FilePoolTest, AServerWithoutTheChecksumIndexGetsItWhenOpened)
         ASSERT_TRUE(sql.Run(*transaction, "SET LOCAL enable_seqscan = off", {}, storeError)) << storeError.message;
     }
     std::string plan;
-    auto statement = sql.Query(*transaction,
-                               std::string(pg ? "EXPLAIN" : "EXPLAIN QUERY PLAN") +
-                                   " SELECT uuid FROM engine_objects WHERE type = ?1 AND "
-                                   "(crc_hi, crc_lo) > (?2, ?3) ORDER BY crc_hi, crc_lo",
-                               {StoreValue::Int64(kImage), StoreValue::Int64(0), StoreValue::Int64(0)}, storeError);
+    auto statement = sql.Query(
+        *transaction,
+        std::string(pg ? "EXPLAIN" : "EXPLAIN QUERY PLAN") + " SELECT uuid FROM engine_objects WHERE type = ?1 AND "
+                                                             "(crc_hi, crc_lo) > (?2, ?3) ORDER BY crc_hi, crc_lo",
+        {StoreValue::Int64(kFilePoolImage), StoreValue::Int64(0), StoreValue::Int64(0)}, storeError);
     ASSERT_TRUE(statement) << storeError.message;
     ASSERT_TRUE(statement->ForEachRow(storeError, [&](const IStatement& row) {
         plan += EngineSql::Text(row, pg ? 0 : 3) + "\n";
@@ -853,11 +852,11 @@ protected:
         m_folder1 = AddContainer(m_data, "Folder1");
         m_folder2 = AddContainer(m_folder1, "Folder2");
         m_project1 = AddContainer(m_data, "Project1", 2);
-        m_x1 = AddFile(m_folder1, "x1", kImage, 100);
+        m_x1 = AddFile(m_folder1, "x1", kFilePoolImage, 100);
         m_y1 = AddFile(m_folder1, "y1", kGeom, 200);
-        m_x2 = AddFile(m_folder2, "x2", kImage);
-        m_z1 = AddFile(m_project1, "z1", kImage);
-        m_top = AddFile(m_data, "top", kImage);
+        m_x2 = AddFile(m_folder2, "x2", kFilePoolImage);
+        m_z1 = AddFile(m_project1, "z1", kFilePoolImage);
+        m_top = AddFile(m_data, "top", kFilePoolImage);
         TakeNotes();
     }
 
@@ -884,7 +883,7 @@ TEST_F(FilePoolTreeTest, SelectorAndDepth)
         {EnumTreeQuery::kContainers, -1, {d + "Folder1", d + "Project1", f1 + "Folder2"}},
         {EnumTreeQuery::kFolders, 5, {d + "Folder1", f1 + "Folder2"}},
         {kGeom, -1, {f1 + "y1"}},
-        {kImage, 1, {d + "top", f1 + "x1", p1 + "z1"}},
+        {kFilePoolImage, 1, {d + "top", f1 + "x1", p1 + "z1"}},
         {EnumTreeQuery::kEverything,
          -1,
          {d + "Folder1", d + "Project1", d + "top", f1 + "x1", f1 + "y1", f1 + "Folder2", p1 + "z1", f2 + "x2"}},
@@ -971,7 +970,7 @@ TEST_F(FilePoolTest, LargeFolderIsListedInBatchesToAVisitorThatCallsTheEngine)
     std::vector<NewFileRecord> files;
     const int total = static_cast<int>(FilePool::kBatch) * 2 + 17;
     for (int i = 0; i < total; ++i)
-        files.push_back(File("file" + std::to_string(100000 + i), kImage, static_cast<std::uint64_t>(i)));
+        files.push_back(File("file" + std::to_string(100000 + i), kFilePoolImage, static_cast<std::uint64_t>(i)));
     std::vector<CUUID> uuids;
     DBERROR error;
     ASSERT_TRUE(Engine().AddFiles(m_admin, folder, files, uuids, error)) << Describe(error);
@@ -1020,13 +1019,13 @@ TEST_F(FilePoolTest, AddFilesIsAllOrNothing)
         std::vector<NewFileRecord> files;
     };
     const std::vector<SCase> cases = {
-        {"bad name in the middle", {File("a", kImage), File("b/c", kImage), File("d", kImage)}},
-        {"same name twice", {File("a", kImage), File("A", kImage)}},
-        {"name taken", {File("a", kImage), File("EXISTING", kImage)}},
-        {"no file type", {File("a", kImage), File("b", 0)}},
+        {"bad name in the middle", {File("a", kFilePoolImage), File("b/c", kFilePoolImage), File("d", kFilePoolImage)}},
+        {"same name twice", {File("a", kFilePoolImage), File("A", kFilePoolImage)}},
+        {"name taken", {File("a", kFilePoolImage), File("EXISTING", kFilePoolImage)}},
+        {"no file type", {File("a", kFilePoolImage), File("b", 0)}},
         {"container type", {File("a", 1)}},
-        {"unknown keyword", {File("a", kImage, 0, {keyword}), File("b", kImage, 0, {999})}},
-        {"too many keywords", {File("a", kImage, 0, std::vector<std::int16_t>(21, keyword))}},
+        {"unknown keyword", {File("a", kFilePoolImage, 0, {keyword}), File("b", kFilePoolImage, 0, {999})}},
+        {"too many keywords", {File("a", kFilePoolImage, 0, std::vector<std::int16_t>(21, keyword))}},
     };
     for (const SCase& c : cases) {
         std::vector<CUUID> uuids;
@@ -1040,9 +1039,9 @@ TEST_F(FilePoolTest, AddFilesIsAllOrNothing)
         EXPECT_EQ(count, 1) << c.what;
     }
     std::vector<CUUID> uuids;
-    EXPECT_FALSE(Engine().AddFiles(m_admin, CUUID(), {File("a", kImage)}, uuids, error));
-    EXPECT_FALSE(Engine().AddFiles(m_admin, CUUID(1234), {File("a", kImage)}, uuids, error));
-    const std::vector<NewFileRecord> one = {File("a", kImage)};
+    EXPECT_FALSE(Engine().AddFiles(m_admin, CUUID(), {File("a", kFilePoolImage)}, uuids, error));
+    EXPECT_FALSE(Engine().AddFiles(m_admin, CUUID(1234), {File("a", kFilePoolImage)}, uuids, error));
+    const std::vector<NewFileRecord> one = {File("a", kFilePoolImage)};
     std::size_t given = 0;
     EXPECT_FALSE(Engine().AddFilesFrom(m_admin, CUUID(), Source(one, given), uuids, error));
     EXPECT_FALSE(Engine().AddFilesFrom(m_admin, CUUID(1234), Source(one, given), uuids, error));
@@ -1057,11 +1056,11 @@ TEST_F(FilePoolTest, AddFilesFromStoresTheFilesAsTheyComeWithTheirNotes)
     TakeNotes();
     std::vector<NewFileRecord> files;
     for (int i = 0; i < 9000; ++i)
-        files.push_back(File("f" + std::to_string(i), kImage, static_cast<std::uint64_t>(i)));
+        files.push_back(File("f" + std::to_string(i), kFilePoolImage, static_cast<std::uint64_t>(i)));
     std::vector<CUUID> uuids;
     DBERROR error;
     std::vector<NewFileRecord> refused = files;
-    refused.push_back(File("f17", kImage));
+    refused.push_back(File("f17", kFilePoolImage));
     std::size_t given = 0;
     EXPECT_FALSE(Engine().AddFilesFrom(m_admin, folder, Source(refused, given), uuids, error));
     EXPECT_EQ(given, refused.size());
@@ -1097,7 +1096,7 @@ TEST_F(FilePoolTest, AddedFilesAreStoredWholeAcrossTheirRowGroups)
     const auto files = [](std::size_t count) {
         std::vector<NewFileRecord> result;
         for (std::size_t i = 0; i < count; ++i)
-            result.push_back(File("f" + std::to_string(i), kImage, i));
+            result.push_back(File("f" + std::to_string(i), kFilePoolImage, i));
         return result;
     };
     struct SCase
@@ -1173,7 +1172,7 @@ TEST_F(FilePoolTest, BulkAndSingleAddsStoreTheSameRows)
     std::vector<NewFileRecord> files;
     const std::vector<std::string> names = {"Zebra.PNG", "apple", "\xc3\x84rger", "\xc5\xb8 upper", "mid dle"};
     for (int i = 0; i < 600; ++i) {
-        NewFileRecord file = File(names[i % names.size()] + std::to_string(i), i % 3 ? kImage : kGeom,
+        NewFileRecord file = File(names[i % names.size()] + std::to_string(i), i % 3 ? kFilePoolImage : kGeom,
                                   static_cast<std::uint64_t>(i) * 1000003u);
         file.created = 1704067200 + i;
         file.modified = i % 4 ? file.created + 60 : 0;
@@ -1243,7 +1242,8 @@ TEST_F(FilePoolTest, NotificationsNameTheirObjectsInTheConsolesOrder)
     const CUUID other = AddContainer(m_data, "G");
     std::vector<CUUID> files;
     DBERROR error;
-    ASSERT_TRUE(Engine().AddFiles(m_admin, folder, {File("one", kImage), File("two", kImage)}, files, error))
+    ASSERT_TRUE(
+        Engine().AddFiles(m_admin, folder, {File("one", kFilePoolImage), File("two", kFilePoolImage)}, files, error))
         << Describe(error);
     ASSERT_EQ(files.size(), 2u);
     std::int16_t keyword = 0;
@@ -1514,7 +1514,7 @@ TEST_F(FilePoolTest, DISABLED_MillionFilesThroughput)
     const int kFiles = override ? std::atoi(override) : 1000000;
     std::vector<NewFileRecord> files(kFiles);
     for (int i = 0; i < kFiles; ++i)
-        files[i] = File("file" + std::to_string(i), kImage, static_cast<std::uint64_t>(i));
+        files[i] = File("file" + std::to_string(i), kFilePoolImage, static_cast<std::uint64_t>(i));
     std::vector<CUUID> uuids;
     DBERROR error;
     const auto t0 = std::chrono::steady_clock::now();

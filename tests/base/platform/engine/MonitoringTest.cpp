@@ -1,4 +1,5 @@
 #include "base/platform/dbcommon/TimeVQZA.h"
+#include "base/platform/engine/EngineErrorText.h"
 #include "base/platform/engine/core/DiskSpace.h"
 #include "base/platform/engineapi/EngineCallKind.h"
 #include "base/platform/engineapi/EngineError.h"
@@ -21,11 +22,6 @@ constexpr const char* kUserPassword = "user secret";
 constexpr std::uint16_t kImage = 49;
 constexpr std::uint16_t kScene = 48;
 const CUUID kUnknown("{6B29FC40-CA47-1067-B31D-00DD010662DA}");
-
-std::string Describe(const DBERROR& error)
-{
-    return std::to_string(error.GetCode()) + " " + error.GetText();
-}
 
 const CallCounterRecord& Of(const std::vector<CallCounterRecord>& counters, EEngineCall kind)
 {

@@ -17,7 +17,7 @@ using kez::test::TestServerRoot;
 
 namespace {
 
-constexpr const char* kServer = "Names";
+constexpr const char* kNameRulesEngineServer = "Names";
 constexpr std::uint16_t kFolderType = 1;
 constexpr std::uint16_t kProjectType = 2;
 constexpr std::uint16_t kImageType = 49;
@@ -47,9 +47,10 @@ protected:
     void SetUp() override
     {
         std::string failure;
-        ASSERT_TRUE(TestServerRoot::CreateServer(kServer, failure)) << failure;
+        ASSERT_TRUE(TestServerRoot::CreateServer(kNameRulesEngineServer, failure)) << failure;
         DBERROR error;
-        ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, TestServerRoot::kPort, m_engine, error));
+        ASSERT_TRUE(
+            ServerConnector::Connect("LOCALHOST", kNameRulesEngineServer, TestServerRoot::kPort, m_engine, error));
         ASSERT_TRUE(m_engine->OpenSession({}, m_session, error));
         UserRecord administrator;
         ASSERT_TRUE(m_engine->Login(m_session, "Administrator", TestServerRoot::kAdminPassword, administrator, error))

@@ -1,3 +1,4 @@
+#include "base/platform/engine/EngineErrorText.h"
 #include "base/platform/engine/core/EngineSchema.h"
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/engineapi/RqlResult.h"
@@ -17,17 +18,12 @@ using DBERROR = CVDBConstants::DBERROR;
 
 namespace {
 
-constexpr const char* kServer = "Fresh";
-
-std::string Describe(const DBERROR& error)
-{
-    return std::to_string(error.GetCode()) + " " + error.GetText();
-}
+constexpr const char* kNewServerContentServer = "Fresh";
 
 class NewServerContentTest : public kez::test::EngineFixture
 {
 protected:
-    NewServerContentTest() : EngineFixture(kServer, "fresh server test", "fresh") {}
+    NewServerContentTest() : EngineFixture(kNewServerContentServer, "fresh server test", "fresh") {}
 
     void SetUp() override
     {

@@ -23,7 +23,7 @@ using DBERROR = CVDBConstants::DBERROR;
 
 namespace {
 
-constexpr const char* kServer = "Reader";
+constexpr const char* kNotificationReaderServer = "Reader";
 constexpr std::uint32_t kKeywordMask = 0x3F;
 
 // Holds the dispatcher in its first call until released, and records what follows.
@@ -102,9 +102,10 @@ protected:
         settings.notificationLogCap = cap;
         ServerConnector::SetSettings(settings);
         std::string failure;
-        ASSERT_TRUE(kez::test::TestServerRoot::CreateServer(kServer, failure)) << failure;
+        ASSERT_TRUE(kez::test::TestServerRoot::CreateServer(kNotificationReaderServer, failure)) << failure;
         DBERROR error;
-        ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, kez::test::kPort, m_engine, error));
+        ASSERT_TRUE(
+            ServerConnector::Connect("LOCALHOST", kNotificationReaderServer, kez::test::kPort, m_engine, error));
         m_reader = Login(kKeywordMask);
         m_writer = Login(0);
         m_engine->Subscribe(m_reader, &m_sink);

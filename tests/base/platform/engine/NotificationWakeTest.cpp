@@ -29,7 +29,7 @@ using DBERROR = CVDBConstants::DBERROR;
 
 namespace {
 
-constexpr const char* kServer = "Wake";
+constexpr const char* kNotificationWakeServer = "Wake";
 // Longer than any wait of these tests: a change heard earlier came through a wake.
 constexpr std::chrono::milliseconds kLongPoll = 60s;
 constexpr std::chrono::milliseconds kShortPoll = 50ms;
@@ -144,7 +144,7 @@ protected:
     }
 
     kez::test::TestServerRoot m_root{"wake"};
-    std::string m_server = kServer;
+    std::string m_server = kNotificationWakeServer;
     std::unique_ptr<KeywordSink> m_sink = std::make_unique<KeywordSink>(); // outlives the engines
     std::unique_ptr<EmbeddedServerEngine> m_writer;
     std::unique_ptr<EmbeddedServerEngine> m_reader;

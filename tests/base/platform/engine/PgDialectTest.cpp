@@ -1,5 +1,6 @@
 #include "base/platform/engine/store/PgDialect.h"
 #include "base/platform/engine/rql/LikePattern.h"
+#include "base/platform/engine/store/PgConnection.h"
 #include "base/platform/win/Text.h"
 #include "support/PgCluster.h"
 #include "support/PgConnect.h"
@@ -27,7 +28,6 @@ using namespace kez::engine;
 namespace {
 
 constexpr Oid kTextOid = 25;
-constexpr Oid kByteaOid = 17;
 
 // One parameter of a query: a text in text format, or bytes in binary format.
 struct SParam

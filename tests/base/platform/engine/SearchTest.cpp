@@ -1,3 +1,4 @@
+#include "base/platform/engine/EngineErrorText.h"
 #include "base/platform/engine/core/FilePool.h"
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/ServerConnector.h"
@@ -30,11 +31,6 @@ constexpr std::uint16_t kScene = 48;
 constexpr std::uint16_t kImage = 49;
 constexpr std::uint16_t kGeom = 50;
 constexpr int kUserGroup = 2;
-
-std::string Describe(const DBERROR& error)
-{
-    return std::to_string(error.GetCode()) + " " + error.GetText();
-}
 
 // The tree every case searches:
 //   /Assets                      folder

@@ -26,13 +26,8 @@ namespace {
 constexpr const char* kSource = "Source";
 constexpr const char* kTarget = "Target";
 constexpr const char* kUserPassword = "alice secret";
-constexpr std::uint16_t kImage = 49;
+constexpr std::uint16_t kServerCopyImage = 49;
 constexpr std::array<int, 5> kChecksumRequests = {0, 16, 32, 48, 64};
-
-std::string Describe(const DBERROR& error)
-{
-    return TestServerRoot::Describe(error);
-}
 
 std::string FileText(const std::filesystem::path& file)
 {
@@ -64,14 +59,14 @@ protected:
         DBERROR error;
         CUUID folder;
         ASSERT_TRUE(Engine().AddContainer(m_admin, m_data, "Scenes", ObjectRecord::kTypeFolder, folder, error))
-            << Describe(error);
+            << TestServerRoot::Describe(error);
         std::int16_t keyword = 0;
-        ASSERT_TRUE(Engine().AddKeyword(m_admin, "Forest", keyword, error)) << Describe(error);
+        ASSERT_TRUE(Engine().AddKeyword(m_admin, "Forest", keyword, error)) << TestServerRoot::Describe(error);
         NewFileRecord file;
         file.name = "tree.png";
-        file.type = kImage;
+        file.type = kServerCopyImage;
         std::vector<CUUID> uuids;
-        ASSERT_TRUE(Engine().AddFiles(m_admin, folder, {file}, uuids, error)) << Describe(error);
+        ASSERT_TRUE(Engine().AddFiles(m_admin, folder, {file}, uuids, error)) << TestServerRoot::Describe(error);
         ASSERT_EQ(uuids.size(), 1U);
         m_file = uuids.front();
         const std::string content(300000, 'x');
@@ -85,20 +80,21 @@ protected:
                 return static_cast<long>(n);
             },
             error))
-            << Describe(error);
-        ASSERT_TRUE(Engine().SetObjectKeywords(m_admin, m_file, {keyword}, error)) << Describe(error);
+            << TestServerRoot::Describe(error);
+        ASSERT_TRUE(Engine().SetObjectKeywords(m_admin, m_file, {keyword}, error)) << TestServerRoot::Describe(error);
         unsigned group = 0;
-        ASSERT_TRUE(Engine().AddGroup(m_admin, GroupRecord{0, "Artists", 0, true}, group, error)) << Describe(error);
+        ASSERT_TRUE(Engine().AddGroup(m_admin, GroupRecord{0, "Artists", 0, true}, group, error))
+            << TestServerRoot::Describe(error);
         int user = 0;
         ASSERT_TRUE(Engine().AddUser(m_admin, UserRecord{0, "alice", "Alice", 0, static_cast<int>(group), {}, true},
                                      kUserPassword, user, error))
-            << Describe(error);
+            << TestServerRoot::Describe(error);
         RqlResult result;
         ASSERT_TRUE(Engine().ExecuteRql(m_admin,
                                         "INSERT [ApplicationID],Name INTO [sys_Application] VALUES "
                                         "({0C3E1A52-6D1B-4A7E-9B2C5E4F3A2D1C0B},'Copied app')",
                                         result, error))
-            << Describe(error);
+            << TestServerRoot::Describe(error);
     }
 
     static SHoldings Holdings(IServerEngine& engine, SessionId admin)
@@ -116,14 +112,14 @@ protected:
                 return true;
             },
             count, error))
-            << Describe(error);
+            << TestServerRoot::Describe(error);
         for (const CUUID& uuid : uuids) {
             ObjectRecord object;
             std::string path;
             std::vector<KeywordRecord> keywords;
-            EXPECT_TRUE(engine.GetObject(admin, uuid, CUUID(), object, error)) << Describe(error);
-            EXPECT_TRUE(engine.GetPath(admin, uuid, path, error)) << Describe(error);
-            EXPECT_TRUE(engine.GetObjectKeywords(admin, uuid, keywords, error)) << Describe(error);
+            EXPECT_TRUE(engine.GetObject(admin, uuid, CUUID(), object, error)) << TestServerRoot::Describe(error);
+            EXPECT_TRUE(engine.GetPath(admin, uuid, path, error)) << TestServerRoot::Describe(error);
+            EXPECT_TRUE(engine.GetObjectKeywords(admin, uuid, keywords, error)) << TestServerRoot::Describe(error);
             std::string text =
                 path + " " + std::to_string(object.size) + " " + std::to_string(object.checksum.ToUInt64());
             for (const KeywordRecord& keyword : keywords)
@@ -131,21 +127,22 @@ protected:
             holdings.objects[uuid.ToString_8_4_4_16()] = text;
         }
         std::vector<UserRecord> users;
-        EXPECT_TRUE(engine.GetUsers(admin, users, error)) << Describe(error);
+        EXPECT_TRUE(engine.GetUsers(admin, users, error)) << TestServerRoot::Describe(error);
         for (const UserRecord& user : users)
             holdings.users.push_back(std::to_string(user.id) + " " + user.name + " " + std::to_string(user.groupId));
         std::vector<GroupRecord> groups;
-        EXPECT_TRUE(engine.GetGroups(admin, groups, error)) << Describe(error);
+        EXPECT_TRUE(engine.GetGroups(admin, groups, error)) << TestServerRoot::Describe(error);
         for (const GroupRecord& group : groups)
             holdings.groups.push_back(std::to_string(group.id) + " " + group.name);
         RqlResult rows;
-        EXPECT_TRUE(engine.ExecuteRql(admin, "SELECT [Name] FROM [sys_Application]", rows, error)) << Describe(error);
+        EXPECT_TRUE(engine.ExecuteRql(admin, "SELECT [Name] FROM [sys_Application]", rows, error))
+            << TestServerRoot::Describe(error);
         for (std::size_t i = 0; i < rows.rows.size(); ++i)
             holdings.applications.push_back(rows.FieldRowUuid(i, 0).ToString_8_4_4_16() + " " +
                                             rows.rows[i].values.at(0).AsText());
         for (const int request : kChecksumRequests) {
             CCRC64 checksum;
-            EXPECT_TRUE(engine.GetServerChecksum(admin, request, checksum, error)) << Describe(error);
+            EXPECT_TRUE(engine.GetServerChecksum(admin, request, checksum, error)) << TestServerRoot::Describe(error);
             holdings.checksums.push_back(checksum);
         }
         return holdings;
@@ -158,12 +155,13 @@ protected:
     {
         std::shared_ptr<IServerEngine> engine;
         DBERROR error;
-        EXPECT_TRUE(kez::rpc::EngineConnector::Connect("LOCALHOST", server, kPort, engine, error)) << Describe(error);
+        EXPECT_TRUE(kez::rpc::EngineConnector::Connect("LOCALHOST", server, kPort, engine, error))
+            << TestServerRoot::Describe(error);
         if (!engine)
             return nullptr;
-        EXPECT_TRUE(engine->OpenSession({}, session, error)) << Describe(error);
+        EXPECT_TRUE(engine->OpenSession({}, session, error)) << TestServerRoot::Describe(error);
         UserRecord user;
-        EXPECT_TRUE(engine->Login(session, userName, password, user, error)) << Describe(error);
+        EXPECT_TRUE(engine->Login(session, userName, password, user, error)) << TestServerRoot::Describe(error);
         return engine;
     }
 
@@ -202,8 +200,8 @@ TEST_F(ServerCopyTest, CopyHoldsTheSameObjectsUnderTheSameUuids)
     DBERROR error;
     CCRC64 sourceChecksum;
     CCRC64 targetChecksum;
-    ASSERT_TRUE(Engine().GetChecksum(m_admin, m_file, sourceChecksum, error)) << Describe(error);
-    ASSERT_TRUE(copy->GetChecksum(admin, m_file, targetChecksum, error)) << Describe(error);
+    ASSERT_TRUE(Engine().GetChecksum(m_admin, m_file, sourceChecksum, error)) << TestServerRoot::Describe(error);
+    ASSERT_TRUE(copy->GetChecksum(admin, m_file, targetChecksum, error)) << TestServerRoot::Describe(error);
     EXPECT_EQ(targetChecksum, sourceChecksum);
     std::string content;
     ASSERT_TRUE(copy->ReadContent(
@@ -213,16 +211,16 @@ TEST_F(ServerCopyTest, CopyHoldsTheSameObjectsUnderTheSameUuids)
             return true;
         },
         error))
-        << Describe(error);
+        << TestServerRoot::Describe(error);
     EXPECT_EQ(content, std::string(300000, 'x'));
 
     std::vector<std::string> faults;
-    ASSERT_TRUE(copy->CheckIntegrity(admin, faults, error)) << Describe(error);
+    ASSERT_TRUE(copy->CheckIntegrity(admin, faults, error)) << TestServerRoot::Describe(error);
     EXPECT_TRUE(faults.empty()) << faults.front();
 
     // The source's online sessions stay behind: the copy lists only its own.
     std::vector<SessionRecord> sessions;
-    ASSERT_TRUE(copy->ListSessions(admin, sessions, error)) << Describe(error);
+    ASSERT_TRUE(copy->ListSessions(admin, sessions, error)) << TestServerRoot::Describe(error);
     EXPECT_EQ(sessions.size(), 1U);
 
     // The same user logs in with the same password, and the sealed copy an administrator reads
@@ -230,9 +228,9 @@ TEST_F(ServerCopyTest, CopyHoldsTheSameObjectsUnderTheSameUuids)
     SessionId alice = 0;
     ASSERT_TRUE(Open(kTarget, "alice", kUserPassword, alice));
     UserRecord aliceRecord;
-    ASSERT_TRUE(copy->FindUser(admin, "alice", aliceRecord, error)) << Describe(error);
+    ASSERT_TRUE(copy->FindUser(admin, "alice", aliceRecord, error)) << TestServerRoot::Describe(error);
     std::string password;
-    ASSERT_TRUE(copy->ReadUserPassword(admin, aliceRecord.id, password, error)) << Describe(error);
+    ASSERT_TRUE(copy->ReadUserPassword(admin, aliceRecord.id, password, error)) << TestServerRoot::Describe(error);
     EXPECT_EQ(password, kUserPassword);
     const std::filesystem::path targetFolder = m_root.ServerFolder(kTarget);
     EXPECT_NE(FileText(targetFolder / NamingService::kKeyFile), FileText(ServerFolder() / NamingService::kKeyFile));
@@ -243,7 +241,7 @@ TEST_F(ServerCopyTest, CopyHoldsTheSameObjectsUnderTheSameUuids)
     // The two servers go their own ways afterwards.
     CUUID added;
     ASSERT_TRUE(copy->AddContainer(admin, CUUID(), "Only in the copy", ObjectRecord::kTypeProject, added, error))
-        << Describe(error);
+        << TestServerRoot::Describe(error);
     ObjectRecord object;
     EXPECT_FALSE(Engine().GetObject(m_admin, added, CUUID(), object, error));
     copy->CloseSession(alice, true);
@@ -288,7 +286,7 @@ TEST_F(ServerCopyTest, RefusalsLeaveNothingBehind)
         request.targetName = c.target;
         DBERROR error;
         EXPECT_FALSE(ServerConnector::CopyServer(request, error));
-        EXPECT_EQ(error.GetCode(), c.code) << Describe(error);
+        EXPECT_EQ(error.GetCode(), c.code) << TestServerRoot::Describe(error);
         EXPECT_EQ(NamingEntries(), before);
     }
 }
@@ -317,7 +315,7 @@ TEST_F(ServerCopyTest, CopyThatFailsAtTheLastStepIsRemoved)
     ASSERT_TRUE(target);
     DBERROR error;
     UserRecord user;
-    EXPECT_TRUE(target->FindUser(admin, "Administrator", user, error)) << Describe(error);
+    EXPECT_TRUE(target->FindUser(admin, "Administrator", user, error)) << TestServerRoot::Describe(error);
     target->CloseSession(admin, true);
 }
 
@@ -329,7 +327,7 @@ TEST_F(ServerCopyTest, CopiesOfAServerBeingWrittenHoldWholeTransactions)
     DBERROR error;
     CUUID folder;
     ASSERT_TRUE(Engine().AddContainer(m_admin, m_data, "Batches", ObjectRecord::kTypeFolder, folder, error))
-        << Describe(error);
+        << TestServerRoot::Describe(error);
     std::atomic<bool> stop{false};
     std::atomic<int> batches{0};
     std::atomic<bool> ended{false};
@@ -339,13 +337,13 @@ TEST_F(ServerCopyTest, CopiesOfAServerBeingWrittenHoldWholeTransactions)
             std::vector<NewFileRecord> files(kBatch);
             for (int i = 0; i < kBatch; ++i) {
                 files[i].name = "f" + std::to_string(batch) + "-" + std::to_string(i) + ".png";
-                files[i].type = kImage;
+                files[i].type = kServerCopyImage;
                 files[i].checksum = CCRC64(1, 1); // empty
             }
             std::vector<CUUID> uuids;
             DBERROR failure;
             if (!Engine().AddFiles(m_admin, folder, files, uuids, failure)) {
-                writeFailure = Describe(failure);
+                writeFailure = TestServerRoot::Describe(failure);
                 break;
             }
             ++batches;
@@ -377,10 +375,10 @@ TEST_F(ServerCopyTest, CopiesOfAServerBeingWrittenHoldWholeTransactions)
         std::shared_ptr<IServerEngine> engine = Open(name, "Administrator", kAdminPassword, admin);
         ASSERT_TRUE(engine);
         int count = 0;
-        ASSERT_TRUE(engine->CountFiles(admin, folder, 0, count, error)) << Describe(error);
+        ASSERT_TRUE(engine->CountFiles(admin, folder, 0, count, error)) << TestServerRoot::Describe(error);
         EXPECT_EQ(count % kBatch, 0) << count;
         std::vector<std::string> faults;
-        ASSERT_TRUE(engine->CheckIntegrity(admin, faults, error)) << Describe(error);
+        ASSERT_TRUE(engine->CheckIntegrity(admin, faults, error)) << TestServerRoot::Describe(error);
         EXPECT_TRUE(faults.empty()) << faults.front();
         engine->CloseSession(admin, true);
     }
@@ -407,9 +405,9 @@ TEST_F(ServerCopyTest, CopyOfACopyAndIntoAnotherNamingService)
     request.targetNamingService = "OTHERHOST";
     request.targetName = kSource;
     DBERROR error;
-    ASSERT_TRUE(ServerConnector::CopyServer(request, error)) << Describe(error);
+    ASSERT_TRUE(ServerConnector::CopyServer(request, error)) << TestServerRoot::Describe(error);
     std::shared_ptr<IServerEngine> other;
-    ASSERT_TRUE(ServerConnector::Connect("OTHERHOST", kSource, kPort, other, error)) << Describe(error);
+    ASSERT_TRUE(ServerConnector::Connect("OTHERHOST", kSource, kPort, other, error)) << TestServerRoot::Describe(error);
     EXPECT_EQ(other->GetServerName(), kSource);
 }
 

@@ -1,5 +1,6 @@
 #include "support/ServerDamage.h"
 #include "base/platform/dbcommon/VHistoryEntry.h"
+#include "base/platform/engine/EngineErrorText.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "support/EngineFixture.h"
 
@@ -17,18 +18,13 @@ using DBERROR = CVDBConstants::DBERROR;
 
 namespace {
 
-constexpr const char* kServer = "Damaged";
-constexpr std::uint16_t kImage = 49;
-
-std::string Describe(const DBERROR& error)
-{
-    return std::to_string(error.GetCode()) + " " + error.GetText();
-}
+constexpr const char* kServerDamageServer = "Damaged";
+constexpr std::uint16_t kServerDamageImage = 49;
 
 class ServerDamageTest : public kez::test::EngineFixture
 {
 protected:
-    ServerDamageTest() : EngineFixture(kServer, "damage test", "damage") {}
+    ServerDamageTest() : EngineFixture(kServerDamageServer, "damage test", "damage") {}
 
     CUUID Folder(const CUUID& parent, const std::string& name)
     {
@@ -60,7 +56,7 @@ protected:
     {
         NewFileRecord file;
         file.name = name;
-        file.type = kImage;
+        file.type = kServerDamageImage;
         std::vector<CUUID> uuids;
         DBERROR error;
         EXPECT_TRUE(m_engine->AddFiles(m_admin, folder, {file}, uuids, error)) << Describe(error);
@@ -129,7 +125,7 @@ CCRC64 CrcOf(const std::string& text)
 TEST_F(ServerDamageTest, EveryDamageIsFoundAndRestoreRepairsItsOwn)
 {
     ASSERT_EQ(ServerDamage::Table().size(), 13u);
-    ServerDamage damage(kServer);
+    ServerDamage damage(kServerDamageServer);
     for (const kez::test::SServerDamageInfo& info : ServerDamage::Table()) {
         SCOPED_TRACE(info.name);
         const CUUID folder = Folder(m_data, info.name);
@@ -186,7 +182,7 @@ TEST_F(ServerDamageTest, EveryDamageIsFoundAndRestoreRepairsItsOwn)
 TEST_F(ServerDamageTest, RestoreMendsLinksAndReferencesInTheTransactionOfTheContent)
 {
     const CUUID file = File(m_data, "both.png");
-    ServerDamage damage(kServer);
+    ServerDamage damage(kServerDamageServer);
     ASSERT_TRUE(damage.FolderLinkToMissingFolder(file)) << damage.Failure();
     ASSERT_TRUE(damage.ReferenceToMissingObject(file)) << damage.Failure();
     ASSERT_TRUE(damage.FileLinkFromMissingObject(file)) << damage.Failure();
@@ -228,9 +224,9 @@ TEST_F(ServerDamageTest, FolderListingsGoByTheKindOfTheEntry)
     const CUUID sub = Folder(folder, "b");
     // A sound folder: both rules agree.
     EXPECT_EQ(Listing(folder, EnumTreeQuery::kContainers), (Listed{{sub, kFolder}}));
-    EXPECT_EQ(Listing(folder, EnumTreeQuery::kFiles), (Listed{{file, kImage}}));
+    EXPECT_EQ(Listing(folder, EnumTreeQuery::kFiles), (Listed{{file, kServerDamageImage}}));
     EXPECT_EQ(Listing(folder, EnumTreeQuery::kFolders), (Listed{{sub, kFolder}}));
-    EXPECT_EQ(Listing(folder, EnumTreeQuery::kEverything), (Listed{{file, kImage}, {sub, kFolder}}));
+    EXPECT_EQ(Listing(folder, EnumTreeQuery::kEverything), (Listed{{file, kServerDamageImage}, {sub, kFolder}}));
 
     struct SCase
     {
@@ -240,12 +236,12 @@ TEST_F(ServerDamageTest, FolderListingsGoByTheKindOfTheEntry)
         Listed files;
     };
     const SCase cases[] = {
-        {EServerDamage::fileAmongSubFolders, false, {{file, kImage}, {sub, kFolder}}, {}},
-        {EServerDamage::containerAmongFiles, true, {}, {{file, kImage}, {sub, kFolder}}},
+        {EServerDamage::fileAmongSubFolders, false, {{file, kServerDamageImage}, {sub, kFolder}}, {}},
+        {EServerDamage::containerAmongFiles, true, {}, {{file, kServerDamageImage}, {sub, kFolder}}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(ServerDamage::Table()[static_cast<std::size_t>(c.damage)].name);
-        ServerDamage damage(kServer);
+        ServerDamage damage(kServerDamageServer);
         ASSERT_TRUE(damage.Apply(c.damage, c.container ? sub : file, folder)) << damage.Failure();
         // The entry is listed where it is entered, with the real type of its object.
         EXPECT_EQ(Listing(folder, EnumTreeQuery::kContainers), c.subFolders);
@@ -263,7 +259,7 @@ TEST_F(ServerDamageTest, CopiedContentCarriesTheChecksumOfItsBytes)
 {
     const std::string content = "second, longer content of stale.png";
     const CUUID file = File(m_data, "stale.png");
-    ServerDamage damage(kServer);
+    ServerDamage damage(kServerDamageServer);
     ASSERT_TRUE(damage.ChecksumDiffersFromContent(file)) << damage.Failure();
     ASSERT_NE(Checksum(file), CrcOf(content));
 
@@ -297,7 +293,7 @@ TEST_F(ServerDamageTest, CopiedContentCarriesTheChecksumOfItsBytes)
     // Copied from a file made without content, the target takes the source's stored sums.
     NewFileRecord empty;
     empty.name = "empty.png";
-    empty.type = kImage;
+    empty.type = kServerDamageImage;
     empty.size = 77;
     empty.checksum = CCRC64(5, 6);
     std::vector<CUUID> uuids;

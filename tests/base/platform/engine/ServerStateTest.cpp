@@ -1,3 +1,4 @@
+#include "base/platform/engine/EngineErrorText.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/kezrpc/EngineConnector.h"
 #include "support/EngineFixture.h"
@@ -25,11 +26,6 @@ constexpr const char* kServer = "State";
 constexpr const char* kUserPassword = "user secret";
 constexpr std::uint16_t kImage = 49;
 constexpr std::uint16_t kGeometry = 50;
-
-std::string Describe(const DBERROR& error)
-{
-    return std::to_string(error.GetCode()) + " " + error.GetText();
-}
 
 // The requests of a server checksum, in the order ServerChecksums answers them.
 constexpr std::array<int, 5> kRequests = {0, 16, 32, 48, 64};

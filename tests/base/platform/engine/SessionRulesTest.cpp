@@ -21,7 +21,7 @@ using kez::test::TestServerRoot;
 
 namespace {
 
-constexpr const char* kUserPassword = "user secret";
+constexpr const char* kSessionRulesUserPassword = "user secret";
 
 // What a session hears, in order: "message <sender>: <text>" and "lost".
 class EventSink : public INotificationSink
@@ -51,7 +51,8 @@ protected:
         EngineFixture::SetUp();
         DBERROR error;
         int id = 0;
-        ASSERT_TRUE(Engine().AddUser(m_admin, {0, "jane", "Jane Doe", 0, 2, {}, true}, kUserPassword, id, error))
+        ASSERT_TRUE(
+            Engine().AddUser(m_admin, {0, "jane", "Jane Doe", 0, 2, {}, true}, kSessionRulesUserPassword, id, error))
             << TestServerRoot::Describe(error);
     }
 
@@ -97,15 +98,17 @@ TEST_F(SessionRulesTest, DeployAgentsOnlyAdmitsTheDeployAgentsApplicationAlone)
         bool admitted;
     };
     const std::string agent(kDeployAgentApplication);
-    for (const SCase& c : {SCase{agent.c_str(), kUserPassword, true}, SCase{"Kez QZ Manager", kUserPassword, false},
-                           SCase{"kez qz deploy", kUserPassword, false}, SCase{"", kUserPassword, false},
-                           // The name is a claim only: the password is checked all the same.
-                           SCase{agent.c_str(), "wrong", false}}) {
+    for (const SCase& c :
+         {SCase{agent.c_str(), kSessionRulesUserPassword, true},
+          SCase{"Kez QZ Manager", kSessionRulesUserPassword, false},
+          SCase{"kez qz deploy", kSessionRulesUserPassword, false}, SCase{"", kSessionRulesUserPassword, false},
+          // The name is a claim only: the password is checked all the same.
+          SCase{agent.c_str(), "wrong", false}}) {
         SCOPED_TRACE(std::string(c.appName) + " / " + c.password);
         const SessionId session = Open(c.appName);
         DBERROR error;
         EXPECT_EQ(Login(session, "jane", c.password, error), c.admitted) << TestServerRoot::Describe(error);
-        if (!c.admitted && std::string(c.password) == kUserPassword) {
+        if (!c.admitted && std::string(c.password) == kSessionRulesUserPassword) {
             EXPECT_EQ(error.GetCode(), EngineError::errCantLogin);
             EXPECT_NE(std::string(error.GetText()).find("no new sessions allowed"), std::string::npos)
                 << error.GetText();
@@ -116,12 +119,12 @@ TEST_F(SessionRulesTest, DeployAgentsOnlyAdmitsTheDeployAgentsApplicationAlone)
     const SessionId late = Open("something else");
     DBERROR error;
     ASSERT_TRUE(Engine().SetAppInfo(late, agent, DBVERSION(), "", error)) << TestServerRoot::Describe(error);
-    EXPECT_TRUE(Login(late, "jane", kUserPassword, error)) << TestServerRoot::Describe(error);
+    EXPECT_TRUE(Login(late, "jane", kSessionRulesUserPassword, error)) << TestServerRoot::Describe(error);
 }
 
 TEST_F(SessionRulesTest, ALimitBelowTheSessionsOnlineOnlyRefusesNewLogins)
 {
-    const SessionId first = LoggedIn("jane", kUserPassword);
+    const SessionId first = LoggedIn("jane", kSessionRulesUserPassword);
     const SessionId second = LoggedIn("Administrator", kAdminPassword);
     ASSERT_NO_FATAL_FAILURE(SetLimit(1));
 
@@ -139,17 +142,17 @@ TEST_F(SessionRulesTest, ALimitBelowTheSessionsOnlineOnlyRefusesNewLogins)
     EXPECT_EQ(std::count_if(sessions.begin(), sessions.end(), [](const SessionRecord& s) { return s.userId != 0; }), 3);
 
     const SessionId refused = Open();
-    EXPECT_FALSE(Login(refused, "jane", kUserPassword, error));
+    EXPECT_FALSE(Login(refused, "jane", kSessionRulesUserPassword, error));
     EXPECT_NE(std::string(error.GetText()).find("no new sessions allowed"), std::string::npos) << error.GetText();
     // The administrator can lift it again; then the login goes through.
     ASSERT_NO_FATAL_FAILURE(SetLimit(SessionLimits::kSystemDefault));
-    EXPECT_TRUE(Login(refused, "jane", kUserPassword, error)) << TestServerRoot::Describe(error);
+    EXPECT_TRUE(Login(refused, "jane", kSessionRulesUserPassword, error)) << TestServerRoot::Describe(error);
 }
 
 TEST_F(SessionRulesTest, OnlyAdministratorsSeeTheDetailsOfOtherUsersSessions)
 {
-    const SessionId jane = LoggedIn("jane", kUserPassword);
-    const SessionId janeAgain = LoggedIn("jane", kUserPassword);
+    const SessionId jane = LoggedIn("jane", kSessionRulesUserPassword);
+    const SessionId janeAgain = LoggedIn("jane", kSessionRulesUserPassword);
     const SessionId anonymous = Open("anonymous app");
 
     struct SCase
@@ -188,7 +191,7 @@ TEST_F(SessionRulesTest, OnlyAdministratorsSeeTheDetailsOfOtherUsersSessions)
 
 TEST_F(SessionRulesTest, OnlyAdministratorsShutTheServerDown)
 {
-    const SessionId jane = LoggedIn("jane", kUserPassword);
+    const SessionId jane = LoggedIn("jane", kSessionRulesUserPassword);
     const SessionId anonymous = Open();
     for (const SessionId caller : {jane, anonymous}) {
         SCOPED_TRACE(caller);
@@ -204,7 +207,7 @@ TEST_F(SessionRulesTest, AShutdownTellsEverySessionAndKeepsWhatWasCommitted)
 {
     EventSink janeSink;
     EventSink anonymousSink;
-    const SessionId jane = LoggedIn("jane", kUserPassword, CVDBConstants::eReceiveServerMsg);
+    const SessionId jane = LoggedIn("jane", kSessionRulesUserPassword, CVDBConstants::eReceiveServerMsg);
     const SessionId anonymous = Open("anonymous app", CVDBConstants::eReceiveServerMsg);
     Engine().Subscribe(jane, &janeSink);
     Engine().Subscribe(anonymous, &anonymousSink);

@@ -1,6 +1,7 @@
 #include "base/platform/dbcommon/CRC64.h"
 #include "base/platform/dbcommon/VHistoryEntry.h"
 #include "base/platform/dbcommon/VPBM.h"
+#include "base/platform/engine/EngineErrorText.h"
 #include "base/platform/engine/core/EngineSchema.h"
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/Notification.h"
@@ -8,6 +9,7 @@
 #include "base/platform/engineapi/ContentUnits.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/kezdbi/FileToken.h"
+#include "support/Crc64Of.h"
 #include "support/EngineFixture.h"
 #include "support/ServerDatabase.h"
 
@@ -28,18 +30,13 @@ using H = CVHistoryBaseTypes;
 
 namespace {
 
-constexpr const char* kServer = "Units";
-constexpr const char* kUserPassword = "user secret";
-constexpr std::uint16_t kImage = 49;
+constexpr const char* kUnitsServer = "Units";
+constexpr const char* kUnitsUserPassword = "user secret";
+constexpr std::uint16_t kUnitsImage = 49;
 constexpr std::uint16_t kScene = 48;
 constexpr std::size_t kChunk = kContentChunkSize;
 const CUUID kKept("{6B29FC40-CA47-1067-B31D-00DD010662DA}");
 const CUUID kNowhere("{0BADF00D-0000-4000-8000-000000000002}");
-
-std::string Describe(const DBERROR& error)
-{
-    return std::to_string(error.GetCode()) + " " + error.GetText();
-}
 
 Bytes Pattern(std::size_t size, std::uint32_t seed)
 {
@@ -50,12 +47,6 @@ Bytes Pattern(std::size_t size, std::uint32_t seed)
         byte = static_cast<std::uint8_t>(state >> 24);
     }
     return bytes;
-}
-
-CCRC64 Crc(const Bytes& bytes)
-{
-    CCRC64 crc;
-    return crc.calc(bytes.data(), bytes.size());
 }
 
 // A reader over bytes kept alive with it.
@@ -101,7 +92,7 @@ PictureRecord Picture(std::uint32_t width, std::uint32_t height, std::uint32_t b
 class UnitsTest : public kez::test::EngineFixture
 {
 protected:
-    UnitsTest() : EngineFixture(kServer, "units test", "units") {}
+    UnitsTest() : EngineFixture(kUnitsServer, "units test", "units") {}
 
     void SetUp() override
     {
@@ -125,7 +116,7 @@ protected:
         ASSERT_TRUE(m_log.Open(ServerFolder(), storeError)) << storeError.message;
     }
 
-    CUUID AddFile(const CUUID& folder, const std::string& name, std::uint16_t type = kImage)
+    CUUID AddFile(const CUUID& folder, const std::string& name, std::uint16_t type = kUnitsImage)
     {
         NewFileRecord file;
         file.name = name;
@@ -153,12 +144,12 @@ protected:
         unsigned groupId = 0;
         EXPECT_TRUE(m_engine->AddGroup(m_admin, group, groupId, error)) << Describe(error);
         EXPECT_TRUE(m_engine->AddUser(m_admin, UserRecord{0, name, name, 0, static_cast<int>(groupId), {}, true},
-                                      kUserPassword, id, error))
+                                      kUnitsUserPassword, id, error))
             << Describe(error);
         SessionId session = 0;
         EXPECT_TRUE(m_engine->OpenSession({}, session, error)) << Describe(error);
         UserRecord user;
-        EXPECT_TRUE(m_engine->Login(session, name, kUserPassword, user, error)) << Describe(error);
+        EXPECT_TRUE(m_engine->Login(session, name, kUnitsUserPassword, user, error)) << Describe(error);
         return session;
     }
 
@@ -488,7 +479,7 @@ TEST_F(UnitsTest, WritesNeedTheWriteBitAndALogin)
     ASSERT_TRUE(m_engine->AddContainer(jane, m_data, "Jane", 1, own, error)) << Describe(error);
     NewFileRecord mine;
     mine.name = "mine.png";
-    mine.type = kImage;
+    mine.type = kUnitsImage;
     std::vector<CUUID> created;
     ASSERT_TRUE(m_engine->AddFiles(jane, own, {mine}, created, error)) << Describe(error);
     const CUUID janeFile = created.front();
@@ -498,7 +489,7 @@ TEST_F(UnitsTest, WritesNeedTheWriteBitAndALogin)
 
     NewFileWithContent restore;
     restore.name = "restored.png";
-    restore.type = kImage;
+    restore.type = kUnitsImage;
     struct SCase
     {
         const char* label;
@@ -788,7 +779,7 @@ TEST_F(UnitsTest, CreateFileWithContentMakesTheWholeFileAtOnce)
     NewFileWithContent plain;
     plain.folder = folder;
     plain.name = "plain.png";
-    plain.type = kImage;
+    plain.type = kUnitsImage;
     ASSERT_TRUE(m_engine->CreateFileWithContent(m_admin, plain, created, error)) << Describe(error);
     EXPECT_FALSE(created.uuid.IsNull());
     EXPECT_NE(created.uuid, kKept);
@@ -803,7 +794,7 @@ TEST_F(UnitsTest, CreateFileWithContentRefusesWhatItCannotKeep)
     NewFileWithContent taken;
     taken.folder = folder;
     taken.name = "first.png";
-    taken.type = kImage;
+    taken.type = kUnitsImage;
     taken.uuid = kKept;
     CreatedFile created;
     ASSERT_TRUE(m_engine->CreateFileWithContent(m_admin, taken, created, error)) << Describe(error);
@@ -845,7 +836,7 @@ TEST_F(UnitsTest, CreateFileWithContentRefusesWhatItCannotKeep)
         NewFileWithContent file;
         file.folder = folder;
         file.name = "second.png";
-        file.type = kImage;
+        file.type = kUnitsImage;
         file.uuid = CUUID("{6B29FC40-CA47-1067-B31D-00DD010662DB}");
         file.units.push_back(Unit(Pattern(10, 1)));
         c.spoil(file);
@@ -875,7 +866,8 @@ TEST_F(UnitsTest, ASingleUnitServerGetsItsContentAsUnitZero)
                                    {StoreValue::Int64(EngineSchema::kSingleUnitVersion)}));
     m_log.Close();
     m_engine.reset();
-    ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, kez::test::kPort, m_engine, error)) << Describe(error);
+    ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kUnitsServer, kez::test::kPort, m_engine, error))
+        << Describe(error);
     ASSERT_TRUE(m_engine->OpenSession({}, m_admin, error));
     UserRecord user;
     ASSERT_TRUE(m_engine->Login(m_admin, "Administrator", kAdminPassword, user, error)) << Describe(error);
@@ -930,7 +922,7 @@ TEST_F(UnitsTest, ReplaceFileGivesTheTargetTheSourcesWholeContent)
     const ObjectRecord target = Object(m_file);
     EXPECT_EQ(target.size, before.size);
     EXPECT_EQ(target.checksum, before.checksum);
-    EXPECT_EQ(target.type, kImage) << "the target keeps its type, name and links";
+    EXPECT_EQ(target.type, kUnitsImage) << "the target keeps its type, name and links";
     EXPECT_EQ(target.name, "plate.png");
     EXPECT_EQ(target.modifiedBy, m_adminId);
     // The data units; the version unit holds each file's own history.

@@ -36,7 +36,7 @@ CVQZTemplateEntry Entry(const std::string& name, EVDataType type, const CUUID& i
     return entry;
 }
 
-std::vector<std::string> Names(const CVQZTemplateEntry& entry)
+std::vector<std::string> EntryNames(const CVQZTemplateEntry& entry)
 {
     std::vector<std::string> names;
     for (const CVQZTemplateEntryBase& sub : entry.GetSubEntries())
@@ -149,7 +149,7 @@ TEST(AddonTemplateTest, XmlEntriesCarryTheFileSubEntries)
     entry.SetXMLFileSubEntries();
     ASSERT_EQ(entry.SizeOfSubEntries(), 2u);
     EXPECT_TRUE(entry.HasXMLFileSubEntries());
-    EXPECT_EQ(Names(entry), (std::vector<std::string>{"File Title:", "File Extension:"}));
+    EXPECT_EQ(EntryNames(entry), (std::vector<std::string>{"File Title:", "File Extension:"}));
     EXPECT_EQ(entry.GetSubEntry(0)->GetID(), CVQZAddonTokens::GetFileTitleID());
     EXPECT_EQ(entry.GetSubEntry(1)->GetID(), CVQZAddonTokens::GetFileExtensionID());
     EXPECT_EQ(entry.GetSubEntry(1)->GetType(), eDataTypeString);
@@ -229,7 +229,7 @@ TEST_F(EntryOperationsTest, TableOfCases)
     for (const auto& c : cases) {
         CVQZTemplateEntry entry = m_entry;
         EXPECT_EQ(c.op(entry), c.result) << c.name;
-        EXPECT_EQ(Names(entry), c.names) << c.name;
+        EXPECT_EQ(EntryNames(entry), c.names) << c.name;
 
         // Identifiers travel with their sub-entries and stay unique and set.
         std::set<CUUID> ids;

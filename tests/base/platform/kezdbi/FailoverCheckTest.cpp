@@ -23,7 +23,7 @@ using kez::test::kPort;
 
 namespace {
 
-constexpr const char* kServer = "Studio";
+constexpr const char* kFailoverCheckServer = "Studio";
 constexpr const char* kNamingService = "CHECK.TEST";
 constexpr auto kWait = 20s;
 
@@ -121,7 +121,7 @@ protected:
     void SetUp() override
     {
         std::string problem;
-        ASSERT_TRUE(kez::test::TestServerRoot::CreateServer(kServer, problem)) << problem;
+        ASSERT_TRUE(kez::test::TestServerRoot::CreateServer(kFailoverCheckServer, problem)) << problem;
         ASSERT_TRUE(m_services.Start(kNamingService, problem)) << problem;
     }
 
@@ -146,14 +146,14 @@ TEST_F(FailoverCheckTest, EachMoveChecksTheServeReachedBeforeTheSessionMoves)
     for (const int answer : {0, 2}) {
         SCOPED_TRACE("answer " + std::to_string(answer));
         CheckedSession session(answer);
-        ASSERT_TRUE(session.OpenServerAny(kServer, kNamingService, kPort))
+        ASSERT_TRUE(session.OpenServerAny(kFailoverCheckServer, kNamingService, kPort))
             << kez::test::TestServerRoot::Describe(session);
         ASSERT_TRUE(session.Login("Administrator", kAdminPassword)) << kez::test::TestServerRoot::Describe(session);
 
         m_services.Stop(kFirst);
         const std::string switched = std::to_string(static_cast<int>(eSrvChngSwitched));
         const std::vector<CheckedSession::SEvent> away = {
-            {"check", kServer, "127.0.0.1", kNamingService},
+            {"check", kFailoverCheckServer, "127.0.0.1", kNamingService},
             {"changed", switched, "", "127.0.0.1"},
         };
         EXPECT_EQ(session.WaitForEvents(2), away);
@@ -162,13 +162,13 @@ TEST_F(FailoverCheckTest, EachMoveChecksTheServeReachedBeforeTheSessionMoves)
         const std::vector<std::string> tries = session.Tries();
         ASSERT_FALSE(tries.empty());
         EXPECT_EQ(tries.back().rfind("[110] failover: trying 127.0.0.1:", 0), 0u) << tries.back();
-        EXPECT_TRUE(tries.back().ends_with(std::string(" for ") + kServer)) << tries.back();
+        EXPECT_TRUE(tries.back().ends_with(std::string(" for ") + kFailoverCheckServer)) << tries.back();
 
         ASSERT_TRUE(Restart(kFirst));
         session.ClearEvents();
         m_services.Stop(kSecond);
         const std::vector<CheckedSession::SEvent> back = {
-            {"check", kServer, kNamingService, "127.0.0.1"},
+            {"check", kFailoverCheckServer, kNamingService, "127.0.0.1"},
             {"changed", switched, "", kNamingService},
         };
         EXPECT_EQ(session.WaitForEvents(2), back);
@@ -180,7 +180,8 @@ TEST_F(FailoverCheckTest, EachMoveChecksTheServeReachedBeforeTheSessionMoves)
 TEST_F(FailoverCheckTest, AFailoverThatReachesNoServeChecksNothing)
 {
     CheckedSession session(0);
-    ASSERT_TRUE(session.OpenServerAny(kServer, kNamingService, kPort)) << kez::test::TestServerRoot::Describe(session);
+    ASSERT_TRUE(session.OpenServerAny(kFailoverCheckServer, kNamingService, kPort))
+        << kez::test::TestServerRoot::Describe(session);
     ASSERT_TRUE(session.Login("Administrator", kAdminPassword));
     session.LockOnServer(true);
     m_services.Stop(kFirst);

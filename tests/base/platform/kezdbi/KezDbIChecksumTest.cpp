@@ -3,6 +3,7 @@
 #include "base/platform/engine/core/EngineSql.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/kezdbi/VDBFile.h"
+#include "support/Crc64Of.h"
 #include "support/StoredContentDamage.h"
 
 #include <gtest/gtest.h>
@@ -18,18 +19,12 @@ using kez::engine::EngineError;
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(std::size_t size, std::uint8_t seed)
+std::vector<std::uint8_t> ChecksumBytes(std::size_t size, std::uint8_t seed)
 {
     std::vector<std::uint8_t> bytes(size);
     for (std::size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<std::uint8_t>(seed * 31 + i);
     return bytes;
-}
-
-CCRC64 Crc(const std::vector<std::uint8_t>& bytes)
-{
-    CCRC64 crc;
-    return crc.calc(bytes.data(), bytes.size());
 }
 
 // Three images and a scene of one content, one image of another, the fixture's files without
@@ -96,8 +91,8 @@ protected:
         store->Close();
     }
 
-    const std::vector<std::uint8_t> m_same = Bytes(600000, 1);
-    const std::vector<std::uint8_t> m_other = Bytes(600, 2);
+    const std::vector<std::uint8_t> m_same = ChecksumBytes(600000, 1);
+    const std::vector<std::uint8_t> m_other = ChecksumBytes(600, 2);
     std::map<std::string, CUUID> m_files;
 };
 
@@ -226,7 +221,7 @@ TEST_F(KezDbIChecksumTest, DuplicatesAreListedAsThePageWalksThem)
 TEST_F(KezDbIChecksumTest, RestoreFileBringsADamagedFileBack)
 {
     const CUUID other = m_files["other.png"];
-    const std::vector<std::uint8_t> newer = Bytes(900, 7);
+    const std::vector<std::uint8_t> newer = ChecksumBytes(900, 7);
     ASSERT_NO_FATAL_FAILURE(Write(other, newer));
     ASSERT_NO_FATAL_FAILURE(DamageContent(other));
 
@@ -268,7 +263,7 @@ TEST_F(KezDbIChecksumTest, ContentAlteredInPlaceIsFoundByItsChecksumAndNeverVeri
 
     // With an earlier content to go back to, the file is whole again.
     const CUUID other = m_files["other.png"];
-    ASSERT_NO_FATAL_FAILURE(Write(other, Bytes(900, 7)));
+    ASSERT_NO_FATAL_FAILURE(Write(other, ChecksumBytes(900, 7)));
     ASSERT_TRUE(kez::test::DamageStoredContent(kServer, other, kez::test::EContentDamage::alterBytes, failure))
         << failure;
     ASSERT_EQ(m_db.RestoreFile(other), 0) << Describe(m_db);

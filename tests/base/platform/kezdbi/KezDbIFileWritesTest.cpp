@@ -5,6 +5,7 @@
 #include "base/platform/engine/core/Notification.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/kezdbi/VDBFile.h"
+#include "support/Crc64Of.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +21,12 @@ using H = CVHistoryBaseTypes;
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(std::size_t size, std::uint8_t seed)
+std::vector<std::uint8_t> WrittenBytes(std::size_t size, std::uint8_t seed)
 {
     std::vector<std::uint8_t> bytes(size);
     for (std::size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<std::uint8_t>(seed * 13 + i);
     return bytes;
-}
-
-CCRC64 Crc(const std::vector<std::uint8_t>& bytes)
-{
-    CCRC64 crc;
-    return crc.calc(bytes.data(), bytes.size());
 }
 
 // Attribute writes and content replacement of files, as the batch workers make them: the
@@ -176,8 +171,8 @@ TEST_F(KezDbIFileWritesTest, EachSetterChecksRightsAndHoldsAndRecordsItsChange)
 
 TEST_F(KezDbIFileWritesTest, ReplaceFileOverwritesTheTargetsContent)
 {
-    const std::vector<std::uint8_t> sourceBytes = Bytes(700, 1);
-    const std::vector<std::uint8_t> targetBytes = Bytes(300, 2);
+    const std::vector<std::uint8_t> sourceBytes = WrittenBytes(700, 1);
+    const std::vector<std::uint8_t> targetBytes = WrittenBytes(300, 2);
     const CUUID source = AddFile("source.png");
     const CUUID target = AddFile("target.png");
     ASSERT_NO_FATAL_FAILURE(Write(source, sourceBytes));
@@ -206,7 +201,7 @@ TEST_F(KezDbIFileWritesTest, ReplaceFileIsRefusedWhereItMayNotWriteOrRead)
     const CUUID unwritable = AddFile("unwritable.png");
     const CUUID held = AddFile("held.png");
     for (const CUUID& file : {source, target, unreadable, unwritable, held})
-        ASSERT_NO_FATAL_FAILURE(Write(file, Bytes(100, static_cast<std::uint8_t>(file.ToString()[0]))));
+        ASSERT_NO_FATAL_FAILURE(Write(file, WrittenBytes(100, static_cast<std::uint8_t>(file.ToString()[0]))));
     ASSERT_TRUE(m_db.SetAccessRights(unreadable, 0x233)) << Describe(m_db);
     ASSERT_TRUE(m_db.SetAccessRights(unwritable, 0x133)) << Describe(m_db);
     ASSERT_TRUE(CVDBFile(m_joe.get()).Lock(held)) << Describe(*m_joe);

@@ -10,7 +10,7 @@ using kez::test::FilePoolFixture;
 
 namespace {
 
-const CUUID kMissing("0BADF00D-0000-4000-8000000000000002");
+const CUUID kKezDbIKeywordsMissing("0BADF00D-0000-4000-8000000000000002");
 
 std::vector<std::pair<int, std::string>> Pairs(const std::vector<CVKeyword>& keywords)
 {
@@ -112,7 +112,7 @@ TEST_F(KezDbIKeywordsTest, FailuresAnswerMinusOneWithTheLastError)
         CUUID uuid;
     };
     const std::vector<SCase> cases = {
-        {"unknown object", &m_db, kMissing},
+        {"unknown object", &m_db, kKezDbIKeywordsMissing},
         {"top level", &m_db, CUUID()},
         {"closed session", &closed, m_scene},
     };

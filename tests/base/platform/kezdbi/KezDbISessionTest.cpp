@@ -36,7 +36,7 @@ namespace {
 using kez::test::kAdminPassword;
 using kez::test::kPort;
 
-constexpr const char* kServer = "Studio";
+constexpr const char* kKezDbISessionServer = "Studio";
 constexpr const char* kUserPassword = "jane's secret";
 // The login connection's mask: messages, user, group, keyword and type changes, current layout.
 constexpr std::uint32_t kLoginMask = 0x43F;
@@ -115,12 +115,12 @@ protected:
     {
         m_root.emplace("naming", SessionExpiry());
         DBERROR error;
-        ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, kPort, kAdminPassword}, error))
+        ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kKezDbISessionServer, kPort, kAdminPassword}, error))
             << error.GetText();
 
         // "jane" (id 2) in group "Users" (2), made through the engine until the user table exists.
         CKezDbI admin;
-        ASSERT_TRUE(admin.OpenServerAny(kServer, "LOCALHOST", kPort)) << Describe(admin);
+        ASSERT_TRUE(admin.OpenServerAny(kKezDbISessionServer, "LOCALHOST", kPort)) << Describe(admin);
         ASSERT_TRUE(admin.Login("Administrator", kAdminPassword)) << Describe(admin);
         std::shared_ptr<IServerEngine> engine;
         SessionId session = 0;
@@ -170,18 +170,26 @@ TEST_F(KezDbISessionTest, OpenAndLoginReportTheConsolesErrorCodes)
     };
     const std::string storedForm = "@@" + std::string(192, 'c');
     const std::vector<SCase> cases = {
-        {"administrator", "LOCALHOST", kServer, kPort, 0, "Administrator", kAdminPassword, 0, {}},
-        {"user through 127.0.0.1", "127.0.0.1", kServer, kPort, 0, "jane", kUserPassword, 0, {}},
-        {"wrong password", "LOCALHOST", kServer, kPort, 0, "jane", "guess", -32706, {0, 1, 1, 2}},
-        {"stored form of the right password", "LOCALHOST", kServer, kPort, 0, "jane", storedForm, -32706, {0, 1, 1, 2}},
-        {"unknown user", "LOCALHOST", kServer, kPort, 0, "joe", kUserPassword, -32706, {0, 1, 1, 1}},
+        {"administrator", "LOCALHOST", kKezDbISessionServer, kPort, 0, "Administrator", kAdminPassword, 0, {}},
+        {"user through 127.0.0.1", "127.0.0.1", kKezDbISessionServer, kPort, 0, "jane", kUserPassword, 0, {}},
+        {"wrong password", "LOCALHOST", kKezDbISessionServer, kPort, 0, "jane", "guess", -32706, {0, 1, 1, 2}},
+        {"stored form of the right password",
+         "LOCALHOST",
+         kKezDbISessionServer,
+         kPort,
+         0,
+         "jane",
+         storedForm,
+         -32706,
+         {0, 1, 1, 2}},
+        {"unknown user", "LOCALHOST", kKezDbISessionServer, kPort, 0, "joe", kUserPassword, -32706, {0, 1, 1, 1}},
         {"unknown server", "LOCALHOST", "Nowhere", kPort, -32703, {}, {}, 0, {}},
-        {"missing naming service", "FARAWAY", kServer, kPort, -32662, {}, {}, 0, {}},
-        {"the computer's own name is no alias", "KEZ-TEST-MACHINE", kServer, kPort, -32662, {}, {}, 0, {}},
-        {"port of another server", "LOCALHOST", kServer, 19397, -32703, {}, {}, 0, {}},
-        {"no port", "LOCALHOST", kServer, 0, -32765, {}, {}, 0, {}},
+        {"missing naming service", "FARAWAY", kKezDbISessionServer, kPort, -32662, {}, {}, 0, {}},
+        {"the computer's own name is no alias", "KEZ-TEST-MACHINE", kKezDbISessionServer, kPort, -32662, {}, {}, 0, {}},
+        {"port of another server", "LOCALHOST", kKezDbISessionServer, 19397, -32703, {}, {}, 0, {}},
+        {"no port", "LOCALHOST", kKezDbISessionServer, 0, -32765, {}, {}, 0, {}},
         {"no server name", "LOCALHOST", "", kPort, -32765, {}, {}, 0, {}},
-        {"no naming service", "", kServer, kPort, -32765, {}, {}, 0, {}},
+        {"no naming service", "", kKezDbISessionServer, kPort, -32765, {}, {}, 0, {}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,8 +221,8 @@ TEST_F(KezDbISessionTest, LoginByIdLogoutAndLoginAgain)
     EXPECT_FALSE(session.Login(1, kAdminPassword));
     EXPECT_EQ(session.GetLastError(), 54);
 
-    ASSERT_TRUE(session.OpenServerAny(kServer, "LOCALHOST", kPort));
-    EXPECT_FALSE(session.OpenServerAny(kServer, "LOCALHOST", kPort));
+    ASSERT_TRUE(session.OpenServerAny(kKezDbISessionServer, "LOCALHOST", kPort));
+    EXPECT_FALSE(session.OpenServerAny(kKezDbISessionServer, "LOCALHOST", kPort));
     EXPECT_EQ(session.GetLastError(), -32765);
     EXPECT_FALSE(session.IsValid());
     ASSERT_TRUE(session.Login(2, kUserPassword)) << Describe(session);
@@ -241,7 +249,7 @@ TEST_F(KezDbISessionTest, LoginByIdLogoutAndLoginAgain)
 TEST_F(KezDbISessionTest, LastErrorStaysUntilClearedAndGivesItsDetailByKind)
 {
     CKezDbI session;
-    ASSERT_TRUE(session.OpenServerAny(kServer, "LOCALHOST", kPort));
+    ASSERT_TRUE(session.OpenServerAny(kKezDbISessionServer, "LOCALHOST", kPort));
     EXPECT_EQ(session.GetLastError(), 0);
     ASSERT_FALSE(session.Login("jane", "guess"));
     for (const auto& [kind, value] : std::vector<std::pair<int, int>>{{1, 0}, {2, 1}, {3, 1}, {4, 2}, {0, 0}, {5, 0}})
@@ -265,13 +273,13 @@ TEST_F(KezDbISessionTest, IdentityAndVersions)
     EXPECT_FALSE(closed.IsNameServer("LOCALHOST"));
 
     CKezDbI session;
-    ASSERT_TRUE(session.OpenServerAny(kServer, "LOCALHOST", kPort));
+    ASSERT_TRUE(session.OpenServerAny(kKezDbISessionServer, "LOCALHOST", kPort));
     // Before login, as the login dialog reads them.
     EXPECT_EQ(session.GetServerType(), CKezDbI::eServerTypeStandard);
     EXPECT_FALSE(session.GetClientVersion(false, false).IsEmpty());
     EXPECT_NE(session.GetSessionID(), 0);
     EXPECT_NE(session.Session(), 0u);
-    EXPECT_EQ(session.GetActualServerName(), kServer);
+    EXPECT_EQ(session.GetActualServerName(), kKezDbISessionServer);
     EXPECT_EQ(session.GetActualNameServerName(), "LOCALHOST");
     EXPECT_EQ(session.GetActualPortNumber(), unsigned{kPort});
     for (const char* alias : {"LOCALHOST", "localhost", "127.0.0.1"})
@@ -293,7 +301,7 @@ TEST_F(KezDbISessionTest, IdentityAndVersions)
 TEST_F(KezDbISessionTest, SupportsAnswersOnlyForFeaturesThatAreBuilt)
 {
     CKezDbI session;
-    ASSERT_TRUE(session.OpenServerAny(kServer, "LOCALHOST", kPort));
+    ASSERT_TRUE(session.OpenServerAny(kKezDbISessionServer, "LOCALHOST", kPort));
     struct SCase
     {
         CKezDbI::EFeature feature;
@@ -375,7 +383,7 @@ TEST_F(KezDbISessionTest, SettingsAndTheirCopies)
     EXPECT_EQ(copy.GetSessionState(), 0x10u);
     EXPECT_TRUE(copy.IsLockedOnServer());
 
-    ASSERT_TRUE(login.OpenServerAny(kServer, "LOCALHOST", kPort));
+    ASSERT_TRUE(login.OpenServerAny(kKezDbISessionServer, "LOCALHOST", kPort));
     const auto seen = FindOnline(login, login.GetSessionID());
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->appName, "Kez QZ Manager");
@@ -405,15 +413,15 @@ TEST_F(KezDbISessionTest, SettingsAndTheirCopies)
 TEST_F(KezDbISessionTest, ASessionOpensAtTheServeAnotherOneRunsOn)
 {
     CKezDbI login;
-    ASSERT_TRUE(login.OpenServerAny(kServer, "LOCALHOST", kPort)) << Describe(login);
+    ASSERT_TRUE(login.OpenServerAny(kKezDbISessionServer, "LOCALHOST", kPort)) << Describe(login);
     ASSERT_TRUE(login.Login("jane", kUserPassword)) << Describe(login);
 
     CKezDbI beside(nullptr, nullptr, 0, CKezDbI::ePrioritySystemAdministrator);
-    ASSERT_TRUE(beside.OpenServerAt(kServer, "LOCALHOST", kPort, login.GetActualNameServerName().c_str(),
+    ASSERT_TRUE(beside.OpenServerAt(kKezDbISessionServer, "LOCALHOST", kPort, login.GetActualNameServerName().c_str(),
                                     login.GetActualPortNumber()))
         << Describe(beside);
     EXPECT_EQ(beside.GetServerType(), login.GetServerType());
-    EXPECT_EQ(beside.GetActualServerName(), kServer);
+    EXPECT_EQ(beside.GetActualServerName(), kKezDbISessionServer);
     EXPECT_EQ(beside.GetActualNameServerName(), "LOCALHOST");
     EXPECT_EQ(beside.GetActualPortNumber(), unsigned{kPort});
     EXPECT_FALSE(beside.IsRedirected());
@@ -423,10 +431,10 @@ TEST_F(KezDbISessionTest, ASessionOpensAtTheServeAnotherOneRunsOn)
     ASSERT_TRUE(row);
     EXPECT_EQ(row->priority, unsigned{CKezDbI::ePrioritySystemAdministrator});
     EXPECT_EQ(row->userId, 1);
-    EXPECT_FALSE(beside.OpenServerAt(kServer, "LOCALHOST", kPort, "LOCALHOST", kPort)) << "open already";
+    EXPECT_FALSE(beside.OpenServerAt(kKezDbISessionServer, "LOCALHOST", kPort, "LOCALHOST", kPort)) << "open already";
 
     CKezDbI elsewhere;
-    EXPECT_FALSE(elsewhere.OpenServerAt(kServer, "LOCALHOST", kPort, "192.0.2.1", kPort));
+    EXPECT_FALSE(elsewhere.OpenServerAt(kKezDbISessionServer, "LOCALHOST", kPort, "192.0.2.1", kPort));
     EXPECT_EQ(elsewhere.GetLastError(), kez::engine::EngineError::errCantOpenRead);
     EXPECT_FALSE(elsewhere.IsOpen());
 }
@@ -436,7 +444,7 @@ TEST_F(KezDbISessionTest, PoolSessionsOpenFromTheLoginAndSeeEachOtherOnline)
     CKezDbI login(nullptr, nullptr, 0, CKezDbI::ePriorityHigh, CKezDbI::eAccessReadWrite,
                   static_cast<CKezDbI::eReceiveNotification>(kLoginMask));
     login.SetAppInfo("Kez QZ Manager", DBVERSION(3, 1, 0, 0, false), nullptr);
-    ASSERT_TRUE(login.OpenServerAny(kServer, "LOCALHOST", kPort));
+    ASSERT_TRUE(login.OpenServerAny(kKezDbISessionServer, "LOCALHOST", kPort));
     ASSERT_TRUE(login.Login("jane", kUserPassword));
 
     CKezDbI pool;
@@ -446,7 +454,7 @@ TEST_F(KezDbISessionTest, PoolSessionsOpenFromTheLoginAndSeeEachOtherOnline)
     EXPECT_FALSE(pool.openServer(&unopened));
     EXPECT_EQ(pool.GetLastError(), 54);
     ASSERT_TRUE(pool.openServer(&login)) << Describe(pool);
-    EXPECT_EQ(pool.GetActualServerName(), kServer);
+    EXPECT_EQ(pool.GetActualServerName(), kKezDbISessionServer);
     EXPECT_EQ(pool.GetActualNameServerName(), "LOCALHOST");
     EXPECT_EQ(pool.GetActualPortNumber(), unsigned{kPort});
     EXPECT_NE(pool.GetSessionID(), login.GetSessionID());
@@ -479,8 +487,8 @@ TEST_F(KezDbISessionTest, LoginsAndLogoutsReachSubscribedSessions)
 {
     RecordingSession watcher(kLoginMask);
     RecordingSession deaf(0);
-    ASSERT_TRUE(watcher.OpenServerAny(kServer, "LOCALHOST", kPort));
-    ASSERT_TRUE(deaf.OpenServerAny(kServer, "LOCALHOST", kPort));
+    ASSERT_TRUE(watcher.OpenServerAny(kKezDbISessionServer, "LOCALHOST", kPort));
+    ASSERT_TRUE(deaf.OpenServerAny(kKezDbISessionServer, "LOCALHOST", kPort));
     {
         CKezDbI jane;
         ASSERT_TRUE(jane.openServer(&watcher));
@@ -501,7 +509,7 @@ TEST_F(KezDbISessionTest, LoginsAndLogoutsReachSubscribedSessions)
 TEST_F(KezDbISessionTest, DestructionWaitsForARunningCallback)
 {
     auto watcher = std::make_unique<RecordingSession>(0x4);
-    ASSERT_TRUE(watcher->OpenServerAny(kServer, "LOCALHOST", kPort));
+    ASSERT_TRUE(watcher->OpenServerAny(kKezDbISessionServer, "LOCALHOST", kPort));
     std::atomic<bool> entered{false};
     std::atomic<bool> finished{false};
     watcher->m_hold = [&] {
@@ -522,7 +530,7 @@ TEST_F(KezDbISessionTest, DestructionWaitsForARunningCallback)
 TEST_F(KezDbISessionTest, DisconnectedSessionHearsConnectionLostAndIsNoLongerValid)
 {
     RecordingSession victim(0);
-    ASSERT_TRUE(victim.OpenServerAny(kServer, "LOCALHOST", kPort));
+    ASSERT_TRUE(victim.OpenServerAny(kKezDbISessionServer, "LOCALHOST", kPort));
     ASSERT_TRUE(victim.Login("jane", kUserPassword));
     CKezDbI admin;
     ASSERT_TRUE(admin.openServer(&victim));
@@ -546,7 +554,7 @@ protected:
 TEST_F(KezDbISessionWithoutExpiryTest, NoServerAccessOnDestructionLeavesTheRowToExpire)
 {
     CKezDbI watcher;
-    ASSERT_TRUE(watcher.OpenServerAny(kServer, "LOCALHOST", kPort));
+    ASSERT_TRUE(watcher.OpenServerAny(kKezDbISessionServer, "LOCALHOST", kPort));
     int left = 0;
     int ended = 0;
     {
@@ -568,7 +576,7 @@ TEST_F(KezDbISessionWithoutExpiryTest, NoServerAccessOnDestructionLeavesTheRowTo
 TEST_F(KezDbISessionTest, LoginDialogReadsUsersAndGroupsBeforeLogin)
 {
     CKezDbI session;
-    ASSERT_TRUE(session.OpenServerAny(kServer, "LOCALHOST", kPort));
+    ASSERT_TRUE(session.OpenServerAny(kKezDbISessionServer, "LOCALHOST", kPort));
     const std::vector<CVDBUser> users = CVDBUserTable(&session).GetList(true);
     ASSERT_EQ(users.size(), 2u);
     CVDBUser administrator(1, "Administrator", 0, 1, "Administrator", true);
@@ -593,7 +601,7 @@ TEST_F(KezDbISessionTest, LoginDialogReadsUsersAndGroupsBeforeLogin)
 TEST_F(KezDbISessionTest, DirectoryWritesThroughTheTables)
 {
     CKezDbI admin;
-    ASSERT_TRUE(admin.OpenServerAny(kServer, "LOCALHOST", kPort));
+    ASSERT_TRUE(admin.OpenServerAny(kKezDbISessionServer, "LOCALHOST", kPort));
     ASSERT_TRUE(admin.Login("Administrator", kAdminPassword));
     CKezDbI jane;
     ASSERT_TRUE(jane.openServer(&admin));
@@ -680,7 +688,7 @@ TEST_F(KezDbISessionTest, DirectoryWritesThroughTheTables)
 TEST_F(KezDbISessionTest, KeywordTableAndItsNotifications)
 {
     RecordingSession admin(kLoginMask);
-    ASSERT_TRUE(admin.OpenServerAny(kServer, "LOCALHOST", kPort));
+    ASSERT_TRUE(admin.OpenServerAny(kKezDbISessionServer, "LOCALHOST", kPort));
     ASSERT_TRUE(admin.Login("Administrator", kAdminPassword));
     CVDBKeywordTable keywords(&admin);
     std::vector<std::int16_t> ids;
@@ -726,7 +734,7 @@ TEST_F(KezDbISessionTest, KeywordTableAndItsNotifications)
 TEST_F(KezDbISessionTest, ObjectTypesIterateInIdOrder)
 {
     CKezDbI admin;
-    ASSERT_TRUE(admin.OpenServerAny(kServer, "LOCALHOST", kPort));
+    ASSERT_TRUE(admin.OpenServerAny(kKezDbISessionServer, "LOCALHOST", kPort));
     ASSERT_TRUE(admin.Login("Administrator", kAdminPassword));
     // The first of the standard types of a new server: folders, then projects.
     EXPECT_EQ(admin.GetNextFileType(0), 1);

@@ -29,8 +29,8 @@ namespace {
 using kez::test::kAdminPassword;
 using kez::test::kPort;
 
-constexpr const char* kServer = "Studio";
-constexpr const char* kUserPassword = "user secret";
+constexpr const char* kMessagesServer = "Studio";
+constexpr const char* kMessagesUserPassword = "user secret";
 constexpr std::uint32_t kLoginMask = 0x43F;
 constexpr int kJane = 2;
 constexpr int kBob = 3;
@@ -144,21 +144,22 @@ protected:
     void SetUp() override
     {
         DBERROR error;
-        ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kServer, kPort, kAdminPassword}, error))
+        ASSERT_TRUE(ServerConnector::CreateServer({"LOCALHOST", kMessagesServer, kPort, kAdminPassword}, error))
             << error.GetText();
 
         // "jane" (2) in "Users" (2), "bob" (3) in "Editors" (3).
         m_sender = std::make_unique<CKezDbI>();
-        ASSERT_TRUE(m_sender->OpenServerAny(kServer, "LOCALHOST", kPort));
+        ASSERT_TRUE(m_sender->OpenServerAny(kMessagesServer, "LOCALHOST", kPort));
         ASSERT_TRUE(m_sender->Login("Administrator", kAdminPassword));
         SessionId session = 0;
         ASSERT_TRUE(m_sender->GetEngineSession(m_engine, session));
         unsigned group = 0;
         ASSERT_TRUE(m_engine->AddGroup(session, {kEditors, "Editors", 0, true}, group, error)) << error.GetText();
         int id = 0;
-        ASSERT_TRUE(m_engine->AddUser(session, {kJane, "jane", "Jane Doe", 0, 2, {}, true}, kUserPassword, id, error));
         ASSERT_TRUE(
-            m_engine->AddUser(session, {kBob, "bob", "Bob Roe", 0, kEditors, {}, true}, kUserPassword, id, error));
+            m_engine->AddUser(session, {kJane, "jane", "Jane Doe", 0, 2, {}, true}, kMessagesUserPassword, id, error));
+        ASSERT_TRUE(m_engine->AddUser(session, {kBob, "bob", "Bob Roe", 0, kEditors, {}, true}, kMessagesUserPassword,
+                                      id, error));
     }
     void TearDown() override
     {
@@ -182,11 +183,11 @@ protected:
 TEST_F(MessagesTest, MessagesReachTheAddressedSubscribedSessionsOnly)
 {
     MessageSession jane(kLoginMask), bob(kLoginMask), admin(kLoginMask), anonymous(0x2), deaf(0);
-    OpenAs(jane, "jane", kUserPassword);
-    OpenAs(bob, "bob", kUserPassword);
+    OpenAs(jane, "jane", kMessagesUserPassword);
+    OpenAs(bob, "bob", kMessagesUserPassword);
     OpenAs(admin, "Administrator", kAdminPassword);
     OpenAs(anonymous, nullptr, nullptr);
-    OpenAs(deaf, "jane", kUserPassword);
+    OpenAs(deaf, "jane", kMessagesUserPassword);
     std::vector<MessageSession*> all = {&jane, &bob, &admin, &anonymous};
 
     struct SCase
@@ -232,12 +233,12 @@ TEST_F(MessagesTest, OnlyTheServersOwnNoticesCarryTheServerFlag)
 {
     MessageSession both(kLoginMask), serverOnly(0x1), usersOnly(0x2);
     for (MessageSession* session : {&both, &serverOnly, &usersOnly})
-        OpenAs(*session, "jane", kUserPassword);
+        OpenAs(*session, "jane", kMessagesUserPassword);
     // The server's own engine in this process: the session's, or the one the test service
     // serves it through.
     std::shared_ptr<IServerEngine> own;
     DBERROR connectError;
-    ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kServer, kPort, own, connectError));
+    ASSERT_TRUE(ServerConnector::Connect("LOCALHOST", kMessagesServer, kPort, own, connectError));
     auto* embedded = ServerConnector::EmbeddedOf(own.get());
     ASSERT_NE(embedded, nullptr);
 
@@ -277,7 +278,7 @@ TEST_F(MessagesTest, OnlyTheServersOwnNoticesCarryTheServerFlag)
     ASSERT_TRUE(m_sender->GetEngineSession(m_engine, admin));
     for (const char* name : {"Server", "SERVER", "server"}) {
         int id = 0;
-        EXPECT_FALSE(m_engine->AddUser(admin, {0, name, "", 0, 2, {}, true}, kUserPassword, id, error)) << name;
+        EXPECT_FALSE(m_engine->AddUser(admin, {0, name, "", 0, 2, {}, true}, kMessagesUserPassword, id, error)) << name;
     }
 }
 
@@ -285,7 +286,7 @@ TEST_F(MessagesTest, RefusedSends)
 {
     CKezDbI notLoggedIn, unopened, jane;
     OpenAs(notLoggedIn, nullptr, nullptr);
-    OpenAs(jane, "jane", kUserPassword);
+    OpenAs(jane, "jane", kMessagesUserPassword);
     struct SCase
     {
         const char* name;

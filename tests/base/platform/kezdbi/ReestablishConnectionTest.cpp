@@ -33,7 +33,7 @@ using kez::test::jane::kJaneId;
 using kez::test::jane::kServer;
 using kez::test::jane::kUserPassword;
 // Messages and user changes.
-constexpr std::uint32_t kMask = 0x5;
+constexpr std::uint32_t kReestablishConnectionMask = 0x5;
 constexpr std::uint32_t kState = 0x10;
 
 // A session that counts the losses it hears.
@@ -106,7 +106,7 @@ TEST_F(ReestablishConnectionTest, ADisconnectedSessionIsLoggedInAgainWithItsSett
         CountingSession session;
         session.SetAppInfo("reestablish", DBVERSION(1, 2, 3, 4, false), "detail");
         ASSERT_TRUE(session.SetSessionState(kState));
-        ASSERT_TRUE(session.SetReceiveNotification(kMask));
+        ASSERT_TRUE(session.SetReceiveNotification(kReestablishConnectionMask));
         ASSERT_TRUE(session.OpenServerAny(kServer, "LOCALHOST", kPort));
         ASSERT_TRUE(c.login(session)) << kez::test::TestServerRoot::Describe(session);
         const int before = session.GetSessionID();
@@ -130,7 +130,7 @@ TEST_F(ReestablishConnectionTest, ADisconnectedSessionIsLoggedInAgainWithItsSett
         EXPECT_EQ(record->extraInfo, "detail");
         EXPECT_EQ(record->priority, CKezDbI::ePriorityHigh);
         EXPECT_EQ(record->access, CKezDbI::eAccessReadWrite);
-        EXPECT_EQ(record->notificationMask, kMask);
+        EXPECT_EQ(record->notificationMask, kReestablishConnectionMask);
         EXPECT_EQ(record->state, kState);
         EXPECT_FALSE(Online(before));
 

@@ -73,4 +73,12 @@ protected:
     CKezDbI m_jane;
 };
 
+// text as an RQL string literal: in single quotes, each quote inside doubled.
+inline std::string Quoted(std::string text)
+{
+    for (std::size_t at = text.find('\''); at != std::string::npos; at = text.find('\'', at + 2))
+        text.insert(at, 1, '\'');
+    return "'" + text + "'";
+}
+
 } // namespace kez::test

@@ -32,13 +32,6 @@ constexpr const char* kAddonSystemColumn = "59B064D3-9AAC-4476-8FF4346E3BFE4A1C"
 const CUUID kTemplateTable("77441326-4F71-408A-AB415F6F270D4E39");
 const CUUID kTaskTable("6F19150D-DEC5-4A49-B8294F6B8051C0AB");
 
-std::string Quoted(std::string text)
-{
-    for (std::size_t at = text.find('\''); at != std::string::npos; at = text.find('\'', at + 2))
-        text.insert(at, 1, '\'');
-    return "'" + text + "'";
-}
-
 std::string TemplateXml(const std::string& name)
 {
     CVQZTemplate made(CUUID(kTemplateRow), name, 1, eStageDraft, eTemplateTypeUserDefined, CTimeVQZA(), 0, "", CUUID(),
@@ -55,7 +48,8 @@ std::string RepTemplate(const std::string& name, const std::string& data, int st
     return std::string("RQL REP #0#, '', {") + kTemplateRow +
            "} $ INSERT [Name], [SortID], [StageID], [TypeID], [ModifiedBy], [ModifiedAt], [Data], [GroupID], "
            "[AdvancedInfo] INTO [sys_AddOn_Template] VALUES (" +
-           Quoted(name) + ", 1, " + std::to_string(stage) + ", 0, 1, #0000000042#, " + Quoted(data) + ", NULL, NULL)";
+           kez::test::Quoted(name) + ", 1, " + std::to_string(stage) + ", 0, 1, #0000000042#, " +
+           kez::test::Quoted(data) + ", NULL, NULL)";
 }
 
 std::string RepTask(const std::string& name, const std::string& command, const char* application)
@@ -63,8 +57,8 @@ std::string RepTask(const std::string& name, const std::string& command, const c
     return std::string("RQL REP #0#, '', {") + kTaskRow +
            "} $ INSERT [TaskID], [Interval], [CreationDate], [OwnerID], [ApplicationID], [Host], [Name], [Cleanup], "
            "[Command] INTO [sys_Scheduler_Task] VALUES ({" +
-           kTaskRow + "}, 3600, #1700000000#, 1, " + application + ", 'agent', " + Quoted(name) + ", 0, " +
-           Quoted(command) + ")";
+           kTaskRow + "}, 3600, #1700000000#, 1, " + application + ", 'agent', " + kez::test::Quoted(name) + ", 0, " +
+           kez::test::Quoted(command) + ")";
 }
 
 } // namespace
@@ -124,7 +118,8 @@ TEST_F(RqlTableChecksTest, TemplateRowsAreCheckedAsTheTemplateCallsCheckThem)
         {"no name", &m_admin, RepTemplate("", valid), -1, EngineError::errRQLEngineError},
         {"an unknown stage", &m_admin, RepTemplate("Clips", valid, 7), -1, EngineError::errRQLEngineError},
         {"the administrator copies a template", &m_admin, RepTemplate("It's mine", valid), 1, 0},
-        {"a plain user sets its document", &m_jane, setData + Quoted(valid), -1, EngineError::errAccessDenied},
+        {"a plain user sets its document", &m_jane, setData + kez::test::Quoted(valid), -1,
+         EngineError::errAccessDenied},
         {"the administrator sets a broken document", &m_admin, setData + "'<kez-addon-template'", -1,
          EngineError::errRQLEngineError},
         {"the administrator sets its name", &m_admin,

@@ -40,13 +40,6 @@ std::string Braced(const std::string& uuid)
     return "{" + uuid + "}";
 }
 
-std::string Quoted(std::string text)
-{
-    for (std::size_t at = text.find('\''); at != std::string::npos; at = text.find('\'', at + 2))
-        text.insert(at, 1, '\'');
-    return "'" + text + "'";
-}
-
 std::string TemplateXml()
 {
     using namespace NVQZAddons;
@@ -171,7 +164,7 @@ protected:
              admins, admins, admins},
             {"an add-on template", "sys_AddOn_Template",
              "[Name],SortID,StageID,TypeID,ModifiedBy,ModifiedAt,Data,GroupID,AdvancedInfo",
-             std::string("(") + kSample + ",1,0,0,1,#0000000042#," + Quoted(TemplateXml()) + ",NULL,NULL)",
+             std::string("(") + kSample + ",1,0,0,1,#0000000042#," + kez::test::Quoted(TemplateXml()) + ",NULL,NULL)",
              std::string("Name = ") + kSample, "SortID = 9", admins, admins, admins},
             {"an add-on", "sys_AddOn", "[SystemID],Data", "(" + Braced(m_object) + ",0)",
              "SystemID = " + Braced(m_object), "Data = 5", admins, admins, admins},

@@ -19,7 +19,7 @@ using DBERROR = CVDBConstants::DBERROR;
 
 namespace {
 
-constexpr std::uint16_t kImage = 49;
+constexpr std::uint16_t kVDBAdminServerStateImage = 49;
 
 class VDBAdminServerStateTest : public kez::test::RqlServerFixture
 {
@@ -36,7 +36,7 @@ protected:
     {
         kez::engine::NewFileRecord file;
         file.name = name;
-        file.type = kImage;
+        file.type = kVDBAdminServerStateImage;
         file.size = size;
         file.checksum = CCRC64(size);
         std::vector<CUUID> uuids;
@@ -104,10 +104,11 @@ TEST_F(VDBAdminServerStateTest, TotalsCountObjectsOfATypeAndTheirSizeInKibRounde
         std::uint32_t kib;
     };
     const std::vector<SCase> cases = {
-        {1, 1, 0},      // "shots"
-        {2, 1, 0},      // "/data"
-        {kImage, 2, 3}, // 2500 bytes
-        {50, 0, 0},     {0, 4, 3},
+        {1, 1, 0},                         // "shots"
+        {2, 1, 0},                         // "/data"
+        {kVDBAdminServerStateImage, 2, 3}, // 2500 bytes
+        {50, 0, 0},
+        {0, 4, 3},
     };
     const CVDBAdmin admin(&m_jane);
     for (const SCase& c : cases) {
@@ -119,8 +120,8 @@ TEST_F(VDBAdminServerStateTest, TotalsCountObjectsOfATypeAndTheirSizeInKibRounde
     }
     EXPECT_EQ(admin.GetTotalFiles(-3), -1);
     CKezDbI closed;
-    EXPECT_EQ(CVDBAdmin(&closed).GetTotalFiles(kImage), -1);
-    EXPECT_EQ(CVDBAdmin(&closed).GetTotalFileSize(kImage), CVDBAdmin::kTotalFileSizeFailed);
+    EXPECT_EQ(CVDBAdmin(&closed).GetTotalFiles(kVDBAdminServerStateImage), -1);
+    EXPECT_EQ(CVDBAdmin(&closed).GetTotalFileSize(kVDBAdminServerStateImage), CVDBAdmin::kTotalFileSizeFailed);
 }
 
 TEST_F(VDBAdminServerStateTest, ServerChecksumsMarkEveryFailureInTheDetail)

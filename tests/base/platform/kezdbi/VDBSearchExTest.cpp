@@ -23,7 +23,7 @@ struct SFound
     VDBFD record;
 };
 
-bool Collect(const char* path, const VDBFD* record, void* userData)
+bool CollectSearchHit(const char* path, const VDBFD* record, void* userData)
 {
     static_cast<std::vector<SFound>*>(userData)->push_back({path, *record});
     return true;
@@ -65,7 +65,7 @@ protected:
     static std::vector<SFound> EnumAll(CVDBSearchEx& search, std::uint32_t request)
     {
         std::vector<SFound> found;
-        while (search.EnumResult(Collect, &found, request) > 0) {
+        while (search.EnumResult(CollectSearchHit, &found, request) > 0) {
         }
         return found;
     }
@@ -88,8 +88,8 @@ TEST_F(VDBSearchExTest, FindsByNameAndDeliversRequestedFields)
 
     std::vector<SFound> found;
     const std::uint32_t request = CKezDbI::eRequestName | CKezDbI::eRequestSize | CKezDbI::eRequestKeywords;
-    EXPECT_EQ(search.EnumResult(Collect, &found, request), 1);
-    EXPECT_EQ(search.EnumResult(Collect, &found, request), 0);
+    EXPECT_EQ(search.EnumResult(CollectSearchHit, &found, request), 1);
+    EXPECT_EQ(search.EnumResult(CollectSearchHit, &found, request), 0);
     EXPECT_FALSE(search.IsResultAvailable());
     ASSERT_EQ(found.size(), 1u);
     const VDBFD& record = found[0].record;

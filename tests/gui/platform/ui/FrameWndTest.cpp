@@ -67,10 +67,10 @@ ON_COMMAND(ID_VIEW_ONLY, &CTestView::OnViewOnly)
 ON_COMMAND(ID_BOTH, &CTestView::OnBoth)
 END_MESSAGE_MAP()
 
-class CTestFrame : public CFrameWnd
+class CFrameWndTestFrame : public CFrameWnd
 {
 public:
-    explicit CTestFrame(const char* name = "frame") : m_name(name) {}
+    explicit CFrameWndTestFrame(const char* name = "frame") : m_name(name) {}
     bool frameOnlyEnabled = true;
     int barUpdates = 0;
     bool* destroyed = nullptr;
@@ -81,7 +81,7 @@ public:
     void OnOuter() { Log(m_name + ":outer"); }
     void OnUpdateFrameOnly(CCmdUI* pCmdUI) { pCmdUI->Enable(frameOnlyEnabled); }
     void OnUpdateFrameBars(BOOL bDisableIfNoHndler) override { ++barUpdates; }
-    ~CTestFrame() override
+    ~CFrameWndTestFrame() override
     {
         if (destroyed)
             *destroyed = true;
@@ -93,12 +93,12 @@ private:
     std::string m_name;
 };
 
-BEGIN_MESSAGE_MAP(CTestFrame, CFrameWnd)
-ON_COMMAND(ID_FRAME_ONLY, &CTestFrame::OnFrameOnly)
-ON_COMMAND(ID_BOTH, &CTestFrame::OnBoth)
-ON_COMMAND(ID_INNER_CMD, &CTestFrame::OnInner)
-ON_COMMAND(ID_OUTER_CMD, &CTestFrame::OnOuter)
-ON_UPDATE_COMMAND_UI(ID_FRAME_ONLY, &CTestFrame::OnUpdateFrameOnly)
+BEGIN_MESSAGE_MAP(CFrameWndTestFrame, CFrameWnd)
+ON_COMMAND(ID_FRAME_ONLY, &CFrameWndTestFrame::OnFrameOnly)
+ON_COMMAND(ID_BOTH, &CFrameWndTestFrame::OnBoth)
+ON_COMMAND(ID_INNER_CMD, &CFrameWndTestFrame::OnInner)
+ON_COMMAND(ID_OUTER_CMD, &CFrameWndTestFrame::OnOuter)
+ON_UPDATE_COMMAND_UI(ID_FRAME_ONLY, &CFrameWndTestFrame::OnUpdateFrameOnly)
 END_MESSAGE_MAP()
 
 class CTestApp : public CWinApp
@@ -142,9 +142,9 @@ protected:
     void TearDown() override { g_log = nullptr; }
 
     // A top-level frame loaded from the test resources with a view of the test class.
-    CTestFrame* MakeFrame(CTestApp* app = nullptr)
+    CFrameWndTestFrame* MakeFrame(CTestApp* app = nullptr)
     {
-        auto* frame = new CTestFrame;
+        auto* frame = new CFrameWndTestFrame;
         CCreateContext context;
         context.m_pNewViewClass = RUNTIME_CLASS(CTestView);
         EXPECT_TRUE(frame->LoadFrame(IDR_TEST_FRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context));
@@ -156,7 +156,7 @@ protected:
 
 TEST_F(FrameWndTest, LoadFrameBringsMenuIconAcceleratorsAndView)
 {
-    CTestFrame* frame = MakeFrame();
+    CFrameWndTestFrame* frame = MakeFrame();
     ASSERT_NE(frame->GetSafeHwnd(), nullptr);
 
     CMenu* menu = frame->GetMenu();
@@ -195,7 +195,7 @@ TEST_F(FrameWndTest, LoadFrameBringsMenuIconAcceleratorsAndView)
 
 TEST_F(FrameWndTest, LoadedFrameTakesThreeQuartersOfTheScreenCentred)
 {
-    CTestFrame* frame = MakeFrame();
+    CFrameWndTestFrame* frame = MakeFrame();
     QMainWindow* main = frame->GetMainWindowWidget();
     ASSERT_NE(main, nullptr);
     ASSERT_NE(main->screen(), nullptr);
@@ -210,7 +210,7 @@ TEST_F(FrameWndTest, LoadedFrameTakesThreeQuartersOfTheScreenCentred)
 
 TEST_F(FrameWndTest, MenuEditsAndIconMessagesWork)
 {
-    CTestFrame* frame = MakeFrame();
+    CFrameWndTestFrame* frame = MakeFrame();
     ASSERT_TRUE(frame->GetMenu()->DeleteMenu(ID_FILE_QUIT, MF_BYCOMMAND));
     EXPECT_EQ(frame->GetMenu()->GetSubMenu(0)->GetMenuItemCount(), 2);
     frame->GetMenu()->DeleteMenu(1, MF_BYPOSITION);
@@ -239,7 +239,7 @@ TEST_F(FrameWndTest, MenuEditsAndIconMessagesWork)
 
 TEST_F(FrameWndTest, ViewOfAClassThatIsNoWindowIsRefused)
 {
-    auto* frame = new CTestFrame;
+    auto* frame = new CFrameWndTestFrame;
     ASSERT_TRUE(frame->Create(nullptr, L"plain"));
     CCreateContext context;
     context.m_pNewViewClass = RUNTIME_CLASS(CNotAWindow);
@@ -250,7 +250,7 @@ TEST_F(FrameWndTest, ViewOfAClassThatIsNoWindowIsRefused)
     frame->DestroyWindow();
 
     // A frame whose client cannot be made is not created.
-    auto* failing = new CTestFrame;
+    auto* failing = new CFrameWndTestFrame;
     EXPECT_FALSE(failing->LoadFrame(IDR_TEST_FRAME, WS_OVERLAPPEDWINDOW, nullptr, &context));
     EXPECT_EQ(failing->GetSafeHwnd(), nullptr);
     delete failing;
@@ -259,7 +259,7 @@ TEST_F(FrameWndTest, ViewOfAClassThatIsNoWindowIsRefused)
 TEST_F(FrameWndTest, CommandsRouteViewThenFrameThenApplication)
 {
     CTestApp app;
-    CTestFrame* frame = MakeFrame();
+    CFrameWndTestFrame* frame = MakeFrame();
     frame->InitialUpdateFrame(nullptr, FALSE);
 
     struct Case
@@ -306,7 +306,7 @@ TEST_F(FrameWndTest, CommandsRouteViewThenFrameThenApplication)
 TEST_F(FrameWndTest, MenuItemsWithoutHandlersAreDisabled)
 {
     CTestApp app;
-    CTestFrame* frame = MakeFrame();
+    CFrameWndTestFrame* frame = MakeFrame();
     frame->InitialUpdateFrame(nullptr, FALSE);
     CMenu* file = frame->GetMenu()->GetSubMenu(0);
     CMenu* view = frame->GetMenu()->GetSubMenu(1);
@@ -412,7 +412,7 @@ TEST_F(FrameWndTest, ActivatedFrameRaisesTheWindowsItOwns)
 
 TEST_F(FrameWndTest, IdleUpdateReachesTheFrameBars)
 {
-    CTestFrame* frame = MakeFrame();
+    CFrameWndTestFrame* frame = MakeFrame();
     frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
     EXPECT_EQ(frame->barUpdates, 1);
     frame->DestroyWindow();
@@ -420,7 +420,7 @@ TEST_F(FrameWndTest, IdleUpdateReachesTheFrameBars)
 
 TEST_F(FrameWndTest, TitleShowsTheFrameNameWithAddToTitle)
 {
-    CTestFrame* frame = MakeFrame();
+    CFrameWndTestFrame* frame = MakeFrame();
     frame->SetTitle(L"Kez frame");
     frame->OnUpdateFrameTitle(TRUE);
     std::wstring text;
@@ -433,7 +433,7 @@ TEST_F(FrameWndTest, CloseOfTheMainWindowDestroysItAndLeavesNoMainWindow)
 {
     CTestApp app;
     bool destroyed = false;
-    CTestFrame* frame = MakeFrame();
+    CFrameWndTestFrame* frame = MakeFrame();
     frame->destroyed = &destroyed;
     app.m_pMainWnd = frame;
     frame->ActivateFrame();
@@ -446,7 +446,7 @@ TEST_F(FrameWndTest, CloseOfTheMainWindowDestroysItAndLeavesNoMainWindow)
 }
 
 // A frame that refuses to close keeps its window.
-class CStubbornFrame : public CTestFrame
+class CStubbornFrame : public CFrameWndTestFrame
 {
 public:
     BOOL CanCloseFrame() override { return FALSE; }
@@ -464,12 +464,12 @@ TEST_F(FrameWndTest, RefusedCloseKeepsTheFrame)
 // The outer frame's view hosts an inner frame, as a feature window in a view does.
 TEST_F(FrameWndTest, NestedFrameHasItsOwnMainWindowAndTranslatesKeysFirst)
 {
-    CTestFrame* outer = MakeFrame();
+    CFrameWndTestFrame* outer = MakeFrame();
     outer->InitialUpdateFrame(nullptr, TRUE);
     auto* host = dynamic_cast<CView*>(outer->GetDlgItem(AFX_IDW_PANE_FIRST));
     ASSERT_NE(host, nullptr);
 
-    auto* inner = new CTestFrame("inner");
+    auto* inner = new CFrameWndTestFrame("inner");
     CCreateContext context;
     context.m_pNewViewClass = RUNTIME_CLASS(CTestView);
     ASSERT_TRUE(inner->LoadFrame(IDR_INNER_FRAME, WS_CHILD | WS_VISIBLE, host, &context));

@@ -16,9 +16,9 @@ namespace {
 using kez::ui::test::ListCtrlFixture;
 constexpr LRESULT kPass = kez::ui::test::CListTestParent::kPass;
 
-constexpr COLORREF kRed = RGB(220, 20, 20);
+constexpr COLORREF kListCtrlDrawRed = RGB(220, 20, 20);
 constexpr COLORREF kGreen = RGB(20, 200, 40);
-constexpr COLORREF kBlue = RGB(20, 40, 230);
+constexpr COLORREF kListCtrlDrawBlue = RGB(20, 40, 230);
 
 class ListCtrlDrawTest : public ListCtrlFixture
 {
@@ -61,10 +61,11 @@ TEST_F(ListCtrlDrawTest, CustomDrawColoursReachThePixels)
     };
     const COLORREF base = GetSysColor(COLOR_WINDOW);
     const std::vector<Case> cases = {
-        {"no item stage asked", CDRF_DODEFAULT, 0, kRed, kBlue, base, base, false},
-        {"item stage colours the row", CDRF_NOTIFYITEMDRAW, CDRF_DODEFAULT, kRed, kBlue, kRed, kRed, false},
-        {"sub-item stage colours one cell", CDRF_NOTIFYITEMDRAW, CDRF_NOTIFYSUBITEMDRAW, kRed, kBlue, kRed, kBlue,
-         false},
+        {"no item stage asked", CDRF_DODEFAULT, 0, kListCtrlDrawRed, kListCtrlDrawBlue, base, base, false},
+        {"item stage colours the row", CDRF_NOTIFYITEMDRAW, CDRF_DODEFAULT, kListCtrlDrawRed, kListCtrlDrawBlue,
+         kListCtrlDrawRed, kListCtrlDrawRed, false},
+        {"sub-item stage colours one cell", CDRF_NOTIFYITEMDRAW, CDRF_NOTIFYSUBITEMDRAW, kListCtrlDrawRed,
+         kListCtrlDrawBlue, kListCtrlDrawRed, kListCtrlDrawBlue, false},
     };
     AddColumns(2);
     list.SetItemCountEx(10);
@@ -104,8 +105,8 @@ TEST_F(ListCtrlDrawTest, ListColoursAndTextColourPaint)
     list.SetItemCountEx(5);
     EXPECT_EQ(list.GetTextColor(), CLR_DEFAULT);
     ASSERT_TRUE(list.SetTextBkColor(kGreen));
-    EXPECT_EQ(list.SendMessage(LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(kRed)), TRUE);
-    EXPECT_EQ(list.GetTextColor(), kRed);
+    EXPECT_EQ(list.SendMessage(LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(kListCtrlDrawRed)), TRUE);
+    EXPECT_EQ(list.GetTextColor(), kListCtrlDrawRed);
     EXPECT_EQ(static_cast<COLORREF>(list.SendMessage(LVM_GETTEXTBKCOLOR)), kGreen);
     const QImage image = Grab();
     EXPECT_EQ(PixelOf(image, BackgroundOf(1, 1)), kGreen);
@@ -116,7 +117,7 @@ TEST_F(ListCtrlDrawTest, ListColoursAndTextColourPaint)
     int inked = 0;
     for (int x = area.left(); x <= area.right(); ++x)
         for (int y = area.top(); y <= area.bottom(); ++y)
-            inked += PixelOf(image, QPoint(x, y)) == kRed ? 1 : 0;
+            inked += PixelOf(image, QPoint(x, y)) == kListCtrlDrawRed ? 1 : 0;
     EXPECT_GT(inked, 0);
 }
 
@@ -181,7 +182,7 @@ TEST_F(ListCtrlDrawTest, SelectionPaintsUnlessTheHandlerClearsIt)
                 return CDRF_NOTIFYITEMDRAW;
             if (draw->nmcd.dwItemSpec == 1) {
                 askedState = draw->nmcd.uItemState;
-                draw->clrTextBk = kBlue;
+                draw->clrTextBk = kListCtrlDrawBlue;
                 if (c.clearSelected)
                     draw->nmcd.uItemState &= ~CDIS_SELECTED;
             }
@@ -191,9 +192,9 @@ TEST_F(ListCtrlDrawTest, SelectionPaintsUnlessTheHandlerClearsIt)
         EXPECT_TRUE(askedState & CDIS_SELECTED);
         const COLORREF pixel = PixelOf(image, BackgroundOf(1, 1));
         if (c.expectHighlight)
-            EXPECT_NE(pixel, kBlue);
+            EXPECT_NE(pixel, kListCtrlDrawBlue);
         else
-            EXPECT_EQ(pixel, kBlue);
+            EXPECT_EQ(pixel, kListCtrlDrawBlue);
     }
 }
 
@@ -254,7 +255,7 @@ TEST_F(ListCtrlDrawTest, ImagesAndStateImagesComeFromTheDisplayRequest)
     list.SetItemCountEx(6);
     parent.checked = {1, 4};
     CImageList small;
-    list.SetImageList(MakeImages(small, {kRed, kGreen, kBlue}), LVSIL_SMALL);
+    list.SetImageList(MakeImages(small, {kListCtrlDrawRed, kGreen, kListCtrlDrawBlue}), LVSIL_SMALL);
     EXPECT_EQ(list.GetImageList(LVSIL_SMALL), &small);
     EXPECT_EQ(list.GetImageList(LVSIL_STATE), nullptr);
     list.SetExtendedStyle(LVS_EX_CHECKBOXES);
@@ -284,7 +285,8 @@ TEST_F(ListCtrlDrawTest, ImagesAndStateImagesComeFromTheDisplayRequest)
         CRect icon;
         ASSERT_TRUE(list.GetItemRect(row, icon, LVIR_ICON));
         EXPECT_EQ(icon.Width(), 16);
-        EXPECT_EQ(PixelOf(image, CenterOf(icon)), (std::vector<COLORREF>{kRed, kGreen, kBlue})[row]);
+        EXPECT_EQ(PixelOf(image, CenterOf(icon)),
+                  (std::vector<COLORREF>{kListCtrlDrawRed, kGreen, kListCtrlDrawBlue})[row]);
     }
     // Checked and unchecked rows show different state images; equal states look alike.
     auto stateIcon = [&](int row) {
@@ -299,12 +301,13 @@ TEST_F(ListCtrlDrawTest, ImagesAndStateImagesComeFromTheDisplayRequest)
 
     // An owner's state list replaces the check boxes.
     CImageList states;
-    list.SetImageList(MakeImages(states, {kBlue, kGreen}), LVSIL_STATE);
+    list.SetImageList(MakeImages(states, {kListCtrlDrawBlue, kGreen}), LVSIL_STATE);
     image = Grab();
     CRect row1;
     list.GetItemRect(1, row1, LVIR_ICON);
     EXPECT_EQ(PixelOf(image, ToViewport(CPoint(row1.left - 2 - 8, row1.CenterPoint().y))), kGreen);
-    EXPECT_EQ(PixelOf(image, ToViewport(CPoint(row1.left - 2 - 8, row1.CenterPoint().y + row1.Height()))), kBlue);
+    EXPECT_EQ(PixelOf(image, ToViewport(CPoint(row1.left - 2 - 8, row1.CenterPoint().y + row1.Height()))),
+              kListCtrlDrawBlue);
 }
 
 TEST_F(ListCtrlDrawTest, OverlayImagePaintsOverTheItemsImage)
@@ -312,7 +315,7 @@ TEST_F(ListCtrlDrawTest, OverlayImagePaintsOverTheItemsImage)
     AddColumns(1);
     list.SetItemCountEx(3);
     CImageList small;
-    MakeImages(small, {kRed, kGreen, kBlue});
+    MakeImages(small, {kListCtrlDrawRed, kGreen, kListCtrlDrawBlue});
     ASSERT_TRUE(small.SetOverlayImage(2, 1));
     list.SetImageList(&small, LVSIL_SMALL);
     parent.handler = [&](NMHDR* hdr) -> LRESULT {
@@ -329,8 +332,8 @@ TEST_F(ListCtrlDrawTest, OverlayImagePaintsOverTheItemsImage)
     CRect icon1;
     list.GetItemRect(0, icon0, LVIR_ICON);
     list.GetItemRect(1, icon1, LVIR_ICON);
-    EXPECT_EQ(PixelOf(image, CenterOf(icon0)), kRed);
-    EXPECT_EQ(PixelOf(image, CenterOf(icon1)), kBlue);
+    EXPECT_EQ(PixelOf(image, CenterOf(icon0)), kListCtrlDrawRed);
+    EXPECT_EQ(PixelOf(image, CenterOf(icon1)), kListCtrlDrawBlue);
 }
 
 TEST_F(ListCtrlDrawTest, RowLockIsHeldAroundEachDisplayRequest)
@@ -387,7 +390,7 @@ TEST_F(ListCtrlDrawTest, AutoSizedColumnsMakeRoomForTheirImages)
     AddColumns(2, 20);
     list.SetItemCountEx(5);
     CImageList small;
-    MakeImages(small, {kRed, kGreen, kBlue});
+    MakeImages(small, {kListCtrlDrawRed, kGreen, kListCtrlDrawBlue});
     const QFontMetrics metrics = View()->fontMetrics();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -407,7 +410,7 @@ TEST_F(ListCtrlDrawTest, ItemRectsAndHitTestsAgree)
     AddColumns(3, 90);
     list.SetItemCountEx(50);
     CImageList small;
-    list.SetImageList(MakeImages(small, {kRed}), LVSIL_SMALL);
+    list.SetImageList(MakeImages(small, {kListCtrlDrawRed}), LVSIL_SMALL);
     list.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
 
     const int headerHeight = View()->horizontalHeader()->height();

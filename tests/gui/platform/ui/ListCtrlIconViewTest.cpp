@@ -15,9 +15,9 @@ namespace {
 
 using kez::ui::test::ListCtrlFixture;
 
-constexpr COLORREF kRed = RGB(220, 20, 20);
-constexpr COLORREF kGreen = RGB(20, 200, 40);
-constexpr COLORREF kBlue = RGB(20, 40, 230);
+constexpr COLORREF kListCtrlIconViewRed = RGB(220, 20, 20);
+constexpr COLORREF kListCtrlIconViewGreen = RGB(20, 200, 40);
+constexpr COLORREF kListCtrlIconViewBlue = RGB(20, 40, 230);
 constexpr int kIcon = 32;
 
 class ListCtrlIconViewTest : public ListCtrlFixture
@@ -28,7 +28,7 @@ protected:
         ListCtrlFixture::SetUp();
         AddColumns(2, 90);
         large.Create(kIcon, kIcon, ILC_COLOR32, 0, 0);
-        for (const COLORREF colour : {kRed, kGreen, kBlue})
+        for (const COLORREF colour : {kListCtrlIconViewRed, kListCtrlIconViewGreen, kListCtrlIconViewBlue})
             large.Add(colour);
         list.SetImageList(&large, LVSIL_NORMAL);
     }
@@ -145,7 +145,8 @@ TEST_F(ListCtrlIconViewTest, PaintsTheLargeImagesAndAsksForThem)
         CRect icon;
         ASSERT_TRUE(list.GetItemRect(item, icon, LVIR_ICON));
         EXPECT_EQ(FromQColor(image.pixelColor(IconViewport(icon.CenterPoint()))),
-                  (std::vector<COLORREF>{kRed, kGreen, kBlue})[static_cast<std::size_t>(item)]);
+                  (std::vector<COLORREF>{kListCtrlIconViewRed, kListCtrlIconViewGreen,
+                                         kListCtrlIconViewBlue})[static_cast<std::size_t>(item)]);
     }
 }
 

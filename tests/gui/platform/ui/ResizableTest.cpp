@@ -23,7 +23,7 @@ constexpr int IDC_BUTTON = 1003;
 constexpr int IDC_HALF = 1004;
 constexpr int IDC_PAGE_LIST = 1101;
 
-constexpr wchar_t kSection[] = L"settings\\resizable test\\layout\\resizable state";
+constexpr wchar_t kResizableSection[] = L"settings\\resizable test\\layout\\resizable state";
 constexpr wchar_t kValueName[] = L"window rect";
 
 std::string Describe(const RECT& r)
@@ -52,7 +52,7 @@ CRect WidgetGeometry(const CWnd& wnd)
 void WriteState(const std::wstring& text)
 {
     HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, kSection, 0, nullptr, REG_OPTION_NON_VOLATILE,
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, kResizableSection, 0, nullptr, REG_OPTION_NON_VOLATILE,
                                              KEY_SET_VALUE, nullptr, &key, nullptr));
     ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(key, kValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                                             static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))));
@@ -62,7 +62,7 @@ void WriteState(const std::wstring& text)
 std::wstring ReadState()
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kSection, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kResizableSection, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
         return L"<no key>";
     wchar_t buffer[128] = {};
     DWORD size = sizeof(buffer) - sizeof(wchar_t);
@@ -284,7 +284,7 @@ TEST_F(ResizableDialogTest, WindowRectangleRoundTripsThroughTheRegistry)
     const CRect moved(150, 120, 770, 560);
     {
         CAnchoredDialog dialog;
-        dialog.section = kSection;
+        dialog.section = kResizableSection;
         ASSERT_TRUE(dialog.Create(500));
         EXPECT_FALSE(dialog.restored);
         dialog.GetWidget()->setGeometry(moved.left, moved.top, moved.Width(), moved.Height());
@@ -294,7 +294,7 @@ TEST_F(ResizableDialogTest, WindowRectangleRoundTripsThroughTheRegistry)
     EXPECT_EQ(L"150,120,770,560,0", ReadState());
     {
         CAnchoredDialog dialog;
-        dialog.section = kSection;
+        dialog.section = kResizableSection;
         ASSERT_TRUE(dialog.Create(500));
         EXPECT_TRUE(dialog.restored);
         EXPECT_TRUE(SameRect(moved, WidgetGeometry(dialog))) << Describe(WidgetGeometry(dialog));
@@ -319,7 +319,7 @@ TEST_F(ResizableDialogTest, MaximisedStateIsKeptUnlessRectOnly)
         RegDeleteTreeW(HKEY_CURRENT_USER, L"settings\\resizable test");
         {
             CAnchoredDialog dialog;
-            dialog.section = kSection;
+            dialog.section = kResizableSection;
             dialog.rectOnly = c.rectOnly;
             ASSERT_TRUE(dialog.Create(500));
             dialog.GetWidget()->setGeometry(normal.left, normal.top, normal.Width(), normal.Height());
@@ -331,7 +331,7 @@ TEST_F(ResizableDialogTest, MaximisedStateIsKeptUnlessRectOnly)
         // The normal rectangle is what is kept, whatever the maximised one was.
         EXPECT_EQ(c.stored, ReadState());
         CAnchoredDialog dialog;
-        dialog.section = kSection;
+        dialog.section = kResizableSection;
         dialog.rectOnly = c.rectOnly;
         ASSERT_TRUE(dialog.Create(500));
         EXPECT_TRUE(dialog.restored);
@@ -364,7 +364,7 @@ TEST_F(ResizableDialogTest, StoredTextsThatDoNotReadAreIgnored)
         SCOPED_TRACE(std::string(text.begin(), text.end()));
         WriteState(text);
         CAnchoredDialog dialog;
-        dialog.section = kSection;
+        dialog.section = kResizableSection;
         ASSERT_TRUE(dialog.Create(500));
         EXPECT_FALSE(dialog.restored);
         EXPECT_EQ(QSize(400, 300), dialog.GetWidget()->size());

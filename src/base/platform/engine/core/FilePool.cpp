@@ -35,7 +35,7 @@ const char* const kFirstLinkJoin = " JOIN engine_links l ON l.object = o.uuid AN
                                    "(SELECT MIN(p.position) FROM engine_links p WHERE p.object = o.uuid)";
 
 // Deeper than any real tree; only a damaged database could recurse further.
-constexpr int kMaxDepth = 65536;
+constexpr int kMaxFolderDepth = 65536;
 
 std::vector<std::int16_t> ParseKeywords(const std::string& text)
 {
@@ -312,7 +312,7 @@ bool FilePool::ReadPath(ITransaction& transaction, const CUUID& uuid, std::strin
     std::vector<std::string> names;
     CUUID current = uuid;
     while (!current.IsNull()) {
-        if (names.size() > static_cast<std::size_t>(kMaxDepth))
+        if (names.size() > static_cast<std::size_t>(kMaxFolderDepth))
             return error.Set(EStoreCode::damaged, "the folder links form a cycle");
         std::unique_ptr<IStatement> s = m_sql.Query(
             transaction, "SELECT folder, name FROM engine_links WHERE object = ?1 ORDER BY position LIMIT 1",
@@ -561,7 +561,7 @@ bool FilePool::IsWithin(ITransaction& transaction, const CUUID& container, const
             within = true;
             return true;
         }
-        if (depth > kMaxDepth)
+        if (depth > kMaxFolderDepth)
             return error.Set(EStoreCode::damaged, "the folder links form a cycle");
         std::vector<SLink> links;
         if (!ReadLinks(transaction, current, links, error))
@@ -797,7 +797,7 @@ bool FilePool::ReadSubtreeFolders(ITransaction& transaction, const SFolder& star
         " WHERE (?3 < 0 AND t.level < ?4) OR t.level < ?3)"
         " SELECT uuid, path, level FROM tree",
         {StoreValue::Uuid(start.uuid), StoreValue::Text(start.path), StoreValue::Int64(maxLevel),
-         StoreValue::Int64(kMaxDepth)},
+         StoreValue::Int64(kMaxFolderDepth)},
         error);
     if (!s)
         return false;
@@ -856,7 +856,7 @@ bool FilePool::ReadSubtreePostOrder(ITransaction& transaction, const CUUID& cont
             entries.push_back(child);
             continue;
         }
-        if (stack.size() > static_cast<std::size_t>(kMaxDepth))
+        if (stack.size() > static_cast<std::size_t>(kMaxFolderDepth))
             return error.Set(EStoreCode::damaged, "the folder links form a cycle");
         stack.push_back({child, {}, 0});
         if (!childrenOf(child.uuid, stack.back().children))

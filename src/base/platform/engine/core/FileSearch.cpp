@@ -13,7 +13,7 @@ namespace {
 // ?1 to ?4 belong to the statement itself; the criteria are bound from here on.
 constexpr int kFirstCriterion = 5;
 // Deeper than any real tree; only a damaged database could recurse further.
-constexpr int kMaxDepth = 65536;
+constexpr int kMaxSearchDepth = 65536;
 // Type ids up to this one are no file types; in a filter they stand for any type.
 constexpr std::uint16_t kLastPseudoType = 7;
 
@@ -400,7 +400,7 @@ bool FileSearch::LoadScope(ITransaction& transaction, StoreError& error)
                             " WHERE CAST(?1 AS TEXT) IS NULL AND CAST(?2 AS TEXT) IS NULL";
     std::unique_ptr<IStatement> s = m_sql.Query(transaction, sql,
                                                 {StoreValue::Null(), StoreValue::Null(), StoreValue::Uuid(m_folder),
-                                                 StoreValue::Int64(m_recursive ? kMaxDepth : 0)},
+                                                 StoreValue::Int64(m_recursive ? kMaxSearchDepth : 0)},
                                                 error);
     if (!s)
         return false;
@@ -449,7 +449,7 @@ bool FileSearch::ReadCandidates(ITransaction& transaction, const CUUID& afterUui
     } else if (m_scoped) {
         // The object is reported through the first of its links that lies in the scope.
         parameters.push_back(StoreValue::Uuid(m_folder));
-        parameters.push_back(StoreValue::Int64(m_recursive ? kMaxDepth : 0));
+        parameters.push_back(StoreValue::Int64(m_recursive ? kMaxSearchDepth : 0));
         sql = std::string(kTree) +
               ", scope (object, folder, name) AS ("
               " SELECT s.object, s.folder, s.name FROM engine_links s WHERE s.folder IN (SELECT uuid FROM tree)"

@@ -18,14 +18,6 @@
 namespace kez::engine {
 
 namespace {
-bool IsFolder(const std::filesystem::path& path)
-{
-    struct stat info
-    {
-    };
-    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // The names of the plain subfolders of folder; a folder that is not there has none.
 bool ListFolders(const std::filesystem::path& folder, std::vector<std::string>& names, std::string& problem)
 {
@@ -40,7 +32,7 @@ bool ListFolders(const std::filesystem::path& folder, std::vector<std::string>& 
     }
     for (const std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (NamingService::IsValidName(name) && IsFolder(it->path()))
+        if (NamingService::IsValidName(name) && NamingService::IsPlainFolder(it->path()))
             names.push_back(name);
     }
     if (ec) {

@@ -19,15 +19,15 @@ std::string UpperAscii(std::string_view text)
     }
     return upper;
 }
+} // namespace
 
-bool IsFolder(const std::filesystem::path& path)
+bool NamingService::IsPlainFolder(const std::filesystem::path& path)
 {
     struct stat info
     {
     };
     return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
-} // namespace
 
 std::string NamingService::FolderName(std::string_view host)
 {
@@ -64,11 +64,11 @@ bool NamingService::ResolveFolder(std::string_view host, bool create, std::files
     if (root.empty())
         return EngineError::Fail(error, EngineError::errNamingServiceUnreachable, "there is no naming-service root");
     std::filesystem::path candidate = root / name;
-    if (!IsFolder(candidate)) {
+    if (!IsPlainFolder(candidate)) {
         if (!create)
             return EngineError::Fail(error, EngineError::errNamingServiceUnreachable,
                                      "there is no naming service '" + name + "'");
-        if (::mkdir(candidate.c_str(), 0700) != 0 && !(errno == EEXIST && IsFolder(candidate)))
+        if (::mkdir(candidate.c_str(), 0700) != 0 && !(errno == EEXIST && IsPlainFolder(candidate)))
             return EngineError::Fail(error, EngineError::errCantOpenCreate,
                                      "cannot create the naming service '" + name + "': " + std::strerror(errno));
     }
@@ -86,7 +86,7 @@ bool NamingService::ResolveServer(std::string_view host, std::string_view server
     if (!IsValidName(serverName))
         return EngineError::Fail(error, EngineError::errCantOpenRead, "there is no server '" + shown + "'");
     std::filesystem::path candidate = namingFolder / serverName;
-    if (!IsFolder(candidate))
+    if (!IsPlainFolder(candidate))
         return EngineError::Fail(error, EngineError::errCantOpenRead,
                                  "there is no server '" + shown + "' at naming service '" + FolderName(host) + "'");
     folder = std::move(candidate);

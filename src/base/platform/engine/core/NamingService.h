@@ -33,6 +33,8 @@ public:
     // not empty, not "." or "..", no '/', no NUL, no leading '.' (the engine's own temporary
     // folders) and at most 255 bytes.
     static bool IsValidName(std::string_view name) noexcept;
+    // Whether path is a folder itself, not a symbolic link to one.
+    static bool IsPlainFolder(const std::filesystem::path& path);
 
     // The naming-service folder of host. With mustExist, a folder that is not there fails with
     // errNamingServiceUnreachable; create makes it (mode 0700) when missing.

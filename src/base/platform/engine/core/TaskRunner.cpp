@@ -27,7 +27,7 @@ namespace {
 // Runs in the window of the grace are looked for at most this many times over.
 constexpr int kMaxRunsInWindow = 1000;
 // A command is a small XML text; a longer one is refused unread.
-constexpr std::size_t kMaxCommandSize = 64 * 1024;
+constexpr std::size_t kMaxTaskCommandSize = 64 * 1024;
 // Warnings of one run at most.
 constexpr std::int64_t kMaxWarnings = 1000;
 // Records of warnings and runs are kept this long after their due time.
@@ -151,7 +151,7 @@ bool TaskRunner::ReadShutdownCommand(const std::string& command, std::string& me
 {
     message.clear();
     leads.clear();
-    if (command.empty() || command.size() > kMaxCommandSize)
+    if (command.empty() || command.size() > kMaxTaskCommandSize)
         return false;
     pugi::xml_document document;
     if (!document.load_buffer(command.data(), command.size(), pugi::parse_default, pugi::encoding_utf8))

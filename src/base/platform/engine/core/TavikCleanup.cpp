@@ -21,7 +21,7 @@ namespace {
 namespace tvk = kez::tavik;
 
 // A command is a small XML text; a longer one is refused unread.
-constexpr std::size_t kMaxCommandSize = std::size_t{64} * 1024;
+constexpr std::size_t kMaxCleanupCommandSize = std::size_t{64} * 1024;
 // Rows deleted by one statement at most.
 constexpr std::size_t kDeleteChunk = 500;
 
@@ -56,7 +56,7 @@ pugi::xml_node FindData(const pugi::xml_document& document, const char* function
 
 bool LoadCommand(const std::string& text, pugi::xml_document& document)
 {
-    return !text.empty() && text.size() <= kMaxCommandSize &&
+    return !text.empty() && text.size() <= kMaxCleanupCommandSize &&
            document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
 }
 

@@ -17,6 +17,9 @@
 
 namespace kez::engine {
 
+// The server's type of binary parameters and columns.
+inline constexpr Oid kByteaOid = 17;
+
 struct PgResultDeleter
 {
     void operator()(PGresult* result) const noexcept { PQclear(result); }

@@ -14,7 +14,6 @@ namespace kez::engine {
 
 namespace {
 constexpr Oid kBoolOid = 16;
-constexpr Oid kByteaOid = 17;
 constexpr Oid kInt8Oid = 20;
 constexpr Oid kInt2Oid = 21;
 constexpr Oid kInt4Oid = 23;

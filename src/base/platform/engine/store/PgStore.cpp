@@ -14,7 +14,6 @@ namespace kez::engine {
 
 namespace {
 constexpr std::size_t kEpochBytes = 16;
-constexpr Oid kByteaOid = 17;
 
 std::string Quoted(const std::string& schema)
 {

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kNormalPriority = 3;
 constexpr std::uint32_t kSearchRequest = 0xC006C6;
 
 bool Has(std::uint32_t options, std::uint32_t bits)
@@ -41,7 +40,8 @@ const CUUID& CVThreadCheckServerCoordinator::CQueueEntry::GetUUID() const noexce
 
 CVThreadCheckServerCoordinator::CVThreadCheckServerCoordinator(std::uint16_t serverId, ICheckServerDialog* dialog,
                                                                std::uint32_t options)
-    : CVThread(nullptr, kNormalPriority, 0, "CheckServerCoord-" + std::to_string(serverId), false, false),
+    : CVThread(nullptr, CVThreadBase::kNormalPriorityLevel, 0, "CheckServerCoord-" + std::to_string(serverId), false,
+               false),
       m_usServerId(serverId), m_pDialog(dialog), m_bFileIntegrity(Has(options, eOptionFileIntegrity)),
       m_bFolderLinks(Has(options, eOptionFileIntegrity | eOptionFolderLinks)),
       m_bFileLinks(Has(options, eOptionFileIntegrity | eOptionFileLinks)),

@@ -29,8 +29,6 @@ namespace {
 
 using Coordinator = CVThreadCheckServerCoordinator;
 
-constexpr int kNormalPriority = 3;
-
 // Holds the window's row lock, when there is one, for one read or write of a row.
 class CRowGuard
 {
@@ -90,8 +88,8 @@ std::optional<SFinding> ReadFinding(std::recursive_mutex* lock, const CRowFilesF
 } // namespace
 
 CVThreadFixErrors::CVThreadFixErrors(std::uint16_t serverId, Rows* rows, bool tavikCleanup)
-    : CVThread(nullptr, kNormalPriority, 0, "CVThread", false, false), m_usServerId(serverId), m_pRows(rows),
-      m_bTavikCleanup(tavikCleanup), m_hContinue(CreateEventW(nullptr, FALSE, TRUE, nullptr))
+    : CVThread(nullptr, CVThreadBase::kNormalPriorityLevel, 0, "CVThread", false, false), m_usServerId(serverId),
+      m_pRows(rows), m_bTavikCleanup(tavikCleanup), m_hContinue(CreateEventW(nullptr, FALSE, TRUE, nullptr))
 {
 }
 

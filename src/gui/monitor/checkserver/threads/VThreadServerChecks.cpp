@@ -26,8 +26,6 @@ namespace {
 
 using Coordinator = CVThreadCheckServerCoordinator;
 
-constexpr int kNormalPriority = 3;
-
 constexpr const wchar_t* kNoFolderLink = L"The file is in no folder";
 
 bool IsContainer(std::uint16_t type)
@@ -46,7 +44,7 @@ struct SFolderLinkMatch
 } // namespace
 
 CVThreadServerChecks::CVThreadServerChecks(CVThreadCheckServerCoordinator* coordinator, CKezDbServerBase* session)
-    : CVThread(nullptr, kNormalPriority, 0,
+    : CVThread(nullptr, CVThreadBase::kNormalPriorityLevel, 0,
                "CheckServerChecks-" + std::to_string(coordinator != nullptr ? coordinator->GetServerId() : 0), false,
                false),
       m_pCoordinator(coordinator), m_pSession(session), m_hStopEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr))
