@@ -154,19 +154,25 @@ function(kez_pg_cluster_available out)
 endfunction()
 
 # kez_add_test_program(<name> LIBS <targets...> [SOURCES <files...>] [TIMEOUT <s>] [LABELS <labels...>]
-#                      [PROCESSORS <n>] [COST <s>] [BOTH_ENGINES] [PG_ENGINE])
-# One GoogleTest program per folder of tests/; every case becomes a CTest test with a time-out.
-# PROCESSORS is how many of the run's parallel jobs each case counts for (default 1). COST is the
-# seconds a case takes, for a run without CTest's timings of an earlier one (a clean clone): the
-# costly cases start first, so that they do not run alone at the end.
-# BOTH_ENGINES runs every case a second time, named "remote.<case>" and labelled remote, with the
-# default naming service's servers reached through the engine service on loopback.
-# PG_ENGINE runs every case once more, named "pg.<case>" and labelled pg, with every new server
-# kept in PostgreSQL: a database per process on a cluster of the program's own in
+#                      [PROCESSORS <n>] [COST <s>] [BOTH_ENGINES] [PG_ENGINE] [CASE_BY_CASE])
+# One GoogleTest program per folder of tests/. Its cases run in batches, each a CTest test of one
+# process: a test suite ("<name>/<suite>"), or a part of at most KEZ_TEST_BATCH_SIZE of its cases
+# ("<name>/<suite>.part<k>"), listed when CTest starts (cmake/KezTestBatches.cmake). TIMEOUT is the
+# seconds one case may take; a batch may take that for each of its cases. CASE_BY_CASE makes
+# every case a CTest test of its own instead (long cases that run other programs).
+# PROCESSORS is how many of the run's parallel jobs each test counts for (default 1). COST is the
+# seconds a test takes, for a run without CTest's timings of an earlier one (a clean clone): the
+# costly tests start first, so that they do not run alone at the end.
+# BOTH_ENGINES runs every case a second time, in tests named "remote.<name>/..." and labelled remote,
+# with the default naming service's servers reached through the engine service on loopback.
+# PG_ENGINE runs every case once more, in tests named "pg.<name>/..." and labelled pg, with every new
+# server kept in PostgreSQL: a database per process on a cluster of the program's own in
 # <build>/pg/<name>, started by the test "<name>.pg.start" and stopped by "<name>.pg.stop" (a
 # CTest fixture). Only where PostgreSQL is installed.
+set(KEZ_TEST_BATCH_SIZE 25 CACHE STRING "The most cases of one test suite that run in one process")
 function(kez_add_test_program name)
-    cmake_parse_arguments(ARG "BOTH_ENGINES;PG_ENGINE" "TIMEOUT;PROCESSORS;COST" "LIBS;SOURCES;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "BOTH_ENGINES;PG_ENGINE;CASE_BY_CASE" "TIMEOUT;PROCESSORS;COST" "LIBS;SOURCES;LABELS"
+                          ${ARGN})
     if(NOT ARG_SOURCES)
         file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     endif()
@@ -175,18 +181,6 @@ function(kez_add_test_program name)
     endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
-    endif()
-    # The discovery passes its properties on as one flat list, so an empty value would shift the
-    # names after it: only what is given is passed.
-    set(properties TIMEOUT ${ARG_TIMEOUT})
-    if(ARG_LABELS)
-        list(APPEND properties LABELS "${ARG_LABELS}")
-    endif()
-    if(ARG_PROCESSORS)
-        list(APPEND properties PROCESSORS ${ARG_PROCESSORS})
-    endif()
-    if(ARG_COST)
-        list(APPEND properties COST ${ARG_COST})
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${KEZ_WARNINGS})
@@ -198,26 +192,26 @@ function(kez_add_test_program name)
     elseif(NOT ARG_LIBS MATCHES "Qt6::")
         kez_reuse_pch(${name} kez_pch_tests EXECUTABLE "${KEZ_PCH_STD};${KEZ_PCH_TESTS}" "GTest::gmock;GTest::gtest")
     endif()
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        NO_PRETTY_VALUES
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ${properties})
+
+    # The variants, each the call that registers the batches with a prefix and properties.
+    set(variants "")
+    set(plain "")
+    if(ARG_PROCESSORS)
+        list(APPEND plain PROCESSORS ${ARG_PROCESSORS})
+    endif()
+    if(ARG_COST)
+        list(APPEND plain COST ${ARG_COST})
+    endif()
+    _kez_test_variant(variants "" LABELS "${ARG_LABELS}" ${plain})
     if(ARG_BOTH_ENGINES)
         target_link_libraries(${name} PRIVATE kez_testsupport_remote)
-        gtest_discover_tests(${name}
-            DISCOVERY_MODE PRE_TEST
-            NO_PRETTY_VALUES
-            DISCOVERY_TIMEOUT 60
-            TEST_PREFIX remote.
-            PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS};remote" ENVIRONMENT KEZ_TEST_ENGINE=remote)
+        set(labels ${ARG_LABELS} remote)
+        _kez_test_variant(variants remote. LABELS "${labels}" ENVIRONMENT KEZ_TEST_ENGINE=remote)
     endif()
     if(ARG_PG_ENGINE)
         kez_pg_cluster_available(pg)
     endif()
     if(ARG_PG_ENGINE AND pg)
-        # The discovery passes its properties on as one flat list: a second label would become a
-        # property's name.
         if(ARG_LABELS)
             message(FATAL_ERROR "kez_add_test_program(${name}): PG_ENGINE takes no LABELS")
         endif()
@@ -230,15 +224,49 @@ function(kez_add_test_program name)
         add_test(NAME ${name}.pg.stop COMMAND kez_pgcluster stop ${cluster})
         set_tests_properties(${name}.pg.start PROPERTIES FIXTURES_SETUP pg_${name} TIMEOUT 120 LABELS pg)
         set_tests_properties(${name}.pg.stop PROPERTIES FIXTURES_CLEANUP pg_${name} TIMEOUT 120 LABELS pg)
+        _kez_test_variant(variants pg. LABELS pg FIXTURES_REQUIRED pg_${name} ENVIRONMENT KEZ_TEST_ENGINE=pg
+                          ENVIRONMENT_MODIFICATION KEZ_TEST_PG_CLUSTER=set:${cluster})
+    endif()
+
+    if(ARG_CASE_BY_CASE)
+        if(ARG_BOTH_ENGINES OR ARG_PG_ENGINE)
+            message(FATAL_ERROR "kez_add_test_program(${name}): CASE_BY_CASE takes no engine variants")
+        endif()
+        # The discovery passes its properties on as one flat list: one label at most.
+        if(ARG_LABELS)
+            list(APPEND plain LABELS ${ARG_LABELS})
+        endif()
         gtest_discover_tests(${name}
             DISCOVERY_MODE PRE_TEST
             NO_PRETTY_VALUES
             DISCOVERY_TIMEOUT 60
-            TEST_PREFIX pg.
-            # One variable per property, for the same reason.
-            PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS pg FIXTURES_REQUIRED pg_${name}
-                       ENVIRONMENT KEZ_TEST_ENGINE=pg ENVIRONMENT_MODIFICATION KEZ_TEST_PG_CLUSTER=set:${cluster})
+            PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${plain})
+        return()
     endif()
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_batches_include.cmake)
+    file(GENERATE OUTPUT ${include_file} CONTENT
+"set(KEZ_BATCH_NAME [==[${name}]==])
+set(KEZ_BATCH_EXE [==[$<TARGET_FILE:${name}>]==])
+set(KEZ_BATCH_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(KEZ_BATCH_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_cases.txt]==])
+set(KEZ_BATCH_SIZE ${KEZ_TEST_BATCH_SIZE})
+set(KEZ_BATCH_TIMEOUT ${ARG_TIMEOUT})
+set(KEZ_BATCH_VARIANTS [==[${variants}]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/KezTestBatches.cmake]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
+# _kez_test_variant(<code> <prefix> <property> <value> ...): appends to the text <code> the call
+# that registers a program's batches with <prefix> and these properties (a value may be a list).
+function(_kez_test_variant code prefix)
+    set(call "kez_batch_variant([=[${prefix}]=]")
+    set(index 2)
+    while(index LESS ARGC)
+        string(APPEND call " [=[${ARGV${index}}]=]")
+        math(EXPR index "${index} + 1")
+    endwhile()
+    set(${code} "${${code}}${call})\n" PARENT_SCOPE)
 endfunction()
 
 # kez_add_fuzz_target(<name> SOURCES <files...> LIBS <targets...> CORPUS <dir>)
