@@ -1,5 +1,6 @@
 #include "DeployTaskRun.h"
 
+#include "AgentClock.h"
 #include "base/platform/dbcommon/CRC64.h"
 #include "base/platform/kezdbi/KezDbI.h"
 #include "base/platform/kezdbi/VDBFile.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <limits>
 #include <map>
 #include <set>
@@ -29,11 +29,6 @@ constexpr std::uint16_t kTypeProject = 2;
 // A search that has not ended after this long fails.
 constexpr auto kSearchTimeout = std::chrono::minutes(30);
 
-std::int64_t Now()
-{
-    return static_cast<std::int64_t>(std::time(nullptr));
-}
-
 bool IsContainer(std::uint16_t type)
 {
     return type == kTypeFolder || type == kTypeProject;
@@ -50,7 +45,7 @@ SDeployTaskJournalItem Message(const std::wstring& text)
 {
     SDeployTaskJournalItem item;
     item.isMessage = true;
-    item.time = Now();
+    item.time = SecondsNow();
     item.message = text;
     return item;
 }
@@ -106,7 +101,7 @@ std::uint32_t Kilobytes(std::uint32_t value)
 // must carry is unknown to the source).
 bool MakeFilter(const CKezDbI& source, const SDeployTaskSearchEntry& entry, CVDBSearchEx::FILTER& filter)
 {
-    const std::int64_t now = Now();
+    const std::int64_t now = SecondsNow();
     filter.searchText = entry.Name.empty() ? std::string("*") : ToUtf8(entry.Name);
     if (entry.FileType != 0)
         filter.includedTypes.push_back(entry.FileType);
@@ -380,11 +375,11 @@ SDeployTaskRunResult RunDeployTask(CKezDbI& source, const CDBTask& task, const C
     summary.taskName = task.Name;
     summary.host = host;
     summary.sourceServer = sourceText;
-    summary.startTime = Now();
+    summary.startTime = SecondsNow();
     summary.taskOwner = TaskOwnerName(source, task);
     const auto finish = [&](std::int32_t status, const std::wstring& text) {
         summary.taskStatus = status;
-        summary.endTime = Now();
+        summary.endTime = SecondsNow();
         summary.text = text;
         return result;
     };
@@ -484,7 +479,7 @@ SDeployTaskRunResult RunDeployTask(CKezDbI& source, const CDBTask& task, const C
         item.file.parentId = source.GetUuidFolder(object.folder.c_str());
         item.file.internalError = {error.GetDetail(), error.GetCode()};
         item.file.errorMessage = message;
-        item.file.errorTime = Now();
+        item.file.errorTime = SecondsNow();
         item.file.onDestinationServer = true;
         result.items.push_back(std::move(item));
         return 0;

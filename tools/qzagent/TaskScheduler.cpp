@@ -1,5 +1,6 @@
 #include "TaskScheduler.h"
 
+#include "AgentClock.h"
 #include "AgentSessions.h"
 #include "DeployTaskRun.h"
 #include "base/abstractdata/DBTask.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <ctime>
 
 namespace kez::qzagent {
 
@@ -24,11 +24,6 @@ using kez::utils::ToUtf8;
 constexpr auto kPausedWait = std::chrono::milliseconds(50);
 // The stop reason of a copy that a console's restart interrupts; no journal status.
 constexpr std::int32_t kRestartRun = -1;
-
-std::int64_t Now()
-{
-    return static_cast<std::int64_t>(std::time(nullptr));
-}
 
 std::string Upper(std::string text)
 {
@@ -223,7 +218,7 @@ void CDeployTaskScheduler::Pass()
             continue;
         }
         Note(key, {});
-        const std::int64_t now = Now();
+        const std::int64_t now = SecondsNow();
         for (const CDBTask& task : tasks) {
             if (Stopping() || m_state.IsServicePaused())
                 return;
@@ -345,7 +340,7 @@ void CDeployTaskScheduler::RunTask(SActiveRun& run, const SDeployAgentServer& se
         result.summary.taskName = task.Name;
         result.summary.host = agent;
         result.summary.sourceServer = sourceText;
-        result.summary.startTime = result.summary.endTime = Now();
+        result.summary.startTime = result.summary.endTime = SecondsNow();
         result.summary.taskStatus = eTaskStatusSettingsInvalid;
         result.summary.text = !command.IsValid()
                                   ? L"The task's command is refused: " + command.GetInvalidReason() + L"."
@@ -354,8 +349,8 @@ void CDeployTaskScheduler::RunTask(SActiveRun& run, const SDeployAgentServer& se
         m_log.Line("tasks: " + id + " not run: " + ToUtf8(result.summary.text));
     } else {
         SRunningTask running(0, task.Name, task.TaskID, CUUID(), served.namingServiceHost, served.serverName,
-                             static_cast<std::uint64_t>(Now()), false, 0, 0, false, TaskOwnerName(session, task), 0, 0,
-                             TaskTypeOf(command), CAgentState::kTaskStatePreparing, 0, 0, eDeployAgentNotPaused,
+                             static_cast<std::uint64_t>(SecondsNow()), false, 0, 0, false, TaskOwnerName(session, task),
+                             0, 0, TaskTypeOf(command), CAgentState::kTaskStatePreparing, 0, 0, eDeployAgentNotPaused,
                              CUUID(), L"", L"", 0);
         const std::uint32_t threadId = m_state.BeginRunningTask(running);
         m_log.Line("tasks: " + id + " \"" + ToUtf8(task.Name) + "\" started as " + std::to_string(threadId));
