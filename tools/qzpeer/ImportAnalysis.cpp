@@ -1,5 +1,6 @@
 #include "ImportAnalysis.h"
 
+#include "AsciiLower.h"
 #include "base/import2x/ImportEngineWire.h"
 #include "base/import2x/ObFile.h"
 #include "base/utilities/TextConversion.h"
@@ -38,13 +39,6 @@ bool HasControlBytes(const std::string& text)
 bool IsScanned(std::uint8_t kind)
 {
     return kind == obFile::kKindGeom || kind == obFile::kKindScene;
-}
-
-std::string AsciiLower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return text;
 }
 
 std::string Count(int count)

@@ -1,5 +1,6 @@
 #include "ImportEngineState.h"
 
+#include "AsciiLower.h"
 #include "ImportAnalysis.h"
 #include "ImportEngineVersion.h"
 #include "base/import2x/ImportEngineWire.h"
@@ -58,13 +59,6 @@ std::vector<std::string> Segments(const std::string& path)
         start = end + 1;
     }
     return segments;
-}
-
-std::string AsciiLower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return text;
 }
 
 // A detail on one line of an answer.
