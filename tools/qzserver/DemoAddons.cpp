@@ -1,5 +1,6 @@
 #include "DemoAddons.h"
 
+#include "DemoBaseTime.h"
 #include "base/platform/dbcommon/TimeVQZA.h"
 #include "base/platform/dbcommon/VQZAddon.h"
 #include "base/platform/dbcommon/VQZAddonTokens.h"
@@ -19,9 +20,6 @@ using namespace NVQZAddons;
 
 const CUUID kProductionGroup("5D1B6C2E-8A47-4F0B-9C3E2A71D4B86F10");
 const CUUID kDeliveryGroup("A4E0F7B3-2C19-4D6A-8E51B0C9F3A27D42");
-
-// 2025-03-01 00:00:00 UTC, as the demo's files.
-constexpr std::int64_t kBaseTime = 1740787200;
 
 struct SEntry
 {
@@ -59,11 +57,11 @@ std::string Printf(const char* format, int value)
     return text;
 }
 
-class Builder
+class AddonsBuilder
 {
 public:
-    Builder(engine::IServerEngine& engine, engine::SessionId session, DemoAddons::SSummary& summary, std::string& step,
-            CVDBConstants::DBERROR& error)
+    AddonsBuilder(engine::IServerEngine& engine, engine::SessionId session, DemoAddons::SSummary& summary,
+                  std::string& step, CVDBConstants::DBERROR& error)
         : m_engine(engine), m_session(session), m_summary(summary), m_step(step), m_error(error)
     {
     }
@@ -136,7 +134,7 @@ bool DemoAddons::Fill(engine::IServerEngine& engine, engine::SessionId session, 
                       const std::vector<SClip>& clips, SSummary& summary, std::string& step,
                       CVDBConstants::DBERROR& error)
 {
-    Builder builder(engine, session, summary, step, error);
+    AddonsBuilder builder(engine, session, summary, step, error);
     CVQZTemplate shot = MakeTemplate(
         "Shot breakdown", eStagePublished, kProductionGroup, "Where a shot stands in production.",
         {{"Sequence", eDataTypeString, "The sequence the shot belongs to.", ""},
@@ -165,7 +163,7 @@ bool DemoAddons::Fill(engine::IServerEngine& engine, engine::SessionId session, 
                             {{&shot,
                               {each.project.substr(0, each.project.find(' ')) + Printf(" sq%02d", 1 + each.shot / 60),
                                Printf("%d", each.shot), kSupervisors[each.shot / 10 % 3],
-                               Date(kBaseTime + (60 + each.shot) * 86400), notes}}}))
+                               Date(kDemoBaseTime + (60 + each.shot) * 86400), notes}}}))
             return false;
     }
     int index = 0;
@@ -173,10 +171,10 @@ bool DemoAddons::Fill(engine::IServerEngine& engine, engine::SessionId session, 
         const std::string package = Printf("6F1C%04X-3B2A-4C5D-8E9F", index) + Printf("A0B1C2D3%04X", index);
         std::vector<std::pair<const CVQZTemplate*, std::vector<std::string>>> values = {
             {&delivery,
-             {each.project, Date(kBaseTime + (120 + index * 3) * 86400), package,
+             {each.project, Date(kDemoBaseTime + (120 + index * 3) * 86400), package,
               "<delivery><format>ProRes 4444</format><resolution>3840x2160</resolution></delivery>"}}};
         if (index % 3 == 0)
-            values.push_back({&rights, {"Stock Footage Ltd", Date(kBaseTime + 900 * 86400)}});
+            values.push_back({&rights, {"Stock Footage Ltd", Date(kDemoBaseTime + 900 * 86400)}});
         if (!builder.Assign(each.file, values))
             return false;
         ++index;

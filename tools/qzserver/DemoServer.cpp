@@ -1,6 +1,7 @@
 #include "DemoServer.h"
 
 #include "DemoAddons.h"
+#include "DemoBaseTime.h"
 #include "DemoContent.h"
 #include "FileTypes.h"
 #include "SyntheticJournal.h"
@@ -82,9 +83,6 @@ constexpr int kMaterialVersions = 3;
 const char* const kFonts[] = {"Title Display Bold", "Subtitle Sans Regular", "Credits Condensed"};
 const char* const kTasks[] = {"layout", "anim", "light", "comp"};
 
-// 2025-03-01 00:00:00 UTC.
-constexpr std::int64_t kBaseTime = 1740787200;
-
 // A fixed sequence, so the demo looks the same every time.
 class Sequence
 {
@@ -137,11 +135,11 @@ struct SFolder
     std::string path;
 };
 
-class Builder
+class ServerBuilder
 {
 public:
-    Builder(engine::IServerEngine& engine, engine::SessionId session, DemoServer::SSummary& summary, std::string& step,
-            CVDBConstants::DBERROR& error)
+    ServerBuilder(engine::IServerEngine& engine, engine::SessionId session, DemoServer::SSummary& summary,
+                  std::string& step, CVDBConstants::DBERROR& error)
         : m_engine(engine), m_session(session), m_summary(summary), m_step(step), m_error(error)
     {
     }
@@ -360,7 +358,7 @@ private:
             made.folder = folder.uuid;
             made.name = file.name;
             made.type = FileTypes::ForFileName(file.name);
-            made.created = kBaseTime + static_cast<std::int64_t>(random.Below(200 * 86400));
+            made.created = kDemoBaseTime + static_cast<std::int64_t>(random.Below(200 * 86400));
             made.modified = made.created + static_cast<std::int64_t>(random.Below(20 * 86400));
             for (const char* keyword : file.keywords)
                 made.keywords.push_back(m_keywords[keyword]);
@@ -730,7 +728,7 @@ bool DemoServer::Fill(engine::IServerEngine& engine, engine::SessionId session, 
                       SSummary& summary, std::string& step, CVDBConstants::DBERROR& error, EVariant variant)
 {
     summary = {};
-    Builder builder(engine, session, summary, step, error);
+    ServerBuilder builder(engine, session, summary, step, error);
     return builder.Directory(passwordFor) && builder.Projects(variant) && builder.Journal() && builder.AddOns() &&
            builder.VRStudioSetups();
 }

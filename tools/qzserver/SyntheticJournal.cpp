@@ -21,9 +21,9 @@ std::uint64_t Mix(std::uint64_t value)
 
 using Journal = engine::EngineJournal;
 
-const char* const kUsers[] = {"Administrator", "anna", "ben", "chloe", "david", "emma", "farid", "grace"};
+const char* const kDefaultUsers[] = {"Administrator", "anna", "ben", "chloe", "david", "emma", "farid", "grace"};
 const char* const kPrograms[] = {"KezQZ Manager", "qzagent", "qzserver"};
-const char* const kTasks[] = {"Nightly archive", "Project sync", "Render farm copy", "Weekly cleanup"};
+const char* const kDeployTasks[] = {"Nightly archive", "Project sync", "Render farm copy", "Weekly cleanup"};
 
 std::string Session(std::uint64_t random)
 {
@@ -42,7 +42,7 @@ engine::EngineJournal::SEntry SyntheticJournal::MakeEntry(std::uint64_t index, s
 {
     const std::uint64_t random = Mix(index);
     const bool named = !names.Empty();
-    const std::string user = named ? names.users[(random >> 8) % names.users.size()] : kUsers[(random >> 8) % 8];
+    const std::string user = named ? names.users[(random >> 8) % names.users.size()] : kDefaultUsers[(random >> 8) % 8];
     Journal::SEntry entry;
     entry.date = end - static_cast<std::int64_t>((random >> 32) % static_cast<std::uint64_t>(kDays * 86400));
     entry.applicationId = CUUID(Journal::kServerApplicationId);
@@ -97,7 +97,7 @@ engine::EngineJournal::SEntry SyntheticJournal::MakeEntry(std::uint64_t index, s
             break;
         }
         entry.systemId = CUUID(static_cast<std::uint32_t>(random >> 40) % 64 + 1);
-        entry.data = std::string("Deploy task '") + kTasks[(random >> 4) % 4] + "' " +
+        entry.data = std::string("Deploy task '") + kDeployTasks[(random >> 4) % 4] + "' " +
                      (failed ? "failed: the target folder is not writable."
                              : "finished: " + std::to_string(random % 2000) + " files copied.");
         break;
