@@ -19,4 +19,10 @@ struct SArchiveJobsOption
 // A temporary folder of this run, removed at the end.
 const std::filesystem::path& ArchiveJobsRoot();
 
+// What a figure's line says of its target.
+inline const char* Verdict(bool met)
+{
+    return met ? "(met)" : "(NOT met)";
+}
+
 } // namespace kez::bench

@@ -205,11 +205,6 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-const char* Verdict(bool met)
-{
-    return met ? "(met)" : "(NOT met)";
-}
-
 struct SFigures
 {
     double loadMs = 0;
@@ -319,8 +314,9 @@ void Report(benchmark::State& state, const char* name, const std::string& key, c
     state.counters[key + "_cold_over_load"] = figures.coldMs / figures.loadMs;
     std::printf("content job, %s of %zu entries: first rows %.1f ms when loaded, target under %.0f ms %s; "
                 "%.1f ms from cold, target within Load %.1f ms + %.0f ms = %.1f ms %s\n",
-                name, g_nEntries, figures.warmMs, kTargetWarmMs, Verdict(figures.warmMs < kTargetWarmMs),
-                figures.coldMs, figures.loadMs, kTargetColdExtraMs, coldTarget, Verdict(figures.coldMs <= coldTarget));
+                name, g_nEntries, figures.warmMs, kTargetWarmMs, kez::bench::Verdict(figures.warmMs < kTargetWarmMs),
+                figures.coldMs, figures.loadMs, kTargetColdExtraMs, coldTarget,
+                kez::bench::Verdict(figures.coldMs <= coldTarget));
 }
 
 void BM_ContentJobFirstRows(benchmark::State& state)

@@ -47,11 +47,6 @@ bool WriteArchiveFile(const std::filesystem::path& path)
     return ::close(fd) == 0 && written;
 }
 
-const char* Verdict(bool met)
-{
-    return met ? "(met)" : "(NOT met)";
-}
-
 void BM_WatchedFolderBurst(benchmark::State& state)
 {
     const std::filesystem::path folder = kez::bench::ArchiveJobsRoot() / "watched";
@@ -111,8 +106,8 @@ void BM_WatchedFolderBurst(benchmark::State& state)
     std::printf("%zu archive files written within 0.9 s: message %.0f ms after the last write, target %.0f to %.0f "
                 "ms %s; %zu message(s), target 1 %s; the search finds %u, target %zu %s\n",
                 g_nFiles, delayMs, kTargetDelayFromMs, kTargetDelayToMs,
-                Verdict(delayMs >= kTargetDelayFromMs && delayMs <= kTargetDelayToMs), messages, Verdict(messages == 1),
-                found, g_nFiles, Verdict(found == g_nFiles));
+                kez::bench::Verdict(delayMs >= kTargetDelayFromMs && delayMs <= kTargetDelayToMs), messages,
+                kez::bench::Verdict(messages == 1), found, g_nFiles, kez::bench::Verdict(found == g_nFiles));
 }
 
 BENCHMARK(BM_WatchedFolderBurst)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
