@@ -20,13 +20,13 @@
 
 namespace {
 
-constexpr unsigned kWindowId = IDW_MANAGED_ONLINE_USERS;
+constexpr unsigned kOnlineUsersWindowId = IDW_MANAGED_ONLINE_USERS;
 // The notification code of a button click.
 constexpr WORD kClicked = 0;
 constexpr DWORD kAutoCheckBox = 0x0003;
 constexpr int kStatusBarHeight = 20;
 constexpr int kFirstStatusPartWidth = 215;
-constexpr DWORD kListStyle =
+constexpr DWORD kSessionsListStyle =
     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS;
 
 // The command row and the session-limit row, which the shutdown-task row pushes up.
@@ -82,13 +82,13 @@ END_MESSAGE_MAP()
 void CDlgOnlineUsers::Display(CWnd* parent, UINT command)
 {
     const bool shutdown = command == kCommandShutdown;
-    if (CVWindowsManager::FindManagedWindow(&kWindowId)) {
-        auto* open = dynamic_cast<CDlgOnlineUsers*>(CVWindowsManager::GetManagedWnd(&kWindowId));
+    if (CVWindowsManager::FindManagedWindow(&kOnlineUsersWindowId)) {
+        auto* open = dynamic_cast<CDlgOnlineUsers*>(CVWindowsManager::GetManagedWnd(&kOnlineUsersWindowId));
         if (!open)
             return;
         if (open->m_bShutdownMode != shutdown)
             open->SetIsForServerShutdown(shutdown);
-        CVWindowsManager::ActivateManagedWindow(&kWindowId);
+        CVWindowsManager::ActivateManagedWindow(&kOnlineUsersWindowId);
         return;
     }
     auto* window = new CDlgOnlineUsers(parent ? parent : AfxGetMainWnd(), shutdown);
@@ -98,12 +98,12 @@ void CDlgOnlineUsers::Display(CWnd* parent, UINT command)
 
 CDlgOnlineUsers* CDlgOnlineUsers::GetOpen()
 {
-    return dynamic_cast<CDlgOnlineUsers*>(CVWindowsManager::GetManagedWnd(&kWindowId));
+    return dynamic_cast<CDlgOnlineUsers*>(CVWindowsManager::GetManagedWnd(&kOnlineUsersWindowId));
 }
 
 CDlgOnlineUsers::CDlgOnlineUsers(CWnd* parent, bool shutdown)
     : CResizableDialog(IDD, parent), CKezDbServerListForCbServer(&m_cbServer, false, true, true, false),
-      IVWindowManaged(&kWindowId, &m_hWnd), m_bShutdownMode(shutdown), m_task(MakeNewShutdownTask())
+      IVWindowManaged(&kOnlineUsersWindowId, &m_hWnd), m_bShutdownMode(shutdown), m_task(MakeNewShutdownTask())
 {
     m_bPooledMode = KezServers::KeepsSeveralSessionsPerServer();
     m_strCaption = shutdown ? L"Shutdown" : L"Active sessions";
@@ -182,7 +182,7 @@ void CDlgOnlineUsers::CreateControls()
     CreateDialogStatic(m_stRefreshMax, *this, IDC_ST_REFRESH_MAX, L"10", SS_LEFT, 360, 22, 12, 8);
     CreateDialogStatic(m_stInterval, *this, IDC_ST_INTERVAL, L"10 sec.", SS_LEFT, 322, 9, 50, 8);
     CreateDialogStatic(m_stSessions, *this, IDC_ST_SESSIONS, L"Sessions:", SS_LEFT, 7, 46, 60, 8);
-    m_lcSessions.Create(L"ListView", nullptr, kListStyle, ::DialogUnitsToPixels(7, 56, 376, 104), this,
+    m_lcSessions.Create(L"ListView", nullptr, kSessionsListStyle, ::DialogUnitsToPixels(7, 56, 376, 104), this,
                         static_cast<UINT>(IDC_LC_SESSIONS));
 
     // The command row: two lines, hidden in this console.

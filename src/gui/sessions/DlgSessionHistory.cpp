@@ -32,7 +32,7 @@
 namespace {
 
 constexpr wchar_t kCaption[] = L"Session history";
-constexpr DWORD kListStyle =
+constexpr DWORD kHistoryListStyle =
     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS;
 constexpr COLORREF kForcedTextColor = RGB(31, 110, 193);
 
@@ -128,7 +128,7 @@ CDlgSessionHistory::~CDlgSessionHistory()
 
 void CDlgSessionHistory::CreateControls()
 {
-    m_lcHistory.Create(L"ListView", nullptr, kListStyle, ::DialogUnitsToPixels(7, 7, 466, 222), this,
+    m_lcHistory.Create(L"ListView", nullptr, kHistoryListStyle, ::DialogUnitsToPixels(7, 7, 466, 222), this,
                        static_cast<UINT>(IDC_LC_HISTORY));
     kez::controls::CreateDialogStatic(m_stInfo, *this, IDC_ST_INFO, L"", SS_LEFT, 7, 241, 300, 8);
     kez::controls::CreateDialogButton(m_pbSaveAs, *this, IDC_PB_SAVE_AS, L"Save as...", 369, 239, 50, 14);

@@ -46,7 +46,7 @@ namespace {
 using Commands = CKezDbTerminalCommands;
 using Handler = CTCPConnectionHandlerForTCPConnectionContainedInRowTerminal;
 
-constexpr unsigned kWindowId = IDW_MANAGED_TERMINALS;
+constexpr unsigned kTerminalsWindowId = IDW_MANAGED_TERMINALS;
 constexpr int kWidthDlu = 460;
 constexpr int kHeightDlu = 250;
 constexpr int kMinWidthLess = 59;
@@ -140,7 +140,7 @@ END_MESSAGE_MAP()
 
 void CDlgTerminals::Display(CWnd* parent)
 {
-    if (CVWindowsManager::ActivateManagedWindow(&kWindowId))
+    if (CVWindowsManager::ActivateManagedWindow(&kTerminalsWindowId))
         return;
     auto* window = new CDlgTerminals(parent ? parent : AfxGetMainWnd());
     if (!window->GetSafeHwnd())
@@ -148,7 +148,7 @@ void CDlgTerminals::Display(CWnd* parent)
 }
 
 CDlgTerminals::CDlgTerminals(CWnd* parent)
-    : CResizableDialog(IDD, nullptr), CKezDbServerList(true, true), IVWindowManaged(&kWindowId, &m_hWnd)
+    : CResizableDialog(IDD, nullptr), CKezDbServerList(true, true), IVWindowManaged(&kTerminalsWindowId, &m_hWnd)
 {
     m_strCaption = L"Terminals";
     m_dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;

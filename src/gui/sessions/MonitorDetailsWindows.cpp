@@ -5,7 +5,7 @@
 namespace kez::sessions {
 namespace {
 
-TSeamSlot<IMonitorDetailsWindows, CNoMonitorDetailsWindows>& Slot()
+TSeamSlot<IMonitorDetailsWindows, CNoMonitorDetailsWindows>& DetailsWindowsSlot()
 {
     static TSeamSlot<IMonitorDetailsWindows, CNoMonitorDetailsWindows> slot;
     return slot;
@@ -23,12 +23,12 @@ bool CNoMonitorDetailsWindows::Display(std::uint16_t, bool, int, std::wstring* n
 
 IMonitorDetailsWindows* SetMonitorDetailsWindows(IMonitorDetailsWindows* windows)
 {
-    return Slot().Set(windows);
+    return DetailsWindowsSlot().Set(windows);
 }
 
 IMonitorDetailsWindows& GetMonitorDetailsWindows()
 {
-    return Slot().Get();
+    return DetailsWindowsSlot().Get();
 }
 
 } // namespace kez::sessions

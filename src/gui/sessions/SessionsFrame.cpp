@@ -10,7 +10,7 @@
 namespace kez::sessions {
 namespace {
 
-TSeamSlot<ISessionsFrame, CMainFrameSessionsFrame>& Slot()
+TSeamSlot<ISessionsFrame, CMainFrameSessionsFrame>& SessionsFrameSlot()
 {
     static TSeamSlot<ISessionsFrame, CMainFrameSessionsFrame> slot;
     return slot;
@@ -72,12 +72,12 @@ bool CMainFrameSessionsFrame::LoginToServerFromData(const SPartnerLogin&)
 
 ISessionsFrame* SetSessionsFrame(ISessionsFrame* frame)
 {
-    return Slot().Set(frame);
+    return SessionsFrameSlot().Set(frame);
 }
 
 ISessionsFrame& GetSessionsFrame()
 {
-    return Slot().Get();
+    return SessionsFrameSlot().Get();
 }
 
 } // namespace kez::sessions
