@@ -21,10 +21,11 @@ using namespace kez::tavikdiff;
 namespace {
 
 // Template 953 in dialog units.
-constexpr LONG kTemplateWidth = 200;
-constexpr LONG kTemplateHeight = 150;
+constexpr LONG kDifferencesTemplateWidth = 200;
+constexpr LONG kDifferencesTemplateHeight = 150;
 
-const bool g_templateSize = RegisterDialogSize(kIddDifferences, SIZE{kTemplateWidth, kTemplateHeight}) != FALSE;
+const bool g_differencesTemplateSize =
+    RegisterDialogSize(kIddDifferences, SIZE{kDifferencesTemplateWidth, kDifferencesTemplateHeight}) != FALSE;
 
 constexpr int kPopupLocked = 2;
 constexpr int kPopupNotLocked = 3;
@@ -103,7 +104,7 @@ int CVTavikDiffDifferencesView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CResizableFormView::OnCreate(lpCreateStruct) == -1)
         return -1;
-    const RECT list = DialogUnitsToPixels(0, 0, kTemplateWidth, kTemplateHeight);
+    const RECT list = DialogUnitsToPixels(0, 0, kDifferencesTemplateWidth, kDifferencesTemplateHeight);
     if (!m_list.Create(L"SysListView32", L"",
                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
                        list, this, kIdDifferencesList))

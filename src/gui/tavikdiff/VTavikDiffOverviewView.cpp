@@ -56,10 +56,10 @@ void ReadMessageIds()
 }
 
 // Design size of the form in dialog units.
-constexpr int kTemplateWidth = 636;
-constexpr int kTemplateHeight = 160;
-const bool g_templateSize =
-    RegisterDialogSize(kez::tavikdiff::kIddOverview, SIZE{kTemplateWidth, kTemplateHeight}) != FALSE;
+constexpr int kOverviewTemplateWidth = 636;
+constexpr int kOverviewTemplateHeight = 160;
+const bool g_overviewTemplateSize =
+    RegisterDialogSize(kez::tavikdiff::kIddOverview, SIZE{kOverviewTemplateWidth, kOverviewTemplateHeight}) != FALSE;
 constexpr int kGroupAdministrators = 1;
 constexpr COLORREF kLockedSinceColor = 0x000000FF; // RGB(255, 0, 0)
 constexpr UINT kStringLock = 177;
@@ -234,7 +234,7 @@ void CVTavikDiffOverviewView::AnchorControls()
 void CVTavikDiffOverviewView::OnInitialUpdate()
 {
     CResizableFormView::OnInitialUpdate();
-    const RECT design = ::DialogUnitsToPixels(0, 0, kTemplateWidth, kTemplateHeight);
+    const RECT design = ::DialogUnitsToPixels(0, 0, kOverviewTemplateWidth, kOverviewTemplateHeight);
     SetScrollSizes(MM_TEXT, CSize(design.right - design.left, design.bottom - design.top));
     if (!m_cbLeft.GetSafeHwnd() && !CreateControls())
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"The overview's controls could not be created!", false);

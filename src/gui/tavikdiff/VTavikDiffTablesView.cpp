@@ -27,10 +27,11 @@ using namespace kez::tavikdiff;
 namespace {
 
 // Template 952 in dialog units.
-constexpr LONG kTemplateWidth = 200;
-constexpr LONG kTemplateHeight = 150;
+constexpr LONG kTablesTemplateWidth = 200;
+constexpr LONG kTablesTemplateHeight = 150;
 
-const bool g_templateSize = RegisterDialogSize(kIddTables, SIZE{kTemplateWidth, kTemplateHeight}) != FALSE;
+const bool g_tablesTemplateSize =
+    RegisterDialogSize(kIddTables, SIZE{kTablesTemplateWidth, kTablesTemplateHeight}) != FALSE;
 
 constexpr unsigned char kTypeTavik = 5;
 
@@ -123,7 +124,7 @@ int CVTavikDiffTablesView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CResizableFormView::OnCreate(lpCreateStruct) == -1)
         return -1;
-    const RECT list = DialogUnitsToPixels(0, 0, kTemplateWidth, kTemplateHeight);
+    const RECT list = DialogUnitsToPixels(0, 0, kTablesTemplateWidth, kTablesTemplateHeight);
     if (!m_list.Create(L"SysListView32", L"",
                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
                        list, this, kIdTablesList))
