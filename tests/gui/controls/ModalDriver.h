@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace kez::test {
@@ -55,6 +56,15 @@ inline CWnd* DlgItemOf(QWidget& dialog, int nID)
 {
     CWnd* wnd = WindowOf(dialog);
     return wnd ? wnd->GetDlgItem(nID) : nullptr;
+}
+
+// The text of the dialog's control with the id; empty when there is none.
+inline std::wstring DlgItemTextOf(QWidget& dialog, int nID)
+{
+    std::wstring text;
+    if (CWnd* item = DlgItemOf(dialog, nID))
+        item->GetWindowText(text);
+    return text;
 }
 
 // The push button of the dialog's button control with the id; null when there is none.

@@ -18,6 +18,7 @@ namespace {
 
 using kez::test::ButtonOf;
 using kez::test::DlgItemOf;
+using kez::test::DlgItemTextOf;
 using kez::test::RunModalWithSteps;
 using Step = std::function<void(QWidget&)>;
 
@@ -39,14 +40,6 @@ protected:
         return CVQZObjectSelectionDlg::CallEnumTree(connection, parent);
     }
 };
-
-std::wstring TextOf(QWidget& w, int id)
-{
-    std::wstring text;
-    if (CWnd* item = DlgItemOf(w, id))
-        item->GetWindowText(text);
-    return text;
-}
 
 std::wstring Caption(QWidget& w)
 {
@@ -106,7 +99,7 @@ TEST_F(ObjectSelectionDlgTest, WithoutStartObjectShowsTheTopLevelAndReturnsNothi
         *dlg, {[&](QWidget& w) {
                    EXPECT_EQ(Caption(w), L"Select folder/project on Kez QZ Server "
                                          L"'Studio@LOCALHOST'");
-                   EXPECT_EQ(TextOf(w, CVQZObjectSelectionDlg::IDC_ST_OBJECTS),
+                   EXPECT_EQ(DlgItemTextOf(w, CVQZObjectSelectionDlg::IDC_ST_OBJECTS),
                              L"Folders/projects on Kez QZ Server 'Studio@LOCALHOST':");
                    CVTreeCtrlEx& tree = dlg->GetTree();
                    EXPECT_EQ(ChildTexts(tree, TVI_ROOT), (std::vector<std::wstring>{L"data", L"P", L"A", L"work"}));
@@ -141,8 +134,8 @@ TEST_F(ObjectSelectionDlgTest, OpensDownToTheStartObjectAndSelectsIt)
              // Projects first, then folders by name regardless of case; no files.
              EXPECT_EQ(ChildTexts(tree, itemA), (std::vector<std::wstring>{L"Zed", L"alpha", L"B", L"beta", L"empty"}));
              EXPECT_FALSE(tree.ItemHasChildren(Child(tree, itemA, L"empty")));
-             EXPECT_EQ(TextOf(w, CVQZObjectSelectionDlg::IDC_ED_SELECTED), L"A\\B\\C");
-             EXPECT_EQ(TextOf(w, CVQZObjectSelectionDlg::IDC_ST_SELECTED), L"Selected folder:");
+             EXPECT_EQ(DlgItemTextOf(w, CVQZObjectSelectionDlg::IDC_ED_SELECTED), L"A\\B\\C");
+             EXPECT_EQ(DlgItemTextOf(w, CVQZObjectSelectionDlg::IDC_ST_SELECTED), L"Selected folder:");
              int image = 0, selected = 0;
              tree.GetItemImage(itemC, image, selected);
              EXPECT_EQ(image, kez::explore::GetImageIndexForObjectType(kFolder));
@@ -174,12 +167,12 @@ TEST_F(ObjectSelectionDlgTest, SelectingShowsTheKindAndLoadsEachLevelOnce)
                    tree().SelectItem(Child(tree(), itemA, L"Zed"));
                },
                [&](QWidget& w) {
-                   EXPECT_EQ(TextOf(w, CVQZObjectSelectionDlg::IDC_ST_SELECTED), L"Selected project:");
-                   EXPECT_EQ(TextOf(w, CVQZObjectSelectionDlg::IDC_ED_SELECTED), L"A\\Zed");
+                   EXPECT_EQ(DlgItemTextOf(w, CVQZObjectSelectionDlg::IDC_ST_SELECTED), L"Selected project:");
+                   EXPECT_EQ(DlgItemTextOf(w, CVQZObjectSelectionDlg::IDC_ED_SELECTED), L"A\\Zed");
                    tree().SelectItem(Child(tree(), itemA, L"alpha"));
                },
                [&](QWidget& w) {
-                   EXPECT_EQ(TextOf(w, CVQZObjectSelectionDlg::IDC_ST_SELECTED), L"Selected folder:");
+                   EXPECT_EQ(DlgItemTextOf(w, CVQZObjectSelectionDlg::IDC_ST_SELECTED), L"Selected folder:");
                    // A folder whose enumeration finds nothing loses its plus sign.
                    HTREEITEM alpha = Child(tree(), itemA, L"alpha");
                    tree().Expand(alpha, TVE_EXPAND);
@@ -251,13 +244,13 @@ TEST_F(ObjectSelectionDlgTest, WithoutAServerTheTreeStaysEmptyAndOkKeepsTheStart
     const bool folders = true, multi = false;
     const std::uint16_t kind = 0;
     CVQZObjectSelectionDlg dlg(nullptr, &unknown, &c, &folders, &kind, &multi);
-    const INT_PTR result =
-        RunModalWithSteps(dlg, {[&](QWidget& w) {
-                                    EXPECT_EQ(Caption(w), L"Select folder/project");
-                                    EXPECT_EQ(TextOf(w, CVQZObjectSelectionDlg::IDC_ST_OBJECTS), L"Folders/projects:");
-                                    EXPECT_EQ(dlg.GetTree().GetCount(), 0u);
-                                },
-                                [](QWidget& w) { ButtonOf(w, IDOK)->click(); }});
+    const INT_PTR result = RunModalWithSteps(
+        dlg, {[&](QWidget& w) {
+                  EXPECT_EQ(Caption(w), L"Select folder/project");
+                  EXPECT_EQ(DlgItemTextOf(w, CVQZObjectSelectionDlg::IDC_ST_OBJECTS), L"Folders/projects:");
+                  EXPECT_EQ(dlg.GetTree().GetCount(), 0u);
+              },
+              [](QWidget& w) { ButtonOf(w, IDOK)->click(); }});
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(dlg.GetSelectedObject(), c);
     EXPECT_EQ(dlg.GetSelectedType(), 0u);

@@ -16,6 +16,7 @@ namespace {
 
 using kez::test::ButtonOf;
 using kez::test::DlgItemOf;
+using kez::test::DlgItemTextOf;
 using kez::test::RunModalWithSteps;
 using Step = std::function<void(QWidget&)>;
 
@@ -42,14 +43,6 @@ std::wstring SelectedOf(QWidget& w)
     std::wstring text;
     if (combo && combo->GetCurSel() >= 0)
         combo->GetLBText(combo->GetCurSel(), text);
-    return text;
-}
-
-std::wstring TextOf(QWidget& w, int id)
-{
-    std::wstring text;
-    if (CWnd* item = DlgItemOf(w, id))
-        item->GetWindowText(text);
     return text;
 }
 
@@ -126,7 +119,7 @@ TEST_F(ServerSelectionDlgTest, OffersTheSetWithTheCurrentServerSelected)
             RunModalWithSteps(dlg, {[&](QWidget& w) {
                                         EXPECT_EQ(w.windowTitle().toStdWString(), L"Select Kez Quozen to add");
                                         // A label that was not set is empty.
-                                        EXPECT_EQ(TextOf(w, CVQZServerSelectionDlg::IDC_ST_LABEL), L"");
+                                        EXPECT_EQ(DlgItemTextOf(w, CVQZServerSelectionDlg::IDC_ST_LABEL), L"");
                                         EXPECT_EQ(ItemsOf(w), c.items);
                                         EXPECT_EQ(SelectedOf(w), c.selected);
                                     },
@@ -146,7 +139,7 @@ TEST_F(ServerSelectionDlgTest, AnEmptySetLeavesOnlyCancel)
     dlg.m_strLabelText = L"Server:";
     EXPECT_EQ(RunModalWithSteps(dlg, {[](QWidget& w) {
                                           EXPECT_TRUE(ItemsOf(w).empty());
-                                          EXPECT_EQ(TextOf(w, CVQZServerSelectionDlg::IDC_ST_LABEL), L"Server:");
+                                          EXPECT_EQ(DlgItemTextOf(w, CVQZServerSelectionDlg::IDC_ST_LABEL), L"Server:");
                                           // A caption that was not set is empty.
                                           EXPECT_TRUE(w.windowTitle().isEmpty());
                                       },
