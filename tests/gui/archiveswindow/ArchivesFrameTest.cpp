@@ -55,7 +55,7 @@ protected:
     }
 };
 
-const std::wstring& HistoryKey()
+const std::wstring& SearchHistoryKey()
 {
     static const std::wstring key = GetRegistryRootKeyPath() + L"\\settings\\archives\\lru_freetextsearches";
     return key;
@@ -66,7 +66,7 @@ class ArchivesFrameTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        CRegistryUtilityCU(HistoryKey()).DeleteSubKey(false, false);
+        CRegistryUtilityCU(SearchHistoryKey()).DeleteSubKey(false, false);
         frame = new CCountingArchivesFrame;
         ASSERT_TRUE(frame->Create(nullptr, L"Archives", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1200, 800), nullptr, nullptr,
                                   0, nullptr));
@@ -344,7 +344,7 @@ TEST_F(ArchivesFrameTest, ShortcutsToggleTheirPartsOrOpenTheSearch)
 TEST_F(ArchivesFrameTest, SwitchingOnAndOffFillsAndEmptiesTheTreeAndStopsTheArchiveJobs)
 {
     {
-        CRegistryUtilityCU key(HistoryKey());
+        CRegistryUtilityCU key(SearchHistoryKey());
         ASSERT_TRUE(key.WriteString(L"0", L"newest", false, false));
         ASSERT_TRUE(key.WriteString(L"1", L"", false, false));
         ASSERT_TRUE(key.WriteString(L"2", L"older", false, false));
@@ -370,7 +370,7 @@ TEST_F(ArchivesFrameTest, SwitchingOnAndOffFillsAndEmptiesTheTreeAndStopsTheArch
     EXPECT_FALSE(CVArchivesInterface::GetInstance()->IsArchiveInUse(archive));
     CVArchivesInterface::DiscardPendingMessages(list->GetSafeHwnd());
     // Saved again without the empty text, from "0" on.
-    CRegistryUtilityCU key(HistoryKey());
+    CRegistryUtilityCU key(SearchHistoryKey());
     EXPECT_EQ(key.NoOfValues(false, false), 2u);
     EXPECT_EQ(key.GetString(L"1", L"", false, false, false), L"older");
 
@@ -389,7 +389,7 @@ TEST_F(ArchivesFrameTest, DestroyingAnActiveFrameStopsTheJobsWithoutSavingTheHis
     frame->DestroyWindow();
     frame = nullptr;
     EXPECT_FALSE(CVArchivesInterface::GetInstance()->IsArchiveInUse(archive));
-    EXPECT_FALSE(CRegistryUtilityCU(HistoryKey()).ExistsKey());
+    EXPECT_FALSE(CRegistryUtilityCU(SearchHistoryKey()).ExistsKey());
 }
 
 TEST_F(ArchivesFrameTest, FillsTheObjectTypesOfTheShownArchive)
