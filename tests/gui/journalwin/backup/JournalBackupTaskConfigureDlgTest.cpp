@@ -29,7 +29,7 @@ using Step = std::function<void(QWidget&)>;
 // 2026-06-15 12:00:00 UTC.
 constexpr std::int64_t kNow = 1781524800;
 constexpr std::int64_t kHour = 3600;
-constexpr std::int64_t kDay = 86400;
+constexpr std::int64_t kSecondsPerDay = 86400;
 
 class JournalBackupTaskConfigureDlgTest : public kez::test::AppFixture
 {
@@ -122,10 +122,10 @@ TEST_F(JournalBackupTaskConfigureDlgTest, NextRunIsTheFirstRunNotBeforeNow)
     };
     const std::vector<Case> cases = {
         {"start ahead", kNow + kHour, 86400, kNow + kHour},
-        {"ten days ago, weekly", kNow - 10 * kDay, 604800, kNow + 4 * kDay},
+        {"ten days ago, weekly", kNow - 10 * kSecondsPerDay, 604800, kNow + 4 * kSecondsPerDay},
         {"just now, daily", kNow, 86400, kNow},
         {"no start", 0, 86400, 0},
-        {"no interval", kNow - kDay, 0, 0},
+        {"no interval", kNow - kSecondsPerDay, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,26 +191,26 @@ TEST_F(JournalBackupTaskConfigureDlgTest, TheDialogFrame)
 
 TEST_F(JournalBackupTaskConfigureDlgTest, ChangingAndRestoringTheInterval)
 {
-    SJournalBackupTaskTimes times{kNow - 10 * kDay, 604800};
+    SJournalBackupTaskTimes times{kNow - 10 * kSecondsPerDay, 604800};
     Dlg dlg(&times, nullptr);
     SSeen opened, changed, back, changedAgain, restored;
     EXPECT_EQ(RunModalWithSteps(dlg, {Look(opened), Select(3), Look(changed), Select(2), Look(back), Select(0),
                                       Look(changedAgain), DoubleClick(Dlg::IDC_ST_INTERVAL), Look(restored),
                                       Click(IDCANCEL)}),
               IDCANCEL);
-    EXPECT_EQ(opened.nextRun, Dlg::GetNextRunText(kNow + 4 * kDay));
+    EXPECT_EQ(opened.nextRun, Dlg::GetNextRunText(kNow + 4 * kSecondsPerDay));
     EXPECT_FALSE(opened.okEnabled);
 
     EXPECT_EQ(changed.intervalColor, Dlg::kChangedColor);
     EXPECT_TRUE(changed.okEnabled);
     // Ten days after the start, every two weeks: the run four days ahead.
-    EXPECT_EQ(changed.nextRun, Dlg::GetNextRunText(kNow + 4 * kDay));
+    EXPECT_EQ(changed.nextRun, Dlg::GetNextRunText(kNow + 4 * kSecondsPerDay));
 
     EXPECT_EQ(back.intervalColor, Dlg::kUnchangedColor);
     EXPECT_FALSE(back.okEnabled);
 
     EXPECT_EQ(changedAgain.intervalColor, Dlg::kChangedColor);
-    EXPECT_EQ(changedAgain.nextRun, Dlg::GetNextRunText(kNow + kDay));
+    EXPECT_EQ(changedAgain.nextRun, Dlg::GetNextRunText(kNow + kSecondsPerDay));
     EXPECT_EQ(restored.selection, 2);
     EXPECT_EQ(restored.intervalColor, Dlg::kUnchangedColor);
     EXPECT_FALSE(restored.okEnabled);
@@ -224,13 +224,14 @@ TEST_F(JournalBackupTaskConfigureDlgTest, ChangingAndRestoringTheStartTime)
     Dlg dlg(&times, nullptr);
     SSeen changed, restored;
     SJournalBackupTaskTimes whileChanged;
-    EXPECT_EQ(RunModalWithSteps(dlg, {Pick(kNow + 2 * kDay), Look(changed), [&](QWidget&) { whileChanged = times; },
-                                      DoubleClick(Dlg::IDC_ST_START_TIME), Look(restored), Click(IDCANCEL)}),
-              IDCANCEL);
-    EXPECT_EQ(whileChanged.start, kNow + 2 * kDay);
+    EXPECT_EQ(
+        RunModalWithSteps(dlg, {Pick(kNow + 2 * kSecondsPerDay), Look(changed), [&](QWidget&) { whileChanged = times; },
+                                DoubleClick(Dlg::IDC_ST_START_TIME), Look(restored), Click(IDCANCEL)}),
+        IDCANCEL);
+    EXPECT_EQ(whileChanged.start, kNow + 2 * kSecondsPerDay);
     EXPECT_EQ(changed.startColor, Dlg::kChangedColor);
     EXPECT_TRUE(changed.okEnabled);
-    EXPECT_EQ(changed.nextRun, Dlg::GetNextRunText(kNow + 2 * kDay));
+    EXPECT_EQ(changed.nextRun, Dlg::GetNextRunText(kNow + 2 * kSecondsPerDay));
     EXPECT_EQ(restored.startColor, Dlg::kUnchangedColor);
     EXPECT_FALSE(restored.okEnabled);
     EXPECT_EQ(times, stored);
@@ -252,7 +253,7 @@ TEST_F(JournalBackupTaskConfigureDlgTest, DoubleClickOnAnUnchangedLabelDoesNothi
 
 TEST_F(JournalBackupTaskConfigureDlgTest, RestoringAnIntervalTheComboLacksIsReported)
 {
-    SJournalBackupTaskTimes times{kNow - kDay, 3600};
+    SJournalBackupTaskTimes times{kNow - kSecondsPerDay, 3600};
     Dlg dlg(&times, nullptr);
     SSeen seen;
     RunModalWithSteps(dlg, {DoubleClick(Dlg::IDC_ST_INTERVAL), Look(seen), Click(IDCANCEL)});
