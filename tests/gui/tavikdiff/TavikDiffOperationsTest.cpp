@@ -32,7 +32,7 @@ using KezQZTavikDiff::CTavikDiffExecutor;
 
 // The view with the server answers the engine cannot give (a replication server, a session
 // priority) and connections that can be made to fail.
-class CTestOverview : public CVTavikDiffOverviewView
+class COperationsOverview : public CVTavikDiffOverviewView
 {
 public:
     std::set<std::uint16_t> replication;
@@ -106,10 +106,10 @@ protected:
     }
 
     // A view of the test's own beside the window's, on Left and Right.
-    CTestOverview& OwnView(const std::function<void(CTestOverview&)>& prepare = {})
+    COperationsOverview& OwnView(const std::function<void(COperationsOverview&)>& prepare = {})
     {
         EXPECT_TRUE(host.CreateEx(0, L"Frame", L"Frame", WS_VISIBLE, RECT{0, 0, 900, 400}, nullptr, 0));
-        own = new CTestOverview;
+        own = new COperationsOverview;
         if (prepare)
             prepare(*own);
         EXPECT_TRUE(own->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 900, 400}, &host, 1));
@@ -180,7 +180,7 @@ protected:
 
     CVTavikDiffOverviewView* view = nullptr;
     CWnd host;
-    CTestOverview* own = nullptr;
+    COperationsOverview* own = nullptr;
     std::unique_ptr<CKezDbI> third;
 };
 
@@ -298,7 +298,7 @@ TEST_F(TavikDiffOperationsTest, ConnectionFailureNamesTheSideAndTheCause)
         {CVExecuteSessions::eResultNoFreeSession, false,
          L"Unknown error: Connection to right server could not be established!"},
     };
-    CTestOverview& overview = OwnView();
+    COperationsOverview& overview = OwnView();
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.status);
         overview.failures = {{c.leftFails ? left.id : right.id, c.status}};
@@ -316,7 +316,7 @@ TEST_F(TavikDiffOperationsTest, ConnectionFailureNamesTheSideAndTheCause)
 
 TEST_F(TavikDiffOperationsTest, ReplicationServerNeedsTheAdministratorPriority)
 {
-    CTestOverview& overview = OwnView([&](CTestOverview& v) { v.replication = {right.id}; });
+    COperationsOverview& overview = OwnView([&](COperationsOverview& v) { v.replication = {right.id}; });
     struct SCase
     {
         std::uint32_t priority;
@@ -346,7 +346,7 @@ TEST_F(TavikDiffOperationsTest, ReplicationServerNeedsTheAdministratorPriority)
 
 TEST_F(TavikDiffOperationsTest, SecondComparisonReusesTheConnections)
 {
-    CTestOverview& overview = OwnView();
+    COperationsOverview& overview = OwnView();
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
         overview.OnCheckDifferences();
