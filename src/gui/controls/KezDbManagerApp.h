@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/platform/singles/ApplicationName.h"
 #include "base/platform/win/Registry.h"
 #include "gui/platform/ui/ImageList.h"
 #include "gui/platform/ui/Resources.h"
@@ -144,7 +145,5 @@ CKezDbManagerApp* GetKezDbManagerApp();
 // The application's message box (CKezDbManagerApp::AppMessageBox) of the running
 // application; without one the platform's box with the same text, caption and type.
 int ShowAppMessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType, UINT nIDHelp);
-// "Kez QZ Manager", or "Kez QZ Manager 64" with the suffix.
-std::wstring GetApplicationName(bool bWith64Suffix = false);
 // The program file's name.
 std::wstring GetProgramFileName();
