@@ -3,6 +3,7 @@
 #include "base/servers/KezDbServers.h"
 #include "gui/platform/ui/Accelerators.h"
 #include "gui/platform/ui/View.h"
+#include "gui/shell/frame/LoggedInServer.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/MainFrameKeys.h"
 #include "gui/shell/frame/MainMenuIds.h"
@@ -22,13 +23,6 @@ namespace {
 bool IsHeld(int key)
 {
     return (static_cast<unsigned short>(GetKeyState(key)) & 0x8000u) != 0;
-}
-
-bool HasLoggedInServer()
-{
-    const CKezDbServers* servers = CKezDbServers::PeekInstance();
-    return servers && servers->GetNumberOfServers(/*skipReplication=*/false, /*administratorsOnly=*/false,
-                                                  /*skipLocal=*/false) > 0;
 }
 
 HWND HandleOf(const CWnd* pWnd)

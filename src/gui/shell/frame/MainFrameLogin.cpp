@@ -7,6 +7,7 @@
 #include "base/utilities/KezDebug.h"
 #include "gui/platform/ui/CmdUI.h"
 #include "gui/platform/ui/Menu.h"
+#include "gui/shell/frame/LoggedInServer.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/MainMenuIds.h"
 #include "gui/shell/startup/AutoLoginRun.h"
@@ -47,13 +48,6 @@ SLoginMenuState GetLoginMenuState()
     state.logoutEnabled = servers && servers->GetNumberOfServers(/*skipReplication=*/false,
                                                                  /*administratorsOnly=*/false, /*skipLocal=*/false) > 0;
     return state;
-}
-
-bool HasLoggedInServer()
-{
-    const CKezDbServers* servers = CKezDbServers::PeekInstance();
-    return servers && servers->GetNumberOfServers(/*skipReplication=*/false, /*administratorsOnly=*/false,
-                                                  /*skipLocal=*/false) > 0;
 }
 
 struct SPopupItem

@@ -7,6 +7,7 @@
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/platform/ui/WaitCursor.h"
 #include "gui/shell/layouts/DlgSaveLayoutAs.h"
+#include "gui/shell/layouts/LayoutDialogIcons.h"
 #include "gui/shell/layouts/LayoutManager.h"
 #include "gui/shell/layouts/RowLayout.h"
 
@@ -36,12 +37,6 @@ bool IsSystemLayout(const std::wstring& name)
 {
     return CVLayoutManager::IsSameLayoutName(name, kSystemClean) ||
            CVLayoutManager::IsSameLayoutName(name, kSystemDefault);
-}
-
-void ApplyMainWindowIcons(CWnd* dialog)
-{
-    if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
-        app->ApplyMainFrameIcons(dialog);
 }
 
 } // namespace

@@ -5,19 +5,10 @@
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/WaitCursor.h"
+#include "gui/shell/layouts/LayoutDialogIcons.h"
 #include "gui/shell/layouts/LayoutManager.h"
 
 #include <QPushButton>
-
-namespace {
-
-void ApplyMainWindowIcons(CWnd* dialog)
-{
-    if (auto* app = dynamic_cast<CKezDbManagerApp*>(AfxGetApp()))
-        app->ApplyMainFrameIcons(dialog);
-}
-
-} // namespace
 
 BEGIN_MESSAGE_MAP(CVDlgSaveLayoutAs, CResizableDialog)
 ON_CONTROL(CBN_SELCHANGE, CVDlgSaveLayoutAs::IDC_CB_LAYOUT_NAME, &CVDlgSaveLayoutAs::OnSelchangeCbLayoutName)

@@ -6,7 +6,7 @@ namespace kez::shell {
 
 namespace {
 
-constexpr wchar_t kNotAvailable[] = L"Sorry,\nthe properties cannot be shown in this version.";
+constexpr wchar_t kPropertiesNotShown[] = L"Sorry,\nthe properties cannot be shown in this version.";
 
 } // namespace
 
@@ -16,7 +16,7 @@ void CUserTablesPropertiesShell::ShowProperties(CWnd* parent, unsigned short ser
     if (m_properties)
         m_properties(parent, serverId, uuid, type, size, name);
     else
-        ::AfxMessageBox(kNotAvailable, MB_OK | MB_ICONINFORMATION);
+        ::AfxMessageBox(kPropertiesNotShown, MB_OK | MB_ICONINFORMATION);
 }
 
 void CUserTablesPropertiesShell::DisplayDeployTask(CWnd* parent, const CKezDbServerBase& server, const CUUID& task)
@@ -24,7 +24,7 @@ void CUserTablesPropertiesShell::DisplayDeployTask(CWnd* parent, const CKezDbSer
     if (m_deployTask)
         m_deployTask(parent, server, task);
     else
-        ::AfxMessageBox(kNotAvailable, MB_OK | MB_ICONINFORMATION);
+        ::AfxMessageBox(kPropertiesNotShown, MB_OK | MB_ICONINFORMATION);
 }
 
 } // namespace kez::shell

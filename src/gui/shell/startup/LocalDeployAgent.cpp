@@ -32,7 +32,7 @@ private:
 };
 
 TSeamSlot<IDeployAgentProperties, CNoDeployAgentProperties> g_deployAgentProperties;
-CLocalDeployAgent g_localDeployAgent;
+CLocalDeployAgent g_installedDeployAgent;
 
 bool IsRegularFile(const std::wstring& path)
 {
@@ -60,7 +60,7 @@ std::wstring CLocalDeployAgent::GetServiceExecutable()
 
 void InstallLocalDeployAgent()
 {
-    SetLocalDeployAgent(&g_localDeployAgent);
+    SetLocalDeployAgent(&g_installedDeployAgent);
 }
 
 IDeployAgentProperties* SetDeployAgentProperties(IDeployAgentProperties* p)
