@@ -18,6 +18,11 @@
 
 namespace kez::archiveprops::test {
 
+// Objects of the archives of the reference pages' cases, files "a", "b" and "c".
+inline const CUUID kA("A0000000-0000-0000-0000000000000001");
+inline const CUUID kB("B0000000-0000-0000-0000000000000002");
+inline const CUUID kC("C0000000-0000-0000-0000000000000003");
+
 // A reference of an archive file to the object of the type.
 inline kez::kza::ReferenceRecord Reference(const CUUID& uuid, std::uint16_t type)
 {

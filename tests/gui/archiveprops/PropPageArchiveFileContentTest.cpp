@@ -12,7 +12,7 @@
 namespace kez::archiveprops::test {
 namespace {
 
-const CUUID kFile("C0000000-0000-0000-0000000000000001");
+const CUUID kSceneFile("C0000000-0000-0000-0000000000000001");
 
 std::wstring Name(std::uint32_t kind)
 {
@@ -37,11 +37,12 @@ class ContentPageTest : public ArchivePagesTest
 protected:
     CVPropPageArchiveFileContent* OpenPage(const std::string& path)
     {
-        Open(path, kFile, L"scene.txt", 5, 10, {&NewArchiveFilePageContent});
+        Open(path, kSceneFile, L"scene.txt", 5, 10, {&NewArchiveFilePageContent});
         return FirstPage<CVPropPageArchiveFileContent>();
     }
     // A sheet whose file properties hold only the units, as given.
-    CVPropPageArchiveFileContent* OpenWithUnits(const std::vector<SArchiveFileUnit>& units, const CUUID& uuid = kFile)
+    CVPropPageArchiveFileContent* OpenWithUnits(const std::vector<SArchiveFileUnit>& units,
+                                                const CUUID& uuid = kSceneFile)
     {
         const CRowFiles row(0, uuid, L"scene.txt", 5, 10, false);
         sheet = new CTestArchiveFileSheet(row, "");
@@ -98,7 +99,7 @@ protected:
                      bool last)
     {
         CVJobMessageArchiveGotFileTokens message(17, SFilePathParts(), nullptr);
-        message.m_FileUuid = kFile;
+        message.m_FileUuid = kSceneFile;
         message.m_uiUnit = unit;
         message.m_bLast = last;
         for (std::uint32_t code : codes) {
@@ -115,7 +116,7 @@ kez::test::ArchiveContent FourUnits()
 {
     using kez::test::UnitRecord;
     kez::test::ArchiveContent content;
-    auto file = kez::test::FileRecord(kFile, 5, "scene.txt", 10, CUUID());
+    auto file = kez::test::FileRecord(kSceneFile, 5, "scene.txt", 10, CUUID());
     file.version = {true, "Painter", "3.1.0.0", "2.0.0.0", "Linux", "6.1.0.0", ""};
     file.history = {{1700000000, {0x12, 0x34}, 3, 0x70000002, ""}, {1700000100, {0, 0}, 0, 0, ""}};
     kez::kza::UnitRecord version = UnitRecord(1, "version", false);
@@ -131,8 +132,8 @@ kez::test::ArchiveContent FourUnits()
     const std::uint8_t bytes[] = {1, 2, 3};
     writer.Binary(bytes, sizeof bytes);
     writer.Close(TOK::tokDocument);
-    content.units[{kFile, 1}] = writer.Bytes();
-    content.units[{kFile, 3}] = {1, 2, 3, 4};
+    content.units[{kSceneFile, 1}] = writer.Bytes();
+    content.units[{kSceneFile, 3}] = {1, 2, 3, 4};
     content.model.files = {file};
     return content;
 }

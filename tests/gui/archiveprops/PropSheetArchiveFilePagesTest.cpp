@@ -20,7 +20,7 @@
 namespace kez::archiveprops::test {
 namespace {
 
-using General = CVPropPageArchiveFileGeneral;
+using FileGeneral = CVPropPageArchiveFileGeneral;
 
 class PropSheetArchiveFilePagesTest : public PropSheetArchiveFileFixture
 {
@@ -80,21 +80,21 @@ TEST_F(PropSheetArchiveFilePagesTest, TheFolderLinkTextsFollowTheLinkPath)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::string(c.path, c.path + std::wcslen(c.path)));
         std::wstring item;
-        EXPECT_EQ(General::FolderLinkItemText(c.path, item), c.made);
+        EXPECT_EQ(FileGeneral::FolderLinkItemText(c.path, item), c.made);
         EXPECT_EQ(item, c.item);
         if (c.made) {
-            EXPECT_EQ(General::CopiedLinkText(item), c.copied);
-            EXPECT_EQ(General::FolderNameOfItem(item), c.folder);
+            EXPECT_EQ(FileGeneral::CopiedLinkText(item), c.copied);
+            EXPECT_EQ(FileGeneral::FolderNameOfItem(item), c.folder);
         }
     }
-    EXPECT_EQ(General::CopiedLinkText(L"plain"), L"plain");
+    EXPECT_EQ(FileGeneral::CopiedLinkText(L"plain"), L"plain");
 }
 
 TEST_F(PropSheetArchiveFilePagesTest, TheGeneralPageShowsTheArchivedFile)
 {
     CVPropSheetArchiveFile* sheet = OpenScene();
     ASSERT_NE(sheet, nullptr);
-    General* page = PageOf<General>(*sheet);
+    FileGeneral* page = PageOf<FileGeneral>(*sheet);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(sheet->GetActivePage(), page);
     EXPECT_EQ(page->GetMnemonic(), 'G');
@@ -118,8 +118,8 @@ TEST_F(PropSheetArchiveFilePagesTest, TheGeneralPageShowsTheArchivedFile)
     ASSERT_NE(sheet->m_pHeaderBitmap, nullptr);
 
     // 0x113: user read and write, group read, world read; never editable.
-    const int expected[General::kRightCount] = {1, 1, 1, 0, 1, 0};
-    for (int i = 0; i < General::kRightCount; ++i) {
+    const int expected[FileGeneral::kRightCount] = {1, 1, 1, 0, 1, 0};
+    for (int i = 0; i < FileGeneral::kRightCount; ++i) {
         EXPECT_EQ(page->m_cbRights[i].GetCheck(), expected[i]) << i;
         EXPECT_FALSE(page->m_cbRights[i].IsWindowEnabled()) << i;
     }
@@ -147,7 +147,7 @@ TEST_F(PropSheetArchiveFilePagesTest, AFolderLinkIsCopiedAndOpensItsFoldersSheet
 {
     CVPropSheetArchiveFile* sheet = OpenScene();
     ASSERT_NE(sheet, nullptr);
-    General* page = PageOf<General>(*sheet);
+    FileGeneral* page = PageOf<FileGeneral>(*sheet);
     ASSERT_NE(page, nullptr);
     for (const auto& [item, link] : page->GetFolderLinks())
         if (link.folder == project)
@@ -164,7 +164,7 @@ TEST_F(PropSheetArchiveFilePagesTest, AFolderLinkIsCopiedAndOpensItsFoldersSheet
         if (widget->windowTitle() == title)
             shown = widget;
     ASSERT_FALSE(shown.isNull());
-    // The project's sheet: General and Add-Ons.
+    // The project's sheet: FileGeneral and Add-Ons.
     auto* opened = dynamic_cast<CVPropSheetArchiveFile*>(CWnd::FromHandle(kez::ui::WindowFromWidget(shown.data())));
     ASSERT_NE(opened, nullptr);
     {
@@ -182,7 +182,7 @@ TEST_F(PropSheetArchiveFilePagesTest, TheGeneralPageSumsUpFoldersAndSelections)
     const auto folderRow = FolderRow();
     CVPropSheetArchiveFile* sheet = OpenAndWait({folderRow.get()});
     ASSERT_NE(sheet, nullptr);
-    General* page = PageOf<General>(*sheet);
+    FileGeneral* page = PageOf<FileGeneral>(*sheet);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(TextOf(page->m_stNameLabel), L"Name:");
     EXPECT_TRUE(page->m_lcContains.IsWindowVisible());
@@ -191,7 +191,7 @@ TEST_F(PropSheetArchiveFilePagesTest, TheGeneralPageSumsUpFoldersAndSelections)
     EXPECT_EQ(TextOf(page->m_stPath), sheet->GetFileProp().m_Root);
     // Below "work": the scene and the notes, two files of two types.
     const SArchiveFileProp& prop = sheet->GetFileProp();
-    EXPECT_EQ(TextOf(page->m_stSize), General::ContentsSummary(prop));
+    EXPECT_EQ(TextOf(page->m_stSize), FileGeneral::ContentsSummary(prop));
     EXPECT_EQ(TextOf(page->m_stSize).rfind(L"2 files, ", 0), 0u) << TextOf(page->m_stSize);
     EXPECT_EQ(page->m_lcContains.GetRowCount(), prop.m_mapTypeStatistics.size());
     EXPECT_EQ(Column(page->m_lcContains, CRowFileSummary::eColType).size(), 2u);
@@ -202,7 +202,7 @@ TEST_F(PropSheetArchiveFilePagesTest, TheGeneralPageSumsUpFoldersAndSelections)
     const auto file = SceneRow();
     CVPropSheetArchiveFile* several = OpenAndWait({file.get(), folderRow.get()});
     ASSERT_NE(several, nullptr);
-    General* multi = PageOf<General>(*several);
+    FileGeneral* multi = PageOf<FileGeneral>(*several);
     ASSERT_NE(multi, nullptr);
     for (CWnd* value : std::initializer_list<CWnd*>{&multi->m_header.stName, &multi->m_header.stType,
                                                     &multi->m_header.edUUID, &multi->m_stOriginalName})
@@ -217,11 +217,11 @@ TEST_F(PropSheetArchiveFilePagesTest, ContentsRowsNameTheirTypesFromTheTotals)
     prop.m_mapTypeStatistics[1] = {1, L"Folder", 3, 0};
     prop.m_mapTypeStatistics[2] = {2, L"Project", 1, 0};
     prop.m_mapTypeStatistics[48] = {48, L"Scene", 10, 5 * 1024 * 1024};
-    EXPECT_EQ(General::ContentsSummary(prop),
+    EXPECT_EQ(FileGeneral::ContentsSummary(prop),
               L"1 project, 3 folders, 10 files, " + KezUtilities::FormatByteSize(5 * 1024 * 1024));
     SArchiveFileProp empty;
     empty.m_mapTypeStatistics[4] = {4, L"Text", 2, 0};
-    EXPECT_EQ(General::ContentsSummary(empty), L"2 files");
+    EXPECT_EQ(FileGeneral::ContentsSummary(empty), L"2 files");
 }
 
 TEST_F(PropSheetArchiveFilePagesTest, TheKeywordsPageListsTheKeywordsOnce)

@@ -21,6 +21,8 @@
 namespace kez::test::kza {
 
 using namespace kez::kza;
+// The record, not kez::test's function of that name (support/ArchiveJobs.h).
+using kez::kza::UnitRecord;
 
 inline CUUID Uuid(std::uint32_t n)
 {
