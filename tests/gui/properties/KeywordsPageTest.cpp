@@ -19,13 +19,6 @@
 namespace kez::properties::test {
 namespace {
 
-std::wstring Text(const CWnd& wnd)
-{
-    std::wstring text;
-    wnd.GetWindowText(text);
-    return text;
-}
-
 // The names of the list's rows in list order.
 std::vector<std::wstring> Names(const CVListCtrl& list)
 {
@@ -214,13 +207,13 @@ TEST_F(KeywordsPageTest, ShowsTheKeywordsTheFileCarries)
         CDlgPropPageKeywords* page = Open(FileWith(c.carried, name), Wide(name.c_str()));
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(Names(page->m_LcAssignedKeywords), c.shown);
-        EXPECT_EQ(Text(page->m_stCount), c.count);
+        EXPECT_EQ(WindowText(page->m_stCount), c.count);
         EXPECT_EQ(page->m_PbRemoveAll.IsWindowEnabled() != FALSE, c.removeAll);
         EXPECT_FALSE(page->m_PbAdd.IsWindowEnabled());
         EXPECT_FALSE(page->m_PbRemove.IsWindowEnabled());
         EXPECT_TRUE(page->m_LcAssignableKeywords.GetRows().empty());
         EXPECT_EQ(page->m_stKeywords.GetTextColor(), kPropLabelColor);
-        EXPECT_EQ(Text(page->m_header.stName), Wide(name.c_str()));
+        EXPECT_EQ(WindowText(page->m_header.stName), Wide(name.c_str()));
         EXPECT_EQ(page->m_setLoadedKeywordIds.size(), c.carried.size());
         EXPECT_EQ(page->m_setAssignedKeywordIds, page->m_setLoadedKeywordIds);
         EXPECT_EQ(boxes.Count(), 0u);
@@ -322,7 +315,7 @@ TEST_F(KeywordsPageTest, AddingRefusesMoreThanTwentyKeywords)
         EXPECT_EQ(page->m_LcAssignableKeywords.GetRowCount(), c.moved ? 1u : 3u);
         if (c.moved) {
             EXPECT_EQ(boxes.Count(), 0u);
-            EXPECT_EQ(Text(page->m_stCount), L"20");
+            EXPECT_EQ(WindowText(page->m_stCount), L"20");
             EXPECT_EQ(page->m_stKeywords.GetTextColor(), kPropChangedColor);
         } else {
             ASSERT_EQ(boxes.Count(), 1u);
@@ -353,7 +346,7 @@ TEST_F(KeywordsPageTest, AddingAndRemovingTheSameKeywordLeavesThePageUnchanged)
     EXPECT_EQ(Names(page->m_LcAssignableKeywords), (std::vector<std::wstring>{L"NEW"}));
     EXPECT_FALSE(page->AreAssignedKeywordsChanged());
     EXPECT_EQ(page->m_stKeywords.GetTextColor(), kPropLabelColor);
-    EXPECT_EQ(Text(page->m_stCount), L"1");
+    EXPECT_EQ(WindowText(page->m_stCount), L"1");
 }
 
 TEST_F(KeywordsPageTest, RemovingAKeywordNotSearchedForOffersItNowhere)
@@ -371,7 +364,7 @@ TEST_F(KeywordsPageTest, RemovingAKeywordNotSearchedForOffersItNowhere)
     EXPECT_TRUE(page->m_LcAssignedKeywords.GetRows().empty());
     EXPECT_TRUE(page->m_setAssignedKeywordIds.empty());
     EXPECT_FALSE(page->m_PbRemoveAll.IsWindowEnabled());
-    EXPECT_EQ(Text(page->m_stCount), L"0");
+    EXPECT_EQ(WindowText(page->m_stCount), L"0");
 }
 
 // ---- Context menus ----
@@ -517,7 +510,7 @@ TEST_F(KeywordsPageTest, AKeywordDraggedTwiceIsAddedOnce)
     Drop(*page, page->m_LcAssignedKeywords, *data);
     EXPECT_EQ(Names(page->m_LcAssignedKeywords), (std::vector<std::wstring>{L"twice"}));
     EXPECT_EQ(page->m_setAssignedKeywordIds.size(), 1u);
-    EXPECT_EQ(Text(page->m_stCount), L"1");
+    EXPECT_EQ(WindowText(page->m_stCount), L"1");
 }
 
 TEST_F(KeywordsPageTest, DropsAreRefusedOrIgnoredAsTheirSourceAndPlaceSay)

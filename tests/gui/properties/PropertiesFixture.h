@@ -30,6 +30,14 @@
 
 namespace kez::properties::test {
 
+// The window's text.
+inline std::wstring WindowText(const CWnd& wnd)
+{
+    std::wstring text;
+    wnd.GetWindowText(text);
+    return text;
+}
+
 class PropertiesFixture : public kez::test::StudioServerTest
 {
 protected:

@@ -16,14 +16,7 @@
 namespace kez::properties::test {
 namespace {
 
-using Page = CDlgPropPageServerChecksum;
-
-std::wstring Text(const CWnd& control)
-{
-    std::wstring text;
-    control.GetWindowText(text);
-    return text;
-}
+using ChecksumPage = CDlgPropPageServerChecksum;
 
 // Records what the page asks of the comparison windows.
 class CRecordingComparison : public IServerComparison, public ITavikComparison, public IServerPageWindows
@@ -94,19 +87,19 @@ protected:
 
     // The sheet of the server of the id with both pages, the Checksum page shown and its run
     // finished.
-    Page* OpenPage(std::uint16_t id)
+    ChecksumPage* OpenPage(std::uint16_t id)
     {
         serverRow = std::make_unique<CRowFiles>(id, kez::shell::ServerObjectUUID(), L"Studio", 0, 0, false);
         sheet = OpenSheet({serverRow.get()}, {EPropertyPage::eServerGeneral, EPropertyPage::eServerChecksum});
         if (!sheet)
             return nullptr;
         sheet->SetActivePage(1);
-        auto* page = dynamic_cast<Page*>(sheet->GetPage(1));
+        auto* page = dynamic_cast<ChecksumPage*>(sheet->GetPage(1));
         if (page)
             WaitIdle(*page);
         return page;
     }
-    static bool WaitIdle(Page& page)
+    static bool WaitIdle(ChecksumPage& page)
     {
         return kez::ui::test::RunLoopUntil([&] { return !page.IsBusy(); }, 10000);
     }
@@ -121,32 +114,34 @@ protected:
 TEST_F(ServerChecksumPageTest, OwnChecksumsAreTheServers)
 {
     AddFile("a.scene");
-    Page* page = OpenPage(serverId);
+    ChecksumPage* page = OpenPage(serverId);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(Text(*page->GetDlgItem(Page::IDC_ST_NAME)), CKezDbServerBase::GetDisplayName(connection.get()));
+    EXPECT_EQ(WindowText(*page->GetDlgItem(ChecksumPage::IDC_ST_NAME)),
+              CKezDbServerBase::GetDisplayName(connection.get()));
     CVDBAdmin admin(connection.get());
     struct Field
     {
         std::uint32_t kind;
         UINT id;
     };
-    const std::vector<Field> fields = {{1, Page::IDC_ST_TOTAL},
-                                       {2, Page::IDC_ST_STRUCTURE},
-                                       {3, Page::IDC_ST_STRUCTURE_DATA},
-                                       {4, Page::IDC_ST_DATA},
-                                       {5, Page::IDC_ST_REFERENCES}};
+    const std::vector<Field> fields = {{1, ChecksumPage::IDC_ST_TOTAL},
+                                       {2, ChecksumPage::IDC_ST_STRUCTURE},
+                                       {3, ChecksumPage::IDC_ST_STRUCTURE_DATA},
+                                       {4, ChecksumPage::IDC_ST_DATA},
+                                       {5, ChecksumPage::IDC_ST_REFERENCES}};
     for (const Field& f : fields) {
         SCOPED_TRACE(f.kind);
-        const CCRC64 expected = admin.GetServerChecksum(Page::RequestOf(f.kind));
+        const CCRC64 expected = admin.GetServerChecksum(ChecksumPage::RequestOf(f.kind));
         EXPECT_EQ(page->m_aOwnChecksums[f.kind - 1], expected);
         // A server with content and no references has no reference checksum.
         const std::wstring shown = expected.IsNull() && f.kind == 5 ? L"Checksum not available." : Hex(expected);
-        EXPECT_EQ(Text(*page->GetDlgItem(static_cast<int>(f.id))), shown);
+        EXPECT_EQ(WindowText(*page->GetDlgItem(static_cast<int>(f.id))), shown);
     }
     // The Tavik tables' checksum: that of empty tables, which is not the null checksum.
     EXPECT_TRUE(page->m_bSupportsTavik);
-    EXPECT_FALSE(page->m_aOwnChecksums[Page::eKindTavik - 1].IsNull());
-    EXPECT_EQ(Text(*page->GetDlgItem(Page::IDC_ST_TAVIK)), Hex(page->m_aOwnChecksums[Page::eKindTavik - 1]));
+    EXPECT_FALSE(page->m_aOwnChecksums[ChecksumPage::eKindTavik - 1].IsNull());
+    EXPECT_EQ(WindowText(*page->GetDlgItem(ChecksumPage::IDC_ST_TAVIK)),
+              Hex(page->m_aOwnChecksums[ChecksumPage::eKindTavik - 1]));
     // Alone on the console: no other server to list.
     EXPECT_EQ(page->m_tree.GetCount(), 0u);
     // The monitoring record was read: the lamps are lit, not blue.
@@ -158,32 +153,32 @@ TEST_F(ServerChecksumPageTest, NullChecksumsCountOnlyOnAnEmptyServer)
 {
     // The fixture's server holds the folder "work" and no file: its file data have no
     // checksum, which is no answer while a folder exists.
-    Page* page = OpenPage(serverId);
+    ChecksumPage* page = OpenPage(serverId);
     ASSERT_NE(page, nullptr);
     CVDBAdmin admin(connection.get());
     ASSERT_TRUE(admin.GetServerChecksum(48).IsNull());
-    EXPECT_EQ(Text(*page->GetDlgItem(Page::IDC_ST_DATA)), L"N/A");
-    EXPECT_EQ(Text(*page->GetDlgItem(Page::IDC_ST_REFERENCES)), L"Checksum not available.");
+    EXPECT_EQ(WindowText(*page->GetDlgItem(ChecksumPage::IDC_ST_DATA)), L"N/A");
+    EXPECT_EQ(WindowText(*page->GetDlgItem(ChecksumPage::IDC_ST_REFERENCES)), L"Checksum not available.");
 
     // Without the folder the server is empty: the null checksums are its checksums.
     ASSERT_EQ(connection->DeleteFileW(folder, nullptr), 1) << connection->GetLastErrorStr();
-    page->SendMessage(WM_COMMAND, Page::IDC_PB_REFRESH, 0);
+    page->SendMessage(WM_COMMAND, ChecksumPage::IDC_PB_REFRESH, 0);
     ASSERT_TRUE(WaitIdle(*page));
-    EXPECT_EQ(Text(*page->GetDlgItem(Page::IDC_ST_DATA)), Hex(CCRC64()));
-    EXPECT_EQ(Text(*page->GetDlgItem(Page::IDC_ST_REFERENCES)), Hex(CCRC64()));
+    EXPECT_EQ(WindowText(*page->GetDlgItem(ChecksumPage::IDC_ST_DATA)), Hex(CCRC64()));
+    EXPECT_EQ(WindowText(*page->GetDlgItem(ChecksumPage::IDC_ST_REFERENCES)), Hex(CCRC64()));
 }
 
 TEST_F(ServerChecksumPageTest, OtherServersAreListedAndCompared)
 {
     LogInSecondServer();
-    Page* page = OpenPage(serverId);
+    ChecksumPage* page = OpenPage(serverId);
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->m_tree.GetCount(), 1u);
     HTREEITEM item = page->m_tree.GetRootItem();
     EXPECT_EQ(page->m_tree.GetItemText(item), CKezDbServerBase::GetDisplayName(second.get()));
     EXPECT_EQ(page->m_tree.GetItemData(item), secondId);
     // Different content: the total differs.
-    EXPECT_EQ(page->m_tree.GetItemState(item, TVIS_OVERLAYMASK), INDEXTOOVERLAYMASK(Page::kOverlayDiffers));
+    EXPECT_EQ(page->m_tree.GetItemState(item, TVIS_OVERLAYMASK), INDEXTOOVERLAYMASK(ChecksumPage::kOverlayDiffers));
 
     ASSERT_TRUE(page->m_tree.Expand(item, TVE_EXPAND) || true);
     ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return page->m_tree.GetChildItem(item) != nullptr; }, 5000));
@@ -196,7 +191,7 @@ TEST_F(ServerChecksumPageTest, OtherServersAreListedAndCompared)
         data.push_back(page->m_tree.GetItemData(child));
     }
     // The failed reference checksum is marked as one that cannot be compared.
-    EXPECT_EQ(data, (std::vector<DWORD_PTR>{1, 2, 3, 4, Page::eKindFailed, Page::eKindTavik}));
+    EXPECT_EQ(data, (std::vector<DWORD_PTR>{1, 2, 3, 4, ChecksumPage::eKindFailed, ChecksumPage::eKindTavik}));
     // "elsewhere" has no file: no file data or reference checksum while a folder exists.
     ASSERT_TRUE(admin.GetServerChecksum(48).IsNull());
     const std::vector<std::wstring> expected = {
@@ -206,14 +201,14 @@ TEST_F(ServerChecksumPageTest, OtherServersAreListedAndCompared)
         L"N/A",
         L"Checksum not available.",
         // Both servers' Tavik tables are empty: the same checksum.
-        L"Tavik tables (" + Hex(page->m_aOwnChecksums[Page::eKindTavik - 1]) + L")",
+        L"Tavik tables (" + Hex(page->m_aOwnChecksums[ChecksumPage::eKindTavik - 1]) + L")",
     };
     EXPECT_EQ(texts, expected);
 }
 
 TEST_F(ServerChecksumPageTest, AServerLoggingInWhileOpenIsAddedOnce)
 {
-    Page* page = OpenPage(serverId);
+    ChecksumPage* page = OpenPage(serverId);
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->m_tree.GetCount(), 0u);
     LogInSecondServer();
@@ -229,7 +224,7 @@ TEST_F(ServerChecksumPageTest, AServerLoggingInWhileOpenIsAddedOnce)
     EXPECT_EQ(page->m_tree.GetCount(), 1u);
 
     // Refresh starts over with every logged-in server.
-    page->SendMessage(WM_COMMAND, Page::IDC_PB_REFRESH, 0);
+    page->SendMessage(WM_COMMAND, ChecksumPage::IDC_PB_REFRESH, 0);
     EXPECT_FALSE(page->m_pbRefresh.IsWindowEnabled());
     ASSERT_TRUE(WaitIdle(*page));
     EXPECT_EQ(page->m_tree.GetCount(), 1u);
@@ -238,7 +233,7 @@ TEST_F(ServerChecksumPageTest, AServerLoggingInWhileOpenIsAddedOnce)
 TEST_F(ServerChecksumPageTest, AServerThatLoggedOutKeepsItsItemButGivesNoChecksums)
 {
     LogInSecondServer();
-    Page* page = OpenPage(serverId);
+    ChecksumPage* page = OpenPage(serverId);
     ASSERT_NE(page, nullptr);
     HTREEITEM item = page->m_tree.GetRootItem();
     ASSERT_NE(item, nullptr);
@@ -255,8 +250,8 @@ TEST_F(ServerChecksumPageTest, AServerThatLoggedOutKeepsItsItemButGivesNoChecksu
     for (HTREEITEM child = page->m_tree.GetChildItem(item); child; child = page->m_tree.GetNextSiblingItem(child)) {
         ++children;
         EXPECT_EQ(page->m_tree.GetItemText(child), L"N/A");
-        EXPECT_EQ(page->m_tree.GetItemData(child), Page::eKindFailed);
-        EXPECT_EQ(page->m_tree.GetItemState(child, TVIS_OVERLAYMASK), INDEXTOOVERLAYMASK(Page::kOverlayFailed));
+        EXPECT_EQ(page->m_tree.GetItemData(child), ChecksumPage::eKindFailed);
+        EXPECT_EQ(page->m_tree.GetItemState(child, TVIS_OVERLAYMASK), INDEXTOOVERLAYMASK(ChecksumPage::kOverlayFailed));
     }
     EXPECT_EQ(children, 5u);
 
@@ -266,9 +261,9 @@ TEST_F(ServerChecksumPageTest, AServerThatLoggedOutKeepsItsItemButGivesNoChecksu
     page->m_tree.SelectItem(item);
     CMenu menu;
     ASSERT_TRUE(page->PrepareContextMenu(menu));
-    EXPECT_EQ(page->m_menuContext.kind, Page::eKindFailed);
-    EXPECT_NE(menu.GetMenuState(Page::ID_OPEN_DIFFERENCES, MF_BYCOMMAND) & MF_GRAYED, 0u);
-    page->RunContextMenuCommand(Page::ID_OPEN_DIFFERENCES);
+    EXPECT_EQ(page->m_menuContext.kind, ChecksumPage::eKindFailed);
+    EXPECT_NE(menu.GetMenuState(ChecksumPage::ID_OPEN_DIFFERENCES, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    page->RunContextMenuCommand(ChecksumPage::ID_OPEN_DIFFERENCES);
     EXPECT_TRUE(windows.calls.empty());
 }
 
@@ -280,12 +275,12 @@ TEST_F(ServerChecksumPageTest, AServerGoneBeforeTheFirstActivationIsNotAsked)
     ASSERT_TRUE(CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get())));
     const std::size_t before = boxes.Count();
     sheet->SetActivePage(1);
-    auto* page = dynamic_cast<Page*>(sheet->GetPage(1));
+    auto* page = dynamic_cast<ChecksumPage*>(sheet->GetPage(1));
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(boxes.Count(), before + 1);
     EXPECT_EQ(boxes.Last().text, L"The server is not available anymore!");
-    EXPECT_EQ(Text(*page->GetDlgItem(Page::IDC_ED_VERSION)), L"N/A");
-    EXPECT_EQ(Text(*page->GetDlgItem(Page::IDC_ST_TOTAL)), L"N/A");
+    EXPECT_EQ(WindowText(*page->GetDlgItem(ChecksumPage::IDC_ED_VERSION)), L"N/A");
+    EXPECT_EQ(WindowText(*page->GetDlgItem(ChecksumPage::IDC_ST_TOTAL)), L"N/A");
     EXPECT_FALSE(page->IsBusy());
     EXPECT_EQ(page->m_ledHealth.GetColor(), static_cast<UINT>(CLed::eBlue));
 }
@@ -295,17 +290,17 @@ TEST_F(ServerChecksumPageTest, ContextMenuCommandsReachTheComparison)
     LogInSecondServer();
     CRecordingComparison windows;
     SetServerPageWindows(&windows);
-    Page* page = OpenPage(serverId);
+    ChecksumPage* page = OpenPage(serverId);
     ASSERT_NE(page, nullptr);
     HTREEITEM item = page->m_tree.GetRootItem();
     ASSERT_NE(item, nullptr);
     page->m_tree.SelectItem(item);
     CMenu menu;
     ASSERT_TRUE(page->PrepareContextMenu(menu));
-    EXPECT_EQ(menu.GetMenuState(Page::ID_OPEN_DIFFERENCES, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_EQ(menu.GetMenuState(ChecksumPage::ID_OPEN_DIFFERENCES, MF_BYCOMMAND) & MF_GRAYED, 0u);
     // Both servers hold the Tavik tables: their command is there.
-    EXPECT_EQ(menu.GetMenuState(Page::ID_OPEN_TAVIK_DIFFERENCES, MF_BYCOMMAND) & MF_GRAYED, 0u);
-    page->RunContextMenuCommand(Page::ID_OPEN_DIFFERENCES_EXECUTE);
+    EXPECT_EQ(menu.GetMenuState(ChecksumPage::ID_OPEN_TAVIK_DIFFERENCES, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    page->RunContextMenuCommand(ChecksumPage::ID_OPEN_DIFFERENCES_EXECUTE);
     EXPECT_EQ(windows.servers, std::make_pair(serverId, secondId));
     EXPECT_EQ(windows.tab, 0);
     EXPECT_EQ(windows.calls, std::vector<std::string>{"all"});
@@ -318,16 +313,16 @@ TEST_F(ServerChecksumPageTest, ContextMenuCommandsReachTheComparison)
         const char* call;
     };
     const std::vector<Case> cases = {
-        {Page::eKindStructure, 1, {}, "selected"},
-        {Page::eKindData, 0, {2, 3, 17, 11, 23, 1}, "selected"},
-        {Page::eKindReferences, 0, {2, 3, 17, 11, 23, 1, 22}, "selected"},
-        {Page::eKindTavik, 0, {}, "all"},
+        {ChecksumPage::eKindStructure, 1, {}, "selected"},
+        {ChecksumPage::eKindData, 0, {2, 3, 17, 11, 23, 1}, "selected"},
+        {ChecksumPage::eKindReferences, 0, {2, 3, 17, 11, 23, 1, 22}, "selected"},
+        {ChecksumPage::eKindTavik, 0, {}, "all"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         windows.calls.clear();
         page->m_menuContext = {c.kind, serverId, secondId};
-        page->RunContextMenuCommand(Page::ID_OPEN_DIFFERENCES_EXECUTE);
+        page->RunContextMenuCommand(ChecksumPage::ID_OPEN_DIFFERENCES_EXECUTE);
         EXPECT_EQ(windows.tab, c.tab);
         EXPECT_EQ(windows.types, c.types);
         EXPECT_EQ(windows.calls, std::vector<std::string>{c.call});
@@ -336,33 +331,33 @@ TEST_F(ServerChecksumPageTest, ContextMenuCommandsReachTheComparison)
     // A running comparison is cancelled only when the user agrees.
     windows.running = true;
     windows.calls.clear();
-    page->m_menuContext = {Page::eKindServer, serverId, secondId};
+    page->m_menuContext = {ChecksumPage::eKindServer, serverId, secondId};
     boxes.QueueAnswers({IDNO, IDYES});
-    page->RunContextMenuCommand(Page::ID_OPEN_DIFFERENCES_EXECUTE);
+    page->RunContextMenuCommand(ChecksumPage::ID_OPEN_DIFFERENCES_EXECUTE);
     EXPECT_TRUE(windows.calls.empty());
-    page->RunContextMenuCommand(Page::ID_OPEN_DIFFERENCES_EXECUTE);
+    page->RunContextMenuCommand(ChecksumPage::ID_OPEN_DIFFERENCES_EXECUTE);
     EXPECT_EQ(windows.calls, std::vector<std::string>{"cancel+start"});
     EXPECT_EQ(boxes.Last().text, L"A server differentiation is already running!\r\nDo you want cancel the current "
                                  L"process to start a new process?");
 
     // A failed item blocks the differences commands.
     windows.calls.clear();
-    page->m_menuContext = {Page::eKindFailed, serverId, secondId};
-    page->RunContextMenuCommand(Page::ID_OPEN_DIFFERENCES);
+    page->m_menuContext = {ChecksumPage::eKindFailed, serverId, secondId};
+    page->RunContextMenuCommand(ChecksumPage::ID_OPEN_DIFFERENCES);
     EXPECT_TRUE(windows.calls.empty());
 }
 
 TEST_F(ServerChecksumPageTest, WithoutComparisonWindowsTheCommandsAreGrayed)
 {
     LogInSecondServer();
-    Page* page = OpenPage(serverId);
+    ChecksumPage* page = OpenPage(serverId);
     ASSERT_NE(page, nullptr);
     page->m_tree.SelectItem(page->m_tree.GetRootItem());
     CMenu menu;
     ASSERT_TRUE(page->PrepareContextMenu(menu));
-    EXPECT_NE(menu.GetMenuState(Page::ID_OPEN_DIFFERENCES, MF_BYCOMMAND) & MF_GRAYED, 0u);
-    EXPECT_NE(menu.GetMenuState(Page::ID_OPEN_DIFFERENCES_EXECUTE, MF_BYCOMMAND) & MF_GRAYED, 0u);
-    EXPECT_EQ(menu.GetMenuState(Page::ID_PROPERTIES, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_NE(menu.GetMenuState(ChecksumPage::ID_OPEN_DIFFERENCES, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_NE(menu.GetMenuState(ChecksumPage::ID_OPEN_DIFFERENCES_EXECUTE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_EQ(menu.GetMenuState(ChecksumPage::ID_PROPERTIES, MF_BYCOMMAND) & MF_GRAYED, 0u);
 }
 
 class ServerChecksumPagePlainUserTest : public ServerChecksumPageTest
@@ -379,10 +374,10 @@ TEST_F(ServerChecksumPagePlainUserTest, APlainUserGetsNoChecksums)
 {
     LogInSecondServer();
     // Own server: the plain user's; every field says why.
-    Page* page = OpenPage(serverId);
+    ChecksumPage* page = OpenPage(serverId);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(Text(*page->GetDlgItem(Page::IDC_ST_TOTAL)), L"Administrator rights needed!");
-    EXPECT_EQ(Text(*page->GetDlgItem(Page::IDC_ST_REFERENCES)), L"Administrator rights needed!");
+    EXPECT_EQ(WindowText(*page->GetDlgItem(ChecksumPage::IDC_ST_TOTAL)), L"Administrator rights needed!");
+    EXPECT_EQ(WindowText(*page->GetDlgItem(ChecksumPage::IDC_ST_REFERENCES)), L"Administrator rights needed!");
     EXPECT_TRUE(page->m_aOwnChecksums[0].IsNull());
 }
 
@@ -390,13 +385,13 @@ TEST_F(ServerChecksumPagePlainUserTest, AnotherServerOfAPlainUserIsMarked)
 {
     LogInSecondServer();
     // The Administrator's server lists the plain user's server as refused.
-    Page* page = OpenPage(secondId);
+    ChecksumPage* page = OpenPage(secondId);
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->m_tree.GetCount(), 1u);
     HTREEITEM item = page->m_tree.GetRootItem();
     EXPECT_EQ(page->m_tree.GetItemText(item),
               CKezDbServerBase::GetDisplayName(connection.get()) + L" (Administrator rights needed!) ");
-    EXPECT_EQ(page->m_tree.GetItemState(item, TVIS_OVERLAYMASK), INDEXTOOVERLAYMASK(Page::kOverlayFailed));
+    EXPECT_EQ(page->m_tree.GetItemState(item, TVIS_OVERLAYMASK), INDEXTOOVERLAYMASK(ChecksumPage::kOverlayFailed));
 }
 
 } // namespace

@@ -16,7 +16,7 @@
 namespace kez::properties::test {
 namespace {
 
-using Page = CDlgPropPageServerGeneral;
+using ServerGeneralPage = CDlgPropPageServerGeneral;
 
 // Shown by the page, whether or not the sheet is on the screen.
 bool IsShown(const CWnd& control)
@@ -27,13 +27,6 @@ bool IsShown(const CWnd& control)
 std::wstring MiB(std::int64_t mib)
 {
     return KezUtilities::FormatByteSize(mib << 20);
-}
-
-std::wstring Text(const CWnd& control)
-{
-    std::wstring text;
-    control.GetWindowText(text);
-    return text;
 }
 
 template <class T> void Put(SServerMonitorData& data, std::size_t offset, T value)
@@ -59,11 +52,11 @@ SServerMonitorData Sample(std::int32_t diskTotal, std::int32_t diskFree, std::in
 class ServerGeneralPageTest : public PropertiesFixture
 {
 protected:
-    Page* OpenPage()
+    ServerGeneralPage* OpenPage()
     {
         serverRow = std::make_unique<CRowFiles>(serverId, kez::shell::ServerObjectUUID(), L"Studio", 0, 0, false);
         CDlgPropertySheet* sheet = OpenSheet({serverRow.get()}, {EPropertyPage::eServerGeneral});
-        return sheet ? dynamic_cast<Page*>(sheet->GetPage(0)) : nullptr;
+        return sheet ? dynamic_cast<ServerGeneralPage*>(sheet->GetPage(0)) : nullptr;
     }
     static KezDebug::CRecordingErrorReportUi& Reports() { return KezDebug::GetRecordingErrorReportUi(); }
 
@@ -77,7 +70,7 @@ TEST_F(ServerGeneralPageTest, LoadsTheServerAtItsFirstActivation)
     AddFile("a.scene", kTypeScene, 2048);
     AddFile("b.scene", kTypeScene, 1024);
     AddFile("c.scene", kTypeScene, 1024);
-    Page* page = OpenPage();
+    ServerGeneralPage* page = OpenPage();
     ASSERT_NE(page, nullptr);
 
     CVDBAdmin admin(connection.get());
@@ -102,25 +95,25 @@ TEST_F(ServerGeneralPageTest, LoadsTheServerAtItsFirstActivation)
     };
     for (const Field& f : fields) {
         SCOPED_TRACE(f.what);
-        EXPECT_EQ(Text(f.control), f.shown);
+        EXPECT_EQ(WindowText(f.control), f.shown);
     }
-    EXPECT_EQ(Text(page->m_stRunning).rfind(L"Running since: ", 0), 0u);
-    EXPECT_EQ(Text(page->m_stStarted).rfind(L"Started at: ", 0), 0u);
-    EXPECT_NE(Text(page->m_stStarted), L"Started at: N/A");
+    EXPECT_EQ(WindowText(page->m_stRunning).rfind(L"Running since: ", 0), 0u);
+    EXPECT_EQ(WindowText(page->m_stStarted).rfind(L"Started at: ", 0), 0u);
+    EXPECT_NE(WindowText(page->m_stStarted), L"Started at: N/A");
     EXPECT_GE(page->m_nRunningSeconds, 0);
 
     // The machine's disk and memory were read: every figure is shown.
     for (const CWnd* figure : {&page->m_stDiskTotal, &page->m_stDiskFree, &page->m_stDiskLimit, &page->m_stMemoryTotal,
                                &page->m_stMemoryFree})
-        EXPECT_NE(Text(*figure), L"N/A");
+        EXPECT_NE(WindowText(*figure), L"N/A");
     EXPECT_EQ(page->m_chartDisk.GetPointCount(), 2u);
     const auto* series = page->m_graphMemory.m_wndGraph.FindSeries(0);
     ASSERT_NE(series, nullptr);
     EXPECT_GT(series->GetNumberOfValues(), 0u);
 
     // A standalone server: no cluster group, no cluster lamp.
-    for (UINT id : {Page::IDC_ST_CLUSTER_GROUP, Page::IDC_ST_PARTNER, Page::IDC_PB_PARTNER_PROPERTIES,
-                    Page::IDC_ST_CLUSTER_LED_LABEL})
+    for (UINT id : {ServerGeneralPage::IDC_ST_CLUSTER_GROUP, ServerGeneralPage::IDC_ST_PARTNER,
+                    ServerGeneralPage::IDC_PB_PARTNER_PROPERTIES, ServerGeneralPage::IDC_ST_CLUSTER_LED_LABEL})
         EXPECT_FALSE(IsShown(*page->GetDlgItem(static_cast<int>(id)))) << id;
     EXPECT_FALSE(IsShown(page->m_ledCluster));
     EXPECT_EQ(page->m_ledHealth.GetColor(), static_cast<UINT>(CLed::eGreen));
@@ -128,13 +121,15 @@ TEST_F(ServerGeneralPageTest, LoadsTheServerAtItsFirstActivation)
 
 TEST_F(ServerGeneralPageTest, ControlsOnTheRightStayInsideThePage)
 {
-    Page* page = OpenPage();
+    ServerGeneralPage* page = OpenPage();
     ASSERT_NE(page, nullptr);
     CRect pageRect;
     page->GetWindowRect(&pageRect);
-    for (UINT id : {Page::IDC_LED_HEALTH, Page::IDC_LED_DISK, Page::IDC_LED_MEMORY, Page::IDC_ST_HEALTH_LED_LABEL,
-                    Page::IDC_PB_REFRESH, Page::IDC_PB_MONITOR, Page::IDC_ST_RUNNING, Page::IDC_ED_VERSION,
-                    Page::IDC_MEMORY_GRAPH}) {
+    for (UINT id :
+         {ServerGeneralPage::IDC_LED_HEALTH, ServerGeneralPage::IDC_LED_DISK, ServerGeneralPage::IDC_LED_MEMORY,
+          ServerGeneralPage::IDC_ST_HEALTH_LED_LABEL, ServerGeneralPage::IDC_PB_REFRESH,
+          ServerGeneralPage::IDC_PB_MONITOR, ServerGeneralPage::IDC_ST_RUNNING, ServerGeneralPage::IDC_ED_VERSION,
+          ServerGeneralPage::IDC_MEMORY_GRAPH}) {
         SCOPED_TRACE(id);
         CRect rect;
         page->GetDlgItem(static_cast<int>(id))->GetWindowRect(&rect);
@@ -145,7 +140,7 @@ TEST_F(ServerGeneralPageTest, ControlsOnTheRightStayInsideThePage)
 
 TEST_F(ServerGeneralPageTest, DiskAndMemoryLevelsColourLampsAndTexts)
 {
-    Page* page = OpenPage();
+    ServerGeneralPage* page = OpenPage();
     ASSERT_NE(page, nullptr);
     struct Case
     {
@@ -185,7 +180,7 @@ TEST_F(ServerGeneralPageTest, DiskAndMemoryLevelsColourLampsAndTexts)
         EXPECT_EQ(page->m_ledDisk.GetMode(), c.diskMode);
         EXPECT_EQ(IsShown(page->m_stDiskWarning), !c.diskText.empty());
         if (!c.diskText.empty()) {
-            EXPECT_EQ(Text(page->m_stDiskWarning), c.diskText);
+            EXPECT_EQ(WindowText(page->m_stDiskWarning), c.diskText);
             EXPECT_TRUE(page->m_stDiskWarning.IsTextBlinking());
             EXPECT_EQ(page->m_stDiskWarning.GetBlinkPeriod(), c.blinkMs);
         }
@@ -194,14 +189,14 @@ TEST_F(ServerGeneralPageTest, DiskAndMemoryLevelsColourLampsAndTexts)
         EXPECT_EQ(page->m_ledMemory.GetColor(), c.memoryColor);
         EXPECT_EQ(IsShown(page->m_stMemoryWarning), !c.memoryText.empty());
         if (!c.memoryText.empty()) {
-            EXPECT_EQ(Text(page->m_stMemoryWarning), c.memoryText);
+            EXPECT_EQ(WindowText(page->m_stMemoryWarning), c.memoryText);
         }
     }
 }
 
 TEST_F(ServerGeneralPageTest, PieDrawsFreeFirstWhenLittleIsFree)
 {
-    Page* page = OpenPage();
+    ServerGeneralPage* page = OpenPage();
     ASSERT_NE(page, nullptr);
     struct Case
     {
@@ -209,21 +204,22 @@ TEST_F(ServerGeneralPageTest, PieDrawsFreeFirstWhenLittleIsFree)
         double firstIndex;
         double freePercent;
     };
-    const std::vector<Case> cases = {
-        {1000, 500, Page::kPieUsed, 50.0}, {1000, 50, Page::kPieFree, 5.0}, {0, 0, Page::kPieFree, 0.0}};
+    const std::vector<Case> cases = {{1000, 500, ServerGeneralPage::kPieUsed, 50.0},
+                                     {1000, 50, ServerGeneralPage::kPieFree, 5.0},
+                                     {0, 0, ServerGeneralPage::kPieFree, 0.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.total);
         page->ShowDiskGraphStatus(Sample(c.total, c.free, 0, 10));
         ASSERT_EQ(page->m_chartDisk.GetPointCount(), 2u);
         EXPECT_EQ(page->m_chartDisk.GetPoint(0)->dIndex, c.firstIndex);
-        const auto* free = page->m_chartDisk.GetPoint(c.firstIndex == Page::kPieFree ? 0 : 1);
+        const auto* free = page->m_chartDisk.GetPoint(c.firstIndex == ServerGeneralPage::kPieFree ? 0 : 1);
         EXPECT_DOUBLE_EQ(free->dValue, c.freePercent);
     }
 }
 
 TEST_F(ServerGeneralPageTest, PopupTextsOfThePiePoints)
 {
-    Page* page = OpenPage();
+    ServerGeneralPage* page = OpenPage();
     ASSERT_NE(page, nullptr);
     struct Case
     {
@@ -231,8 +227,8 @@ TEST_F(ServerGeneralPageTest, PopupTextsOfThePiePoints)
         std::wstring text;
         std::size_t reports;
     };
-    const std::vector<Case> cases = {{Page::kPieUsed, 62.5, L"62.50 % used", 0},
-                                     {Page::kPieFree, 37.5, L"37.50 % free", 0},
+    const std::vector<Case> cases = {{ServerGeneralPage::kPieUsed, 62.5, L"62.50 % used", 0},
+                                     {ServerGeneralPage::kPieFree, 37.5, L"37.50 % free", 0},
                                      {3.0, 1.0, L"1.00 %", 1}};
     for (const Case& c : cases) {
         Reports().Reset();
@@ -250,44 +246,45 @@ TEST_F(ServerGeneralPageTest, PopupTextsOfThePiePoints)
 
 TEST_F(ServerGeneralPageTest, RefreshKeepsTheRunningTimeAndCountsAgain)
 {
-    Page* page = OpenPage();
+    ServerGeneralPage* page = OpenPage();
     ASSERT_NE(page, nullptr);
     page->m_nRunningSeconds = 90061;
     AddFile("late.scene");
-    page->SendMessage(WM_COMMAND, Page::IDC_PB_REFRESH, 0);
+    page->SendMessage(WM_COMMAND, ServerGeneralPage::IDC_PB_REFRESH, 0);
     EXPECT_EQ(page->m_nRunningSeconds, 90061);
-    EXPECT_EQ(Text(page->m_stFiles), KezUtilities::FormatNumber(1));
-    EXPECT_TRUE(page->GetDlgItem(Page::IDC_PB_REFRESH)->IsWindowEnabled());
-    page->SendMessage(WM_TIMER, Page::kRunningTimer, 0);
+    EXPECT_EQ(WindowText(page->m_stFiles), KezUtilities::FormatNumber(1));
+    EXPECT_TRUE(page->GetDlgItem(ServerGeneralPage::IDC_PB_REFRESH)->IsWindowEnabled());
+    page->SendMessage(WM_TIMER, ServerGeneralPage::kRunningTimer, 0);
     EXPECT_EQ(page->m_nRunningSeconds, 90062);
-    EXPECT_EQ(Text(page->m_stRunning), L"Running since: " + KezUtilities::FormatDuration(90062, false, true));
+    EXPECT_EQ(WindowText(page->m_stRunning), L"Running since: " + KezUtilities::FormatDuration(90062, false, true));
 }
 
 TEST_F(ServerGeneralPageTest, ServerGoneOnRefreshSaysSoAndLeavesNA)
 {
-    Page* page = OpenPage();
+    ServerGeneralPage* page = OpenPage();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(CKezDbServers::Instance()->UnregisterServer(CKezDbServerBase::GetDisplayName(connection.get())));
     const std::size_t before = boxes.Count();
-    page->SendMessage(WM_COMMAND, Page::IDC_PB_REFRESH, 0);
+    page->SendMessage(WM_COMMAND, ServerGeneralPage::IDC_PB_REFRESH, 0);
     ASSERT_EQ(boxes.Count(), before + 1);
     EXPECT_EQ(boxes.Last().text, L"The server is not available anymore!");
-    EXPECT_EQ(Text(page->m_stProjects), L"N/A");
-    EXPECT_EQ(Text(page->m_stDiskTotal), L"N/A");
+    EXPECT_EQ(WindowText(page->m_stProjects), L"N/A");
+    EXPECT_EQ(WindowText(page->m_stDiskTotal), L"N/A");
 
     // The buttons ask for a log-in.
-    page->SendMessage(WM_COMMAND, Page::IDC_PB_MONITOR, 0);
-    EXPECT_EQ(boxes.Last().text, L"Please log-in into \"" + Text(page->m_stName) + L"\" to see monitor information!");
-    page->SendMessage(WM_COMMAND, Page::IDC_PB_DETAILS, 0);
-    EXPECT_EQ(boxes.Last().text, L"Please log-in into \"" + Text(page->m_stName) + L"\" to see monitor details!");
+    page->SendMessage(WM_COMMAND, ServerGeneralPage::IDC_PB_MONITOR, 0);
+    EXPECT_EQ(boxes.Last().text,
+              L"Please log-in into \"" + WindowText(page->m_stName) + L"\" to see monitor information!");
+    page->SendMessage(WM_COMMAND, ServerGeneralPage::IDC_PB_DETAILS, 0);
+    EXPECT_EQ(boxes.Last().text, L"Please log-in into \"" + WindowText(page->m_stName) + L"\" to see monitor details!");
 }
 
 TEST_F(ServerGeneralPageTest, DetailsWithoutTheMonitorWindowsAreRefused)
 {
-    Page* page = OpenPage();
+    ServerGeneralPage* page = OpenPage();
     ASSERT_NE(page, nullptr);
     const std::size_t before = boxes.Count();
-    page->SendMessage(WM_COMMAND, Page::IDC_PB_DETAILS, 0);
+    page->SendMessage(WM_COMMAND, ServerGeneralPage::IDC_PB_DETAILS, 0);
     ASSERT_EQ(boxes.Count(), before + 1);
     EXPECT_EQ(boxes.Last().text, L"Sorry, the monitor details are not available.");
 }
@@ -304,11 +301,11 @@ protected:
 
 TEST_F(ServerGeneralPagePlainUserTest, APlainUserSeesTheServerToo)
 {
-    Page* page = OpenPage();
+    ServerGeneralPage* page = OpenPage();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(Text(page->m_stName), CKezDbServerBase::GetDisplayName(connection.get()));
-    EXPECT_EQ(Text(page->m_stType), L"Localhost");
-    EXPECT_NE(Text(page->m_stDiskTotal), L"N/A");
+    EXPECT_EQ(WindowText(page->m_stName), CKezDbServerBase::GetDisplayName(connection.get()));
+    EXPECT_EQ(WindowText(page->m_stType), L"Localhost");
+    EXPECT_NE(WindowText(page->m_stDiskTotal), L"N/A");
 }
 
 } // namespace

@@ -213,7 +213,7 @@ TEST_F(TotalFileSizeTest, AnObjectWithoutReferencesCountsItsOwnSize)
     EXPECT_FALSE(page->BuildContextMenu(menu, page->GetTree().GetRootItem()));
 }
 
-class RecordingNavigation : public IPropPageObjectNavigation
+class RecordingReferenceNavigation : public IPropPageObjectNavigation
 {
 public:
     HWND ShowProperties(CWnd*, unsigned short serverId, const CUUID& uuid, const std::wstring&, unsigned short type,
@@ -234,7 +234,7 @@ public:
 
 TEST_F(TotalFileSizeTest, AReferencedObjectOpensItsOwnProperties)
 {
-    RecordingNavigation navigation;
+    RecordingReferenceNavigation navigation;
     IPropPageObjectNavigation* previous = SetPropPageObjectNavigation(&navigation);
     const CUUID scene = AddFile("scene", kTypeScene, 1);
     const CUUID image = AddFile("image", 49, 77);
