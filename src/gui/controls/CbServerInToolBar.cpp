@@ -1,6 +1,7 @@
 #include "gui/controls/CbServerInToolBar.h"
 
 #include "base/utilities/KezDebug.h"
+#include "gui/controls/WindowExists.h"
 #include "gui/platform/ui/ComboBox.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/Edit.h"
@@ -8,15 +9,6 @@
 #include <QString>
 
 IMPLEMENT_SERIAL(CCbServerInToolBar, "CCbServerInToolBar", CFMFCToolBarComboBoxButton, 1)
-
-namespace {
-
-bool Exists(const CWnd* wnd)
-{
-    return wnd && wnd->GetSafeHwnd();
-}
-
-} // namespace
 
 CCbServerInToolBar::~CCbServerInToolBar() = default;
 
@@ -45,7 +37,7 @@ int CCbServerInToolBar::SetCurSel(int index)
 {
     if (SelectItem(index, TRUE))
         return index;
-    if (Exists(m_pWndCombo))
+    if (WindowExists(m_pWndCombo))
         m_pWndCombo->Invalidate();
     return -1;
 }
@@ -57,9 +49,9 @@ int CCbServerInToolBar::GetCurSel()
 
 bool CCbServerInToolBar::EnableCombo(bool enable)
 {
-    if (Exists(m_pWndCombo))
+    if (WindowExists(m_pWndCombo))
         m_pWndCombo->EnableWindow(enable ? TRUE : FALSE);
-    if (Exists(m_pWndEdit))
+    if (WindowExists(m_pWndEdit))
         m_pWndEdit->EnableWindow(enable ? TRUE : FALSE);
     return true;
 }
@@ -75,7 +67,7 @@ int CCbServerInToolBar::AddString(const std::wstring& text)
     const int index = static_cast<int>(pos);
     if (m_iSelIndex >= index)
         ++m_iSelIndex;
-    if (Exists(m_pWndCombo)) {
+    if (WindowExists(m_pWndCombo)) {
         m_pWndCombo->InsertString(index, text.c_str());
         // The window may take a first item as its selection: the button's own stays.
         m_pWndCombo->SetCurSel(m_iSelIndex);
@@ -98,7 +90,7 @@ int CCbServerInToolBar::DeleteString(int index)
     if (!DeleteItem(index))
         return -1;
     const int remaining = GetCount();
-    if (Exists(m_pWndCombo)) {
+    if (WindowExists(m_pWndCombo)) {
         if (remaining == 0)
             NotifyCommand(CBN_SELENDOK);
         else if (index == selected)
@@ -122,7 +114,7 @@ int CCbServerInToolBar::SetServerOfItem(int index, std::uint16_t serverId)
     if (index < 0 || index >= GetCount())
         return -1;
     m_lstItemData[static_cast<std::size_t>(index)] = serverId;
-    if (Exists(m_pWndCombo))
+    if (WindowExists(m_pWndCombo))
         return m_pWndCombo->SetItemData(index, serverId);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "gui/controls/FMFCToolBarComboBoxButton.h"
 
+#include "gui/controls/WindowExists.h"
 #include "gui/platform/ui/ComboBox.h"
 #include "gui/platform/ui/Edit.h"
 #include "gui/platform/ui/Gdi.h"
@@ -8,15 +9,10 @@ IMPLEMENT_SERIAL(CFMFCToolBarComboBoxButton, "CFMFCToolBarComboBoxButton", CMFCT
 
 namespace {
 
-bool Exists(const CWnd* wnd)
-{
-    return wnd && wnd->GetSafeHwnd();
-}
-
 // Shown by its own style, whatever the toolbar's visibility.
 bool Shown(const CWnd* wnd)
 {
-    return Exists(wnd) && (wnd->GetStyle() & WS_VISIBLE);
+    return WindowExists(wnd) && (wnd->GetStyle() & WS_VISIBLE);
 }
 
 void HideWhenShown(CWnd* wnd)
@@ -48,7 +44,7 @@ SIZE CFMFCToolBarComboBoxButton::OnCalculateSize(CDC* pDC, const CSize& sizeDefa
         return CMFCToolBarButton::OnCalculateSize(pDC, sizeDefault, FALSE);
     }
 
-    if (!m_bFlat && Exists(m_pWndCombo) && !IsHidden())
+    if (!m_bFlat && WindowExists(m_pWndCombo) && !IsHidden())
         m_pWndCombo->ShowWindow(SW_SHOWNOACTIVATE);
 
     if (m_bTextBelow && !m_strText.empty() && pDC) {
@@ -65,9 +61,9 @@ SIZE CFMFCToolBarComboBoxButton::OnCalculateSize(CDC* pDC, const CSize& sizeDefa
     }
 
     if (!IsHidden()) {
-        if (Exists(m_pWndEdit) && !Shown(m_pWndCombo))
+        if (WindowExists(m_pWndEdit) && !Shown(m_pWndCombo))
             m_pWndEdit->ShowWindow(SW_SHOWNOACTIVATE);
-        if (Exists(m_pWndCombo) && !Shown(m_pWndCombo) && !m_pWndEdit)
+        if (WindowExists(m_pWndCombo) && !Shown(m_pWndCombo) && !m_pWndEdit)
             m_pWndCombo->ShowWindow(SW_SHOWNOACTIVATE);
     }
 

@@ -8,6 +8,7 @@
 #include "base/platform/kezdbi/KezDbI.h"
 #include "base/platform/kezdbi/VDBFD.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/controls/ContainerType.h"
 #include "gui/controls/ObjectIcon.h"
 #include "gui/controls/VArchiveIconProvider.h"
 #include "gui/platform/ui/Gdi.h"
@@ -29,11 +30,6 @@ constexpr std::uint32_t kRequestIconAndType = eRequestIcon | eRequestType;
 bool IsServerRow(unsigned short serverIndex)
 {
     return serverIndex >= 1 && serverIndex <= kLastServerIndex;
-}
-
-bool IsContainerType(unsigned short type)
-{
-    return type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject;
 }
 
 int CurrentImage(const CRowFiles& row)

@@ -8,6 +8,7 @@
 #include "base/abstractdata/VJobMessageArchiveFinished.h"
 #include "base/abstractdata/VJobMessageArchiveGotIcon.h"
 #include "base/platform/win/ThreadNames.h"
+#include "gui/controls/ContainerType.h"
 #include "gui/controls/IArchiveIconJobs.h"
 #include "gui/controls/VListCtrl.h"
 #include "gui/platform/ui/Gdi.h"
@@ -35,11 +36,6 @@ bool IsRecomputeImage(const CRowForVListCtrl& row)
 {
     const auto* iconRow = dynamic_cast<const CRowFilesForVListCtrlI*>(&row);
     return iconRow && iconRow->IsRecomputeImage();
-}
-
-bool IsContainerType(unsigned short type)
-{
-    return type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject;
 }
 
 SRequestedIcon MakeRequest(const CRowFiles& row)

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr UINT kSizeMinimized = 1;
+constexpr UINT kTreeSizeMinimized = 1;
 // The largest row a widget can have; taller rows are refused.
 constexpr std::int64_t kLargestHeight = 16777215;
 constexpr int kButtonSize = 15;
@@ -548,7 +548,7 @@ void CVFlexTreeCtrl::UpdateScrollRange()
 
 LRESULT CVFlexTreeCtrl::HandleSize(WPARAM wParam, LPARAM lParam)
 {
-    if (wParam == kSizeMinimized)
+    if (wParam == kTreeSizeMinimized)
         return 0;
     CRect client;
     GetViewClientRect(&client);

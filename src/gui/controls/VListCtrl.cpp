@@ -32,7 +32,7 @@ constexpr int kSortMarkWidth = 24;
 // A renamed sort key's header text gets at most this many further characters.
 constexpr std::size_t kSortSuffixMax = 20;
 // The size type of WM_SIZE for a minimised window.
-constexpr WPARAM kSizeMinimized = 1;
+constexpr WPARAM kListSizeMinimized = 1;
 
 int ColumnFormat(std::uint32_t alignment)
 {
@@ -128,7 +128,7 @@ LRESULT CVListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     const LRESULT result = CListCtrl::WindowProc(message, wParam, lParam);
     if (message == WM_CREATE && result != -1)
         InitializeAppearance();
-    else if (message == WM_SIZE && wParam != kSizeMinimized && (!m_setFillColumns.empty() || m_bFitColumnsPending))
+    else if (message == WM_SIZE && wParam != kListSizeMinimized && (!m_setFillColumns.empty() || m_bFitColumnsPending))
         QueueColumnFits();
     return result;
 }

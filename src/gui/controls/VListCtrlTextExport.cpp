@@ -9,7 +9,7 @@
 
 namespace {
 
-const wchar_t kNotAvailable[] = L"N/A";
+const wchar_t kMissingField[] = L"N/A";
 
 } // namespace
 
@@ -72,7 +72,7 @@ bool CVListCtrlTextExport::WriteRow(std::ostream& out, const CRow& row)
     std::wstring text;
     for (const auto& [id, column] : m_vecColumns) {
         if (m_mapDefinedColumns.find(id) == m_mapDefinedColumns.end()) {
-            WriteField(out, kNotAvailable);
+            WriteField(out, kMissingField);
             continue;
         }
         const KezAD::ADBase* value = id >= 0 ? row.FindValue(static_cast<unsigned int>(id)) : nullptr;

@@ -1,6 +1,7 @@
 #include "gui/controls/VRichEditCtrlTextSearchAdapter.h"
 
 #include "base/utilities/KezDebug.h"
+#include "gui/platform/ui/Gdi.h"
 #include "gui/platform/ui/RichEditCtrl.h"
 
 #include <QColor>
@@ -11,12 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-QColor ToQColor(COLORREF colour)
-{
-    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                  static_cast<int>((colour >> 16) & 0xFF));
-}
 
 QTextEdit* EditOf(CRichEditCtrl& ctrl)
 {
