@@ -12,12 +12,12 @@
 namespace kez::preparation::test {
 namespace {
 
-constexpr std::uint16_t kTypeImage = 49;
-constexpr std::uint16_t kTypeGeometry = 50;
-
 class DlgPrepKezResaveTest : public PreparationFixture
 {
 protected:
+    static constexpr std::uint16_t kTypeImage = 49;
+    static constexpr std::uint16_t kTypeGeometry = 50;
+
     void SetUp() override
     {
         PreparationFixture::SetUp();

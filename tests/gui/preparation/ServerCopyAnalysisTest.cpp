@@ -17,6 +17,8 @@
 #include <optional>
 
 namespace kez::preparation::test {
+// These cases' types and tables, apart from the other analysis tests' of the same names.
+namespace servercopy {
 namespace {
 
 using NVServerCopyEtcAnalysis::CRowWarning;
@@ -810,4 +812,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, ServerCopyAnalysisTest, ::testing::ValuesIn(kCas
                          [](const ::testing::TestParamInfo<SCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+} // namespace servercopy
 } // namespace kez::preparation::test
