@@ -12,6 +12,7 @@
 #include "gui/platform/ui/ProgressCtrl.h"
 #include "gui/platform/ui/UiThread.h"
 #include "gui/platform/ui/WaitCursor.h"
+#include "gui/serverdiff/OpenArchivePath.h"
 #include "gui/serverdiff/ServerDiffDefs.h"
 #include "gui/serverdiff/ServerDiffOptionsView.h"
 #include "gui/serverdiff/ServerDiffTypeBaseView.h"
@@ -44,17 +45,6 @@ int ClampToInt(std::uint64_t value)
 bool IsSet(HANDLE event)
 {
     return event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
-}
-
-std::optional<std::wstring> ArchivePath(std::uint16_t handle)
-{
-    CKezArchives* archives = CKezArchives::PeekInstance();
-    if (!archives)
-        return std::nullopt;
-    const std::optional<SOpenArchiveEntry> entry = archives->FindArchive(handle);
-    if (!entry)
-        return std::nullopt;
-    return entry->m_Archive.GetFullPath();
 }
 
 } // namespace
@@ -424,7 +414,7 @@ std::wstring CServerDiffTypeBaseFrame::GetSideTitle(const CRetrieveDataThreadMan
         return GetServerTitle(side.GetSession());
     if (!GetOptionsView())
         return L"Archive";
-    return ArchivePath(side.GetSideHandle()).value_or(L"Archive");
+    return OpenArchivePath(side.GetSideHandle()).value_or(L"Archive");
 }
 
 std::wstring CServerDiffTypeBaseFrame::GetSideStatusText(std::uint16_t handle)
@@ -434,7 +424,7 @@ std::wstring CServerDiffTypeBaseFrame::GetSideStatusText(std::uint16_t handle)
         const std::wstring* name = servers ? servers->GetServerName(handle) : nullptr;
         return L"Server: " + (name ? *name : std::to_wstring(handle));
     }
-    return L"Archive: " + ArchivePath(handle).value_or(std::to_wstring(handle));
+    return L"Archive: " + OpenArchivePath(handle).value_or(std::to_wstring(handle));
 }
 
 std::wstring CServerDiffTypeBaseFrame::GetResultText(std::uint64_t count, bool showDifferences)

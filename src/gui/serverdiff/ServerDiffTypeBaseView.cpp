@@ -14,6 +14,7 @@
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/MenuTemplate.h"
 #include "gui/platform/ui/ProgressCtrl.h"
+#include "gui/serverdiff/OpenArchivePath.h"
 #include "gui/serverdiff/ServerDiffDefs.h"
 #include "gui/serverdiff/ServerDiffTypeBaseFrame.h"
 
@@ -59,15 +60,6 @@ CKezDbServerBase* ConnectedServer(std::uint16_t handle)
 {
     const CKezDbServers* servers = CKezDbServers::PeekInstance();
     return servers ? servers->GetServer(handle) : nullptr;
-}
-
-std::optional<std::wstring> ArchivePath(std::uint16_t handle)
-{
-    CKezArchives* archives = CKezArchives::PeekInstance();
-    const std::optional<SOpenArchiveEntry> entry = archives ? archives->FindArchive(handle) : std::nullopt;
-    if (!entry)
-        return std::nullopt;
-    return entry->m_Archive.GetFullPath();
 }
 
 // Handles up to 256 count as servers in the side check.
@@ -522,7 +514,7 @@ void CServerDiffTypeBaseView::SetCopyMenuText(CMenu* menu)
     if (IsServerSide(target))
         name = RegisteredServerName(target);
     else if (target > kez::serverdiff::kArchivePlaceholder && m_pFrame && m_pFrame->GetOptionsView())
-        name = ArchivePath(target);
+        name = OpenArchivePath(target);
     const std::wstring text = GetCopyMenuText(GetOwnSide(), target, name ? &*name : nullptr);
     if (!text.empty())
         menu->ModifyMenu(kCmdCopy, MF_BYCOMMAND | MF_STRING, kCmdCopy, text.c_str());

@@ -95,7 +95,7 @@ std::vector<CRow*> RowPointers(const std::vector<std::unique_ptr<CRowFiles>>& fi
     return rows;
 }
 
-ADTexterDataLocaleDateTime DateTexter(const wchar_t* zeroText)
+ADTexterDataLocaleDateTime FileDateTexter(const wchar_t* zeroText)
 {
     return {/*withSeconds=*/true,
             /*dateForm=*/false,
@@ -127,8 +127,8 @@ void CServerDiffFilesView::DefineColumns()
     const ADLesser<unsigned short, ADLesserDataUserNameFromId> userOrder;
     const ADTexter<unsigned short, ADTexterDataAccess> accessText;
     const ADLesser<unsigned short, ADLesserDataAccess> accessOrder;
-    const ADTexter<CTimeVQZA, ADTexterDataLocaleDateTime> dateText(DateTexter(L"N/A"));
-    const ADTexter<CTimeVQZA, ADTexterDataLocaleDateTime> expirationText(DateTexter(L"none"));
+    const ADTexter<CTimeVQZA, ADTexterDataLocaleDateTime> dateText(FileDateTexter(L"N/A"));
+    const ADTexter<CTimeVQZA, ADTexterDataLocaleDateTime> expirationText(FileDateTexter(L"none"));
     const ADTexter<std::vector<short>, ADTexterDataKeywordsFromVectorOfShorts> keywordsText;
     const ADLesser<std::vector<short>, ADLesserDataKeywordsFromVectorOfShorts> keywordsOrder(
         ADLesserDataKeywordsFromVectorOfShorts(true, 0));

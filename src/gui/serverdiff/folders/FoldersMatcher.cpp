@@ -8,6 +8,7 @@
 #include "base/abstractdata/FileManager.h"
 #include "base/abstractdata/VListCtrlColor.h"
 #include "base/utilities/KezDebug.h"
+#include "gui/serverdiff/DifferenceHighlight.h"
 #include "gui/serverdiff/ServerDiffDefs.h"
 
 #include <memory>
@@ -15,13 +16,6 @@
 namespace kez::serverdiff {
 
 namespace {
-
-constexpr int kBackground = 2;
-
-void Highlight(CRowForVListCtrl& row, std::uint32_t columnId)
-{
-    row.SetColor(CVListCtrlColor(kDifferenceColor, true), columnId, kBackground);
-}
 
 // One compared property: both sides' values are copied under their columns; different ones
 // (access rights: different write bits) highlight both cells.
@@ -46,8 +40,8 @@ void CompareProperty(CRowColorableImageableSmall& row, const CRow& other, std::u
     else
         row.AddNullColumn<T>(otherOffset + column);
     if (!theirs || !equal(*theirs, mine)) {
-        Highlight(row, thisOffset + column);
-        Highlight(row, otherOffset + column);
+        HighlightDifference(row, thisOffset + column);
+        HighlightDifference(row, otherOffset + column);
         differs = true;
     }
     row.AddColumn<T>(thisOffset + column, mine);
@@ -180,8 +174,8 @@ CRowColorableImageableSmall* CFoldersMatcher::CreateCompareRow(const VDBFD& reco
             if (theirs && m_tree.GetFullPath(theirs, false) == path) {
                 row->AddReference<CFileManagerFile>(thisOffset + kColPath, theirs);
             } else {
-                Highlight(*row, thisOffset + kColPath);
-                Highlight(*row, otherOffset + kColPath);
+                HighlightDifference(*row, thisOffset + kColPath);
+                HighlightDifference(*row, otherOffset + kColPath);
                 differs = true;
                 row->AddReference<CFileManagerFile>(thisOffset + kColPath, own);
             }
@@ -236,7 +230,7 @@ void CFoldersMatcher::CompareData(const StopTest& stop, const RowSink& sink, con
                 if (value)
                     row->AddHolder(id + offset, *value);
             row->SetImageSmall(present->GetImageSmall());
-            Highlight(*row, left ? kRightColumnOffset + kColPath : kColPath);
+            HighlightDifference(*row, left ? kRightColumnOffset + kColPath : kColPath);
             row->AddColumn<CUUID>(kKeyColumn, it->first);
             if (sink)
                 sink(row.release());

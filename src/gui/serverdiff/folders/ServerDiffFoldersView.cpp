@@ -35,7 +35,7 @@ namespace {
 using NameTexter = ADTexter<CFileManagerFile, ADTexterDataUsingFileManager>;
 using NameLesser = ADLesser<CFileManagerFile, ADLesserDataUsingFileManager>;
 
-ADTexterDataLocaleDateTime DateTexter(const wchar_t* unset)
+ADTexterDataLocaleDateTime FolderDateTexter(const wchar_t* unset)
 {
     return {
         /*withSeconds=*/true, /*dateForm=*/false,          /*timeFirst=*/false,        L" ", L"", unset,
@@ -111,7 +111,7 @@ void CServerDiffFoldersView::DefineColumns()
                    ADLesser<unsigned short, ADLesserDataTypeNameFromId>(ADLesserDataTypeNameFromId(0))));
     add(id(kColDateCreated),
         MakeColumn(id(kColDateCreated), L"Date created", 115,
-                   ADTexter<CTimeVQZA, ADTexterDataLocaleDateTime>(DateTexter(L"N/A")), noText, L"", ownOrder));
+                   ADTexter<CTimeVQZA, ADTexterDataLocaleDateTime>(FolderDateTexter(L"N/A")), noText, L"", ownOrder));
     add(id(kColOwner),
         MakeColumn(id(kColOwner), L"Owner", 55,
                    ADTexter<unsigned short, ADTexterDataUserNameFromId>(ADTexterDataUserNameFromId(0)), noText, L"",
@@ -121,7 +121,7 @@ void CServerDiffFoldersView::DefineColumns()
                                    ADLesser<unsigned short, ADLesserDataAccess>()));
     add(id(kColDateExpiration),
         MakeColumn(id(kColDateExpiration), L"Date expiration", 115,
-                   ADTexter<CTimeVQZA, ADTexterDataLocaleDateTime>(DateTexter(L"none")), noText, L"", ownOrder));
+                   ADTexter<CTimeVQZA, ADTexterDataLocaleDateTime>(FolderDateTexter(L"none")), noText, L"", ownOrder));
     add(static_cast<std::int32_t>(kez::serverdiff::kKeyColumn),
         MakeColumn(static_cast<std::int32_t>(kez::serverdiff::kKeyColumn), L"UUID", 0, ownText, noText, L"", ownOrder));
 

@@ -4,6 +4,7 @@
 #include "base/abstractdata/ADUShort.h"
 #include "base/abstractdata/VListCtrlColor.h"
 #include "base/utilities/KezDebug.h"
+#include "gui/serverdiff/DifferenceHighlight.h"
 #include "gui/serverdiff/ServerDiffDefs.h"
 #include "gui/serverdiff/folders/FoldersMatcher.h"
 
@@ -12,13 +13,6 @@
 namespace kez::serverdiff {
 
 namespace {
-
-constexpr int kBackground = 2;
-
-void Highlight(CRowForVListCtrl& row, std::uint32_t columnId)
-{
-    row.SetColor(CVListCtrlColor(kDifferenceColor, true), columnId, kBackground);
-}
 
 template <class T>
 void CompareValue(CRowColorable& row, const CRow& other, std::uint32_t column, std::uint32_t thisOffset,
@@ -31,8 +25,8 @@ void CompareValue(CRowColorable& row, const CRow& other, std::uint32_t column, s
     }
     row.AddColumn<T>(otherOffset + column, *theirs->Get());
     if (!(*theirs->Get() == mine)) {
-        Highlight(row, thisOffset + column);
-        Highlight(row, otherOffset + column);
+        HighlightDifference(row, thisOffset + column);
+        HighlightDifference(row, otherOffset + column);
         differs = true;
     }
     row.AddColumn<T>(thisOffset + column, mine);
@@ -127,7 +121,7 @@ void CKeywordsMatcher::CompareKeywords(const StopTest& stop, const RowSink& sink
             for (const auto& [columnId, value] : *present)
                 if (value)
                     row->AddHolder(columnId + offset, *value);
-            Highlight(*row, left ? kRightColumnOffset + kColName : kColName);
+            HighlightDifference(*row, left ? kRightColumnOffset + kColName : kColName);
             row->AddColumn<unsigned short>(kKeyColumn, it->first);
             if (sink)
                 sink(row.release());

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr int kFormWidth = 230;
-constexpr int kFormHeight = 120;
+constexpr int kDetailsFormWidth = 230;
+constexpr int kDetailsFormHeight = 120;
 
 } // namespace
 
@@ -35,8 +35,8 @@ int CServerDiffDetailsView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CResizableFormView::OnCreate(lpCreateStruct) == -1)
         return -1;
-    SetScaleToFitSize(CSize(kFormWidth, kFormHeight));
-    const RECT rect{0, 0, kFormWidth, kFormHeight};
+    SetScaleToFitSize(CSize(kDetailsFormWidth, kDetailsFormHeight));
+    const RECT rect{0, 0, kDetailsFormWidth, kDetailsFormHeight};
     const DWORD style =
         WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | WS_HSCROLL | WS_VSCROLL | ES_WANTRETURN | ES_NOHIDESEL;
     return m_reDetails.Create(nullptr, L"", style, rect, this, kIdRichEdit) ? 0 : -1;

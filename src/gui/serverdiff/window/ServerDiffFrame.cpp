@@ -33,7 +33,7 @@ namespace {
 constexpr DWORD kFrameStyle = 0x80CF0200;
 // Child, visible, clipping, aligned left.
 constexpr DWORD kOptionsPaneStyle = 0x56001440;
-constexpr DWORD kPaneStyle = 15;
+constexpr DWORD kOptionsPaneBarStyle = 15;
 constexpr UINT kIdOptionsPane = 262;
 // The pane's borders beside its form.
 constexpr LONG kOptionsPaneFrame = 8;
@@ -99,7 +99,7 @@ bool CVServerDiffDockablePanesManager::DoCreateDockablePanes(CFrameWndEx* frame)
     const RECT form = ::DialogUnitsToPixels(0, 0, CServerDiffOptionsView::kTemplateWidth, 0);
     const LONG width = std::max<LONG>(300, form.right - form.left + kOptionsPaneFrame);
     if (!pane->Create(L"Options", frame, CSize(width, 200), TRUE, kIdOptionsPane, kOptionsPaneStyle,
-                      AFX_CBRS_REGULAR_TABS, kPaneStyle))
+                      AFX_CBRS_REGULAR_TABS, kOptionsPaneBarStyle))
         return false;
     const HICON icon = LoadImageIcon(kIconOptionsPane, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
     pane->SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));

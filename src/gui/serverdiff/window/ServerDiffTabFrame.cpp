@@ -14,7 +14,7 @@ namespace {
 
 // Child, bottom-aligned with a top border.
 constexpr DWORD kDetailsPaneStyle = 0x40008250;
-constexpr DWORD kPaneStyle = 15;
+constexpr DWORD kDetailsPaneBarStyle = 15;
 
 } // namespace
 
@@ -80,7 +80,7 @@ int CServerDiffTabFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     EnableDocking(CBRS_ALIGN_ANY);
     EnableAutoHidePanes(CBRS_ALIGN_ANY);
     if (!m_wndDetailsPane.Create(L"Details", this, CRect(0, 0, 230, 300), TRUE, kIdDetailsPane, kDetailsPaneStyle,
-                                 AFX_CBRS_REGULAR_TABS, kPaneStyle))
+                                 AFX_CBRS_REGULAR_TABS, kDetailsPaneBarStyle))
         return -1;
     m_wndDetailsPane.EnableDocking(CBRS_ALIGN_ANY);
     DockPane(&m_wndDetailsPane);

@@ -27,8 +27,8 @@ using namespace kez::serverdiff;
 namespace {
 
 // The design size of the form; the view never scrolls.
-constexpr int kFormWidth = 400;
-constexpr int kFormHeight = 300;
+constexpr int kViewFormWidth = 400;
+constexpr int kViewFormHeight = 300;
 // The size type of WM_SIZE for a minimised window.
 constexpr UINT kSizeMinimized = 1;
 
@@ -72,8 +72,8 @@ int CServerDiffView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CResizableFormView::OnCreate(lpCreateStruct) == -1)
         return -1;
-    SetScaleToFitSize(CSize(kFormWidth, kFormHeight));
-    const RECT rect{0, 0, kFormWidth, kFormHeight};
+    SetScaleToFitSize(CSize(kViewFormWidth, kViewFormHeight));
+    const RECT rect{0, 0, kViewFormWidth, kViewFormHeight};
     if (!m_tabCtrl.Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, rect, this, kIdTabCtrl))
         return -1;
     return 0;
