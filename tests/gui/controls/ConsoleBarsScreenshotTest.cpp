@@ -25,11 +25,12 @@ namespace {
 
 constexpr UINT IDR_SEARCH_BAR = 60731;
 constexpr UINT ID_LABEL = 33676;
-constexpr UINT ID_SERVER = 33677;
-constexpr UINT ID_TEXT = 33678;
-constexpr UINT ID_START = 33679;
+constexpr UINT ID_SEARCH_SERVER = 33677;
+constexpr UINT ID_SEARCH_TEXT = 33678;
+constexpr UINT ID_SEARCH_START = 33679;
 
-const kez::ui::CToolBarTemplateRegistrar g_searchBar(IDR_SEARCH_BAR, {{ID_LABEL, ID_SERVER, ID_TEXT, ID_START}, 0, 1});
+const kez::ui::CToolBarTemplateRegistrar
+    g_searchBar(IDR_SEARCH_BAR, {{ID_LABEL, ID_SEARCH_SERVER, ID_SEARCH_TEXT, ID_SEARCH_START}, 0, 1});
 
 class CSearchBar : public CFMFCToolBar
 {
@@ -37,14 +38,14 @@ public:
     void OnReset() override
     {
         ReplaceButton(ID_LABEL, CVMFCToolbarLabel(ID_LABEL, L"Search in:"));
-        CFMFCToolBarComboBoxButton server(ID_SERVER, -1, CBS_DROPDOWNLIST, 210);
+        CFMFCToolBarComboBoxButton server(ID_SEARCH_SERVER, -1, CBS_DROPDOWNLIST, 210);
         server.AddItem(L"LOCALHOST", 1);
         server.SelectItem(0, FALSE);
-        ReplaceButton(ID_SERVER, server);
-        CVMFCToolBarComboBoxButtonCS text(ID_TEXT, -1, CBS_DROPDOWN, 126);
+        ReplaceButton(ID_SEARCH_SERVER, server);
+        CVMFCToolBarComboBoxButtonCS text(ID_SEARCH_TEXT, -1, CBS_DROPDOWN, 126);
         for (const wchar_t* item : {L"render", L"Assets", L"backup"})
             text.AddItemSorted(item, 0);
-        ReplaceButton(ID_TEXT, text);
+        ReplaceButton(ID_SEARCH_TEXT, text);
     }
 };
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr RECT kRect{0, 0, 200, 30};
+constexpr RECT kEditRect{0, 0, 200, 30};
 
 class FormatWindowTextTest : public ::testing::Test
 {
@@ -21,8 +21,8 @@ protected:
         record.decimalSeparator = L",";
         record.thousandSeparator = L".";
         kez::win::SetLocaleRecord(record);
-        ASSERT_TRUE(m_parent.CreateEx(0, L"Parent", L"Parent", WS_OVERLAPPED, kRect, nullptr, 0));
-        ASSERT_TRUE(m_edit.Create(L"EDIT", nullptr, WS_VISIBLE, kRect, &m_parent, 1));
+        ASSERT_TRUE(m_parent.CreateEx(0, L"Parent", L"Parent", WS_OVERLAPPED, kEditRect, nullptr, 0));
+        ASSERT_TRUE(m_edit.Create(L"EDIT", nullptr, WS_VISIBLE, kEditRect, &m_parent, 1));
     }
     void TearDown() override { kez::win::ResetLocaleRecord(); }
 

@@ -24,7 +24,7 @@ using HistoryGraphCtrl::CWndHistoryGraph;
 
 constexpr COLORREF kBackground = RGB(0, 0, 0);
 constexpr COLORREF kGrid = RGB(101, 104, 107);
-constexpr COLORREF kText = RGB(172, 174, 175);
+constexpr COLORREF kGraphText = RGB(172, 174, 175);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kPink = RGB(255, 153, 153);
 
@@ -235,7 +235,7 @@ protected:
         ASSERT_TRUE(ctrl.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), &parent, 2));
         // Grid and label colours are the defaults, the console's own.
         ASSERT_EQ(Graph().m_crGrid, kGrid);
-        ASSERT_EQ(Graph().m_crText, kText);
+        ASSERT_EQ(Graph().m_crText, kGraphText);
     }
 
     CWndHistoryGraph& Graph() { return ctrl.m_wndGraph; }

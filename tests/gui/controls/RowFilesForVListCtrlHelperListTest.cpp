@@ -15,10 +15,10 @@ namespace {
 
 using Helper = CRowFilesForVListCtrlHelper;
 
-constexpr RECT kRect{0, 0, 400, 300};
+constexpr RECT kListRect{0, 0, 400, 300};
 constexpr unsigned short kFileType = 7;
 
-CUUID Uuid(int n)
+CUUID RowUuid(int n)
 {
     char text[40];
     std::snprintf(text, sizeof text, "%08X-C6FB-4837-9841B0BF403E0C89", 0x59DEE500 + n);
@@ -30,8 +30,9 @@ class RowFilesForVListCtrlHelperListTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_parent.CreateEx(0, L"Parent", L"Parent", WS_OVERLAPPED | WS_VISIBLE, kRect, nullptr, 0));
-        ASSERT_TRUE(m_list.Create(L"ListView", nullptr, WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA, kRect, &m_parent, 3));
+        ASSERT_TRUE(m_parent.CreateEx(0, L"Parent", L"Parent", WS_OVERLAPPED | WS_VISIBLE, kListRect, nullptr, 0));
+        ASSERT_TRUE(
+            m_list.Create(L"ListView", nullptr, WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA, kListRect, &m_parent, 3));
         CVListCtrl::ColumnDefinitions columns;
         for (std::int32_t id = 1; id <= 28; ++id) {
             SVListCtrlColumn column;
@@ -64,7 +65,7 @@ protected:
 
     CRowFilesForVListCtrlC* File(int n, unsigned short type = kFileType, unsigned short server = 2)
     {
-        return new CRowFilesForVListCtrlC(server, Uuid(n), L"f" + std::to_wstring(n), type, 0, false);
+        return new CRowFilesForVListCtrlC(server, RowUuid(n), L"f" + std::to_wstring(n), type, 0, false);
     }
 
     CWnd m_parent;
@@ -109,8 +110,8 @@ TEST_F(RowFilesForVListCtrlHelperListTest, SelectionOfFileRows)
     std::vector<CRowFiles*> rows{nullptr};
     ASSERT_TRUE(Helper::GetSelectedRowFiles(m_list, rows));
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0]->GetUUID(), Uuid(0));
-    EXPECT_EQ(rows[1]->GetUUID(), Uuid(2));
+    EXPECT_EQ(rows[0]->GetUUID(), RowUuid(0));
+    EXPECT_EQ(rows[1]->GetUUID(), RowUuid(2));
     EXPECT_TRUE(Helper::AreSelectedRowsFiles(m_list));
     EXPECT_FALSE(Helper::AreSelectedRowsFoldersOrProjects(m_list));
     EXPECT_FALSE(Helper::IsAnySelectedRowFolderOrProject(m_list));
@@ -148,7 +149,7 @@ TEST_F(RowFilesForVListCtrlHelperListTest, EmptySelectionAndRowsOfAnotherClass)
         ASSERT_TRUE(m_list.SelectRowAt(i, false, false));
     EXPECT_FALSE(Helper::GetSelectedRowFiles(m_list, rows));
     ASSERT_EQ(rows.size(), 1u) << "the rows before the foreign row stay";
-    EXPECT_EQ(rows[0]->GetUUID(), Uuid(0));
+    EXPECT_EQ(rows[0]->GetUUID(), RowUuid(0));
     EXPECT_FALSE(Helper::AreSelectedRowsFiles(m_list));
     EXPECT_FALSE(Helper::AreSelectedRowsFoldersOrProjects(m_list));
     EXPECT_FALSE(Helper::IsAnySelectedRowFolderOrProject(m_list));

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kText = CVListCtrlColorInfo::kTextColor;
-constexpr unsigned short kFileType = 7;
+constexpr int kTextColor = CVListCtrlColorInfo::kTextColor;
+constexpr unsigned short kRowFileType = 7;
 
 const CUUID& ObjectId()
 {
@@ -30,7 +30,7 @@ struct SIconClassCase
 
 template <class T> std::function<CRowFilesForVListCtrlI*(unsigned short)> Maker()
 {
-    return [](unsigned short server) { return new T(server, ObjectId(), L"scene.dat", kFileType, 10, false); };
+    return [](unsigned short server) { return new T(server, ObjectId(), L"scene.dat", kRowFileType, 10, false); };
 }
 
 const std::vector<SIconClassCase>& IconClassCases()
@@ -61,10 +61,10 @@ TEST_F(RowFilesForVListCtrlITest, FeaturesAndStartValues)
         EXPECT_EQ(row->GetImageSmall(), 0);
         row->SetCheck(true);
         row->SetImageSmall(4);
-        row->SetColor(CVListCtrlColor(0x123456, true), 3, kText);
+        row->SetColor(CVListCtrlColor(0x123456, true), 3, kTextColor);
         EXPECT_EQ(row->IsChecked(), c.checkable);
         EXPECT_EQ(row->GetImageSmall(), c.smallIcon ? 4 : 0);
-        EXPECT_EQ(row->HasColor(3, kText), c.colorable);
+        EXPECT_EQ(row->HasColor(3, kTextColor), c.colorable);
 
         std::unique_ptr<CRow> fresh(row->CreateNew());
         auto* empty = dynamic_cast<CRowFilesForVListCtrlI*>(fresh.get());
@@ -75,7 +75,7 @@ TEST_F(RowFilesForVListCtrlITest, FeaturesAndStartValues)
         EXPECT_TRUE(empty->GetUUID().IsNull());
         EXPECT_EQ(empty->CImageable::GetImage(), -1);
         EXPECT_EQ(empty->GetImageSmall(), 0);
-        EXPECT_FALSE(empty->HasColor(3, kText));
+        EXPECT_FALSE(empty->HasColor(3, kTextColor));
     }
 }
 
@@ -111,7 +111,7 @@ TEST_F(RowFilesForVListCtrlITest, CopiesKeepTheListStateFromAFileRowTheIconIsUnd
         row->SetRecomputeImage(true);
         row->SetImageSmall(3);
         row->SetCheck(true);
-        row->SetColor(CVListCtrlColor(0x654321, true), 0, kText);
+        row->SetColor(CVListCtrlColor(0x654321, true), 0, kTextColor);
         std::unique_ptr<CRow> clone(row->Clone());
         auto* copy = dynamic_cast<CRowFilesForVListCtrlI*>(clone.get());
         ASSERT_NE(copy, nullptr);
@@ -121,10 +121,10 @@ TEST_F(RowFilesForVListCtrlITest, CopiesKeepTheListStateFromAFileRowTheIconIsUnd
         EXPECT_TRUE(copy->IsRecomputeImage());
         EXPECT_EQ(copy->GetImageSmall(), c.smallIcon ? 3 : 0);
         EXPECT_EQ(copy->IsChecked(), c.checkable);
-        EXPECT_EQ(copy->HasColor(0, kText), c.colorable);
+        EXPECT_EQ(copy->HasColor(0, kTextColor), c.colorable);
     }
 
-    const CRowFiles file(3, ObjectId(), L"a.dat", kFileType, 5, false);
+    const CRowFiles file(3, ObjectId(), L"a.dat", kRowFileType, 5, false);
     const CRowFilesForVListCtrlI fromFile(file);
     EXPECT_TRUE(fromFile.IsEqual(file));
     EXPECT_EQ(fromFile.GetServerIndex(), 3);
@@ -134,10 +134,10 @@ TEST_F(RowFilesForVListCtrlITest, CopiesKeepTheListStateFromAFileRowTheIconIsUnd
 
 TEST_F(RowFilesForVListCtrlITest, DestroyedThroughAMixinPointer)
 {
-    delete static_cast<CImageable*>(new CRowFilesForVListCtrlI(1, ObjectId(), L"a", kFileType, 1, false));
-    delete static_cast<CImageableSmall*>(new CRowFilesForVListCtrlIIS(1, ObjectId(), L"a", kFileType, 1, false));
-    delete static_cast<CCheckable*>(new CRowFilesForVListCtrlIISC(1, ObjectId(), L"a", kFileType, 1, false));
-    delete static_cast<CImageableSmall*>(new CRowFilesForVListCtrlIISC(1, ObjectId(), L"a", kFileType, 1, false));
+    delete static_cast<CImageable*>(new CRowFilesForVListCtrlI(1, ObjectId(), L"a", kRowFileType, 1, false));
+    delete static_cast<CImageableSmall*>(new CRowFilesForVListCtrlIIS(1, ObjectId(), L"a", kRowFileType, 1, false));
+    delete static_cast<CCheckable*>(new CRowFilesForVListCtrlIISC(1, ObjectId(), L"a", kRowFileType, 1, false));
+    delete static_cast<CImageableSmall*>(new CRowFilesForVListCtrlIISC(1, ObjectId(), L"a", kRowFileType, 1, false));
 }
 
 } // namespace

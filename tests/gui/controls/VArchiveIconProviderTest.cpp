@@ -34,8 +34,8 @@ namespace {
 using kez::ui::test::RunLoopUntil;
 using Provider = CVArchiveIconProvider;
 
-constexpr RECT kRect{0, 0, 400, 600};
-constexpr unsigned short kFileType = 7;
+constexpr RECT kIconListRect{0, 0, 400, 600};
+constexpr unsigned short kArchiveFileType = 7;
 // Images a list keeps before the file icons; 5 is the pending icon.
 constexpr int kPresetImages = 6;
 
@@ -47,7 +47,7 @@ void DeleteCountedBitmap(CBitmap* bitmap)
     delete bitmap;
 }
 
-CUUID Uuid(int n)
+CUUID ArchiveUuid(int n)
 {
     char text[40];
     std::snprintf(text, sizeof text, "%08X-C6FB-4837-9841B0BF403E0C89", 0x49DEE500 + n);
@@ -102,7 +102,7 @@ protected:
         ASSERT_TRUE(m_images.Create(16, 16, 0, 8, 8));
         for (int i = 0; i < kPresetImages; ++i)
             m_images.Add(RGB(i * 10, 0, 0));
-        ASSERT_TRUE(m_parent.CreateEx(0, L"Parent", L"Parent", WS_OVERLAPPED | WS_VISIBLE, kRect, nullptr, 0));
+        ASSERT_TRUE(m_parent.CreateEx(0, L"Parent", L"Parent", WS_OVERLAPPED | WS_VISIBLE, kIconListRect, nullptr, 0));
     }
 
     void TearDown() override
@@ -117,7 +117,7 @@ protected:
         m_list = std::make_unique<CVListCtrl>();
         // Not shown: an icon view that paints asks its rows for their images itself, and
         // these tests ask them one by one.
-        ASSERT_TRUE(m_list->Create(L"ListView", nullptr, LVS_OWNERDATA | view, kRect, &m_parent, 5));
+        ASSERT_TRUE(m_list->Create(L"ListView", nullptr, LVS_OWNERDATA | view, kIconListRect, &m_parent, 5));
         CVListCtrl::ColumnDefinitions columns(1);
         columns[0].first = CRowFiles::eColName;
         columns[0].second.m_iId = CRowFiles::eColName;
@@ -138,10 +138,10 @@ protected:
     }
 
     // A file row of the archive at m_path (or of another path).
-    CRowFilesForVListCtrlI* AddRow(int n, int image = -1, unsigned short type = kFileType,
+    CRowFilesForVListCtrlI* AddRow(int n, int image = -1, unsigned short type = kArchiveFileType,
                                    const std::wstring* path = nullptr)
     {
-        auto* row = new CRowFilesForVListCtrlI(0, Uuid(n), L"file" + std::to_wstring(n), type, 0, false);
+        auto* row = new CRowFilesForVListCtrlI(0, ArchiveUuid(n), L"file" + std::to_wstring(n), type, 0, false);
         row->SetPathReference(path ? path : &m_path);
         row->SetImage(image);
         EXPECT_NE(m_list->InsertRow(row), nullptr);
@@ -192,7 +192,7 @@ TEST_F(VArchiveIconProviderTest, RequestTakesTheEligibleVisibleRowsFromTheReques
     auto* determined = AddRow(3, 7);
     auto* folder = AddRow(4, -1, CRowFiles::kTypeFolder);
     auto* project = AddRow(5, -1, CRowFiles::kTypeProject);
-    auto* otherArchive = AddRow(6, -1, kFileType, &m_otherPath);
+    auto* otherArchive = AddRow(6, -1, kArchiveFileType, &m_otherPath);
     auto* recompute = AddRow(7, 7);
     recompute->SetRecomputeImage(true);
     auto* noIcon = AddRow(8, 0);
@@ -200,8 +200,9 @@ TEST_F(VArchiveIconProviderTest, RequestTakesTheEligibleVisibleRowsFromTheReques
     EXPECT_EQ(requester->GetImage(&m_images, m_list.get()), Provider::kPendingImage);
     ASSERT_EQ(m_jobs->JobCount(), 1u);
     CVJobArchiveGetIcon& job = m_jobs->Job(0);
-    EXPECT_EQ(job.m_vecUuids, (std::vector<CUUID>{Uuid(1), Uuid(2), Uuid(7)}));
-    EXPECT_EQ(job.m_vecTypeWords, (std::vector<std::uint32_t>{kFileType, 0x10000u | kFileType, kFileType}));
+    EXPECT_EQ(job.m_vecUuids, (std::vector<CUUID>{ArchiveUuid(1), ArchiveUuid(2), ArchiveUuid(7)}));
+    EXPECT_EQ(job.m_vecTypeWords,
+              (std::vector<std::uint32_t>{kArchiveFileType, 0x10000u | kArchiveFileType, kArchiveFileType}));
     EXPECT_EQ(job.m_uiJobType, 19u);
     EXPECT_EQ(job.m_Archive.GetFullPath(), m_path);
     EXPECT_EQ(job.m_hWndReceiver, Provider::GetInstance()->GetReceiverWindow());
@@ -212,7 +213,8 @@ TEST_F(VArchiveIconProviderTest, RequestTakesTheEligibleVisibleRowsFromTheReques
     EXPECT_TRUE(data.m_bDeleteWithOwner);
     EXPECT_EQ(data.m_hWndList, m_list->GetSafeHwnd());
     EXPECT_EQ(data.m_pArchivePath, &m_path);
-    EXPECT_EQ(data.m_mapRows, (std::map<CUUID, std::uint64_t>{{Uuid(1), 1}, {Uuid(2), 2}, {Uuid(7), 7}}));
+    EXPECT_EQ(data.m_mapRows,
+              (std::map<CUUID, std::uint64_t>{{ArchiveUuid(1), 1}, {ArchiveUuid(2), 2}, {ArchiveUuid(7), 7}}));
 
     const std::vector<std::pair<CRowFilesForVListCtrlI*, int>> expected = {
         {before, -1},  {requester, 5},     {below, 5},     {determined, 7}, {folder, -1},
@@ -239,7 +241,7 @@ TEST_F(VArchiveIconProviderTest, AnswersFillTheImageListAndRedrawVisibleRowsInIc
     CVJobArchiveGetIcon& job = m_jobs->Job(0);
     m_redrawn.clear();
 
-    PostIcons(job, {Uuid(0), Uuid(2), Uuid(9)});
+    PostIcons(job, {ArchiveUuid(0), ArchiveUuid(2), ArchiveUuid(9)});
     ASSERT_TRUE(RunLoopUntil([&] { return g_bitmapsDeleted == 3; }));
     EXPECT_EQ(m_images.GetImageCount(), kPresetImages + 2);
     EXPECT_EQ(RowImage(first), kPresetImages);
@@ -272,8 +274,8 @@ TEST_F(VArchiveIconProviderTest, IconsComposedBelowTheWindowLayerFillTheImageLis
     ASSERT_TRUE(image.Create(64, 64));
     image.SetPixel(0, 0, 0xFF123456);
     auto* message = new CVJobMessageArchiveGotIcon(job.m_Archive, job.m_pUserData);
-    message->m_vecIcons.push_back(new SUUIDAndBitmap(Uuid(0), image));
-    message->m_vecIcons.push_back(new SUUIDAndBitmap(Uuid(1), CVBitmap32()));
+    message->m_vecIcons.push_back(new SUUIDAndBitmap(ArchiveUuid(0), image));
+    message->m_vecIcons.push_back(new SUUIDAndBitmap(ArchiveUuid(1), CVBitmap32()));
     ASSERT_TRUE(job.PostMessage(KezAD::GetArchiveJobMessage(), message));
     ASSERT_TRUE(RunLoopUntil([&] { return RowImage(first) == kPresetImages; }));
     EXPECT_EQ(m_images.GetImageCount(), kPresetImages + 1);
@@ -306,7 +308,7 @@ TEST_F(VArchiveIconProviderTest, OtherViewsAndListsWithoutImageList)
         CVJobArchiveGetIcon& job = m_jobs->Job(0);
         m_redrawn.clear();
         g_bitmapsDeleted = 0;
-        PostIcons(job, {Uuid(0)});
+        PostIcons(job, {ArchiveUuid(0)});
         PostFinished(job);
         ASSERT_TRUE(RunLoopUntil([&] { return RowImage(missing) != Provider::kPendingImage; }));
         EXPECT_EQ(g_bitmapsDeleted, 1);
@@ -328,13 +330,13 @@ TEST_F(VArchiveIconProviderTest, RowsThatMovedAreFoundByUuidAndPath)
     ASSERT_EQ(moved->GetImage(&m_images, m_list.get()), Provider::kPendingImage);
     ASSERT_EQ(m_jobs->JobCount(), 1u);
     // A new row at the top moves the requester from index 0 to 1.
-    auto* top = new CRowFilesForVListCtrlI(0, Uuid(5), L"top", kFileType, 0, false);
+    auto* top = new CRowFilesForVListCtrlI(0, ArchiveUuid(5), L"top", kArchiveFileType, 0, false);
     top->SetPathReference(&m_path);
     top->SetImage(Provider::kPendingImage);
     ASSERT_NE(m_list->InsertRow(top, true, false, false, false, 0), nullptr);
     ASSERT_EQ(m_list->GetRowAt(1), moved);
 
-    PostIcons(m_jobs->Job(0), {Uuid(0)});
+    PostIcons(m_jobs->Job(0), {ArchiveUuid(0)});
     ASSERT_TRUE(RunLoopUntil([&] { return RowImage(moved) != Provider::kPendingImage; }));
     EXPECT_EQ(RowImage(moved), kPresetImages);
     EXPECT_EQ(RowImage(top), Provider::kPendingImage) << "another row at the stored index is left alone";
@@ -347,7 +349,7 @@ TEST_F(VArchiveIconProviderTest, RowAskingAloneIsRequestedWithIndexZeroAndKeepsI
     MakeList(LVS_ICON);
     AddRow(0, 7);
     auto* folder = AddRow(1, -1, CRowFiles::kTypeFolder);
-    CRowFilesForVListCtrlI outside(0, Uuid(3), L"outside", kFileType, 0, false);
+    CRowFilesForVListCtrlI outside(0, ArchiveUuid(3), L"outside", kArchiveFileType, 0, false);
     outside.SetPathReference(&m_path);
 
     struct SCase
@@ -358,8 +360,8 @@ TEST_F(VArchiveIconProviderTest, RowAskingAloneIsRequestedWithIndexZeroAndKeepsI
         unsigned short type;
     };
     const std::vector<SCase> cases = {
-        {"folder", folder, Uuid(1), CRowFiles::kTypeFolder},
-        {"row not in the list", &outside, Uuid(3), kFileType},
+        {"folder", folder, ArchiveUuid(1), CRowFiles::kTypeFolder},
+        {"row not in the list", &outside, ArchiveUuid(3), kArchiveFileType},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const SCase& c = cases[i];
@@ -387,7 +389,7 @@ TEST_F(VArchiveIconProviderTest, ServerIndexChoosesTheArchiveProvider)
 {
     MakeList(LVS_ICON);
     auto* archiveRow = AddRow(0);
-    CRowFilesForVListCtrlI noServer(CRowFiles::kNoServer, Uuid(1), L"x", kFileType, 0, false);
+    CRowFilesForVListCtrlI noServer(CRowFiles::kNoServer, ArchiveUuid(1), L"x", kArchiveFileType, 0, false);
     noServer.SetPathReference(&m_path);
 
     CBitmap bitmap;
@@ -399,7 +401,7 @@ TEST_F(VArchiveIconProviderTest, ServerIndexChoosesTheArchiveProvider)
 
     EXPECT_EQ(archiveRow->ComputeImageAndBitmap(&m_images, nullptr, m_list.get()), Provider::kPendingImage);
     ASSERT_EQ(m_jobs->JobCount(), 1u);
-    EXPECT_EQ(m_jobs->Job(0).m_vecUuids, std::vector<CUUID>{Uuid(0)});
+    EXPECT_EQ(m_jobs->Job(0).m_vecUuids, std::vector<CUUID>{ArchiveUuid(0)});
     PostFinished(m_jobs->Job(0));
     ASSERT_TRUE(RunLoopUntil([&] { return RowImage(archiveRow) == 0; }));
 }
@@ -430,7 +432,7 @@ TEST_F(VArchiveIconProviderTest, ArchivePathsThatCannotBeAsked)
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
-        CRowFilesForVListCtrlI row(0, Uuid(1), L"a", kFileType, 0, false);
+        CRowFilesForVListCtrlI row(0, ArchiveUuid(1), L"a", kArchiveFileType, 0, false);
         row.SetImage(3);
         EXPECT_EQ(Provider::GetImage(c.nullPath ? nullptr : &c.path, row, c.withList ? m_list.get() : nullptr),
                   c.expected);
@@ -476,7 +478,7 @@ TEST_F(VArchiveIconProviderTest, ListDestroyedBeforeTheAnswer)
     m_list.reset();
 
     CVJobArchiveGetIcon& job = m_jobs->Job(0);
-    PostIcons(job, {Uuid(0), Uuid(1)});
+    PostIcons(job, {ArchiveUuid(0), ArchiveUuid(1)});
     PostFinished(job);
     ASSERT_TRUE(RunLoopUntil([&] { return g_bitmapsDeleted == 2; }));
     EXPECT_EQ(m_images.GetImageCount(), kPresetImages);
@@ -489,7 +491,7 @@ TEST_F(VArchiveIconProviderTest, ProviderGoneBeforeTheAnswer)
     ASSERT_EQ(row->GetImage(&m_images, m_list.get()), Provider::kPendingImage);
     ASSERT_EQ(m_jobs->JobCount(), 1u);
     CVJobArchiveGetIcon& job = m_jobs->Job(0);
-    PostIcons(job, {Uuid(0)});
+    PostIcons(job, {ArchiveUuid(0)});
     Provider::Instance(Provider::eDelete);
     EXPECT_EQ(g_bitmapsDeleted, 1) << "the pending answer went with the receiver window";
 

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr UINT IDC_STYLED = 1401;
-constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kItemRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kGreen = RGB(0, 160, 0);
 
@@ -101,11 +101,11 @@ TEST_F(VComboFixture, NoColourMeansTheDefaultsAndDrawsThem)
     const COLORREF none = CVComboBox::kNoColor;
     const std::int32_t keep = -1;
     const int plain = combo.AddItem(L"plain", &none, &none, &keep, &keep, &keep);
-    const int red = combo.AddItem(L"red", &kRed);
+    const int red = combo.AddItem(L"red", &kItemRed);
     EXPECT_EQ(combo.GetItemBkColor(plain), kGreen);
-    EXPECT_EQ(combo.GetItemBkColor(red), kRed);
+    EXPECT_EQ(combo.GetItemBkColor(red), kItemRed);
     EXPECT_EQ(Pixel(Draw(combo, plain, 0), 70, 2), kGreen);
-    EXPECT_EQ(Pixel(Draw(combo, red, 0), 70, 2), kRed);
+    EXPECT_EQ(Pixel(Draw(combo, red, 0), 70, 2), kItemRed);
     // Selected items take the selection colours.
     EXPECT_EQ(Pixel(Draw(combo, red, ODS_SELECTED), 70, 2), ::GetSysColor(COLOR_HIGHLIGHT));
 }
@@ -114,8 +114,8 @@ TEST_F(VComboFixture, RefusedTextSetsNoAttributes)
 {
     CVComboBox combo;
     Create(combo, CBS_DROPDOWN);
-    EXPECT_EQ(combo.AddItem(nullptr, &kRed), CB_ERR);
-    EXPECT_EQ(combo.InsertItem(3, L"x", &kRed), CB_ERR);
+    EXPECT_EQ(combo.AddItem(nullptr, &kItemRed), CB_ERR);
+    EXPECT_EQ(combo.InsertItem(3, L"x", &kItemRed), CB_ERR);
     EXPECT_EQ(combo.GetCount(), 0);
     EXPECT_EQ(combo.AddItem(L"a"), 0);
     EXPECT_EQ(combo.GetItemBkColor(0), CVComboBox::kNoColor);
@@ -126,7 +126,7 @@ TEST_F(VComboFixture, SeparatorGrowsItsItemOnceAndIsDrawnAboveTheBottom)
     const SComboItemSeparator line{kBlue, PS_SOLID, 1, 4, 3};
     CVComboBox combo(nullptr, nullptr, &line);
     Create(combo, CBS_DROPDOWN);
-    combo.AddItem(L"a", &kRed);
+    combo.AddItem(L"a", &kItemRed);
     combo.AddItem(L"b");
     const int height = combo.GetItemHeight(0);
     EXPECT_TRUE(combo.SetItemSeparator(0));
@@ -140,7 +140,7 @@ TEST_F(VComboFixture, SeparatorGrowsItsItemOnceAndIsDrawnAboveTheBottom)
 
     const QImage drawn = Draw(combo, 0, 0, 80, 24);
     EXPECT_EQ(Pixel(drawn, 40, 24 - 3), kBlue);
-    EXPECT_EQ(Pixel(drawn, 2, 24 - 3), kRed) << "the line keeps its inset";
+    EXPECT_EQ(Pixel(drawn, 2, 24 - 3), kItemRed) << "the line keeps its inset";
     const QImage selected = Draw(combo, 0, ODS_SELECTED, 80, 24);
     EXPECT_EQ(Pixel(selected, 40, 24 - 4), ::GetSysColor(COLOR_HIGHLIGHT));
     EXPECT_EQ(Pixel(selected, 40, 24 - 2), RGB(255, 255, 255)) << "the selection stops above the line";
@@ -176,14 +176,14 @@ TEST_F(VComboFixture, SelectionCarriesTheStyleToTheEditPart)
     Create(combo, CBS_DROPDOWN);
     const std::int32_t on = 1;
     combo.AddItem(L"plain");
-    combo.AddItem(L"loud", &kGreen, &kRed, &on);
+    combo.AddItem(L"loud", &kGreen, &kItemRed, &on);
     CSpecialEdit* edit = combo.GetInnerEdit();
     ASSERT_NE(edit, nullptr);
     ASSERT_EQ(static_cast<CEdit*>(edit), combo.GetEditCtrl());
 
     combo.SetCurSel(1);
     EXPECT_TRUE(edit->GetBold());
-    EXPECT_EQ(edit->GetTextColor(), kRed);
+    EXPECT_EQ(edit->GetTextColor(), kItemRed);
     EXPECT_EQ(edit->GetBkColor(), kGreen);
     EXPECT_TRUE(combo.EditPart()->font().bold());
 

@@ -25,7 +25,7 @@ using CColorStatic = CColorCtrl<CFontCtrl<CStatic>>;
 using CColorDateTime = CColorCtrl<CFontCtrl<CDateTimeCtrl>>;
 using CColorEdit = CColorCtrl<CFontCtrl<CEdit>>;
 
-SFTNControlInfo Info(UINT kind, DWORD style = WS_VISIBLE)
+SFTNControlInfo StyledInfo(UINT kind, DWORD style = WS_VISIBLE)
 {
     SFTNControlInfo info;
     info.uiKind = kind;
@@ -90,19 +90,19 @@ TEST_F(VFlexTreeCtrlExTest, EachValueKindMakesItsControl)
         {FTN_KIND_EDIT, L"Edit", [](CWnd* w) { return dynamic_cast<CEdit*>(w) && !dynamic_cast<CColorEdit*>(w); }},
     };
     for (const Case& c : cases) {
-        CWnd* control = tree.AddItemControl(item, Info(c.kind));
+        CWnd* control = tree.AddItemControl(item, StyledInfo(c.kind));
         ASSERT_NE(control, nullptr) << c.kind;
         EXPECT_TRUE(c.isKind(control)) << c.kind;
         EXPECT_EQ(control->GetWindowClassName(), c.className) << c.kind;
     }
-    EXPECT_EQ(tree.AddItemControl(item, Info(22)), nullptr);
+    EXPECT_EQ(tree.AddItemControl(item, StyledInfo(22)), nullptr);
 }
 
 TEST_F(VFlexTreeCtrlExTest, AColourStaticTakesTheTreesBackgroundAndAColourEditKeepsItsOwn)
 {
     tree.SetBkColor(RGB(20, 120, 220));
-    auto* label = dynamic_cast<CColorStatic*>(tree.AddItemControl(item, Info(FTN_KIND_COLOR_STATIC)));
-    auto* edit = dynamic_cast<CColorEdit*>(tree.AddItemControl(item, Info(FTN_KIND_COLOR_EDIT)));
+    auto* label = dynamic_cast<CColorStatic*>(tree.AddItemControl(item, StyledInfo(FTN_KIND_COLOR_STATIC)));
+    auto* edit = dynamic_cast<CColorEdit*>(tree.AddItemControl(item, StyledInfo(FTN_KIND_COLOR_EDIT)));
     ASSERT_NE(label, nullptr);
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(label->GetBkColor(), RGB(20, 120, 220));
@@ -116,8 +116,8 @@ TEST_F(VFlexTreeCtrlExTest, AColourStaticTakesTheTreesBackgroundAndAColourEditKe
 TEST_F(VFlexTreeCtrlExTest, TypedEditsAnswerTheirOwnEditColoursAndTheRestShowTheTree)
 {
     tree.SetBkColor(RGB(1, 2, 3));
-    auto* number = dynamic_cast<CEditLong*>(tree.AddItemControl(item, Info(FTN_KIND_EDIT_LONG)));
-    CWnd* plain = tree.AddItemControl(item, Info(FTN_KIND_EDIT));
+    auto* number = dynamic_cast<CEditLong*>(tree.AddItemControl(item, StyledInfo(FTN_KIND_EDIT_LONG)));
+    CWnd* plain = tree.AddItemControl(item, StyledInfo(FTN_KIND_EDIT));
     ASSERT_NE(number, nullptr);
     ASSERT_NE(plain, nullptr);
     number->SetBkColor(RGB(255, 0, 0), FALSE);

@@ -30,9 +30,9 @@
 
 namespace {
 
-constexpr unsigned short kServer = 1;
+constexpr unsigned short kListServer = 1;
 constexpr std::size_t kRows = 3000;
-constexpr RECT kDialogRect{0, 0, 760, 460};
+constexpr RECT kListDialogRect{0, 0, 760, 460};
 
 // Counts the paints of a widget.
 class CPaintCounter : public QObject
@@ -96,7 +96,7 @@ TEST(VListCtrlScreenshot, FileListShowsAndPaints)
     kez::test::CFakeServerDataNames names;
     for (const auto& [id, text] : std::map<unsigned short, const wchar_t*>{
              {1, L"Folder"}, {2, L"Project"}, {7, L"Scene"}, {8, L"Texture"}, {9, L"Mesh"}, {10, L"Sound"}})
-        names.AddType(kServer, id, text);
+        names.AddType(kListServer, id, text);
     CImageList images;
     ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32, 3, 0));
     const int folderImage = images.Add(Icon(QColor(0xF2, 0xC1, 0x4E), true));
@@ -105,9 +105,9 @@ TEST(VListCtrlScreenshot, FileListShowsAndPaints)
 
     CDialog dialog;
     ASSERT_TRUE(dialog.CreateEx(0, L"Dialog", L"Files on QZ-MAIN@mediahost", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
-                                kDialogRect, nullptr, 0));
+                                kListDialogRect, nullptr, 0));
     CVListCtrl list;
-    const RECT listRect{8, 8, kDialogRect.right - 8, kDialogRect.bottom - 8};
+    const RECT listRect{8, 8, kListDialogRect.right - 8, kListDialogRect.bottom - 8};
     ASSERT_TRUE(list.Create(L"ListView", nullptr,
                             WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, listRect, &dialog,
                             1001));
@@ -129,7 +129,7 @@ TEST(VListCtrlScreenshot, FileListShowsAndPaints)
         const std::uint8_t bytes[8] = {
             static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8), 0, 0, 0, 0, 0, 1};
         auto* row =
-            new CRowFilesForVListCtrlCoIS(kServer, CUUID(static_cast<std::uint32_t>(i + 1), 0x1234, 0x5678, bytes),
+            new CRowFilesForVListCtrlCoIS(kListServer, CUUID(static_cast<std::uint32_t>(i + 1), 0x1234, 0x5678, bytes),
                                           name, type, (i * 2654435761u) % 500000000u, true);
         row->AddDateModified(CTimeVQZA(1766000000 + static_cast<std::int64_t>(i) * 3571));
         row->SetImageSmall(type == CRowFiles::kTypeFolder    ? folderImage

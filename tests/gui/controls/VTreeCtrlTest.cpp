@@ -13,7 +13,7 @@
 namespace kez::controls::test {
 namespace {
 
-constexpr RECT kRect{0, 0, 300, 200};
+constexpr RECT kTreeRect{0, 0, 300, 200};
 
 class CTreeOwner : public CWnd
 {
@@ -65,9 +65,9 @@ class VTreeCtrlTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(owner.CreateEx(0, L"Owner", L"Owner", WS_OVERLAPPED | WS_VISIBLE, kRect, nullptr, 0));
+        ASSERT_TRUE(owner.CreateEx(0, L"Owner", L"Owner", WS_OVERLAPPED | WS_VISIBLE, kTreeRect, nullptr, 0));
         ASSERT_TRUE(tree.Create(L"SysTreeView32", nullptr, WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_CHECKBOXES,
-                                kRect, &owner, 5));
+                                kTreeRect, &owner, 5));
         tester = std::make_unique<QAbstractItemModelTester>(tree.GetView()->model(),
                                                             QAbstractItemModelTester::FailureReportingMode::Fatal);
         // r1 (r11 (r111, r112), r12), r2 (r21), r3
@@ -159,9 +159,9 @@ TEST(VTreeCtrlDefaultsTest, TheLookIsAppliedOnceAtCreation)
         CVTreeCtrl::SetDefaultFadeExpandos(c.fade);
         CVTreeCtrl::SetDefaultHScrollBar(c.hscrollBar);
         CWnd owner;
-        ASSERT_TRUE(owner.CreateEx(0, L"Owner", L"Owner", WS_OVERLAPPED, kRect, nullptr, 0));
+        ASSERT_TRUE(owner.CreateEx(0, L"Owner", L"Owner", WS_OVERLAPPED, kTreeRect, nullptr, 0));
         CVTreeCtrl tree;
-        ASSERT_TRUE(tree.Create(L"SysTreeView32", nullptr, WS_CHILD | TVS_HASLINES, kRect, &owner, 1));
+        ASSERT_TRUE(tree.Create(L"SysTreeView32", nullptr, WS_CHILD | TVS_HASLINES, kTreeRect, &owner, 1));
         EXPECT_EQ(tree.GetExtendedStyle(), c.exStyle);
         EXPECT_EQ((tree.GetStyle() & TVS_HASLINES) != 0, c.lines);
         EXPECT_EQ((tree.GetStyle() & TVS_NOHSCROLL) != 0, c.noHScroll);
