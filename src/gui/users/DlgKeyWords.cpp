@@ -30,10 +30,10 @@
 
 namespace {
 
-constexpr unsigned kWindowId = CDlgKeyWords::IDD;
+constexpr unsigned kKeyWordsWindowId = CDlgKeyWords::IDD;
 constexpr int kWidthDlu = 466;
 constexpr int kHeightDlu = 425;
-constexpr int kStatusBarHeight = 22;
+constexpr int kKeyWordsStatusBarHeight = 22;
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 
@@ -118,8 +118,8 @@ const UINT CDlgKeyWords::m_msgKeywordsRead = ::RegisterWindowMessageW(L"CDlgKeyW
 
 CDlgKeyWords* CDlgKeyWords::Display(CWnd* parent)
 {
-    if (CVWindowsManager::ActivateManagedWindow(&kWindowId))
-        return dynamic_cast<CDlgKeyWords*>(CVWindowsManager::GetManagedWnd(&kWindowId));
+    if (CVWindowsManager::ActivateManagedWindow(&kKeyWordsWindowId))
+        return dynamic_cast<CDlgKeyWords*>(CVWindowsManager::GetManagedWnd(&kKeyWordsWindowId));
     auto* window = new CDlgKeyWords(parent);
     if (!window->GetSafeHwnd()) {
         delete window;
@@ -132,7 +132,7 @@ CDlgKeyWords::CDlgKeyWords(CWnd* parent)
     : CResizableDialog(IDD, nullptr),
       CKezDbServerListForCbServer(&m_cbServer, /*doCallOnPostAttachServer=*/false, /*doCallOnPreDetachServer=*/false,
                                   /*doCallOnBeforeChangingServer=*/false, /*supportAllServers=*/false),
-      IVWindowManaged(&kWindowId, &m_hWnd)
+      IVWindowManaged(&kKeyWordsWindowId, &m_hWnd)
 {
     m_strCaption = L"Keywords";
     m_dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_VISIBLE;
@@ -220,7 +220,7 @@ void CDlgKeyWords::CreateControls()
 
     RECT client{};
     GetClientRect(&client);
-    const RECT bar{0, client.bottom - kStatusBarHeight, client.right, client.bottom};
+    const RECT bar{0, client.bottom - kKeyWordsStatusBarHeight, client.right, client.bottom};
     m_pStatusBar = std::make_unique<CStatusBarCtrl>();
     m_pStatusBar->Create(WS_CHILD | WS_VISIBLE, bar, this, static_cast<UINT>(IDC_STATUS_BAR));
 }

@@ -20,9 +20,9 @@
 
 namespace {
 
-constexpr unsigned kWindowId = IDW_MANAGED_OBJECT_TYPES;
+constexpr unsigned kTypesWindowId = IDW_MANAGED_OBJECT_TYPES;
 constexpr wchar_t kCaption[] = L"Object types";
-constexpr int kStatusBarHeight = 20;
+constexpr int kTypesStatusBarHeight = 20;
 constexpr DWORD kListStyle =
     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS;
 
@@ -36,9 +36,9 @@ END_MESSAGE_MAP()
 
 CDlgTypes* CDlgTypes::Display(CWnd* pParent)
 {
-    if (CVWindowsManager::FindManagedWindow(&kWindowId)) {
-        CVWindowsManager::ActivateManagedWindow(&kWindowId);
-        return dynamic_cast<CDlgTypes*>(CVWindowsManager::GetManagedWnd(&kWindowId));
+    if (CVWindowsManager::FindManagedWindow(&kTypesWindowId)) {
+        CVWindowsManager::ActivateManagedWindow(&kTypesWindowId);
+        return dynamic_cast<CDlgTypes*>(CVWindowsManager::GetManagedWnd(&kTypesWindowId));
     }
     auto* window = new CDlgTypes(pParent ? pParent : AfxGetMainWnd());
     if (!window->m_bCreated) {
@@ -51,7 +51,7 @@ CDlgTypes* CDlgTypes::Display(CWnd* pParent)
 
 CDlgTypes::CDlgTypes(CWnd* pParent)
     : CResizableDialog(IDD, pParent), CKezDbServerListForCbServer(&m_cbServer, false, false, false, false),
-      IVWindowManaged(&kWindowId, &m_hWnd)
+      IVWindowManaged(&kTypesWindowId, &m_hWnd)
 {
     m_strCaption = kCaption;
     m_dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_VISIBLE;
@@ -80,7 +80,7 @@ void CDlgTypes::CreateControls()
     m_pStatusBar = std::make_unique<CStatusBarCtrl>();
     RECT client{};
     GetClientRect(&client);
-    const RECT bar{0, client.bottom - kStatusBarHeight, client.right, client.bottom};
+    const RECT bar{0, client.bottom - kTypesStatusBarHeight, client.right, client.bottom};
     m_pStatusBar->Create(WS_CHILD | WS_VISIBLE, bar, this, static_cast<UINT>(IDC_STATUS_BAR));
 }
 

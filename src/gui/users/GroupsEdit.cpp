@@ -20,6 +20,7 @@
 #include "gui/platform/ui/ControlDefs.h"
 #include "gui/users/GroupsView.h"
 #include "gui/users/ResourceTextFormat.h"
+#include "gui/users/UsersIds.h"
 
 namespace {
 
@@ -27,7 +28,6 @@ constexpr UINT kStringMultiselection = 157;
 constexpr UINT kStringGroupGone = 165;
 constexpr UINT kStringSaveChanges = 167;
 constexpr std::uint16_t kAllServers = 255;
-constexpr unsigned short kAdministratorsGroup = 1;
 constexpr std::uint32_t kPriorityReplicationAllowed = 0x800;
 constexpr int kMixed = 2;
 constexpr LRESULT kAnswerFlag = 0x01000000;
@@ -356,7 +356,7 @@ bool CGroupsEdit::IsServerSelected() const
 bool CGroupsEdit::HasAdministratorsGroup() const
 {
     for (const auto& group : m_groups) {
-        if (group->GetColumn<unsigned short>(CRowDbGroup::eColId) == kAdministratorsGroup)
+        if (group->GetColumn<unsigned short>(CRowDbGroup::eColId) == kez::users::kAdministratorsGroup)
             return true;
     }
     return false;
@@ -592,7 +592,7 @@ bool CGroupsEdit::DoSave()
         AfxMessageBox(L"Sorry,\nyour changes cannot be saved, because the server is not available anymore.", MB_OK);
         return false;
     }
-    if (server->GetUser().GetGroupID() != kAdministratorsGroup) {
+    if (server->GetUser().GetGroupID() != kez::users::kAdministratorsGroup) {
         AfxMessageBox(L"Sorry,\nyour changes cannot be saved, because you are not logged in as an administrator.",
                       MB_OK);
         return false;

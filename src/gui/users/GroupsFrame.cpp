@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr unsigned kWindowId = IDW_MANAGED_GROUPS;
-constexpr DWORD kFrameStyle = 0x80CF0200;
+constexpr unsigned kGroupsWindowId = IDW_MANAGED_GROUPS;
+constexpr DWORD kGroupsFrameStyle = 0x80CF0200;
 constexpr UINT kStringAdministratorRequired = 137;
 constexpr UINT kStringEdit = 154;
 constexpr UINT kStringView = 156;
@@ -48,20 +48,20 @@ ON_UPDATE_COMMAND_UI(CVGroupsToolBar::kIdEdit, &CGroupsFrame::OnUpdatePbEdit)
 ON_UPDATE_COMMAND_UI(CVGroupsToolBar::kIdDelete, &CGroupsFrame::OnUpdatePbDelete)
 END_MESSAGE_MAP()
 
-CGroupsFrame::CGroupsFrame() : IVWindowManaged(&kWindowId, &m_hWnd) {}
+CGroupsFrame::CGroupsFrame() : IVWindowManaged(&kGroupsWindowId, &m_hWnd) {}
 
 CGroupsFrame::~CGroupsFrame() = default;
 
 CGroupsFrame* CGroupsFrame::FindOpen()
 {
-    const unsigned id = kWindowId;
+    const unsigned id = kGroupsWindowId;
     auto* frame = dynamic_cast<CGroupsFrame*>(CVWindowsManager::GetManagedWnd(&id));
     return frame && frame->GetSafeHwnd() ? frame : nullptr;
 }
 
 void CGroupsFrame::Display(CWnd* pParent)
 {
-    const unsigned id = kWindowId;
+    const unsigned id = kGroupsWindowId;
     if (CVWindowsManager::ActivateManagedWindow(&id))
         return;
     CWinApp* app = AfxGetApp();
@@ -73,7 +73,7 @@ void CGroupsFrame::Display(CWnd* pParent)
         pParent = app->m_pMainWnd;
     auto* frame = new CGroupsFrame;
     const RECT rect = CVWindowsManager::GetDefaultFrameRect(pParent, kDefaultWidth, kDefaultHeight);
-    if (!frame->Create(nullptr, L"Groups", kFrameStyle, rect, pParent, nullptr, 0, nullptr)) {
+    if (!frame->Create(nullptr, L"Groups", kGroupsFrameStyle, rect, pParent, nullptr, 0, nullptr)) {
         // A frame whose creation failed does not delete itself.
         delete frame;
         return;

@@ -16,9 +16,9 @@ IMPLEMENT_SERIAL(CVGroupsToolBar, "CVGroupsToolBar", CFMFCToolBarNonFloatable, 1
 
 namespace {
 
-constexpr UINT kStringNew = 153;
-constexpr UINT kStringEdit = 154;
-constexpr UINT kStringDelete = 155;
+constexpr UINT kStringNewButton = 153;
+constexpr UINT kStringEditButton = 154;
+constexpr UINT kStringDeleteButton = 155;
 
 const kez::ui::CToolBarTemplateRegistrar g_toolBarGroups(CVGroupsToolBar::kToolBarResourceId,
                                                          {{CVGroupsToolBar::kIdServer, 0, CVGroupsToolBar::kIdNew, 0,
@@ -69,9 +69,9 @@ void CVGroupsToolBar::OnReset()
     if (!GetSafeHwnd())
         return;
     ReplaceButton(kIdServer, CCbServerInToolBar(kIdServer, -1, CBS_DROPDOWNLIST, kServerComboWidth));
-    kez::users::ReplaceByTextButton(*this, kIdNew, LoadStringWithDefault(kStringNew, L"???"));
-    kez::users::ReplaceByTextButton(*this, kIdEdit, LoadStringWithDefault(kStringEdit, L"???"));
-    kez::users::ReplaceByTextButton(*this, kIdDelete, LoadStringWithDefault(kStringDelete, L"???"));
+    kez::users::ReplaceByTextButton(*this, kIdNew, LoadStringWithDefault(kStringNewButton, L"???"));
+    kez::users::ReplaceByTextButton(*this, kIdEdit, LoadStringWithDefault(kStringEditButton, L"???"));
+    kez::users::ReplaceByTextButton(*this, kIdDelete, LoadStringWithDefault(kStringDeleteButton, L"???"));
     SetComboBox(GetServerComboButton());
     if (CKezDbManagerShellApp* app = GetKezDbManagerShellApp()) {
         if (const std::set<std::uint16_t>* servers = app->GetSetOfGlobalServers())

@@ -33,7 +33,6 @@ constexpr UINT kStringDeleteOne = 138;
 constexpr UINT kStringDeleteMany = 139;
 constexpr UINT kStringAccessRights = 159;
 constexpr UINT kStringMore = 166;
-constexpr std::uint16_t kAllServers = CCbServerBase::kAllServers;
 const CVDBConstants::DBERROR::Detail kMembersExist(30, 6, 10, 22);
 
 using kez::ui::MenuItem;
@@ -166,7 +165,7 @@ CKezDbServer* CGroupsView::GetToolBarServer()
 {
     CVGroupsToolBar* toolBar = GetcpGroupsToolBar();
     const std::uint16_t serverId = toolBar ? toolBar->GetCurrentServer() : 0;
-    if (serverId == 0 || serverId == kAllServers)
+    if (serverId == 0 || serverId == CCbServerBase::kAllServers)
         return nullptr;
     return CKezDbServers::Instance()->GetServer(serverId);
 }
@@ -185,9 +184,9 @@ void CGroupsView::DoSearch()
         return;
     m_list.SetRedraw(FALSE);
     std::set<std::uint16_t> serverIds;
-    if (m_usShownServerId == kAllServers) {
+    if (m_usShownServerId == CCbServerBase::kAllServers) {
         CCbServerBase::GetServersOfCb(toolBar->GetComboBox(), serverIds);
-        serverIds.erase(kAllServers);
+        serverIds.erase(CCbServerBase::kAllServers);
     } else {
         serverIds.insert(m_usShownServerId);
     }
@@ -236,7 +235,7 @@ void CGroupsView::DoClean()
 {
     if (m_usShownServerId == 0)
         return;
-    if (m_usShownServerId == kAllServers) {
+    if (m_usShownServerId == CCbServerBase::kAllServers) {
         std::set<std::uint16_t> ids;
         {
             CVLightLockGuard guard(CKezDbServers::GetLock());
@@ -262,7 +261,7 @@ void CGroupsView::UpdateStatusBar(CFMFCStatusBar* statusBar)
     std::wstring count;
     KezAD::ADTexterDataDefault().GetText(count, static_cast<std::uint64_t>(m_list.GetRowCount()));
     std::wstring text = count + L" groups";
-    if (m_usShownServerId == kAllServers)
+    if (m_usShownServerId == CCbServerBase::kAllServers)
         text += L" on all servers";
     else if (const std::wstring* name = m_usShownServerId ? ServerName(m_usShownServerId) : nullptr)
         text += L" on server '" + *name + L"'";
@@ -302,7 +301,7 @@ bool CGroupsView::IsAdminOn(const CKezDbServerBase* server)
 
 bool CGroupsView::CanCreateGroup()
 {
-    if (m_usShownServerId != kAllServers)
+    if (m_usShownServerId != CCbServerBase::kAllServers)
         return IsAdminOn(GetToolBarServer());
     std::set<std::uint16_t> ids;
     CVLightLockGuard guard(CKezDbServers::GetLock());
@@ -345,7 +344,7 @@ void CGroupsView::DoEdit(unsigned mode)
     GroupsByServer groups;
     const std::size_t servers = GetSelectedGroupsByServer(groups);
     unsigned short serverId = m_usShownServerId;
-    if (serverId == kAllServers && servers == 1)
+    if (serverId == CCbServerBase::kAllServers && servers == 1)
         serverId = groups.begin()->first;
     if (mode == kModeEdit && (servers != 1 || !CanEditSelected()))
         mode = kModeView;
@@ -464,11 +463,11 @@ void CGroupsView::HandlePreDetachServer(CKezDbServer* server)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
         return;
     }
-    if (m_usShownServerId != kAllServers)
+    if (m_usShownServerId != CCbServerBase::kAllServers)
         return;
     const std::uint16_t serverId =
         CKezDbServers::Instance()->GetServerIdByName(CKezDbServerBase::GetDisplayName(server));
-    if (serverId == kAllServers || serverId == 0)
+    if (serverId == CCbServerBase::kAllServers || serverId == 0)
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"", true);
     RemoveReceiverFrom(serverId);
     if (!m_list.GetSafeHwnd())
@@ -621,7 +620,7 @@ LRESULT CGroupsView::OnGroupDeleted(WPARAM wParam, LPARAM lParam)
     const auto* message = dynamic_cast<const IVGroupChangedReceiverWin::SMessageGroupPK*>(payload.get());
     if (!message || !m_list.GetSafeHwnd())
         return 0;
-    if (m_usShownServerId != kAllServers && m_usShownServerId != message->serverId)
+    if (m_usShownServerId != CCbServerBase::kAllServers && m_usShownServerId != message->serverId)
         return 0;
     const CRowDbGroup key(message->row.GetGroupID(), ServerName(message->serverId));
     CRowForVListCtrl* row = m_list.FindRowByKey(key.GetKeyText());

@@ -28,6 +28,7 @@
 #include "gui/preferences/PageControls.h"
 #include "gui/users/AppMessageBoxFromResource.h"
 #include "gui/users/UserRowIds.h"
+#include "gui/users/UsersIds.h"
 
 #include <QPushButton>
 
@@ -43,8 +44,6 @@ constexpr UINT IDS_USER_GONE_CREATE = 164;
 constexpr UINT IDS_SAVE_MODIFICATIONS = 167;
 
 constexpr std::uint16_t kNoServer = 255;
-constexpr std::uint16_t kAdministratorId = 1;
-constexpr int kAdministratorsGroup = 1;
 constexpr std::uint16_t kRowsPerCall = 10;
 constexpr std::uint32_t kStatementTimeoutMs = 30000;
 constexpr COLORREF kMarkedColor = RGB(255, 255, 223);
@@ -590,8 +589,9 @@ bool CUsersEdit::HasAdministrator() const
 {
     if (IsNew())
         return false;
-    return std::any_of(m_vecUsers.begin(), m_vecUsers.end(),
-                       [](const CRowDbUser& row) { return kez::users::GetUserID(row) == kAdministratorId; });
+    return std::any_of(m_vecUsers.begin(), m_vecUsers.end(), [](const CRowDbUser& row) {
+        return kez::users::GetUserID(row) == kez::users::kAdministratorUser;
+    });
 }
 
 bool CUsersEdit::IsToModifyActive() const
@@ -993,7 +993,7 @@ int CUsersEdit::ValidateInput(CKezDbServerBase* session, CKezDbServer* server)
         AfxMessageBox(L"Sorry,\nyour changes can not be saved, because the server is not available anymore.", MB_OK);
         return eServerGone;
     }
-    if (server->GetUser().GetGroupID() != kAdministratorsGroup) {
+    if (server->GetUser().GetGroupID() != kez::users::kAdministratorsGroup) {
         AfxMessageBox(L"Sorry,\nyour changes can not be saved, because you are not logged in as an administrator.",
                       MB_OK);
         return eNotAdministrator;

@@ -20,7 +20,7 @@ namespace {
 
 // Pop-up overlapped window with caption, system menu, sizing border, minimise and maximise
 // boxes.
-constexpr DWORD kFrameStyle = 0x80CF0200;
+constexpr DWORD kUsersFrameStyle = 0x80CF0200;
 constexpr int kFrameWidth = 800;
 constexpr int kFrameHeight = 600;
 constexpr int kMinimumWidth = 532;
@@ -95,7 +95,7 @@ CUsersFrame* CUsersFrame::showUserList(CWnd* parent, std::uint16_t groupId, std:
             parent = app->m_pMainWnd;
         frame = new CUsersFrame;
         const RECT rect = CVWindowsManager::GetDefaultFrameRect(parent, kFrameWidth, kFrameHeight);
-        if (!frame->Create(nullptr, L"Users", kFrameStyle, rect, parent, nullptr, 0, nullptr)) {
+        if (!frame->Create(nullptr, L"Users", kUsersFrameStyle, rect, parent, nullptr, 0, nullptr)) {
             delete frame;
             return nullptr;
         }

@@ -54,7 +54,7 @@ const kez::ui::CMenuTemplateRegistrar g_usersMenu(kUsersMenu, {
                                                                   Popup(L"&View selected users...\tF4", true),
                                                               });
 
-CKezDbServer* ConnectedServer(std::uint16_t serverId)
+CKezDbServer* SingleServer(std::uint16_t serverId)
 {
     if (serverId == 0 || serverId == CCbServerBase::kAllServers)
         return nullptr;
@@ -512,7 +512,7 @@ bool CUsersView::CanCreateUser()
     CVUsersToolBar* toolBar = GetcpUsersToolBar();
     const std::uint16_t serverId = toolBar ? toolBar->GetSelectedServer() : 0;
     if (serverId != CCbServerBase::kAllServers)
-        return IsAdministratorOnServer(ConnectedServer(serverId));
+        return IsAdministratorOnServer(SingleServer(serverId));
     for (const auto& [id, server] : CKezDbServers::GetConnectedServers()) {
         if (IsAdministratorOnServer(server))
             return true;
@@ -539,7 +539,7 @@ bool CUsersView::CanEditSelectedUsers()
     SelectionByServer selection;
     if (GetSelectedRowsByServer(selection) != 1)
         return false;
-    return IsAdministratorOnServer(ConnectedServer(selection.begin()->first));
+    return IsAdministratorOnServer(SingleServer(selection.begin()->first));
 }
 
 bool CUsersView::CanDeleteSelectedUsers()
@@ -548,7 +548,7 @@ bool CUsersView::CanDeleteSelectedUsers()
     if (GetSelectedRowsByServer(selection) == 0)
         return false;
     for (const auto& [serverId, rows] : selection) {
-        CKezDbServer* server = ConnectedServer(serverId);
+        CKezDbServer* server = SingleServer(serverId);
         if (server && !IsAdministratorOnServer(server))
             return false;
     }
