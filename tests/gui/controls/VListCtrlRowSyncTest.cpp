@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <thread>
 
 using namespace kez::controls::test;
 
@@ -41,12 +42,19 @@ protected:
         return entries;
     }
 
-    // Runs the synchronisation to its end; the number of steps it took.
+    // Runs the synchronisation to its end; the number of steps it took. Once the list is in
+    // line only the thread that gives back memory is left, which the steps wait for: that
+    // wait is bounded in time, not in steps, as a fast build steps faster than a thread starts.
     std::size_t RunToEnd(CVListCtrlRowSync& sync, std::chrono::microseconds budget = std::chrono::microseconds(4000))
     {
         std::size_t steps = 0;
-        while (!sync.Step(budget) && steps < 100000)
-            ++steps;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!sync.Step(budget) && steps < 100000 && std::chrono::steady_clock::now() < giveUp) {
+            if (sync.IsInLine())
+                std::this_thread::yield();
+            else
+                ++steps;
+        }
         return steps + 1;
     }
 
