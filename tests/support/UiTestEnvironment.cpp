@@ -3,6 +3,8 @@
 #include "gui/platform/ui/UiThread.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,23 @@ std::uint16_t SilentLoopbackPort()
     return 0;
 }
 
+// The cases of a batch share one process: what a case leaves pending (a window's deferred
+// deletion, a posted event, an open popup) is settled at its end, so that it does not reach into
+// the next case's event loops.
+class SettleBetweenCases : public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        if (!QApplication::instance())
+            return;
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+};
+
 // One application object for the whole program, on the main thread, on the offscreen
 // platform so no display is needed.
 class UiTestEnvironment : public ::testing::Environment
@@ -64,6 +83,7 @@ public:
         static char name[] = "test_ui";
         static char* argv[] = {name, nullptr};
         m_app = new QApplication(argc, argv);
+        ::testing::UnitTest::GetInstance()->listeners().Append(new SettleBetweenCases);
         kez::ui::InitializeUiThread();
         // The windows' searches on the network (the login dialog's naming services, the
         // auto-login check) stay on this computer, and those on the programs' own ports reach
