@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+namespace agentdialog {
 namespace {
 
 // Answers each check with the next queued result and remembers the time-outs asked with.
@@ -333,3 +334,4 @@ TEST_F(DlgAgentTest, ASucceededCheckIsNotResetByLaterEdits)
 }
 
 } // namespace
+} // namespace agentdialog

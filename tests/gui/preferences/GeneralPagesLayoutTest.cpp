@@ -13,6 +13,7 @@
 
 #include <vector>
 
+namespace generallayout {
 namespace {
 
 struct LayoutCase
@@ -88,3 +89,4 @@ TEST(GeneralPagesLayout, ControlsStayOnThePageAndFollowTheirAnchors)
 }
 
 } // namespace
+} // namespace generallayout

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+namespace agentsdeploy {
 namespace {
 
 using Page = CPropPageOptionsAgentsDeploy;
@@ -625,3 +626,4 @@ TEST_F(AgentsWithProfilesTest, RemovingAnAgentOfAProfileAsksFirst)
 }
 
 } // namespace
+} // namespace agentsdeploy

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+namespace archivesexport {
 namespace {
 
 using Page = CPropPageOptionsArchivesExport;
@@ -394,3 +395,4 @@ TEST_F(ArchivesExportPageTest, PageNeverShownAppliesNothing)
 }
 
 } // namespace
+} // namespace archivesexport

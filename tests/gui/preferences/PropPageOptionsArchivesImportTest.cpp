@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+namespace archivesimport {
 namespace {
 
 using Page = CPropPageOptionsArchivesImport;
@@ -241,3 +242,4 @@ TEST_F(ImportPageWithoutTipsTest, WorksWithoutTips)
 }
 
 } // namespace
+} // namespace archivesimport

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+namespace generalddc {
 namespace {
 
 using Page = CPropPageOptionsGeneralDDC;
@@ -152,3 +153,4 @@ TEST_F(DDCPageTest, APageNeverShownAppliesNothing)
 }
 
 } // namespace
+} // namespace generalddc

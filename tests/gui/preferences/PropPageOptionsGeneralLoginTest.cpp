@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+namespace generallogin {
 namespace {
 
 using Page = CPropPageOptionsGeneralLogin;
@@ -689,3 +690,4 @@ TEST_F(LoginPageTest, CtrlDigitsMoveTheSelectionAndCtrlLNeedsItsOption)
 }
 
 } // namespace
+} // namespace generallogin

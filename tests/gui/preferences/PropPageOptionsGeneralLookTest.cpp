@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+namespace generallook {
 namespace {
 
 using Page = CPropPageOptionsGeneralLook;
@@ -188,3 +189,4 @@ TEST_F(LookPageTest, WithoutAnApplierTheChangeIsStoredOnly)
 }
 
 } // namespace
+} // namespace generallook

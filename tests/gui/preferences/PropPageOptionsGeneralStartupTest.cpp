@@ -7,6 +7,7 @@
 
 #include <vector>
 
+namespace generalstartup {
 namespace {
 
 using Page = CPropPageOptionsGeneralStartup;
@@ -162,3 +163,4 @@ TEST_F(StartupPageTest, APageNeverShownAppliesNothing)
 }
 
 } // namespace
+} // namespace generalstartup

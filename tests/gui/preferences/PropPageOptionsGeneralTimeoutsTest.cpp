@@ -15,6 +15,7 @@
 
 #include <string>
 
+namespace generaltimeouts {
 namespace {
 
 using Page = CPropPageOptionsGeneralTimeouts;
@@ -217,3 +218,4 @@ TEST_F(TimeoutsPageTest, APageNeverShownAppliesNothing)
 }
 
 } // namespace
+} // namespace generaltimeouts

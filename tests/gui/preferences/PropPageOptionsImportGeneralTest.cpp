@@ -1,5 +1,6 @@
 #include "gui/preferences/PropPageOptionsImportGeneral.h"
 
+#include "FixedApplicationFolders.h"
 #include "OptionsPageFixture.h"
 #include "base/options/KezDbManagerOptions.h"
 #include "base/utilities/LocalFolders.h"
@@ -24,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+namespace importgeneral {
 namespace {
 
 namespace fs = std::filesystem;
@@ -31,15 +33,7 @@ namespace fs = std::filesystem;
 using Page = CPropPageOptionsImportGeneral;
 using Import = COptionsImportGeneral;
 
-class CFixedFolders : public kez::preferences::IApplicationFolders
-{
-public:
-    std::wstring GetStartupDirectory() const override { return startup; }
-    std::wstring GetImportDirectory() const override { return import; }
-
-    std::wstring startup;
-    std::wstring import;
-};
+using kez::test::CFixedFolders;
 
 // What a file or folder dialog showed; while it is up, whether a folder existed.
 struct SDialogSeen
@@ -516,3 +510,4 @@ TEST(PropPageImportLogRoot, WithoutTheSubfolderTheFixedHomeFolderIsProposed)
 }
 
 } // namespace
+} // namespace importgeneral

@@ -1,5 +1,6 @@
 #include "gui/preferences/PropPageOptionsKez.h"
 
+#include "FixedApplicationFolders.h"
 #include "OptionsPageFixture.h"
 #include "base/options/KezDbManagerOptions.h"
 #include "base/platform/win/Registry.h"
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+namespace kezoptions {
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,15 +36,7 @@ using Kez = COptionsKezGeneral;
 constexpr wchar_t kVendorKey[] = L"SOFTWARE\\[talmo]";
 constexpr wchar_t kInstalled[] = L"/opt/renderer/kez.exe";
 
-class CFixedFolders : public kez::preferences::IApplicationFolders
-{
-public:
-    std::wstring GetStartupDirectory() const override { return startup; }
-    std::wstring GetImportDirectory() const override { return import; }
-
-    std::wstring startup;
-    std::wstring import;
-};
+using kez::test::CFixedFolders;
 
 // What the file dialog showed, and how it is answered: with a file, or cancelled.
 struct SFileDialogSeen
@@ -454,3 +448,4 @@ TEST_F(KezPageTest, TextsFitAndControlsFollowTheirAnchors)
 }
 
 } // namespace
+} // namespace kezoptions

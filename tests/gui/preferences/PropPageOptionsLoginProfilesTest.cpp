@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+namespace loginprofiles {
 namespace {
 
 using CNameSet = COptionsLoginProfiles::CNameSet;
@@ -849,3 +850,4 @@ TEST_F(LoginProfilesInSheetTest, OkRefusesANameThatWasNotTaken)
 }
 
 } // namespace
+} // namespace loginprofiles

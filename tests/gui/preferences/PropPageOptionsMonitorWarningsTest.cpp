@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+namespace monitorwarnings {
 namespace {
 
 using Page = CPropPageOptionsMonitorWarnings;
@@ -285,3 +286,4 @@ TEST_F(MonitorWarningsPageTest, ThePageIsPageEightAndItsTextsFit)
 }
 
 } // namespace
+} // namespace monitorwarnings

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+namespace optionssheet {
 namespace {
 
 using kez::ui::test::RunLoopUntil;
@@ -437,3 +438,4 @@ TEST_F(PropSheetOptionsTest, TheProgramsPagesStandInIndexOrderUnderTheirTreePath
 }
 
 } // namespace
+} // namespace optionssheet
