@@ -1,8 +1,11 @@
 # Build helpers shared by every folder.
 
-# Our libraries are static, or shared with KEZ_SHARED_LIBS (the debug presets), so that each
-# program holds its own code and not a copy of every library it links. The test support stays
-# static either way: it carries the test framework's archive, which must be in a program once.
+# Our libraries are static, or shared with KEZ_SHARED_LIBS (the debug and release presets), so
+# that each program holds its own code and not a copy of every library it links. With
+# KEZ_SELF_CONTAINED (the release preset) the programs that ship (kez_self_contained) take the
+# libraries' objects instead and load none of ours, as a static program would. The test support
+# stays static either way: it carries the test framework's archive, which must be in a program
+# once.
 if(KEZ_SHARED_LIBS)
     set(KEZ_LIBRARY_KIND SHARED)
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)
@@ -342,10 +345,10 @@ endfunction()
 # bound before main runs, each symbol looked up through all of them, so the large libraries
 # that few paths use are linked in. Without every archive (or without the modules) it links
 # FALLBACK instead, as it does with KEZ_SHARED_LIBS: an archive inside several shared libraries
-# would be there more than once.
+# would be there more than once. A self-contained program takes the archives in FALLBACK's place.
 function(kez_link_static_modules target scope)
     cmake_parse_arguments(arg "" "" "MODULES;SHARED;EXTRA;FALLBACK" ${ARGN})
-    if(KEZ_SHARED_LIBS)
+    if(KEZ_SHARED_LIBS AND NOT KEZ_SELF_CONTAINED)
         target_link_libraries(${target} ${scope} ${arg_FALLBACK})
         return()
     endif()
@@ -366,10 +369,131 @@ function(kez_link_static_modules target scope)
             list(APPEND libraries ${KEZ_STATIC_ARCHIVE_${name}})
         endforeach()
     endif()
-    if(libraries)
+    if(KEZ_SHARED_LIBS)
+        target_link_libraries(${target} ${scope} ${arg_FALLBACK})
+        if(libraries)
+            set_target_properties(${target} PROPERTIES KEZ_FALLBACK_LINKS "${arg_FALLBACK}"
+                                  KEZ_STATIC_LINKS "${libraries};${arg_EXTRA};Threads::Threads")
+        endif()
+    elseif(libraries)
         target_link_libraries(${target} ${scope} ${libraries} ${arg_EXTRA} Threads::Threads)
     else()
         message(STATUS "${target}: static archives of ${arg_MODULES} not all found; linking shared ones")
         target_link_libraries(${target} ${scope} ${arg_FALLBACK})
     endif()
+endfunction()
+
+# kez_self_contained(<program>)
+# With KEZ_SELF_CONTAINED, <program> takes the objects of every shared library of ours that it
+# links, directly or through others, and links what those libraries link instead of them: it
+# loads none of our libraries, starts as a static program does and runs from any folder. Done
+# once every target exists, at the end of the top folder.
+function(kez_self_contained target)
+    if(KEZ_SHARED_LIBS AND KEZ_SELF_CONTAINED)
+        # A deferred call expands its arguments when it runs: the name goes in as text.
+        cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _kez_take_objects [[${target}]])")
+    endif()
+endfunction()
+
+# No <library>_EXPORTS macro for our shared libraries (none uses it), so that their objects are
+# those of a static build of the same flags and the compiler cache serves both.
+function(_kez_no_export_macros directory)
+    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "SHARED_LIBRARY")
+            set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
+        endif()
+    endforeach()
+    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    foreach(subdirectory IN LISTS subdirectories)
+        _kez_no_export_macros(${subdirectory})
+    endforeach()
+endfunction()
+if(KEZ_SHARED_LIBS AND KEZ_SELF_CONTAINED)
+    # A deferred call expands its arguments when it runs, at the top folder.
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _kez_no_export_macros ${PROJECT_SOURCE_DIR})
+endif()
+
+# Whether <item> names a shared library that this project builds.
+function(_kez_is_own_shared item out)
+    set(${out} FALSE PARENT_SCOPE)
+    if(TARGET ${item})
+        get_target_property(imported ${item} IMPORTED)
+        get_target_property(type ${item} TYPE)
+        if(NOT imported AND type STREQUAL "SHARED_LIBRARY")
+            set(${out} TRUE PARENT_SCOPE)
+        endif()
+    endif()
+endfunction()
+
+# The link items of <target> that name a target or library (not the folder markers CMake keeps
+# for links made in another folder), with $<LINK_ONLY:...> unwrapped.
+function(_kez_link_items target property out)
+    get_target_property(items ${target} ${property})
+    set(result "")
+    foreach(item IN LISTS items)
+        if(item MATCHES "^::@" OR item STREQUAL "items-NOTFOUND")
+            continue()
+        endif()
+        if(item MATCHES "^\\$<LINK_ONLY:(.+)>$")
+            set(item ${CMAKE_MATCH_1})
+        endif()
+        list(APPEND result ${item})
+    endforeach()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+function(_kez_take_objects target)
+    _kez_link_items(${target} LINK_LIBRARIES pending)
+    set(ours "")
+    set(others "")
+    set(seen "")
+    while(pending)
+        list(POP_FRONT pending item)
+        if(item IN_LIST seen)
+            continue()
+        endif()
+        list(APPEND seen ${item})
+        _kez_is_own_shared(${item} own)
+        if(NOT own)
+            list(APPEND others ${item})
+            continue()
+        endif()
+        list(APPEND ours ${item})
+        _kez_link_items(${item} LINK_LIBRARIES links)
+        _kez_link_items(${item} INTERFACE_LINK_LIBRARIES interface)
+        list(APPEND links ${interface})
+        get_target_property(fallback ${item} KEZ_FALLBACK_LINKS)
+        if(fallback)
+            list(REMOVE_ITEM links ${fallback})
+            get_target_property(archives ${item} KEZ_STATIC_LINKS)
+            list(APPEND links ${archives})
+        endif()
+        list(APPEND pending ${links})
+    endwhile()
+    # What stays linked must not bring one of our shared libraries back in.
+    foreach(item IN LISTS others)
+        if(TARGET ${item})
+            get_target_property(imported ${item} IMPORTED)
+            if(NOT imported)
+                _kez_link_items(${item} INTERFACE_LINK_LIBRARIES links)
+                foreach(link IN LISTS links)
+                    _kez_is_own_shared("${link}" own)
+                    if(own)
+                        message(FATAL_ERROR "kez_self_contained(${target}): ${item} links the shared ${link}")
+                    endif()
+                endforeach()
+            endif()
+        endif()
+    endforeach()
+    set_property(TARGET ${target} PROPERTY LINK_LIBRARIES ${others})
+    foreach(library IN LISTS ours)
+        target_sources(${target} PRIVATE $<TARGET_OBJECTS:${library}>)
+        target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
+        target_include_directories(${target} SYSTEM PRIVATE
+                                   $<TARGET_PROPERTY:${library},INTERFACE_SYSTEM_INCLUDE_DIRECTORIES>)
+        target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_DEFINITIONS>)
+        target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_OPTIONS>)
+    endforeach()
 endfunction()
