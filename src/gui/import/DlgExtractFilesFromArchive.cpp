@@ -5,6 +5,7 @@
 #include "base/utilities/PathFunctions.h"
 #include "gui/controls/VTreeCtrl.h"
 #include "gui/import/DlgImport.h"
+#include "gui/import/ImportHelpers.h"
 #include "gui/platform/ui/UiThread.h"
 
 #include <algorithm>
@@ -113,12 +114,6 @@ std::wstring TargetOfArchive(const std::wstring& archivePath, const std::wstring
     if (target.empty() || !Kez26Utilities::IsConfinedRelativePath(target))
         target = path.substr(path.find_last_of(L'/') == std::wstring::npos ? 0 : path.find_last_of(L'/') + 1);
     return target;
-}
-
-std::wstring NameAfterLastSeparator(const std::wstring& path)
-{
-    const std::size_t slash = path.find_last_of(L"/\\");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/PathFunctions.h"
+#include "gui/import/ImportHelpers.h"
 
 #include <algorithm>
 
@@ -18,12 +19,6 @@ public:
 };
 
 namespace {
-
-std::wstring NameAfterLastSeparator(const std::wstring& path)
-{
-    const std::size_t slash = path.find_last_of(L"/\\");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
 
 // The archive's folder below the temporary folder: its path without extension and without
 // the source folder; empty when the path does not lie below the source folder or would leave

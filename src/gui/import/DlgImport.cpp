@@ -14,6 +14,7 @@
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/PersistentWaitCursor.h"
 #include "gui/import/DlgCancelLongAction.h"
+#include "gui/import/ImportHelpers.h"
 #include "gui/import/LoadBalanceImportThread.h"
 #include "gui/platform/ui/CmdUI.h"
 #include "gui/platform/ui/GroupBox.h"
@@ -62,7 +63,6 @@ constexpr std::uint64_t kMemoryPerEngine = 0x10000000ull;    // 256 MiB
 constexpr std::uint64_t kReserveLocalServer = 0x20000000ull; // 512 MiB
 constexpr std::uint64_t kReserveRemoteServer = 0x10000000ull;
 constexpr std::uint32_t kMaxEngines = 4;
-constexpr wchar_t kGeneralSection[] = L"settings\\import\\general";
 constexpr wchar_t kOurTempMark[] = L"kezimport";
 
 const kez::ui::MenuTemplate& ImportMenu()
@@ -114,17 +114,6 @@ bool OptionWarnAboutExpertSettings()
 {
     COptionsImportGeneral* general = ImportOptions();
     return general == nullptr || general->CopyValue<bool>(COptionsImportGeneral::idDoWarnMeAboutExpertSettings);
-}
-
-CKezDbManagerApp* KezApp()
-{
-    return dynamic_cast<CKezDbManagerApp*>(AfxGetApp());
-}
-
-std::wstring Lowered(std::wstring text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
-    return text;
 }
 
 // The C library's decimal conversion of the leading digits; anything else reads as 0.

@@ -7,6 +7,7 @@
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/controls/KezDbManagerApp.h"
+#include "gui/import/ImportHelpers.h"
 #include "gui/import/ImportLogLines.h"
 #include "gui/import/TreeFillerBase.h"
 #include "gui/shell/startup/ModuleVersion.h"
@@ -24,14 +25,7 @@ namespace {
 constexpr std::size_t kMarksPerBatch = 10;
 constexpr UINT kTreeUnchecked = 1;
 
-void CloseFile(int& fd)
-{
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
-bool WriteAll(int fd, const std::string& bytes)
+bool WriteBackupBytes(int fd, const std::string& bytes)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -51,7 +45,7 @@ void WriteMarks(int fd, const std::vector<std::int32_t>& offsets)
 {
     for (const std::int32_t offset : offsets)
         if (::lseek(fd, offset, SEEK_SET) == offset)
-            WriteAll(fd, "*");
+            WriteBackupBytes(fd, "*");
     ::lseek(fd, 0, SEEK_END);
 }
 
@@ -87,7 +81,7 @@ bool CDlgImport::CreateBackupFiles(const std::wstring& runFolder)
     int fd = kez::import::OpenImportRunFile(backup, true);
     if (fd < 0)
         return false;
-    const bool marked = WriteAll(fd, "\xFF\xFE");
+    const bool marked = WriteBackupBytes(fd, "\xFF\xFE");
     CloseFile(fd);
     if (!marked)
         return false;
@@ -159,7 +153,7 @@ bool CDlgImport::WriteAllToFilesToAnalyze()
         const std::string line = kez::utils::ToUtf8(
             kez::import::ComposeFilesToAnalyzeLine(relative, file.size, static_cast<std::uint32_t>(type)));
         // A line that is not there would make a resumed run skip its file for good.
-        if (!WriteAll(m_iFileFilesToAnalyze, line))
+        if (!WriteBackupBytes(m_iFileFilesToAnalyze, line))
             return ReportListWriteFailure(L"FilesToAnalyze.bak", errno);
         const off_t position = m_iFileFilesToAnalyze >= 0 ? ::lseek(m_iFileFilesToAnalyze, 0, SEEK_CUR) : -1;
         // The offsets are kept as 32-bit numbers.
@@ -204,8 +198,8 @@ bool CDlgImport::WriteAllToFilesToAnalyze()
             if (c == L'\\')
                 c = L'/';
         const std::wstring relative = path.size() > dataCut ? path.substr(dataCut) : std::wstring();
-        if (!WriteAll(m_iFileArchivesToAnalyze,
-                      kez::utils::ToUtf8(kez::import::ComposeFilesToAnalyzeLine(relative, 0, eImportFileTypeArchive))))
+        if (!WriteBackupBytes(m_iFileArchivesToAnalyze, kez::utils::ToUtf8(kez::import::ComposeFilesToAnalyzeLine(
+                                                            relative, 0, eImportFileTypeArchive))))
             return ReportListWriteFailure(L"ArchivesToAnalyze.bak", errno);
     }
     return true;

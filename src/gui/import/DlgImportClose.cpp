@@ -7,6 +7,7 @@
 #include "gui/controls/PersistentWaitCursor.h"
 #include "gui/import/DlgCancelLongAction.h"
 #include "gui/import/DlgImport.h"
+#include "gui/import/ImportHelpers.h"
 #include "gui/import/ImportLogLines.h"
 #include "gui/import/LoadBalanceImportThread.h"
 #include "gui/platform/ui/WinApp.h"
@@ -33,11 +34,6 @@ struct SImportKey
 };
 constexpr SImportKey kToImportKeys[] = {{0, L"ToImportImages"},     {1, L"ToImportMaterials"}, {2, L"ToImportFonts"},
                                         {3, L"ToImportGeometries"}, {4, L"ToImportScenes"},    {6, L"ToImportAll"}};
-
-CKezDbManagerApp* KezApp()
-{
-    return dynamic_cast<CKezDbManagerApp*>(AfxGetApp());
-}
 
 std::wstring CurrentDateTime()
 {

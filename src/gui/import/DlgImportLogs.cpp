@@ -16,6 +16,7 @@
 #include "base/utilities/PathFunctions.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/controls/FolderDialog.h"
+#include "gui/import/ImportHelpers.h"
 #include "gui/import/ImportLogLines.h"
 #include "gui/import/ImportThread.h"
 #include "gui/platform/ui/WindowDefs.h"
@@ -56,7 +57,7 @@ std::wstring Slashed(std::wstring path)
 }
 
 // Writes the whole buffer; a failed write is not reported (the row is added all the same).
-void WriteAll(int fd, const std::string& bytes)
+void WriteLogBytes(int fd, const std::string& bytes)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -75,14 +76,7 @@ void WriteToLog(int fd, const std::string& line)
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"The log file is not open.", false);
         return;
     }
-    WriteAll(fd, line);
-}
-
-void CloseFile(int& fd)
-{
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
+    WriteLogBytes(fd, line);
 }
 
 // The fields an engine thread gives a line and a row.
@@ -192,7 +186,7 @@ bool CDlgImport::OpenLogFiles()
         int fd = kez::import::OpenImportRunFile(m_strLogFolder + L"/Info.txt", true);
         if (fd < 0)
             return false;
-        WriteAll(fd, kez::utils::ToUtf8(kez::import::GetResumeInfoText(m_strSelectedBackupFile)));
+        WriteLogBytes(fd, kez::utils::ToUtf8(kez::import::GetResumeInfoText(m_strSelectedBackupFile)));
         CloseFile(fd);
     }
 

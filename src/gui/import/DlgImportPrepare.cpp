@@ -47,7 +47,7 @@ std::size_t ListIndexOfType(EImportFileType type)
     return type == eImportFileTypeUnknown ? 5 : static_cast<std::size_t>(type);
 }
 
-void RestoreStartupDirectory()
+void RestoreCheckedStartupDirectory()
 {
     const std::wstring startup = kez::preferences::GetApplicationFolders().GetStartupDirectory();
     if (startup.empty()) {
@@ -358,7 +358,7 @@ void CDlgImport::ExtractFilesToAnalyzeFromArchiveOK()
         return;
     }
     SetStatusText(0, L"Preparing import... Please standby.");
-    RestoreStartupDirectory();
+    RestoreCheckedStartupDirectory();
 
     if (GetCurrentServer() == 0)
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"", false);

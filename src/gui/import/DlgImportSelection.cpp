@@ -16,6 +16,7 @@
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/VFileDialog.h"
 #include "gui/import/DlgCancelLongAction.h"
+#include "gui/import/ImportHelpers.h"
 #include "gui/import/TreeFillerFromDisk.h"
 #include "gui/import/TreeFillerFromFile.h"
 #include "gui/platform/ui/CursorPos.h"
@@ -33,7 +34,6 @@ using kez::utils::ToUtf8;
 
 namespace {
 
-constexpr wchar_t kGeneralSection[] = L"settings\\import\\general";
 constexpr wchar_t kStatusFromDisk[] = L"Creation of tree structure from disk...";
 constexpr wchar_t kStatusFromBackup[] = L"Creation of tree structure from backup file...";
 constexpr wchar_t kStatusFromArchive[] = L"Creation of tree structure from archive...";
@@ -42,11 +42,6 @@ constexpr UINT kStateChecked = 2;
 constexpr UINT kStatePartial = 3;
 constexpr DWORD kFolderDialogFlags = 0x0088100C;
 constexpr DWORD kArchiveDialogFlags = 0x0088120C;
-
-CKezDbManagerApp* KezApp()
-{
-    return dynamic_cast<CKezDbManagerApp*>(AfxGetApp());
-}
 
 std::wstring ReadGeneralValue(const wchar_t* entry)
 {
@@ -137,13 +132,6 @@ void SetStateOfDescendants(CVTreeCtrlEx& tree, HTREEITEM item, UINT state)
         SetState(tree, child, state);
         SetStateOfDescendants(tree, child, state);
     }
-}
-
-std::wstring Lowered(std::wstring text)
-{
-    for (wchar_t& c : text)
-        c = static_cast<wchar_t>(std::towlower(c));
-    return text;
 }
 
 // Folders first, then by the lower-cased full path, code unit by code unit.

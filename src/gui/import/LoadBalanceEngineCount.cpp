@@ -2,6 +2,7 @@
 #include "base/platform/win/Messages.h"
 #include "base/utilities/ProcessUtilities.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/import/ImportHelpers.h"
 #include "gui/import/ImportThread.h"
 #include "gui/import/LoadBalanceChecks.h"
 #include "gui/import/LoadBalanceImportThread.h"
@@ -33,18 +34,6 @@ DWORD DecreaseWaitMs(std::uint32_t timeoutSeconds)
 {
     const std::uint64_t ms = static_cast<std::uint64_t>(timeoutSeconds) * 1000u + 60000u;
     return static_cast<DWORD>(std::min<std::uint64_t>(ms, INFINITE - 1));
-}
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written <= 0)
-            return false;
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "base/platform/win/Messages.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/import/ImportHelpers.h"
 #include "gui/import/ImportThread.h"
 #include "gui/import/LoadBalanceChecks.h"
 #include "gui/import/LoadBalanceImportThread.h"
@@ -27,18 +28,6 @@ std::optional<std::size_t> CounterIndex(EImportFileType type)
     default:
         return std::nullopt;
     }
-}
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written <= 0)
-            return false;
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 enum class EWork

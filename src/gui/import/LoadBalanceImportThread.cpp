@@ -18,7 +18,7 @@ std::atomic<unsigned> g_uiMaxImportEngines{4};
 
 namespace {
 
-constexpr UINT_PTR kTimerId = 1224;
+constexpr UINT_PTR kLoadBalanceTimerId = 1224;
 constexpr UINT kTimerPeriodMs = 2000;
 constexpr DWORD kStartupWaitMs = 66000;
 
@@ -162,7 +162,7 @@ BOOL CLoadBalanceImportThread::InitInstance()
         KEZ_IMPORT_CHECK_FAILED(KezDebug::eFailedAssertion);
         return TRUE;
     }
-    m_nTimerId = ::SetTimer(nullptr, kTimerId, kTimerPeriodMs, nullptr);
+    m_nTimerId = ::SetTimer(nullptr, kLoadBalanceTimerId, kTimerPeriodMs, nullptr);
     if (m_nTimerId == 0)
         KEZ_IMPORT_CHECK_FAILED(KezDebug::eFailedAssertion);
     m_pEventEngineStartup = new (std::nothrow) CEvent(TRUE, FALSE);

@@ -31,9 +31,8 @@ namespace {
 using Options = COptionsImportTavik;
 using kez::preferences::CreatePageControl;
 
-constexpr int kWidthDlu = 521;
-constexpr int kHeightDlu = 350;
-constexpr DWORD kTab = WS_TABSTOP;
+constexpr int kConnectPageWidthDlu = 521;
+constexpr int kConnectPageHeightDlu = 350;
 constexpr int kAdministratorsGroup = 1;
 constexpr int kVerifyIconSize = 16;
 
@@ -120,7 +119,7 @@ CTavikImportPgConnect::CTavikImportPgConnect(UINT captionId)
 {
     if (captionId == 0)
         m_strCaption = L"Import Tavik data";
-    m_rcInitial = ::DialogUnitsToPixels(0, 0, kWidthDlu, kHeightDlu);
+    m_rcInitial = ::DialogUnitsToPixels(0, 0, kConnectPageWidthDlu, kConnectPageHeightDlu);
 }
 
 CTavikImportPgConnect::~CTavikImportPgConnect()
@@ -148,7 +147,7 @@ void CTavikImportPgConnect::CreateControls()
     CreatePageControl(m_gbSource, *this, L"Button", L"Oracle database", 0, IDC_GB_SOURCE, 7, 7, 254, 117);
     CreatePageControl(m_gbSourceString, *this, L"Button", L"Oracle database", 0, IDC_GB_SOURCE_STRING, 7, 7, 254, 40);
     // On the frames' caption line, outside both frames, so it shows in both modes.
-    CreatePageControl(m_ckConnectionString, *this, L"Button", L"connection string", kTab | BS_LEFTTEXT,
+    CreatePageControl(m_ckConnectionString, *this, L"Button", L"connection string", WS_TABSTOP | BS_LEFTTEXT,
                       IDC_CK_CONNECTION_STRING, 180, 5, 74, 10);
     struct SField
     {
@@ -170,31 +169,32 @@ void CTavikImportPgConnect::CreateControls()
     int y = 22;
     for (const SField& field : fields) {
         CreatePageControl(*field.label, *this, L"Static", field.text, SS_LEFT, field.labelId, 15, y + 2, 50, 8);
-        CreatePageControl(*field.edit, *this, L"Edit", L"", kTab | WS_BORDER | ES_AUTOHSCROLL | field.style,
+        CreatePageControl(*field.edit, *this, L"Edit", L"", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | field.style,
                           field.editId, 70, y, 183, 12);
         y += 16;
     }
     CreatePageControl(m_stConnect, *this, L"Static", L"Connect", SS_LEFT, IDC_ST_CONNECT, 15, 24, 50, 8);
-    CreatePageControl(m_edConnect, *this, L"Edit", L"", kTab | WS_BORDER | ES_AUTOHSCROLL, IDC_ED_CONNECT, 70, 22, 183,
-                      12);
+    CreatePageControl(m_edConnect, *this, L"Edit", L"", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, IDC_ED_CONNECT, 70, 22,
+                      183, 12);
 
     CreatePageControl(m_gbServer, *this, L"Button", L"Server to import to", 0, IDC_GB_SERVER, 268, 7, 246, 40);
-    CreatePageControl(m_cbServer, *this, L"ComboBox", L"", kTab | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT,
+    CreatePageControl(m_cbServer, *this, L"ComboBox", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT,
                       IDC_CB_SERVER, 276, 22, 148, 100);
-    CreatePageControl(m_pbVerify, *this, L"Button", L"Verify connection...", kTab, IDC_PB_VERIFY, 428, 20, 80, 16);
+    CreatePageControl(m_pbVerify, *this, L"Button", L"Verify connection...", WS_TABSTOP, IDC_PB_VERIFY, 428, 20, 80,
+                      16);
 
     CreatePageControl(m_gbSettings, *this, L"Button", L"Import settings", 0, IDC_GB_SETTINGS, 268, 52, 246, 72);
-    CreatePageControl(m_rbDelete, *this, L"Button", L"Delete Tavik data", kTab | WS_GROUP | BS_AUTORADIOBUTTON,
+    CreatePageControl(m_rbDelete, *this, L"Button", L"Delete Tavik data", WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON,
                       IDC_RB_DELETE, 276, 66, 230, 10);
     CreatePageControl(m_rbDeleteAndImport, *this, L"Button", L"Delete and import Tavik data", BS_AUTORADIOBUTTON,
                       IDC_RB_DELETE_AND_IMPORT, 276, 80, 230, 10);
-    CreatePageControl(m_ckOnlyLibrary, *this, L"Button", L"Only import library data elements", kTab | WS_GROUP,
+    CreatePageControl(m_ckOnlyLibrary, *this, L"Button", L"Only import library data elements", WS_TABSTOP | WS_GROUP,
                       IDC_CK_ONLY_LIBRARY, 276, 100, 230, 10);
 
     CreatePageControl(m_gbHistory, *this, L"Button", L"Import history", 0, IDC_GB_HISTORY, 7, 130, 507, 213);
     CreatePageControl(m_lcHistory, *this, L"ListView", L"",
-                      kTab | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, IDC_LC_HISTORY, 14, 143, 493,
-                      193);
+                      WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, IDC_LC_HISTORY, 14, 143,
+                      493, 193);
 }
 
 void CTavikImportPgConnect::AddAnchors()

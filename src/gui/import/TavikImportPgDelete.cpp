@@ -42,7 +42,6 @@ constexpr std::uint32_t kYear = 31536000;
 constexpr std::uint32_t kHour = 3600;
 constexpr std::uint32_t kDay = 86400;
 
-constexpr DWORD kTab = WS_TABSTOP;
 constexpr DWORD kDropList = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 constexpr DWORD kNumber = WS_TABSTOP | WS_BORDER | ES_NUMBER | ES_RIGHT | ES_AUTOHSCROLL;
 constexpr DWORD kReadOnly = WS_BORDER | ES_READONLY | ES_RIGHT | ES_AUTOHSCROLL;
@@ -405,20 +404,20 @@ void CTavikImportPgDelete::CreateControls()
     make(m_edDeleteAge, L"Edit", L"", kNumber, IDC_ED_DELETE_AGE, 112, 82, 36, 12);
     make(m_spDeleteAge, L"msctls_updown32", L"", kSpin, IDC_SP_DELETE_AGE, 148, 82, 11, 12);
     make(m_cbDeleteUnit, L"ComboBox", L"", kDropList, IDC_CB_DELETE_UNIT, 164, 82, 60, 60);
-    make(m_chDeleteLibrary, L"Button", L"Delete library elements", kTab, IDC_CH_DELETE_LIBRARY, 232, 83, 100, 10);
-    make(m_chDeleteIntegrity, L"Button", L"Integrity cleanup", kTab, IDC_CH_DELETE_INTEGRITY, 336, 83, 80, 10);
-    make(m_pbDeleteNow, L"Button", L"&Delete Now", kTab, IDC_PB_DELETE_NOW, 440, 81, 66, 14);
+    make(m_chDeleteLibrary, L"Button", L"Delete library elements", WS_TABSTOP, IDC_CH_DELETE_LIBRARY, 232, 83, 100, 10);
+    make(m_chDeleteIntegrity, L"Button", L"Integrity cleanup", WS_TABSTOP, IDC_CH_DELETE_INTEGRITY, 336, 83, 80, 10);
+    make(m_pbDeleteNow, L"Button", L"&Delete Now", WS_TABSTOP, IDC_PB_DELETE_NOW, 440, 81, 66, 14);
     make(m_stOutdated, L"Static", L"", SS_LEFT, IDC_ST_OUTDATED, 14, 100, 492, 8);
     make(m_stProgressText, L"Static", L"", SS_LEFT, IDC_ST_PROGRESS_TEXT, 14, 112, 492, 8);
     make(m_prDelete, L"msctls_progress32", L"", WS_BORDER, IDC_PR_DELETE, 14, 124, 492, 10);
 
     // The data clean-up task.
     make(m_gbDataTask, L"Button", L"", 0, IDC_GB_DATA_TASK, 7, 145, 507, 98);
-    make(m_chScheduleData, L"Button", L"", kTab, IDC_CH_SCHEDULE_DATA, 14, 145, 10, 10);
+    make(m_chScheduleData, L"Button", L"", WS_TABSTOP, IDC_CH_SCHEDULE_DATA, 14, 145, 10, 10);
     make(m_stLabels[0], L"Static", L"Schedule Tavik data cleanup (Specify when this task should be performed)", SS_LEFT,
          IDC_ST_SCHEDULE_DATA, 26, 146, 300, 8);
     make(m_stLabels[1], L"Static", L"Start at:", SS_LEFT, IDC_ST_DATA_START, 14, 162, 52, 8);
-    make(m_blocks[0].dpStart, L"SysDateTimePick32", L"", kTab, IDC_DP_DATA_START, 70, 160, 120, 14);
+    make(m_blocks[0].dpStart, L"SysDateTimePick32", L"", WS_TABSTOP, IDC_DP_DATA_START, 70, 160, 120, 14);
     make(m_stLabels[2], L"Static", L"Each:", SS_LEFT, IDC_ST_DATA_EACH, 14, 180, 52, 8);
     make(m_edEach[0], L"Edit", L"", kNumber, IDC_ED_DATA_EACH, 70, 178, 36, 12);
     make(m_blocks[0].spEach, L"msctls_updown32", L"", kSpin, IDC_SP_DATA_EACH, 106, 178, 11, 12);
@@ -427,8 +426,8 @@ void CTavikImportPgDelete::CreateControls()
     make(m_edExpiration[0], L"Edit", L"", kNumber, IDC_ED_DATA_EXPIRATION, 112, 196, 36, 12);
     make(m_blocks[0].spExpiration, L"msctls_updown32", L"", kSpin, IDC_SP_DATA_EXPIRATION, 148, 196, 11, 12);
     make(m_blocks[0].cbExpirationUnit, L"ComboBox", L"", kDropList, IDC_CB_DATA_EXPIRATION_UNIT, 164, 196, 60, 60);
-    make(m_chDataLibrary, L"Button", L"Delete library elements", kTab, IDC_CH_DATA_LIBRARY, 232, 197, 100, 10);
-    make(m_chDataIntegrity, L"Button", L"Integrity cleanup", kTab, IDC_CH_DATA_INTEGRITY, 336, 197, 80, 10);
+    make(m_chDataLibrary, L"Button", L"Delete library elements", WS_TABSTOP, IDC_CH_DATA_LIBRARY, 232, 197, 100, 10);
+    make(m_chDataIntegrity, L"Button", L"Integrity cleanup", WS_TABSTOP, IDC_CH_DATA_INTEGRITY, 336, 197, 80, 10);
     make(m_stLabels[4], L"Static", L"Info:", SS_LEFT, IDC_ST_DATA_INFO, 14, 226, 24, 8);
     make(m_blocks[0].stTrigger, L"Static", L"Triggers in: 5d, 7m and 13s", SS_LEFT, IDC_ST_DATA_TRIGGER, 40, 226, 466,
          8);
@@ -439,7 +438,7 @@ void CTavikImportPgDelete::CreateControls()
     make(m_stLabels[5], L"Static", L"Cleanup Tavik changelog (Specify when this task should be performed)", SS_LEFT,
          IDC_ST_SCHEDULE_LOG, 26, 249, 300, 8);
     make(m_stLabels[6], L"Static", L"Start at:", SS_LEFT, IDC_ST_LOG_START, 14, 265, 52, 8);
-    make(m_blocks[1].dpStart, L"SysDateTimePick32", L"", kTab, IDC_DP_LOG_START, 70, 263, 120, 14);
+    make(m_blocks[1].dpStart, L"SysDateTimePick32", L"", WS_TABSTOP, IDC_DP_LOG_START, 70, 263, 120, 14);
     make(m_stLabels[7], L"Static", L"Each:", SS_LEFT, IDC_ST_LOG_EACH, 14, 283, 52, 8);
     make(m_edEach[1], L"Edit", L"", kNumber, IDC_ED_LOG_EACH, 70, 281, 36, 12);
     make(m_blocks[1].spEach, L"msctls_updown32", L"", kSpin, IDC_SP_LOG_EACH, 106, 281, 11, 12);

@@ -4,6 +4,7 @@
 #include "base/utilities/StringUtilities.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/controls/VTreeCtrl.h"
+#include "gui/import/ImportHelpers.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,12 +20,7 @@ using kez::utils::ToUtf8;
 
 namespace {
 
-bool IsCancelled(const volatile std::uint8_t* cancel)
-{
-    return cancel && *cancel == 1;
-}
-
-std::wstring NormaliseFolder(const std::wstring& folder)
+std::wstring NormaliseDiskFolder(const std::wstring& folder)
 {
     std::wstring result = folder;
     for (wchar_t& c : result)
@@ -222,7 +218,7 @@ bool CTreeFillerFromDisk::Fill(CVTreeCtrlEx& tree, const std::wstring& folder, c
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"A names set needs the archive mode and one level.", false);
     if (!parent)
         return false;
-    const std::wstring path = NormaliseFolder(folder);
+    const std::wstring path = NormaliseDiskFolder(folder);
     HTREEITEM item = *parent;
     const bool atRoot = item == TVI_ROOT;
     CFolderReader reader(path, atRoot);

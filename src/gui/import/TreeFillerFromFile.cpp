@@ -5,6 +5,7 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/VTreeCtrl.h"
+#include "gui/import/ImportHelpers.h"
 #include "gui/platform/ui/ControlDefs.h"
 
 #include <sys/stat.h>
@@ -21,11 +22,6 @@ using kez::utils::FromUtf8;
 using kez::utils::ToUtf8;
 
 namespace {
-
-bool IsCancelled(const volatile std::uint8_t* cancel)
-{
-    return cancel && *cancel == 1;
-}
 
 void NormaliseFolder(std::string& folder)
 {
