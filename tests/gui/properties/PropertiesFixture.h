@@ -17,6 +17,7 @@
 #include "gui/shell/StudioServerFixture.h"
 #include "support/TestServerRoot.h"
 #include "support/UiTestSupport.h"
+#include "support/WindowText.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,7 @@
 
 namespace kez::properties::test {
 
-// The window's text.
-inline std::wstring WindowText(const CWnd& wnd)
-{
-    std::wstring text;
-    wnd.GetWindowText(text);
-    return text;
-}
+using kez::test::WindowText;
 
 class PropertiesFixture : public kez::test::StudioServerTest
 {
