@@ -8,6 +8,7 @@
 #include "gui/shell/startup/ServerDirectoryOfServers.h"
 #include "support/TestServerRoot.h"
 #include "support/UiTestSupport.h"
+#include "support/WindowText.h"
 
 #include <QScreen>
 #include <QWidget>
@@ -26,12 +27,7 @@ namespace {
 const CUUID kTemplate("6B0D0000-0000-4000-8000000000000001");
 const CUUID kEntry("6B0D0000-0000-4000-8000000000000002");
 
-std::wstring Text(const CWnd& window)
-{
-    std::wstring text;
-    window.GetWindowText(text);
-    return text;
-}
+using kez::test::WindowText;
 
 // The add-ons window with its own template tree over the console's server; templates are
 // written behind the console's back by a second connection.
@@ -113,10 +109,10 @@ TEST_F(AddOnsWindowTreeTest, TreeOfTheComboServerDrivesThePanesAndThePreview)
     ASSERT_TRUE(WaitFor([&] { return Find(tree->GetTree(), L"Shot") != nullptr; }));
     CVTreeCtrl& items = tree->GetTree();
     items.SelectItem(Find(items, L"Take"));
-    ASSERT_TRUE(WaitFor([&] { return Text(window->GetViewMain()->GetName()) == L"Shot"; }));
+    ASSERT_TRUE(WaitFor([&] { return WindowText(window->GetViewMain()->GetName()) == L"Shot"; }));
     CVAddOnsViewProperties* properties = window->GetViewProperties();
-    EXPECT_EQ(Text(properties->GetTemplateBox()), L"Add-on 'Shot'");
-    EXPECT_EQ(Text(properties->GetEntryBox()), L"Field 'Take'");
+    EXPECT_EQ(WindowText(properties->GetTemplateBox()), L"Add-on 'Shot'");
+    EXPECT_EQ(WindowText(properties->GetEntryBox()), L"Field 'Take'");
     EXPECT_EQ(properties->GetTemplateList().GetRowCount(), 10U);
     const std::wstring readable = window->GetViewXML()->GetText();
     EXPECT_NE(readable.find(L"Take"), std::wstring::npos);
@@ -133,8 +129,8 @@ TEST_F(AddOnsWindowTreeTest, TreeOfTheComboServerDrivesThePanesAndThePreview)
     window->GetpFrameInner()->OnSelchangeCbServer();
     EXPECT_EQ(tree->GetServerId(), 0);
     EXPECT_EQ(Find(items, L"Shot"), nullptr);
-    EXPECT_EQ(Text(properties->GetTemplateBox()), L"No add-on properties to display!");
-    EXPECT_EQ(Text(window->GetViewMain()->GetName()), L"");
+    EXPECT_EQ(WindowText(properties->GetTemplateBox()), L"No add-on properties to display!");
+    EXPECT_EQ(WindowText(window->GetViewMain()->GetName()), L"");
 }
 
 // Over a main frame of fixed size and place, as large as the work area, the window opens

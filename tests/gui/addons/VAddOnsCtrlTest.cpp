@@ -30,6 +30,7 @@
 
 using namespace NVQZAddons;
 
+namespace addonsctrl {
 namespace {
 
 using CColorDateTime = CColorCtrl<CFontCtrl<CDateTimeCtrl>>;
@@ -614,3 +615,4 @@ TEST_F(VAddOnsCtrlTest, AnXmlFileThatCannotBeReadIsReportedAndTooLargeOnesAreRef
 }
 
 } // namespace
+} // namespace addonsctrl

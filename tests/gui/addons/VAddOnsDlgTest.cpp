@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+namespace addonsdlg {
 namespace {
 
 using namespace NVQZAddons;
@@ -534,3 +535,4 @@ TEST_F(VAddOnsDlgTest, ModalRoundTripHandsBackTheWorkingCopy)
 }
 
 } // namespace
+} // namespace addonsdlg

@@ -1,5 +1,6 @@
 #include "AddOnsWindowFixture.h"
 #include "support/OwnedTopLevelWindow.h"
+#include "support/WindowText.h"
 
 #include "base/platform/kezdbi/VQZAddons.h"
 #include "base/utilities/TextConversion.h"
@@ -25,30 +26,25 @@ namespace kez::addons::test {
 
 namespace {
 
-const CUUID kTemplate("A1000000-0000-4000-8000000000000001");
-const CUUID kEntry("B1000000-0000-4000-8000000000000001");
+const CUUID kFrameTemplate("A1000000-0000-4000-8000000000000001");
+const CUUID kFrameEntry("B1000000-0000-4000-8000000000000001");
 const CUUID kEntry2("B1000000-0000-4000-8000000000000002");
 
 CVQZTemplate Shot()
 {
-    CVQZTemplateValues values(kTemplate);
+    CVQZTemplateValues values(kFrameTemplate);
     values.SetName("Shot");
     values.SetComment("Per shot");
     values.SetStage(eStagePublished);
     CVQZTemplateData data;
-    CVQZTemplateEntry take(CVQZTemplateEntryBase("Take", kEntry, eDataTypeString));
+    CVQZTemplateEntry take(CVQZTemplateEntryBase("Take", kFrameEntry, eDataTypeString));
     take.SetComment("The take");
     EXPECT_TRUE(data.AddSubEntry(take));
     EXPECT_TRUE(data.AddSubEntry(CVQZTemplateEntry(CVQZTemplateEntryBase("Lens", kEntry2, eDataTypeNumber))));
     return CVQZTemplate(values, data);
 }
 
-std::wstring Text(const CWnd& window)
-{
-    std::wstring text;
-    window.GetWindowText(text);
-    return text;
-}
+using kez::test::WindowText;
 
 class VAddOnsFrameTest : public AddOnsWindowFixture
 {
@@ -70,16 +66,16 @@ protected:
 
 TEST_F(VAddOnsFrameTest, OpensOnceWithItsPanesAndShowsTheCurrentServer)
 {
-    EXPECT_EQ(Text(*window), L"Administer add-ons");
+    EXPECT_EQ(WindowText(*window), L"Administer add-ons");
     ASSERT_NE(window->GetpFrameInner(), nullptr);
     ASSERT_NE(window->GetpToolBar(), nullptr);
     ASSERT_NE(window->GetViewMain(), nullptr);
     ASSERT_NE(window->GetpPaneAddOns(), nullptr);
     ASSERT_NE(window->GetpPaneProperties(), nullptr);
     ASSERT_NE(window->GetpPaneXML(), nullptr);
-    EXPECT_EQ(Text(*window->GetpPaneAddOns()), L"Add-ons");
-    EXPECT_EQ(Text(*window->GetpPaneProperties()), L"Properties");
-    EXPECT_EQ(Text(*window->GetpPaneXML()), L"XML");
+    EXPECT_EQ(WindowText(*window->GetpPaneAddOns()), L"Add-ons");
+    EXPECT_EQ(WindowText(*window->GetpPaneProperties()), L"Properties");
+    EXPECT_EQ(WindowText(*window->GetpPaneXML()), L"XML");
     QMainWindow* widget = window->GetMainWindowWidget();
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->minimumSize(), QSize(500, 400));
@@ -222,8 +218,8 @@ TEST_F(VAddOnsFrameTest, PropertiesPaneListsTheSelection)
     const bool no = false;
     const bool yes = true;
     pane.Update(nullptr, nullptr, &no, &no);
-    EXPECT_EQ(Text(pane.GetTemplateBox()), L"No add-on properties to display!");
-    EXPECT_EQ(Text(pane.GetEntryBox()), L"No field properties to display!");
+    EXPECT_EQ(WindowText(pane.GetTemplateBox()), L"No add-on properties to display!");
+    EXPECT_EQ(WindowText(pane.GetEntryBox()), L"No field properties to display!");
     EXPECT_FALSE(pane.GetTemplateBox().IsWindowEnabled());
     EXPECT_FALSE(pane.GetEntryBox().IsWindowEnabled());
     EXPECT_EQ(pane.GetTemplateList().GetRowCount(), 0U);
@@ -239,8 +235,8 @@ TEST_F(VAddOnsFrameTest, PropertiesPaneListsTheSelection)
     CVAddOnsPropertiesField entryProperties;
     kez::addons::FillEntryProperties(&entryProperties, shot.GetTemplateData().GetSubEntries().front());
     pane.Update(&templateProperties, &entryProperties, &no, &no);
-    EXPECT_EQ(Text(pane.GetTemplateBox()), L"Add-on 'Shot'");
-    EXPECT_EQ(Text(pane.GetEntryBox()), L"Field 'Take'");
+    EXPECT_EQ(WindowText(pane.GetTemplateBox()), L"Add-on 'Shot'");
+    EXPECT_EQ(WindowText(pane.GetEntryBox()), L"Field 'Take'");
     EXPECT_TRUE(pane.GetTemplateBox().IsWindowEnabled());
     ASSERT_EQ(pane.GetTemplateList().GetRowCount(), 10U);
     ASSERT_EQ(pane.GetEntryList().GetRowCount(), 6U);
@@ -265,9 +261,9 @@ TEST_F(VAddOnsFrameTest, PropertiesPaneListsTheSelection)
     CVAddOnsPropertiesField lens;
     kez::addons::FillEntryProperties(&lens, shot.GetTemplateData().GetSubEntries().back());
     pane.Update(nullptr, &lens, &no, &yes);
-    EXPECT_EQ(Text(pane.GetTemplateBox()), L"Add-on 'Shot'");
+    EXPECT_EQ(WindowText(pane.GetTemplateBox()), L"Add-on 'Shot'");
     EXPECT_EQ(pane.GetTemplateList().GetRowCount(), 10U);
-    EXPECT_EQ(Text(pane.GetEntryBox()), L"Field 'Lens'");
+    EXPECT_EQ(WindowText(pane.GetEntryBox()), L"Field 'Lens'");
 
     // Folding the template half moves the entry half up below the first box.
     pane.GetTemplateBox().SetCheck(BST_UNCHECKED);
@@ -356,16 +352,16 @@ TEST_F(VAddOnsFrameTest, TreeSelectionReachesThePanesAndThePreview)
     CVAddOnsViewProperties& pane = Properties();
 
     window->UpdateProperties(&shot, &take, false, false);
-    EXPECT_EQ(Text(pane.GetTemplateBox()), L"Add-on 'Shot'");
-    EXPECT_EQ(Text(pane.GetEntryBox()), L"Field 'Take'");
+    EXPECT_EQ(WindowText(pane.GetTemplateBox()), L"Add-on 'Shot'");
+    EXPECT_EQ(WindowText(pane.GetEntryBox()), L"Field 'Take'");
     EXPECT_EQ(pane.GetTemplateList().GetRowCount(), 10U);
     // Another entry of the same template: the template half stays.
     window->UpdateProperties(nullptr, &lens, false, true);
-    EXPECT_EQ(Text(pane.GetTemplateBox()), L"Add-on 'Shot'");
-    EXPECT_EQ(Text(pane.GetEntryBox()), L"Field 'Lens'");
+    EXPECT_EQ(WindowText(pane.GetTemplateBox()), L"Add-on 'Shot'");
+    EXPECT_EQ(WindowText(pane.GetEntryBox()), L"Field 'Lens'");
     window->UpdateProperties(nullptr, nullptr, false, false);
-    EXPECT_EQ(Text(pane.GetTemplateBox()), L"No add-on properties to display!");
-    EXPECT_EQ(Text(pane.GetEntryBox()), L"No field properties to display!");
+    EXPECT_EQ(WindowText(pane.GetTemplateBox()), L"No add-on properties to display!");
+    EXPECT_EQ(WindowText(pane.GetEntryBox()), L"No field properties to display!");
 
     EXPECT_TRUE(window->IsXMLReadable());
     window->GetViewXML()->GetReadableBox().SetCheck(BST_UNCHECKED);
@@ -374,9 +370,9 @@ TEST_F(VAddOnsFrameTest, TreeSelectionReachesThePanesAndThePreview)
     EXPECT_EQ(window->GetViewXML()->GetText(), L"<Template/>");
 
     window->BuildMainView(&shot, serverId);
-    EXPECT_EQ(Text(window->GetViewMain()->GetName()), L"Shot");
+    EXPECT_EQ(WindowText(window->GetViewMain()->GetName()), L"Shot");
     window->BuildMainView(nullptr, serverId);
-    EXPECT_EQ(Text(window->GetViewMain()->GetName()), L"");
+    EXPECT_EQ(WindowText(window->GetViewMain()->GetName()), L"");
 }
 
 TEST_F(VAddOnsFrameTest, CentralViewPreviewsTheTemplate)
@@ -386,16 +382,16 @@ TEST_F(VAddOnsFrameTest, CentralViewPreviewsTheTemplate)
     const CVQZTemplate shot = Shot();
     const std::uint16_t id = serverId;
     view->Build(&shot, &id);
-    EXPECT_EQ(Text(view->GetLabel()), L"Name:");
-    EXPECT_EQ(Text(view->GetName()), L"Shot");
+    EXPECT_EQ(WindowText(view->GetLabel()), L"Name:");
+    EXPECT_EQ(WindowText(view->GetName()), L"Shot");
     EXPECT_EQ(view->GetNameTip(), L"Per shot");
     EXPECT_EQ(view->GetEditor().GetShownTemplates().size(), 1U);
     EXPECT_EQ(view->GetEditor().GetRootItem()->GetChildren().size(), 2U);
     EXPECT_EQ(view->GetEditor().GetServerId(), serverId);
 
     view->Build(nullptr, &id);
-    EXPECT_EQ(Text(view->GetLabel()), L"");
-    EXPECT_EQ(Text(view->GetName()), L"");
+    EXPECT_EQ(WindowText(view->GetLabel()), L"");
+    EXPECT_EQ(WindowText(view->GetName()), L"");
     EXPECT_EQ(view->GetNameTip(), L"");
     EXPECT_TRUE(view->GetEditor().GetRootItem()->GetChildren().empty());
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+namespace groupdlg {
 namespace {
 
 using Dlg = CVAddOnsGroupDlg;
@@ -171,3 +172,4 @@ TEST_F(VAddOnsGroupDlgTest, CancelAndMissingGroup)
 }
 
 } // namespace
+} // namespace groupdlg

@@ -13,6 +13,7 @@
 
 using namespace NVQZAddons;
 
+namespace addonsproperties {
 namespace {
 
 const CUUID kTemplate("A0000000-0000-4000-8000000000000001");
@@ -197,3 +198,4 @@ TEST(VAddOnsPropertiesTest, ModifiedTexts)
 }
 
 } // namespace
+} // namespace addonsproperties

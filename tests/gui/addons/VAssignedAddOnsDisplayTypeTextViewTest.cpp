@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+namespace displaytypetext {
 namespace {
 
 using TextView = CVAssignedAddOnsDisplayTypeTextView;
@@ -271,3 +272,4 @@ TEST_F(XmlViewTest, ShowsTheXmlOfAnObjectOnceUntilInit)
 }
 
 } // namespace
+} // namespace displaytypetext
