@@ -5,6 +5,7 @@
 #include "base/abstractdata/TextWithUShort.h"
 #include "base/archives/VArchivesInterface.h"
 #include "base/utilities/RegistryAccess.h"
+#include "gui/archiveswindow/ArchiveListImages.h"
 #include "gui/archiveswindow/ArchivesDropTargets.h"
 #include "gui/archiveswindow/ArchivesFilterTreeItems.h"
 #include "gui/archiveswindow/ArchivesFrame.h"
@@ -35,10 +36,6 @@ using CVArchivesViewBase = CVViewWithFrameInnerStandardBase<CVArchivesFrameInner
 using NVArchivesViewFilterTreeItems::CItemDataBase;
 using NVArchivesViewFilterTreeItems::CItemDataFolder;
 
-// The large icons 0 to 5 of the icon view.
-constexpr UINT kLargeIconResources[] = {211, 642, 210, 647, 425, 214};
-constexpr UINT kDeleteBitmap = 354;
-
 // Columns in definition order, with the ones displayed at first in display order.
 constexpr std::int32_t kDisplayedAtStart[] = {2, 5, 27, 6, 9, 28, 17, 20, 21, 22, 18};
 
@@ -46,12 +43,6 @@ ADTexterDataLocaleDateTime DateTimeTexter()
 {
     return ADTexterDataLocaleDateTime(/*withSeconds=*/true, /*dateForm=*/false, /*timeFirst=*/false, L" ", L"", L"N/A",
                                       /*withMinutes=*/true, /*useUserDatePattern=*/true, /*useUserTimePattern=*/true);
-}
-
-int ScreenDepth()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->depth() : 32;
 }
 
 bool IsContainerType(std::uint16_t type)

@@ -16,6 +16,7 @@
 #include "gui/archiveswindow/ArchivesFilterTreeItems.h"
 #include "gui/archiveswindow/ArchivesFrame.h"
 #include "gui/archiveswindow/ArchivesToolBarObjectTypesAndViewType.h"
+#include "gui/archiveswindow/KeyState.h"
 #include "gui/controls/ClipboardObjects.h"
 #include "gui/controls/FMFCStatusBar.h"
 #include "gui/controls/KezDragDrop.h"
@@ -60,11 +61,6 @@ const kez::ui::CMenuTemplateRegistrar
                                                MenuSeparator(),
                                                MenuItem(View::kCmdProperties, L"&Properties..."),
                                            })});
-
-bool IsDown(int key)
-{
-    return ::GetKeyState(key) < 0;
-}
 
 void Grey(CMenu& menu, UINT id)
 {

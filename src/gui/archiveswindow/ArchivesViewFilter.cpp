@@ -53,7 +53,7 @@ std::wstring NameWithoutExtension(const std::wstring& fileName)
     return name;
 }
 
-const KezAD::ADTexterBase& DateTimeTexter()
+const KezAD::ADTexterBase& FilterDateTimeTexter()
 {
     static const ADTexter<CTimeVQZA, ADTexterDataLocaleDateTime> texter(
         ADTexterDataLocaleDateTime(true, true, false, L" ", L"", L"N/A", true, true, true));
@@ -64,7 +64,7 @@ std::wstring TimeText(std::int64_t seconds)
 {
     std::wstring text;
     const AD<CTimeVQZA> value{CTimeVQZA(seconds)};
-    DateTimeTexter().GetText(text, &value);
+    FilterDateTimeTexter().GetText(text, &value);
     return text;
 }
 

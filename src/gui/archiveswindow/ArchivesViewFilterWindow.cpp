@@ -21,6 +21,7 @@
 #include "gui/archiveswindow/ArchivesToolBarObjectTypesAndViewType.h"
 #include "gui/archiveswindow/ArchivesView.h"
 #include "gui/archiveswindow/FolderOpener.h"
+#include "gui/archiveswindow/KeyState.h"
 #include "gui/archiveswindow/search/ArchivesViewSearch.h"
 #include "gui/controls/ClipboardObjects.h"
 #include "gui/controls/LabelEdit.h"
@@ -48,10 +49,10 @@ using kez::ui::MenuSeparator;
 namespace {
 
 // The form's size in pixels.
-constexpr int kFormWidth = 200;
-constexpr int kFormHeight = 400;
+constexpr int kFilterFormWidth = 200;
+constexpr int kFilterFormHeight = 400;
 
-const kez::ui::CMenuTemplateRegistrar g_contextMenu(
+const kez::ui::CMenuTemplateRegistrar g_filterContextMenu(
     CVArchivesViewFilter::kContextMenuId,
     {MenuPopup(L"TcArchives",
                {MenuItem(CVArchivesViewFilter::ID_NEW_ARCHIVE, L"&New archive...\tCtrl+N"),
@@ -127,11 +128,6 @@ bool ServerFilesOnClipboard()
            kez::archiveswindow::IsExportableFilesHeader(header);
 }
 
-bool IsDown(int key)
-{
-    return (GetKeyState(key) & 0x8000) != 0;
-}
-
 // Removes separators that are first, last or follow another one, from the last entry on.
 void TidySeparators(CMenu& menu)
 {
@@ -185,7 +181,7 @@ int CVArchivesViewFilter::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_EDITLABELS |
                         TVS_SHOWSELALWAYS | TVS_TRACKSELECT | TVS_FULLROWSELECT;
-    const RECT rect{0, 0, kFormWidth, kFormHeight};
+    const RECT rect{0, 0, kFilterFormWidth, kFilterFormHeight};
     if (!m_tree.Create(L"SysTreeView32", nullptr, style, rect, this, kTreeId))
         return -1;
     m_pWatcher = std::make_unique<CVDirectoryWatcher>(&m_hWnd);

@@ -37,12 +37,12 @@ const wchar_t* const CVArchivesViewSearch::kOnlyCorruptText =
 namespace {
 
 constexpr std::uint32_t kJobKindSearch = CVJobArchiveGetContent::eModeSearch;
-constexpr std::uint32_t kMessageFinished = 0;
+constexpr std::uint32_t kSearchMessageFinished = 0;
 constexpr std::uint32_t kMessageLoading = 4;
 constexpr std::uint32_t kMessageSearchStarted = 8;
 constexpr std::uint32_t kMessageRows = 9;
-constexpr int kFormWidth = 280;
-constexpr int kFormHeight = 320;
+constexpr int kSearchFormWidth = 280;
+constexpr int kSearchFormHeight = 320;
 constexpr int kImageFolder = 1;
 
 // Which search a job belongs to, so that the messages of a cancelled search's jobs that
@@ -85,7 +85,7 @@ int CVArchivesViewSearch::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_CHECKBOXES | TVS_HASBUTTONS | TVS_HASLINES |
                         TVS_LINESATROOT | TVS_FULLROWSELECT | TVS_TRACKSELECT | TVS_SHOWSELALWAYS;
-    const RECT rect{0, 0, kFormWidth, kFormHeight};
+    const RECT rect{0, 0, kSearchFormWidth, kSearchFormHeight};
     return m_tree.Create(L"SysTreeView32", nullptr, style, rect, this, kTreeId) ? 0 : -1;
 }
 
@@ -710,7 +710,7 @@ void CVArchivesViewSearch::HandleJobMessage(CVJobMessage* message)
             rows->m_vecRows.clear();
         }
         break;
-    case kMessageFinished: {
+    case kSearchMessageFinished: {
         const auto* finished = dynamic_cast<const CVJobMessageFinished*>(message);
         const bool failed = finished && finished->m_uiStatus != 0;
         const UINT overlay = GetItemOverlay(item);

@@ -12,9 +12,11 @@
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/RegistryAccess.h"
+#include "gui/archiveswindow/ArchiveListImages.h"
 #include "gui/archiveswindow/ArchiveRowCommands.h"
 #include "gui/archiveswindow/ArchivesFrame.h"
 #include "gui/archiveswindow/ArchivesViewFilter.h"
+#include "gui/archiveswindow/KeyState.h"
 #include "gui/controls/FileColumns.h"
 #include "gui/explore/list/ExploreView.h"
 #include "gui/explore/search/SearchResultList.h"
@@ -69,8 +71,6 @@ const kez::ui::CMenuTemplateRegistrar
                                         MenuItem(ResultBase::kCmdArchiveProperties, L"&Archive properties..."),
                                     })});
 
-constexpr UINT kLargeIconResources[] = {211, 642, 210, 647, 425, 214};
-constexpr UINT kDeleteBitmap = 354;
 constexpr std::int32_t kHighlightedColumns[] = {CRowFiles::eColUUID, CRowFiles::eColName, CRowFiles::eColTypeNameText,
                                                 CRowFiles::eColOwnerNameText};
 constexpr std::int32_t kDefaultColumns[] = {
@@ -78,11 +78,6 @@ constexpr std::int32_t kDefaultColumns[] = {
     CRowFiles::eColTypeNameText, CRowFiles::eColDateModified, CRowFiles::eColDateCreated,  CRowFiles::eColOwnerNameText,
     CRowFiles::eColAccessRights, CRowFiles::eColFolderLinks,  CRowFiles::eColFileLinks,    CRowFiles::eColReferences,
     CRowFiles::eColKeywordCount};
-
-bool IsDown(int key)
-{
-    return ::GetKeyState(key) < 0;
-}
 
 std::wstring Number(std::uint64_t value)
 {
@@ -121,12 +116,6 @@ ADTexterDataLocaleDateTime DateTimeTexter(const wchar_t* unset)
 {
     return ADTexterDataLocaleDateTime(/*withSeconds=*/false, /*dateForm=*/false, /*timeFirst=*/false, L" ", L"", unset,
                                       /*withMinutes=*/true, /*useUserDatePattern=*/true, /*useUserTimePattern=*/true);
-}
-
-int ScreenDepth()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->depth() : 32;
 }
 
 } // namespace

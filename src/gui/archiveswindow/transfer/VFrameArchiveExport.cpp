@@ -21,6 +21,7 @@
 #include "gui/archiveswindow/transfer/ArchiveFrames.h"
 #include "gui/archiveswindow/transfer/ArchiveTransferTexts.h"
 #include "gui/archiveswindow/transfer/ArchiveTransferThread.h"
+#include "gui/archiveswindow/transfer/TransferDialogTexts.h"
 #include "gui/controls/FolderDialog.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/VArchiveTemplateUti.h"
@@ -35,7 +36,6 @@
 
 namespace {
 
-using View = CVViewArchiveExport;
 using ViewBase = CVViewWithFrameSimpleBase<CVFrameArchiveExport>;
 using FrameBase = CVFrameWnd<CVViewArchiveExport>;
 using Thread = CVThreadArchiveExport;
@@ -44,7 +44,7 @@ const std::wstring kPauseText = L"Pause";
 const std::wstring kPausingText = L"Pausing...";
 const std::wstring kContinueText = L"Continue";
 const std::wstring kCancelingText = L"Canceling...";
-const std::wstring kNoteText =
+const std::wstring kExportNoteText =
     L"Some operations may take quite a long time without visual feedback. Please stay patient...";
 
 constexpr DWORD kPopupStyle = 0x96CF0000;
@@ -65,13 +65,6 @@ void SetText(CWnd& control, const std::wstring& text)
     control.SetWindowTextW(text.c_str());
 }
 
-std::wstring TextOf(const CWnd& control)
-{
-    std::wstring text;
-    control.GetWindowText(text);
-    return text;
-}
-
 void Enable(CWnd& control, bool enable)
 {
     control.EnableWindow(enable ? TRUE : FALSE);
@@ -80,13 +73,6 @@ void Enable(CWnd& control, bool enable)
 void Show(CWnd& control, bool show)
 {
     control.ShowWindow(show ? SW_SHOW : SW_HIDE);
-}
-
-bool EqualsNoCase(const std::wstring& a, const std::wstring& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-               return std::towlower(x) == std::towlower(y);
-           });
 }
 
 bool FolderExists(const std::wstring& folder)
@@ -188,7 +174,7 @@ bool CVViewArchiveExport::CreateControls(bool newArchive)
          ok;
     ok = CreatePageControl(m_stNote, form, L"Static", L"Note:", SS_LEFT, kIdStNote, 6, 84, 42, 8) && ok;
     // Two lines: the note is longer than the form is wide.
-    ok = CreatePageControl(m_stNoteText, form, L"Static", kNoteText, SS_LEFT, kIdNote, 48, 84, 257, 14) && ok;
+    ok = CreatePageControl(m_stNoteText, form, L"Static", kExportNoteText, SS_LEFT, kIdNote, 48, 84, 257, 14) && ok;
     ok = CreatePageControl(m_pbApplyPassword, form, L"Button", L"Apply &password", WS_TABSTOP, kIdPbApplyPassword, 6,
                            buttonY, 68, 14) &&
          ok;
@@ -934,7 +920,7 @@ void CVFrameArchiveExport::HandleSessionError(std::uint32_t type, const std::wst
                                                                : L"Failed to access the worker session");
     AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
     SetText(view->GetNoteCaption(), L"Note:");
-    SetText(view->GetNoteText(), kNoteText);
+    SetText(view->GetNoteText(), kExportNoteText);
     view->ColorNote(false);
     if (!running) {
         for (CWnd* label : std::initializer_list<CWnd*>{&view->GetProgressCaption(), &view->GetProgressLine(),

@@ -9,6 +9,7 @@
 #include "gui/archiveswindow/transfer/ArchiveFrames.h"
 #include "gui/archiveswindow/transfer/ArchiveTransferTexts.h"
 #include "gui/archiveswindow/transfer/ArchiveTransferThread.h"
+#include "gui/archiveswindow/transfer/TransferDialogTexts.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/platform/ui/CommonDialogs.h"
 #include "gui/platform/ui/Dialog.h"
@@ -25,7 +26,7 @@ namespace {
 
 constexpr const wchar_t* kImport = L"Import";
 constexpr const wchar_t* kNoteCaption = L"Note:";
-constexpr const wchar_t* kNoteText =
+constexpr const wchar_t* kImportNoteText =
     L"Imported objects will not appear automatically in the explorer. Press 'F5' to refresh.";
 
 std::wstring ServerName(std::uint16_t serverId)
@@ -33,20 +34,6 @@ std::wstring ServerName(std::uint16_t serverId)
     CKezDbServers* servers = CKezDbServers::PeekInstance();
     const std::wstring* name = servers != nullptr ? servers->GetServerName(serverId) : nullptr;
     return name != nullptr ? *name : std::wstring();
-}
-
-std::wstring TextOf(const CWnd& window)
-{
-    std::wstring text;
-    window.GetWindowText(text);
-    return text;
-}
-
-bool EqualsNoCase(const std::wstring& a, const std::wstring& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-               return std::towlower(x) == std::towlower(y);
-           });
 }
 
 // The exact text in the list, letter case ignored; -1 when absent.
@@ -118,8 +105,8 @@ BOOL CVViewArchiveImport::PreCreateWindow(CREATESTRUCT& cs)
 
 namespace {
 // The form in dialog units: the controls end at 234 across and 124 down.
-constexpr int kFormWidth = 240;
-constexpr int kFormHeight = 130;
+constexpr int kImportFormWidth = 240;
+constexpr int kImportFormHeight = 130;
 } // namespace
 
 void CVViewArchiveImport::CreateControls()
@@ -145,7 +132,7 @@ void CVViewArchiveImport::CreateControls()
     place(m_stProgress, L"Static", L"Progress...", 0, IDC_ST_PROGRESS, 48, 78, 190, 8, TOP_LEFT, TOP_RIGHT);
     place(m_stNoteCaption, L"Static", kNoteCaption, 0, IDC_ST_NOTE_CAPTION, 6, 96, 42, 8, TOP_LEFT, TOP_LEFT);
     // Two lines: the note is longer than the form is wide.
-    place(m_stNote, L"Static", kNoteText, 0, IDC_ST_NOTE, 48, 96, 190, 14, TOP_LEFT, BOTTOM_RIGHT);
+    place(m_stNote, L"Static", kImportNoteText, 0, IDC_ST_NOTE, 48, 96, 190, 14, TOP_LEFT, BOTTOM_RIGHT);
     place(m_pbImport, L"Button", kImport, visible | WS_TABSTOP, IDC_PB_IMPORT, 132, 110, 48, 14, BOTTOM_RIGHT,
           BOTTOM_RIGHT);
     place(m_pbCancel, L"Button", L"Cancel", visible | WS_TABSTOP, IDC_PB_CANCEL, 186, 110, 48, 14, BOTTOM_RIGHT,
@@ -164,7 +151,7 @@ void CVViewArchiveImport::MakeDefault(CButton& button, CButton& other)
 void CVViewArchiveImport::OnInitDialog()
 {
     // The form's size, which the anchors keep their margins to.
-    const RECT design = ::DialogUnitsToPixels(0, 0, kFormWidth, kFormHeight);
+    const RECT design = ::DialogUnitsToPixels(0, 0, kImportFormWidth, kImportFormHeight);
     SetScaleToFitSize(CSize(design.right - design.left, design.bottom - design.top));
     CreateControls();
     m_stNoteCaption.SetTextColor(kNoteColor);
@@ -719,7 +706,7 @@ void CVFrameArchiveImport::OnMessageNoSession(const CVThreadArchiveImport::SMess
     const auto* error = dynamic_cast<const CVThreadArchiveImport::SMessageError*>(&message);
     AfxMessageBox(error != nullptr ? error->m_strText.c_str() : L"", MB_OK | MB_ICONEXCLAMATION);
     view->GetNoteCaption().SetWindowText(kNoteCaption);
-    view->GetNote().SetWindowText(kNoteText);
+    view->GetNote().SetWindowText(kImportNoteText);
     view->GetNoteCaption().SetTextColor(CVViewArchiveImport::kNoteColor);
     view->GetNote().SetTextColor(CVViewArchiveImport::kNoteColor);
     if (!running) {
