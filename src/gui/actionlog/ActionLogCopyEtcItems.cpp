@@ -4,16 +4,12 @@
 #include "base/servers/KezDbServerBase.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/controls/ContainerType.h"
 
 namespace kez::actionlog {
 
 using kez::utils::Utf8ToWide;
 namespace {
-
-bool IsContainer(std::uint16_t type)
-{
-    return type == 1 || type == 2;
-}
 
 // "<prefix> NOT successful! (Reason: <last error>)" with the error code of the session.
 void Fail(SItemOutcome& outcome, const CKezDbI& db, const wchar_t* operation)
@@ -112,7 +108,7 @@ std::string MakeUniqueTargetName(const CKezDbI& db, const GUID& folder, const st
 SItemOutcome LinkItem(CKezDbI& db, const SCopyEtcItem& item)
 {
     SItemOutcome outcome;
-    if (IsContainer(item.type)) {
+    if (IsContainerType(item.type)) {
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"A folder or project cannot be linked", true);
         outcome.ok = false;
         return outcome;
@@ -144,7 +140,7 @@ SItemOutcome MoveItem(CKezDbI& db, const SCopyEtcItem& item)
 {
     SItemOutcome outcome;
     const std::wstring target = TargetName(db, item.targetFolder);
-    if (IsContainer(item.type)) {
+    if (IsContainerType(item.type)) {
         if (!db.GetUuid(item.targetFolder, item.name.c_str(), 3).IsNull()) {
             outcome.ok = false;
             outcome.info = L"Move NOT successful! (Reason: A folder/project named '" + Utf8ToWide(item.name) +
@@ -207,7 +203,7 @@ SItemOutcome DuplicateItem(CKezDbI& db, const SCopyEtcItem& item, bool withRefer
         outcome.ok = false;
         return outcome;
     }
-    if (IsContainer(item.type)) {
+    if (IsContainerType(item.type)) {
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"A folder or project cannot be duplicated", true);
         outcome.ok = false;
         return outcome;

@@ -3,6 +3,7 @@
 #include "base/platform/kezdbi/VDBFile.h"
 #include "base/servers/KezDbServerBase.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/controls/ContainerType.h"
 
 #include <algorithm>
 #include <set>
@@ -12,11 +13,6 @@ namespace kez::actionlog {
 using kez::utils::Utf8ToWide;
 namespace {
 
-bool IsContainer(std::uint16_t type)
-{
-    return type == 1 || type == 2;
-}
-
 constexpr std::uint32_t kRequestNameType = CKezDbI::eRequestName | CKezDbI::eRequestType;
 
 SDeleteItem ItemOf(const VDBFD& record)
@@ -25,7 +21,7 @@ SDeleteItem ItemOf(const VDBFD& record)
     item.uuid = record.uuid;
     item.name = record.name;
     item.type = record.type;
-    if (!IsContainer(record.type))
+    if (!IsContainerType(record.type))
         item.size = record.size;
     return item;
 }
@@ -265,7 +261,7 @@ std::vector<SDeleteItem> CDeleteCollector::CollectComplete(const std::vector<SDe
     std::vector<SDeleteItem> collected;
     std::vector<SDeleteItem> contents;
     for (const SDeleteItem& item : selected) {
-        if (IsContainer(item.type))
+        if (IsContainerType(item.type))
             for (SDeleteItem& inner : TreeContents(item.uuid, collected))
                 contents.push_back(std::move(inner));
         if (Record(item, collected) && withReferences)
@@ -274,7 +270,7 @@ std::vector<SDeleteItem> CDeleteCollector::CollectComplete(const std::vector<SDe
     for (const SDeleteItem& item : contents) {
         if (m_collected.count(item.uuid))
             continue;
-        if (withReferences && !IsContainer(item.type))
+        if (withReferences && !IsContainerType(item.type))
             AppendReferences(item.uuid, collected);
         Record(item, collected);
     }
@@ -287,12 +283,12 @@ std::vector<SDeleteItem> CDeleteCollector::CollectEverywhereElse(const std::vect
     for (const SDeleteItem& item : selected) {
         std::set<CUUID> place;
         std::vector<SDeleteItem> objects;
-        if (IsContainer(item.type)) {
+        if (IsContainerType(item.type)) {
             place.insert(item.uuid);
             m_db.EnumTree(
                 item.uuid,
                 [&](const char*, const VDBFD* record, void*) {
-                    if (IsContainer(record->type))
+                    if (IsContainerType(record->type))
                         place.insert(record->uuid);
                     else
                         objects.push_back(ItemOf(*record));
@@ -319,7 +315,7 @@ std::vector<SDeleteItem> CDeleteCollector::CollectEverywhereElse(const std::vect
 
 SDeleteOutcome DeleteItem(CKezDbI& db, const SDeleteItem& item, SDeleteContext& context)
 {
-    if (IsContainer(item.type))
+    if (IsContainerType(item.type))
         return DeleteContainer(db, item, context);
     SDeleteOutcome outcome;
     const bool complete = context.mode == eDeletePhysically || context.mode == eDeleteWithAllReferences;

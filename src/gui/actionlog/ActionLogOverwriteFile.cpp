@@ -5,6 +5,7 @@
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
 #include "base/utilities/KezDebug.h"
+#include "gui/actionlog/ActionLogEntries.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/WaitCursor.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr const wchar_t* kWorkerName = L"OverwriteFile";
+constexpr const wchar_t* kOverwriteWorkerName = L"OverwriteFile";
 
 // The folder's path as the columns show it: without its leading slash.
 std::wstring FolderPath(CKezDbServer& server, const CUUID& folder)
@@ -34,22 +35,10 @@ CUUID FolderOf(const CRowFiles& row)
     return folder && folder->Get() ? *folder->Get() : CUUID();
 }
 
-std::wstring NameOf(const CRowFiles& row)
-{
-    return row.HasColumn(CRowFiles::eColName) ? row.GetName().GetText() : std::wstring();
-}
-
-// The entry that has the list's focus; null for none.
-CDlgActionLog::CRowForActionLog* FocusedEntry(CDlgActionLog& window)
-{
-    const int index = window.GetList().GetNextItem(-1, LVNI_FOCUSED);
-    return index >= 0 ? window.GetEntryAt(static_cast<std::size_t>(index)) : nullptr;
-}
-
 } // namespace
 
 CActionLogOverwriteFile::CActionLogOverwriteFile(std::uint16_t serverId)
-    : CActionLogWorkerBaseRowFiles(kWorkerName, serverId)
+    : CActionLogWorkerBaseRowFiles(kOverwriteWorkerName, serverId)
 {
 }
 

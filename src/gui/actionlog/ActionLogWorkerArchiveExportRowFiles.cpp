@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const wchar_t* kWorkerName = L"ExportToArchive";
+constexpr const wchar_t* kExportWorkerName = L"ExportToArchive";
 
 bool AllLinkNamesByDefault()
 {
@@ -23,17 +23,17 @@ bool AllLinkNamesByDefault()
         COptionsArchivesExport::idDefaultAllLinknames);
 }
 
-std::pair<std::wstring, std::wstring> LogNames(std::uint16_t serverId)
+std::pair<std::wstring, std::wstring> ExportLogNames(std::uint16_t serverId)
 {
-    return CActionLogWorkerBaseForOneSourceServer::GetLogNames(kWorkerName, serverId);
+    return CActionLogWorkerBaseForOneSourceServer::GetLogNames(kExportWorkerName, serverId);
 }
 
 } // namespace
 
 CActionLogWorkerArchiveExportRowFiles::CActionLogWorkerArchiveExportRowFiles(std::uint16_t serverId,
                                                                              const SFilePathParts& archivePath)
-    : CActionLogWorkerArchiveRowFilesBase(kWorkerName, LogNames(serverId).first, LogNames(serverId).second, serverId,
-                                          archivePath)
+    : CActionLogWorkerArchiveRowFilesBase(kExportWorkerName, ExportLogNames(serverId).first,
+                                          ExportLogNames(serverId).second, serverId, archivePath)
 {
 }
 

@@ -19,11 +19,11 @@
 
 namespace {
 
-constexpr const wchar_t* kWorkerName = L"ImportFromArchive";
+constexpr const wchar_t* kImportWorkerName = L"ImportFromArchive";
 
-std::pair<std::wstring, std::wstring> LogNames(std::uint16_t serverId)
+std::pair<std::wstring, std::wstring> ImportLogNames(std::uint16_t serverId)
 {
-    return CActionLogWorkerBaseForOneSourceServer::GetLogNames(kWorkerName, serverId);
+    return CActionLogWorkerBaseForOneSourceServer::GetLogNames(kImportWorkerName, serverId);
 }
 
 // The element of set equal to value, or null.
@@ -96,8 +96,8 @@ const wchar_t* NVArchiveOverwriteMode::CVMode::GetModeText(int mode)
 
 CActionLogWorkerArchiveImportRowFiles::CActionLogWorkerArchiveImportRowFiles(std::uint16_t serverId,
                                                                              const SFilePathParts& archivePath)
-    : CActionLogWorkerArchiveRowFilesBaseForImportAndDelete(kWorkerName, LogNames(serverId).first,
-                                                            LogNames(serverId).second, serverId, archivePath)
+    : CActionLogWorkerArchiveRowFilesBaseForImportAndDelete(kImportWorkerName, ImportLogNames(serverId).first,
+                                                            ImportLogNames(serverId).second, serverId, archivePath)
 {
     m_Options.LoadDefaults(*CKezDbManagerOptions::Instance()->GetOptionsArchivesImport());
 }

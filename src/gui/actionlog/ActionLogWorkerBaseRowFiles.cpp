@@ -6,6 +6,7 @@
 #include "base/servers/KezDbServers.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
+#include "gui/actionlog/ActionLogEntries.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/controls/ClipboardObjects.h"
 #include "gui/controls/KezDbManagerApp.h"
@@ -20,18 +21,6 @@
 #include <climits>
 
 namespace {
-
-// The entry that has the list's focus; null for none.
-const CDlgActionLog::CRowForActionLog* FocusedEntry(CDlgActionLog& window)
-{
-    const int index = window.GetList().GetNextItem(-1, LVNI_FOCUSED);
-    return index >= 0 ? window.GetEntryAt(static_cast<std::size_t>(index)) : nullptr;
-}
-
-std::wstring NameOf(const CRowFiles& row)
-{
-    return row.HasColumn(CRowFiles::eColName) ? row.GetName().GetText() : std::wstring();
-}
 
 } // namespace
 

@@ -18,6 +18,7 @@
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/actionlog/PreparationDialogs.h"
 #include "gui/controls/ClipboardObjects.h"
+#include "gui/controls/ContainerType.h"
 #include "gui/controls/DlgCopyOrMove.h"
 #include "gui/controls/MessageBoxNonBlocking.h"
 #include "gui/controls/SharedControlsGlobals.h"
@@ -33,11 +34,6 @@ using kez::utils::WideToUtf8;
 const CUUID CActionLogWorkerCopyEtcRowFiles::kNoTargetFolder("11111111-1111-1111-1111111111111111");
 
 namespace {
-
-bool IsContainer(std::uint16_t type)
-{
-    return type == 1 || type == 2;
-}
 
 // The folder's path without its leading '/'.
 std::wstring PathText(CKezDbServer& server, const CUUID& folder)
@@ -388,7 +384,7 @@ int CActionLogWorkerCopyEtcRowFiles::PrepareAddToActionLogSpecialized(const std:
         bool containers = false;
         for (const CRow* row : items)
             if (const auto* file = dynamic_cast<const CRowFiles*>(row))
-                containers = containers || (file->HasColumn(CRowFiles::eColType) && IsContainer(file->GetType()));
+                containers = containers || (file->HasColumn(CRowFiles::eColType) && IsContainerType(file->GetType()));
         CDlgCopyOrMove dialog(containers, window);
         const auto answer = static_cast<std::uint32_t>(dialog.DoModal());
         if (answer < eCopyEtcLink || answer > eCopyEtcDuplicate)
@@ -480,7 +476,7 @@ int CActionLogWorkerCopyEtcRowFiles::PrepareAddToActionLog(const std::vector<CRo
             return eNotPrepared;
         }
         std::uint32_t mode = m_mode;
-        if (IsContainer(entry->GetType()))
+        if (IsContainerType(entry->GetType()))
             mode = eCopyEtcMove;
         CUUID source;
         if (file->GetFolderUUIDValue())
@@ -544,7 +540,7 @@ int CActionLogWorkerCopyEtcRowFiles::AddPreparedEntries()
     } else {
         // Every target server must still be there before any entry counts for one.
         for (const CRowFiles* row : m_prepared) {
-            if (!row || IsContainer(row->GetType()))
+            if (!row || IsContainerType(row->GetType()))
                 continue;
             const std::uint16_t id = ServerIdOf(*row, kColTargetServer);
             if (id == 0)
@@ -578,7 +574,7 @@ int CActionLogWorkerCopyEtcRowFiles::AddPreparedEntries()
         if (!item)
             return notPrepared();
         std::uint32_t mode = m_mode;
-        if (IsContainer(item->GetType())) {
+        if (IsContainerType(item->GetType())) {
             // The analysis put the container's content in the list.
             if (deploy) {
                 delete item;
@@ -1038,7 +1034,7 @@ SItemOutcome CActionLogWorkerCopyEtcRowFiles::DeployItem(CDlgActionLog* window, 
     CVDBConstants::SC_QZAddons& addons = m_addons[key];
     const std::uint16_t type = row.HasColumn(CRowFiles::eColType) ? row.GetType() : CRowFiles::kTypeNone;
     const std::uint64_t size =
-        IsContainer(type) || !row.HasColumn(CRowFiles::eColSizeAndType) ? 0 : row.GetSizeAndType().m_ui64Size;
+        IsContainerType(type) || !row.HasColumn(CRowFiles::eColSizeAndType) ? 0 : row.GetSizeAndType().m_ui64Size;
     CVDBFile::ServerCopyCallback acceptAll = nullptr;
     if (FlagOf(row, kColAcceptAll, false))
         acceptAll = [](const CVDBFile::SServerCopyInfo&, void*) { return true; };

@@ -8,6 +8,7 @@
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/actionlog/PreparationDialogs.h"
+#include "gui/controls/ContainerType.h"
 #include "gui/controls/VListCtrl.h"
 
 #include <algorithm>
@@ -16,12 +17,7 @@
 
 namespace {
 
-constexpr const wchar_t* kWorkerName = L"SetCreationDate";
-
-bool IsContainer(unsigned short type)
-{
-    return type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject;
-}
+constexpr const wchar_t* kCreateDateWorkerName = L"SetCreationDate";
 
 // The date a row carries in a column: 0 when absent or null.
 std::int64_t DateOf(const CRowFiles& row, unsigned column)
@@ -46,7 +42,7 @@ std::wstring& ADTexterCreateDateSet::GetText(std::wstring& out, const CTimeVQZA&
 }
 
 CActionLogWorkerCreateDate::CActionLogWorkerCreateDate(std::uint16_t serverId)
-    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kWorkerName, serverId)
+    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kCreateDateWorkerName, serverId)
 {
 }
 
@@ -122,7 +118,7 @@ bool CActionLogWorkerCreateDate::ProcessItem(CDlgActionLog* window, CRow* item, 
     const CUUID uuid = row->GetUUID();
     const unsigned short type = row->HasColumn(CRowFiles::eColType) ? row->GetType() : CRowFiles::kTypeNone;
 
-    if (IsContainer(type) && created == 0 && modified == 0) {
+    if (IsContainerType(type) && created == 0 && modified == 0) {
         const std::int64_t currentCreated = session->GetDate(uuid, CVDBConstants::eFileDateCreated);
         const std::int64_t currentModified = session->GetDate(uuid, CVDBConstants::eFileDateModified);
         {

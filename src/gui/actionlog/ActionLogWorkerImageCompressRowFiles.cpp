@@ -10,6 +10,7 @@
 #include "base/utilities/KezDebug.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/actionlog/PreparationDialogs.h"
+#include "gui/controls/ContainerType.h"
 
 #include <algorithm>
 #include <climits>
@@ -17,13 +18,8 @@
 
 namespace {
 
-constexpr const wchar_t* kWorkerName = L"ImageCompressOfFiles";
+constexpr const wchar_t* kImageCompressWorkerName = L"ImageCompressOfFiles";
 constexpr const wchar_t* kNotCompressedInternal = L"Image was NOT compressed! (Reason: Critcal internal error!)";
-
-bool IsContainer(unsigned short type)
-{
-    return type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject;
-}
 
 std::wstring ModeText(unsigned short mode)
 {
@@ -33,7 +29,7 @@ std::wstring ModeText(unsigned short mode)
 } // namespace
 
 CActionLogWorkerImageCompressRowFiles::CActionLogWorkerImageCompressRowFiles(std::uint16_t serverId)
-    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kWorkerName, serverId)
+    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kImageCompressWorkerName, serverId)
 {
 }
 
@@ -110,7 +106,7 @@ int CActionLogWorkerImageCompressRowFiles::PrepareAddToActionLogSpecialized(cons
                 return static_cast<int>(eNotPrepared);
             // A folder or project has no folder-link count of its own; a count the list row
             // has already is taken over.
-            if (IsContainer(item->GetType())) {
+            if (IsContainerType(item->GetType())) {
                 item->AddFolderLinks();
             } else {
                 const auto* links = KezAD::ADCast<unsigned int>(file->FindValue(CRowFiles::eColFolderLinks));

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const wchar_t* kWorkerName = L"ImportExternalFiles";
+constexpr const wchar_t* kImportExternalWorkerName = L"ImportExternalFiles";
 // The log folder's name of this worker, as it has always been spelt.
 constexpr const wchar_t* kLogFolderName = L"ImportExternaFilesl";
 
@@ -64,8 +64,9 @@ void CVQZMImageImporter::OnImported(const CUUID&, const char*) {}
 // ---- CActionLogWorkerImportExternalFiles ----
 
 CActionLogWorkerImportExternalFiles::CActionLogWorkerImportExternalFiles(std::uint16_t serverId)
-    : CActionLogWorkerBaseExternalFilesWithModelessPreparation(kWorkerName, GetLogNames(kLogFolderName, serverId).first,
-                                                               GetLogNames(kWorkerName, serverId).second, serverId),
+    : CActionLogWorkerBaseExternalFilesWithModelessPreparation(
+          kImportExternalWorkerName, GetLogNames(kLogFolderName, serverId).first,
+          GetLogNames(kImportExternalWorkerName, serverId).second, serverId),
       m_uuidTargetFolder(GetNoTargetFolder()), m_ulQuality(ImageQualityOption())
 {
 }

@@ -17,6 +17,7 @@
 #include "gui/actionlog/ActionLogWorkerCreateDate.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/actionlog/PreparationDialogs.h"
+#include "gui/controls/ContainerType.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/ProgressWindow.h"
 #include "gui/controls/VListCtrl.h"
@@ -56,7 +57,7 @@ std::wstring TrustArgumentsOf(const std::wstring& host)
     return L" --trust \"" + host + L"=" + Utf8ToWide(*text) + L"\"";
 }
 
-constexpr const wchar_t* kWorkerName = L"ReSaveWithKez";
+constexpr const wchar_t* kResaveWorkerName = L"ReSaveWithKez";
 constexpr const wchar_t* kLogName = L"SetKezResave";
 constexpr const wchar_t* kStartingText = L"Starting kez...";
 constexpr int kDefaultPollMs = 1000;
@@ -69,11 +70,6 @@ std::atomic<int> g_pauseMs{kDefaultPauseMs};
 
 std::mutex g_chooserLock;
 CActionLogWorkerKezResave::FChooseExecutable g_chooser;
-
-bool IsContainer(unsigned short type)
-{
-    return type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject;
-}
 
 void SleepMs(int ms)
 {
@@ -147,7 +143,7 @@ void Wipe(std::string& secret)
 } // namespace
 
 CActionLogWorkerKezResave::CActionLogWorkerKezResave(std::uint16_t serverId)
-    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kWorkerName, GetLogNames(kLogName, serverId).first,
+    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kResaveWorkerName, GetLogNames(kLogName, serverId).first,
                                                           GetLogNames(kLogName, serverId).second, serverId)
 {
 }
@@ -265,7 +261,7 @@ bool CActionLogWorkerKezResave::ProcessItem(CDlgActionLog* window, CRow* item, b
     const auto asChosen = [window] { return window->GetParams().m_bContinueOnError; };
     const DBVERSION before = VersionOf(*row, kez::renderer::kColVersionBeforeSave);
     const unsigned short type = row->HasColumn(CRowFiles::eColType) ? row->GetType() : CRowFiles::kTypeNone;
-    if (IsContainer(type)) {
+    if (IsContainerType(type)) {
         window->SetInfo(L"Not a file - skipped!");
         ok = true;
         return true;
@@ -346,7 +342,7 @@ CDlgActionLog* CActionLogWorkerKezResave::OpenActionLog(std::uint16_t serverId, 
         }
         worker->SetSourceServerId(serverId);
         const auto [folder, fileName] = GetLogNames(kLogName, serverId);
-        worker->SetLogNames(kWorkerName, folder, fileName);
+        worker->SetLogNames(kResaveWorkerName, folder, fileName);
         std::wstring title;
         window->GetWindowText(title);
         title =

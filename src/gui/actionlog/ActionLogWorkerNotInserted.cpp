@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr unsigned kProgressUpdateStep = 100;
+constexpr unsigned kNotInsertedProgressStep = 100;
 
 } // namespace
 
@@ -85,7 +85,7 @@ int CActionLogWorkerNotInserted::PrepareAddToActionLog(const std::vector<CRow*>&
     unsigned number = 0;
     for (const CRow* item : items) {
         ++number;
-        if (IsProgressUpdateDue(number, kProgressUpdateStep, 1))
+        if (IsProgressUpdateDue(number, kNotInsertedProgressStep, 1))
             SetProgressLine(L"Preparing item " + std::to_wstring(number) + L" of " + std::to_wstring(total));
         CRow* copy = item ? item->Clone() : nullptr;
         if (!copy) {

@@ -5,6 +5,7 @@
 #include "base/platform/win/Messages.h"
 #include "base/servers/KezDbServerBase.h"
 #include "base/utilities/KezDebug.h"
+#include "gui/actionlog/ActionLogEntries.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/platform/ui/DialogStyles.h"
 #include "gui/tools/replacerefs/ReplaceReferencesWizardSheet.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr const wchar_t* kWorkerName = L"ReplaceReferencesInFiles";
+constexpr const wchar_t* kReplaceReferencesWorkerName = L"ReplaceReferencesInFiles";
 constexpr std::uint32_t kIconId = 342;
 
 constexpr int kErrSameAsOriginal = -32765;
@@ -49,11 +50,6 @@ bool CreateWizardSheet(CDlgActionLog& window, UINT completionMessage, const std:
     return true;
 }
 
-std::wstring NameOf(const CRowFiles& row)
-{
-    return row.HasColumn(CRowFiles::eColName) ? row.GetName().GetText() : std::wstring();
-}
-
 unsigned Clamped(std::size_t value)
 {
     return static_cast<unsigned>(std::min<std::size_t>(value, UINT_MAX));
@@ -77,7 +73,7 @@ CActionLogWorkerReplaceReferencesRowFiles::SetWizardFactory(FCreateWizard factor
 }
 
 CActionLogWorkerReplaceReferencesRowFiles::CActionLogWorkerReplaceReferencesRowFiles(std::uint16_t serverId)
-    : CActionLogWorkerBaseRowFiles(kWorkerName, serverId)
+    : CActionLogWorkerBaseRowFiles(kReplaceReferencesWorkerName, serverId)
 {
 }
 

@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr const wchar_t* kWorkerName = L"RestoreFiles";
+constexpr const wchar_t* kRestoreWorkerName = L"RestoreFiles";
 
 } // namespace
 
 CActionLogWorkerRestoreRowFiles::CActionLogWorkerRestoreRowFiles(std::uint16_t serverId)
-    : CActionLogWorkerBaseRowFiles(kWorkerName, serverId)
+    : CActionLogWorkerBaseRowFiles(kRestoreWorkerName, serverId)
 {
 }
 

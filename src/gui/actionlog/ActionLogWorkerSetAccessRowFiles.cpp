@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr const wchar_t* kWorkerName = L"SetAccessToFiles";
+constexpr const wchar_t* kSetAccessWorkerName = L"SetAccessToFiles";
 
-const bool s_registered = [] {
+const bool s_setAccessRegistered = [] {
     CActionLogWorkerSetAccessRowFiles::GetMessageIdAccessSet();
     return true;
 }();
@@ -56,7 +56,7 @@ SVListCtrlColumn AccessColumn(unsigned id, const wchar_t* title, bool removable)
 } // namespace
 
 CActionLogWorkerSetAccessRowFiles::CActionLogWorkerSetAccessRowFiles(std::uint16_t serverId)
-    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kWorkerName, serverId),
+    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kSetAccessWorkerName, serverId),
       m_pRightsToSet(std::make_unique<CAccessRightsTable>())
 {
 }

@@ -10,24 +10,20 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/actionlog/PreparationDialogs.h"
+#include "gui/controls/ContainerType.h"
 
 #include <algorithm>
 #include <climits>
 
 namespace {
 
-constexpr const wchar_t* kWorkerName = L"SetExpDateToFiles";
+constexpr const wchar_t* kSetExpDateWorkerName = L"SetExpDateToFiles";
 constexpr const wchar_t* kNotSetInternal = L"Expiration date was NOT set! (Reason: Critcal internal error!)";
 
-const bool s_registered = [] {
+const bool s_setExpDateRegistered = [] {
     CActionLogWorkerSetExpDate::GetMessageIdSet();
     return true;
 }();
-
-bool IsContainer(unsigned short type)
-{
-    return type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject;
-}
 
 // The row's time column, when it is there with a value.
 const CTimeVQZA* TimeOf(const CRow& row, unsigned column)
@@ -53,7 +49,7 @@ std::wstring ItemOf(std::size_t item, std::size_t total)
 } // namespace
 
 CActionLogWorkerSetExpDate::CActionLogWorkerSetExpDate(std::uint16_t serverId)
-    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kWorkerName, serverId),
+    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kSetExpDateWorkerName, serverId),
       m_pExpirationDate(std::make_unique<std::int64_t>(0))
 {
 }
@@ -160,7 +156,7 @@ int CActionLogWorkerSetExpDate::PrepareAddToActionLogSpecialized(const std::vect
                 item->AddExpirationDate(*current);
             // A folder or project has no folder-link count of its own.
             const AD<unsigned int>* links = KezAD::ADCast<unsigned int>(file->FindValue(CRowFiles::eColFolderLinks));
-            if (IsContainer(item->GetType()))
+            if (IsContainerType(item->GetType()))
                 item->AddFolderLinks();
             else if (links && links->Get())
                 item->AddFolderLinks(*links->Get());

@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr const wchar_t* kWorkerName = L"SetOwnerOfFiles";
+constexpr const wchar_t* kSetOwnerWorkerName = L"SetOwnerOfFiles";
 
-const bool s_registered = [] {
+const bool s_setOwnerRegistered = [] {
     CActionLogWorkerSetOwnerRowFiles::GetMessageIdOwnerSet();
     return true;
 }();
@@ -34,7 +34,7 @@ std::wstring UserName(std::uint16_t serverId, std::uint16_t userId)
 } // namespace
 
 CActionLogWorkerSetOwnerRowFiles::CActionLogWorkerSetOwnerRowFiles(std::uint16_t serverId)
-    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kWorkerName, serverId)
+    : CActionLogWorkerBaseRowFilesWithModelessPreparation(kSetOwnerWorkerName, serverId)
 {
 }
 

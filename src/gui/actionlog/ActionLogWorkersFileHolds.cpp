@@ -73,7 +73,7 @@ const SFileHoldTexts CActionLogWorkerUnLockRowFiles::kTexts = {
 namespace {
 
 // Registers the members' messages at start-up.
-const bool s_registered = [] {
+const bool s_fileHoldsRegistered = [] {
     for (const SFileHoldTexts* texts :
          {&CActionLogWorkerCheckInRowFiles::kTexts, &CActionLogWorkerCheckOutRowFiles::kTexts,
           &CActionLogWorkerLockRowFiles::kTexts, &CActionLogWorkerUnLockRowFiles::kTexts})

@@ -48,7 +48,7 @@ UINT MessageId(const wchar_t* text)
     return ::RegisterWindowMessageW(text);
 }
 
-const bool s_registered = [] {
+const bool s_keywordsRegistered = [] {
     MessageId(CActionLogWorkerAssignKeywordsRowFiles::kTexts.message);
     MessageId(CActionLogWorkerUnAssignKeywordsRowFiles::kTexts.message);
     return true;
