@@ -2,7 +2,8 @@
 // platform, against the client library's own time for the same folder in the same run
 // (GetFileCount and the two EnumTree calls the list makes, with the same request, into the
 // library's records, no rows built). Two folders: 100,000 and 1,000,000 files, made once
-// with the synthetic tree of the server tool and kept in the build tree between runs.
+// with the synthetic tree of the server tool and kept in the build tree between runs, shared
+// with the other benchmarks that only read them.
 //
 // Figures and targets: the first rows (tree selection to the first paint that holds a page
 // of rows) within 200 ms whatever the size; all rows (complete, sorted, selected) within
@@ -64,13 +65,13 @@ using kez::bench::CStallWatch;
 using kez::bench::HeapInUse;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint16_t kPort = 19396;
+constexpr std::uint16_t kPort = kez::bench::kSyntheticPort;
 constexpr std::uint32_t kLoginMask = 0x43F;
 constexpr double kTargetFirstRows = 0.200;
 constexpr double kTargetRatio = 2.0;
 constexpr double kTargetStall = 0.100;
 constexpr double kTargetBytesPerRow = 480.0;
-constexpr const char* kProject = "Synthetic";
+constexpr const char* kProject = kez::bench::kSyntheticProject;
 
 std::size_t g_small = 100000;
 std::size_t g_large = 1000000;
@@ -92,11 +93,6 @@ double ResidentMiB()
         std::fclose(statm);
     }
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-std::string ServerName(std::size_t files)
-{
-    return "List" + std::to_string(files);
 }
 
 // Counts the library's records and notes when the first arrived; nothing is built from them.
@@ -215,7 +211,7 @@ bool Measure(CVExploreView& view, std::size_t files, const std::string& password
     auto connection =
         std::make_unique<CKezDbServer>(L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
                                        static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000, true);
-    const std::wstring name = kez::utils::FromUtf8(ServerName(files));
+    const std::wstring name = kez::utils::FromUtf8(kez::bench::SyntheticServerName(files));
     if (!connection->OpenServerAny(name, L"LOCALHOST", kPort) ||
         !connection->DoLogin(L"Administrator", kez::utils::FromUtf8(password))) {
         std::fprintf(stderr, "no login on %ls\n", name.c_str());
@@ -344,7 +340,8 @@ int main(int argc, char** argv)
     kez::engine::ServerConnector::SetSettings(settings);
     const std::string password = kez::bench::BenchCachePassword(KEZ_BENCH_CACHE_DIR);
     for (std::size_t files : {g_small, g_large})
-        if (!kez::bench::EnsureSyntheticServer(ServerName(files), kPort, password, kProject, files))
+        if (!kez::bench::EnsureSyntheticServer(kez::bench::SyntheticServerName(files), kPort, password, kProject,
+                                               files))
             return 1;
 
     bool ok = false;

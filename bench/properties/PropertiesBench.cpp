@@ -1,7 +1,8 @@
 // The properties sheet's General page on the offscreen platform, opened as the main frame opens
 // it (the properties dispatcher, with the pages it picks), against the client library's time for
 // the same server work in the same run. The server holds one folder of 1,000,000 files (the
-// synthetic tree of the server tool, made once and kept in the build tree between runs).
+// synthetic tree of the server tool, made once and kept in the build tree between runs, shared
+// with the other benchmarks that only read it).
 //
 // The folder: the sheet of the folder's row, timed from the start of the open to the General
 // page's first paint (target 300 ms) and to the end of its count of the folder's content (target
@@ -68,8 +69,8 @@ using kez::bench::WaitFor;
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint16_t kPort = 19401;
-constexpr const char* kProject = "Synthetic";
+constexpr std::uint16_t kPort = kez::bench::kSyntheticPort;
+constexpr const char* kProject = kez::bench::kSyntheticProject;
 constexpr const char* kFolder = "batch_000001";
 // What the page asks of its search's results: UUID, type and size.
 constexpr std::uint32_t kResultRequest = 0x400044;
@@ -105,7 +106,7 @@ double Between(Clock::time_point from, Clock::time_point to)
 
 std::string ServerName()
 {
-    return "Properties" + std::to_string(g_files);
+    return kez::bench::SyntheticServerName(g_files);
 }
 
 bool Ignore(const char*, const VDBFD*, void*)

@@ -1,8 +1,8 @@
 // The explorer's search of two embedded servers at once on the offscreen platform, against the
 // client library's own time for the same two searches in the same run. The servers hold
 // 1,000,000 and 200,000 files (the synthetic tree of the server tool, made once and kept in the
-// build tree between runs); the name pattern matches the files whose index ends in 7, a tenth of
-// them.
+// build tree between runs, shared with the other benchmarks that only read them); the name
+// pattern matches the files whose index ends in 7, a tenth of them.
 //
 // The library's time: both searches with the same filter one after the other on a session of
 // each server (Start, IsDone polled, EnumResult until it hands over nothing).
@@ -77,9 +77,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint16_t kPort = 19399;
+constexpr std::uint16_t kPort = kez::bench::kSyntheticPort;
 constexpr std::uint32_t kLoginMask = 0x43F;
-constexpr const char* kProject = "Synthetic";
+constexpr const char* kProject = kez::bench::kSyntheticProject;
 // "<stem>_<8-digit index><ext>": the index's last digit is 7.
 constexpr const char* kPattern = "*_???????7.*";
 constexpr double kTargetFirstRows = 0.300;
@@ -94,11 +94,6 @@ std::size_t g_runs = 2;
 double Since(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::string ServerName(std::size_t files)
-{
-    return "Search" + std::to_string(files);
 }
 
 // The synthetic files of a server the pattern matches: the indexes below files ending in 7.
@@ -125,7 +120,7 @@ public:
         m_connection = std::make_unique<CKezDbServer>(
             L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
             static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000, true);
-        const std::wstring name = kez::utils::FromUtf8(ServerName(files));
+        const std::wstring name = kez::utils::FromUtf8(kez::bench::SyntheticServerName(files));
         if (!m_connection->OpenServerAny(name, L"LOCALHOST", kPort) ||
             !m_connection->DoLogin(L"Administrator", kez::utils::FromUtf8(password))) {
             std::fprintf(stderr, "no login on %ls\n", name.c_str());
@@ -575,7 +570,8 @@ int main(int argc, char** argv)
     kez::engine::ServerConnector::SetSettings(settings);
     const std::string password = kez::bench::BenchCachePassword(KEZ_BENCH_CACHE_DIR);
     for (std::size_t files : {g_large, g_small})
-        if (!kez::bench::EnsureSyntheticServer(ServerName(files), kPort, password, kProject, files))
+        if (!kez::bench::EnsureSyntheticServer(kez::bench::SyntheticServerName(files), kPort, password, kProject,
+                                               files))
             return 1;
 
     bool ok = false;

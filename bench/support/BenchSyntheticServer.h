@@ -57,6 +57,17 @@ inline bool EnsureBenchServer(const std::string& name, std::uint16_t port, const
     return ok;
 }
 
+// The servers of one folder of synthetic files in the project "Synthetic", which the programs
+// that only read them share: one cache folder (kez_bench_synthetic_cache in
+// bench/CMakeLists.txt), one port and one server per number of files.
+constexpr std::uint16_t kSyntheticPort = 19396;
+constexpr const char* kSyntheticProject = "Synthetic";
+
+inline std::string SyntheticServerName(std::size_t files)
+{
+    return "Synthetic" + std::to_string(files);
+}
+
 // The server with the project of `files` files in one folder.
 inline bool EnsureSyntheticServer(const std::string& name, std::uint16_t port, const std::string& password,
                                   const char* project, std::size_t files)
