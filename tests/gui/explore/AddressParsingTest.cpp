@@ -3,6 +3,7 @@
 #include "gui/explore/toolbars/RecentFolders.h"
 #include "gui/explore/toolbars/ToolBarComboBoxButtonAddress.h"
 #include "gui/explore/toolbars/TypedAddress.h"
+#include "support/AsciiText.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,7 @@ using TypedAddress::EServerBy;
 
 namespace {
 
-std::string Narrow(const std::wstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
+using kez::test::Narrow;
 
 CUUID Id(int n)
 {

@@ -1,6 +1,7 @@
 #include "gui/explore/drops/DropTargetLcFoldersAndFiles.h"
 
 #include "DropTestSupport.h"
+#include "ExploreTestIds.h"
 #include "base/abstractdata/RowKeyword.h"
 #include "base/platform/win/Messages.h"
 #include "gui/explore/list/ExploreView.h"
@@ -24,10 +25,8 @@ namespace {
 using namespace kez::test::drops;
 using kez::ui::test::RunLoopUntil;
 
-constexpr std::uint16_t kTypeScene = 48;
-constexpr std::uint16_t kTypeImage = 49;
-
-const DWORD kNoKey = 0;
+using kez::test::explore::kTypeImage;
+using kez::test::explore::kTypeScene;
 
 // The list of Studio's folder "shots" (holding "sub", "proj", two images and a scene),
 // with its drop target driven directly.

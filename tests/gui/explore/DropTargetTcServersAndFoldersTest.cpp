@@ -1,6 +1,7 @@
 #include "gui/explore/drops/DropTargetTcServersAndFolders.h"
 
 #include "DropTestSupport.h"
+#include "ExploreTestIds.h"
 #include "gui/explore/tree/ExploreViewServersAndFolders.h"
 #include "support/UiTestSupport.h"
 
@@ -13,8 +14,7 @@ namespace {
 using namespace kez::test::drops;
 using kez::ui::test::RunLoopUntil;
 
-constexpr std::uint16_t kTypeImage = 49;
-const DWORD kNoKey = 0;
+using kez::test::explore::kTypeImage;
 
 // A tree with the roots of Studio (folders "Alpha" and "Beta" with "Inner", the project
 // "data") and Depot, in a plain window, with its drop target driven directly.

@@ -33,6 +33,9 @@ namespace kez::test::drops {
 
 using kez::explore::EExploreOperation;
 
+// The key state of a drop without a modifier key.
+inline constexpr DWORD kNoKey = 0;
+
 // One request as the operations seam saw it.
 struct SRecorded
 {

@@ -1,6 +1,7 @@
 #include "gui/explore/toolbars/ExploreToolBarServersAndFolders.h"
 
 #include "ExploreViewFixture.h"
+#include "support/AsciiText.h"
 
 #include "gui/explore/tree/ExploreViewServersAndFolders.h"
 #include "gui/platform/ui/ComboBox.h"
@@ -14,10 +15,7 @@ namespace {
 
 using kez::ui::test::RunLoopUntil;
 
-std::string Narrow(const std::wstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
+using kez::test::Narrow;
 
 // The explorer of the program with the server "Studio" in its tree and the folder
 // /Shows/Sport/Takes shown.

@@ -16,6 +16,7 @@
 #include "gui/shell/ShellAppFixture.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/startup/ServerDirectoryOfServers.h"
+#include "support/AsciiText.h"
 #include "support/TestServerRoot.h"
 #include "support/UiTestSupport.h"
 #include "support/XvfbDisplay.h"
@@ -42,15 +43,9 @@ constexpr const char* kNamingVariable = "KEZ_CLIPBOARD_NAMING_ROOT";
 // Every answer of a console starts so; the test program's own output does not.
 constexpr const char* kAnswer = "CONSOLE ";
 
-std::wstring Wide(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
+using kez::test::Wide;
 
-std::string Narrow(const std::wstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
+using kez::test::Narrow;
 
 // The console side: a logged-in "Studio", a main frame with the list, and an operations
 // seam that answers each paste's request on standard output.

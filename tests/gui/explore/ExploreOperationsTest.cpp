@@ -10,7 +10,7 @@ namespace {
 
 using kez::explore::EExploreOperation;
 
-class CRecordingOperations : public kez::explore::IExploreOperations
+class CCheckInOnlyOperations : public kez::explore::IExploreOperations
 {
 public:
     bool IsAvailable(EExploreOperation operation) override { return operation == EExploreOperation::eCheckIn; }
@@ -47,7 +47,7 @@ TEST(ExploreOperationsTest, TheDefaultOpensNothingAndSaysSo)
 TEST(ExploreOperationsTest, AnInstalledSeamOpensWhatItOffers)
 {
     kez::test::MessageBoxResponder boxes;
-    CRecordingOperations operations;
+    CCheckInOnlyOperations operations;
     kez::explore::IExploreOperations* const before = kez::explore::SetExploreOperations(&operations);
     kez::explore::SExploreOperationRequest request;
     request.operation = EExploreOperation::eCheckIn;

@@ -1,4 +1,5 @@
 #include "gui/explore/toolbars/ExploreToolBarServersAndFolders.h"
+#include "ExploreTestIds.h"
 #include "ExploreToolBarsTestSupport.h"
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/servers/KezDbServer.h"
@@ -8,6 +9,7 @@
 #include "gui/explore/tree/ExploreViewServersAndFolders.h"
 #include "gui/platform/ui/ComboBox.h"
 #include "gui/shell/frame/ExplorePanes.h"
+#include "support/AsciiText.h"
 #include "support/MessageBoxResponder.h"
 #include "support/TestServerRoot.h"
 #include "support/UiTestSupport.h"
@@ -24,12 +26,9 @@ namespace RecentFolders = kez::explore::RecentFolders;
 using kez::test::MessageBoxResponder;
 using AddressBar = CVExploreToolBarServersAndFolders;
 
-constexpr std::uint32_t kLoginMask = 0x43F;
+using kez::test::explore::kLoginMask;
 
-std::string Narrow(const std::wstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
+using kez::test::Narrow;
 
 } // namespace
 

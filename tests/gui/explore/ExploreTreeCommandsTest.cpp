@@ -1,3 +1,4 @@
+#include "ExploreTestIds.h"
 #include "gui/explore/ExploreOperations.h"
 #include "gui/explore/tree/ExploreViewServersAndFolders.h"
 
@@ -49,7 +50,7 @@ using kez::explore::EExploreOperation;
 using kez::ui::test::RunLoopUntil;
 using View = CVExploreViewServersAndFolders;
 
-constexpr std::uint32_t kLoginMask = 0x43F;
+using kez::test::explore::kLoginMask;
 
 // What a request carried, copied while it was open.
 struct SRecordedRequest
@@ -64,7 +65,7 @@ struct SRecordedRequest
     std::wstring proposedName;
 };
 
-class CRecordingOperations : public kez::explore::IExploreOperations
+class CRecordingTreeOperations : public kez::explore::IExploreOperations
 {
 public:
     bool IsAvailable(EExploreOperation operation) override { return !unavailable.count(operation); }
@@ -281,7 +282,7 @@ protected:
     std::uint16_t annexId = 0;
     CUUID bay;
     CAutoLoginServers autoLogin;
-    CRecordingOperations operations;
+    CRecordingTreeOperations operations;
     kez::explore::IExploreOperations* previousOperations = nullptr;
     CWnd parent;
     CCommandTree* tree = nullptr;

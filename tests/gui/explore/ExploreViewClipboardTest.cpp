@@ -1,5 +1,6 @@
 #include "gui/explore/list/ExploreView.h"
 
+#include "ExploreTestIds.h"
 #include "base/abstractdata/RowExternalFile.h"
 #include "base/abstractdata/RowFilesForVListCtrl.h"
 #include "base/platform/engine/core/ServerConnector.h"
@@ -15,6 +16,7 @@
 #include "gui/shell/ShellAppFixture.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/startup/ServerDirectoryOfServers.h"
+#include "support/AsciiText.h"
 #include "support/MessageBoxResponder.h"
 #include "support/TestServerRoot.h"
 #include "support/UiTestSupport.h"
@@ -39,17 +41,14 @@ using kez::ui::test::RunLoopUntil;
 
 namespace {
 
-constexpr std::uint32_t kLoginMask = 0x43F;
-constexpr std::uint16_t kTypeScene = 48;
-constexpr std::uint16_t kTypeImage = 49;
+using kez::test::explore::kLoginMask;
+using kez::test::explore::kTypeImage;
+using kez::test::explore::kTypeScene;
 
-std::wstring Wide(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
+using kez::test::Wide;
 
 // What a request named, copied while its rows still live.
-struct SRecorded
+struct SRecordedClipboardRequest
 {
     EExploreOperation operation = EExploreOperation::eCount;
     std::uint16_t serverId = 0;
@@ -63,13 +62,13 @@ struct SRecorded
     std::wstring archiveFile;
 };
 
-class CRecordingOperations : public kez::explore::IExploreOperations
+class CRecordingClipboardOperations : public kez::explore::IExploreOperations
 {
 public:
     bool IsAvailable(EExploreOperation) override { return true; }
     bool Open(const kez::explore::SExploreOperationRequest& request) override
     {
-        SRecorded r;
+        SRecordedClipboardRequest r;
         r.operation = request.operation;
         r.serverId = request.serverId;
         r.targetServerId = request.targetServerId;
@@ -89,7 +88,7 @@ public:
         recorded.push_back(r);
         return true;
     }
-    std::vector<SRecorded> recorded;
+    std::vector<SRecordedClipboardRequest> recorded;
 };
 
 kez::engine::NewFileRecord File(const std::string& name, std::uint16_t type)
@@ -278,7 +277,7 @@ protected:
 
     kez::shell::IExploreWindows* previousWindows = nullptr;
     kez::explore::IExploreOperations* previousOperations = nullptr;
-    CRecordingOperations operations;
+    CRecordingClipboardOperations operations;
     // Rows read from the clipboard find their server by its name.
     kez::shell::CServerDirectoryOfServers directory;
     std::vector<std::unique_ptr<CKezDbServer>> connections;
@@ -347,7 +346,7 @@ TEST_F(ExploreViewClipboardTest, PastingRowsOfTheSameServerOpensTheCopyWorkerOfT
         operations.recorded.clear();
         Press(Qt::Key_V, Qt::ControlModifier);
         ASSERT_EQ(operations.recorded.size(), 1u);
-        const SRecorded& r = operations.recorded.front();
+        const SRecordedClipboardRequest& r = operations.recorded.front();
         EXPECT_EQ(r.operation, c.operation);
         EXPECT_EQ(r.serverId, studio);
         EXPECT_EQ(r.targetServerId, studio);
@@ -629,7 +628,7 @@ TEST_F(ExploreViewClipboardTest, RightDropCommandsTakeThePendingRowsOrTheClipboa
             continue;
         }
         ASSERT_EQ(operations.recorded.size(), 1u);
-        const SRecorded& r = operations.recorded[0];
+        const SRecordedClipboardRequest& r = operations.recorded[0];
         EXPECT_EQ(r.operation, c.operation);
         EXPECT_EQ(r.serverId, studio);
         EXPECT_EQ(r.rowNames, std::vector<std::wstring>{c.dragged});

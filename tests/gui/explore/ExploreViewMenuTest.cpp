@@ -1,8 +1,10 @@
 #include "gui/explore/list/ExploreView.h"
 
+#include "ExploreTestIds.h"
 #include "ExploreViewFixture.h"
 #include "gui/actionlog/ActionLogExploreOperations.h"
 #include "gui/actionlog/DlgActionLog.h"
+#include "support/AsciiText.h"
 
 #include "base/abstractdata/RowExternalFile.h"
 #include "base/abstractdata/RowFilesForVListCtrl.h"
@@ -56,15 +58,12 @@ using kez::explore::EExploreOperation;
 
 namespace {
 
-constexpr std::uint16_t kTypeScene = 48;
+using kez::test::explore::kTypeScene;
 
-std::wstring Wide(const char* text)
-{
-    return std::wstring(text, text + std::char_traits<char>::length(text));
-}
+using kez::test::Wide;
 
 // Offers every operation and records what it is asked to open.
-class CRecordingOperations : public kez::explore::IExploreOperations
+class CRecordingMenuOperations : public kez::explore::IExploreOperations
 {
 public:
     bool IsAvailable(EExploreOperation) override { return available; }
@@ -199,7 +198,7 @@ protected:
     }
     std::string ServerName(const CUUID& uuid) const { return connection->CKezDbI::GetName(shots, uuid); }
 
-    CRecordingOperations operations;
+    CRecordingMenuOperations operations;
     kez::explore::IExploreOperations* previousOperations = nullptr;
     CUUID shots, other, sub, linked;
     std::vector<CUUID> files;

@@ -1,5 +1,6 @@
 #include "DropTestSupport.h"
 
+#include "ExploreTestIds.h"
 #include "base/abstractdata/RowKeyword.h"
 #include "base/serverdata/VQZServerData.h"
 #include "base/serverdata/VQZServersData.h"
@@ -31,7 +32,7 @@ using kez::test::drops::FileRow;
 using kez::test::drops::OfferFiles;
 using kez::ui::test::RunLoopUntil;
 
-constexpr std::uint16_t kTypeImage = 49;
+using kez::test::explore::kTypeImage;
 
 // The search form of the explore frame with "Studio" as its one server, an engine session on
 // "Studio" to change it behind the console's back, and the form's lists.

@@ -1,5 +1,6 @@
 #include "SearchResultFixture.h"
 
+#include "ExploreTestIds.h"
 #include "base/abstractdata/VListCtrlColorInfo.h"
 #include "base/serverdata/VQZServersData.h"
 #include "gui/explore/list/ExploreListChangesApply.h"
@@ -16,8 +17,7 @@ using SRowMessage = IVUpdateInDBEngineReceiverWin::SNewMessageFileFolderChanged;
 using SMessage = IVUpdateInDBEngineReceiverWin::SNewMessageBase;
 using Receiver = CVExploreViewSearchResultBase::IVUpdateInDBEngineReceiverWin;
 
-constexpr std::uint16_t kTypeScene = 48;
-constexpr std::uint16_t kOtherServer = 201;
+using kez::test::explore::kTypeScene;
 
 class ExploreViewSearchResultChangesTest : public SearchResultFixture
 {

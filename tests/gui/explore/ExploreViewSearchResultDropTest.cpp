@@ -1,4 +1,5 @@
 #include "DropTestSupport.h"
+#include "ExploreTestIds.h"
 #include "SearchResultFixture.h"
 
 #include "base/abstractdata/RowKeyword.h"
@@ -13,9 +14,8 @@ using namespace kez::test::drops;
 using kez::test::SearchResultFixture;
 using kez::ui::test::RunLoopUntil;
 
-constexpr std::uint16_t kTypeScene = 48;
-constexpr std::uint16_t kTypeImage = 49;
-constexpr DWORD kNoKey = 0;
+using kez::test::explore::kTypeImage;
+using kez::test::explore::kTypeScene;
 
 // The add-ons pane's view, recording the rows it is given.
 class RecordingAddOns : public kez::explore::IAssignedAddOnsView

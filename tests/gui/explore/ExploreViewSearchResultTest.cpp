@@ -1,5 +1,6 @@
 #include "SearchResultFixture.h"
 
+#include "ExploreTestIds.h"
 #include "base/abstractdata/VListCtrlColorInfo.h"
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "gui/platform/ui/Beep.h"
@@ -13,8 +14,7 @@ namespace {
 
 using kez::test::SearchResultFixture;
 
-constexpr std::uint16_t kTypeScene = 48;
-constexpr std::uint16_t kOtherServer = 201;
+using kez::test::explore::kTypeScene;
 constexpr std::uint16_t kThirdServer = 202;
 
 class ExploreViewSearchResultTest : public SearchResultFixture

@@ -1,5 +1,6 @@
 #include "gui/explore/tree/ExploreViewServersAndFolders.h"
 
+#include "ExploreTestIds.h"
 #include "gui/explore/tree/ExploreTreeSeams.h"
 #include "gui/explore/tree/VCheckServerHealthThread.h"
 
@@ -26,7 +27,7 @@ namespace {
 
 using kez::ui::test::RunLoopUntil;
 
-constexpr std::uint32_t kLoginMask = 0x43F;
+using kez::test::explore::kLoginMask;
 constexpr int kNotifyWaitMs = 20000;
 
 // The tree with the list's side recorded.

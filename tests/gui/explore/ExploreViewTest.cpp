@@ -1,5 +1,6 @@
 #include "gui/explore/list/ExploreView.h"
 
+#include "ExploreTestIds.h"
 #include "ExploreViewFixture.h"
 
 #include "base/abstractdata/RowFilesForVListCtrl.h"
@@ -52,8 +53,8 @@ using kez::ui::test::RunLoopUntil;
 
 namespace {
 
-constexpr std::uint16_t kTypeScene = 48;
-constexpr std::uint16_t kTypeImage = 49;
+using kez::test::explore::kTypeImage;
+using kez::test::explore::kTypeScene;
 // The main menu's "&Refresh explorer" (F5).
 constexpr UINT kCommandRefreshExplorer = 32980;
 

@@ -1,5 +1,6 @@
 #include "gui/explore/search/SearchResultCommands.h"
 
+#include "ExploreTestIds.h"
 #include "ExploreViewFixture.h"
 #include "base/abstractdata/ADPolicies.h"
 #include "base/abstractdata/RowFilesForVListCtrl.h"
@@ -38,13 +39,13 @@ namespace rm = kez::search::resultmenu;
 using kez::explore::EExploreOperation;
 using kez::search::CSearchResultCommands;
 
-constexpr std::uint32_t kLoginMask = 0x43F;
+using kez::test::explore::kLoginMask;
 constexpr std::uint16_t kSeveralServers = 255;
-constexpr std::uint16_t kTypeScene = 48;
+using kez::test::explore::kTypeScene;
 constexpr const char* kJanePassword = "jane secret";
 
 // What a request carried.
-struct SRecorded
+struct SRecordedResultRequest
 {
     EExploreOperation operation = EExploreOperation::eCount;
     std::uint16_t serverId = 0;
@@ -55,7 +56,7 @@ struct SRecorded
     std::size_t keywords = 0;
 };
 
-class CRecordingOperations : public kez::explore::IExploreOperations
+class CRecordingResultOperations : public kez::explore::IExploreOperations
 {
 public:
     bool IsAvailable(EExploreOperation operation) override { return !unavailable.count(operation); }
@@ -66,7 +67,7 @@ public:
         return true;
     }
     std::set<EExploreOperation> unavailable;
-    std::vector<SRecorded> requests;
+    std::vector<SRecordedResultRequest> requests;
 };
 
 // The view around the list: its binding, and the servers it was asked to check.
@@ -261,7 +262,7 @@ protected:
     CUUID shots;
     std::vector<CUUID> files;
     std::uint8_t uuidCounter = 0;
-    CRecordingOperations operations;
+    CRecordingResultOperations operations;
     kez::explore::IExploreOperations* previousOperations = nullptr;
     CWnd parent;
     CVListCtrl list;
@@ -395,7 +396,7 @@ TEST_F(SearchResultCommandsTest, EachCommandOpensItsOperationForTheSelection)
             operations.requests.clear();
             commands.OnPopupSearchResult(c.command);
             ASSERT_EQ(operations.requests.size(), 1u);
-            const SRecorded& request = operations.requests[0];
+            const SRecordedResultRequest& request = operations.requests[0];
             EXPECT_EQ(request.operation, c.operation);
             EXPECT_EQ(request.serverId, studioId);
             EXPECT_EQ(request.list, &list);

@@ -50,6 +50,9 @@ public:
 class SearchResultFixture : public ExploreViewFixture
 {
 protected:
+    // A server of a search besides the fixture's own.
+    static constexpr std::uint16_t kOtherServer = 201;
+
     void SetUp() override
     {
         ExploreViewFixture::SetUp();

@@ -1,4 +1,5 @@
 #include "gui/explore/search/VThreadDBSearchEx.h"
+#include "ExploreTestIds.h"
 #include "base/servers/VExecuteSessions.h"
 #include "gui/explore/tree/ObjectTypeImages.h"
 
@@ -33,9 +34,9 @@ namespace {
 using kez::test::RecordingWindowTarget;
 using kez::test::WaitUntil;
 
-constexpr std::uint16_t kTypeScene = 48;
-constexpr std::uint16_t kTypeImage = 49;
-constexpr std::uint32_t kLoginMask = 0x43F;
+using kez::test::explore::kLoginMask;
+using kez::test::explore::kTypeImage;
+using kez::test::explore::kTypeScene;
 constexpr std::uint32_t kNameAndSize = eRequestName | eRequestType | eRequestSize;
 
 // Answers false for the listed features and asks the session for the others.
