@@ -7,8 +7,10 @@
 #include "base/platform/win/MessageBox.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
+#include "gui/controls/ContainerType.h"
 #include "gui/controls/VListCtrl.h"
 #include "gui/explore/ExploreOperations.h"
+#include "gui/explore/drops/DropModes.h"
 #include "gui/explore/drops/RightDragMenu.h"
 #include "gui/explore/list/ExploreView.h"
 #include "gui/platform/ui/WinApp.h"
@@ -30,31 +32,11 @@ using kez::explore::GetDropCursorPosition;
 
 namespace {
 
-// Copy worker modes, and the overwrite the list adds to them.
-constexpr int kModeLink = 1;
-constexpr int kModeMove = 2;
-constexpr int kModeDuplicate = 3;
-constexpr int kModeDuplicateReferences = 4;
+// The overwrite the list adds to the copy worker's modes.
 constexpr int kModeOverwrite = 5;
 
 constexpr UINT kTrackReturn = TPM_RETURNCMD | TPM_RIGHTBUTTON;                     // 0x102
 constexpr UINT kTrackReturnQuiet = TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON; // 0x182
-
-bool IsValidServerId(std::uint16_t id)
-{
-    return id >= 1 && id <= 254;
-}
-
-CKezDbServer* ServerOf(std::uint16_t id)
-{
-    CKezDbServers* servers = CKezDbServers::PeekInstance();
-    return servers && IsValidServerId(id) ? servers->GetServer(id) : nullptr;
-}
-
-bool IsContainer(const CRowFiles& row)
-{
-    return row.GetType() == CRowFiles::kTypeFolder || row.GetType() == CRowFiles::kTypeProject;
-}
 
 bool IsOnlyContainers(DWORD mix)
 {
@@ -84,37 +66,7 @@ std::wstring PathOf(const CRowExternalFile& row)
 CUUID TargetFolderOf(CVListCtrl& list, const CVExploreView& view)
 {
     const CRowFiles* row = RowAt(list, list.GetDropHighlight());
-    return row && IsContainer(*row) ? row->GetUUID() : view.GetCurrentFolder();
-}
-
-EExploreOperation OperationOfMode(int mode, bool otherServer)
-{
-    switch (mode) {
-    case kModeMove:
-        return EExploreOperation::eMove;
-    case kModeDuplicate:
-        return otherServer ? EExploreOperation::eDeployDirectCopy : EExploreOperation::eDuplicate;
-    case kModeDuplicateReferences:
-        return EExploreOperation::eDuplicateAllReferences;
-    default:
-        return EExploreOperation::eLink;
-    }
-}
-
-int ModeOfCommand(UINT command)
-{
-    switch (command) {
-    case kez::explore::ID_RIGHTDRAG_LINK:
-        return kModeLink;
-    case kez::explore::ID_RIGHTDRAG_MOVE:
-        return kModeMove;
-    case kez::explore::ID_RIGHTDRAG_DUPLICATE:
-        return kModeDuplicate;
-    case kez::explore::ID_RIGHTDRAG_DUPLICATE_REFERENCES:
-        return kModeDuplicateReferences;
-    default:
-        return 0;
-    }
+    return row && IsContainerType(row->GetType()) ? row->GetUUID() : view.GetCurrentFolder();
 }
 
 } // namespace
@@ -198,7 +150,7 @@ DROPEFFECT CVDropTargetLcFoldersAndFiles::OnDragOver(CWnd* wnd, COleDataObject* 
     if (format == CF_HDROP) {
         const int index = list->HitTest(point);
         const CRowFiles* row = RowAt(*list, index);
-        if (row && IsContainer(*row)) {
+        if (row && IsContainerType(row->GetType())) {
             list->SetDropHighlight(index, true);
             return DROPEFFECT_COPY;
         }
@@ -218,7 +170,7 @@ DROPEFFECT CVDropTargetLcFoldersAndFiles::IsDropPositionValidForImport(CVListCtr
         const CRowFiles* row = RowAt(list, index);
         if (!row)
             return Refuse(list);
-        if (IsContainer(*row)) {
+        if (IsContainerType(row->GetType())) {
             list.SetDropHighlight(index, true);
             return DROPEFFECT_COPY;
         }
@@ -266,7 +218,7 @@ DROPEFFECT CVDropTargetLcFoldersAndFiles::DragOverFiles(CVListCtrl& list, CVExpl
 
     const int index = list.HitTest(point);
     const CRowFiles* hit = RowAt(list, index);
-    const bool onContainer = hit && IsContainer(*hit);
+    const bool onContainer = hit && IsContainerType(hit->GetType());
     const CUUID targetFolder = onContainer ? hit->GetUUID() : view.GetCurrentFolder();
     const bool targetIsFolder = onContainer ? hit->GetType() == CRowFiles::kTypeFolder : view.IsFolderPlainFolder();
 
@@ -354,7 +306,7 @@ DROPEFFECT CVDropTargetLcFoldersAndFiles::DropFiles(CVListCtrl& list, CVExploreV
         mode = kModeMove;
     } else if (sameServer) {
         mode = kModeLink;
-        if (targetRow && !IsContainer(*targetRow) && m_files.GetCount(dataObject) == 1 &&
+        if (targetRow && !IsContainerType(targetRow->GetType()) && m_files.GetCount(dataObject) == 1 &&
             m_files.GetCountOthers() == 1) {
             const std::vector<CRow*>& rows = m_files.LoadContents(dataObject);
             dragged = rows.empty() ? nullptr : dynamic_cast<const CRowFiles*>(rows.front());

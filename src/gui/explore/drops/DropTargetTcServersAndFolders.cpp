@@ -7,6 +7,7 @@
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
 #include "gui/explore/ExploreOperations.h"
+#include "gui/explore/drops/DropModes.h"
 #include "gui/explore/drops/DropTargetLcFoldersAndFiles.h"
 #include "gui/explore/drops/RightDragMenu.h"
 #include "gui/explore/tree/ExploreViewServersAndFolders.h"
@@ -25,17 +26,7 @@ using kez::explore::GetDropCursorPosition;
 
 namespace {
 
-constexpr int kModeLink = 1;
-constexpr int kModeMove = 2;
-constexpr int kModeDuplicate = 3;
-constexpr int kModeDuplicateReferences = 4;
-
-constexpr UINT kTrackReturn = TPM_RETURNCMD | TPM_RIGHTBUTTON;
-
-bool IsValidServerId(std::uint16_t id)
-{
-    return id >= 1 && id <= 254;
-}
+constexpr UINT kTreeTrackReturn = TPM_RETURNCMD | TPM_RIGHTBUTTON;
 
 // A server the console knows. Asked per target: one drag passes over the roots of
 // several servers.
@@ -44,18 +35,12 @@ bool IsKnownServer(std::uint16_t id)
     return IsValidServerId(id) && !KezAD::GetServerDisplayName(id).empty();
 }
 
-CKezDbServer* ServerOf(std::uint16_t id)
-{
-    CKezDbServers* servers = CKezDbServers::PeekInstance();
-    return servers && IsValidServerId(id) ? servers->GetServer(id) : nullptr;
-}
-
 bool IsRoot(const CRowFiles& row)
 {
     return row.GetUUID().IsNull();
 }
 
-bool IsOnlyContainers(DWORD mix)
+bool IsOnlyFoldersOrProjects(DWORD mix)
 {
     return mix == NVDragAndDropOptimize::eMixFolders || mix == NVDragAndDropOptimize::eMixProjects ||
            mix == NVDragAndDropOptimize::eMixFoldersAndProjects;
@@ -71,36 +56,6 @@ bool AcceptsObjectsFrom(std::uint16_t target, std::uint16_t source)
         return true;
     CKezDbServer* sourceServer = ServerOf(source);
     return sourceServer && targetServer->IsDeployPartner(sourceServer);
-}
-
-int ModeOfCommand(UINT command)
-{
-    switch (command) {
-    case kez::explore::ID_RIGHTDRAG_LINK:
-        return kModeLink;
-    case kez::explore::ID_RIGHTDRAG_MOVE:
-        return kModeMove;
-    case kez::explore::ID_RIGHTDRAG_DUPLICATE:
-        return kModeDuplicate;
-    case kez::explore::ID_RIGHTDRAG_DUPLICATE_REFERENCES:
-        return kModeDuplicateReferences;
-    default:
-        return 0;
-    }
-}
-
-EExploreOperation OperationOfMode(int mode, bool otherServer)
-{
-    switch (mode) {
-    case kModeMove:
-        return EExploreOperation::eMove;
-    case kModeDuplicate:
-        return otherServer ? EExploreOperation::eDeployDirectCopy : EExploreOperation::eDuplicate;
-    case kModeDuplicateReferences:
-        return EExploreOperation::eDuplicateAllReferences;
-    default:
-        return EExploreOperation::eLink;
-    }
 }
 
 } // namespace
@@ -217,14 +172,14 @@ DROPEFFECT CVDropTargetTcServersAndFolders::DragOverFiles(const STarget& target,
     tree.SetInsertMark(nullptr);
     if (!AcceptsObjectsFrom(targetServer, source))
         return Refuse(tree);
-    if (targetServer == source && IsOnlyContainers(mix)) {
+    if (targetServer == source && IsOnlyFoldersOrProjects(mix)) {
         const std::optional<CUUID> from = m_files.GetFolderUUID(dataObject);
         if (!from || *from == target.row.GetUUID())
             return Refuse(tree);
     }
     if (targetServer != source)
         return DROPEFFECT_COPY;
-    if (IsOnlyContainers(mix))
+    if (IsOnlyFoldersOrProjects(mix))
         return DROPEFFECT_MOVE;
     return EffectOfKeys(keyState);
 }
@@ -302,7 +257,7 @@ DROPEFFECT CVDropTargetTcServersAndFolders::DropExternalFiles(const STarget& tar
         if (menu.LoadAsImportMenu(L"Import here...")) {
             target.view.SetRightDragData(target.item, files.GetRows());
             Refuse(target.tree);
-            const UINT chosen = menu.Track(kTrackReturn, GetDropCursorPosition(), &target.view);
+            const UINT chosen = menu.Track(kTreeTrackReturn, GetDropCursorPosition(), &target.view);
             target.view.OnPopupTcServersAndFoldersRightDrag(
                 chosen == kez::explore::ID_RIGHTDRAG_LINK ? chosen : kez::explore::ID_RIGHTDRAG_CANCEL);
         } else {
@@ -342,7 +297,7 @@ DROPEFFECT CVDropTargetTcServersAndFolders::DropArchives(const STarget& target, 
     }
     SFilePathParts parts;
     parts.SetFullPath(path, true, nullptr);
-    if (m_state.m_bRightButtonDrag && !AskRightDragArchiveImport(target.view, parts.GetFileName(), kTrackReturn)) {
+    if (m_state.m_bRightButtonDrag && !AskRightDragArchiveImport(target.view, parts.GetFileName(), kTreeTrackReturn)) {
         Refuse(target.tree);
         return EndDrop();
     }
@@ -358,7 +313,8 @@ DROPEFFECT CVDropTargetTcServersAndFolders::DropArchiveFiles(const STarget& targ
         Refuse(target.tree);
         return EndDrop();
     }
-    if (m_state.m_bRightButtonDrag && !AskRightDragArchiveImport(target.view, archive.GetFileName(), kTrackReturn)) {
+    if (m_state.m_bRightButtonDrag &&
+        !AskRightDragArchiveImport(target.view, archive.GetFileName(), kTreeTrackReturn)) {
         Refuse(target.tree);
         return EndDrop();
     }
@@ -394,7 +350,7 @@ DROPEFFECT CVDropTargetTcServersAndFolders::DropFiles(const STarget& target, COl
         return EndDrop();
     }
     const DWORD mix = m_files.GetMix(dataObject);
-    int mode = !sameServer ? kModeDuplicate : IsOnlyContainers(mix) ? kModeMove : kModeLink;
+    int mode = !sameServer ? kModeDuplicate : IsOnlyFoldersOrProjects(mix) ? kModeMove : kModeLink;
     const bool reorder = IsRoot(target.row) && m_files.GetCount(dataObject) == 1 && m_files.GetCountWithoutUUID() == 1;
     // Roots go nowhere but before or after another root, one at a time.
     if (m_files.GetCountWithoutUUID() != 0 && !reorder) {
@@ -424,7 +380,7 @@ DROPEFFECT CVDropTargetTcServersAndFolders::DropFiles(const STarget& target, COl
             menu.GrayItem(ID_RIGHTDRAG_LINK);
             menu.GrayItem(ID_RIGHTDRAG_MOVE);
         }
-        const UINT chosen = menu.Track(kTrackReturn, GetDropCursorPosition(), &target.view);
+        const UINT chosen = menu.Track(kTreeTrackReturn, GetDropCursorPosition(), &target.view);
         if (ModeOfCommand(chosen) == 0 || menu.IsItemGrayed(chosen) ||
             menu.GetPopup()->GetMenuState(chosen, MF_BYCOMMAND) == 0xFFFFFFFF) {
             Refuse(tree);

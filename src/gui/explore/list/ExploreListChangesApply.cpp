@@ -5,6 +5,7 @@
 #include "base/servers/KezDbServerBase.h"
 #include "base/servers/VAcquireExecuteSession.h"
 #include "gui/explore/list/ExploreView.h"
+#include "gui/explore/list/RowValues.h"
 #include "gui/explore/tree/ObjectTypeImages.h"
 
 #include <initializer_list>
@@ -38,13 +39,6 @@ constexpr const wchar_t* kOrigNamePurpose =
 bool IsContainer(unsigned short type)
 {
     return type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject;
-}
-
-// Whether the row holds the column with a value.
-bool HasValue(const CRow& row, unsigned int column)
-{
-    bool isNull = true;
-    return row.GetValue(column, &isNull) != nullptr && !isNull;
 }
 
 // The columns a modification sets, by code; empty for a code applied otherwise.

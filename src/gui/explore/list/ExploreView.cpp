@@ -24,6 +24,8 @@
 #include "gui/shell/startup/KezDbManagerShellApp.h"
 
 #include "base/platform/win/Messages.h"
+#include "gui/controls/ContainerType.h"
+#include "gui/explore/ExploreListImages.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -55,9 +57,6 @@ constexpr const wchar_t* kFullLoadModule =
 constexpr const wchar_t* kContainersModule = L"CVExploreView::LoadInternal: EnumTree for projects and folders";
 constexpr const wchar_t* kConnectionLost = L"Connection to server not available anymore!";
 
-// Large icons 1 to 8 after the empty image 0: folder, project, non-empty, with expiration.
-constexpr UINT kLargeIconResources[] = {211, 642, 210, 647, 425, 539, 540, 488, 564};
-
 constexpr UINT kSizeMinimized = 1;
 
 // The lParam of the rows-ready message that asks for the next step of a key synchronisation.
@@ -73,23 +72,6 @@ bool SameSortKeys(const std::vector<SVListCtrlResolvedSortKey>& a, const std::ve
 }
 
 constexpr std::int32_t kDisplayedAtStart[] = {2, 5, 3, 6, 7, 9, 11, 13, 15, 17, 20};
-
-ADTexterDataLocaleDateTime DateTimeTexter(const wchar_t* unset)
-{
-    return ADTexterDataLocaleDateTime(/*withSeconds=*/true, /*dateForm=*/false, /*timeFirst=*/false, L" ", L"", unset,
-                                      /*withMinutes=*/true, /*useUserDatePattern=*/true, /*useUserTimePattern=*/true);
-}
-
-int ScreenDepth()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->depth() : 32;
-}
-
-bool IsContainerType(unsigned short type)
-{
-    return type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject;
-}
 
 } // namespace
 

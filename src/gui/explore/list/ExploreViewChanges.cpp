@@ -2,6 +2,7 @@
 
 #include "base/abstractdata/RowFilesForVListCtrl.h"
 #include "gui/explore/list/ExploreListChangesApply.h"
+#include "gui/explore/list/RowValues.h"
 #include "gui/platform/ui/UiThread.h"
 
 #include <mutex>
@@ -9,12 +10,6 @@
 #include <string>
 
 namespace {
-
-bool HasValue(const CRow& row, unsigned int column)
-{
-    bool isNull = true;
-    return row.GetValue(column, &isNull) != nullptr && !isNull;
-}
 
 bool HasEither(const CRow& row, unsigned int first, unsigned int second)
 {

@@ -14,6 +14,8 @@
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/controls/ClipboardObjects.h"
+#include "gui/controls/ContainerType.h"
+#include "gui/controls/KeyState.h"
 #include "gui/controls/KezDragDrop.h"
 #include "gui/explore/ExploreAssignedAddOns.h"
 #include "gui/explore/ExploreOperations.h"
@@ -37,27 +39,17 @@ using kez::explore::SExploreOperationRequest;
 
 namespace {
 
-constexpr std::uint16_t kNoServer = 255;
+constexpr std::uint16_t kNoClipboardServer = 255;
 
 bool IsServerId(std::uint16_t id)
 {
-    return id >= 1 && id < kNoServer;
+    return id >= 1 && id < kNoClipboardServer;
 }
 
-bool IsContainer(const CRowFiles& row)
-{
-    return row.GetType() == CRowFiles::kTypeFolder || row.GetType() == CRowFiles::kTypeProject;
-}
-
-CKezDbServer* ServerOf(std::uint16_t id)
+CKezDbServer* ClipboardServerOf(std::uint16_t id)
 {
     CKezDbServers* servers = CKezDbServers::PeekInstance();
     return servers && IsServerId(id) ? servers->GetServer(id) : nullptr;
-}
-
-bool IsDown(int key)
-{
-    return ::GetKeyState(key) < 0;
 }
 
 CWnd* MainWindow()
@@ -142,7 +134,7 @@ BOOL CVExploreView::PreTranslateMessage(MSG* pMsg)
     state.labelEditOpen = m_LcFoldersAndFiles.GetSafeHwnd() && m_LcFoldersAndFiles.GetEditControl() != nullptr;
     state.enterEndedEdit = m_bEnterEndedEdit;
     state.hasCurrentServer = IsServerId(m_uiCurrentServer);
-    state.serverExists = ServerOf(m_uiCurrentServer) != nullptr;
+    state.serverExists = ClipboardServerOf(m_uiCurrentServer) != nullptr;
     if (m_LcFoldersAndFiles.GetSafeHwnd()) {
         state.selectedCount = m_LcFoldersAndFiles.GetSelectedCount();
         if (state.selectedCount == 1) {
@@ -151,7 +143,7 @@ BOOL CVExploreView::PreTranslateMessage(MSG* pMsg)
                 item >= 0
                     ? dynamic_cast<const CRowFiles*>(m_LcFoldersAndFiles.GetRowAt(static_cast<std::uint64_t>(item)))
                     : nullptr;
-            state.singleSelectedIsContainer = row && IsContainer(*row);
+            state.singleSelectedIsContainer = row && IsContainerType(row->GetType());
         }
         // Only Ctrl+Y asks; walking a large selection on every key would cost.
         if (state.ctrl && state.key == 'Y' && state.selectedCount > 0)
@@ -238,7 +230,7 @@ void CVExploreView::OpenContextMenuFromKeyboard()
 
 bool CVExploreView::PutSelectionOnClipboard(DWORD header)
 {
-    CKezDbServer* server = ServerOf(m_uiCurrentServer);
+    CKezDbServer* server = ClipboardServerOf(m_uiCurrentServer);
     if (!server || !m_LcFoldersAndFiles.GetSafeHwnd() || m_LcFoldersAndFiles.GetSelectedCount() == 0)
         return false;
     ClipboardUtility::CopyOrDragSelectedRowFiles(false, m_LcFoldersAndFiles, CKezDbServerBase::GetDisplayName(server),
@@ -250,7 +242,7 @@ void CVExploreView::BeginDragSelection(bool)
 {
     // The drag helper tells the buttons apart; a right-button drag leaves its rows on the
     // clipboard, which the drop menu's notice removes again.
-    CKezDbServer* server = ServerOf(m_uiCurrentServer);
+    CKezDbServer* server = ClipboardServerOf(m_uiCurrentServer);
     if (!server || m_LcFoldersAndFiles.GetSelectedCount() == 0)
         return;
     ClipboardUtility::CopyOrDragSelectedRowFiles(false, m_LcFoldersAndFiles, CKezDbServerBase::GetDisplayName(server),
@@ -320,7 +312,7 @@ CVExploreView::SPasteOffer CVExploreView::GetPasteOffer()
 
 void CVExploreView::DoPaste()
 {
-    if (!IsServerId(m_uiCurrentServer) || !ServerOf(m_uiCurrentServer))
+    if (!IsServerId(m_uiCurrentServer) || !ClipboardServerOf(m_uiCurrentServer))
         return;
     COleDataObject data;
     if (!data.AttachClipboard())
@@ -421,7 +413,7 @@ void CVExploreView::DoPaste()
 
 void CVExploreView::DoDelete(UINT commandId)
 {
-    if (!ServerOf(m_uiCurrentServer) || !m_LcFoldersAndFiles.GetSafeHwnd() ||
+    if (!ClipboardServerOf(m_uiCurrentServer) || !m_LcFoldersAndFiles.GetSafeHwnd() ||
         m_LcFoldersAndFiles.GetSelectedCount() == 0)
         return;
     EExploreOperation operation = EExploreOperation::eDelete;
@@ -503,7 +495,7 @@ void CVExploreView::OnPopupLcFoldersAndFilesRightDrag(UINT commandId)
         }
     }
     m_iPendingDropIndex = -1;
-    const bool targetIsFile = target && !IsContainer(*target);
+    const bool targetIsFile = target && !IsContainerType(target->GetType());
     const std::uint16_t targetServer = target ? target->GetServerIndex() : m_uiCurrentServer;
     const CUUID targetFolder = target ? target->GetUUID() : m_uuidCurrentFolder;
     if (targetServer == 0) {
@@ -527,7 +519,7 @@ void CVExploreView::OnPopupLcFoldersAndFilesRightDrag(UINT commandId)
 
     if (const auto* first = dynamic_cast<const CRowFiles*>(rows.front()); first && first->GetServerIndex() != 0) {
         const std::uint16_t source = first->GetServerIndex();
-        if (!ServerOf(source)) {
+        if (!ClipboardServerOf(source)) {
             // Rows of a server this console is not logged in to go nowhere.
         } else if (!targetIsFile) {
             const int mode = static_cast<int>(commandId - kCmdLinkHere) + 1;
@@ -545,7 +537,7 @@ void CVExploreView::OnPopupLcFoldersAndFilesRightDrag(UINT commandId)
                 request.parent = MainWindow();
                 kez::explore::OpenOrReport(request);
             }
-        } else if (source == targetServer && rows.size() == 1 && !IsContainer(*first) &&
+        } else if (source == targetServer && rows.size() == 1 && !IsContainerType(first->GetType()) &&
                    first->GetUUID() != target->GetUUID() && first->GetType() == target->GetType()) {
             SExploreOperationRequest request;
             request.operation = EExploreOperation::eOverwriteFile;
@@ -592,7 +584,7 @@ void CVExploreView::ImportExternalFilesAtPoint(std::span<CRowExternalFile* const
             dynamic_cast<const CRowFiles*>(m_LcFoldersAndFiles.GetRowAt(static_cast<std::uint64_t>(item)));
         if (!row)
             return;
-        if (IsContainer(*row))
+        if (IsContainerType(row->GetType()))
             folder = row->GetUUID();
     }
     std::vector<CRow*> rows(entries.begin(), entries.end());
@@ -619,7 +611,7 @@ void CVExploreView::OnDblclkLcFoldersAndFiles(NMHDR* pNMHDR, LRESULT* pResult)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"CVExploreView: a clicked item without row", true);
         return;
     }
-    if (IsContainer(*row)) {
+    if (IsContainerType(row->GetType())) {
         tree->SelectFolderOrProject(row->GetServerIndex(), row->GetUUID(), nullptr, CUUID());
         return;
     }

@@ -22,6 +22,8 @@
 
 #include "base/platform/win/MessageBox.h"
 #include "base/platform/win/Messages.h"
+#include "gui/controls/ContainerType.h"
+#include "gui/explore/list/RowValues.h"
 
 #include <QCursor>
 
@@ -78,17 +80,6 @@ std::optional<EExploreOperation> WorkerOperation(UINT id)
         if (command == id)
             return operation;
     return std::nullopt;
-}
-
-bool IsContainer(unsigned short type)
-{
-    return type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject;
-}
-
-bool HasValue(const CRow& row, unsigned int column)
-{
-    bool isNull = true;
-    return row.GetValue(column, &isNull) != nullptr && !isNull;
 }
 
 void Grey(CMenu& menu, UINT id)
@@ -190,7 +181,7 @@ void CVExploreView::PrepareContextMenu(CMenu& popup)
     std::wstring searchText = L"Search...";
     if (searchable) {
         std::wstring name;
-        if (selected == 1 && firstRow && IsContainer(firstRow->GetType()))
+        if (selected == 1 && firstRow && IsContainerType(firstRow->GetType()))
             name = firstRow->GetName().GetText();
         else if (atRoot)
             name = server ? CKezDbServerBase::GetDisplayName(server) : std::wstring();
@@ -218,7 +209,7 @@ void CVExploreView::PrepareContextMenu(CMenu& popup)
             bool anyLinkedElsewhere = false;
             bool allFilesLinkedOtherThanOnce = !rows.empty();
             for (const CRowFiles* row : rows) {
-                const bool file = !IsContainer(row->GetType());
+                const bool file = !IsContainerType(row->GetType());
                 const bool hasLinks = HasValue(*row, CRowFiles::eColFolderLinks);
                 const unsigned int links = hasLinks ? row->GetFolderLinkCount() : 0;
                 anyLinkedElsewhere = anyLinkedElsewhere || (file && links > 1);
@@ -331,7 +322,7 @@ void CVExploreView::PrepareContextMenu(CMenu& popup)
 
 bool CVExploreView::IsCorruptFile(CRowFiles& row)
 {
-    if (IsContainer(row.GetType()))
+    if (IsContainerType(row.GetType()))
         return false;
     if (row.GetSizeAndType().m_ui64Size == 0)
         return true;
@@ -426,7 +417,7 @@ void CVExploreView::OnPopupLcFoldersAndFiles(UINT id)
             KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
             return;
         }
-        if (!IsContainer(firstRow->GetType()))
+        if (!IsContainerType(firstRow->GetType()))
             return;
         if (auto* tree = dynamic_cast<CVExploreViewServersAndFolders*>(
                 CVExploreFrame::GetViewServersAndFolders(GetExploreFrame())))
@@ -447,7 +438,7 @@ void CVExploreView::OnPopupLcFoldersAndFiles(UINT id)
     case lm::kSearch: {
         std::uint16_t searchServer = m_uiCurrentServer;
         CUUID folder = m_uuidCurrentFolder;
-        if (selected == 1 && firstRow && IsContainer(firstRow->GetType())) {
+        if (selected == 1 && firstRow && IsContainerType(firstRow->GetType())) {
             searchServer = firstRow->GetServerIndex();
             folder = firstRow->GetUUID();
         }
@@ -613,7 +604,7 @@ void CVExploreView::DoForcedRemoveCorruptFile(int item)
     const auto* row =
         item >= 0 ? dynamic_cast<const CRowFiles*>(m_LcFoldersAndFiles.GetRowAt(static_cast<std::uint64_t>(item)))
                   : nullptr;
-    if (!row || IsContainer(row->GetType())) {
+    if (!row || IsContainerType(row->GetType())) {
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"", true);
         return;
     }

@@ -14,6 +14,7 @@
 
 #include "base/platform/win/MessageBox.h"
 #include "base/platform/win/Messages.h"
+#include "gui/controls/ContainerType.h"
 
 #include <QWidget>
 
@@ -30,11 +31,6 @@ constexpr const wchar_t* kEmptyName = L"The name must not be empty!";
 constexpr const wchar_t* kInvalidName =
     L"This is not a valid name for the Database!\nA corrected version of the name you entered will be proposed "
     L"now!\n(All invalid characters will be replaced by '_'!)";
-
-bool IsContainer(unsigned short type)
-{
-    return type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject;
-}
 
 void ShowError(const std::wstring& text)
 {
@@ -269,7 +265,7 @@ bool CVExploreView::EndRename(CRowFilesForVListCtrlIIS& row, int item, const std
     }
     const std::string name = kez::utils::WideToUtf8(text);
     CUUID uuid = row.GetUUID();
-    const bool container = IsContainer(row.GetType());
+    const bool container = IsContainerType(row.GetType());
     // A name taken by the object itself (a change of letter case) is no conflict.
     const CUUID holder = server->GetUuid(m_uuidCurrentFolder, name.c_str(), container ? kAnyContainer : row.GetType());
     const bool taken = !holder.IsNull() && holder != uuid;

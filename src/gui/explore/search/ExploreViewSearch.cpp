@@ -8,6 +8,7 @@
 #include "base/utilities/KezDebug.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/KezDbServerList.h"
+#include "gui/explore/search/ComboSelection.h"
 #include "gui/explore/search/ExploreFrameSearch.h"
 #include "gui/explore/search/ExploreSearch.h"
 #include "gui/explore/search/ExploreToolBarSearch.h"
@@ -231,12 +232,6 @@ void Enable(CWnd& wnd, bool enable)
 int HeightOf(const CRect& rect)
 {
     return rect.bottom - rect.top;
-}
-
-std::uint32_t SelectedData(const CComboBox& combo)
-{
-    const int selection = combo.GetCurSel();
-    return selection == CB_ERR ? 0 : static_cast<std::uint32_t>(combo.GetItemData(selection));
 }
 
 void SetLabelInUse(CColorCtrl<CStatic>& label, bool inUse)

@@ -8,6 +8,7 @@
 #include "base/platform/win/MessageBox.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/explore/search/ComboSelection.h"
 #include "gui/explore/search/DeployTaskSearchCriteria.h"
 #include "gui/explore/search/SearchCriteria.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
@@ -20,12 +21,6 @@ constexpr std::size_t kSearchTextLimit = 245;
 constexpr const wchar_t* kTextLimitQuestion =
     L"Warning: The search string is limited to 245 characters!\nContinue the search with the first 245 characters "
     L"you entered?";
-
-std::uint32_t SelectedData(const CComboBox& combo)
-{
-    const int selection = combo.GetCurSel();
-    return selection == CB_ERR ? 0 : static_cast<std::uint32_t>(combo.GetItemData(selection));
-}
 
 std::wstring GroupedNumber(std::size_t value)
 {

@@ -41,8 +41,8 @@ using kez::search::ItemRow;
 using kez::search::SortChildrenByName;
 
 // The enumeration of a folder's direct subfolders and projects.
-constexpr std::uint32_t kEnumRequest = 0x400046;
-constexpr int kEnumFoldersAndProjects = 3;
+constexpr std::uint32_t kSearchEnumRequest = 0x400046;
+constexpr int kSearchEnumFoldersAndProjects = 3;
 constexpr int kEnumDepthChildren = 0;
 // Images of the application's tree icons; the selected image follows each.
 constexpr int kImageFolder = 6;
@@ -137,8 +137,8 @@ void CVExploreViewSearch::FillTcFolders(HTREEITEM parent)
                 records.push_back(*record);
             return true;
         };
-        found = session.GetSession()->EnumTree(parentUuid, collect, nullptr, kEnumRequest, kEnumFoldersAndProjects,
-                                               kEnumDepthChildren, nullptr);
+        found = session.GetSession()->EnumTree(parentUuid, collect, nullptr, kSearchEnumRequest,
+                                               kSearchEnumFoldersAndProjects, kEnumDepthChildren, nullptr);
     }
 
     m_TcFolders.SetRedraw(FALSE);

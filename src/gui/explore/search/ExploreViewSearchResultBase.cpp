@@ -13,9 +13,11 @@
 #include "base/servers/KezDbServers.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
+#include "gui/controls/KeyState.h"
 #include "gui/controls/LoadStringWithDefault.h"
 #include "gui/controls/MessageBoxNonBlocking.h"
 #include "gui/explore/ExploreAssignedAddOns.h"
+#include "gui/explore/ExploreListImages.h"
 #include "gui/explore/ExploreOperations.h"
 #include "gui/explore/list/ExploreView.h"
 #include "gui/explore/search/ExploreSearchPanes.h"
@@ -44,17 +46,6 @@ std::wstring& SearchResultFreeText()
 namespace {
 
 constexpr UINT kIconFinished = 661;
-
-bool IsDown(int key)
-{
-    return ::GetKeyState(key) < 0;
-}
-
-ADTexterDataLocaleDateTime DateTimeTexter(const wchar_t* unset)
-{
-    return ADTexterDataLocaleDateTime(/*withSeconds=*/true, /*dateForm=*/false, /*timeFirst=*/false, L" ", L"", unset,
-                                      /*withMinutes=*/true, /*useUserDatePattern=*/true, /*useUserTimePattern=*/true);
-}
 
 std::wstring Number(std::uint64_t value)
 {

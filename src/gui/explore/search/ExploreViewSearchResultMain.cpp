@@ -7,6 +7,8 @@
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/RegistryAccess.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/controls/ContainerType.h"
+#include "gui/explore/ExploreListImages.h"
 #include "gui/explore/search/ExploreSearchPanes.h"
 #include "gui/explore/search/ExploreViewSearchResultServer.h"
 #include "gui/explore/search/VThreadDBSearchExMessages.h"
@@ -25,9 +27,6 @@ IMPLEMENT_DYNCREATE(CVExploreViewSearchResultMain, "CVExploreViewSearchResultMai
 
 namespace {
 
-// Large icons 1 to 8 after the plain image 0: folder, project, with content, expiring.
-constexpr UINT kLargeIconResources[] = {211, 642, 210, 647, 425, 539, 540, 488, 564};
-
 struct SMenuBitmap
 {
     UINT bitmap;
@@ -39,12 +38,6 @@ constexpr SMenuBitmap kMenuBitmaps[] = {
 };
 
 constexpr std::int32_t kDefaultColumns[] = {2, 5, 4, 26, 6, 8, 9, 12, 14, 16, 17, 18, 20};
-
-int ScreenDepth()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->depth() : 32;
-}
 
 // The library's text of an error code, "%d" without one.
 class CErrorText : public CVDBBase
@@ -69,11 +62,6 @@ template <class T> std::unique_ptr<T> TakePayload(LPARAM lParam)
     if (!payload && record)
         Discard(record);
     return payload;
-}
-
-bool IsContainer(unsigned short type)
-{
-    return type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject;
 }
 
 } // namespace
@@ -282,7 +270,7 @@ LRESULT CVExploreViewSearchResultMain::OnSearchAddRowFiles(WPARAM wParam, LPARAM
         // The type's name, from the server's type cache, which the GUI thread reads.
         if (!row->HasTypeName())
             row->SetTypeNameReference(row->GetType());
-        if (IsContainer(row->GetType()))
+        if (IsContainerType(row->GetType()))
             continue;
         const bool noSize = (m_uiRequest & kRequestSizes) != 0 && row->GetSizeAndType().m_ui64Size == 0;
         const bool noChecksum = (m_uiRequest & kRequestChecksums) != 0 && row->GetChecksum().IsNull();

@@ -2,6 +2,7 @@
 
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/KezDebug.h"
+#include "gui/explore/search/FilterPaneControls.h"
 #include "gui/platform/ui/ColorCtrl.h"
 #include "gui/platform/ui/ComboBox.h"
 #include "gui/platform/ui/DateTimeCtrl.h"
@@ -28,7 +29,6 @@ constexpr std::wstring_view kObjectsOnlyMarker = L"TreeViewOnly$";
 constexpr std::wstring_view kAddOnsOnlyMarker = L"AddOnOnly$";
 
 constexpr std::int64_t kSecondsPerDay = 86400;
-constexpr std::int64_t kLatestPickerTime = 2147483647;
 constexpr std::size_t kSizeFieldMaxChars = 256;
 
 constexpr std::size_t kReferenceCost = 17;

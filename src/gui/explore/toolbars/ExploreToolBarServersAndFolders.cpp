@@ -5,6 +5,7 @@
 #include "base/servers/KezDbServerBase.h"
 #include "base/servers/KezDbServers.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/controls/ContainerType.h"
 #include "gui/controls/VMFCToolbarLabel.h"
 #include "gui/explore/toolbars/RecentFolders.h"
 #include "gui/explore/toolbars/TypedAddress.h"
@@ -39,7 +40,7 @@ namespace {
 namespace RecentFolders = kez::explore::RecentFolders;
 namespace TypedAddress = kez::explore::TypedAddress;
 
-constexpr std::uint16_t kAllServers = 255;
+constexpr std::uint16_t kAllServersAddress = 255;
 constexpr int kMaskAny = 7;
 constexpr int kMaskContainers = 3;
 
@@ -48,7 +49,7 @@ CKezDbServers* Servers()
     return CKezDbServers::PeekInstance();
 }
 
-std::uint16_t ServerIdOf(CKezDbServer* server)
+std::uint16_t RegisteredServerId(CKezDbServer* server)
 {
     CKezDbServers* servers = Servers();
     if (!server || !servers)
@@ -72,11 +73,6 @@ std::wstring ServerKeyOf(const std::wstring& fullName)
     if (!RecentFolders::SplitServerName(display, resolvedName, resolvedHost))
         return {};
     return RecentFolders::ServerKey(name, resolvedHost);
-}
-
-bool IsContainerType(std::uint16_t type)
-{
-    return type == 1 || type == 2;
 }
 
 } // namespace
@@ -245,7 +241,7 @@ void CVExploreToolBarServersAndFolders::AddAddress(CKezDbServer* server, const C
     if (!combo || !server)
         return;
     const std::wstring displayName = CKezDbServerBase::GetDisplayName(server);
-    const std::uint16_t serverId = ServerIdOf(server);
+    const std::uint16_t serverId = RegisteredServerId(server);
     if (serverId == 0)
         return;
     std::wstring text;
@@ -284,7 +280,7 @@ void CVExploreToolBarServersAndFolders::RemoveServerAddresses(std::uint16_t serv
     bool shownGoes = false;
     for (int i = static_cast<int>(combo->GetCount()) - 1; i >= 0; --i) {
         const CServerFileKey* key = combo->GetKey(i);
-        if (serverId == kAllServers || (key && key->GetServerId() == serverId)) {
+        if (serverId == kAllServersAddress || (key && key->GetServerId() == serverId)) {
             const LPCWSTR text = combo->GetItem(i);
             shownGoes = shownGoes || (text && m_strCurrentAddress == text);
             DeleteEntry(*combo, i);
@@ -298,7 +294,7 @@ void CVExploreToolBarServersAndFolders::RemoveServerAddresses(std::uint16_t serv
         if (CComboBox* window = combo->GetComboBox(); window && window->GetSafeHwnd())
             window->SetWindowText(L"");
     }
-    if (serverId == kAllServers) {
+    if (serverId == kAllServersAddress) {
         combo->RemoveAllItems();
         m_mapRecentFolders.clear();
         return;
@@ -447,7 +443,7 @@ void CVExploreToolBarServersAndFolders::OnAddressSelected()
 void CVExploreToolBarServersAndFolders::ReactOnFolderDeleted(CKezDbServer* server, const CUUID& uuid)
 {
     CVToolBarComboBoxButtonAddress* combo = AvailableCombo(false);
-    const std::uint16_t serverId = ServerIdOf(server);
+    const std::uint16_t serverId = RegisteredServerId(server);
     std::wstring address;
     if (!combo || serverId == 0 ||
         !BuildAddressText(server, serverId, CKezDbServerBase::GetDisplayName(server), uuid, address))
@@ -470,7 +466,7 @@ void CVExploreToolBarServersAndFolders::ReactOnFolderDeleted(CKezDbServer* serve
 void CVExploreToolBarServersAndFolders::ReactOnFolderRenamed(CKezDbServer* server, const CUUID& uuid)
 {
     CVToolBarComboBoxButtonAddress* combo = AvailableCombo(false);
-    const std::uint16_t serverId = ServerIdOf(server);
+    const std::uint16_t serverId = RegisteredServerId(server);
     const std::wstring displayName = server ? CKezDbServerBase::GetDisplayName(server) : std::wstring();
     std::wstring address;
     if (!combo || serverId == 0 || !BuildAddressText(server, serverId, displayName, uuid, address))
@@ -561,7 +557,7 @@ void CVExploreToolBarServersAndFolders::OnUpdateGoToAddress(CCmdUI* pCmdUI)
 
 void CVExploreToolBarServersAndFolders::OnDestroy()
 {
-    RemoveServerAddresses(kAllServers);
+    RemoveServerAddresses(kAllServersAddress);
     CVExploreToolBarsBase::OnDestroy();
 }
 

@@ -61,14 +61,14 @@ constexpr int kFormHeight = 465;
 constexpr UINT kFirstTreeCommand = 32950;
 constexpr UINT kLastTreeCommand = 32975;
 
-bool IsValidServerId(std::uint16_t id)
+bool IsTreeServerId(std::uint16_t id)
 {
     return id != 0 && id != kNoServer;
 }
 
 CKezDbServer* FindConnectedServer(std::uint16_t id)
 {
-    if (!IsValidServerId(id))
+    if (!IsTreeServerId(id))
         return nullptr;
     CKezDbServers* servers = CKezDbServers::PeekInstance();
     return servers ? servers->GetServer(id) : nullptr;
@@ -223,7 +223,7 @@ bool CVExploreViewServersAndFolders::PostAttachServer(CKezDbServer* server, bool
     if (!server)
         return false;
     const std::uint16_t id = ServerIdOf(server);
-    if (!IsValidServerId(id))
+    if (!IsTreeServerId(id))
         return false;
     AddServerRoot(id, select);
     if (m_setReceiverServers.count(id) == 0) {
@@ -681,7 +681,7 @@ CVExploreFrame* CVExploreViewServersAndFolders::GetExploreFrame()
 bool CVExploreViewServersAndFolders::SelectFolderOrProject(std::uint16_t serverId, const CUUID& folder, bool* notFound,
                                                            const CUUID& objectToSelect)
 {
-    if (!IsValidServerId(serverId))
+    if (!IsTreeServerId(serverId))
         return false;
     if (notFound)
         *notFound = false;
@@ -798,7 +798,7 @@ void CVExploreViewServersAndFolders::OnSelchangedTcServersAndFolders(NMHDR* pNMH
             return;
     HTREEITEM item = tree->itemNew.hItem;
     const CRowFiles* row = GetItemRow(item);
-    if (!row || !IsValidServerId(row->GetServerIndex()))
+    if (!row || !IsTreeServerId(row->GetServerIndex()))
         return;
     m_usCurrentServer = row->GetServerIndex();
     m_uuidCurrentFolder = row->GetUUID();
