@@ -148,7 +148,7 @@ private:
     CFMFCStatusBar* m_status;
 };
 
-std::unique_ptr<CAlertsFileExchange> g_exchange;
+std::unique_ptr<CAlertsFileExchange> g_fileExchange;
 IAlertsExchange* g_previous = nullptr;
 
 } // namespace
@@ -412,24 +412,24 @@ bool CAlertsFileExchange::Import(CAlertsView& view)
 
 void InstallAlertsFileExchange()
 {
-    if (g_exchange)
+    if (g_fileExchange)
         return;
-    g_exchange = std::make_unique<CAlertsFileExchange>();
-    g_previous = SetAlertsExchange(g_exchange.get());
+    g_fileExchange = std::make_unique<CAlertsFileExchange>();
+    g_previous = SetAlertsExchange(g_fileExchange.get());
 }
 
 void RemoveAlertsFileExchange()
 {
-    if (!g_exchange)
+    if (!g_fileExchange)
         return;
     SetAlertsExchange(g_previous);
     g_previous = nullptr;
-    g_exchange.reset();
+    g_fileExchange.reset();
 }
 
 CAlertsFileExchange* GetAlertsFileExchange()
 {
-    return g_exchange.get();
+    return g_fileExchange.get();
 }
 
 } // namespace kez::alerts

@@ -37,12 +37,12 @@ BEGIN_MESSAGE_MAP(CAlertsFrame, CVFrameWithDockableChilds)
 ON_WM_CREATE()
 ON_WM_GETMINMAXINFO()
 ON_WM_CLOSE()
-ON_CONTROL(CBN_SELCHANGE, kIdCbServer, &CAlertsFrame::OnSelchangeCbServer)
+ON_CONTROL(CBN_SELCHANGE, kez::alerts::kIdCbServer, &CAlertsFrame::OnSelchangeCbServer)
 ON_CONTROL(CBN_SELCHANGE, kIdCbApplication, &CAlertsFrame::OnSelchangeCbApplication)
 ON_COMMAND(kIdPbConfigure, &CAlertsFrame::OnClickedPbConfigure)
 ON_COMMAND(kIdPbImport, &CAlertsFrame::OnClickedPbImport)
 ON_COMMAND(kIdPbExport, &CAlertsFrame::OnClickedPbExport)
-ON_UPDATE_COMMAND_UI(kIdCbServer, &CAlertsFrame::OnUpdateCbServer)
+ON_UPDATE_COMMAND_UI(kez::alerts::kIdCbServer, &CAlertsFrame::OnUpdateCbServer)
 ON_UPDATE_COMMAND_UI(kIdCbApplication, &CAlertsFrame::OnUpdateCbApplication)
 ON_UPDATE_COMMAND_UI(kIdPbConfigure, &CAlertsFrame::OnUpdatePbConfigure)
 ON_UPDATE_COMMAND_UI(kIdPbImport, &CAlertsFrame::OnUpdatePbImport)
@@ -191,7 +191,7 @@ BOOL CAlertsFrame::GetToolbarButtonToolTipText(CMFCToolBarButton* pButton, std::
     if (!pButton)
         return FALSE;
     switch (pButton->m_nID) {
-    case kIdCbServer:
+    case kez::alerts::kIdCbServer:
         strTTText = L"Server";
         return TRUE;
     case kIdCbApplication:

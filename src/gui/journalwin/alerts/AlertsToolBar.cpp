@@ -27,11 +27,11 @@ IMPLEMENT_SERIAL(CVAlertsToolBar, "CVAlertsToolBar", CFMFCToolBarNonFloatable, 1
 
 namespace {
 
-constexpr int kServerComboWidth = 274;
+constexpr int kAlertsServerComboWidth = 274;
 
-const kez::ui::CToolBarTemplateRegistrar
-    g_toolBar(kToolBarResource,
-              {{kIdCbServer, 0, kIdCbApplication, 0, kIdPbConfigure, 0, kIdPbImport, 0, kIdPbExport}});
+const kez::ui::CToolBarTemplateRegistrar g_alertsToolBar(kez::alerts::kToolBarResource,
+                                                         {{kez::alerts::kIdCbServer, 0, kIdCbApplication, 0,
+                                                           kIdPbConfigure, 0, kIdPbImport, 0, kIdPbExport}});
 
 void ReplaceByTextButton(CMFCToolBar& toolBar, UINT id, const wchar_t* text)
 {
@@ -133,7 +133,8 @@ void CVAlertsToolBar::OnReset()
 {
     if (!GetSafeHwnd())
         return;
-    ReplaceButton(kIdCbServer, CCbServerInToolBar(kIdCbServer, -1, CBS_DROPDOWNLIST, kServerComboWidth));
+    ReplaceButton(kez::alerts::kIdCbServer,
+                  CCbServerInToolBar(kez::alerts::kIdCbServer, -1, CBS_DROPDOWNLIST, kAlertsServerComboWidth));
     ReplaceButton(kIdCbApplication, CVToolBarComboBoxButtonApplication(kIdCbApplication, -1, CBS_DROPDOWNLIST));
     ReplaceByTextButton(*this, kIdPbConfigure, L"Configure...");
     ReplaceByTextButton(*this, kIdPbImport, L"Import...");
@@ -147,7 +148,7 @@ void CVAlertsToolBar::OnReset()
 
 CCbServerInToolBar* CVAlertsToolBar::GetServerCombo() const
 {
-    return kez::explore::FindToolBarButton<CCbServerInToolBar>(this, kIdCbServer);
+    return kez::explore::FindToolBarButton<CCbServerInToolBar>(this, kez::alerts::kIdCbServer);
 }
 
 CVToolBarComboBoxButtonApplication* CVAlertsToolBar::GetApplicationCombo() const
@@ -236,15 +237,15 @@ CVAlertsDockablePanesManagerToolBarAndStatusBar::~CVAlertsDockablePanesManagerTo
 
 unsigned CVAlertsDockablePanesManagerToolBarAndStatusBar::GetToolBarId()
 {
-    return kIdToolBar;
+    return kez::alerts::kIdToolBar;
 }
 
 unsigned CVAlertsDockablePanesManagerToolBarAndStatusBar::GetToolBarResourceId()
 {
-    return kToolBarResource;
+    return kez::alerts::kToolBarResource;
 }
 
 unsigned CVAlertsDockablePanesManagerToolBarAndStatusBar::GetStatusBarId()
 {
-    return kIdStatusBar;
+    return kez::alerts::kIdStatusBar;
 }

@@ -34,7 +34,7 @@ using namespace kez::alerts;
 
 namespace {
 
-using CViewBase = CVViewWithFrameSimpleBase<CAlertsFrame>;
+using CAlertsViewBase = CVViewWithFrameSimpleBase<CAlertsFrame>;
 
 constexpr std::uint32_t kKindRowNew = 13;
 constexpr std::uint32_t kKindRowUpdate = 14;
@@ -83,7 +83,7 @@ ON_REGISTERED_MESSAGE(IVUpdateInDBEngineReceiverWin::m_stcuiMessageIdRowDelete, 
 END_MESSAGE_MAP()
 
 CAlertsView::CAlertsView()
-    : CViewBase(kViewTemplate), IVUpdateInDBEngineReceiverWin(m_hWnd), m_warningPane(*this, 1, kIdStatusWarning)
+    : CAlertsViewBase(kViewTemplate), IVUpdateInDBEngineReceiverWin(m_hWnd), m_warningPane(*this, 1, kIdStatusWarning)
 {
 }
 

@@ -29,11 +29,11 @@ using namespace kez::journalwin;
 
 namespace {
 
-const kez::ui::CToolBarTemplateRegistrar g_toolBar(kToolBarResource,
-                                                   {{kIdCbServer, 0, kIdSearch, kIdOptimizeForExport, 0, kIdImport,
-                                                     kIdExport, 0, kIdBackupTask, 0, kIdFeedMode, 0,
-                                                     kez::shell::kIdToggleFilterPane, kez::shell::kIdToggleDetailsPane,
-                                                     0, kez::shell::kIdToggleToolBar, kez::shell::kIdToggleStatusBar}});
+const kez::ui::CToolBarTemplateRegistrar g_journalToolBar(
+    kez::journalwin::kToolBarResource,
+    {{kez::journalwin::kIdCbServer, 0, kIdSearch, kIdOptimizeForExport, 0, kIdImport, kIdExport, 0, kIdBackupTask, 0,
+      kIdFeedMode, 0, kez::shell::kIdToggleFilterPane, kez::shell::kIdToggleDetailsPane, 0,
+      kez::shell::kIdToggleToolBar, kez::shell::kIdToggleStatusBar}});
 
 constexpr WPARAM kKeyF5 = 0x74;
 constexpr WPARAM kKeyF6 = 0x75;
@@ -105,7 +105,8 @@ CVJournalToolBar::~CVJournalToolBar() = default;
 
 void CVJournalToolBar::OnReset()
 {
-    ReplaceButton(kIdCbServer, CCbServerInToolBar(kIdCbServer, -1, CBS_DROPDOWNLIST, kServerComboWidth));
+    ReplaceButton(kez::journalwin::kIdCbServer, CCbServerInToolBar(kez::journalwin::kIdCbServer, -1, CBS_DROPDOWNLIST,
+                                                                   kez::journalwin::kServerComboWidth));
     for (const UINT id : {kIdOptimizeForExport, kIdFeedMode}) {
         const int index = CommandToIndex(id);
         if (index >= 0)
@@ -121,7 +122,7 @@ void CVJournalToolBar::OnReset()
 
 CCbServerInToolBar* CVJournalToolBar::GetServerCombo() const
 {
-    const int index = CommandToIndex(kIdCbServer);
+    const int index = CommandToIndex(kez::journalwin::kIdCbServer);
     return index < 0 ? nullptr : dynamic_cast<CCbServerInToolBar*>(GetButton(index));
 }
 
@@ -203,17 +204,17 @@ CVJournalDockablePanesManagerToolBarAndStatusBar::~CVJournalDockablePanesManager
 
 unsigned CVJournalDockablePanesManagerToolBarAndStatusBar::GetToolBarId()
 {
-    return kIdToolBar;
+    return kez::journalwin::kIdToolBar;
 }
 
 unsigned CVJournalDockablePanesManagerToolBarAndStatusBar::GetToolBarResourceId()
 {
-    return kToolBarResource;
+    return kez::journalwin::kToolBarResource;
 }
 
 unsigned CVJournalDockablePanesManagerToolBarAndStatusBar::GetStatusBarId()
 {
-    return kIdStatusBar;
+    return kez::journalwin::kIdStatusBar;
 }
 
 // ---- CVJournalFrame ----
@@ -548,8 +549,8 @@ CCbServerBase* CVJournalFrame::GetToolBarServerCombo()
 // ---- CVJournalFrameInner ----
 
 BEGIN_MESSAGE_MAP(CVJournalFrameInner, CVJournalFrameInner::InnerBase)
-ON_CONTROL(CBN_SELCHANGE, kIdCbServer, &CVJournalFrameInner::OnSelchangeCbServer)
-ON_UPDATE_COMMAND_UI(kIdCbServer, &CVJournalFrameInner::OnUpdateCbServer)
+ON_CONTROL(CBN_SELCHANGE, kez::journalwin::kIdCbServer, &CVJournalFrameInner::OnSelchangeCbServer)
+ON_UPDATE_COMMAND_UI(kez::journalwin::kIdCbServer, &CVJournalFrameInner::OnUpdateCbServer)
 ON_COMMAND(kIdSearch, &CVJournalFrameInner::OnCommandStartOrCancelSearch)
 ON_UPDATE_COMMAND_UI(kIdSearch, &CVJournalFrameInner::OnUpdateSearch)
 ON_COMMAND(kIdOptimizeForExport, &CVJournalFrameInner::OnCommandOptimize)

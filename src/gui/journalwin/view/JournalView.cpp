@@ -31,7 +31,7 @@
 
 namespace {
 
-using CViewBase = CVViewWithFrameInnerStandardBase<CVJournalFrameInner>;
+using CJournalViewBase = CVViewWithFrameInnerStandardBase<CVJournalFrameInner>;
 using View = CVJournalView;
 
 const bool s_menuRegistered = kez::ui::RegisterMenuTemplate(
@@ -113,7 +113,7 @@ kez::journalwin::SJournalSearchCriteria MakeSearchCriteria(CVJournalViewFilter& 
 
 IMPLEMENT_DYNCREATE(CVJournalView, "CVJournalView", CView)
 
-BEGIN_MESSAGE_MAP(CVJournalView, CViewBase)
+BEGIN_MESSAGE_MAP(CVJournalView, CJournalViewBase)
 ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_CONTEXTMENU()
@@ -127,7 +127,7 @@ ON_REGISTERED_MESSAGE(CVThreadFillListForJournalView::m_stcuiAddEntriesToList, &
 ON_REGISTERED_MESSAGE(CVThreadFillListForJournalView::m_stcuiEndFillList, &CVJournalView::OnEndFillList)
 END_MESSAGE_MAP()
 
-CVJournalView::CVJournalView() : CViewBase(kTemplateId), IVUpdateInDBEngineReceiverWin(m_hWnd) {}
+CVJournalView::CVJournalView() : CJournalViewBase(kTemplateId), IVUpdateInDBEngineReceiverWin(m_hWnd) {}
 
 CVJournalView::~CVJournalView()
 {
@@ -155,7 +155,7 @@ int CVJournalView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 void CVJournalView::OnInitialUpdate()
 {
-    CViewBase::OnInitialUpdate();
+    CJournalViewBase::OnInitialUpdate();
     CVListCtrl& list = m_lcJournalEntries;
     if (!list.GetSafeHwnd())
         return;
@@ -190,7 +190,7 @@ void CVJournalView::OnDestroy()
     CancelSearch();
     ClearList();
     ResetList();
-    CViewBase::OnDestroy();
+    CJournalViewBase::OnDestroy();
 }
 
 // ---- Links ----
