@@ -7,8 +7,9 @@
 
 namespace KezUtilities {
 
-// A first-in first-out queue with a count. Reading an empty queue throws ReadEmptyQueue;
-// callers test Count first.
+// The program's unbounded first-in first-out queue of values: written or appended at the
+// back, read, peeked or popped at the front. Reading an empty queue throws ReadEmptyQueue;
+// callers test Count first. Not thread-safe; its owners guard it.
 template <class T> class Queue
 {
 public:
@@ -20,6 +21,8 @@ public:
 
     void Write(const T& value) { m_items.push_back(value); }
     void Write(T&& value) { m_items.push_back(std::move(value)); }
+    void Append(const T& item) { m_items.push_back(item); }
+    void Append(T&& item) { m_items.push_back(std::move(item)); }
 
     // Takes the front item.
     T Read()
@@ -37,10 +40,32 @@ public:
             throw ReadEmptyQueue();
         return m_items.front();
     }
+    T& Front()
+    {
+        if (m_items.empty())
+            throw ReadEmptyQueue();
+        return m_items.front();
+    }
+    const T& Front() const
+    {
+        if (m_items.empty())
+            throw ReadEmptyQueue();
+        return m_items.front();
+    }
+    // Removes the front item.
+    void Pop()
+    {
+        if (m_items.empty())
+            throw ReadEmptyQueue();
+        m_items.pop_front();
+    }
 
     std::size_t Count() const noexcept { return m_items.size(); }
+    std::size_t Size() const noexcept { return m_items.size(); }
     bool IsEmpty() const noexcept { return m_items.empty(); }
     void Clear() noexcept { m_items.clear(); }
+    // Exchanges the contents, so a whole batch changes hands without copies.
+    void Swap(Queue& other) noexcept { m_items.swap(other.m_items); }
 
 private:
     std::deque<T> m_items;
