@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr unsigned kWindowId = CDlgCheckServerUtility::IDD;
+constexpr unsigned kCheckServerWindowId = CDlgCheckServerUtility::IDD;
 constexpr int kWidthDlu = 805;
 constexpr int kHeightDlu = 297;
 
@@ -115,12 +115,12 @@ END_MESSAGE_MAP()
 
 CDlgCheckServerUtility* CDlgCheckServerUtility::FindOpen()
 {
-    return dynamic_cast<CDlgCheckServerUtility*>(CVWindowsManager::GetManagedWnd(&kWindowId));
+    return dynamic_cast<CDlgCheckServerUtility*>(CVWindowsManager::GetManagedWnd(&kCheckServerWindowId));
 }
 
 void CDlgCheckServerUtility::Display(CWnd* parent, const std::uint16_t* serverIndex)
 {
-    if (CVWindowsManager::ActivateManagedWindow(&kWindowId))
+    if (CVWindowsManager::ActivateManagedWindow(&kCheckServerWindowId))
         return;
     std::uint16_t chosen = 0;
     if (serverIndex && *serverIndex != 0) {
@@ -180,7 +180,7 @@ CDlgCheckServerUtility::CDlgCheckServerUtility(CWnd* parent, std::uint16_t serve
     : CResizableDialog(IDD, nullptr),
       CKezDbServerListForCbServer(&m_cbServer, /*doCallOnPostAttachServer=*/true, /*doCallOnPreDetachServer=*/true,
                                   /*doCallOnBeforeChangingServer=*/false, /*supportAllServers=*/false),
-      IVWindowManaged(&kWindowId, &m_hWnd), m_usInitialServer(serverIndex)
+      IVWindowManaged(&kCheckServerWindowId, &m_hWnd), m_usInitialServer(serverIndex)
 {
     m_strCaption = L"Check server";
     m_dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;

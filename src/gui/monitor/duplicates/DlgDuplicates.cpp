@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr unsigned kWindowId = IDW_MANAGED_DUPLICATES;
+constexpr unsigned kDuplicatesWindowId = IDW_MANAGED_DUPLICATES;
 constexpr int kStatusBarHeight = 20;
 // The window's size at its first opening, in dialog units.
 constexpr int kOpenWidth = 300;
@@ -144,7 +144,7 @@ void CDlgDuplicates::DeleteRowGroup(RowGroup* group)
 
 void CDlgDuplicates::Display(CWnd* parent)
 {
-    if (CVWindowsManager::ActivateManagedWindow(&kWindowId))
+    if (CVWindowsManager::ActivateManagedWindow(&kDuplicatesWindowId))
         return;
     auto* window = new CDlgDuplicates(parent ? parent : AfxGetMainWnd());
     if (!window->m_bCreated)
@@ -153,12 +153,12 @@ void CDlgDuplicates::Display(CWnd* parent)
 
 CDlgDuplicates* CDlgDuplicates::GetOpen()
 {
-    return dynamic_cast<CDlgDuplicates*>(CVWindowsManager::GetManagedWnd(&kWindowId));
+    return dynamic_cast<CDlgDuplicates*>(CVWindowsManager::GetManagedWnd(&kDuplicatesWindowId));
 }
 
 CDlgDuplicates::CDlgDuplicates(CWnd* parent)
     : CResizableDialog(IDD, parent), CKezDbServerListForCbServer(&m_cbServer, false, true, true, false),
-      IVWindowManaged(&kWindowId, &m_hWnd)
+      IVWindowManaged(&kDuplicatesWindowId, &m_hWnd)
 {
     m_strCaption = L"Duplicates";
     m_dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_VISIBLE;

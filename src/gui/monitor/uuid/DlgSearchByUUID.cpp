@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr unsigned kWindowId = IDW_MANAGED_SEARCH_BY_UUID;
+constexpr unsigned kSearchByUuidWindowId = IDW_MANAGED_SEARCH_BY_UUID;
 constexpr wchar_t kReplacement = L'?';
 
 } // namespace
@@ -34,7 +34,7 @@ END_MESSAGE_MAP()
 
 void CDlgSearchByUUID::Display(CWnd* parent)
 {
-    if (CVWindowsManager::ActivateManagedWindow(&kWindowId))
+    if (CVWindowsManager::ActivateManagedWindow(&kSearchByUuidWindowId))
         return;
     auto* window = new CDlgSearchByUUID(parent ? parent : AfxGetMainWnd());
     if (!window->m_bCreated)
@@ -43,12 +43,12 @@ void CDlgSearchByUUID::Display(CWnd* parent)
 
 CDlgSearchByUUID* CDlgSearchByUUID::GetOpen()
 {
-    return dynamic_cast<CDlgSearchByUUID*>(CVWindowsManager::GetManagedWnd(&kWindowId));
+    return dynamic_cast<CDlgSearchByUUID*>(CVWindowsManager::GetManagedWnd(&kSearchByUuidWindowId));
 }
 
 CDlgSearchByUUID::CDlgSearchByUUID(CWnd* parent)
     : CDialog(IDD, parent), CKezDbServerListForCbServer(&m_cbServer, false, false, false, false),
-      IVWindowManaged(&kWindowId, &m_hWnd)
+      IVWindowManaged(&kSearchByUuidWindowId, &m_hWnd)
 {
     m_strCaption = L"Search by UUID";
     m_dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;

@@ -26,7 +26,7 @@ const UINT CMonitorOverviewView::m_msgDetailsClose =
 
 namespace {
 
-using View = CMonitorOverviewView;
+using OverviewView = CMonitorOverviewView;
 using kez::monitor::ELevel;
 
 constexpr wchar_t kNA[] = L"N/A";
@@ -81,10 +81,13 @@ struct SAnchor
 };
 
 constexpr SAnchor kAnchors[] = {
-    {View::IDC_GB_OVERVIEW, TOP_LEFT, MIDDLE_LEFT},     {View::IDC_GB_MEMORY, TOP_LEFT, MIDDLE_RIGHT},
-    {View::IDC_GRAPH_MEMORY, TOP_LEFT, MIDDLE_RIGHT},   {View::IDC_GB_HEALTH, MIDDLE_LEFT, BOTTOM_LEFT},
-    {View::IDC_GB_ACTIVITY, MIDDLE_LEFT, BOTTOM_RIGHT}, {View::IDC_GRAPH_ACTIVITY, MIDDLE_LEFT, BOTTOM_RIGHT},
-    {View::IDC_PB_DETAILS, BOTTOM_LEFT, BOTTOM_LEFT},
+    {OverviewView::IDC_GB_OVERVIEW, TOP_LEFT, MIDDLE_LEFT},
+    {OverviewView::IDC_GB_MEMORY, TOP_LEFT, MIDDLE_RIGHT},
+    {OverviewView::IDC_GRAPH_MEMORY, TOP_LEFT, MIDDLE_RIGHT},
+    {OverviewView::IDC_GB_HEALTH, MIDDLE_LEFT, BOTTOM_LEFT},
+    {OverviewView::IDC_GB_ACTIVITY, MIDDLE_LEFT, BOTTOM_RIGHT},
+    {OverviewView::IDC_GRAPH_ACTIVITY, MIDDLE_LEFT, BOTTOM_RIGHT},
+    {OverviewView::IDC_PB_DETAILS, BOTTOM_LEFT, BOTTOM_LEFT},
 };
 
 bool Place(CWnd& control, CWnd& parent, LPCWSTR className, LPCWSTR text, DWORD style, UINT id, SPlace place)
@@ -137,15 +140,15 @@ double InRange(const HistoryGraphCtrl::CWndHistoryGraph& graph, double value)
     return std::clamp(value, graph.GetMinimum(), graph.GetMaximum());
 }
 
-View::ServerTimes& TimesSource()
+OverviewView::ServerTimes& TimesSource()
 {
-    static View::ServerTimes source;
+    static OverviewView::ServerTimes source;
     return source;
 }
 
 } // namespace
 
-View::ServerTimes CMonitorOverviewView::SetServerTimesSource(ServerTimes times)
+OverviewView::ServerTimes CMonitorOverviewView::SetServerTimesSource(ServerTimes times)
 {
     return std::exchange(TimesSource(), std::move(times));
 }

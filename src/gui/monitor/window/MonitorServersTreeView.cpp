@@ -32,32 +32,33 @@ IMPLEMENT_DYNCREATE(CMonitorServersTreeView, "CMonitorServersTreeView", CView)
 
 namespace {
 
-using View = CMonitorServersTreeView;
+using TreeView = CMonitorServersTreeView;
 
 constexpr wchar_t kOpenOverview[] = L"&Open overview";
 constexpr wchar_t kCloseOverview[] = L"&Close overview";
 
 const kez::ui::CMenuTemplateRegistrar
-    g_menu(View::IDR_MENU_MONITOR_SERVERS,
+    g_menu(TreeView::IDR_MENU_MONITOR_SERVERS,
            {kez::ui::MenuPopup(L"Monitor servers",
-                               {kez::ui::MenuItem(View::ID_POPUP_OVERVIEW, kOpenOverview), kez::ui::MenuSeparator(),
-                                kez::ui::MenuItem(View::ID_POPUP_OPEN_ALL_OVERVIEWS, L"Open &all overviews"),
-                                kez::ui::MenuItem(View::ID_POPUP_CLOSE_ALL_OVERVIEWS, L"&Close all overviews"),
+                               {kez::ui::MenuItem(TreeView::ID_POPUP_OVERVIEW, kOpenOverview), kez::ui::MenuSeparator(),
+                                kez::ui::MenuItem(TreeView::ID_POPUP_OPEN_ALL_OVERVIEWS, L"Open &all overviews"),
+                                kez::ui::MenuItem(TreeView::ID_POPUP_CLOSE_ALL_OVERVIEWS, L"&Close all overviews"),
                                 kez::ui::MenuSeparator(),
-                                kez::ui::MenuItem(View::ID_POPUP_EDIT_PREFERENCES, L"Edit &preferences...")})});
+                                kez::ui::MenuItem(TreeView::ID_POPUP_EDIT_PREFERENCES, L"Edit &preferences...")})});
 
-const bool g_templateSize = RegisterDialogSize(View::IDD, SIZE{View::kTemplateWidth, View::kTemplateHeight}) != FALSE;
+const bool g_templateSize =
+    RegisterDialogSize(TreeView::IDD, SIZE{TreeView::kTemplateWidth, TreeView::kTemplateHeight}) != FALSE;
 
-View::PollerFactory& Factory()
+TreeView::PollerFactory& Factory()
 {
-    static View::PollerFactory factory;
+    static TreeView::PollerFactory factory;
     return factory;
 }
 
 std::unique_ptr<CMonitorServerCheckThread>
 NewPoller(const SServerMonitorData& head, IMonitorServerCheckThreadOwner* owner, HWND target, ULONGLONG intervalMs)
 {
-    if (const View::PollerFactory& factory = Factory())
+    if (const TreeView::PollerFactory& factory = Factory())
         return factory(head, owner, target, intervalMs);
     return std::make_unique<CMonitorServerCheckThread>(head, owner, target, intervalMs, 0, nullptr,
                                                        CVThreadBase::kNormalPriorityLevel, 0);
@@ -108,7 +109,7 @@ CMonitorServersTreeView::CMonitorServersTreeView() : CResizableFormView(IDD), CK
 
 CMonitorServersTreeView::~CMonitorServersTreeView() = default;
 
-View::PollerFactory CMonitorServersTreeView::SetPollerFactory(PollerFactory factory)
+TreeView::PollerFactory CMonitorServersTreeView::SetPollerFactory(PollerFactory factory)
 {
     return std::exchange(Factory(), std::move(factory));
 }
