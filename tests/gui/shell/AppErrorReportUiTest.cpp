@@ -1,5 +1,6 @@
 #include "gui/shell/startup/AppErrorReportUi.h"
 
+#include "CountingAbortHook.h"
 #include "ShellAppFixture.h"
 #include "gui/shell/startup/AbortHook.h"
 
@@ -11,12 +12,7 @@ namespace {
 
 using kez::test::ShellAppTest;
 
-class CountingHook : public kez::shell::IAbortHook
-{
-public:
-    void OnBeforeAbort() override { ++calls; }
-    int calls = 0;
-};
+using kez::test::CountingHook;
 
 TEST(AppErrorReportUi, WithoutApplicationOrMainWindowItOnlyAnswers)
 {

@@ -1,5 +1,6 @@
 #include "gui/shell/startup/CrashHandlers.h"
 
+#include "CountingAbortHook.h"
 #include "base/utilities/KezDebug.h"
 #include "gui/shell/startup/AbortHook.h"
 #include "support/MessageBoxResponder.h"
@@ -212,12 +213,7 @@ TEST(CrashHandlersDeathTest, PureCallAndTerminateEndWithMinusFive)
         testing::ExitedWithCode(kPureCallExitCode & 0xFF), kSavedBox);
 }
 
-class CountingHook : public IAbortHook
-{
-public:
-    void OnBeforeAbort() override { ++calls; }
-    int calls = 0;
-};
+using kez::test::CountingHook;
 
 TEST(AbortHookTest, DefaultDoesNothingAndInstalledHookRuns)
 {

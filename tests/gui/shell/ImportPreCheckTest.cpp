@@ -1,5 +1,6 @@
 #include "gui/shell/startup/ImportPreCheck.h"
 
+#include "ShellTestConstants.h"
 #include "base/platform/singles/WindowMarker.h"
 #include "base/platform/win/ToolHelp.h"
 #include "support/MessageBoxResponder.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-const std::wstring kApp = L"Kez QZ Manager";
+using kez::test::shell::kApp;
 const std::wstring kCaption = L"Kez QZ Manager - Import integrity check failed!";
 constexpr UINT kRefusalType = MB_ICONEXCLAMATION | MB_SYSTEMMODAL;
 

@@ -1,4 +1,5 @@
 #include "ShellAppFixture.h"
+#include "ShellTestConstants.h"
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/servers/KezDbServer.h"
 #include "base/servers/KezDbServers.h"
@@ -14,7 +15,7 @@ namespace {
 
 using kez::test::ShellAppTest;
 
-constexpr std::uint32_t kLoginMask = 0x43F;
+using kez::test::shell::kLoginMask;
 const std::wstring kAdminPassword(kez::test::kAdminPassword,
                                   kez::test::kAdminPassword +
                                       std::char_traits<char>::length(kez::test::kAdminPassword));

@@ -6,6 +6,7 @@
 #include "gui/platform/ui/FrameWndEx.h"
 #include "gui/platform/ui/WinAppEx.h"
 #include "gui/shell/frame/MainWindowTitle.h"
+#include "support/RegistryKeyExists.h"
 #include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,14 +34,7 @@ std::wstring LayoutsPath()
     return std::wstring(kLayoutManagerRoot) + L"\\layouts";
 }
 
-bool KeyExists(const std::wstring& path)
-{
-    HKEY key = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    ::RegCloseKey(key);
-    return true;
-}
+using kez::test::RegistryKeyExists;
 
 bool WriteText(const std::wstring& path, const wchar_t* name, const std::wstring& value)
 {
@@ -299,7 +293,7 @@ TEST_F(LayoutManagerTest, SystemLayoutsRefuseWhatTheyMustNotDo)
         EXPECT_TRUE(manager.FindLayout(kDefaultLayoutName));
         EXPECT_TRUE(manager.IsLayoutLocked(kCleanLayoutName));
         EXPECT_EQ(ReadText(LayoutsPath() + L"\\System-Clean\\main", L"Windows"), L"clean");
-        EXPECT_TRUE(KeyExists(LayoutsPath() + L"\\System-Default"));
+        EXPECT_TRUE(RegistryKeyExists(LayoutsPath() + L"\\System-Default"));
         EXPECT_EQ(manager.FindLayout(L"Report"), !(c.op == eRemove && c.allowed));
     }
 }
@@ -520,7 +514,7 @@ TEST_F(LayoutManagerTest, AWarmStartsCaptureCommitsOnlyWhenItChangesTheStoredLay
         EXPECT_TRUE(manager.SaveLayoutAs(kCleanLayoutName, true, true));
         EXPECT_EQ(kez::win::GetRegistryCommitCount() - before, c.commits);
         EXPECT_EQ(ReadText(LayoutsPath() + L"\\System-Clean\\main", L"Windows"), c.windows);
-        EXPECT_FALSE(KeyExists(LayoutsPath() + L"\\System-Clean\\old"));
+        EXPECT_FALSE(RegistryKeyExists(LayoutsPath() + L"\\System-Clean\\old"));
         EXPECT_EQ(ReadText(LayoutsPath() + L"\\System-Clean", L"IsLocked"), L"true");
         EXPECT_EQ(CurrentValue(), kDefaultLayoutName);
         EXPECT_EQ(manager.GetCurrentLayoutName(), kDefaultLayoutName);
@@ -539,12 +533,12 @@ TEST_F(LayoutManagerTest, RemovingDeletesOnlyTheLayoutsOwnSubtree)
         WriteText(std::wstring(kLayoutManagerRoot) + L"\\settings\\explorer\\general", L"ShowTerminals", L"true"));
 
     ASSERT_TRUE(manager.RemoveLayout(L"REP"));
-    EXPECT_FALSE(KeyExists(LayoutsPath() + L"\\Rep"));
+    EXPECT_FALSE(RegistryKeyExists(LayoutsPath() + L"\\Rep"));
     EXPECT_FALSE(manager.FindLayout(L"Rep"));
     EXPECT_FALSE(manager.RemoveLayout(L"Rep"));
     for (const wchar_t* kept : {L"\\layouts\\Rep x\\main", L"\\layouts\\Repo\\main", L"\\layouts\\System-Clean\\main",
                                 L"\\settings\\explorer\\general"})
-        EXPECT_TRUE(KeyExists(std::wstring(kLayoutManagerRoot) + kept)) << kept;
+        EXPECT_TRUE(RegistryKeyExists(std::wstring(kLayoutManagerRoot) + kept)) << kept;
     EXPECT_EQ(CurrentValue(), L"Repo");
     EXPECT_EQ(host.cleaned.back(), L"layouts\\Rep");
 }
@@ -566,7 +560,7 @@ TEST_F(LayoutManagerTest, RemovingTheCurrentLayoutFallsBackToSystemDefault)
     EXPECT_EQ(host.windows, L"default windows");
     // Nothing is written back under the removed layout.
     EXPECT_TRUE(host.saves.empty());
-    EXPECT_FALSE(KeyExists(LayoutsPath() + L"\\Report"));
+    EXPECT_FALSE(RegistryKeyExists(LayoutsPath() + L"\\Report"));
     EXPECT_EQ(host.title, L"App");
 }
 
@@ -631,7 +625,7 @@ TEST_F(LayoutManagerTest, OnlyTwentyLayoutsAreKept)
     EXPECT_EQ(names.front(), L"L00");
     EXPECT_EQ(names.back(), L"L19");
     EXPECT_FALSE(manager.SaveLayoutAs(L"New", false, false));
-    EXPECT_FALSE(KeyExists(LayoutsPath() + L"\\New"));
+    EXPECT_FALSE(RegistryKeyExists(LayoutsPath() + L"\\New"));
     // An existing one may still be saved over.
     EXPECT_TRUE(manager.SaveLayoutAs(L"L03", false, false));
     ASSERT_TRUE(manager.RemoveLayout(L"L05"));
@@ -696,8 +690,8 @@ TEST_F(LayoutManagerTest, ACurrentLayoutThatIsGoneFallsBackToSystemDefault)
         CVLayoutManager& manager = Start(h);
         EXPECT_EQ(manager.GetCurrentLayoutName(), kDefaultLayoutName);
         EXPECT_EQ(CurrentValue(), std::wstring(c.value).empty() ? std::wstring(c.value) : kDefaultLayoutName);
-        EXPECT_TRUE(KeyExists(std::wstring(kLayoutManagerRoot) + L"\\layouts"));
-        EXPECT_EQ(KeyExists(LayoutsPath() + L"\\System-Default\\main"), c.makeDefault);
+        EXPECT_TRUE(RegistryKeyExists(std::wstring(kLayoutManagerRoot) + L"\\layouts"));
+        EXPECT_EQ(RegistryKeyExists(LayoutsPath() + L"\\System-Default\\main"), c.makeDefault);
     }
 }
 
@@ -724,7 +718,7 @@ TEST_F(LayoutManagerTest, NamesThatWouldReachAnotherKeyAreRefused)
     EXPECT_TRUE(CVLayoutManager::IsSafeLayoutName(std::wstring(kez::shell::kMaxLayoutNameLength, L'x')));
     EXPECT_EQ(Names(manager), (std::vector<std::wstring>{kCleanLayoutName, kDefaultLayoutName}));
     EXPECT_EQ(ReadText(std::wstring(kLayoutManagerRoot) + L"\\settings", L"Keep"), L"1");
-    EXPECT_FALSE(KeyExists(LayoutsPath() + L"\\a"));
+    EXPECT_FALSE(RegistryKeyExists(LayoutsPath() + L"\\a"));
     EXPECT_EQ(CurrentValue(), kDefaultLayoutName);
     for (const std::wstring& section : host.cleaned)
         EXPECT_TRUE(CVLayoutManager::IsSafeLayoutName(section.substr(8))) << section;

@@ -1,3 +1,4 @@
+#include "ShellTestConstants.h"
 #include "base/platform/win/Messages.h"
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "gui/controls/WindowsManager.h"
@@ -19,8 +20,8 @@ using namespace kez::shell;
 
 namespace {
 
-constexpr DWORD kMainFrameStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE;
-const std::wstring kApp = L"Kez QZ Manager";
+using kez::test::shell::kApp;
+using kez::test::shell::kMainFrameStyle;
 
 // The 2.x import dialog: it closes on WM_CLOSE only when the test lets it.
 class CImportDialog : public CWnd

@@ -111,15 +111,7 @@ private:
 };
 
 // The update pass each pop-up gets when it opens.
-void UpdatePopups(CMenu* menu, CCmdTarget* target)
-{
-    for (int pos = 0; pos < menu->GetMenuItemCount(); ++pos) {
-        if (CMenu* sub = menu->GetSubMenu(pos)) {
-            sub->UpdateMenuItems(target, TRUE);
-            UpdatePopups(sub, target);
-        }
-    }
-}
+using kez::test::UpdatePopups;
 
 class MainFrameCommandsTest : public kez::test::MainFrameFixture
 {

@@ -44,4 +44,15 @@ protected:
     HWND hFrame = nullptr;
 };
 
+// Updates the items of the menu's popups and of theirs, as opening each would.
+inline void UpdatePopups(CMenu* menu, CCmdTarget* target)
+{
+    for (int pos = 0; pos < menu->GetMenuItemCount(); ++pos) {
+        if (CMenu* sub = menu->GetSubMenu(pos)) {
+            sub->UpdateMenuItems(target, TRUE);
+            UpdatePopups(sub, target);
+        }
+    }
+}
+
 } // namespace kez::test

@@ -1,4 +1,5 @@
 #include "FakeStartupLogin.h"
+#include "ShellTestConstants.h"
 #include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/win/Messages.h"
 #include "base/serverdata/VQZServersData.h"
@@ -25,8 +26,8 @@ namespace {
 
 using namespace kez::shell;
 
-constexpr DWORD kMainFrameStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE;
-constexpr std::uint32_t kLoginMask = 0x43F;
+using kez::test::shell::kLoginMask;
+using kez::test::shell::kMainFrameStyle;
 
 class CRecordingChat : public IChatLines
 {

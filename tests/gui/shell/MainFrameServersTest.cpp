@@ -1,6 +1,7 @@
 #include "FakeDeployTaskWindows.h"
 #include "FakeFeatureWindows.h"
 #include "FakeStartupLogin.h"
+#include "ShellTestConstants.h"
 #include "base/options/KezDbManagerOptions.h"
 #include "base/options/OptionsGeneralLogin.h"
 #include "base/platform/engine/core/ServerConnector.h"
@@ -42,8 +43,8 @@ namespace {
 using namespace kez::shell;
 using kez::test::FakeStartupLogin;
 
-constexpr DWORD kMainFrameStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE;
-constexpr std::uint32_t kLoginMask = 0x43F;
+using kez::test::shell::kLoginMask;
+using kez::test::shell::kMainFrameStyle;
 
 // Work that runs on the servers of the set, one kind at a time.
 class CFakeServerWork : public IServerImports, public IAddOnAssignments, public IArchiveTransfers, public IActionLogWork

@@ -15,6 +15,7 @@
 #include "gui/shell/layouts/LayoutManagerAccess.h"
 #include "gui/shell/seams/ShellSeams.h"
 #include "support/MessageBoxResponder.h"
+#include "support/RegistryKeyExists.h"
 #include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -71,14 +72,7 @@ std::wstring LayoutPath(const std::wstring& relative)
     return GetRegistryRootKeyPath() + L"\\layouts\\" + relative;
 }
 
-bool KeyExists(const std::wstring& path)
-{
-    HKEY key = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    ::RegCloseKey(key);
-    return true;
-}
+using kez::test::RegistryKeyExists;
 
 // Every binary value below the key, rewritten by the function.
 void RewriteBinaryValues(const std::wstring& path, const std::function<std::vector<BYTE>(std::vector<BYTE>)>& rewrite)
@@ -167,8 +161,8 @@ TEST_F(MainFrameStateTest, SavedStateComesBackInANewFrameOverTheSameRegistry)
     ASSERT_TRUE(frame->GetArchivesPane()->FloatPane(CRect(100, 100, 500, 400)));
     frame->SavePaneStates();
     for (const wchar_t* section : kSections)
-        EXPECT_TRUE(KeyExists(LayoutPath(std::wstring(L"Studio\\") + section))) << section;
-    EXPECT_FALSE(KeyExists(LayoutPath(L"System-Clean")));
+        EXPECT_TRUE(RegistryKeyExists(LayoutPath(std::wstring(L"Studio\\") + section))) << section;
+    EXPECT_FALSE(RegistryKeyExists(LayoutPath(L"System-Clean")));
 
     ASSERT_NE(NewFrame(), nullptr);
     EXPECT_FALSE(frame->GetArchivesPane()->IsFloating());
@@ -179,7 +173,7 @@ TEST_F(MainFrameStateTest, SavedStateComesBackInANewFrameOverTheSameRegistry)
     // The window library's own saving of the frame goes to the loaded layout's main.
     EXPECT_EQ(std::wstring(app.GetRegistryBase()), L"layouts\\Studio\\main");
     // Nothing was missing: the clean layout was not touched.
-    EXPECT_FALSE(KeyExists(LayoutPath(L"System-Clean")));
+    EXPECT_FALSE(RegistryKeyExists(LayoutPath(L"System-Clean")));
     EXPECT_TRUE(KezDebug::GetRecordingErrorReportUi().GetReports().empty());
 }
 
@@ -190,11 +184,11 @@ TEST_F(MainFrameStateTest, TheArchivesWindowKeepsItsListLayoutInTheArchivesSecti
     // Not made while the pane is hidden, so there is nothing to save.
     EXPECT_EQ(frame->GetArchivesPane()->GetInnerWindow(), nullptr);
     frame->SavePaneStates();
-    EXPECT_FALSE(KeyExists(LayoutPath(L"Studio\\archives")));
+    EXPECT_FALSE(RegistryKeyExists(LayoutPath(L"Studio\\archives")));
     ASSERT_TRUE(frame->EnsureArchivesWindow(false));
     ASSERT_NE(dynamic_cast<kez::test::CFakeArchivesFrame*>(frame->GetArchivesPane()->GetInnerWindow()), nullptr);
     frame->SavePaneStates();
-    EXPECT_TRUE(KeyExists(LayoutPath(L"Studio\\archives")));
+    EXPECT_TRUE(RegistryKeyExists(LayoutPath(L"Studio\\archives")));
     EXPECT_EQ(archives.savedLayouts, std::vector<std::wstring>{L"layouts\\Studio"});
 
     // Read when the pane first shows.
@@ -228,7 +222,7 @@ TEST_F(MainFrameStateTest, TheDeployTaskWindowsKeepTheirListLayoutsWithTheLayout
     // Not made while the panes are hidden, so there is nothing to save.
     frame->SavePaneStates();
     EXPECT_TRUE(windows.savedLayouts.empty());
-    EXPECT_FALSE(KeyExists(LayoutPath(L"Studio\\tasksrunning")));
+    EXPECT_FALSE(RegistryKeyExists(LayoutPath(L"Studio\\tasksrunning")));
 
     // Read when a pane first shows; a layout without their sections reads the clean layout's
     // and writes them under its own key at once.
@@ -244,7 +238,7 @@ TEST_F(MainFrameStateTest, TheDeployTaskWindowsKeepTheirListLayoutsWithTheLayout
     EXPECT_EQ(windows.savedLayouts,
               (Layouts{{IDP_MAIN_DEPLOY_TASKS_RUNNING, key}, {IDP_MAIN_DEPLOY_TASKS_FINISHED, key}}));
     for (const wchar_t* section : {L"tasksfinished", L"tasksrunning"})
-        EXPECT_TRUE(KeyExists(LayoutPath(std::wstring(L"Studio\\") + section))) << section;
+        EXPECT_TRUE(RegistryKeyExists(LayoutPath(std::wstring(L"Studio\\") + section))) << section;
 
     // A layout that shows the panes has their windows made while the states are read.
     windows.loadedLayouts.clear();
@@ -265,8 +259,8 @@ TEST_F(MainFrameStateTest, ALayoutWithOnlyItsMainGetsTheCleanSectionsWrittenUnde
     frame->SavePaneStates();
     layout.name = L"Fresh";
     frame->SaveMainState(false);
-    ASSERT_TRUE(KeyExists(LayoutPath(L"Fresh\\main")));
-    ASSERT_FALSE(KeyExists(LayoutPath(L"Fresh\\journal")));
+    ASSERT_TRUE(RegistryKeyExists(LayoutPath(L"Fresh\\main")));
+    ASSERT_FALSE(RegistryKeyExists(LayoutPath(L"Fresh\\journal")));
 
     ASSERT_NE(NewFrame(), nullptr);
     // Saving is off, as for a locked layout: the completion is written all the same.
@@ -274,7 +268,7 @@ TEST_F(MainFrameStateTest, ALayoutWithOnlyItsMainGetsTheCleanSectionsWrittenUnde
     EXPECT_TRUE(frame->LoadPaneStates(true));
     app.m_bSaveState = TRUE;
     for (const wchar_t* section : kSections)
-        EXPECT_TRUE(KeyExists(LayoutPath(std::wstring(L"Fresh\\") + section))) << section;
+        EXPECT_TRUE(RegistryKeyExists(LayoutPath(std::wstring(L"Fresh\\") + section))) << section;
     EXPECT_TRUE(frame->GetJournalPane()->IsVisible());
     for (CVDockablePaneBase* pane : frame->GetPanes())
         EXPECT_FALSE(pane->IsFloating());
@@ -285,7 +279,7 @@ TEST_F(MainFrameStateTest, NothingIsSavedWhileSavingIsOffOrTheNameCouldReachAnot
     ASSERT_NE(NewFrame(), nullptr);
     app.m_bSaveState = FALSE;
     frame->SavePaneStates();
-    EXPECT_FALSE(KeyExists(LayoutPath(L"Studio")));
+    EXPECT_FALSE(RegistryKeyExists(LayoutPath(L"Studio")));
     app.m_bSaveState = TRUE;
 
     for (const wchar_t* name : {L"..", L"a\\..\\..\\evil", L"x\\main", L"", L"."}) {
@@ -294,8 +288,8 @@ TEST_F(MainFrameStateTest, NothingIsSavedWhileSavingIsOffOrTheNameCouldReachAnot
         frame->SavePaneStates();
         EXPECT_TRUE(frame->LoadPaneStates(true)) << name;
     }
-    EXPECT_FALSE(KeyExists(GetRegistryRootKeyPath() + L"\\layouts"));
-    EXPECT_FALSE(KeyExists(GetRegistryRootKeyPath() + L"\\evil"));
+    EXPECT_FALSE(RegistryKeyExists(GetRegistryRootKeyPath() + L"\\layouts"));
+    EXPECT_FALSE(RegistryKeyExists(GetRegistryRootKeyPath() + L"\\evil"));
 }
 
 TEST_F(MainFrameStateTest, TruncatedOrRandomStateIsRefusedAndReplaced)
@@ -348,7 +342,7 @@ TEST_F(MainFrameStateTest, WithoutAnApplicationOrAWindowNothingLoads)
     CMainFrame unloaded;
     EXPECT_FALSE(unloaded.LoadPaneStates(true));
     unloaded.SavePaneStates();
-    EXPECT_FALSE(KeyExists(LayoutPath(L"Studio")));
+    EXPECT_FALSE(RegistryKeyExists(LayoutPath(L"Studio")));
 }
 
 // A monitor-servers frame that can be made; the frame deletes itself with its window.
@@ -474,8 +468,8 @@ TEST_F(MainFrameStateTest, MonitorServersOpensOnceAndTheCloseKeepsItsFlag)
     EXPECT_EQ(key.GetString(CMainFrame::kShowActiveSessions, L"", false, false, false), L"false");
     EXPECT_EQ(key.GetString(CMainFrame::kShowTerminals, L"", false, false, false), L"false");
     // The close saved the layout's state.
-    EXPECT_TRUE(KeyExists(LayoutPath(L"Studio\\main")));
-    EXPECT_TRUE(KeyExists(LayoutPath(L"Studio\\explore")));
+    EXPECT_TRUE(RegistryKeyExists(LayoutPath(L"Studio\\main")));
+    EXPECT_TRUE(RegistryKeyExists(LayoutPath(L"Studio\\explore")));
 }
 
 TEST_F(MainFrameStateTest, WithoutMonitoringTheCommandSaysSo)

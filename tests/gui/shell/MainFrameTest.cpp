@@ -41,7 +41,7 @@ protected:
     void PostNcDestroy() override { delete this; }
 };
 
-CManagedFrameWnd* OpenManagedWindow(unsigned id)
+CManagedFrameWnd* OpenManagedFrameWindow(unsigned id)
 {
     auto* pWnd = new CManagedFrameWnd(id);
     if (!pWnd->CreateEx(0, nullptr, L"Managed", WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100}, nullptr, 0)) {
@@ -242,8 +242,8 @@ TEST_F(MainFrameTest, LogRowsAreDeletedAndClosingLeavesNoManagedWindow)
 {
     // A row the frame handles is deleted by it; logging is off by default.
     ASSERT_TRUE(::PostMessageW(hFrame, CMainFrame::GetLogMessageId(), reinterpret_cast<WPARAM>(new CRowLog()), 0));
-    ASSERT_NE(OpenManagedWindow(IDW_MANAGED_ALERTS), nullptr);
-    CManagedFrameWnd* veto = OpenManagedWindow(IDW_MANAGED_TAVIK_DIFF);
+    ASSERT_NE(OpenManagedFrameWindow(IDW_MANAGED_ALERTS), nullptr);
+    CManagedFrameWnd* veto = OpenManagedFrameWindow(IDW_MANAGED_TAVIK_DIFF);
     ASSERT_NE(veto, nullptr);
     veto->closable = false;
 
@@ -344,15 +344,7 @@ TEST_F(MainFrameTest, PaneActivityFollowsVisibilityAndTellsManagedWindows)
 }
 
 // The update pass each pop-up gets when it opens.
-void UpdatePopups(CMenu* menu, CCmdTarget* target)
-{
-    for (int pos = 0; pos < menu->GetMenuItemCount(); ++pos) {
-        if (CMenu* sub = menu->GetSubMenu(pos)) {
-            sub->UpdateMenuItems(target, TRUE);
-            UpdatePopups(sub, target);
-        }
-    }
-}
+using kez::test::UpdatePopups;
 
 TEST_F(MainFrameTest, CommandsWithoutTheirWorkStayDisabled)
 {

@@ -68,11 +68,11 @@ private:
     kez::shell::ILocalDeployAgent* m_previous = nullptr;
 };
 
-class RecordingProperties : public kez::shell::IDeployAgentProperties
+class RecordingLocalAgentProperties : public kez::shell::IDeployAgentProperties
 {
 public:
-    RecordingProperties() { m_previous = kez::shell::SetDeployAgentProperties(this); }
-    ~RecordingProperties() override { kez::shell::SetDeployAgentProperties(m_previous); }
+    RecordingLocalAgentProperties() { m_previous = kez::shell::SetDeployAgentProperties(this); }
+    ~RecordingLocalAgentProperties() override { kez::shell::SetDeployAgentProperties(m_previous); }
     void DisplayRunningAgentProperties(CWnd*) override { ++online; }
     void DisplayLocal(CWnd* pMainFrame, const SDeployAgentConfiguration& config,
                       const std::vector<SDeployAgentServer>&) override
@@ -106,7 +106,7 @@ TEST_F(MainFrameToolsTest, ConfigureDeployAgentOpensTheFilesProperties)
     fs::create_directories(config.parent_path());
     std::ofstream(config, std::ios::binary | std::ios::trunc) << "$TOKEN_FILE_VERSION$=\"1\"\r\n$PortUDP$=\"7000\"\r\n";
     InstalledAgent agent(L"/nonexistent/agent/");
-    RecordingProperties properties;
+    RecordingLocalAgentProperties properties;
     frame->SendMessage(WM_COMMAND, ID_TOOLS_CONFIGURE_DEPLOY_AGENT, 0);
     fs::remove(config);
     ASSERT_EQ(properties.parents.size(), 1u);

@@ -50,7 +50,7 @@ public:
     }
 };
 
-class CTestFeatureFrame : public CVFrameWndEx<CVPaneNoticeView, CTestFeaturePanes>
+class CTestFeatureNoticeFrame : public CVFrameWndEx<CVPaneNoticeView, CTestFeaturePanes>
 {
 public:
     bool closable = true;
@@ -74,7 +74,7 @@ public:
     void OnPaneBeforeHide() override { Call("plain before hide"); }
 };
 
-using CFeaturePane = CVDockablePaneWithDockableChilds<CTestFeatureFrame>;
+using CFeaturePane = CVDockablePaneWithDockableChilds<CTestFeatureNoticeFrame>;
 using CPlainPane = CVDockablePane<CTestPlainFrame>;
 
 class PaneTemplatesTest : public ::testing::Test
