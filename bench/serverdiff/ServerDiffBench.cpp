@@ -4,7 +4,8 @@
 // The servers: one of N files (--files=N or KEZ_BENCH_SERVERDIFF_FILES, default 1,000,000) made
 // by the synthetic tree, and its copy (the server copy, every object under the same UUID) in
 // which every hundredth file was renamed afterwards; both are kept in the build tree between
-// runs.
+// runs. The first is the one the other benchmarks that only read such a folder share; the copy
+// is this program's own.
 //
 // The window: both servers logged in, chosen as the sides, the files tab selected, timed from
 // "Diff selected" to the end of the run, with the longest gap of a 5 ms timer of the GUI thread
@@ -63,8 +64,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint16_t kPort = 19405;
-constexpr const char* kProject = "Diff";
+constexpr std::uint16_t kPort = kez::bench::kSyntheticPort;
+constexpr const char* kProject = kez::bench::kSyntheticProject;
 constexpr std::size_t kChangeEvery = 100;
 constexpr double kTargetSeconds = 10.0;
 constexpr double kTargetRatio = 1.5;
@@ -80,7 +81,7 @@ double Seconds(Clock::time_point start)
 
 std::string LeftName(std::size_t files)
 {
-    return "DiffLeft" + std::to_string(files);
+    return kez::bench::SyntheticServerName(files);
 }
 
 std::string RightName(std::size_t files)
