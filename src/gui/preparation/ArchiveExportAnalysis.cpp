@@ -4,6 +4,7 @@
 #include "base/platform/kezdbi/VDBFile.h"
 #include "base/servers/KezDbServers.h"
 #include "base/servers/VAcquireExecuteSession.h"
+#include "gui/preparation/AnalysisTexts.h"
 
 #include <algorithm>
 
@@ -12,9 +13,6 @@ namespace kez::preparation {
 using D = IServerCopyAnalysisDisplay;
 
 namespace {
-
-const wchar_t* const kSourceGone = L"Error: The source server is not available anymore!";
-const wchar_t* const kNotLoaded = L"Error: The archive content could not be loaded!";
 
 CServerCopyAnalysis::SProfile ExportProfile()
 {

@@ -8,6 +8,7 @@
 #include "base/servers/KezDbServers.h"
 #include "base/servers/VAcquireExecuteSession.h"
 #include "base/utilities/FormatUtilities.h"
+#include "gui/preparation/AnalysisTexts.h"
 
 #include <algorithm>
 
@@ -19,9 +20,6 @@ using D = IServerCopyAnalysisDisplay;
 
 namespace {
 
-const wchar_t* const kTargetGone = L"Error: The target server is not available anymore!";
-const wchar_t* const kNotLoaded = L"Error: The archive content could not be loaded!";
-const wchar_t* const kNothingInFolders = L"Info: No objects were contained within the selected folders/projects!";
 const wchar_t* const kTargetModule =
     L"CVDlgPrepareArchiveExport::DoAnalyze - Step: Preparing analysis of objects on the target server";
 
@@ -32,11 +30,6 @@ CServerCopyAnalysis::SProfile ImportProfile()
     profile.colObjectCount = CArchiveImportAnalysis::kColObjectCount;
     profile.colObjectSize = CArchiveImportAnalysis::kColObjectSize;
     return profile;
-}
-
-bool IsFolderOrProject(std::uint16_t type)
-{
-    return type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject;
 }
 
 std::uint64_t SizeOf(const CRowFiles& row)

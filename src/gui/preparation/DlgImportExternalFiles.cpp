@@ -11,6 +11,7 @@
 #include "base/utilities/ProcessUtilities.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/actionlog/ActionLogWorkerImportExternalFiles.h"
+#include "gui/controls/KeyState.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/PersistentWaitCursor.h"
 #include "gui/platform/ui/Accelerators.h"
@@ -53,11 +54,6 @@ constexpr std::array<SCompressionChoice, 4> kCompressionChoices{{
 constexpr std::array<const wchar_t*, 13> kImportableExtensions{
     L"tif", L"tga", L"psd", L"tiff", L"jpg", L"jpeg", L"png", L"gif", L"bmp", L"pic", L"pct", L"rgb", L"sgi",
 };
-
-bool IsKeyDown(int key)
-{
-    return (GetKeyState(key) & 0x8000) != 0;
-}
 
 // Runs fn on the GUI thread (waiting for it from another thread).
 void OnUi(const std::function<void()>& fn)
@@ -491,8 +487,8 @@ void CDlgImportExternalFiles::OnDestroy()
 
 BOOL CDlgImportExternalFiles::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE && !IsKeyDown(VK_MENU) &&
-        !IsKeyDown(VK_CONTROL) && !IsKeyDown(VK_SHIFT)) {
+    if (pMsg && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE && !IsDown(VK_MENU) && !IsDown(VK_CONTROL) &&
+        !IsDown(VK_SHIFT)) {
         OnClose();
         return TRUE;
     }

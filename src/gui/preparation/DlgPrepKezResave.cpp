@@ -8,6 +8,7 @@
 #include "base/utilities/KezRenderer.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/ControlDefs.h"
+#include "gui/preparation/PrepDialogConstants.h"
 #include "gui/preparation/VThreadKezResave.h"
 
 #include <algorithm>
@@ -72,9 +73,6 @@ bool Contains(const std::vector<unsigned int>& ids, unsigned int id)
 {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
-
-// A button's click notification code.
-constexpr UINT kClicked = 0;
 
 } // namespace
 

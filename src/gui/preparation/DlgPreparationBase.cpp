@@ -18,6 +18,7 @@
 #include "gui/platform/ui/SystemMenu.h"
 #include "gui/platform/ui/WaitCursor.h"
 #include "gui/platform/ui/WinApp.h"
+#include "gui/preparation/PrepDialogConstants.h"
 #include "gui/preparation/VThreadDlgPreparationBase.h"
 
 #include <QPushButton>
@@ -33,9 +34,6 @@ constexpr const wchar_t* kStartText = L"Set...";
 constexpr const wchar_t* kContinueText = L"Continue...";
 // The first pass updates its progress on every 50th row at most once a second.
 constexpr unsigned kFirstPassStep = 50;
-constexpr int kProgressShowDelayMs = 1000;
-// A button's click notification code.
-constexpr UINT kClicked = 0;
 
 std::uint64_t NowSeconds()
 {

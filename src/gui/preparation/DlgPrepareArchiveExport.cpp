@@ -29,6 +29,7 @@
 #include "gui/platform/ui/UiThread.h"
 #include "gui/platform/ui/WinApp.h"
 #include "gui/platform/ui/WinThread.h"
+#include "gui/preparation/PrepDialogConstants.h"
 #include "gui/preparation/PreparationDialogDisplay.h"
 #include "gui/properties/PropPageObjectNavigation.h"
 
@@ -50,16 +51,15 @@ using D = kez::preparation::IServerCopyAnalysisDisplay;
 using kez::preparation::ControlCommand;
 using kez::preparation::MenuCommand;
 
-constexpr UINT kClicked = 0;
-constexpr const wchar_t* kCaption = L"Export to archive - Analysis";
+constexpr const wchar_t* kExportCaption = L"Export to archive - Analysis";
 // The template size in dialog units.
-constexpr int kWidth = 400;
-constexpr int kHeight = 330;
+constexpr int kExportWidth = 400;
+constexpr int kExportHeight = 330;
 
-const UINT s_uiMessageAnalyzeFinished =
+const UINT s_uiMessageExportAnalyzeFinished =
     ::RegisterWindowMessageW(L"CVDlgPrepareArchiveExport::m_stcuiMessageAnalyzeFinished");
 
-struct SLabel
+struct SExportLabel
 {
     CStatic CVDlgPrepareArchiveExport::*member;
     int id;
@@ -176,7 +176,7 @@ BEGIN_MESSAGE_MAP(CVDlgPrepareArchiveExport, CResizableDialog)
 ON_WM_CREATE()
 ON_WM_CLOSE()
 ON_WM_DESTROY()
-ON_REGISTERED_MESSAGE(s_uiMessageAnalyzeFinished, &CVDlgPrepareArchiveExport::OnAnalyzeFinished)
+ON_REGISTERED_MESSAGE(s_uiMessageExportAnalyzeFinished, &CVDlgPrepareArchiveExport::OnAnalyzeFinished)
 ON_REGISTERED_MESSAGE(CVArchivesInterface::m_stcuiMessage, &CVDlgPrepareArchiveExport::OnArchiveJobMessage)
 ON_NOTIFY(NM_DBLCLK, CVDlgPrepareArchiveExport::IDC_LC_WARNINGS, &CVDlgPrepareArchiveExport::OnDblclkWarnings)
 ON_NOTIFY(NM_DBLCLK, CVDlgPrepareArchiveExport::IDC_TC_ANALYSIS, &CVDlgPrepareArchiveExport::OnDblclkTree)
@@ -185,7 +185,7 @@ END_MESSAGE_MAP()
 
 UINT CVDlgPrepareArchiveExport::GetMessageIdAnalyzeFinished()
 {
-    return s_uiMessageAnalyzeFinished;
+    return s_uiMessageExportAnalyzeFinished;
 }
 
 CVDlgPrepareArchiveExport::CVDlgPrepareArchiveExport(CWnd* parent, const UINT* finishedMessage,
@@ -197,10 +197,10 @@ CVDlgPrepareArchiveExport::CVDlgPrepareArchiveExport(CWnd* parent, const UINT* f
       m_pPrepared(prepared), m_pSourceServerId(sourceServerId), m_pAllLinkNames(allLinkNames),
       m_pEntryPoints(entryPoints), m_pLife(std::make_shared<SThreadLife>())
 {
-    m_strCaption = kCaption;
+    m_strCaption = kExportCaption;
     // Made hidden; OnInitDialog shows it once the analysis thread runs.
     m_dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX;
-    const RECT size = ::DialogUnitsToPixels(0, 0, kWidth, kHeight);
+    const RECT size = ::DialogUnitsToPixels(0, 0, kExportWidth, kExportHeight);
     m_rcInitial = RECT{0, 0, size.right - size.left, size.bottom - size.top};
     if (!m_pPrepared || !m_pSourceServerId || !archivePath || !m_pAllLinkNames || !m_pEntryPoints) {
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"Missing worker data!", true);
@@ -240,7 +240,7 @@ void CVDlgPrepareArchiveExport::CreateControls()
     };
     const DWORD visible = WS_VISIBLE;
     place(m_grpSummary, L"Button", L"Summary", visible, IDC_GB_SUMMARY, 7, 4, 386, 94);
-    const SLabel labels[] = {
+    const SExportLabel labels[] = {
         {&CVDlgPrepareArchiveExport::m_stArchiveLabel, IDC_ST_ARCHIVE_LABEL, L"Archive:", SS_LEFT, 14, 16, 80, 8},
         {&CVDlgPrepareArchiveExport::m_stArchive, IDC_ST_ARCHIVE, L"N/A", SS_LEFT | SS_PATHELLIPSIS, 96, 16, 290, 8},
         {&CVDlgPrepareArchiveExport::m_stFreeSpaceLabel, IDC_ST_FREE_SPACE_LABEL, L"Available free disk space:",
@@ -271,7 +271,7 @@ void CVDlgPrepareArchiveExport::CreateControls()
          270, 250, 8},
         {&CVDlgPrepareArchiveExport::m_stDetailCount, IDC_ST_DETAIL_COUNT, L"0", SS_RIGHT, 266, 270, 120, 8},
     };
-    for (const SLabel& label : labels)
+    for (const SExportLabel& label : labels)
         place(this->*label.member, L"Static", label.text, visible | label.style, label.id, label.x, label.y, label.cx,
               label.cy);
     place(m_stLayout, L"Static", L"", visible | SS_ETCHEDHORZ, IDC_ST_LAYOUT, 7, 302, 386, 2);
@@ -459,7 +459,7 @@ UINT CVDlgPrepareArchiveExport::AnalyzeThreadProc(LPVOID parameter)
     const std::shared_ptr<SThreadLife> life = dialog->m_pLife;
     const HWND window = dialog->GetSafeHwnd();
     dialog->DoAnalyze();
-    ::PostMessageW(window, s_uiMessageAnalyzeFinished, 0, 0);
+    ::PostMessageW(window, s_uiMessageExportAnalyzeFinished, 0, 0);
     bool orphaned = false;
     {
         std::lock_guard<std::mutex> lock(life->mutex);

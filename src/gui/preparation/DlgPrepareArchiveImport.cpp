@@ -30,6 +30,7 @@
 #include "gui/platform/ui/UiThread.h"
 #include "gui/platform/ui/WinApp.h"
 #include "gui/platform/ui/WinThread.h"
+#include "gui/preparation/PrepDialogConstants.h"
 #include "gui/preparation/PreparationDialogDisplay.h"
 #include "gui/properties/PropPageObjectNavigation.h"
 #include "gui/shell/seams/ArchiveViewSeams.h"
@@ -46,21 +47,19 @@ namespace {
 using NVServerCopyEtcAnalysis::CRowWarning;
 using NVServerCopyEtcAnalysis::CTreeEntrySource;
 
-constexpr UINT kClicked = 0;
-constexpr UINT kSelChange = 1;
 // The main bar's marquee step time.
 constexpr int kMarqueeIntervalMs = 100;
 
 using kez::preparation::ControlCommand;
 using kez::preparation::MenuCommand;
 constexpr COLORREF kWhite = 0xFFFFFF;
-constexpr int kWidth = 460;
-constexpr int kHeight = 376;
+constexpr int kImportWidth = 460;
+constexpr int kImportHeight = 376;
 
-constexpr const wchar_t* kCaption = L"Import from archive - Analysis & Options";
+constexpr const wchar_t* kImportCaption = L"Import from archive - Analysis & Options";
 constexpr const wchar_t* kThreadFailed = L"Sorry,\na problem occured while trying to do the preperation and analysis.";
 
-const UINT s_uiMessageAnalyzeFinished =
+const UINT s_uiMessageImportAnalyzeFinished =
     ::RegisterWindowMessageW(L"CVDlgPrepareArchiveImport::m_stcuiMessageAnalyzeFinished");
 const UINT s_uiMessageArchiveJob = ::RegisterWindowMessageW(L"CVArchivesInterface::m_stcuiMessage");
 
@@ -70,7 +69,7 @@ CKezDbServer* FindServer(std::uint16_t id)
     return servers && id != 0 ? servers->GetServer(id) : nullptr;
 }
 
-struct SLabel
+struct SImportLabel
 {
     CStatic CVDlgPrepareArchiveImport::*member;
     int id;
@@ -84,7 +83,7 @@ struct SLabel
 BEGIN_MESSAGE_MAP(CVDlgPrepareArchiveImport, CResizableDialog)
 ON_WM_CLOSE()
 ON_WM_DESTROY()
-ON_REGISTERED_MESSAGE(s_uiMessageAnalyzeFinished, &CVDlgPrepareArchiveImport::OnAnalyzeFinished)
+ON_REGISTERED_MESSAGE(s_uiMessageImportAnalyzeFinished, &CVDlgPrepareArchiveImport::OnAnalyzeFinished)
 ON_REGISTERED_MESSAGE(s_uiMessageArchiveJob, &CVDlgPrepareArchiveImport::OnArchiveJobMessage)
 ON_NOTIFY(NM_DBLCLK, CVDlgPrepareArchiveImport::IDC_LC_WARNINGS, &CVDlgPrepareArchiveImport::OnDblclkWarnings)
 ON_NOTIFY(NM_DBLCLK, CVDlgPrepareArchiveImport::IDC_TC_ANALYSIS, &CVDlgPrepareArchiveImport::OnDblclkTree)
@@ -94,7 +93,7 @@ END_MESSAGE_MAP()
 
 UINT CVDlgPrepareArchiveImport::GetMessageIdAnalyzeFinished()
 {
-    return s_uiMessageAnalyzeFinished;
+    return s_uiMessageImportAnalyzeFinished;
 }
 
 CVDlgPrepareArchiveImport::CVDlgPrepareArchiveImport(CWnd* parent, const UINT* finishedMessage,
@@ -106,10 +105,10 @@ CVDlgPrepareArchiveImport::CVDlgPrepareArchiveImport(CWnd* parent, const UINT* f
       m_pPrepared(prepared), m_pTargetServerId(targetServerId), m_pArchive(archive), m_pOptions(options),
       m_targetFolder(targetFolder ? *targetFolder : CUUID()), m_bOptionsEditable(optionsEditable)
 {
-    m_strCaption = kCaption;
+    m_strCaption = kImportCaption;
     // Made hidden; OnInitDialog shows it once the thread runs.
     m_dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX;
-    const RECT size = ::DialogUnitsToPixels(0, 0, kWidth, kHeight);
+    const RECT size = ::DialogUnitsToPixels(0, 0, kImportWidth, kImportHeight);
     m_rcInitial = RECT{0, 0, size.right - size.left, size.bottom - size.top};
     if (!m_pPrepared || !m_pTargetServerId || !m_pArchive || !m_pOptions) {
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"Missing worker data!", true);
@@ -142,7 +141,7 @@ void CVDlgPrepareArchiveImport::CreateControls()
     const DWORD visible = WS_VISIBLE;
     using D = CVDlgPrepareArchiveImport;
     place(m_grpSummary, L"Button", L"Summary", visible, IDC_GB_SUMMARY, 7, 4, 446, 96);
-    const SLabel labels[] = {
+    const SImportLabel labels[] = {
         {&D::m_stArchiveLabel, IDC_ST_ARCHIVE_LABEL, SS_LEFT, L"Archive:", 14, 16, 80, 8},
         {&D::m_stArchive, IDC_ST_ARCHIVE, SS_LEFT | SS_ENDELLIPSIS, L"N/A", 96, 16, 350, 8},
         {&D::m_stDestinationLabel, IDC_ST_DESTINATION_LABEL, SS_LEFT, L"Destination path:", 14, 28, 80, 8},
@@ -169,7 +168,7 @@ void CVDlgPrepareArchiveImport::CreateControls()
         {&D::m_stImportMode, IDC_ST_IMPORT_MODE, SS_LEFT, L"Import mode:", 14, 284, 60, 8},
         {&D::m_stOverwriteMode, IDC_ST_OVERWRITE_MODE, SS_LEFT, L"Overwrite mode:", 14, 300, 60, 8},
     };
-    for (const SLabel& label : labels)
+    for (const SImportLabel& label : labels)
         place(this->*label.member, L"Static", label.text, visible | label.style, label.id, label.x, label.y, label.cx,
               label.cy);
     place(m_stLayout, L"Static", L"", 0, IDC_ST_LAYOUT, 7, 100, 446, 2);
@@ -434,7 +433,7 @@ UINT CVDlgPrepareArchiveImport::AnalyzeThreadProc(LPVOID parameter)
         return 0;
     const HWND window = dialog->GetSafeHwnd();
     dialog->DoAnalyze();
-    ::PostMessageW(window, s_uiMessageAnalyzeFinished, 0, 0);
+    ::PostMessageW(window, s_uiMessageImportAnalyzeFinished, 0, 0);
     return 0;
 }
 

@@ -20,6 +20,7 @@
 #include "gui/actionlog/ActionLogWorkerBase.h"
 #include "gui/actionlog/DlgActionLog.h"
 #include "gui/actionlog/ServerCopyOptions.h"
+#include "gui/controls/KeyState.h"
 #include "gui/controls/ProgressWindow.h"
 #include "gui/platform/ui/Accelerators.h"
 #include "gui/platform/ui/Beep.h"
@@ -30,6 +31,7 @@
 #include "gui/platform/ui/MenuTemplate.h"
 #include "gui/platform/ui/MessageMap.h"
 #include "gui/platform/ui/WaitCursor.h"
+#include "gui/preparation/PrepDialogConstants.h"
 #include "gui/preparation/ServerCopyEtcAnalysis.h"
 
 #include <QApplication>
@@ -47,7 +49,6 @@ constexpr const wchar_t* kNothingContained = L"Info: No objects were contained w
 constexpr std::uint32_t kStructureRebuild = 2;
 constexpr unsigned kPlainRowStep = 10;
 constexpr unsigned kCopyProgressStep = 100;
-constexpr int kProgressShowDelayMs = 1000;
 
 const kez::ui::CMenuTemplateRegistrar g_menuServerList(
     CDlgPrepareMultiServerCopy::IDR_MENU_SERVER_LIST,
@@ -80,11 +81,6 @@ struct ADLesserDataEServerType
         return ta < tb;
     }
 };
-
-bool IsKeyDown(int key)
-{
-    return (GetKeyState(key) & 0x8000) != 0;
-}
 
 bool IsContainer(const CRowFiles* row)
 {
@@ -859,9 +855,9 @@ void CDlgPrepareMultiServerCopy::OnPopupLcServers(UINT id)
 BOOL CDlgPrepareMultiServerCopy::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg && pMsg->message == WM_KEYDOWN) {
-        const bool control = IsKeyDown(VK_CONTROL);
-        const bool shift = IsKeyDown(VK_SHIFT);
-        const bool alt = IsKeyDown(VK_MENU);
+        const bool control = IsDown(VK_CONTROL);
+        const bool shift = IsDown(VK_SHIFT);
+        const bool alt = IsDown(VK_MENU);
         const bool menuKey = (pMsg->wParam == VK_F10 && shift) || (pMsg->wParam == VK_APPS && !alt);
         QWidget* focus = QApplication::focusWidget();
         QWidget* list = m_lcServers.GetWidget();

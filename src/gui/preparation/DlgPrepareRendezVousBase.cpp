@@ -6,6 +6,7 @@
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/ProcessUtilities.h"
 #include "gui/actionlog/DlgActionLog.h"
+#include "gui/controls/KeyState.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/PersistentWaitCursor.h"
 #include "gui/platform/ui/Accelerators.h"
@@ -22,11 +23,6 @@ bool CreateAt(CWnd& control, CWnd& dialog, const std::wstring& text, DWORD style
 {
     return control.Create(L"Button", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | style,
                           ::DialogUnitsToPixels(du.left, du.top, du.right, du.bottom), &dialog, id) != FALSE;
-}
-
-bool IsKeyDown(int key)
-{
-    return (GetKeyState(key) & 0x8000) != 0;
 }
 
 } // namespace
@@ -276,8 +272,8 @@ void CDlgPrepareRendezVousBase::OnDestroy()
 
 BOOL CDlgPrepareRendezVousBase::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE && !IsKeyDown(VK_MENU) &&
-        !IsKeyDown(VK_CONTROL) && !IsKeyDown(VK_SHIFT)) {
+    if (pMsg && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE && !IsDown(VK_MENU) && !IsDown(VK_CONTROL) &&
+        !IsDown(VK_SHIFT)) {
         OnClose();
         return TRUE;
     }

@@ -22,6 +22,7 @@
 #include "gui/platform/ui/MessageMap.h"
 #include "gui/platform/ui/WinApp.h"
 #include "gui/platform/ui/WinThread.h"
+#include "gui/preparation/PrepDialogConstants.h"
 #include "gui/preparation/PreparationDialogDisplay.h"
 #include "gui/properties/PropPageObjectNavigation.h"
 
@@ -39,24 +40,22 @@ namespace {
 
 using NVServerCopyEtcAnalysis::CTreeEntrySource;
 
-constexpr UINT kClicked = 0;
-constexpr UINT kSelChange = 1;
 using kez::preparation::ControlCommand;
 using kez::preparation::MenuCommand;
 constexpr DWORD kTypeListExtendedStyles = 0x34;
 constexpr const wchar_t* kCaptionCopy = L"Deploy Direct Copy - Analysis & Options";
 constexpr const wchar_t* kCaptionDuplicate = L"Duplicate with references - Analysis & Options";
 // The template size in dialog units.
-constexpr int kWidth = 460;
-constexpr int kHeight = 356;
+constexpr int kServerCopyWidth = 460;
+constexpr int kServerCopyHeight = 356;
 
-const UINT s_uiMessageAnalyzeFinished =
+const UINT s_uiMessageServerCopyAnalyzeFinished =
     ::RegisterWindowMessageW(L"CDlgPrepareServerCopy::m_stcuiMessageAnalyzeFinished");
 const UINT s_uiMessageDisplayUpdate = ::RegisterWindowMessageW(L"CDlgPrepareServerCopy::DisplayUpdate");
 // Queued display operations applied between two looks at the clock.
 constexpr std::size_t kDisplayBatch = 256;
 
-struct SLabel
+struct SServerCopyLabel
 {
     CStatic CDlgPrepareServerCopy::*member;
     int id;
@@ -335,7 +334,7 @@ BEGIN_MESSAGE_MAP(CDlgPrepareServerCopy, CResizableDialog)
 ON_WM_CLOSE()
 ON_WM_DESTROY()
 ON_WM_TIMER()
-ON_REGISTERED_MESSAGE(s_uiMessageAnalyzeFinished, &CDlgPrepareServerCopy::OnAnalyzeFinished)
+ON_REGISTERED_MESSAGE(s_uiMessageServerCopyAnalyzeFinished, &CDlgPrepareServerCopy::OnAnalyzeFinished)
 ON_REGISTERED_MESSAGE(s_uiMessageDisplayUpdate, &CDlgPrepareServerCopy::OnDisplayUpdate)
 ON_NOTIFY(NM_DBLCLK, CDlgPrepareServerCopy::IDC_LC_WARNINGS, &CDlgPrepareServerCopy::OnDblclkWarnings)
 ON_NOTIFY(NM_DBLCLK, CDlgPrepareServerCopy::IDC_TC_ANALYSIS, &CDlgPrepareServerCopy::OnDblclkTree)
@@ -344,7 +343,7 @@ END_MESSAGE_MAP()
 
 UINT CDlgPrepareServerCopy::GetMessageIdAnalyzeFinished()
 {
-    return s_uiMessageAnalyzeFinished;
+    return s_uiMessageServerCopyAnalyzeFinished;
 }
 
 CDlgPrepareServerCopy::CDlgPrepareServerCopy(CWnd* parent, const UINT* finishedMessage,
@@ -356,7 +355,7 @@ CDlgPrepareServerCopy::CDlgPrepareServerCopy(CWnd* parent, const UINT* finishedM
     m_strCaption = kCaptionCopy;
     // Made hidden; OnInitDialog shows it once the analysis thread runs.
     m_dwStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX;
-    const RECT size = ::DialogUnitsToPixels(0, 0, kWidth, kHeight);
+    const RECT size = ::DialogUnitsToPixels(0, 0, kServerCopyWidth, kServerCopyHeight);
     m_rcInitial = RECT{0, 0, size.right - size.left, size.bottom - size.top};
     if (!m_pPrepared || !m_pSourceServerId || !m_pOptions || !m_pTargetFolder) {
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"Missing worker data!", true);
@@ -385,7 +384,7 @@ void CDlgPrepareServerCopy::CreateControls()
     const DWORD visible = WS_VISIBLE;
     place(m_grpSummary, L"Button", L"Summary", visible, IDC_GB_SUMMARY, 7, 4, 446, 94);
     place(m_stPicture, L"Static", L"", visible | SS_BITMAP, IDC_ST_PICTURE, 14, 16, 24, 24);
-    const SLabel labels[] = {
+    const SServerCopyLabel labels[] = {
         {&CDlgPrepareServerCopy::m_stDestinationLabel, IDC_ST_DESTINATION_LABEL, L"Destination path:", SS_LEFT, 44, 16,
          80, 8},
         {&CDlgPrepareServerCopy::m_stDestination, IDC_ST_DESTINATION, L"", SS_LEFT | SS_ENDELLIPSIS, 126, 16, 320, 8},
@@ -414,7 +413,7 @@ void CDlgPrepareServerCopy::CreateControls()
          14, 242, 300, 8},
         {&CDlgPrepareServerCopy::m_stReferenceCount, IDC_ST_REFERENCE_COUNT, L"0", SS_RIGHT, 316, 242, 130, 8},
     };
-    for (const SLabel& label : labels)
+    for (const SServerCopyLabel& label : labels)
         place(this->*label.member, L"Static", label.text, visible | label.style, label.id, label.x, label.y, label.cx,
               label.cy);
     place(m_stLayout, L"Static", L"", 0, IDC_ST_LAYOUT, 7, 98, 446, 2);
@@ -695,7 +694,7 @@ UINT CDlgPrepareServerCopy::AnalyzeThreadProc(LPVOID parameter)
     dialog->DoAnalyze();
     if (dialog->m_pHolder)
         dialog->m_pHolder->SetRunning(false);
-    ::PostMessageW(window, s_uiMessageAnalyzeFinished, 0, 0);
+    ::PostMessageW(window, s_uiMessageServerCopyAnalyzeFinished, 0, 0);
     return 0;
 }
 

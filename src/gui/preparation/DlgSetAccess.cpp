@@ -4,14 +4,12 @@
 #include "base/platform/kezdbi/VDBFD.h"
 #include "base/utilities/KezDebug.h"
 #include "gui/platform/ui/ControlDefs.h"
+#include "gui/preparation/PrepDialogConstants.h"
 #include "gui/preparation/VThreadDlgSetAccessPrepare.h"
 
 #include <new>
 
 namespace {
-
-// A button's click notification code.
-constexpr UINT kClicked = 0;
 
 const SPreparationLayout& SetAccessLayout()
 {

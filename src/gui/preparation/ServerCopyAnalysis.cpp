@@ -14,6 +14,7 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/actionlog/ServerCopyOptions.h"
 #include "gui/explore/tree/ObjectTypeImages.h"
+#include "gui/preparation/AnalysisTexts.h"
 
 #include <algorithm>
 #include <chrono>
@@ -32,12 +33,9 @@ namespace {
 
 constexpr std::uint16_t kAdministratorsGroup = 1;
 
-const wchar_t* const kSourceGone = L"Error: The source server is not available anymore!";
-const wchar_t* const kTargetGone = L"Error: The target server is not available anymore!";
 const wchar_t* const kOutOfMemory = L"Error: Out of memory!";
 const wchar_t* const kRecovery =
     L"Error: DDC is not possible at the moment, since the Main server is currently in recovery mode!";
-const wchar_t* const kNothingInFolders = L"Info: No objects were contained within the selected folders/projects!";
 
 const wchar_t* const kStep1 = L"Step 1 - Retrieving folder contents from the source server:";
 const wchar_t* const kStep2 = L"Step 2 - Analyzing main objects on the source server:";
@@ -46,11 +44,6 @@ const wchar_t* const kStep3 = L"Step 3 - Analyzing referenced objects on the sou
 const wchar_t* const kModuleStep1 = L"Step 1: Retrieving folder contents from the source server";
 const wchar_t* const kModuleStep2 = L"Step 2: Analyzing main objects on the source server";
 const wchar_t* const kModuleStep3 = L"Step 3: Analyzing referenced objects on the source server";
-
-bool IsFolderOrProject(std::uint16_t type)
-{
-    return type == CRowFiles::kTypeFolder || type == CRowFiles::kTypeProject;
-}
 
 CKezDbServer* FindServer(std::uint16_t id)
 {
