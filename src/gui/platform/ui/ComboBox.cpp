@@ -436,7 +436,8 @@ void CComboBox::AdoptLineEdit(QLineEdit* line)
             m_combo->setCompleter(nullptr);
             m_combo->setInsertPolicy(QComboBox::NoInsert);
         } else if (m_simple) {
-            m_simple->layout()->replaceWidget(previous, line);
+            // The layout hands back the item that held the old line edit.
+            delete m_simple->layout()->replaceWidget(previous, line);
             m_simple->edit = line;
             m_simple->setFocusProxy(line);
             previous->deleteLater();
