@@ -7,6 +7,7 @@
 #include "gui/addons/ADTexterDataAddOnEntryDefaultValue.h"
 #include "gui/addons/ADTexterDataEntryDataType.h"
 #include "gui/addons/ADTexterDataEntryEntryType.h"
+#include "gui/addons/AddOnsDialogTexts.h"
 #include "gui/addons/RowAddOnTemplateEntry.h"
 #include "gui/addons/VAddOnsDlgField.h"
 #include "gui/controls/KezDbManagerApp.h"
@@ -36,16 +37,6 @@ constexpr int kTextColor = 1;
 bool KeyDown(int key)
 {
     return ::GetKeyState(key) < 0;
-}
-
-std::wstring FromUtf8(const std::string& text)
-{
-    return kez::utils::Utf8ToWide(text);
-}
-
-int CheckState(bool checked)
-{
-    return checked ? static_cast<int>(BST_CHECKED) : static_cast<int>(BST_UNCHECKED);
 }
 
 } // namespace

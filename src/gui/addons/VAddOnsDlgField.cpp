@@ -9,6 +9,7 @@
 #include "base/utilities/LocaleInfo.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/addons/ADTexterDataAddOnEntryDefaultValue.h"
+#include "gui/addons/AddOnsDialogTexts.h"
 #include "gui/addons/IsoDateTime.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/TypedEditText.h"
@@ -46,19 +47,9 @@ std::string ToUtf8(const std::wstring& text)
     return kez::utils::WideToUtf8(text);
 }
 
-std::wstring FromUtf8(const std::string& text)
-{
-    return kez::utils::Utf8ToWide(text);
-}
-
 bool IsChecked(const CCheckButton& box)
 {
     return box.GetCheck() == BST_CHECKED;
-}
-
-int CheckState(bool checked)
-{
-    return checked ? static_cast<int>(BST_CHECKED) : static_cast<int>(BST_UNCHECKED);
 }
 
 } // namespace

@@ -7,16 +7,11 @@
 #include "base/serverdata/VQZServersData.h"
 #include "base/utilities/TextConversion.h"
 #include "gui/addons/AddOnCodeTexts.h"
+#include "gui/addons/AddOnsDialogTexts.h"
 
 namespace {
 
-struct SPropertyText
-{
-    unsigned key;
-    const wchar_t* text;
-};
-
-constexpr SPropertyText kDisplayTexts[] = {
+constexpr SPropertyText kAddOnDisplayTexts[] = {
     {CVAddOnsProperties::eKeyUUID, L"UUID"},
     {CVAddOnsProperties::eKeyName, L"Name"},
     {CVAddOnsProperties::eKeyType, L"Type"},
@@ -43,7 +38,7 @@ CVAddOnsProperties::CVAddOnsProperties()
     AddProperty(eKeyInfo, L"Info", std::wstring());
     AddProperty(eKeyModifiedAt, L"ModifiedAt", std::wstring());
     AddProperty(eKeyModifiedBy, L"ModifiedBy", std::wstring());
-    for (const SPropertyText& entry : kDisplayTexts)
+    for (const SPropertyText& entry : kAddOnDisplayTexts)
         RegisterDisplayText(entry.key, entry.text);
 }
 

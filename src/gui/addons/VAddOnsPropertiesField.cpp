@@ -4,18 +4,13 @@
 #include "base/utilities/TextConversion.h"
 #include "gui/addons/ADTexterDataAddOnEntryDefaultValue.h"
 #include "gui/addons/AddOnCodeTexts.h"
+#include "gui/addons/AddOnsDialogTexts.h"
 
 #include <cstdint>
 
 namespace {
 
-struct SPropertyText
-{
-    unsigned key;
-    const wchar_t* text;
-};
-
-constexpr SPropertyText kDisplayTexts[] = {
+constexpr SPropertyText kFieldDisplayTexts[] = {
     {CVAddOnsPropertiesField::eKeyUUID, L"UUID"},          {CVAddOnsPropertiesField::eKeyName, L"Name"},
     {CVAddOnsPropertiesField::eKeyDataType, L"Data type"}, {CVAddOnsPropertiesField::eKeyIsMandatory, L"Mandatory?"},
     {CVAddOnsPropertiesField::eKeyDefault, L"Default"},    {CVAddOnsPropertiesField::eKeyInfo, L"Info"},
@@ -31,7 +26,7 @@ CVAddOnsPropertiesField::CVAddOnsPropertiesField()
     AddProperty(eKeyIsMandatory, L"IsMandatory", false);
     AddProperty(eKeyDefault, L"Default", std::wstring());
     AddProperty(eKeyInfo, L"Info", std::wstring());
-    for (const SPropertyText& entry : kDisplayTexts)
+    for (const SPropertyText& entry : kFieldDisplayTexts)
         RegisterDisplayText(entry.key, entry.text);
 }
 

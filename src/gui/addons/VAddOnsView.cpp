@@ -11,14 +11,14 @@
 
 namespace {
 
-constexpr int kMargin = 9;
+constexpr int kAddOnsViewMargin = 9;
 constexpr int kEditorTop = 54;
 constexpr int kNameTop = 9;
 constexpr int kNameBottom = 27;
 constexpr int kReshowDelay = 3000;
 constexpr int kTipWidth = 300;
 constexpr UINT kTipInfoIcon = 1;
-constexpr WPARAM kSizeMinimized = 1;
+constexpr WPARAM kAddOnsSizeMinimized = 1;
 constexpr WPARAM kSizeMaximized = 2;
 constexpr UINT kTTDTReshow = 1;
 
@@ -149,14 +149,16 @@ void CVAddOnsView::PlaceEditor(int cx, int cy)
     const bool wide = cx > kWideThreshold;
     m_lastLayoutWidth = cx;
     RemoveAnchor(kIdEditor);
-    m_ctrlAddOns.MoveWindow(kMargin, kEditorTop, wide ? kWideEditorWidth : cx - 2 * kMargin, cy - kEditorTop - kMargin);
+    m_ctrlAddOns.MoveWindow(kAddOnsViewMargin, kEditorTop, wide ? kWideEditorWidth : cx - 2 * kAddOnsViewMargin,
+                            cy - kEditorTop - kAddOnsViewMargin);
     AddAnchor(kIdEditor, TOP_LEFT, wide ? BOTTOM_LEFT : BOTTOM_RIGHT);
     LayoutName(cx);
 }
 
 void CVAddOnsView::OnSize(UINT nType, int cx, int cy)
 {
-    if (nType != kSizeMinimized && nType != kSizeMaximized && (cx != 0 || cy != 0) && m_ctrlAddOns.GetSafeHwnd()) {
+    if (nType != kAddOnsSizeMinimized && nType != kSizeMaximized && (cx != 0 || cy != 0) &&
+        m_ctrlAddOns.GetSafeHwnd()) {
         const bool wide = cx > kWideThreshold;
         if (!m_lastLayoutWidth || wide != (*m_lastLayoutWidth > kWideThreshold))
             PlaceEditor(cx, cy);
@@ -172,7 +174,7 @@ void CVAddOnsView::LayoutName(int width)
         return;
     const RECT valueRect = ChildRectIn(*this, *value);
     RemoveAnchor(kIdName);
-    m_stName.MoveWindow(valueRect.left, kNameTop, width - kMargin - valueRect.left, kNameBottom - kNameTop);
+    m_stName.MoveWindow(valueRect.left, kNameTop, width - kAddOnsViewMargin - valueRect.left, kNameBottom - kNameTop);
     AddAnchor(kIdName, width > kWideThreshold ? TOP_LEFT : ANCHOR(40, 0), ANCHOR(100, 0));
 }
 

@@ -16,11 +16,11 @@
 
 namespace {
 
-using View = CVAssignedAddOnsDisplayTypeEditView;
+using EditView = CVAssignedAddOnsDisplayTypeEditView;
 
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
-constexpr int kMargin = 7;
+constexpr int kEditViewMargin = 7;
 constexpr int kBottomArea = 40;
 
 // A value source without objects: a fill with it empties the editor.
@@ -37,10 +37,10 @@ IMPLEMENT_DYNCREATE(CVAssignedAddOnsDisplayTypeEditView, "CVAssignedAddOnsDispla
 BEGIN_MESSAGE_MAP(CVAssignedAddOnsDisplayTypeEditView, CResizableFormView)
 ON_WM_CREATE()
 ON_WM_DESTROY()
-ON_COMMAND(View::IDC_PB_APPLY, &View::OnBnClickedPbApply)
-ON_COMMAND(View::IDC_PB_DISCARD, &View::OnBnClickedPbDiscard)
-ON_REGISTERED_MESSAGE(CVThreadApplyAddonAssignment::m_stcuiProcessed, &View::OnThreadApplyAddonAssignmentProcessed)
-ON_REGISTERED_MESSAGE(CVThreadApplyAddonAssignment::m_stcuiFinished, &View::OnThreadApplyAddonAssignmentFinished)
+ON_COMMAND(EditView::IDC_PB_APPLY, &EditView::OnBnClickedPbApply)
+ON_COMMAND(EditView::IDC_PB_DISCARD, &EditView::OnBnClickedPbDiscard)
+ON_REGISTERED_MESSAGE(CVThreadApplyAddonAssignment::m_stcuiProcessed, &EditView::OnThreadApplyAddonAssignmentProcessed)
+ON_REGISTERED_MESSAGE(CVThreadApplyAddonAssignment::m_stcuiFinished, &EditView::OnThreadApplyAddonAssignmentFinished)
 END_MESSAGE_MAP()
 
 CVAssignedAddOnsDisplayTypeEditView::CVAssignedAddOnsDisplayTypeEditView()
@@ -67,24 +67,28 @@ int CVAssignedAddOnsDisplayTypeEditView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     const int cx = std::max(lpCreateStruct->cx, 300);
     const int cy = std::max(lpCreateStruct->cy, 200);
     m_layoutSize = CSize(cx, cy);
-    const int row = cy - kMargin - kButtonHeight;
+    const int row = cy - kEditViewMargin - kButtonHeight;
     const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    if (!m_pbPlaceholder.Create(L"Button", L">>", WS_CHILD, RECT{kMargin, kMargin, kMargin + 20, kMargin + 20}, this,
-                                IDC_PB_PLACEHOLDER) ||
-        !m_stSeparator.Create(L"Static", L"", WS_CHILD | WS_VISIBLE,
-                              RECT{kMargin, row - kMargin - 1, cx - kMargin, row - kMargin}, this, IDC_ST_SEPARATOR) ||
+    if (!m_pbPlaceholder.Create(L"Button", L">>", WS_CHILD,
+                                RECT{kEditViewMargin, kEditViewMargin, kEditViewMargin + 20, kEditViewMargin + 20},
+                                this, IDC_PB_PLACEHOLDER) ||
+        !m_stSeparator.Create(
+            L"Static", L"", WS_CHILD | WS_VISIBLE,
+            RECT{kEditViewMargin, row - kEditViewMargin - 1, cx - kEditViewMargin, row - kEditViewMargin}, this,
+            IDC_ST_SEPARATOR) ||
         !m_pbProgress.Create(L"msctls_progress32", L"", WS_CHILD,
-                             RECT{kMargin, row, cx - 2 * kMargin - kButtonWidth, row + kButtonHeight}, this,
-                             IDC_PB_PROGRESS) ||
+                             RECT{kEditViewMargin, row, cx - 2 * kEditViewMargin - kButtonWidth, row + kButtonHeight},
+                             this, IDC_PB_PROGRESS) ||
         !m_cbLockEditing.Create(L"Button", L"Lock editing", child,
-                                RECT{kMargin, row, kMargin + 100, row + kButtonHeight}, this, IDC_CB_LOCK_EDITING) ||
-        !m_pbDiscard.Create(
-            L"Button", L"Discard", child,
-            RECT{cx - 2 * (kMargin + kButtonWidth), row, cx - 2 * kMargin - kButtonWidth, row + kButtonHeight}, this,
-            IDC_PB_DISCARD) ||
+                                RECT{kEditViewMargin, row, kEditViewMargin + 100, row + kButtonHeight}, this,
+                                IDC_CB_LOCK_EDITING) ||
+        !m_pbDiscard.Create(L"Button", L"Discard", child,
+                            RECT{cx - 2 * (kEditViewMargin + kButtonWidth), row,
+                                 cx - 2 * kEditViewMargin - kButtonWidth, row + kButtonHeight},
+                            this, IDC_PB_DISCARD) ||
         !m_pbApply.Create(L"Button", L"Apply", child,
-                          RECT{cx - kMargin - kButtonWidth, row, cx - kMargin, row + kButtonHeight}, this,
-                          IDC_PB_APPLY))
+                          RECT{cx - kEditViewMargin - kButtonWidth, row, cx - kEditViewMargin, row + kButtonHeight},
+                          this, IDC_PB_APPLY))
         return -1;
     return 0;
 }
@@ -93,9 +97,9 @@ void CVAssignedAddOnsDisplayTypeEditView::OnInitialUpdate()
 {
     CVResizableFormViewWithNoScrollbars::OnInitialUpdate();
     kez::ui::AnchorAtLayoutSize(*this, m_layoutSize, [this] {
-        const int left = kMargin;
-        const RECT area{left, kMargin, std::max(left + 1, static_cast<int>(m_layoutSize.cx) - left),
-                        std::max(kMargin + 1, static_cast<int>(m_layoutSize.cy) - kBottomArea)};
+        const int left = kEditViewMargin;
+        const RECT area{left, kEditViewMargin, std::max(left + 1, static_cast<int>(m_layoutSize.cx) - left),
+                        std::max(kEditViewMargin + 1, static_cast<int>(m_layoutSize.cy) - kBottomArea)};
         if (m_pEditor->Create(area, this, IDC_ADDONS_CTRL, true)) {
             m_pEditor->SetFont(GetFont(), FALSE);
             m_pEditor->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);

@@ -13,8 +13,6 @@
 
 namespace {
 
-using View = CVAssignedAddOnsDisplayTypeTextView;
-
 } // namespace
 
 IMPLEMENT_DYNCREATE(CVAssignedAddOnsDisplayTypeTextView, "CVAssignedAddOnsDisplayTypeTextView", CView)

@@ -62,11 +62,11 @@ const bool s_menuRegistered = kez::ui::RegisterMenuTemplate(
                                              })});
 
 // Layout of form 642, in pixels.
-constexpr int kMargin = 7;
+constexpr int kAssignedViewMargin = 7;
 constexpr int kIconSize = 64;
 constexpr int kLabelWidth = 45;
 constexpr int kLineHeight = 20;
-constexpr int kListTop = kMargin + kIconSize + kMargin;
+constexpr int kListTop = kAssignedViewMargin + kIconSize + kAssignedViewMargin;
 constexpr int kListHeight = 180;
 constexpr int kStatusHeight = 20;
 constexpr int kProgressWidth = 160;
@@ -75,7 +75,7 @@ constexpr int kCancelWidth = 75;
 constexpr int kFormWidth = 300;
 constexpr int kFormHeight = 420;
 // WM_SIZE of a minimised window.
-constexpr UINT kSizeMinimized = 1;
+constexpr UINT kAssignedSizeMinimized = 1;
 
 } // namespace
 
@@ -158,31 +158,35 @@ void CVAssignedAddOnsView::PlaceControls(int cx, int cy)
         m_tabDisplayTypes.SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
         return;
     }
-    const int right = std::max(cx - kMargin, kMargin + 1);
-    const int labelLeft = kMargin + kIconSize + kMargin;
+    const int right = std::max(cx - kAssignedViewMargin, kAssignedViewMargin + 1);
+    const int labelLeft = kAssignedViewMargin + kIconSize + kAssignedViewMargin;
     const int valueLeft = labelLeft + kLabelWidth;
     const int valueRight = std::max(right, valueLeft + 1);
-    const int statusTop = kListTop + kListHeight + kMargin;
-    const int tabTop = statusTop + kStatusHeight + kMargin;
+    const int statusTop = kListTop + kListHeight + kAssignedViewMargin;
+    const int tabTop = statusTop + kStatusHeight + kAssignedViewMargin;
     const auto place = [](CWnd& control, int left, int top, int rightEdge, int bottom) {
         control.SetWindowPos(nullptr, left, top, std::max(rightEdge - left, 0), std::max(bottom - top, 0),
                              SWP_NOZORDER | SWP_NOACTIVATE);
     };
-    place(m_stIcon, kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize);
-    place(m_stNameLabel, labelLeft, kMargin, valueLeft, kMargin + kLineHeight);
-    place(m_stTypeLabel, labelLeft, kMargin + kLineHeight, valueLeft, kMargin + 2 * kLineHeight);
-    place(m_stUUIDLabel, labelLeft, kMargin + 2 * kLineHeight, valueLeft, kMargin + 3 * kLineHeight);
-    place(m_stName, valueLeft, kMargin, valueRight, kMargin + kLineHeight);
-    place(m_stType, valueLeft, kMargin + kLineHeight, valueRight, kMargin + 2 * kLineHeight);
-    place(m_edUUID, valueLeft, kMargin + 2 * kLineHeight, valueRight, kMargin + 3 * kLineHeight);
-    place(m_stFrameTop, kMargin, kListTop - 2, right, kListTop - 1);
-    place(m_lcObjects, kMargin, kListTop, right, kListTop + kListHeight);
-    place(m_stFrameBottom, kMargin, kListTop + kListHeight + 1, right, kListTop + kListHeight + 2);
-    place(m_stStatus, kMargin, statusTop, right, statusTop + kStatusHeight);
-    place(m_pbProgress, right - kCancelWidth - kMargin - kProgressWidth, statusTop, right - kCancelWidth - kMargin,
-          statusTop + kStatusHeight);
+    place(m_stIcon, kAssignedViewMargin, kAssignedViewMargin, kAssignedViewMargin + kIconSize,
+          kAssignedViewMargin + kIconSize);
+    place(m_stNameLabel, labelLeft, kAssignedViewMargin, valueLeft, kAssignedViewMargin + kLineHeight);
+    place(m_stTypeLabel, labelLeft, kAssignedViewMargin + kLineHeight, valueLeft,
+          kAssignedViewMargin + 2 * kLineHeight);
+    place(m_stUUIDLabel, labelLeft, kAssignedViewMargin + 2 * kLineHeight, valueLeft,
+          kAssignedViewMargin + 3 * kLineHeight);
+    place(m_stName, valueLeft, kAssignedViewMargin, valueRight, kAssignedViewMargin + kLineHeight);
+    place(m_stType, valueLeft, kAssignedViewMargin + kLineHeight, valueRight, kAssignedViewMargin + 2 * kLineHeight);
+    place(m_edUUID, valueLeft, kAssignedViewMargin + 2 * kLineHeight, valueRight,
+          kAssignedViewMargin + 3 * kLineHeight);
+    place(m_stFrameTop, kAssignedViewMargin, kListTop - 2, right, kListTop - 1);
+    place(m_lcObjects, kAssignedViewMargin, kListTop, right, kListTop + kListHeight);
+    place(m_stFrameBottom, kAssignedViewMargin, kListTop + kListHeight + 1, right, kListTop + kListHeight + 2);
+    place(m_stStatus, kAssignedViewMargin, statusTop, right, statusTop + kStatusHeight);
+    place(m_pbProgress, right - kCancelWidth - kAssignedViewMargin - kProgressWidth, statusTop,
+          right - kCancelWidth - kAssignedViewMargin, statusTop + kStatusHeight);
     place(m_pbCancel, right - kCancelWidth, statusTop, right, statusTop + kStatusHeight);
-    place(m_tabDisplayTypes, kMargin, tabTop, right, std::max(cy - kMargin, tabTop + 1));
+    place(m_tabDisplayTypes, kAssignedViewMargin, tabTop, right, std::max(cy - kAssignedViewMargin, tabTop + 1));
     LayoutStatusLine(m_pThreadAddObjects != nullptr);
 }
 
@@ -265,7 +269,7 @@ void CVAssignedAddOnsView::OnDestroy()
 void CVAssignedAddOnsView::OnSize(UINT nType, int cx, int cy)
 {
     HandleSize(nType, MAKELPARAM(cx, cy));
-    if (nType != kSizeMinimized && cx > 0 && cy > 0) {
+    if (nType != kAssignedSizeMinimized && cx > 0 && cy > 0) {
         PlaceControls(cx, cy);
         PlaceDisplayTypeFrame();
     }
