@@ -20,6 +20,31 @@ endif()
 
 # Warnings for our own code only; dependencies are included as SYSTEM.
 set(KEZ_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter)
+# A unity source includes the .cpp files, so gcc takes each class they define for one of a
+# header and warns of its members and bases from their anonymous namespaces.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND KEZ_WARNINGS -Wno-subobject-linkage)
+endif()
+# The targets whose files still define the same names in their anonymous namespaces, or
+# include headers that cannot be included together: compiled file by file under unity builds.
+set(KEZ_UNITY_CLASHES
+    bench_archivejobs kez_actionlog kez_addons kez_app kez_archiveprops kez_archiveswindow kez_controls
+    kez_explore kez_import kez_journalwin kez_monitorgui kez_preferences kez_preparation kez_properties
+    kez_serverdiff kez_sessions kez_shell kez_tasks kez_taskviews kez_tavikdiff kez_toolsgui kez_users
+    qzagent_core qzpeer_import qzserver_demo test_actionlog test_addons test_archiveprops test_archiveswindow
+    test_controls test_explore test_import test_journalwin test_preferences test_preparation test_properties
+    test_roads test_serverdiff test_sessions test_shell test_tasks test_taskviews test_tavikdiff test_users)
+function(_kez_unity_clashes)
+    foreach(target IN LISTS KEZ_UNITY_CLASHES)
+        if(TARGET ${target})
+            set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+        endif()
+    endforeach()
+endfunction()
+if(CMAKE_UNITY_BUILD)
+    # Once every target exists, at the end of the top folder.
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _kez_unity_clashes)
+endif()
 # gcc 12 with optimisation finds out-of-bounds copies in inlined std::string concatenations
 # that cannot happen (a known fault of that version); they stay warnings there.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
