@@ -1,5 +1,6 @@
 #include "gui/actionlog/AccessRightsTable.h"
 
+#include "AccessRightsValues.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/RecordingErrorReportUi.h"
 
@@ -10,13 +11,6 @@
 
 namespace kez::actionlog::test {
 namespace {
-
-using Values = std::array<int, 3>; // user, group, world
-
-Values ValuesOf(const CAccessRightsTable& table)
-{
-    return {table.Get(0, 0), table.Get(1, 0), table.Get(2, 0)};
-}
 
 CAccessRightsTable TableOf(const Values& values)
 {

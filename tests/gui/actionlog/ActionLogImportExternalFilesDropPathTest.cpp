@@ -18,14 +18,15 @@ namespace kez::actionlog::test {
 namespace {
 
 using namespace kez::test::drops;
-using CWorker = CActionLogWorkerImportExternalFiles;
+using CImportWorker = CActionLogWorkerImportExternalFiles;
 
 // Records the items the import dialog would get and ends it without entries.
 class CRecordingImportDialogs : public CNoPreparationDialogs
 {
 public:
     bool IsAvailable() const override { return true; }
-    bool CreateImportExternalFiles(CWnd* parent, const UINT* message, CWorker* worker, const std::uint16_t&) override
+    bool CreateImportExternalFiles(CWnd* parent, const UINT* message, CImportWorker* worker,
+                                   const std::uint16_t&) override
     {
         std::vector<std::wstring> paths;
         for (const CRowExternalFile* item : worker->GetItemsInPreparation())

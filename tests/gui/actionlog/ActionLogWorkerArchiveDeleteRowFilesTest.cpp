@@ -20,15 +20,15 @@ namespace kez::actionlog::test {
 namespace {
 
 namespace fs = std::filesystem;
-using CWorker = CActionLogWorkerArchiveDeleteRowFiles;
+using CArchiveDeleteWorker = CActionLogWorkerArchiveDeleteRowFiles;
 
 const std::wstring kLockedReason =
     L"It is most likely that the archive file just is/was accessed exclusively by another process.\n"
     L"But it could also be that required write premissions are missing.\nYou may want to retry (after some time).";
 
-using Step = std::function<void(CDlgPassword&)>;
+using PasswordStep = std::function<void(CDlgPassword&)>;
 
-Step Enter(const wchar_t* text)
+PasswordStep Enter(const wchar_t* text)
 {
     return [=](CDlgPassword& dialog) {
         dynamic_cast<CEdit*>(dialog.GetDlgItem(CDlgPassword::IDC_ED_CURRENT))->SetWindowText(text);
@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         ArchiveWorkerFixture::SetUp();
-        workerTypes = {CWorker::kTypeName};
+        workerTypes = {CArchiveDeleteWorker::kTypeName};
     }
     void TearDown() override
     {
@@ -53,7 +53,8 @@ protected:
     CDlgActionLog* Open(const std::vector<CRow*>& rows, bool archiveFlag, int* result = nullptr,
                         const char* name = "studio.kza")
     {
-        return CWorker::OpenActionLog(rows, ArchivePath(name), nullptr, result, true, nullptr, archiveFlag);
+        return CArchiveDeleteWorker::OpenActionLog(rows, ArchivePath(name), nullptr, result, true, nullptr,
+                                                   archiveFlag);
     }
 
     // The archive as the run left it (read with the password when given).
@@ -68,7 +69,7 @@ protected:
     }
 
     // Each shown password dialog gets the next step; one beyond them is cancelled.
-    void WithPasswordSteps(std::vector<Step> steps, const std::function<void()>& action)
+    void WithPasswordSteps(std::vector<PasswordStep> steps, const std::function<void()>& action)
     {
         std::size_t next = 0;
         QPointer<QWidget> last;
@@ -137,7 +138,7 @@ TEST_F(ArchiveDeleteWorkerTest, ObjectsAndFoldersLeaveTheArchiveWhenTheRunEnds)
     EXPECT_NE(archive->GetFileTable().GetFile(fixture.linked), nullptr);
     EXPECT_EQ(archive->GetPathTable().size(), 3u);
     // The run holds the archive no longer.
-    EXPECT_TRUE(CWorker::CanOpenArchiveForWriting(ArchivePath().GetFullPath(), false));
+    EXPECT_TRUE(CArchiveDeleteWorker::CanOpenArchiveForWriting(ArchivePath().GetFullPath(), false));
 }
 
 TEST_F(ArchiveDeleteWorkerTest, WithTheArchiveFlagAnObjectLeavesItsListedFolderOnly)
@@ -204,7 +205,7 @@ TEST_F(ArchiveDeleteWorkerTest, AnArchiveThatCannotBeWrittenOpensNoWindow)
         c.arrange();
         int result = -1;
         EXPECT_EQ(Open({row.get()}, false, &result, c.file), nullptr);
-        EXPECT_EQ(result, CWorker::eOpenNotWritable);
+        EXPECT_EQ(result, CArchiveDeleteWorker::eOpenNotWritable);
         ASSERT_EQ(boxes.Count(), 1u);
         EXPECT_EQ(boxes.Last().text, L"Sorry,\nthe archive '" + ArchivePath(c.file).GetFullPath() +
                                          L"'\ncannot be opened for writing.\n\nReason:\n" + c.reason);
@@ -212,13 +213,13 @@ TEST_F(ArchiveDeleteWorkerTest, AnArchiveThatCannotBeWrittenOpensNoWindow)
     }
     EXPECT_FALSE(fs::exists(dir / "none.kza"));
     holder.reset();
-    EXPECT_TRUE(CWorker::CanOpenArchiveForWriting(ArchivePath().GetFullPath(), true));
+    EXPECT_TRUE(CArchiveDeleteWorker::CanOpenArchiveForWriting(ArchivePath().GetFullPath(), true));
 
     // The superuser writes anyway; for anyone else the mode bits tell.
     if (::geteuid() != 0) {
         ::chmod(FullPath().c_str(), 0444);
         boxes.Clear();
-        EXPECT_FALSE(CWorker::CanOpenArchiveForWriting(ArchivePath().GetFullPath(), true));
+        EXPECT_FALSE(CArchiveDeleteWorker::CanOpenArchiveForWriting(ArchivePath().GetFullPath(), true));
         EXPECT_NE(boxes.Last().text.find(L"The file attribute 'Read-only' is set."), std::wstring::npos);
         ::chmod(FullPath().c_str(), 0644);
     }
@@ -226,7 +227,7 @@ TEST_F(ArchiveDeleteWorkerTest, AnArchiveThatCannotBeWrittenOpensNoWindow)
     // No rows: nothing opens either.
     int result = -1;
     EXPECT_EQ(Open({}, false, &result), nullptr);
-    EXPECT_EQ(result, CWorker::eOpenNoRows);
+    EXPECT_EQ(result, CArchiveDeleteWorker::eOpenNoRows);
 }
 
 TEST_F(ArchiveDeleteWorkerTest, AProtectedArchiveIsUnlockedThroughTheDialogsTries)
@@ -265,7 +266,7 @@ TEST_F(ArchiveDeleteWorkerTest, RememberedPasswordsAndAbandonedOnes)
     {
         const char* name;
         const char* remembered; // null: none
-        std::vector<Step> steps;
+        std::vector<PasswordStep> steps;
         std::vector<int> answers; // of the Retry/Cancel box
         bool deleted;
         std::size_t dialogs;
@@ -323,10 +324,10 @@ TEST_F(ArchiveDeleteWorkerTest, WithoutTheArchivesWindowAProtectedArchiveStaysLo
 }
 
 // A delete worker whose entries also report one restore notification, as the import's do.
-class CNotifyingDeleteWorker : public CWorker
+class CNotifyingDeleteWorker : public CArchiveDeleteWorker
 {
 public:
-    using CWorker::CWorker;
+    using CArchiveDeleteWorker::CArchiveDeleteWorker;
     CActionLogWorkerBase* Clone() const override { return new CNotifyingDeleteWorker(*this); }
     bool ProcessItem(CDlgActionLog* window, CRow* item, bool& ok) override
     {
@@ -335,7 +336,7 @@ public:
             if (header && header->GetPathNameEntry(0))
                 archive->OnRestore(header->GetPathNameEntry(0), 0);
         }
-        return CWorker::ProcessItem(window, item, ok);
+        return CArchiveDeleteWorker::ProcessItem(window, item, ok);
     }
 
     kez::test::ArchiveFixture fixture;
@@ -345,7 +346,7 @@ TEST_F(ArchiveDeleteWorkerTest, NotificationsOfAnEntryFillItsProgressColumn)
 {
     WriteArchive();
     workerTypes.push_back(CDlgActionLog::GetWorkerTypeName(CNotifyingDeleteWorker(ArchivePath())));
-    CDlgActionLog* window = CDlgActionLog::Open(CWorker::MakeParams(ArchivePath()),
+    CDlgActionLog* window = CDlgActionLog::Open(CArchiveDeleteWorker::MakeParams(ArchivePath()),
                                                 CNotifyingDeleteWorker(ArchivePath()), nullptr, false, nullptr);
     ASSERT_NE(window, nullptr);
     auto row = Row(fixture.referrer, L"notes.txt", 5);
@@ -360,13 +361,15 @@ TEST_F(ArchiveDeleteWorkerTest, ASelectionOfTheContentListOpensTheWindow)
 {
     WriteArchive();
     int result = -1;
-    EXPECT_EQ(CWorker::OpenActionLogForSelection(nullptr, ArchivePath(), -1, nullptr, &result, true, nullptr, false),
+    EXPECT_EQ(CArchiveDeleteWorker::OpenActionLogForSelection(nullptr, ArchivePath(), -1, nullptr, &result, true,
+                                                              nullptr, false),
               nullptr);
     EXPECT_EQ(result, 0);
     CVListCtrl list(true);
-    EXPECT_EQ(CWorker::OpenActionLogForSelection(&list, ArchivePath(), -1, nullptr, &result, true, nullptr, false),
+    EXPECT_EQ(CArchiveDeleteWorker::OpenActionLogForSelection(&list, ArchivePath(), -1, nullptr, &result, true, nullptr,
+                                                              false),
               nullptr);
-    EXPECT_EQ(result, CWorker::eOpenNoRows);
+    EXPECT_EQ(result, CArchiveDeleteWorker::eOpenNoRows);
 }
 
 } // namespace

@@ -17,7 +17,7 @@
 namespace kez::actionlog::test {
 namespace {
 
-using CWorker = CActionLogWorkerArchiveExportRowFiles;
+using CArchiveExportWorker = CActionLogWorkerArchiveExportRowFiles;
 
 class ArchiveExportWorkerTest : public ServerWorkerFixture
 {
@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         ServerWorkerFixture::SetUp();
-        workerTypes = {CWorker::kTypeName};
+        workerTypes = {CArchiveExportWorker::kTypeName};
         previous = SetPreparationDialogs(&dialogs);
         dir = kez::test::TestEnvironment::MakeTempDir("archive-export");
         data = connection->GetUuidFast("/data", 3);
@@ -84,7 +84,7 @@ protected:
     }
     CDlgActionLog* Open(const std::vector<CRow*>& rows, int* result = nullptr, const char* name = "target.kza")
     {
-        return CWorker::OpenActionLog(serverId, rows, ArchivePath(name), nullptr, result, true, nullptr);
+        return CArchiveExportWorker::OpenActionLog(serverId, rows, ArchivePath(name), nullptr, result, true, nullptr);
     }
     // Opens, ends the dialog with the user's link-name choice and waits for the entries.
     CDlgActionLog* Prepare(const std::vector<CRow*>& rows, std::optional<bool> allLinkNames, std::size_t entries)
@@ -125,10 +125,10 @@ protected:
 
 TEST_F(ArchiveExportWorkerTest, TheWindowTheColumnsAndTheLogNames)
 {
-    const SActionLogParams named = CWorker::MakeParams(serverId, ArchivePath());
+    const SActionLogParams named = CArchiveExportWorker::MakeParams(serverId, ArchivePath());
     EXPECT_EQ(named.m_strTitle, L"Export to archive 'target.kza'... (from server '" +
                                     *CKezDbServers::PeekInstance()->GetServerName(serverId) + L"')");
-    EXPECT_EQ(CWorker::MakeParams(200, ArchivePath()).m_strTitle, L"Export to archive 'target.kza'...");
+    EXPECT_EQ(CArchiveExportWorker::MakeParams(200, ArchivePath()).m_strTitle, L"Export to archive 'target.kza'...");
     EXPECT_EQ(named.m_strProgressCaption, L"Export to archive...");
     EXPECT_EQ(named.m_strActionButtonText, L"&Export");
     EXPECT_EQ(named.m_uiIconId, 698u);
@@ -136,7 +136,7 @@ TEST_F(ArchiveExportWorkerTest, TheWindowTheColumnsAndTheLogNames)
     EXPECT_FALSE(named.m_bShowContinueOnError);
     EXPECT_FALSE(named.m_bWriteLogFile);
 
-    CWorker worker(serverId, ArchivePath());
+    CArchiveExportWorker worker(serverId, ArchivePath());
     EXPECT_EQ(ColumnsOf(worker), (ColumnTable{{CRowFiles::eColName, L"File", 200},
                                               {CRowFiles::eColUUID, L"UUID", 230},
                                               {4711, L"Objects", 55},
@@ -151,7 +151,7 @@ TEST_F(ArchiveExportWorkerTest, TheWindowTheColumnsAndTheLogNames)
     worker.SetAllLinkNames(false);
     worker.GetEntryPoints()[a] = true;
     std::unique_ptr<CActionLogWorkerBase> copy(worker.Clone());
-    auto* cloned = dynamic_cast<CWorker*>(copy.get());
+    auto* cloned = dynamic_cast<CArchiveExportWorker*>(copy.get());
     ASSERT_NE(cloned, nullptr);
     EXPECT_FALSE(cloned->GetAllLinkNames());
     EXPECT_EQ(cloned->GetEntryPoints(), (std::map<CUUID, bool>{{a, true}}));
@@ -171,9 +171,9 @@ TEST_F(ArchiveExportWorkerTest, OpeningRefusesWithItsResultCodes)
         std::size_t boxes;
     };
     const std::vector<Case> cases = {
-        {"no archive file", serverId, "none.kza", {row.get()}, true, CWorker::eOpenNotWritable, 1},
-        {"server 0", 0, "target.kza", {row.get()}, true, CWorker::eOpenNoServer, 0},
-        {"server 255", 255, "target.kza", {row.get()}, true, CWorker::eOpenNoServer, 0},
+        {"no archive file", serverId, "none.kza", {row.get()}, true, CArchiveExportWorker::eOpenNotWritable, 1},
+        {"server 0", 0, "target.kza", {row.get()}, true, CArchiveExportWorker::eOpenNoServer, 0},
+        {"server 255", 255, "target.kza", {row.get()}, true, CArchiveExportWorker::eOpenNoServer, 0},
         {"no rows", serverId, "target.kza", {}, true, CActionLogWorkerBase::eNothingToAdd, 0},
         {"no dialog", serverId, "target.kza", {row.get()}, false, CActionLogWorkerBase::eNotPrepared, 0},
     };
@@ -182,22 +182,26 @@ TEST_F(ArchiveExportWorkerTest, OpeningRefusesWithItsResultCodes)
         boxes.Clear();
         dialogs.makes = c.makesDialog;
         int result = -1;
-        EXPECT_EQ(CWorker::OpenActionLog(c.server, c.rows, ArchivePath(c.archive), nullptr, &result, true, nullptr),
+        EXPECT_EQ(CArchiveExportWorker::OpenActionLog(c.server, c.rows, ArchivePath(c.archive), nullptr, &result, true,
+                                                      nullptr),
                   nullptr);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(boxes.Count(), c.boxes);
         std::vector<CDlgActionLog*> windows;
         kez::ui::test::RunLoopUntil([] { return false; }, 20);
-        EXPECT_EQ(CDlgActionLog::FindByWorkerType(CWorker::kTypeName, windows), 0u) << "a hidden empty window stays";
+        EXPECT_EQ(CDlgActionLog::FindByWorkerType(CArchiveExportWorker::kTypeName, windows), 0u)
+            << "a hidden empty window stays";
     }
 
     // The selection of a list: nothing selected opens nothing.
     CVListCtrl list(true);
     int result = -1;
-    EXPECT_EQ(CWorker::OpenActionLogForSelection(serverId, &list, ArchivePath(), -1, nullptr, &result, true, nullptr),
+    EXPECT_EQ(CArchiveExportWorker::OpenActionLogForSelection(serverId, &list, ArchivePath(), -1, nullptr, &result,
+                                                              true, nullptr),
               nullptr);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(CWorker::OpenActionLogForSelection(serverId, nullptr, ArchivePath(), -1, nullptr, &result, true, nullptr),
+    EXPECT_EQ(CArchiveExportWorker::OpenActionLogForSelection(serverId, nullptr, ArchivePath(), -1, nullptr, &result,
+                                                              true, nullptr),
               nullptr);
 }
 
@@ -228,9 +232,9 @@ TEST_F(ArchiveExportWorkerTest, ThePreparationHandsItsRowsAndTheOptionToTheDialo
         EXPECT_TRUE(prepared[2]->GetFolderUUID().IsNull());
 
         // While the dialog works on the rows, nothing more comes in.
-        auto* worker = dynamic_cast<CWorker*>(window->GetWorker());
+        auto* worker = dynamic_cast<CArchiveExportWorker*>(window->GetWorker());
         ASSERT_NE(worker, nullptr);
-        EXPECT_EQ(worker->PrepareAddToActionLogSpecialized({file.get()}), CWorker::ePreparationPending);
+        EXPECT_EQ(worker->PrepareAddToActionLogSpecialized({file.get()}), CArchiveExportWorker::ePreparationPending);
         EXPECT_EQ(worker->AddToActionLog({file.get()}), CActionLogWorkerBase::eCancelled);
         EXPECT_FALSE(worker->CanAddItems());
         EXPECT_EQ(dialogs.count, option ? 2 : 1);
@@ -291,7 +295,7 @@ TEST_F(ArchiveExportWorkerTest, SelectedFoldersAndAddedObjectsBecomeEntryPoints)
     });
     // The folder is no entry.
     ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return window->GetEntryCount() == 3; }));
-    auto* worker = dynamic_cast<CWorker*>(window->GetWorker());
+    auto* worker = dynamic_cast<CArchiveExportWorker*>(window->GetWorker());
     ASSERT_NE(worker, nullptr);
     EXPECT_EQ(worker->GetEntryPoints(), (std::map<CUUID, bool>{{b, false}, {sub, true}, {gone, false}}));
 
@@ -310,7 +314,7 @@ TEST_F(ArchiveExportWorkerTest, SelectedFoldersAndAddedObjectsBecomeEntryPoints)
     EXPECT_NE(archive->GetFileTable().GetFile(c), nullptr);
     EXPECT_EQ(archive->GetFileTable().GetFile(gone), nullptr);
     // The run holds the archive no longer.
-    EXPECT_TRUE(CWorker::CanOpenArchiveForWriting(ArchivePath().GetFullPath(), false));
+    EXPECT_TRUE(CArchiveExportWorker::CanOpenArchiveForWriting(ArchivePath().GetFullPath(), false));
 }
 
 } // namespace

@@ -23,18 +23,18 @@
 namespace kez::actionlog::test {
 namespace {
 
-using CWorker = CActionLogWorkerArchiveImportRowFiles;
+using CArchiveImportWorker = CActionLogWorkerArchiveImportRowFiles;
 using SOpened = CArchiveDialogsFake::SOpened;
 
 // An import worker that records the root of the archive's database after each entry.
-class CRootRecordingImportWorker : public CWorker
+class CRootRecordingImportWorker : public CArchiveImportWorker
 {
 public:
-    using CWorker::CWorker;
+    using CArchiveImportWorker::CArchiveImportWorker;
     CActionLogWorkerBase* Clone() const override { return new CRootRecordingImportWorker(*this); }
     bool ProcessItem(CDlgActionLog* window, CRow* item, bool& ok) override
     {
-        const bool goOn = CWorker::ProcessItem(window, item, ok);
+        const bool goOn = CArchiveImportWorker::ProcessItem(window, item, ok);
         if (CVQZMDBArchiveActionLog* archive = GetArchive(); archive && archive->DB())
             roots.push_back(archive->DB()->GetRoot());
         return goOn;
@@ -45,10 +45,10 @@ public:
 
 // An import worker whose entries name no target path, as when the target server was not
 // connected while they were prepared.
-class CUntargetedImportWorker : public CWorker
+class CUntargetedImportWorker : public CArchiveImportWorker
 {
 public:
-    using CWorker::CWorker;
+    using CArchiveImportWorker::CArchiveImportWorker;
     CActionLogWorkerBase* Clone() const override { return new CUntargetedImportWorker(*this); }
     void ResolveTargetServer() override {}
 };
@@ -59,7 +59,7 @@ protected:
     void SetUp() override
     {
         ServerWorkerFixture::SetUp();
-        workerTypes = {CWorker::kTypeName, CActionLogWorkerArchiveExportRowFiles::kTypeName,
+        workerTypes = {CArchiveImportWorker::kTypeName, CActionLogWorkerArchiveExportRowFiles::kTypeName,
                        CDlgActionLog::GetWorkerTypeName(CRootRecordingImportWorker(serverId, SFilePathParts())),
                        CDlgActionLog::GetWorkerTypeName(CUntargetedImportWorker(serverId, SFilePathParts()))};
         previous = SetPreparationDialogs(&dialogs);
@@ -115,7 +115,8 @@ protected:
     CDlgActionLog* Open(const std::string& archive, const std::vector<CRow*>& rows, const CUUID& target,
                         int* result = nullptr, bool reuse = true)
     {
-        return CWorker::OpenActionLog(serverId, rows, ArchivePath(archive), target, nullptr, result, reuse, nullptr);
+        return CArchiveImportWorker::OpenActionLog(serverId, rows, ArchivePath(archive), target, nullptr, result, reuse,
+                                                   nullptr);
     }
     // Ends the open dialog with the user's choice and waits for the entries.
     bool Finish(CDlgActionLog& window, std::size_t entries, const std::function<void(SOpened&)>& choose = {})
@@ -212,7 +213,8 @@ TEST_F(ArchiveImportWorkerTest, EveryAnswerOfTheRestoreHasItsTexts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.restored);
-        const CWorker::SRestoreOutcome outcome = CWorker::DescribeRestore(c.restored, *c.error, "why", c.validated);
+        const CArchiveImportWorker::SRestoreOutcome outcome =
+            CArchiveImportWorker::DescribeRestore(c.restored, *c.error, "why", c.validated);
         EXPECT_EQ(outcome.ok, c.ok);
         EXPECT_EQ(outcome.info, c.info);
         EXPECT_EQ(outcome.errorCode, c.errorCode);
@@ -221,15 +223,16 @@ TEST_F(ArchiveImportWorkerTest, EveryAnswerOfTheRestoreHasItsTexts)
 
 TEST_F(ArchiveImportWorkerTest, TheWindowColumnsAndOptionsOfAWorker)
 {
-    const SActionLogParams named = CWorker::MakeParams(serverId, ArchivePath("in.kza"));
+    const SActionLogParams named = CArchiveImportWorker::MakeParams(serverId, ArchivePath("in.kza"));
     EXPECT_EQ(named.m_strTitle, L"Import from archive 'in.kza'... (to server '" +
                                     *CKezDbServers::PeekInstance()->GetServerName(serverId) + L"')");
-    EXPECT_EQ(CWorker::MakeParams(200, ArchivePath("in.kza")).m_strTitle, L"Import from archive 'in.kza'...");
+    EXPECT_EQ(CArchiveImportWorker::MakeParams(200, ArchivePath("in.kza")).m_strTitle,
+              L"Import from archive 'in.kza'...");
     EXPECT_EQ(named.m_strActionButtonText, L"&Import");
     EXPECT_EQ(named.m_uiIconId, 699u);
     EXPECT_TRUE(named.m_bProgressColumn);
 
-    CWorker worker(serverId, ArchivePath("in.kza"));
+    CArchiveImportWorker worker(serverId, ArchivePath("in.kza"));
     EXPECT_EQ(worker.GetWorkerName(), L"ImportFromArchive");
     EXPECT_FALSE(worker.ModifiesArchive());
     EXPECT_EQ(worker.GetArchiveMode(), -1);
@@ -272,7 +275,7 @@ TEST_F(ArchiveImportWorkerTest, TheWindowColumnsAndOptionsOfAWorker)
     EXPECT_FALSE(entry.GetColumn<bool>(4726));
     EXPECT_TRUE(entry.GetColumn<bool>(4718));
     std::unique_ptr<CActionLogWorkerBase> copy(worker.Clone());
-    auto* cloned = dynamic_cast<CWorker*>(copy.get());
+    auto* cloned = dynamic_cast<CArchiveImportWorker*>(copy.get());
     ASSERT_NE(cloned, nullptr);
     EXPECT_EQ(cloned->GetOptions().m_nImportMode, 3);
     ASSERT_NE(cloned->GetCurrentTargetPath(), nullptr);
@@ -282,10 +285,12 @@ TEST_F(ArchiveImportWorkerTest, TheWindowColumnsAndOptionsOfAWorker)
 
     int result = -1;
     auto row = Entry(fixture.plain, L"deep.txt", 5);
-    EXPECT_EQ(CWorker::OpenActionLog(0, {row.get()}, ArchivePath("in.kza"), folder, nullptr, &result, true, nullptr),
+    EXPECT_EQ(CArchiveImportWorker::OpenActionLog(0, {row.get()}, ArchivePath("in.kza"), folder, nullptr, &result, true,
+                                                  nullptr),
               nullptr);
     EXPECT_EQ(result, 2);
-    EXPECT_EQ(CWorker::OpenActionLog(255, {row.get()}, ArchivePath("in.kza"), folder, nullptr, &result, true, nullptr),
+    EXPECT_EQ(CArchiveImportWorker::OpenActionLog(255, {row.get()}, ArchivePath("in.kza"), folder, nullptr, &result,
+                                                  true, nullptr),
               nullptr);
     EXPECT_EQ(result, 2);
 }
@@ -312,9 +317,9 @@ TEST_F(ArchiveImportWorkerTest, ThePreparationHandsReducedRowsAndTheOptionsToThe
     EXPECT_EQ(prepared[0]->GetReferenceCount(), 2u);
     EXPECT_FALSE(prepared[1]->HasColumn(CRowFiles::eColReferences));
     EXPECT_FALSE(prepared[1]->HasColumn(CRowFiles::eColFolderUUID));
-    auto* worker = dynamic_cast<CWorker*>(window->GetWorker());
+    auto* worker = dynamic_cast<CArchiveImportWorker*>(window->GetWorker());
     ASSERT_NE(worker, nullptr);
-    EXPECT_EQ(worker->PrepareAddToActionLogSpecialized({file.get()}), CWorker::ePreparationPending);
+    EXPECT_EQ(worker->PrepareAddToActionLogSpecialized({file.get()}), CArchiveImportWorker::ePreparationPending);
 
     ASSERT_TRUE(Finish(*window, 1, Modes(1, 3)));
     EXPECT_EQ(CellText(*window, 0, 4714), L"/data/in");
@@ -373,10 +378,10 @@ TEST_F(ArchiveImportWorkerTest, TheImportModeDecidesWhereObjectsLand)
         });
         const CUUID target = Folder("t" + std::to_string(n));
         CDlgActionLog* window =
-            CDlgActionLog::Open(CWorker::MakeParams(serverId, ArchivePath(name)),
+            CDlgActionLog::Open(CArchiveImportWorker::MakeParams(serverId, ArchivePath(name)),
                                 CRootRecordingImportWorker(serverId, ArchivePath(name)), nullptr, false, nullptr);
         ASSERT_NE(window, nullptr);
-        auto* worker = dynamic_cast<CWorker*>(window->GetWorker());
+        auto* worker = dynamic_cast<CArchiveImportWorker*>(window->GetWorker());
         ASSERT_NE(worker, nullptr);
         worker->SetTargetFolder(target);
         auto row = Entry(uuid, L"notes.txt", 5, &fixture.folderB);
@@ -559,10 +564,10 @@ TEST_F(ArchiveImportWorkerTest, WithoutATargetTheStoredRootOrNothing)
             model.files[1].names[0].name = file;
         });
         CDlgActionLog* window =
-            CDlgActionLog::Open(CWorker::MakeParams(serverId, ArchivePath(name)),
+            CDlgActionLog::Open(CArchiveImportWorker::MakeParams(serverId, ArchivePath(name)),
                                 CUntargetedImportWorker(serverId, ArchivePath(name)), nullptr, false, nullptr);
         ASSERT_NE(window, nullptr);
-        auto* worker = dynamic_cast<CWorker*>(window->GetWorker());
+        auto* worker = dynamic_cast<CArchiveImportWorker*>(window->GetWorker());
         ASSERT_NE(worker, nullptr);
         worker->SetTargetFolder(data);
         auto row = Entry(uuid, L"notes.txt", 5, &fixture.folderB);
@@ -730,8 +735,8 @@ TEST_F(ArchiveImportWorkerTest, ObjectsExportedFromOneServerImportIntoAnother)
     }
     const CUUID depotData = depot->GetUuidFast("/data", 3);
     CDlgActionLog* importWindow =
-        CWorker::OpenActionLog(depotId, {rows[0].get(), rows[1].get(), rows[2].get()}, ArchivePath("trip.kza"),
-                               depotData, nullptr, nullptr, true, nullptr);
+        CArchiveImportWorker::OpenActionLog(depotId, {rows[0].get(), rows[1].get(), rows[2].get()},
+                                            ArchivePath("trip.kza"), depotData, nullptr, nullptr, true, nullptr);
     ASSERT_NE(importWindow, nullptr);
     ASSERT_TRUE(Finish(*importWindow, 3, Modes(2)));
     ASSERT_TRUE(Run(*importWindow));

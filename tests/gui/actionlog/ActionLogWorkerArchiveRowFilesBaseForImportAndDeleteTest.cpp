@@ -12,7 +12,7 @@
 namespace kez::actionlog::test {
 namespace {
 
-using CWorker = CActionLogWorkerArchiveDeleteRowFiles;
+using CArchiveDeleteWorker = CActionLogWorkerArchiveDeleteRowFiles;
 
 class CRecordingFileProperties : public kez::shell::IArchiveFileProperties
 {
@@ -36,15 +36,16 @@ protected:
     void SetUp() override
     {
         ArchiveWorkerFixture::SetUp();
-        workerTypes = {CWorker::kTypeName};
+        workerTypes = {CArchiveDeleteWorker::kTypeName};
         previous = kez::shell::SetArchiveFileProperties(&properties);
         WriteArchive();
         WriteArchive("other.kza");
         auto row = Row(fixture.referrer, L"notes.txt", 5);
-        window = CWorker::OpenActionLog({row.get()}, ArchivePath(), nullptr, nullptr, true, nullptr, false);
+        window =
+            CArchiveDeleteWorker::OpenActionLog({row.get()}, ArchivePath(), nullptr, nullptr, true, nullptr, false);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return window->GetEntryCount() == 1; }));
-        worker = dynamic_cast<CWorker*>(window->GetWorker());
+        worker = dynamic_cast<CArchiveDeleteWorker*>(window->GetWorker());
         ASSERT_NE(worker, nullptr);
     }
     void TearDown() override
@@ -79,7 +80,7 @@ protected:
     CRecordingFileProperties properties;
     kez::shell::IArchiveFileProperties* previous = nullptr;
     CDlgActionLog* window = nullptr;
-    CWorker* worker = nullptr;
+    CArchiveDeleteWorker* worker = nullptr;
 };
 
 TEST_F(ArchiveItemsTest, TheMenuOffersItemsOfTheSameArchiveOnly)
@@ -126,7 +127,7 @@ TEST_F(ArchiveItemsTest, TheMenuOffersItemsOfTheSameArchiveOnly)
 
     // The properties of the focused entry's object.
     window->GetList().SetItemState(0, LVIS_FOCUSED, LVIS_FOCUSED);
-    const unsigned command = CWorker::kCommandProperties;
+    const unsigned command = CArchiveDeleteWorker::kCommandProperties;
     worker->ExecuteContextMenuCommand(&command, window);
     ASSERT_EQ(properties.shown.size(), 1u);
     EXPECT_EQ(properties.shown.front(), own + L"|notes.txt|Properties for 'notes.txt' in archive '" + own + L"'");
@@ -146,7 +147,7 @@ TEST_F(ArchiveItemsTest, AGoneArchiveTakesNothingAndShowsNoProperties)
     worker->AddItemsFromData(false, nullptr);
     EXPECT_EQ(window->GetEntryCount(), 1u);
     EXPECT_EQ(boxes.Last().text, L"Sorry,\nthe archive '" + own + L"' does not exist anymore!");
-    const unsigned command = CWorker::kCommandProperties;
+    const unsigned command = CArchiveDeleteWorker::kCommandProperties;
     worker->ExecuteContextMenuCommand(&command, window);
     EXPECT_TRUE(properties.shown.empty());
     EXPECT_EQ(boxes.Last().text,

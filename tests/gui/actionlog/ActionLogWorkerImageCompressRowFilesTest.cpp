@@ -15,7 +15,7 @@
 namespace kez::actionlog::test {
 namespace {
 
-using CWorker = CActionLogWorkerImageCompressRowFiles;
+using CImageCompressWorker = CActionLogWorkerImageCompressRowFiles;
 
 constexpr std::uint16_t kTypeImage = 49;
 constexpr const char* kWorkerType = "CActionLogWorkerImageCompressRowFiles";
@@ -80,7 +80,7 @@ protected:
 
     CDlgActionLog* Open(const std::vector<CRow*>& rows, bool hideRecursion = false)
     {
-        return CWorker::OpenActionLog(serverId, rows, nullptr, true, nullptr, hideRecursion);
+        return CImageCompressWorker::OpenActionLog(serverId, rows, nullptr, true, nullptr, hideRecursion);
     }
     // Opens for the rows, lets the dialog shape the prepared rows and waits for the entries.
     CDlgActionLog* Prepare(const std::vector<CRow*>& rows, const std::function<void(std::vector<CRowFiles*>&)>& shape,
@@ -101,8 +101,8 @@ protected:
         return [mode, counter](std::vector<CRowFiles*>& rows) {
             for (CRowFiles* row : rows) {
                 if (mode)
-                    row->AddColumn<unsigned short>(CWorker::kColCompressionMode, *mode);
-                row->AddColumn<int>(CWorker::kColFolderLinkCounter, counter);
+                    row->AddColumn<unsigned short>(CImageCompressWorker::kColCompressionMode, *mode);
+                row->AddColumn<int>(CImageCompressWorker::kColFolderLinkCounter, counter);
             }
         };
     }
@@ -112,7 +112,8 @@ protected:
     }
     static std::optional<unsigned short> ModeOf(const CRow& row)
     {
-        const AD<unsigned short>* value = KezAD::ADCast<unsigned short>(row.FindValue(CWorker::kColCompressionMode));
+        const AD<unsigned short>* value =
+            KezAD::ADCast<unsigned short>(row.FindValue(CImageCompressWorker::kColCompressionMode));
         if (!value || !value->Get())
             return std::nullopt;
         return *value->Get();
@@ -163,19 +164,20 @@ TEST(ImageCompressTexts, EachModeHasItsTextAndOtherValuesNone)
                   {8, L""},
                   {-1, L""}};
     for (const auto& e : errors)
-        EXPECT_EQ(CWorker::GetCompressErrorText(e.result), std::wstring(e.text)) << e.result;
+        EXPECT_EQ(CImageCompressWorker::GetCompressErrorText(e.result), std::wstring(e.text)) << e.result;
 }
 
 TEST_F(ImageCompressWorkerTest, TheCompressionColumnFollowsTheFileColumnsAndTheWindowIsAServerWindow)
 {
-    CWorker worker(serverId);
+    CImageCompressWorker worker(serverId);
     const ColumnTable columns = ColumnsOf(worker);
     ASSERT_FALSE(columns.empty());
-    EXPECT_EQ(columns.back(), (ColumnTable::value_type{CWorker::kColCompressionMode, L"Compression", 100}));
+    EXPECT_EQ(columns.back(),
+              (ColumnTable::value_type{CImageCompressWorker::kColCompressionMode, L"Compression", 100}));
     CVListCtrl::ColumnDefinitions definitions;
     worker.DefineColumns(definitions);
     const auto it = std::find_if(definitions.begin(), definitions.end(), [](const auto& entry) {
-        return entry.first == static_cast<std::int32_t>(CWorker::kColCompressionMode);
+        return entry.first == static_cast<std::int32_t>(CImageCompressWorker::kColCompressionMode);
     });
     ASSERT_NE(it, definitions.end());
     EXPECT_FALSE(it->second.m_bRemovable);
@@ -183,7 +185,7 @@ TEST_F(ImageCompressWorkerTest, TheCompressionColumnFollowsTheFileColumnsAndTheW
     EXPECT_EQ(it->second.m_uiAlignment, SVListCtrlColumn::kAlignLeft);
 
     EXPECT_EQ(worker.GetWorkerName(), L"ImageCompressOfFiles");
-    EXPECT_EQ(worker.GetCompressionMode(), CWorker::kModeAuto);
+    EXPECT_EQ(worker.GetCompressionMode(), CImageCompressWorker::kModeAuto);
     EXPECT_FALSE(worker.IsHideRecursion());
     EXPECT_TRUE(worker.IsPreparationModeless());
     EXPECT_TRUE(worker.NeedsWorkerSession());
@@ -192,12 +194,12 @@ TEST_F(ImageCompressWorkerTest, TheCompressionColumnFollowsTheFileColumnsAndTheW
     worker.SetCompressionMode(3);
     worker.SetHideRecursion(true);
     std::unique_ptr<CActionLogWorkerBase> clone(worker.Clone());
-    auto* copy = dynamic_cast<CWorker*>(clone.get());
+    auto* copy = dynamic_cast<CImageCompressWorker*>(clone.get());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetCompressionMode(), 3);
     EXPECT_TRUE(copy->IsHideRecursion());
 
-    const SActionLogParams params = CWorker::MakeParams(serverId);
+    const SActionLogParams params = CImageCompressWorker::MakeParams(serverId);
     EXPECT_EQ(params.m_strProgressCaption, L"Compressing images...");
     EXPECT_EQ(params.m_strTitle,
               L"Compressing images... (on server '" + CKezDbServerBase::GetDisplayName(connection.get()) + L"')");
@@ -294,7 +296,7 @@ TEST_F(ImageCompressWorkerTest, ThePreparationHandsReducedRowsWithTheirFolderLin
         EXPECT_EQ(opened.message, CDlgActionLog::GetMessageIdModelessPreparationFinished());
         EXPECT_EQ(opened.name, test.dialogName);
         EXPECT_EQ(opened.suppressRecursion, test.dialogHides);
-        auto* worker = dynamic_cast<CWorker*>(window->GetWorker());
+        auto* worker = dynamic_cast<CImageCompressWorker*>(window->GetWorker());
         ASSERT_NE(worker, nullptr);
         EXPECT_EQ(opened.prepared, &worker->GetPreparedItems());
         ASSERT_EQ(opened.prepared->size(), test.prepared.size());
@@ -311,7 +313,7 @@ TEST_F(ImageCompressWorkerTest, ThePreparationHandsReducedRowsWithTheirFolderLin
                                     CRowFiles::eColSizeAndType, CRowFiles::eColFolderLinks})
                 EXPECT_TRUE(row.HasColumn(column)) << i << " " << column;
             EXPECT_FALSE(row.HasColumn(CRowFiles::eColOwner)) << i;
-            EXPECT_FALSE(row.HasColumn(CWorker::kColCompressionMode)) << i;
+            EXPECT_FALSE(row.HasColumn(CImageCompressWorker::kColCompressionMode)) << i;
             EXPECT_EQ(std::find(test.rows.begin(), test.rows.end(), &row), test.rows.end()) << i;
         }
         // Cancelled: nothing is added and the hidden window goes.
@@ -333,7 +335,7 @@ TEST_F(ImageCompressWorkerTest, ThePreparationEndsWithoutAWindowWhenThereIsNoDia
         int asked;
     };
     const Case cases[] = {
-        {"no dialog in this build", false, true, CWorker::kNotAvailable, 0},
+        {"no dialog in this build", false, true, CImageCompressWorker::kNotAvailable, 0},
         {"a dialog that could not be made", true, false, L"", 1},
     };
     for (const Case& test : cases) {
@@ -381,12 +383,12 @@ TEST_F(ImageCompressWorkerTest, RowsWithoutAModeGetTheAutomaticOneWhenTheyAreAdd
     CDlgActionLog* window = Prepare(
         {aRow.get(), bRow.get(), cRow.get()},
         [](std::vector<CRowFiles*>& rows) {
-            rows[0]->AddColumn<unsigned short>(CWorker::kColCompressionMode, 1);
-            rows[2]->AddNullColumn<unsigned short>(CWorker::kColCompressionMode);
+            rows[0]->AddColumn<unsigned short>(CImageCompressWorker::kColCompressionMode, 1);
+            rows[2]->AddNullColumn<unsigned short>(CImageCompressWorker::kColCompressionMode);
         },
         3);
     ASSERT_NE(window, nullptr);
-    auto* worker = dynamic_cast<CWorker*>(window->GetWorker());
+    auto* worker = dynamic_cast<CImageCompressWorker*>(window->GetWorker());
     ASSERT_NE(worker, nullptr);
     EXPECT_TRUE(worker->GetPreparedItems().empty());
     const struct
@@ -398,7 +400,7 @@ TEST_F(ImageCompressWorkerTest, RowsWithoutAModeGetTheAutomaticOneWhenTheyAreAdd
         SCOPED_TRACE(i);
         EXPECT_EQ(ModeOf(*EntryRow(*window, i)), expected[i].mode);
         if (expected[i].mode) {
-            EXPECT_EQ(CellText(*window, i, CWorker::kColCompressionMode), expected[i].cell);
+            EXPECT_EQ(CellText(*window, i, CImageCompressWorker::kColCompressionMode), expected[i].cell);
         }
     }
     EXPECT_EQ(boxes.Count(), 0u);
@@ -433,17 +435,19 @@ TEST_F(ImageCompressWorkerTest, EntriesWithoutAUsableModeOrWithOutsideLinksAreRe
          L"Image was NOT compressed! (Reason: External folder link found!)"},
         {"a counter of another type",
          [](std::vector<CRowFiles*>& rows) {
-             rows.front()->AddColumn<unsigned short>(CWorker::kColCompressionMode, 5);
-             rows.front()->AddColumn<long>(CWorker::kColFolderLinkCounter, 0);
+             rows.front()->AddColumn<unsigned short>(CImageCompressWorker::kColCompressionMode, 5);
+             rows.front()->AddColumn<long>(CImageCompressWorker::kColFolderLinkCounter, 0);
          },
          L"Image was NOT compressed! (Reason: Critcal internal error!)"},
         {"a mode without value",
          [](std::vector<CRowFiles*>& rows) {
-             rows.front()->AddNullColumn<unsigned short>(CWorker::kColCompressionMode);
+             rows.front()->AddNullColumn<unsigned short>(CImageCompressWorker::kColCompressionMode);
          },
          L"Compression NOT successful! (compression mode could not be retrieved!)"},
         {"a mode of another type",
-         [](std::vector<CRowFiles*>& rows) { rows.front()->AddColumn<int>(CWorker::kColCompressionMode, 1); },
+         [](std::vector<CRowFiles*>& rows) {
+             rows.front()->AddColumn<int>(CImageCompressWorker::kColCompressionMode, 1);
+         },
          L"Compression NOT successful! (compression mode could not be retrieved!)"},
     };
     for (const Case& test : cases) {
@@ -494,8 +498,8 @@ TEST_F(ImageCompressWorkerTest, EachImageGetsItsModeAndTheInfoTellsTheCompressio
         chosen,
         [&](std::vector<CRowFiles*>& prepared) {
             for (std::size_t i = 0; i < prepared.size(); ++i) {
-                prepared[i]->AddColumn<unsigned short>(CWorker::kColCompressionMode, cases[i].mode);
-                prepared[i]->AddColumn<int>(CWorker::kColFolderLinkCounter, cases[i].counter);
+                prepared[i]->AddColumn<unsigned short>(CImageCompressWorker::kColCompressionMode, cases[i].mode);
+                prepared[i]->AddColumn<int>(CImageCompressWorker::kColFolderLinkCounter, cases[i].counter);
             }
         },
         std::size(cases));

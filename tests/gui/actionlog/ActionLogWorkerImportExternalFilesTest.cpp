@@ -26,7 +26,7 @@
 namespace kez::actionlog::test {
 namespace {
 
-using CWorker = CActionLogWorkerImportExternalFiles;
+using CImportWorker = CActionLogWorkerImportExternalFiles;
 using kez::ui::test::RunLoopUntil;
 
 // Plays the import dialog: accepts the given paths (or every item in preparation) as files of
@@ -39,12 +39,13 @@ public:
     {
         CWnd* parent = nullptr;
         UINT message = 0;
-        CWorker* worker = nullptr;
+        CImportWorker* worker = nullptr;
         std::vector<std::wstring> items; // the full paths of the items in preparation
         bool done = false;
     };
 
-    bool CreateImportExternalFiles(CWnd* parent, const UINT* message, CWorker* worker, const std::uint16_t&) override
+    bool CreateImportExternalFiles(CWnd* parent, const UINT* message, CImportWorker* worker,
+                                   const std::uint16_t&) override
     {
         SOpened open{parent, message ? *message : 0, worker, {}, false};
         for (const CRowExternalFile* item : worker->GetItemsInPreparation())
@@ -91,14 +92,14 @@ public:
 struct SImportRecord
 {
     std::mutex lock;
-    std::map<std::string, CWorker::SImportSettings> seen;
+    std::map<std::string, CImportWorker::SImportSettings> seen;
 };
 SImportRecord g_imports;
 
-class CScriptedImportWorker : public CWorker
+class CScriptedImportWorker : public CImportWorker
 {
 public:
-    using CWorker::CWorker;
+    using CImportWorker::CImportWorker;
     CActionLogWorkerBase* Clone() const override { return new CScriptedImportWorker(*this); }
 
 protected:
@@ -115,7 +116,7 @@ protected:
             return false;
         if (name.rfind("throw", 0) == 0)
             throw std::runtime_error("too large");
-        return CWorker::Import(importer, settings);
+        return CImportWorker::Import(importer, settings);
     }
 };
 
@@ -175,9 +176,9 @@ protected:
     CDlgActionLog* Open(const std::vector<std::wstring>& paths)
     {
         const auto files = Files(paths);
-        return CWorker::OpenActionLog(serverId, folder, RowsOf(files), nullptr, true);
+        return CImportWorker::OpenActionLog(serverId, folder, RowsOf(files), nullptr, true);
     }
-    static CWorker& WorkerOf(CDlgActionLog& window) { return *dynamic_cast<CWorker*>(window.GetWorker()); }
+    static CImportWorker& WorkerOf(CDlgActionLog& window) { return *dynamic_cast<CImportWorker*>(window.GetWorker()); }
     static const CRowExternalFileManaged* EntryRow(const CDlgActionLog& window, std::size_t index)
     {
         return dynamic_cast<const CRowExternalFileManaged*>(window.GetEntryAt(index)->GetItem());
@@ -189,11 +190,11 @@ protected:
 
 TEST_F(ImportWorkerTest, PreparedFilesGetOneTreePerFolderAndTheirFileColumns)
 {
-    CWorker worker(serverId);
+    CImportWorker worker(serverId);
     // Until the open function sets one, the target folder is the placeholder, which is no
     // folder's UUID (the top level's is null).
-    EXPECT_EQ(worker.GetTargetFolder(), CWorker::GetNoTargetFolder());
-    EXPECT_FALSE(CWorker::GetNoTargetFolder().IsNull());
+    EXPECT_EQ(worker.GetTargetFolder(), CImportWorker::GetNoTargetFolder());
+    EXPECT_FALSE(CImportWorker::GetNoTargetFolder().IsNull());
     EXPECT_EQ(worker.GetCompression(), 5ul);
     EXPECT_TRUE(worker.IsOverwriteExisting());
     EXPECT_TRUE(worker.IsBilevelMatteAsRGBA());
@@ -284,14 +285,14 @@ TEST_F(ImportWorkerTest, TheQualityStartsAtTheImportOption)
     const int before = options->CopyValue<int>(COptionsImportGeneral::idImageQuality);
     for (const int quality : {6, 5, 0}) {
         ASSERT_TRUE(options->SetOptionValue<int>(COptionsImportGeneral::idImageQuality, quality));
-        EXPECT_EQ(CWorker(serverId).GetQuality(), static_cast<unsigned long>(quality));
+        EXPECT_EQ(CImportWorker(serverId).GetQuality(), static_cast<unsigned long>(quality));
     }
     options->SetOptionValue<int>(COptionsImportGeneral::idImageQuality, before);
 }
 
 TEST_F(ImportWorkerTest, SortingByNameIgnoresCase)
 {
-    CWorker worker(serverId);
+    CImportWorker worker(serverId);
     CVListCtrl::ColumnDefinitions columns;
     worker.DefineColumns(columns);
     std::vector<const CRow*> rows;
@@ -324,7 +325,7 @@ TEST_F(ImportWorkerTest, TheHandOverGivesEveryEntryTheOptionsAndOneTargetFolderT
     EXPECT_EQ(title.rfind(L"Import external files... (on server '", 0), 0u);
     EXPECT_EQ(window->GetParams().m_strActionButtonText, L"&Import");
     EXPECT_EQ(window->GetParams().m_uiIconId, 700u);
-    CWorker& worker = WorkerOf(*window);
+    CImportWorker& worker = WorkerOf(*window);
     EXPECT_NE(worker.GetLogSubFolder().find(L"\\ImportExternaFilesl\\"), std::wstring::npos);
     EXPECT_NE(worker.GetFileNamePart().find(L"_ImportExternalFiles_"), std::wstring::npos);
     EXPECT_TRUE(worker.GetItemsInPreparation().empty());
@@ -351,15 +352,15 @@ TEST_F(ImportWorkerTest, TheHandOverGivesEveryEntryTheOptionsAndOneTargetFolderT
     const std::wstring* shared = nullptr;
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(CellText(*window, i, CWorker::kColTargetFolder), L"work");
-        EXPECT_EQ(CellText(*window, i, CWorker::kColCompression), expected[i].compression);
-        EXPECT_EQ(CellText(*window, i, CWorker::kColQuality), expected[i].quality);
+        EXPECT_EQ(CellText(*window, i, CImportWorker::kColTargetFolder), L"work");
+        EXPECT_EQ(CellText(*window, i, CImportWorker::kColCompression), expected[i].compression);
+        EXPECT_EQ(CellText(*window, i, CImportWorker::kColQuality), expected[i].quality);
         EXPECT_EQ(CellText(*window, i, 5), L"2.00 KB");
         const CRowExternalFileManaged* entry = EntryRow(*window, i);
         ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->GetColumn<bool>(CWorker::kColOverwrite), expected[i].overwrite);
-        EXPECT_EQ(entry->GetColumn<bool>(CWorker::kColBilevelMatte), expected[i].bilevel);
-        const AD<std::wstring>* text = KezAD::ADCast<std::wstring>(entry->FindValue(CWorker::kColTargetFolder));
+        EXPECT_EQ(entry->GetColumn<bool>(CImportWorker::kColOverwrite), expected[i].overwrite);
+        EXPECT_EQ(entry->GetColumn<bool>(CImportWorker::kColBilevelMatte), expected[i].bilevel);
+        const AD<std::wstring>* text = KezAD::ADCast<std::wstring>(entry->FindValue(CImportWorker::kColTargetFolder));
         ASSERT_TRUE(text && text->Get());
         if (!shared)
             shared = text->Get();
@@ -397,7 +398,7 @@ TEST_F(ImportWorkerTest, WithoutTheDialogTheUserIsToldAndNoWindowStays)
     SetPreparationDialogs(&none);
     EXPECT_EQ(Open({L"/pics/a.png"}), nullptr);
     ASSERT_GE(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Boxes().front().text, CWorker::kNotAvailable);
+    EXPECT_EQ(boxes.Boxes().front().text, CImportWorker::kNotAvailable);
     std::vector<CDlgActionLog*> windows;
     EXPECT_TRUE(RunLoopUntil(
         [&] { return CDlgActionLog::FindByWorkerType("CActionLogWorkerImportExternalFiles", windows) == 0; }, 5000));
@@ -409,7 +410,7 @@ TEST_F(ImportWorkerTest, AServerGoneAtTheHandOverAnswersNineAndDiscardsThePrepar
     dialogs.atOnce = false;
     CDlgActionLog* window = Open({L"/pics/a.png"});
     ASSERT_NE(window, nullptr);
-    CWorker& worker = WorkerOf(*window);
+    CImportWorker& worker = WorkerOf(*window);
     ASSERT_EQ(worker.GetItemsInPreparation().size(), 1u);
     ASSERT_NE(worker.CreatePreparedItem(L"/pics/a.png", nullptr), nullptr);
     worker.SetSourceServerId(77);
@@ -451,16 +452,16 @@ TEST_F(ImportWorkerTest, AnEntrysSettingsFollowItsColumns)
         SCOPED_TRACE(c.name);
         CRowExternalFileManaged entry(CFileManagerFileInfo{&tree, file}, nullptr);
         if (c.target)
-            entry.AddReference<std::wstring>(CWorker::kColTargetFolder, &*c.target);
+            entry.AddReference<std::wstring>(CImportWorker::kColTargetFolder, &*c.target);
         if (c.compression)
-            entry.AddColumn<unsigned long>(CWorker::kColCompression, *c.compression);
-        entry.AddColumn<unsigned long>(CWorker::kColQuality, 6ul);
+            entry.AddColumn<unsigned long>(CImportWorker::kColCompression, *c.compression);
+        entry.AddColumn<unsigned long>(CImportWorker::kColQuality, 6ul);
         if (c.overwrite)
-            entry.AddColumn<bool>(CWorker::kColOverwrite, *c.overwrite);
+            entry.AddColumn<bool>(CImportWorker::kColOverwrite, *c.overwrite);
         if (c.bilevel)
-            entry.AddColumn<bool>(CWorker::kColBilevelMatte, *c.bilevel);
-        CWorker::SImportSettings settings;
-        ASSERT_EQ(CWorker::GetImportSettings(entry, settings), c.target.has_value());
+            entry.AddColumn<bool>(CImportWorker::kColBilevelMatte, *c.bilevel);
+        CImportWorker::SImportSettings settings;
+        ASSERT_EQ(CImportWorker::GetImportSettings(entry, settings), c.target.has_value());
         if (!c.target)
             continue;
         EXPECT_EQ(settings.flags, c.flags);
@@ -477,8 +478,8 @@ TEST_F(ImportWorkerTest, EachEntryReportsItsImportsOutcome)
     dialogs.compression = 1;
     dialogs.quality = 5;
     dialogs.overwrite = false;
-    CDlgActionLog* window =
-        CDlgActionLog::Open(CWorker::MakeParams(serverId), CScriptedImportWorker(serverId), nullptr, false, nullptr);
+    CDlgActionLog* window = CDlgActionLog::Open(CImportWorker::MakeParams(serverId), CScriptedImportWorker(serverId),
+                                                nullptr, false, nullptr);
     ASSERT_NE(window, nullptr);
     auto* worker = dynamic_cast<CScriptedImportWorker*>(window->GetWorker());
     ASSERT_NE(worker, nullptr);
@@ -514,7 +515,7 @@ TEST_F(ImportWorkerTest, EachEntryReportsItsImportsOutcome)
     EXPECT_EQ(window->GetFailedTotal(), 3u);
     std::lock_guard<std::mutex> guard(g_imports.lock);
     ASSERT_EQ(g_imports.seen.count("ok.png"), 1u);
-    const CWorker::SImportSettings& ok = g_imports.seen["ok.png"];
+    const CImportWorker::SImportSettings& ok = g_imports.seen["ok.png"];
     EXPECT_EQ(ok.path, "/pics/ok.png");
     EXPECT_EQ(ok.destination, "/work");
     EXPECT_EQ(ok.flags, 0x32001ul);
@@ -553,7 +554,7 @@ TEST_F(ImportWorkerTest, ARealImageIsImportedAndReplacedOnlyWithOverwrite)
         SCOPED_TRACE(c.name);
         dialogs.compression = c.compression;
         dialogs.overwrite = c.overwrite;
-        CDlgActionLog* window = CWorker::OpenActionLog(serverId, folder, RowsOf(files), nullptr, false);
+        CDlgActionLog* window = CImportWorker::OpenActionLog(serverId, folder, RowsOf(files), nullptr, false);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(RunLoopUntil([&] { return window->GetEntryCount() == 1; }));
         ASSERT_TRUE(Run(*window));
@@ -658,10 +659,10 @@ TEST_F(ImportWorkerDropTest, ARightDropAsksInAMenuNamingWhatIsDropped)
         {"one file, cancelled",
          {one},
          L"Add '" + std::wstring(one.begin(), one.end()) + L"' here",
-         CWorker::kCommandCancelPending,
+         CImportWorker::kCommandCancelPending,
          1},
         {"three files, closed without a choice", {one, two, three}, L"Add 3 items here", 0, 1},
-        {"three files, added", {one, two, three}, L"Add 3 items here", CWorker::kCommandAddPending, 4},
+        {"three files, added", {one, two, three}, L"Add 3 items here", CImportWorker::kCommandAddPending, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -670,9 +671,10 @@ TEST_F(ImportWorkerDropTest, ARightDropAsksInAMenuNamingWhatIsDropped)
         EXPECT_EQ(Drop(*data, MK_RBUTTON), DROPEFFECT_NONE);
         ASSERT_EQ(menu.items.size(), 1u);
         EXPECT_EQ(menu.items[0],
-                  (std::vector<std::pair<UINT, std::wstring>>{
-                      {CWorker::kCommandAddPending, c.text}, {0, L""}, {CWorker::kCommandCancelPending, L"Cancel"}}));
-        EXPECT_EQ(menu.defaults[0], CWorker::kCommandAddPending);
+                  (std::vector<std::pair<UINT, std::wstring>>{{CImportWorker::kCommandAddPending, c.text},
+                                                              {0, L""},
+                                                              {CImportWorker::kCommandCancelPending, L"Cancel"}}));
+        EXPECT_EQ(menu.defaults[0], CImportWorker::kCommandAddPending);
         EXPECT_EQ(WorkerOf(*window).GetPendingRows().size(), c.paths.size());
         // The choice comes back as the window's command.
         EXPECT_TRUE(RunLoopUntil([&] { return WorkerOf(*window).GetPendingRows().empty(); }));

@@ -1,4 +1,5 @@
 #include "gui/actionlog/ActionLogWorkerSetAccessRowFiles.h"
+#include "AccessRightsValues.h"
 #include "base/platform/win/Messages.h"
 #include "base/utilities/AccessRights.h"
 #include "base/utilities/RecordingErrorReportUi.h"
@@ -14,13 +15,7 @@ namespace kez::actionlog::test {
 namespace {
 
 using Worker = CActionLogWorkerSetAccessRowFiles;
-using Values = std::array<int, 3>; // user, group, world
-constexpr int kUntouched = -1;     // the box is not clicked
-
-Values ValuesOf(const CAccessRightsTable& table)
-{
-    return {table.Get(0, 0), table.Get(1, 0), table.Get(2, 0)};
-}
+constexpr int kUntouched = -1; // the box is not clicked
 
 // Plays the set-access dialog: records what it is given, clicks the boxes of the choice,
 // lets the case play the walk on the prepared rows and reports back at once.

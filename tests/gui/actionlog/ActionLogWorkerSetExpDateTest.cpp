@@ -11,7 +11,7 @@
 namespace kez::actionlog::test {
 namespace {
 
-using CWorker = CActionLogWorkerSetExpDate;
+using CExpDateWorker = CActionLogWorkerSetExpDate;
 
 constexpr std::int64_t kNovember2023 = 1700000000; // 2023-11-14 22:13:20 UTC
 constexpr std::int64_t kJanuary2030 = 1893456000;  // 2030-01-01 00:00:00 UTC
@@ -60,7 +60,7 @@ protected:
         workerTypes = {"CActionLogWorkerSetExpDate"};
         previous = SetPreparationDialogs(&dialogs);
         target = std::make_shared<kez::test::RecordingWindowTarget>([this](const MSG& msg) -> LRESULT {
-            if (msg.message == CWorker::GetMessageIdSet()) {
+            if (msg.message == CExpDateWorker::GetMessageIdSet()) {
                 std::unique_ptr<CUUID> uuid(reinterpret_cast<CUUID*>(msg.wParam));
                 changed.emplace_back(*uuid, static_cast<std::int64_t>(msg.lParam));
             }
@@ -92,7 +92,7 @@ protected:
     }
     CDlgActionLog* Open(const std::vector<CRow*>& rows, bool hideRecursion = false, std::uint16_t server = 0)
     {
-        return CWorker::OpenActionLog(server ? server : serverId, rows, nullptr, true, notify, hideRecursion);
+        return CExpDateWorker::OpenActionLog(server ? server : serverId, rows, nullptr, true, notify, hideRecursion);
     }
     // Opens for the rows, lets the dialog choose, and waits for the entries.
     CDlgActionLog* Prepare(const std::vector<CRow*>& rows, std::int64_t chosen, std::size_t entries)
@@ -181,7 +181,7 @@ TEST_F(SetExpDateWorkerTest, ThePreparationReadsTheCurrentDatesAndHandsTheRowsTo
         EXPECT_EQ(opened.message, CDlgActionLog::GetMessageIdModelessPreparationFinished());
         EXPECT_EQ(opened.name, test.dialogName);
         EXPECT_EQ(opened.suppressRecursion, test.dialogHides);
-        auto* worker = dynamic_cast<CWorker*>(window->GetWorker());
+        auto* worker = dynamic_cast<CExpDateWorker*>(window->GetWorker());
         ASSERT_NE(worker, nullptr);
         EXPECT_EQ(opened.date, worker->GetExpirationDateHolder());
         EXPECT_EQ(*opened.date, 0);
@@ -229,7 +229,7 @@ TEST_F(SetExpDateWorkerTest, ThePreparationEndsWithoutEntriesWhenItCannotGoOn)
          L"Sorry,\nsetting expiration date cannot be done!\n\nReason:\nA serious error occurred.\nMaybe the Kez QZ "
          L"server is down.",
          false},
-        {"no dialog in this build", {known.get()}, false, true, CWorker::kNotAvailable, false},
+        {"no dialog in this build", {known.get()}, false, true, CExpDateWorker::kNotAvailable, false},
         {"a dialog that could not be made", {known.get()}, true, false, L"", true},
     };
     for (const Case& test : cases) {
@@ -272,16 +272,16 @@ TEST_F(SetExpDateWorkerTest, TheChosenDateIsSetWhereItDiffersAndTheRunGoesOnAfte
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(dialogs.opened.has_value());
     // The dialog was asked to spare objects in other folders: linked.scn has one left.
-    (*dialogs.opened->prepared)[2]->AddColumn<int>(CWorker::kColFolderLinkDecrementCounter, 1);
-    (*dialogs.opened->prepared)[0]->AddColumn<int>(CWorker::kColFolderLinkDecrementCounter, 0);
-    auto* worker = dynamic_cast<CWorker*>(window->GetWorker());
+    (*dialogs.opened->prepared)[2]->AddColumn<int>(CExpDateWorker::kColFolderLinkDecrementCounter, 1);
+    (*dialogs.opened->prepared)[0]->AddColumn<int>(CExpDateWorker::kColFolderLinkDecrementCounter, 0);
+    auto* worker = dynamic_cast<CExpDateWorker*>(window->GetWorker());
     ASSERT_NE(worker, nullptr);
     dialogs.Finish(kJanuary2030);
     ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return window->GetEntryCount() == 4; }));
     EXPECT_EQ(*worker->GetExpirationDateHolder(), 0);
     EXPECT_TRUE(worker->GetPreparedItems().empty());
     for (std::size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(Time(*EntryRow(*window, i), CWorker::kColExpirationDateToSet), kJanuary2030) << i;
+        EXPECT_EQ(Time(*EntryRow(*window, i), CExpDateWorker::kColExpirationDateToSet), kJanuary2030) << i;
 
     ASSERT_TRUE(Run(*window));
     struct Expected
@@ -321,7 +321,7 @@ TEST_F(SetExpDateWorkerTest, NeverRemovesTheDateAndShowsNotAvailableInBothColumn
     const auto neverRow = Row(never, L"never.scn");
     CDlgActionLog* window = Prepare({expiringRow.get(), neverRow.get()}, 0, 2);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(CellText(*window, 0, CWorker::kColExpirationDateToSet), L"N/A");
+    EXPECT_EQ(CellText(*window, 0, CExpDateWorker::kColExpirationDateToSet), L"N/A");
     EXPECT_EQ(CellText(*window, 1, CRowFiles::eColExpirationDate), L"N/A");
     // A date shows with hours and minutes, without seconds.
     const std::wstring current = CellText(*window, 0, CRowFiles::eColExpirationDate);
@@ -343,8 +343,8 @@ TEST_F(SetExpDateWorkerTest, EachPreparationOfAReusedWindowStampsItsOwnDate)
     CDlgActionLog* again = Prepare({second.get()}, kJanuary2030, 2);
     EXPECT_EQ(again, window);
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(Time(*EntryRow(*window, 0), CWorker::kColExpirationDateToSet), kNovember2023);
-    EXPECT_EQ(Time(*EntryRow(*window, 1), CWorker::kColExpirationDateToSet), kJanuary2030);
+    EXPECT_EQ(Time(*EntryRow(*window, 0), CExpDateWorker::kColExpirationDateToSet), kNovember2023);
+    EXPECT_EQ(Time(*EntryRow(*window, 1), CExpDateWorker::kColExpirationDateToSet), kJanuary2030);
 
     // A date chosen in a cancelled dialog never reaches the next preparation.
     const auto third = Row(AddFile("third.scn"), L"third.scn");
@@ -360,7 +360,7 @@ TEST_F(SetExpDateWorkerTest, EachPreparationOfAReusedWindowStampsItsOwnDate)
     dialogs.opened.reset();
     ASSERT_TRUE(kez::ui::test::RunLoopUntil([&] { return window->GetEntryCount() == 3; }));
     EXPECT_EQ(*holder, 0);
-    EXPECT_EQ(Time(*EntryRow(*window, 2), CWorker::kColExpirationDateToSet), 0);
+    EXPECT_EQ(Time(*EntryRow(*window, 2), CExpDateWorker::kColExpirationDateToSet), 0);
 }
 
 TEST_F(SetExpDateWorkerTest, AServerThatWentWhileTheDialogWasOpenGetsNoEntries)
@@ -435,17 +435,17 @@ TEST_F(SetExpDateWorkerTest, ProcessingRefusesEntriesWithoutTheValuesItNeeds)
     const Case cases[] = {
         {"a counter of another type",
          [](std::vector<CRowFiles*>& rows) {
-             rows.front()->AddColumn<long>(CWorker::kColFolderLinkDecrementCounter, 0);
+             rows.front()->AddColumn<long>(CExpDateWorker::kColFolderLinkDecrementCounter, 0);
          },
          L"Expiration date was NOT set! (Reason: Critcal internal error!)"},
         {"a negative counter: the walk met it more often than it is linked",
          [](std::vector<CRowFiles*>& rows) {
-             rows.front()->AddColumn<int>(CWorker::kColFolderLinkDecrementCounter, -1);
+             rows.front()->AddColumn<int>(CExpDateWorker::kColFolderLinkDecrementCounter, -1);
          },
          L"Expiration date was NOT set! (Reason: External folder link found!)"},
         {"no date to set",
          [](std::vector<CRowFiles*>& rows) {
-             rows.front()->AddNullColumn<CTimeVQZA>(CWorker::kColExpirationDateToSet);
+             rows.front()->AddNullColumn<CTimeVQZA>(CExpDateWorker::kColExpirationDateToSet);
          },
          L"Expiration date NOT set successfully! (new expiration date could not be retrieved!)"},
         {"no current date",
@@ -474,24 +474,24 @@ TEST_F(SetExpDateWorkerTest, ProcessingRefusesEntriesWithoutTheValuesItNeeds)
 
 TEST_F(SetExpDateWorkerTest, TheDateColumnsFollowTheFileColumnsAndOnlyTheCurrentDateMayBeHidden)
 {
-    CWorker worker(serverId);
+    CExpDateWorker worker(serverId);
     const ColumnTable columns = ColumnsOf(worker);
     ASSERT_GE(columns.size(), 2u);
     const ColumnTable dates(columns.end() - 2, columns.end());
     EXPECT_EQ(dates, (ColumnTable{{CRowFiles::eColExpirationDate, L"Current expiration date", 130},
-                                  {CWorker::kColExpirationDateToSet, L"Expiration date to set", 130}}));
+                                  {CExpDateWorker::kColExpirationDateToSet, L"Expiration date to set", 130}}));
     CVListCtrl::ColumnDefinitions definitions;
     worker.DefineColumns(definitions);
     for (const auto& [id, column] : definitions) {
         if (id == static_cast<std::int32_t>(CRowFiles::eColExpirationDate)) {
             EXPECT_TRUE(column.m_bRemovable);
         }
-        if (id == static_cast<std::int32_t>(CWorker::kColExpirationDateToSet)) {
+        if (id == static_cast<std::int32_t>(CExpDateWorker::kColExpirationDateToSet)) {
             EXPECT_FALSE(column.m_bRemovable);
         }
     }
     EXPECT_EQ(worker.GetWorkerName(), L"SetExpDateToFiles");
-    const SActionLogParams params = CWorker::MakeParams(serverId);
+    const SActionLogParams params = CExpDateWorker::MakeParams(serverId);
     EXPECT_EQ(params.m_strProgressCaption, L"Setting expiration date...");
     EXPECT_EQ(params.m_strTitle.rfind(L"Setting expiration date... (on server '", 0), 0u);
     EXPECT_EQ(params.m_strActionButtonText, L"&Set exp. date");
