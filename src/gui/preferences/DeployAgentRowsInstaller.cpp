@@ -24,18 +24,18 @@ public:
     }
 };
 
-CAgentRows g_rows;
+CAgentRows g_installedRows;
 
 } // namespace
 
 void InstallDeployAgentRows()
 {
-    SetDeployAgentRows(&g_rows);
+    SetDeployAgentRows(&g_installedRows);
 }
 
 void RemoveDeployAgentRows()
 {
-    if (GetDeployAgentRows() == &g_rows)
+    if (GetDeployAgentRows() == &g_installedRows)
         SetDeployAgentRows(nullptr);
 }
 

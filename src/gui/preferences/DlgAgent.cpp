@@ -12,6 +12,7 @@
 #include "gui/platform/ui/MessageMap.h"
 #include "gui/platform/ui/WaitCursor.h"
 #include "gui/preferences/AgentCheck.h"
+#include "gui/preferences/OptionsPageHelpers.h"
 
 #include <QPushButton>
 #include <QWidget>
@@ -21,8 +22,6 @@ namespace {
 using kez::controls::CreateDialogButton;
 using kez::controls::CreateDialogStatic;
 using kez::controls::kUnnamedControlId;
-
-const wchar_t kNotAnswering[] = L"<N/A>";
 
 constexpr DWORD kEditStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
 constexpr DWORD kNumberStyle = kEditStyle | ES_RIGHT;
@@ -34,13 +33,6 @@ std::wstring TrimBlanks(const std::wstring& text)
     if (first == std::wstring::npos)
         return std::wstring();
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-std::wstring TextOf(const CEdit& edit)
-{
-    std::wstring text;
-    edit.GetWindowText(text);
-    return text;
 }
 
 // The messages of the check results other than success.

@@ -14,6 +14,7 @@
 #include "gui/preferences/DeployAgentSearchAgain.h"
 #include "gui/preferences/DlgAgent.h"
 #include "gui/preferences/ListButtons.h"
+#include "gui/preferences/OptionsPageHelpers.h"
 #include "gui/preferences/PropSheetOptions.h"
 #include "gui/preferences/RowAgent.h"
 
@@ -28,8 +29,6 @@ namespace {
 
 using kez::preferences::CreatePageControl;
 using Deploy = COptionsAgentsDeploy;
-
-const wchar_t kNotAnswering[] = L"<N/A>";
 
 COptionsAgentsDeploy& StoredOptions()
 {
@@ -88,23 +87,11 @@ SVListCtrlColumn MakeColumn(int id, const wchar_t* title, std::uint32_t width, s
                             /*shadeAlternateRows=*/false, /*sortable=*/false);
 }
 
-bool IsKeyDown(WPARAM key)
-{
-    return (GetKeyState(static_cast<int>(key)) & 0x8000) != 0;
-}
-
 bool HasFocus(const CWnd& control)
 {
     QWidget* widget = control.GetWidget();
     QWidget* focus = QApplication::focusWidget();
     return widget && focus && (focus == widget || widget->isAncestorOf(focus));
-}
-
-std::wstring TextOf(const CEdit& edit)
-{
-    std::wstring text;
-    edit.GetWindowText(text);
-    return text;
 }
 
 void ReportInvalidCase()

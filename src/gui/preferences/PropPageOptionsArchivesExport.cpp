@@ -19,11 +19,11 @@
 namespace {
 
 using kez::preferences::CreatePageControl;
-using Page = CPropPageOptionsArchivesExport;
+using ExportPage = CPropPageOptionsArchivesExport;
 using Export = COptionsArchivesExport;
 
-constexpr UINT kSizeMinimized = 1;
-constexpr UINT kSizeMaximized = 2;
+constexpr UINT kExportSizeMinimized = 1;
+constexpr UINT kExportSizeMaximized = 2;
 
 COptionsArchivesExport& CurrentExport()
 {
@@ -68,15 +68,15 @@ kez::ui::MenuTemplate TokensMenu()
 
 kez::ui::MenuTemplate TemplatesMenu()
 {
-    return {kez::ui::MenuPopup(L"Templates",
-                               {kez::ui::MenuItem(Page::ID_TEMPLATES_REMOVE_SELECTED, L"&Remove selected\tDel")})};
+    return {kez::ui::MenuPopup(
+        L"Templates", {kez::ui::MenuItem(ExportPage::ID_TEMPLATES_REMOVE_SELECTED, L"&Remove selected\tDel")})};
 }
 
 void RegisterMenus()
 {
     static const bool registered = [] {
-        kez::ui::RegisterMenuTemplate(Page::IDR_MENU_TOKENS, TokensMenu());
-        kez::ui::RegisterMenuTemplate(Page::IDR_MENU_TEMPLATES, TemplatesMenu());
+        kez::ui::RegisterMenuTemplate(ExportPage::IDR_MENU_TOKENS, TokensMenu());
+        kez::ui::RegisterMenuTemplate(ExportPage::IDR_MENU_TEMPLATES, TemplatesMenu());
         return true;
     }();
     (void)registered;
@@ -496,7 +496,7 @@ void CPropPageOptionsArchivesExport::OnContextMenu(CWnd* pWnd, CPoint point)
 void CPropPageOptionsArchivesExport::OnSize(UINT nType, int cx, int cy)
 {
     CPropPageOptionsBase::OnSize(nType, cx, cy);
-    if (nType != kSizeMinimized && nType != kSizeMaximized && m_lcTemplates.GetSafeHwnd())
+    if (nType != kExportSizeMinimized && nType != kExportSizeMaximized && m_lcTemplates.GetSafeHwnd())
         m_lcTemplates.AutoSizeColumns();
 }
 

@@ -15,6 +15,7 @@
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/MenuTemplate.h"
 #include "gui/preferences/ApplicationFolders.h"
+#include "gui/preferences/OptionsPageHelpers.h"
 #include "gui/preferences/WatchedFoldersReceiver.h"
 
 #include <QCursor>
@@ -25,15 +26,15 @@
 
 namespace {
 
-using Page = CPropPageOptionsArchivesGeneral;
+using GeneralPage = CPropPageOptionsArchivesGeneral;
 using Archives = COptionsArchivesGeneral;
 using kez::preferences::CreatePageControl;
 
 constexpr unsigned int kSecondsPerMinute = 60;
 constexpr unsigned int kSecondsPerHour = 3600;
 constexpr unsigned int kDefaultAutoClose = 300;
-constexpr WPARAM kSizeMinimized = 1;
-constexpr WPARAM kSizeMaximized = 2;
+constexpr WPARAM kGeneralSizeMinimized = 1;
+constexpr WPARAM kGeneralSizeMaximized = 2;
 
 Archives& Current()
 {
@@ -60,24 +61,20 @@ std::set<std::wstring> Missing(const Archives::WatchedFolders& first, const Arch
 kez::ui::MenuTemplate FoldersMenu()
 {
     using kez::ui::MenuItem;
-    return {kez::ui::MenuPopup(L"Folders", {
-                                               MenuItem(Page::ID_FOLDERS_ADD, L"&Add...\tCtrl+1"),
-                                               MenuItem(Page::ID_FOLDERS_REMOVE_SELECTED, L"&Remove selected\tDel"),
-                                           })};
+    return {
+        kez::ui::MenuPopup(L"Folders", {
+                                           MenuItem(GeneralPage::ID_FOLDERS_ADD, L"&Add...\tCtrl+1"),
+                                           MenuItem(GeneralPage::ID_FOLDERS_REMOVE_SELECTED, L"&Remove selected\tDel"),
+                                       })};
 }
 
 void RegisterFoldersMenu()
 {
     static const bool registered = [] {
-        kez::ui::RegisterMenuTemplate(Page::IDR_MENU_FOLDERS, FoldersMenu());
+        kez::ui::RegisterMenuTemplate(GeneralPage::IDR_MENU_FOLDERS, FoldersMenu());
         return true;
     }();
     (void)registered;
-}
-
-bool IsKeyDown(WPARAM key)
-{
-    return (GetKeyState(static_cast<int>(key)) & 0x8000) != 0;
 }
 
 void RestoreWorkingDirectory()
@@ -101,14 +98,14 @@ const wchar_t* RefusalOf(const std::wstring& folder)
     std::filesystem::path path(folder);
     const std::filesystem::file_status link = std::filesystem::symlink_status(path, error);
     if (error || !std::filesystem::exists(link))
-        return Page::kMsgNoFolder;
+        return GeneralPage::kMsgNoFolder;
     if (std::filesystem::is_symlink(link))
-        return Page::kMsgLink;
+        return GeneralPage::kMsgLink;
     if (!std::filesystem::is_directory(link))
-        return Page::kMsgNoFolder;
+        return GeneralPage::kMsgNoFolder;
     std::filesystem::directory_iterator listing(path, error);
     if (error)
-        return Page::kMsgUnreadable;
+        return GeneralPage::kMsgUnreadable;
     return nullptr;
 }
 
@@ -492,7 +489,7 @@ void CPropPageOptionsArchivesGeneral::OnContextMenu(CWnd* pWnd, CPoint point)
 LRESULT CPropPageOptionsArchivesGeneral::OnSizeMessage(WPARAM wParam, LPARAM lParam)
 {
     CResizablePage::HandleSize(wParam, lParam);
-    if (wParam != kSizeMinimized && wParam != kSizeMaximized && m_lcFolders.GetSafeHwnd())
+    if (wParam != kGeneralSizeMinimized && wParam != kGeneralSizeMaximized && m_lcFolders.GetSafeHwnd())
         m_lcFolders.AutoSizeColumns();
     return 0;
 }

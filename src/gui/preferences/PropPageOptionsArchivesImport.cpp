@@ -3,23 +3,23 @@
 #include "base/options/KezDbManagerOptions.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/Dialog.h"
+#include "gui/preferences/OptionsPageHelpers.h"
 
 #include <string>
 
 namespace {
 
 using kez::preferences::CreatePageControl;
-using Page = CPropPageOptionsArchivesImport;
-using Import = COptionsArchivesImport;
+using ArchivesImport = COptionsArchivesImport;
 
-Import& CurrentImport()
+ArchivesImport& CurrentArchivesImport()
 {
     return *CKezDbManagerOptions::Instance()->GetOptionsArchivesImport();
 }
 
-Import FreshImport()
+ArchivesImport FreshArchivesImport()
 {
-    return Import(HKEY_CURRENT_USER);
+    return ArchivesImport(HKEY_CURRENT_USER);
 }
 
 // The entries of a list in their order, with the stored value of each.
@@ -29,17 +29,15 @@ struct SListEntry
     int value;
 };
 constexpr SListEntry kImportModes[] = {
-    {L"Rebuild original structure", Import::g_nImportModeRebuildOriginalStructure},
-    {L"Rebuild structure under target folder", Import::g_nImportModeRebuildStructureUnderTargetFolder},
-    {L"Copy to target folder only", Import::g_nImportModeCopyToTargetFolderOnly},
+    {L"Rebuild original structure", ArchivesImport::g_nImportModeRebuildOriginalStructure},
+    {L"Rebuild structure under target folder", ArchivesImport::g_nImportModeRebuildStructureUnderTargetFolder},
+    {L"Copy to target folder only", ArchivesImport::g_nImportModeCopyToTargetFolderOnly},
 };
 constexpr SListEntry kOverwriteModes[] = {
-    {L"Overwrite", Import::g_nOverwriteModeOverwrite},
-    {L"Duplicate", Import::g_nOverwriteModeDuplicate},
-    {L"Skip", Import::g_nOverwriteModeSkip},
+    {L"Overwrite", ArchivesImport::g_nOverwriteModeOverwrite},
+    {L"Duplicate", ArchivesImport::g_nOverwriteModeDuplicate},
+    {L"Skip", ArchivesImport::g_nOverwriteModeSkip},
 };
-
-constexpr DWORD kCheck = WS_TABSTOP;
 
 // The last entry of the list holding the value is selected; none keeps the selection.
 void SelectValue(CComboBox& list, int value)
@@ -188,36 +186,36 @@ BOOL CPropPageOptionsArchivesImport::OnSetActive()
     m_cbTryContinue.ShowWindow(SW_HIDE);
     FillLists();
     AddToolTips();
-    m_options = CurrentImport();
+    m_options = CurrentArchivesImport();
     UpdateControls();
-    m_pbSetDefaults.EnableWindow(m_options != FreshImport() ? TRUE : FALSE);
+    m_pbSetDefaults.EnableWindow(m_options != FreshArchivesImport() ? TRUE : FALSE);
     return active;
 }
 
 void CPropPageOptionsArchivesImport::UpdateControls()
 {
-    SelectValue(m_cbImportMode, m_options.GetValue<int>(Import::idDefaultImportMode));
-    SelectValue(m_cbOverwriteMode, m_options.GetValue<int>(Import::idDefaultOverwriteMode));
+    SelectValue(m_cbImportMode, m_options.GetValue<int>(ArchivesImport::idDefaultImportMode));
+    SelectValue(m_cbOverwriteMode, m_options.GetValue<int>(ArchivesImport::idDefaultOverwriteMode));
     const auto check = [this](CCheckButton& box, unsigned int optionId) {
         box.SetCheck(static_cast<int>(m_options.GetValue<bool>(optionId) ? BST_CHECKED : BST_UNCHECKED));
     };
-    check(m_cbOverwriteByName, Import::idDefaultOverwriteByName);
-    check(m_cbForceLinkNames, Import::idDefaultForceLinkNameCreation);
-    check(m_cbTryContinue, Import::idDefaultTryContinueAfterError);
-    check(m_cbKeepNames, Import::idDefaultKeepOldNames);
-    check(m_cbKeepCreateDate, Import::idDefaultKeepCreateDate);
-    check(m_cbKeepModifyDate, Import::idDefaultKeepModifyDate);
-    check(m_cbKeepOwner, Import::idDefaultKeepFileOwner);
-    check(m_cbKeepAccessRights, Import::idDefaultKeepAccessRights);
-    check(m_cbImportAddOns, Import::idDefaultImportAddOns);
-    check(m_cbImportKeywords, Import::idDefaultImportKeywords);
+    check(m_cbOverwriteByName, ArchivesImport::idDefaultOverwriteByName);
+    check(m_cbForceLinkNames, ArchivesImport::idDefaultForceLinkNameCreation);
+    check(m_cbTryContinue, ArchivesImport::idDefaultTryContinueAfterError);
+    check(m_cbKeepNames, ArchivesImport::idDefaultKeepOldNames);
+    check(m_cbKeepCreateDate, ArchivesImport::idDefaultKeepCreateDate);
+    check(m_cbKeepModifyDate, ArchivesImport::idDefaultKeepModifyDate);
+    check(m_cbKeepOwner, ArchivesImport::idDefaultKeepFileOwner);
+    check(m_cbKeepAccessRights, ArchivesImport::idDefaultKeepAccessRights);
+    check(m_cbImportAddOns, ArchivesImport::idDefaultImportAddOns);
+    check(m_cbImportKeywords, ArchivesImport::idDefaultImportKeywords);
     UpdateData(FALSE);
 }
 
 void CPropPageOptionsArchivesImport::UpdateState()
 {
-    m_pbSetDefaults.EnableWindow(m_options != FreshImport() ? TRUE : FALSE);
-    SetModified(m_options != CurrentImport() ? TRUE : FALSE);
+    m_pbSetDefaults.EnableWindow(m_options != FreshArchivesImport() ? TRUE : FALSE);
+    SetModified(m_options != CurrentArchivesImport() ? TRUE : FALSE);
 }
 
 void CPropPageOptionsArchivesImport::StoreCheck(const CCheckButton& check, unsigned int optionId)
@@ -241,70 +239,70 @@ void CPropPageOptionsArchivesImport::StoreSelection(const CComboBox& list, unsig
 
 void CPropPageOptionsArchivesImport::OnBnClickedOverwriteByName()
 {
-    StoreCheck(m_cbOverwriteByName, Import::idDefaultOverwriteByName);
+    StoreCheck(m_cbOverwriteByName, ArchivesImport::idDefaultOverwriteByName);
 }
 
 void CPropPageOptionsArchivesImport::OnBnClickedForceLinkNames()
 {
-    StoreCheck(m_cbForceLinkNames, Import::idDefaultForceLinkNameCreation);
+    StoreCheck(m_cbForceLinkNames, ArchivesImport::idDefaultForceLinkNameCreation);
 }
 
 void CPropPageOptionsArchivesImport::OnBnClickedTryContinue()
 {
-    StoreCheck(m_cbTryContinue, Import::idDefaultTryContinueAfterError);
+    StoreCheck(m_cbTryContinue, ArchivesImport::idDefaultTryContinueAfterError);
 }
 
 void CPropPageOptionsArchivesImport::OnBnClickedKeepCreateDate()
 {
-    StoreCheck(m_cbKeepCreateDate, Import::idDefaultKeepCreateDate);
+    StoreCheck(m_cbKeepCreateDate, ArchivesImport::idDefaultKeepCreateDate);
 }
 
 void CPropPageOptionsArchivesImport::OnBnClickedKeepOwner()
 {
-    StoreCheck(m_cbKeepOwner, Import::idDefaultKeepFileOwner);
+    StoreCheck(m_cbKeepOwner, ArchivesImport::idDefaultKeepFileOwner);
 }
 
 void CPropPageOptionsArchivesImport::OnBnClickedKeepNames()
 {
-    StoreCheck(m_cbKeepNames, Import::idDefaultKeepOldNames);
+    StoreCheck(m_cbKeepNames, ArchivesImport::idDefaultKeepOldNames);
 }
 
 void CPropPageOptionsArchivesImport::OnBnClickedKeepAccessRights()
 {
-    StoreCheck(m_cbKeepAccessRights, Import::idDefaultKeepAccessRights);
+    StoreCheck(m_cbKeepAccessRights, ArchivesImport::idDefaultKeepAccessRights);
 }
 
 void CPropPageOptionsArchivesImport::OnBnClickedImportAddOns()
 {
-    StoreCheck(m_cbImportAddOns, Import::idDefaultImportAddOns);
+    StoreCheck(m_cbImportAddOns, ArchivesImport::idDefaultImportAddOns);
 }
 
 void CPropPageOptionsArchivesImport::OnBnClickedImportKeywords()
 {
-    StoreCheck(m_cbImportKeywords, Import::idDefaultImportKeywords);
+    StoreCheck(m_cbImportKeywords, ArchivesImport::idDefaultImportKeywords);
 }
 
 void CPropPageOptionsArchivesImport::OnBnClickedKeepModifyDate()
 {
-    StoreCheck(m_cbKeepModifyDate, Import::idDefaultKeepModifyDate);
+    StoreCheck(m_cbKeepModifyDate, ArchivesImport::idDefaultKeepModifyDate);
 }
 
 void CPropPageOptionsArchivesImport::OnCbnSelchangeImportMode()
 {
-    StoreSelection(m_cbImportMode, Import::idDefaultImportMode);
+    StoreSelection(m_cbImportMode, ArchivesImport::idDefaultImportMode);
 }
 
 void CPropPageOptionsArchivesImport::OnCbnSelchangeOverwriteMode()
 {
-    StoreSelection(m_cbOverwriteMode, Import::idDefaultOverwriteMode);
+    StoreSelection(m_cbOverwriteMode, ArchivesImport::idDefaultOverwriteMode);
 }
 
 void CPropPageOptionsArchivesImport::OnBnClickedSetDefaults()
 {
-    m_options = FreshImport();
+    m_options = FreshArchivesImport();
     UpdateControls();
     m_pbSetDefaults.EnableWindow(FALSE);
-    SetModified(m_options != CurrentImport() ? TRUE : FALSE);
+    SetModified(m_options != CurrentArchivesImport() ? TRUE : FALSE);
 }
 
 BOOL CPropPageOptionsArchivesImport::PreTranslateMessage(MSG* pMsg)
@@ -318,7 +316,7 @@ BOOL CPropPageOptionsArchivesImport::OnApply()
 {
     if (!IsApplyEnabled())
         return TRUE;
-    if (m_options != CurrentImport())
+    if (m_options != CurrentArchivesImport())
         CKezDbManagerOptions::Instance()->SetOptionsArchivesImport(m_options);
     return TRUE;
 }

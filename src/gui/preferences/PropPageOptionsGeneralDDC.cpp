@@ -3,6 +3,7 @@
 #include "base/options/KezDbManagerOptions.h"
 #include "gui/platform/ui/ComboBoxDefs.h"
 #include "gui/platform/ui/Dialog.h"
+#include "gui/preferences/OptionsPageHelpers.h"
 
 namespace {
 
@@ -24,8 +25,6 @@ constexpr SCopyMode kCopyModes[] = {
     {L"Rebuild structure under target folder", 3},
     {L"Copy to target folder only", 1},
 };
-
-constexpr DWORD kCheck = WS_TABSTOP;
 
 } // namespace
 

@@ -21,6 +21,7 @@
 #include "gui/preferences/DlgNamingServiceTrust.h"
 #include "gui/preferences/ListButtons.h"
 #include "gui/preferences/LoginDialogServers.h"
+#include "gui/preferences/OptionsPageHelpers.h"
 #include "gui/preferences/PropSheetOptions.h"
 #include "gui/preferences/ServerTextColors.h"
 
@@ -79,11 +80,6 @@ SVListCtrlColumn MakeColumn(int id, const wchar_t* title, std::uint32_t width, b
     return SVListCtrlColumn(id, title, width, SVListCtrlColumn::kAlignLeft, removable, text, order,
                             /*ownTextColor=*/false, 0, /*ownBackgroundColor=*/false, 0, /*shadeAsSortColumn=*/true,
                             /*shadeAlternateRows=*/true, /*sortable=*/true);
-}
-
-bool IsKeyDown(WPARAM key)
-{
-    return (GetKeyState(static_cast<int>(key)) & 0x8000) != 0;
 }
 
 } // namespace

@@ -21,7 +21,7 @@ COptionsGeneralTimeouts& CurrentTimeouts()
 }
 
 // The leading digits of the text; none give 0, more than fit give the largest value.
-unsigned int LeadingNumber(const std::wstring& text)
+unsigned int LeadingTimeout(const std::wstring& text)
 {
     unsigned long long value = 0;
     for (wchar_t c : text) {
@@ -171,7 +171,7 @@ void CPropPageOptionsGeneralTimeouts::StoreTimeout(UINT nIDEdit, unsigned int op
     std::wstring text;
     if (CWnd* edit = GetDlgItem(static_cast<int>(nIDEdit)))
         edit->GetWindowText(text);
-    m_options.SetOptionValue<unsigned int>(optionId, LeadingNumber(text));
+    m_options.SetOptionValue<unsigned int>(optionId, LeadingTimeout(text));
     UpdateDialogControls(this, FALSE);
 }
 

@@ -16,17 +16,17 @@
 namespace {
 
 using kez::preferences::CreatePageControl;
-using Page = CPropPageOptionsImportGeneral;
-using Import = COptionsImportGeneral;
+using ImportGeneralPage = CPropPageOptionsImportGeneral;
+using ImportGeneral = COptionsImportGeneral;
 
-Import& CurrentImport()
+ImportGeneral& CurrentImportGeneral()
 {
     return *CKezDbManagerOptions::Instance()->GetOptionsImportGeneral();
 }
 
-Import FreshImport()
+ImportGeneral FreshImportGeneral()
 {
-    return Import(HKEY_CURRENT_USER);
+    return ImportGeneral(HKEY_CURRENT_USER);
 }
 
 struct SQualityEntry
@@ -35,9 +35,9 @@ struct SQualityEntry
     int value;
 };
 constexpr SQualityEntry kImageQualities[] = {
-    {L"LOW", Page::kImageQualityLow},
-    {L"MEDIUM", Page::kImageQualityMedium},
-    {L"HIGH", Page::kImageQualityHigh},
+    {L"LOW", ImportGeneralPage::kImageQualityLow},
+    {L"MEDIUM", ImportGeneralPage::kImageQualityMedium},
+    {L"HIGH", ImportGeneralPage::kImageQualityHigh},
 };
 
 constexpr DWORD kPathEdit = WS_TABSTOP | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL;
@@ -129,8 +129,8 @@ BOOL CPropPageOptionsImportGeneral::OnInitDialog()
         AddAnchor(id, TOP_LEFT);
     AddAnchor(IDC_PB_SET_DEFAULTS, BOTTOM_RIGHT);
 
-    m_options = CurrentImport();
-    m_pbSetDefaults.EnableWindow(m_options != FreshImport() ? TRUE : FALSE);
+    m_options = CurrentImportGeneral();
+    m_pbSetDefaults.EnableWindow(m_options != FreshImportGeneral() ? TRUE : FALSE);
     m_bShown = true;
     UpdateControls();
     return TRUE;
@@ -143,18 +143,18 @@ void CPropPageOptionsImportGeneral::DoDataExchange(CDataExchange* pDX)
 
 void CPropPageOptionsImportGeneral::UpdateControls()
 {
-    m_edLogFolder.SetWindowTextW(m_options.GetOptionString(Import::idLogBaseDir).c_str());
-    m_edTempFolder.SetWindowTextW(m_options.GetOptionString(Import::idTempBaseDir).c_str());
-    m_edImportExe.SetWindowTextW(m_options.GetOptionString(Import::idKezImportExe).c_str());
+    m_edLogFolder.SetWindowTextW(m_options.GetOptionString(ImportGeneral::idLogBaseDir).c_str());
+    m_edTempFolder.SetWindowTextW(m_options.GetOptionString(ImportGeneral::idTempBaseDir).c_str());
+    m_edImportExe.SetWindowTextW(m_options.GetOptionString(ImportGeneral::idKezImportExe).c_str());
     m_cbAutoStartResume.SetCheck(
-        static_cast<int>(m_options.GetValue<bool>(Import::idDoAutoStartResume) ? BST_CHECKED : BST_UNCHECKED));
+        static_cast<int>(m_options.GetValue<bool>(ImportGeneral::idDoAutoStartResume) ? BST_CHECKED : BST_UNCHECKED));
 
     m_bFilling = true;
     m_cbImageQuality.ResetContent();
     for (const SQualityEntry& entry : kImageQualities)
         m_cbImageQuality.SetItemData(m_cbImageQuality.AddString(entry.text), static_cast<DWORD_PTR>(entry.value));
     // A stored value without an entry shows "LOW" and stays stored until an entry is picked.
-    const int quality = m_options.GetValue<int>(Import::idImageQuality);
+    const int quality = m_options.GetValue<int>(ImportGeneral::idImageQuality);
     int selected = 0;
     for (int index = 0; index < m_cbImageQuality.GetCount(); ++index) {
         if (static_cast<int>(m_cbImageQuality.GetItemData(index)) == quality) {
@@ -168,8 +168,8 @@ void CPropPageOptionsImportGeneral::UpdateControls()
 
 void CPropPageOptionsImportGeneral::UpdateState()
 {
-    m_pbSetDefaults.EnableWindow(m_options != FreshImport() ? TRUE : FALSE);
-    SetModified(m_options != CurrentImport() ? TRUE : FALSE);
+    m_pbSetDefaults.EnableWindow(m_options != FreshImportGeneral() ? TRUE : FALSE);
+    SetModified(m_options != CurrentImportGeneral() ? TRUE : FALSE);
 }
 
 void CPropPageOptionsImportGeneral::StoreText(unsigned int optionId, CEdit& edit, const std::wstring& text)
@@ -191,7 +191,7 @@ void CPropPageOptionsImportGeneral::RestoreWorkingDirectory()
 
 void CPropPageOptionsImportGeneral::OnBnClickedBrowseLogFolder()
 {
-    std::wstring start = m_options.GetOptionString(Import::idLogBaseDir);
+    std::wstring start = m_options.GetOptionString(ImportGeneral::idLogBaseDir);
     kez::preferences::SImportLogRootProposal proposal;
     if (start.empty()) {
         proposal = kez::preferences::ProposeImportLogRoot();
@@ -201,19 +201,19 @@ void CPropPageOptionsImportGeneral::OnBnClickedBrowseLogFolder()
     const bool chosen = dialog.DoModal() == IDOK;
     RestoreWorkingDirectory();
     if (chosen)
-        StoreText(Import::idLogBaseDir, m_edLogFolder, dialog.GetFolderPath());
+        StoreText(ImportGeneral::idLogBaseDir, m_edLogFolder, dialog.GetFolderPath());
     // Only an empty folder goes; a failure is of no concern.
     kez::preferences::RemoveImportLogRootProposal(proposal);
 }
 
 void CPropPageOptionsImportGeneral::OnBnClickedBrowseTempFolder()
 {
-    const std::wstring start = m_options.GetOptionString(Import::idTempBaseDir);
+    const std::wstring start = m_options.GetOptionString(ImportGeneral::idTempBaseDir);
     CFolderDialog dialog(start.c_str(), kTempFolderTitle);
     const bool chosen = dialog.DoModal() == IDOK;
     RestoreWorkingDirectory();
     if (chosen)
-        StoreText(Import::idTempBaseDir, m_edTempFolder, dialog.GetFolderPath());
+        StoreText(ImportGeneral::idTempBaseDir, m_edTempFolder, dialog.GetFolderPath());
 }
 
 void CPropPageOptionsImportGeneral::OnBnClickedBrowseImportExe()
@@ -227,7 +227,7 @@ void CPropPageOptionsImportGeneral::OnBnClickedBrowseImportExe()
     dialog.SetFileNameBufferSize(1048);
     dialog.m_ofn.lpstrTitle = kImportExeTitle;
     // The folder of the chosen executable (a file path is no start folder), else the import folder.
-    std::wstring startFolder = m_options.GetOptionString(Import::idKezImportExe);
+    std::wstring startFolder = m_options.GetOptionString(ImportGeneral::idKezImportExe);
     if (startFolder.empty()) {
         startFolder = kez::preferences::GetApplicationFolders().GetImportDirectory();
     } else {
@@ -240,19 +240,19 @@ void CPropPageOptionsImportGeneral::OnBnClickedBrowseImportExe()
     const INT_PTR answer = dialog.DoModal();
     RestoreWorkingDirectory();
     if (answer == IDOK)
-        StoreText(Import::idKezImportExe, m_edImportExe, dialog.GetPathName());
+        StoreText(ImportGeneral::idKezImportExe, m_edImportExe, dialog.GetPathName());
 }
 
 void CPropPageOptionsImportGeneral::OnBnClickedClearImportExe()
 {
-    StoreText(Import::idKezImportExe, m_edImportExe, std::wstring());
+    StoreText(ImportGeneral::idKezImportExe, m_edImportExe, std::wstring());
 }
 
 void CPropPageOptionsImportGeneral::OnBnClickedAutoStartResume()
 {
     if (!m_bShown)
         return;
-    m_options.SetOptionValue<bool>(Import::idDoAutoStartResume, m_cbAutoStartResume.GetCheck() == BST_CHECKED);
+    m_options.SetOptionValue<bool>(ImportGeneral::idDoAutoStartResume, m_cbAutoStartResume.GetCheck() == BST_CHECKED);
     UpdateState();
 }
 
@@ -261,7 +261,7 @@ void CPropPageOptionsImportGeneral::OnCbnSelchangeImageQuality()
     if (!m_bShown || m_bFilling)
         return;
     const int index = m_cbImageQuality.GetCurSel();
-    m_options.SetOptionValue<int>(Import::idImageQuality,
+    m_options.SetOptionValue<int>(ImportGeneral::idImageQuality,
                                   index == CB_ERR ? 0 : static_cast<int>(m_cbImageQuality.GetItemData(index)));
     UpdateData(TRUE);
     UpdateDialogControls(this, FALSE);
@@ -270,23 +270,23 @@ void CPropPageOptionsImportGeneral::OnCbnSelchangeImageQuality()
 void CPropPageOptionsImportGeneral::OnUpdateSetDefaults(CCmdUI* pCmdUI)
 {
     if (pCmdUI)
-        pCmdUI->Enable(m_options != FreshImport() ? TRUE : FALSE);
-    SetModified(m_options != CurrentImport() ? TRUE : FALSE);
+        pCmdUI->Enable(m_options != FreshImportGeneral() ? TRUE : FALSE);
+    SetModified(m_options != CurrentImportGeneral() ? TRUE : FALSE);
 }
 
 void CPropPageOptionsImportGeneral::OnBnClickedSetDefaults()
 {
-    m_options = FreshImport();
+    m_options = FreshImportGeneral();
     UpdateControls();
     m_pbSetDefaults.EnableWindow(FALSE);
-    SetModified(m_options != CurrentImport() ? TRUE : FALSE);
+    SetModified(m_options != CurrentImportGeneral() ? TRUE : FALSE);
 }
 
 BOOL CPropPageOptionsImportGeneral::OnApply()
 {
     if (!IsApplyEnabled())
         return TRUE;
-    if (m_options != CurrentImport())
+    if (m_options != CurrentImportGeneral())
         CKezDbManagerOptions::Instance()->SetOptionsImportGeneral(m_options);
     return TRUE;
 }

@@ -9,6 +9,7 @@
 #include "gui/platform/ui/WaitCursor.h"
 #include "gui/preferences/DeployAgentRows.h"
 #include "gui/preferences/LoginDialogServers.h"
+#include "gui/preferences/OptionsPageHelpers.h"
 #include "gui/preferences/PropPageOptionsAgentsDeploy.h"
 #include "gui/preferences/PropPageOptionsArchivesExport.h"
 #include "gui/preferences/PropPageOptionsArchivesGeneral.h"
@@ -55,8 +56,6 @@ constexpr CPropSheetOptions::SPageEntry kPageTable[] = {
 // Window styles of the sheet's template.
 constexpr DWORD kDsModalFrame = 0x80;
 constexpr DWORD kDsContextHelp = 0x2000;
-
-const wchar_t kNotAnswering[] = L"<N/A>";
 
 } // namespace
 
