@@ -7,6 +7,7 @@
 #include "base/utilities/KezDebug.h"
 #include "gui/explore/search/SearchCriteria.h"
 #include "gui/platform/ui/WaitCursor.h"
+#include "gui/tasks/DeployPageHelpers.h"
 #include "gui/tasks/PropPageDeployData.h"
 #include "gui/tasks/PropPageDeployOptions.h"
 #include "gui/tasks/PropPageDeploySearchAdvanced.h"
@@ -103,13 +104,6 @@ void FinishDeployTaskSearchEntry(SDeployTaskSearchEntry& entry, bool bFreeText, 
 } // namespace kez::tasks
 
 namespace {
-
-std::wstring ToUpper(std::wstring text)
-{
-    for (wchar_t& c : text)
-        c = static_cast<wchar_t>(std::towupper(c));
-    return text;
-}
 
 SDeployTaskServerInfo ServerInfoOf(const CKezDbServer& server)
 {

@@ -25,6 +25,7 @@
 #include "gui/platform/ui/WaitCursor.h"
 #include "gui/shell/frame/ExploreFrame.h"
 #include "gui/shell/frame/MainFrame.h"
+#include "gui/tasks/DeployPageHelpers.h"
 #include "gui/tasks/PropPageDeploySchedule.h"
 #include "gui/tasks/PropSheetDeploy.h"
 
@@ -85,12 +86,6 @@ CRowFilesForVListCtrlCoIS* MakeListRow(const CRowFiles& source)
         AddEmptyFileColumns(*row);
     row->SetImageSmall(kez::explore::GetImageIndexForObjectType(row->GetType()));
     return row;
-}
-
-void ActivatePage(CWnd& page)
-{
-    if (QWidget* widget = page.GetWidget())
-        widget->activateWindow();
 }
 
 void ShowDropRefusal(const std::wstring& text)

@@ -17,6 +17,7 @@
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/ProgramConstants.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/controls/KeyState.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/controls/MessageBoxNonBlocking.h"
 #include "gui/explore/tree/ExploreViewServersAndFolders.h"
@@ -29,6 +30,7 @@
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/MessageMap.h"
 #include "gui/platform/ui/PropertySheetDefs.h"
+#include "gui/tasks/DeployPageHelpers.h"
 #include "gui/tasks/PropPageDeployData.h"
 #include "gui/tasks/PropPageDeploySchedule.h"
 #include "gui/tasks/PropSheetDeploy.h"
@@ -83,29 +85,11 @@ struct ADTexterDataServerVersion
     }
 };
 
-bool IsKeyDown(int key)
-{
-    return (GetKeyState(key) & 0x8000) != 0;
-}
-
 bool HasFocus(const CWnd& control)
 {
     QWidget* widget = control.GetWidget();
     QWidget* focus = QApplication::focusWidget();
     return widget && focus && (focus == widget || widget->isAncestorOf(focus));
-}
-
-void ActivatePage(CWnd& page)
-{
-    if (QWidget* widget = page.GetWidget())
-        widget->activateWindow();
-}
-
-std::wstring Upper(std::wstring text)
-{
-    for (wchar_t& c : text)
-        c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
-    return text;
 }
 
 CRowServerCheckable* RowAt(const CVListCtrl& list, std::uint64_t index)
@@ -156,7 +140,7 @@ bool SplitTargetServer(const std::wstring& name, CPropPageDeployOptions::STarget
     if (at == std::wstring::npos || at + 1 >= name.size())
         return false;
     target.m_strServerName = name.substr(0, at);
-    target.m_strNamingService = Upper(name.substr(at + 1));
+    target.m_strNamingService = ToUpper(name.substr(at + 1));
     return true;
 }
 
@@ -649,9 +633,9 @@ LRESULT CPropPageDeployOptions::OnWizardNext()
 BOOL CPropPageDeployOptions::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg && pMsg->message == WM_KEYDOWN) {
-        const bool ctrl = IsKeyDown(VK_CONTROL);
-        const bool shift = IsKeyDown(VK_SHIFT);
-        const bool alt = IsKeyDown(VK_MENU);
+        const bool ctrl = IsDown(VK_CONTROL);
+        const bool shift = IsDown(VK_SHIFT);
+        const bool alt = IsDown(VK_MENU);
         const WPARAM key = pMsg->wParam;
         if (key == VK_ESCAPE && !ctrl && !shift && !alt)
             return TRUE;

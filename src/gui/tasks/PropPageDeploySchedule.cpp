@@ -35,7 +35,7 @@
 
 namespace {
 
-using Page = CPropPageDeploySchedule;
+using SchedulePage = CPropPageDeploySchedule;
 
 constexpr unsigned kAgentFeatureRealTime = 1;
 constexpr unsigned kAgentFeatureHighAvailability = 2;
@@ -72,16 +72,16 @@ struct SUnitEntry
     const wchar_t* text;
 };
 constexpr SUnitEntry kUnitEntries[] = {
-    {Page::eUnitMinutes, L"minute(s)"},
-    {Page::eUnitHours, L"hour(s)"},
-    {Page::eUnitDays, L"day(s)"},
-    {Page::eUnitWeeks, L"week(s)"},
-    {Page::eUnitMonthly, L"monthly"},
-    {Page::eUnitMonthlyUltimo, L"monthly ultimo"},
-    {Page::eUnitQuarterly, L"quarterly"},
-    {Page::eUnitQuarterlyUltimo, L"quarterly ultimo"},
-    {Page::eUnitHalfYearly, L"half-yearly"},
-    {Page::eUnitYearly, L"yearly"},
+    {SchedulePage::eUnitMinutes, L"minute(s)"},
+    {SchedulePage::eUnitHours, L"hour(s)"},
+    {SchedulePage::eUnitDays, L"day(s)"},
+    {SchedulePage::eUnitWeeks, L"week(s)"},
+    {SchedulePage::eUnitMonthly, L"monthly"},
+    {SchedulePage::eUnitMonthlyUltimo, L"monthly ultimo"},
+    {SchedulePage::eUnitQuarterly, L"quarterly"},
+    {SchedulePage::eUnitQuarterlyUltimo, L"quarterly ultimo"},
+    {SchedulePage::eUnitHalfYearly, L"half-yearly"},
+    {SchedulePage::eUnitYearly, L"yearly"},
 };
 
 void ReportFailedAssertion()
@@ -96,12 +96,12 @@ std::int64_t Now()
 
 bool IsOnceMode(std::int32_t mode)
 {
-    return mode == Page::eTriggerOnceImmediate || mode == Page::eTriggerOnce;
+    return mode == SchedulePage::eTriggerOnceImmediate || mode == SchedulePage::eTriggerOnce;
 }
 
 bool IsCalendarUnit(std::int32_t unit)
 {
-    return unit >= Page::eUnitMonthly && unit <= Page::eUnitYearly;
+    return unit >= SchedulePage::eUnitMonthly && unit <= SchedulePage::eUnitYearly;
 }
 
 void SetPickerTime(CDateTimeCtrl& picker, std::int64_t time)
@@ -145,7 +145,7 @@ bool AgentSupports(const DBVERSION& version, unsigned feature, DBVERSION* minimu
 }
 
 // The source server when it is connected.
-CKezDbServer* ConnectedServer(std::uint16_t id)
+CKezDbServer* OpenServer(std::uint16_t id)
 {
     CKezDbServers* servers = CKezDbServers::GetInstance();
     CKezDbServer* server = servers ? servers->GetServer(id) : nullptr;
@@ -187,33 +187,33 @@ CCbAgentData::~CCbAgentData() = default;
 
 BEGIN_MESSAGE_MAP(CPropPageDeploySchedule, CVPropPageBaseSpecial<CPropSheetDeploy>)
 ON_WM_DESTROY()
-ON_CONTROL(CBN_SELCHANGE, Page::IDC_CB_AGENT, &Page::OnCbnSelchangeCbAgent)
-ON_CONTROL(CBN_SELCHANGE, Page::IDC_CB_TRIGGER_MODE, &Page::OnCbnSelchangeCbTriggerMode)
-ON_CONTROL(CBN_SELCHANGE, Page::IDC_CB_INTERVAL_UNIT_EACH, &Page::OnCbnSelchangeCbIntervalUnitEach)
-ON_COMMAND(Page::IDC_PB_REFRESH, &Page::OnBnClickedPbRefresh)
-ON_COMMAND(Page::IDC_CB_DO_SCHEDULE_TASK, &Page::OnBnClickedCbDoScheduleTask)
-ON_COMMAND(Page::IDC_RB_SCHEDULE_EACH, &Page::OnBnClickedRbScheduleEach)
-ON_COMMAND(Page::IDC_RB_SCHEDULE_REALTIME, &Page::OnBnClickedRbScheduleRealTime)
-ON_COMMAND(Page::IDC_CB_SCHEDULE_REALTIME_DELETE, &Page::OnBnClickedCbScheduleRealTimeDelete)
-ON_COMMAND(Page::IDC_CB_SYNC_TAVIK_DATA, &Page::OnBnClickedCbSyncTavikData)
-ON_COMMAND(Page::IDC_CB_IS_TO_REVIEW_DATA, &Page::OnBnClickedCbIsToReviewData)
-ON_COMMAND(Page::IDC_CB_IS_TO_SEE_ANALYZE, &Page::OnBnClickedCbIsToSeeAnalyze)
-ON_COMMAND(Page::IDC_CB_SYNC_USERS_AND_GROUPS, &Page::OnBnClickedCbSyncUsersAndGroups)
-ON_COMMAND(Page::IDC_CB_SYNC_OBJECT_TYPES, &Page::OnBnClickedCbSyncObjectTypes)
-ON_COMMAND(Page::IDC_CB_SYNC_KEYWORDS, &Page::OnBnClickedCbSyncKeywords)
-ON_COMMAND(Page::IDC_CB_SYNC_ALERTS, &Page::OnBnClickedCbSyncAlerts)
-ON_COMMAND(Page::IDC_CB_SYNC_VR_STUDIO_SETUPS, &Page::OnBnClickedCbSyncVRStudioSetups)
-ON_COMMAND(Page::IDC_CB_SYNC_USER_SETTINGS, &Page::OnBnClickedCbSyncUserSettings)
-ON_COMMAND(Page::IDC_CB_SYNC_ADD_ONS, &Page::OnBnClickedCbSyncAddOns)
-ON_CONTROL(EN_CHANGE, Page::IDC_ED_NAME, &Page::OnEnChangeEdName)
-ON_CONTROL(EN_CHANGE, Page::IDC_ED_DESCRIPTION, &Page::OnEnChangeEdDescription)
-ON_CONTROL(EN_CHANGE, Page::IDC_ED_INTERVAL_EACH, &Page::OnEnChangeEdIntervalEach)
-ON_NOTIFY(DTN_DATETIMECHANGE, Page::IDC_DP_TIME_START, &Page::OnDatetimechangeDpTimeStart)
-ON_NOTIFY(DTN_DATETIMECHANGE, Page::IDC_DP_TIME_END, &Page::OnDatetimechangeDpTimeEnd)
-ON_UPDATE_COMMAND_UI(Page::IDC_CB_SYNC_TAVIK_DATA, &Page::OnUpdateCbSyncTavikData)
-ON_UPDATE_COMMAND_UI(Page::IDC_RB_SCHEDULE_REALTIME, &Page::OnUpdateRbScheduleRealTime)
-ON_REGISTERED_MESSAGE(CKezQZDeployAgents::g_stcuiMessageDeployAgentsRefreshed, &Page::OnDeployAgentsRefreshed)
-ON_REGISTERED_MESSAGE(CKezQZDeployAgents::g_stcuiMessageDeployAgentFound, &Page::OnDeployAgentFound)
+ON_CONTROL(CBN_SELCHANGE, SchedulePage::IDC_CB_AGENT, &SchedulePage::OnCbnSelchangeCbAgent)
+ON_CONTROL(CBN_SELCHANGE, SchedulePage::IDC_CB_TRIGGER_MODE, &SchedulePage::OnCbnSelchangeCbTriggerMode)
+ON_CONTROL(CBN_SELCHANGE, SchedulePage::IDC_CB_INTERVAL_UNIT_EACH, &SchedulePage::OnCbnSelchangeCbIntervalUnitEach)
+ON_COMMAND(SchedulePage::IDC_PB_REFRESH, &SchedulePage::OnBnClickedPbRefresh)
+ON_COMMAND(SchedulePage::IDC_CB_DO_SCHEDULE_TASK, &SchedulePage::OnBnClickedCbDoScheduleTask)
+ON_COMMAND(SchedulePage::IDC_RB_SCHEDULE_EACH, &SchedulePage::OnBnClickedRbScheduleEach)
+ON_COMMAND(SchedulePage::IDC_RB_SCHEDULE_REALTIME, &SchedulePage::OnBnClickedRbScheduleRealTime)
+ON_COMMAND(SchedulePage::IDC_CB_SCHEDULE_REALTIME_DELETE, &SchedulePage::OnBnClickedCbScheduleRealTimeDelete)
+ON_COMMAND(SchedulePage::IDC_CB_SYNC_TAVIK_DATA, &SchedulePage::OnBnClickedCbSyncTavikData)
+ON_COMMAND(SchedulePage::IDC_CB_IS_TO_REVIEW_DATA, &SchedulePage::OnBnClickedCbIsToReviewData)
+ON_COMMAND(SchedulePage::IDC_CB_IS_TO_SEE_ANALYZE, &SchedulePage::OnBnClickedCbIsToSeeAnalyze)
+ON_COMMAND(SchedulePage::IDC_CB_SYNC_USERS_AND_GROUPS, &SchedulePage::OnBnClickedCbSyncUsersAndGroups)
+ON_COMMAND(SchedulePage::IDC_CB_SYNC_OBJECT_TYPES, &SchedulePage::OnBnClickedCbSyncObjectTypes)
+ON_COMMAND(SchedulePage::IDC_CB_SYNC_KEYWORDS, &SchedulePage::OnBnClickedCbSyncKeywords)
+ON_COMMAND(SchedulePage::IDC_CB_SYNC_ALERTS, &SchedulePage::OnBnClickedCbSyncAlerts)
+ON_COMMAND(SchedulePage::IDC_CB_SYNC_VR_STUDIO_SETUPS, &SchedulePage::OnBnClickedCbSyncVRStudioSetups)
+ON_COMMAND(SchedulePage::IDC_CB_SYNC_USER_SETTINGS, &SchedulePage::OnBnClickedCbSyncUserSettings)
+ON_COMMAND(SchedulePage::IDC_CB_SYNC_ADD_ONS, &SchedulePage::OnBnClickedCbSyncAddOns)
+ON_CONTROL(EN_CHANGE, SchedulePage::IDC_ED_NAME, &SchedulePage::OnEnChangeEdName)
+ON_CONTROL(EN_CHANGE, SchedulePage::IDC_ED_DESCRIPTION, &SchedulePage::OnEnChangeEdDescription)
+ON_CONTROL(EN_CHANGE, SchedulePage::IDC_ED_INTERVAL_EACH, &SchedulePage::OnEnChangeEdIntervalEach)
+ON_NOTIFY(DTN_DATETIMECHANGE, SchedulePage::IDC_DP_TIME_START, &SchedulePage::OnDatetimechangeDpTimeStart)
+ON_NOTIFY(DTN_DATETIMECHANGE, SchedulePage::IDC_DP_TIME_END, &SchedulePage::OnDatetimechangeDpTimeEnd)
+ON_UPDATE_COMMAND_UI(SchedulePage::IDC_CB_SYNC_TAVIK_DATA, &SchedulePage::OnUpdateCbSyncTavikData)
+ON_UPDATE_COMMAND_UI(SchedulePage::IDC_RB_SCHEDULE_REALTIME, &SchedulePage::OnUpdateRbScheduleRealTime)
+ON_REGISTERED_MESSAGE(CKezQZDeployAgents::g_stcuiMessageDeployAgentsRefreshed, &SchedulePage::OnDeployAgentsRefreshed)
+ON_REGISTERED_MESSAGE(CKezQZDeployAgents::g_stcuiMessageDeployAgentFound, &SchedulePage::OnDeployAgentFound)
 END_MESSAGE_MAP()
 
 CPropPageDeploySchedule::CPropPageDeploySchedule(CPropSheetDeploy* pSheet)
@@ -457,13 +457,13 @@ bool CPropPageDeploySchedule::IsToSyncTavikData()
 const CPropPageDeploySchedule::SSyncBox* CPropPageDeploySchedule::SyncBoxes(std::size_t& count)
 {
     static const SSyncBox boxes[] = {
-        {&Page::m_cbSyncUsersAndGroups, eSyncUsersAndGroups},
-        {&Page::m_cbSyncObjectTypes, eSyncObjectTypes},
-        {&Page::m_cbSyncKeywords, eSyncKeywords},
-        {&Page::m_cbSyncAlerts, eSyncAlerts},
-        {&Page::m_cbSyncVRStudioSetups, eSyncVRStudioSetups},
-        {&Page::m_cbSyncUserSettings, eSyncUserSettings},
-        {&Page::m_cbSyncAddOns, eSyncAddOns},
+        {&SchedulePage::m_cbSyncUsersAndGroups, eSyncUsersAndGroups},
+        {&SchedulePage::m_cbSyncObjectTypes, eSyncObjectTypes},
+        {&SchedulePage::m_cbSyncKeywords, eSyncKeywords},
+        {&SchedulePage::m_cbSyncAlerts, eSyncAlerts},
+        {&SchedulePage::m_cbSyncVRStudioSetups, eSyncVRStudioSetups},
+        {&SchedulePage::m_cbSyncUserSettings, eSyncUserSettings},
+        {&SchedulePage::m_cbSyncAddOns, eSyncAddOns},
     };
     count = std::size(boxes);
     return boxes;
@@ -1664,7 +1664,7 @@ void CPropPageDeploySchedule::OnCbnSelchangeCbAgent()
 
     // 2. Kinds 2 and 3.
     m_cbAgent.GetLBText(m_cbAgent.GetCurSel(), m_data.m_strAgent);
-    CKezDbServer* server = ConnectedServer(sheet.m_usServerId);
+    CKezDbServer* server = OpenServer(sheet.m_usServerId);
     if (server) {
         CKezDbI::CSupportInfo logging;
         if (!server->Supports(CKezDbI::eFeatureEnhancedLogging, &logging)) {

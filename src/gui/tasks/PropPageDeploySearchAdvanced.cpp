@@ -24,6 +24,8 @@
 #include "gui/platform/ui/WaitCursor.h"
 #include "gui/shell/frame/ExploreFrame.h"
 #include "gui/shell/frame/MainFrame.h"
+#include "gui/tasks/DeployPageHelpers.h"
+#include "gui/tasks/DeploySearchPageLayout.h"
 #include "gui/tasks/PropPageDeploySearchBasic.h"
 #include "gui/tasks/PropSheetDeploy.h"
 
@@ -40,11 +42,6 @@ using kez::search::IsRealServer;
 
 using kez::preferences::CreatePageControl;
 
-constexpr WORD kBnClicked = 0;
-constexpr int kPageWidth = 282;
-constexpr int kPageHeight = 300;
-constexpr DWORD kTab = WS_TABSTOP;
-constexpr DWORD kDropList = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 constexpr DWORD kSize = WS_TABSTOP | WS_BORDER | ES_NUMBER | ES_RIGHT | ES_AUTOHSCROLL;
 constexpr DWORD kSpin = UDS_SETBUDDYINT | UDS_NOTHOUSANDS | UDS_ALIGNRIGHT | UDS_ARROWKEYS;
 constexpr int kLargestSpin = 2147483647;
@@ -53,17 +50,6 @@ constexpr const wchar_t* kInstructionRows[] = {
     L"Drag files from Explorer-Details or from",
     L"Search-Result and drop them here!",
 };
-
-bool IsChecked(const CCheckButton& box)
-{
-    return box.GetSafeHwnd() && box.GetCheck() == BST_CHECKED;
-}
-
-void Enable(CWnd& control, bool enable)
-{
-    if (control.GetSafeHwnd())
-        control.EnableWindow(enable ? TRUE : FALSE);
-}
 
 void Show(CWnd& control, bool show)
 {

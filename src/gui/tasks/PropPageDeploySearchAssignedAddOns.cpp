@@ -7,6 +7,7 @@
 #include "gui/platform/ui/MessageMap.h"
 #include "gui/platform/ui/Resources.h"
 #include "gui/platform/ui/WaitCursor.h"
+#include "gui/tasks/DeploySearchPageLayout.h"
 #include "gui/tasks/PropPageDeploySearchBasic.h"
 #include "gui/tasks/PropSheetDeploy.h"
 
@@ -16,9 +17,6 @@ namespace {
 
 using kez::preferences::CreatePageControl;
 
-constexpr WORD kBnClicked = 0;
-constexpr int kPageWidth = 282;
-constexpr int kPageHeight = 300;
 // The editor's margins inside the page, in pixels.
 constexpr int kEditorMarginX = 24;
 constexpr int kEditorMarginY = 32;

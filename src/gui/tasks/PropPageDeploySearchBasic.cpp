@@ -18,6 +18,8 @@
 #include "gui/platform/ui/MessageMap.h"
 #include "gui/platform/ui/Resources.h"
 #include "gui/platform/ui/WaitCursor.h"
+#include "gui/tasks/DeployPageHelpers.h"
+#include "gui/tasks/DeploySearchPageLayout.h"
 #include "gui/tasks/PropPageDeploySearchAdvanced.h"
 #include "gui/tasks/PropSheetDeploy.h"
 
@@ -36,15 +38,10 @@ using kez::search::SortChildrenByName;
 
 using kez::preferences::CreatePageControl;
 
-constexpr WORD kBnClicked = 0;
-constexpr int kPageWidth = 282;
-constexpr int kPageHeight = 300;
-constexpr DWORD kTab = WS_TABSTOP;
-constexpr DWORD kDropList = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 constexpr DWORD kCount = WS_TABSTOP | WS_BORDER | ES_NUMBER | ES_RIGHT | ES_AUTOHSCROLL;
 
 // The enumeration of a folder's direct subfolders and projects.
-constexpr std::uint32_t kEnumRequest = 0x400046;
+constexpr std::uint32_t kSearchEnumRequest = 0x400046;
 constexpr int kEnumFoldersAndProjects = 3;
 constexpr int kEnumDepthChildren = 0;
 constexpr int kImageFolder = 6;
@@ -75,12 +72,12 @@ constexpr STypeEntry kTypes[] = {
     {L"VIDEO_CLIP", 248},
 };
 
-struct SUnitEntry
+struct SSearchUnitEntry
 {
     const wchar_t* name;
     std::uint32_t unit;
 };
-constexpr SUnitEntry kUnits[] = {
+constexpr SSearchUnitEntry kUnits[] = {
     {L"minute(s)", CPropPageDeploySearchBasic::eUnitMinute},
     {L"hour(s)", CPropPageDeploySearchBasic::eUnitHour},
     {L"day(s)", CPropPageDeploySearchBasic::eUnitDay},
@@ -97,17 +94,6 @@ DWORD_PTR SelectedData(const CComboBox& combo, DWORD_PTR fallback = 0)
 {
     const int selection = combo.GetCurSel();
     return selection == CB_ERR ? fallback : combo.GetItemData(selection);
-}
-
-void Enable(CWnd& control, bool enable)
-{
-    if (control.GetSafeHwnd())
-        control.EnableWindow(enable ? TRUE : FALSE);
-}
-
-bool IsChecked(const CCheckButton& box)
-{
-    return box.GetSafeHwnd() && box.GetCheck() == BST_CHECKED;
 }
 
 } // namespace
@@ -417,7 +403,7 @@ void CPropPageDeploySearchBasic::FillWhereCombo()
 void CPropPageDeploySearchBasic::FillUnitCombo(CComboBox& combo)
 {
     combo.ResetContent();
-    for (const SUnitEntry& entry : kUnits)
+    for (const SSearchUnitEntry& entry : kUnits)
         combo.SetItemData(combo.AddString(entry.name), entry.unit);
 }
 
@@ -734,7 +720,7 @@ void CPropPageDeploySearchBasic::FillTcFolders(HTREEITEM hParent)
                 records.push_back(*record);
             return true;
         };
-        session.GetSession()->EnumTree(parent, collect, nullptr, kEnumRequest, kEnumFoldersAndProjects,
+        session.GetSession()->EnumTree(parent, collect, nullptr, kSearchEnumRequest, kEnumFoldersAndProjects,
                                        kEnumDepthChildren, nullptr);
     }
     m_hInsertItem = hParent;

@@ -11,6 +11,7 @@
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/explore/search/SearchCriteria.h"
 #include "gui/platform/ui/WaitCursor.h"
+#include "gui/tasks/DeployPageHelpers.h"
 #include "gui/tasks/PropPageDeployData.h"
 #include "gui/tasks/PropPageDeployOptions.h"
 #include "gui/tasks/PropPageDeploySearchAdvanced.h"
@@ -40,13 +41,6 @@ constexpr const wchar_t* kCannotCreate = L"Sorry,\nit is not possible to create 
 CKezDbServer* ConnectedServer(std::uint16_t usServerId)
 {
     return CKezDbServers::Instance()->GetServer(usServerId);
-}
-
-std::wstring ToUpper(std::wstring text)
-{
-    for (wchar_t& c : text)
-        c = static_cast<wchar_t>(std::towupper(c));
-    return text;
 }
 
 // "name@HOST" with the host in upper case and a local host named by the computer's name.

@@ -26,10 +26,10 @@
 
 namespace {
 
-using Page = CPropPageDeployAgentConfigure;
+using ConfigurePage = CPropPageDeployAgentConfigure;
 
-constexpr int kPageWidth = 263;
-constexpr int kPageHeight = 330;
+constexpr int kConfigurePageWidth = 263;
+constexpr int kConfigurePageHeight = 330;
 constexpr int kEditX = 200;
 constexpr int kEditWidth = 36;
 constexpr int kButtonWidth = 40;
@@ -63,7 +63,7 @@ std::wstring DisplayTextOf(const SDeployAgentServer& server)
     return server.serverName + L"@" + server.namingServiceHost;
 }
 
-bool IsChecked(const CCheckButton& box)
+bool IsBoxChecked(const CCheckButton& box)
 {
     return box.GetCheck() == BST_CHECKED;
 }
@@ -72,30 +72,34 @@ bool IsChecked(const CCheckButton& box)
 
 BEGIN_MESSAGE_MAP(CPropPageDeployAgentConfigure, CVPropPageBase)
 ON_WM_DESTROY()
-ON_COMMAND(Page::IDC_CB_LOG_TO_EVENT_LOG, &Page::OnBnClickedCbLogToEventLog)
-ON_COMMAND(Page::IDC_CB_LOG_TO_JOURNAL_LOG, &Page::OnBnClickedCbLogToJournalLog)
-ON_CONTROL(CBN_SELCHANGE, Page::IDC_CB_DEDICATED_LOG_SERVER, &Page::OnCbnSelchangeCbDedicatedLogServerForJournalLog)
-ON_CONTROL(EN_CHANGE, Page::IDC_ED_SERVER_OPEN_TIMEOUT, &Page::OnEnChangeEdServerOpenTimeoutInSeconds)
-ON_CONTROL(EN_CHANGE, Page::IDC_ED_SERVER_COMMUNICATION_TIMEOUT, &Page::OnEnChangeEdServerCommunicationTimeoutInSeconds)
-ON_CONTROL(EN_CHANGE, Page::IDC_ED_CLUSTER_FAILOVER_TIMEOUT, &Page::OnEnChangeEdClusterFailoverTimeoutInSeconds)
-ON_COMMAND(Page::IDC_PB_TIMEOUTS_DEFAULTS, &Page::OnBnClickedPbSetTimeoutsDefaults)
-ON_CONTROL(EN_CHANGE, Page::IDC_ED_BUFFER_MULTIPLIER, &Page::UpdateTransferBufferSize)
-ON_CONTROL(EN_KILLFOCUS, Page::IDC_ED_BUFFER_MULTIPLIER, &Page::UpdateTransferBufferSize)
-ON_CONTROL(EN_CHANGE, Page::IDC_ED_RECONNECT_TRIES, &Page::OnEnChangeEdNoOfReconnectTries)
-ON_CONTROL(EN_CHANGE, Page::IDC_ED_SLEEP_BETWEEN_RECONNECT_TRIES,
-           &Page::OnEnChangeEdSleepBetweenReconnectTriesInSeconds)
-ON_COMMAND(Page::IDC_CB_EMERGENCY_PAUSING, &Page::OnBnClickedCbDoEmergencyPausing)
-ON_CONTROL(EN_CHANGE, Page::IDC_ED_PAUSING_PERCENTAGE, &Page::OnEnChangeEdEmergencyPausingPercentage)
-ON_CONTROL(EN_CHANGE, Page::IDC_ED_PAUSING_NUMBER, &Page::OnEnChangeEdEmergencyPausingNumber)
-ON_COMMAND(Page::IDC_CB_ORIGINAL_DDC, &Page::OnBnClickedCbUseOriginalDDCBehaviorForNonRealtimeTasks)
-ON_COMMAND(Page::IDC_CB_OVERWRITE_IF_NEWER, &Page::OnBnClickedCbOverwriteFilesIfNewer)
-ON_COMMAND(Page::IDC_PB_EXPERT_DEFAULTS, &Page::OnBnClickedPbSetExpertSettingsDefaults)
-ON_CONTROL(EN_CHANGE, Page::IDC_ED_PORT_TCP, &Page::OnEnChangeEdPortTCP)
-ON_CONTROL(EN_CHANGE, Page::IDC_ED_PORT_UDP, &Page::OnEnChangeEdPortUDP)
-ON_COMMAND(Page::IDC_PB_PORTS_DEFAULTS, &Page::OnBnClickedPbSetPortsDefaults)
+ON_COMMAND(ConfigurePage::IDC_CB_LOG_TO_EVENT_LOG, &ConfigurePage::OnBnClickedCbLogToEventLog)
+ON_COMMAND(ConfigurePage::IDC_CB_LOG_TO_JOURNAL_LOG, &ConfigurePage::OnBnClickedCbLogToJournalLog)
+ON_CONTROL(CBN_SELCHANGE, ConfigurePage::IDC_CB_DEDICATED_LOG_SERVER,
+           &ConfigurePage::OnCbnSelchangeCbDedicatedLogServerForJournalLog)
+ON_CONTROL(EN_CHANGE, ConfigurePage::IDC_ED_SERVER_OPEN_TIMEOUT, &ConfigurePage::OnEnChangeEdServerOpenTimeoutInSeconds)
+ON_CONTROL(EN_CHANGE, ConfigurePage::IDC_ED_SERVER_COMMUNICATION_TIMEOUT,
+           &ConfigurePage::OnEnChangeEdServerCommunicationTimeoutInSeconds)
+ON_CONTROL(EN_CHANGE, ConfigurePage::IDC_ED_CLUSTER_FAILOVER_TIMEOUT,
+           &ConfigurePage::OnEnChangeEdClusterFailoverTimeoutInSeconds)
+ON_COMMAND(ConfigurePage::IDC_PB_TIMEOUTS_DEFAULTS, &ConfigurePage::OnBnClickedPbSetTimeoutsDefaults)
+ON_CONTROL(EN_CHANGE, ConfigurePage::IDC_ED_BUFFER_MULTIPLIER, &ConfigurePage::UpdateTransferBufferSize)
+ON_CONTROL(EN_KILLFOCUS, ConfigurePage::IDC_ED_BUFFER_MULTIPLIER, &ConfigurePage::UpdateTransferBufferSize)
+ON_CONTROL(EN_CHANGE, ConfigurePage::IDC_ED_RECONNECT_TRIES, &ConfigurePage::OnEnChangeEdNoOfReconnectTries)
+ON_CONTROL(EN_CHANGE, ConfigurePage::IDC_ED_SLEEP_BETWEEN_RECONNECT_TRIES,
+           &ConfigurePage::OnEnChangeEdSleepBetweenReconnectTriesInSeconds)
+ON_COMMAND(ConfigurePage::IDC_CB_EMERGENCY_PAUSING, &ConfigurePage::OnBnClickedCbDoEmergencyPausing)
+ON_CONTROL(EN_CHANGE, ConfigurePage::IDC_ED_PAUSING_PERCENTAGE, &ConfigurePage::OnEnChangeEdEmergencyPausingPercentage)
+ON_CONTROL(EN_CHANGE, ConfigurePage::IDC_ED_PAUSING_NUMBER, &ConfigurePage::OnEnChangeEdEmergencyPausingNumber)
+ON_COMMAND(ConfigurePage::IDC_CB_ORIGINAL_DDC, &ConfigurePage::OnBnClickedCbUseOriginalDDCBehaviorForNonRealtimeTasks)
+ON_COMMAND(ConfigurePage::IDC_CB_OVERWRITE_IF_NEWER, &ConfigurePage::OnBnClickedCbOverwriteFilesIfNewer)
+ON_COMMAND(ConfigurePage::IDC_PB_EXPERT_DEFAULTS, &ConfigurePage::OnBnClickedPbSetExpertSettingsDefaults)
+ON_CONTROL(EN_CHANGE, ConfigurePage::IDC_ED_PORT_TCP, &ConfigurePage::OnEnChangeEdPortTCP)
+ON_CONTROL(EN_CHANGE, ConfigurePage::IDC_ED_PORT_UDP, &ConfigurePage::OnEnChangeEdPortUDP)
+ON_COMMAND(ConfigurePage::IDC_PB_PORTS_DEFAULTS, &ConfigurePage::OnBnClickedPbSetPortsDefaults)
 ON_REGISTERED_MESSAGE(CThreadDeployAgentTCPCommunication::m_stcuiHasReceivedAnswer,
-                      &Page::OnHasReceivedAnswerFromDeployAgent)
-ON_REGISTERED_MESSAGE(CThreadDeployAgentTCPCommunication::m_stcuiConnectionIsClosed, &Page::OnConnectionIsClosed)
+                      &ConfigurePage::OnHasReceivedAnswerFromDeployAgent)
+ON_REGISTERED_MESSAGE(CThreadDeployAgentTCPCommunication::m_stcuiConnectionIsClosed,
+                      &ConfigurePage::OnConnectionIsClosed)
 END_MESSAGE_MAP()
 
 CPropPageDeployAgentConfigure::CPropPageDeployAgentConfigure(CPropSheetDeployAgent* pSheet)
@@ -103,7 +107,7 @@ CPropPageDeployAgentConfigure::CPropPageDeployAgentConfigure(CPropSheetDeployAge
 {
     m_strCaption = L"Configuration";
     m_psp.hIcon = ::LoadIcon(kIcon);
-    m_rcInitial = ::DialogUnitsToPixels(0, 0, kPageWidth, kPageHeight);
+    m_rcInitial = ::DialogUnitsToPixels(0, 0, kConfigurePageWidth, kConfigurePageHeight);
 }
 
 CPropPageDeployAgentConfigure::~CPropPageDeployAgentConfigure() = default;
@@ -291,7 +295,7 @@ void CPropPageDeployAgentConfigure::UpdatePausingCaption()
 
 void CPropPageDeployAgentConfigure::EnablePausingEdits()
 {
-    const BOOL enable = IsChecked(m_cbEmergencyPausing) ? TRUE : FALSE;
+    const BOOL enable = IsBoxChecked(m_cbEmergencyPausing) ? TRUE : FALSE;
     m_edPausingPercentage.EnableWindow(enable);
     m_edPausingNumber.EnableWindow(enable);
 }
@@ -387,7 +391,8 @@ void CPropPageDeployAgentConfigure::CreateControls()
                        ::DialogUnitsToPixels(x, y, cx, cy), this, id);
     };
     auto group = [this](kez::preferences::CGroupBox& box, const wchar_t* text, UINT id, int y, int cy) {
-        box.Create(L"Button", text, WS_CHILD | WS_VISIBLE, ::DialogUnitsToPixels(7, y, kPageWidth - 14, cy), this, id);
+        box.Create(L"Button", text, WS_CHILD | WS_VISIBLE, ::DialogUnitsToPixels(7, y, kConfigurePageWidth - 14, cy),
+                   this, id);
         AddAnchor(&box, TOP_LEFT, TOP_RIGHT);
     };
     auto check = [this](CCheckButton& box, UINT id, int x, int y) {
@@ -408,7 +413,7 @@ void CPropPageDeployAgentConfigure::CreateControls()
     };
     auto button = [this](CButton& pb, UINT id, int y) {
         pb.Create(L"Button", L"Defaults", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
-                  ::DialogUnitsToPixels(kPageWidth - kButtonWidth - 7, y, kButtonWidth, 14), this, id);
+                  ::DialogUnitsToPixels(kConfigurePageWidth - kButtonWidth - 7, y, kButtonWidth, 14), this, id);
         AddAnchor(&pb, TOP_RIGHT);
     };
 
@@ -421,13 +426,13 @@ void CPropPageDeployAgentConfigure::CreateControls()
     label(m_stDedicatedLogServer, L"Dedicated Log-Server:", IDC_ST_DEDICATED_LOG_SERVER, 26, 44, 80);
     m_cbDedicatedLogServer.Create(
         L"ComboBox", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT,
-        ::DialogUnitsToPixels(108, 42, kPageWidth - 115, 100), this, IDC_CB_DEDICATED_LOG_SERVER);
+        ::DialogUnitsToPixels(108, 42, kConfigurePageWidth - 115, 100), this, IDC_CB_DEDICATED_LOG_SERVER);
     AddAnchor(&m_cbDedicatedLogServer, TOP_LEFT, TOP_RIGHT);
 
     group(m_gbWorkDirectory, L"Deploy agent work directory", IDC_GB_WORK_DIRECTORY, 60, 28);
     label(m_stFolder, L"Folder:", IDC_ST_FOLDER, 14, 73, 30);
     m_edFolder.Create(L"Edit", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL,
-                      ::DialogUnitsToPixels(48, 71, kPageWidth - 55, 12), this, IDC_ED_FOLDER);
+                      ::DialogUnitsToPixels(48, 71, kConfigurePageWidth - 55, 12), this, IDC_ED_FOLDER);
     AddAnchor(&m_edFolder, TOP_LEFT, TOP_RIGHT);
 
     group(m_gbTimeouts, L"Timeouts and Transfer buffer settings", IDC_GB_TIMEOUTS, 90, 70);
@@ -485,8 +490,8 @@ void CPropPageDeployAgentConfigure::ReadControls()
 {
     if (!GetSafeHwnd())
         return;
-    m_edited.eventLogLevel = IsChecked(m_cbLogToEventLog) ? 1 : 0;
-    m_edited.journalLogLevel = IsChecked(m_cbLogToJournalLog) ? 1 : 0;
+    m_edited.eventLogLevel = IsBoxChecked(m_cbLogToEventLog) ? 1 : 0;
+    m_edited.journalLogLevel = IsBoxChecked(m_cbLogToJournalLog) ? 1 : 0;
     m_edited.defaultOpenServerTimeoutInMs = ReadNumber(m_edServerOpenTimeout);
     m_edited.defaultGlobalTimeoutInMs = ReadNumber(m_edServerCommunicationTimeout);
     m_edited.timeoutInMsForFailover = ReadNumber(m_edClusterFailoverTimeout);
@@ -499,8 +504,8 @@ void CPropPageDeployAgentConfigure::ReadControls()
     m_edited.deletionWarningPercent =
         static_cast<std::int16_t>(percentage > kMaxPausingPercentage ? kMaxPausingPercentage + 1 : percentage);
     m_edited.deletionWarningMaxFiles = ReadNumber(m_edPausingNumber);
-    m_edited.originalDDCBehaviour = IsChecked(m_cbOriginalDDC);
-    m_edited.overwriteFilesIfNewer = !IsChecked(m_cbOverwriteIfNewer);
+    m_edited.originalDDCBehaviour = IsBoxChecked(m_cbOriginalDDC);
+    m_edited.overwriteFilesIfNewer = !IsBoxChecked(m_cbOverwriteIfNewer);
     m_edited.portTCP = ReadNumber(m_edPortTCP);
     m_edited.portUDP = ReadNumber(m_edPortUDP);
 }
@@ -651,7 +656,7 @@ void CPropPageDeployAgentConfigure::OnBnClickedCbLogToEventLog()
 {
     if (m_bFilling)
         return;
-    m_edited.eventLogLevel = IsChecked(m_cbLogToEventLog) ? 1 : 0;
+    m_edited.eventLogLevel = IsBoxChecked(m_cbLogToEventLog) ? 1 : 0;
     RefreshKind(eModEventLogLevel);
 }
 
@@ -659,7 +664,7 @@ void CPropPageDeployAgentConfigure::OnBnClickedCbLogToJournalLog()
 {
     if (m_bFilling)
         return;
-    const bool on = IsChecked(m_cbLogToJournalLog);
+    const bool on = IsBoxChecked(m_cbLogToJournalLog);
     m_edited.journalLogLevel = on ? 1 : 0;
     m_stDedicatedLogServer.EnableWindow(on ? TRUE : FALSE);
     m_cbDedicatedLogServer.EnableWindow(on ? TRUE : FALSE);
@@ -801,7 +806,7 @@ void CPropPageDeployAgentConfigure::OnBnClickedCbDoEmergencyPausing()
 {
     if (m_bFilling)
         return;
-    if (!IsChecked(m_cbEmergencyPausing)) {
+    if (!IsBoxChecked(m_cbEmergencyPausing)) {
         m_edited.deletionWarningPercent = 0;
         m_edited.deletionWarningMaxFiles = 0;
         m_bFilling = true;
@@ -837,7 +842,7 @@ void CPropPageDeployAgentConfigure::OnBnClickedCbUseOriginalDDCBehaviorForNonRea
 {
     if (m_bFilling)
         return;
-    m_edited.originalDDCBehaviour = IsChecked(m_cbOriginalDDC);
+    m_edited.originalDDCBehaviour = IsBoxChecked(m_cbOriginalDDC);
     UpdateExpertDefaultsButton();
     RefreshKind(eModOriginalDDCBehaviour);
 }
@@ -846,7 +851,7 @@ void CPropPageDeployAgentConfigure::OnBnClickedCbOverwriteFilesIfNewer()
 {
     if (m_bFilling)
         return;
-    m_edited.overwriteFilesIfNewer = !IsChecked(m_cbOverwriteIfNewer);
+    m_edited.overwriteFilesIfNewer = !IsBoxChecked(m_cbOverwriteIfNewer);
     UpdateExpertDefaultsButton();
     RefreshKind(eModOverwriteFilesIfNewer);
 }

@@ -19,14 +19,13 @@
 
 namespace {
 
-using CPage = CPropPageDeployAgentHA;
 using kez::preferences::CreatePageControl;
 
 constexpr wchar_t kUseIPAddress[] = L"Use IP address instead of host name";
 constexpr wchar_t kNoPartner[] = L"No deploy agent configured yet";
 constexpr wchar_t kSelectPartner[] = L"Please select a partner deploy agent.";
 
-std::wstring VersionText(const DBVERSION& version)
+std::wstring AgentVersionText(const DBVERSION& version)
 {
     const std::string text = version.ToString(true);
     return std::wstring(text.begin(), text.end());
@@ -62,7 +61,7 @@ std::wstring MinimumVersionText(unsigned feature)
 {
     SDeployAgentFeatureCheck check;
     IsDeployAgentFeatureSupported(DBVERSION(), feature, &check);
-    return VersionText(check.m_versionMin);
+    return AgentVersionText(check.m_versionMin);
 }
 
 } // namespace
@@ -356,10 +355,11 @@ std::wstring CPropPageDeployAgentHA::PartnerRefusal(const SCbDeployAgentPartnerD
 {
     SDeployAgentFeatureCheck check;
     if (!IsDeployAgentFeatureSupported(partner.version, kFeatureHighAvailability, &check))
-        return L"The deploy agent selected as high availability partner has version '" + VersionText(partner.version) +
+        return L"The deploy agent selected as high availability partner has version '" +
+               AgentVersionText(partner.version) +
                L"' and is therefore not a valid deploy agent for a high availabilty partner.\n\nA deploy agent must "
                L"at least have version '" +
-               VersionText(check.m_versionMin) +
+               AgentVersionText(check.m_versionMin) +
                L"' to be able to serve as a partner in a high availability configuration.";
     if (partner.haMode != eHAModeNone)
         return L"The deploy agent selected as high availability partner cannot be configured as such,\nbecause it is "
@@ -424,7 +424,7 @@ bool CPropPageDeployAgentHA::ValidateDeployAgentPartner(int index, bool showMess
         if (own)
             SetInfo(L"Info:", L"*) The version of the partner must be at least " + minimum +
                                   L" for this to be available.\nIts actual version is " +
-                                  VersionText(partner->version) + L".");
+                                  AgentVersionText(partner->version) + L".");
         else
             SetInfo(L"Info:", L"*) The version of this deploy agent as well as the one of the partner must be at "
                               L"least " +

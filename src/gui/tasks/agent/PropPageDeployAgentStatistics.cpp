@@ -11,6 +11,7 @@
 #include "base/servers/KezDbServersNoTS.h"
 #include "base/utilities/FormatUtilities.h"
 #include "base/utilities/LightLock.h"
+#include "gui/controls/KeyState.h"
 #include "gui/platform/ui/Accelerators.h"
 #include "gui/platform/ui/ControlDefs.h"
 #include "gui/platform/ui/Dialog.h"
@@ -27,8 +28,8 @@
 
 namespace {
 
-using CPage = CPropPageDeployAgentStatistics;
-using CRowServer = CRowDeployAgentScheduleServer;
+using StatisticsPage = CPropPageDeployAgentStatistics;
+using CScheduleServerRow = CRowDeployAgentScheduleServer;
 using kez::preferences::CreatePageControl;
 
 constexpr wchar_t kNA[] = L"N/A";
@@ -61,11 +62,6 @@ std::wstring Upper(std::wstring text)
 std::int64_t MegabytesToBytes(std::int64_t megabytes)
 {
     return megabytes * (std::int64_t{1} << 20);
-}
-
-bool IsKeyDown(int key)
-{
-    return (GetKeyState(key) & 0x8000) != 0;
 }
 
 } // namespace
@@ -117,7 +113,7 @@ CRowDeployAgentScheduleServer::~CRowDeployAgentScheduleServer() = default;
 
 CRow* CRowDeployAgentScheduleServer::CreateNew() const
 {
-    return new CRowDeployAgentScheduleServer(CPage::EmptyServer(), eStatusInUse);
+    return new CRowDeployAgentScheduleServer(StatisticsPage::EmptyServer(), eStatusInUse);
 }
 
 CRow* CRowDeployAgentScheduleServer::Clone() const
@@ -143,13 +139,13 @@ bool CRowDeployAgentScheduleServer::SetStatus(unsigned char status, bool applyCo
 std::wstring& ADTexterDataScheduleServerStatus::GetText(std::wstring& out, const unsigned char& status) const
 {
     switch (status) {
-    case CRowServer::eStatusInUse:
+    case CScheduleServerRow::eStatusInUse:
         out = L"in use";
         break;
-    case CRowServer::eStatusToBeAdded:
+    case CScheduleServerRow::eStatusToBeAdded:
         out = L"to be added";
         break;
-    case CRowServer::eStatusToBeRemoved:
+    case CScheduleServerRow::eStatusToBeRemoved:
         out = L"to be removed";
         break;
     default:
@@ -304,8 +300,8 @@ void CPropPageDeployAgentStatistics::DefineColumns()
     columns.emplace_back(Row::eColServerName, MakeColumn(Row::eColServerName, L"Server", 70, left, plain));
     columns.emplace_back(Row::eColNamingService,
                          MakeColumn(Row::eColNamingService, L"NamingService", 122, left, plain));
-    columns.emplace_back(CRowServer::eColStatus,
-                         MakeColumn(CRowServer::eColStatus, L"Status", 82, left, s_statusTexter));
+    columns.emplace_back(CScheduleServerRow::eColStatus,
+                         MakeColumn(CScheduleServerRow::eColStatus, L"Status", 82, left, s_statusTexter));
     columns.emplace_back(Row::eColTCPPort, MakeColumn(Row::eColTCPPort, L"TCP port", 54, right, s_portTexter));
     m_lcSchedulers.SetColumns(columns);
     m_lcSchedulers.DisplayAllColumns();
@@ -350,7 +346,7 @@ BOOL CPropPageDeployAgentStatistics::OnInitDialog()
     if (Sheet().IsAgentVersionKnown())
         m_lcSchedulers.SetNotifyDeleteKey(ID_REMOVE_SELECTED);
     for (const SDeployAgentServer& server : m_statistics.general.servers) {
-        auto* row = new CRowServer(NormalizedServer(server), CRowServer::eStatusInUse);
+        auto* row = new CScheduleServerRow(NormalizedServer(server), CScheduleServerRow::eStatusInUse);
         if (!m_lcSchedulers.AddRow(row, false))
             delete row;
     }
@@ -398,8 +394,8 @@ bool CPropPageDeployAgentStatistics::IsScheduleServerEditingBlocked()
 
 CRowDeployAgentScheduleServer* CPropPageDeployAgentStatistics::FindRow(const SDeployAgentServer& server) const
 {
-    const CRowServer probe(server, CRowServer::eStatusInUse);
-    return dynamic_cast<CRowServer*>(
+    const CScheduleServerRow probe(server, CScheduleServerRow::eStatusInUse);
+    return dynamic_cast<CScheduleServerRow*>(
         m_lcSchedulers.FindMatchingRowByKey(probe, CRowDeployAgentScheduleServerPrimaryKey::GetKey()));
 }
 
@@ -411,7 +407,8 @@ CRowDeployAgentScheduleServer* CPropPageDeployAgentStatistics::SelectedRow(std::
     if (selected != 1)
         return nullptr;
     const int item = m_lcSchedulers.GetNextItem(-1, LVNI_SELECTED);
-    return item < 0 ? nullptr : dynamic_cast<CRowServer*>(m_lcSchedulers.GetRowAt(static_cast<std::uint64_t>(item)));
+    return item < 0 ? nullptr
+                    : dynamic_cast<CScheduleServerRow*>(m_lcSchedulers.GetRowAt(static_cast<std::uint64_t>(item)));
 }
 
 void CPropPageDeployAgentStatistics::RedrawRow(const CRowDeployAgentScheduleServer& row)
@@ -455,8 +452,8 @@ void CPropPageDeployAgentStatistics::AddScheduleServer()
             if (server->IsRedirectedToDeployPartner())
                 port = server->GetDeployPartnerInfo().namingServicePort;
             const SDeployAgentServer entry{server->GetServerName(), Upper(server->GetHost()), port, 1};
-            const CRowServer* row = FindRow(entry);
-            if (row == nullptr || row->GetStatus() == CRowServer::eStatusToBeRemoved)
+            const CScheduleServerRow* row = FindRow(entry);
+            if (row == nullptr || row->GetStatus() == CScheduleServerRow::eStatusToBeRemoved)
                 candidates.insert(server);
         }
     }
@@ -484,8 +481,8 @@ bool CPropPageDeployAgentStatistics::AddChosenScheduleServer(const SDeployAgentS
     const SDeployAgentServer entry = NormalizedServer(chosen);
     if (entry == m_serverToRemove) {
         // Adding the server marked for removal undoes the removal.
-        if (CRowServer* row = FindRow(entry)) {
-            row->SetStatus(CRowServer::eStatusInUse, true);
+        if (CScheduleServerRow* row = FindRow(entry)) {
+            row->SetStatus(CScheduleServerRow::eStatusInUse, true);
             RedrawRow(*row);
         }
         m_serverToRemove = EmptyServer();
@@ -495,8 +492,8 @@ bool CPropPageDeployAgentStatistics::AddChosenScheduleServer(const SDeployAgentS
     }
     if (FindRow(entry) != nullptr)
         return false;
-    auto* row = new CRowServer(entry, CRowServer::eStatusToBeAdded);
-    row->SetStatus(CRowServer::eStatusToBeAdded, true);
+    auto* row = new CScheduleServerRow(entry, CScheduleServerRow::eStatusToBeAdded);
+    row->SetStatus(CScheduleServerRow::eStatusToBeAdded, true);
     if (!m_lcSchedulers.AddRow(row)) {
         delete row;
         return false;
@@ -514,14 +511,15 @@ void CPropPageDeployAgentStatistics::RemoveSelectedScheduleServer()
     if (m_lcSchedulers.GetSelectedCount() == 0 || IsScheduleServerEditingBlocked())
         return;
     std::size_t count = 0;
-    CRowServer* row = SelectedRow(&count);
+    CScheduleServerRow* row = SelectedRow(&count);
     if (count >= 2) {
         AfxMessageBox(L"Sorry,\nbut you may only remove a single Kez Quozen at a time.", MB_OK);
         return;
     }
     if (row == nullptr)
         return;
-    if (row->GetStatus() == CRowServer::eStatusToBeAdded || row->GetStatus() == CRowServer::eStatusToBeRemoved) {
+    if (row->GetStatus() == CScheduleServerRow::eStatusToBeAdded ||
+        row->GetStatus() == CScheduleServerRow::eStatusToBeRemoved) {
         UndoScheduleServerChange(*row);
         return;
     }
@@ -546,7 +544,7 @@ void CPropPageDeployAgentStatistics::RemoveSelectedScheduleServer()
         return;
     }
     m_serverToRemove = entry;
-    row->SetStatus(CRowServer::eStatusToBeRemoved, true);
+    row->SetStatus(CScheduleServerRow::eStatusToBeRemoved, true);
     RedrawRow(*row);
     m_pbRemove.SetWindowText(L"Undo remove");
     SetModified(TRUE);
@@ -554,13 +552,13 @@ void CPropPageDeployAgentStatistics::RemoveSelectedScheduleServer()
 
 void CPropPageDeployAgentStatistics::UndoScheduleServerChange(CRowDeployAgentScheduleServer& row)
 {
-    if (row.GetStatus() == CRowServer::eStatusToBeRemoved) {
-        row.SetStatus(CRowServer::eStatusInUse, true);
+    if (row.GetStatus() == CScheduleServerRow::eStatusToBeRemoved) {
+        row.SetStatus(CScheduleServerRow::eStatusInUse, true);
         RedrawRow(row);
         m_pbRemove.SetWindowText(L"Remove");
         m_serverToRemove = EmptyServer();
-    } else if (row.GetStatus() == CRowServer::eStatusToBeAdded) {
-        if (CRowServer* added = FindRow(m_serverToAdd)) {
+    } else if (row.GetStatus() == CScheduleServerRow::eStatusToBeAdded) {
+        if (CScheduleServerRow* added = FindRow(m_serverToAdd)) {
             DeleteRow(*added);
             m_pbRemove.SetWindowText(L"Remove");
             m_pbRemove.EnableWindow(FALSE);
@@ -573,16 +571,16 @@ void CPropPageDeployAgentStatistics::UndoScheduleServerChange(CRowDeployAgentSch
 
 void CPropPageDeployAgentStatistics::UndoSelectedScheduleServerChange()
 {
-    if (CRowServer* row = SelectedRow())
+    if (CScheduleServerRow* row = SelectedRow())
         UndoScheduleServerChange(*row);
 }
 
 void CPropPageDeployAgentStatistics::OnScheduleServerAdded()
 {
-    CRowServer* row = FindRow(m_serverToAdd);
+    CScheduleServerRow* row = FindRow(m_serverToAdd);
     if (row == nullptr)
         return;
-    row->SetStatus(CRowServer::eStatusInUse, true);
+    row->SetStatus(CScheduleServerRow::eStatusInUse, true);
     RedrawRow(*row);
     m_serverToAdd = EmptyServer();
     m_pbRemove.SetWindowText(L"Remove");
@@ -592,7 +590,7 @@ void CPropPageDeployAgentStatistics::OnScheduleServerAdded()
 
 void CPropPageDeployAgentStatistics::OnScheduleServerRemoved()
 {
-    CRowServer* row = FindRow(m_serverToRemove);
+    CScheduleServerRow* row = FindRow(m_serverToRemove);
     if (row == nullptr)
         return;
     DeleteRow(*row);
@@ -606,18 +604,18 @@ void CPropPageDeployAgentStatistics::OnScheduleServerRemoved()
 void CPropPageDeployAgentStatistics::UpdateRemoveButton()
 {
     std::size_t count = 0;
-    const CRowServer* row = SelectedRow(&count);
+    const CScheduleServerRow* row = SelectedRow(&count);
     if (row == nullptr) {
         m_pbRemove.SetWindowText(L"Remove");
         m_pbRemove.EnableWindow(FALSE);
         return;
     }
     switch (row->GetStatus()) {
-    case CRowServer::eStatusToBeAdded:
+    case CScheduleServerRow::eStatusToBeAdded:
         m_pbRemove.SetWindowText(L"Undo add");
         m_pbRemove.EnableWindow(TRUE);
         break;
-    case CRowServer::eStatusToBeRemoved:
+    case CScheduleServerRow::eStatusToBeRemoved:
         m_pbRemove.SetWindowText(L"Undo remove");
         m_pbRemove.EnableWindow(TRUE);
         break;
@@ -650,15 +648,15 @@ CPropPageDeployAgentStatistics::SMenuState CPropPageDeployAgentStatistics::GetMe
     SMenuState state;
     state.removeText = L"&Remove selected\tDel";
     std::size_t count = 0;
-    const CRowServer* row = SelectedRow(&count);
+    const CScheduleServerRow* row = SelectedRow(&count);
     if (row != nullptr) {
-        if (row->GetStatus() == CRowServer::eStatusToBeAdded)
+        if (row->GetStatus() == CScheduleServerRow::eStatusToBeAdded)
             state.removeText = L"Undo add '" + DisplayName(row->GetServer()) + L"'\tCtrl+Z";
-        else if (row->GetStatus() == CRowServer::eStatusToBeRemoved)
+        else if (row->GetStatus() == CScheduleServerRow::eStatusToBeRemoved)
             state.removeText = L"Undo remove '" + DisplayName(row->GetServer()) + L"'\tCtrl+Z";
     }
     state.removeGrayed =
-        row == nullptr || (row->GetStatus() == CRowServer::eStatusInUse && HasScheduleServerToRemove());
+        row == nullptr || (row->GetStatus() == CScheduleServerRow::eStatusInUse && HasScheduleServerToRemove());
     state.addGrayed = HasScheduleServerToAdd();
     return state;
 }
@@ -695,8 +693,8 @@ void CPropPageDeployAgentStatistics::OnContextMenu(CWnd* pWnd, CPoint point)
 
 BOOL CPropPageDeployAgentStatistics::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg != nullptr && pMsg->message == WM_KEYDOWN && IsKeyDown(VK_CONTROL) && !IsKeyDown(VK_SHIFT) &&
-        !IsKeyDown(VK_MENU) && Sheet().CanSwitchToViewMode() && Sheet().IsEditable()) {
+    if (pMsg != nullptr && pMsg->message == WM_KEYDOWN && IsDown(VK_CONTROL) && !IsDown(VK_SHIFT) && !IsDown(VK_MENU) &&
+        Sheet().CanSwitchToViewMode() && Sheet().IsEditable()) {
         if (pMsg->wParam == 0x31) {
             AddScheduleServer();
             return TRUE;

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int kPageWidth = 263;
-constexpr int kPageHeight = 255;
+constexpr int kVersionInfoPageWidth = 263;
+constexpr int kVersionInfoPageHeight = 255;
 
 bool CreateStaticAt(CStatic& control, CWnd& page, const wchar_t* text, DWORD style, UINT nID, int x, int y, int cx,
                     int cy)
@@ -26,7 +26,7 @@ CPropPageDeployAgentVersionInfo::CPropPageDeployAgentVersionInfo(CPropSheetDeplo
 {
     m_strCaption = L"Version info";
     m_psp.hIcon = ::LoadIcon(kIcon);
-    m_rcInitial = ::DialogUnitsToPixels(0, 0, kPageWidth, kPageHeight);
+    m_rcInitial = ::DialogUnitsToPixels(0, 0, kVersionInfoPageWidth, kVersionInfoPageHeight);
 }
 
 CPropPageDeployAgentVersionInfo::~CPropPageDeployAgentVersionInfo() = default;
@@ -59,9 +59,9 @@ void CPropPageDeployAgentVersionInfo::CreateControls()
     };
     for (const SGroup& group : groups) {
         group.frame.Create(L"Button", group.title, WS_CHILD | WS_VISIBLE,
-                           ::DialogUnitsToPixels(7, group.y, kPageWidth - 14, 32), this, group.frameId);
+                           ::DialogUnitsToPixels(7, group.y, kVersionInfoPageWidth - 14, 32), this, group.frameId);
         CreateStaticAt(group.version, *this, L"Version:", SS_LEFT | SS_NOPREFIX, group.versionId, 14, group.y + 14,
-                       kPageWidth - 28, 8);
+                       kVersionInfoPageWidth - 28, 8);
         AddAnchor(&group.frame, TOP_LEFT, TOP_RIGHT);
         AddAnchor(&group.version, TOP_LEFT, TOP_RIGHT);
     }

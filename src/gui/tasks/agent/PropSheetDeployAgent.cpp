@@ -9,6 +9,7 @@
 #include "base/utilities/ProgramConstants.h"
 #include "gui/controls/KezDbManagerApp.h"
 #include "gui/platform/ui/PropertySheetDefs.h"
+#include "gui/tasks/DeployPageHelpers.h"
 #include "gui/tasks/agent/PropPageDeployAgentConfigure.h"
 #include "gui/tasks/agent/PropPageDeployAgentHA.h"
 #include "gui/tasks/agent/PropPageDeployAgentStatistics.h"
@@ -23,13 +24,6 @@ namespace {
 
 // The first agent version that reports journal levels above 1.
 constexpr unsigned kFeatureJournalLevels = 0;
-
-std::wstring ToUpper(std::wstring text)
-{
-    for (wchar_t& c : text)
-        c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
-    return text;
-}
 
 bool ShowSheet(CPropSheetDeployAgent* sheet, CWnd* pParent, UINT nNotifyMessage)
 {
