@@ -29,8 +29,6 @@
 
 namespace {
 
-using Page = CDlgPropPageAvailability;
-
 std::wstring WindowText(const CWnd& wnd)
 {
     std::wstring text;

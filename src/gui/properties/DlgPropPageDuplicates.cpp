@@ -13,18 +13,12 @@
 #include "gui/platform/ui/TreeViewDefs.h"
 #include "gui/platform/ui/WaitCursor.h"
 #include "gui/properties/DlgPropertySheet.h"
+#include "gui/properties/PageControlCreation.h"
 #include "gui/properties/PropPageCommon.h"
 #include "gui/properties/PropPageObjectNavigation.h"
 #include "gui/properties/PropertyPageMakers.h"
 
 namespace {
-
-bool CreateAt(CWnd& control, CWnd& page, LPCWSTR className, LPCWSTR text, DWORD style, UINT nID, int x, int y, int cx,
-              int cy)
-{
-    return control.Create(className, text, WS_CHILD | WS_VISIBLE | style, ::DialogUnitsToPixels(x, y, cx, cy), &page,
-                          nID) != FALSE;
-}
 
 } // namespace
 

@@ -41,7 +41,7 @@ namespace {
 
 using kez::properties::CreatePageControl;
 using kez::properties::PlacePageControl;
-using namespace kez::properties::general_grid;
+namespace general_grid = kez::properties::general_grid;
 
 constexpr UINT_PTR kBlinkTimer = 1;
 constexpr UINT kBlinkMs = 500;
@@ -98,7 +98,7 @@ bool CDlgPropPageGeneral::SGeneralValues::operator==(const SGeneralValues& other
 CDlgPropPageGeneral::CDlgPropPageGeneral(CDlgPropertySheet* pSheet)
     : CDlgPropertyPageBase(pSheet, 'G', IDD, L"&General", kTreeIcon)
 {
-    m_rcInitial = ::DialogUnitsToPixels(0, 0, kPageWidth, 300);
+    m_rcInitial = ::DialogUnitsToPixels(0, 0, general_grid::kPageWidth, 300);
 }
 
 CDlgPropPageGeneral::~CDlgPropPageGeneral()
@@ -144,7 +144,7 @@ std::wstring CDlgPropPageGeneral::ParentPathText(const std::wstring& path)
 
 void CDlgPropPageGeneral::CreateControls()
 {
-    m_header.Create(*this, kPageWidth);
+    m_header.Create(*this, general_grid::kPageWidth);
     const DWORD label = SS_LEFT | SS_NOPREFIX;
     CreatePageControl(m_stPreview, *this, L"Static", L"", SS_BITMAP, IDC_ST_PREVIEW);
     CreatePageControl(m_stPathLabel, *this, L"Static", L"Path:", label, IDC_ST_PATH_LABEL);
@@ -247,47 +247,49 @@ void CDlgPropPageGeneral::LayOut()
         int height;
     };
     const bool file = m_kind == EKind::eFile;
-    const int valueWidth = (file ? 200 : kPageWidth - 7) - kValueX;
+    const int valueWidth = (file ? 200 : general_grid::kPageWidth - 7) - general_grid::kValueX;
     std::vector<SRow> rows;
     if (m_kind == EKind::eContainer)
-        rows.push_back({&m_stPathLabel, &m_stPath, nullptr, kRowHeight});
+        rows.push_back({&m_stPathLabel, &m_stPath, nullptr, general_grid::kRowHeight});
     if (m_kind != EKind::eSeveral) {
-        rows.push_back({&m_stNameLabel, &m_edName, nullptr, kRowHeight});
-        rows.push_back({&m_stOwnerLabel, &m_cbOwner, nullptr, kRowHeight});
+        rows.push_back({&m_stNameLabel, &m_edName, nullptr, general_grid::kRowHeight});
+        rows.push_back({&m_stOwnerLabel, &m_cbOwner, nullptr, general_grid::kRowHeight});
     }
     if (file) {
-        rows.push_back({&m_stCheckedOutLabel, &m_stCheckedOut, &m_pbCheckOut, kRowHeight});
-        rows.push_back({&m_stLockedLabel, &m_stLocked, &m_pbLock, kRowHeight});
-        rows.push_back({&m_stSizeLabel, &m_stSize, nullptr, kRowHeight});
-    }
-    if (m_kind != EKind::eSeveral)
-        rows.push_back({&m_stCreatedLabel, &m_stCreated, nullptr, kRowHeight});
-    if (file) {
-        rows.push_back({&m_stModifiedLabel, &m_stModified, nullptr, kRowHeight});
-        rows.push_back({&m_stModifiedByLabel, &m_stModifiedBy, nullptr, kRowHeight});
+        rows.push_back({&m_stCheckedOutLabel, &m_stCheckedOut, &m_pbCheckOut, general_grid::kRowHeight});
+        rows.push_back({&m_stLockedLabel, &m_stLocked, &m_pbLock, general_grid::kRowHeight});
+        rows.push_back({&m_stSizeLabel, &m_stSize, nullptr, general_grid::kRowHeight});
     }
     if (m_kind != EKind::eSeveral)
-        rows.push_back({&m_stExpiresLabel, &m_dtExpires, nullptr, kRowHeight});
+        rows.push_back({&m_stCreatedLabel, &m_stCreated, nullptr, general_grid::kRowHeight});
     if (file) {
-        rows.push_back({&m_stFolderLinksLabel, &m_stFolderLinks, nullptr, kRowHeight});
+        rows.push_back({&m_stModifiedLabel, &m_stModified, nullptr, general_grid::kRowHeight});
+        rows.push_back({&m_stModifiedByLabel, &m_stModifiedBy, nullptr, general_grid::kRowHeight});
+    }
+    if (m_kind != EKind::eSeveral)
+        rows.push_back({&m_stExpiresLabel, &m_dtExpires, nullptr, general_grid::kRowHeight});
+    if (file) {
+        rows.push_back({&m_stFolderLinksLabel, &m_stFolderLinks, nullptr, general_grid::kRowHeight});
         rows.push_back({nullptr, &m_tcFolderLinks, nullptr, 52});
-        rows.push_back({&m_stLinkNameLabel, &m_edLinkName, nullptr, kRowHeight});
+        rows.push_back({&m_stLinkNameLabel, &m_edLinkName, nullptr, general_grid::kRowHeight});
     } else {
-        rows.push_back({&m_stContainsLabel, &m_stSize, nullptr, kRowHeight});
+        rows.push_back({&m_stContainsLabel, &m_stSize, nullptr, general_grid::kRowHeight});
         rows.push_back({nullptr, &m_lcContains, nullptr, 110});
     }
 
     std::set<CWnd*> shown;
-    int y = kFirstRowY;
+    int y = general_grid::kFirstRowY;
     for (const SRow& row : rows) {
         if (row.label) {
-            PlacePageControl(*row.label, kLabelX, y + 2, kValueX - kLabelX - 2, 8);
+            PlacePageControl(*row.label, general_grid::kLabelX, y + 2,
+                             general_grid::kValueX - general_grid::kLabelX - 2, 8);
             shown.insert(row.label);
         }
-        const int x = row.label ? kValueX : kLabelX;
-        const int width = valueWidth + (row.label ? 0 : kValueX - kLabelX) - (row.button ? 52 : 0);
+        const int x = row.label ? general_grid::kValueX : general_grid::kLabelX;
+        const int width =
+            valueWidth + (row.label ? 0 : general_grid::kValueX - general_grid::kLabelX) - (row.button ? 52 : 0);
         const bool control = row.value == &m_edName || row.value == &m_cbOwner || row.value == &m_dtExpires ||
-                             row.value == &m_edLinkName || row.height > kRowHeight;
+                             row.value == &m_edLinkName || row.height > general_grid::kRowHeight;
         PlacePageControl(*row.value, x, control ? y : y + 2, width,
                          control ? (row.value == &m_cbOwner ? 80 : row.height - 2) : 8);
         shown.insert(row.value);
@@ -299,12 +301,13 @@ void CDlgPropPageGeneral::LayOut()
     }
     for (int i = 0; i < 3; ++i) {
         const int rowY = y + 2 + i * 12;
-        PlacePageControl(m_stRightsLabels[i], kLabelX, rowY + 2, kValueX - kLabelX - 2, 8);
-        PlacePageControl(m_cbRights[2 * i], kValueX, rowY, 50, 10);
-        PlacePageControl(m_cbRights[2 * i + 1], kValueX + 55, rowY, 50, 10);
+        PlacePageControl(m_stRightsLabels[i], general_grid::kLabelX, rowY + 2,
+                         general_grid::kValueX - general_grid::kLabelX - 2, 8);
+        PlacePageControl(m_cbRights[2 * i], general_grid::kValueX, rowY, 50, 10);
+        PlacePageControl(m_cbRights[2 * i + 1], general_grid::kValueX + 55, rowY, 50, 10);
     }
     if (file)
-        PlacePageControl(m_stPreview, 204, kFirstRowY, 90, 70);
+        PlacePageControl(m_stPreview, 204, general_grid::kFirstRowY, 90, 70);
 
     CWnd* all[] = {&m_stPathLabel,     &m_stPath,          &m_stNameLabel,        &m_edName,
                    &m_stOwnerLabel,    &m_cbOwner,         &m_stCheckedOutLabel,  &m_stCheckedOut,

@@ -19,6 +19,7 @@
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/MenuTemplate.h"
 #include "gui/properties/DlgPropertySheet.h"
+#include "gui/properties/PageControlCreation.h"
 #include "gui/properties/PropPageCommon.h"
 #include "gui/properties/PropertyPageMakers.h"
 
@@ -34,13 +35,6 @@ constexpr const wchar_t* kServerGone = L"The server is not available anymore!";
 
 constexpr DWORD kListStyle =
     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS;
-
-bool CreateAt(CWnd& control, CWnd& page, LPCWSTR className, LPCWSTR text, DWORD style, UINT nID, int x, int y, int cx,
-              int cy)
-{
-    return control.Create(className, text, WS_CHILD | WS_VISIBLE | style, ::DialogUnitsToPixels(x, y, cx, cy), &page,
-                          nID) != FALSE;
-}
 
 void RegisterContextMenus()
 {

@@ -25,6 +25,7 @@
 #include "gui/platform/ui/WinApp.h"
 #include "gui/properties/DlgPropPageServerWindows.h"
 #include "gui/properties/DlgPropertySheet.h"
+#include "gui/properties/PageControlCreation.h"
 #include "gui/properties/PropertyPageMakers.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/PropertiesDispatcher.h"
@@ -36,14 +37,13 @@
 
 namespace {
 
-using Page = CDlgPropPageServerChecksum;
+using ChecksumPage = CDlgPropPageServerChecksum;
 
-constexpr wchar_t kNA[] = L"N/A";
 constexpr wchar_t kReceiving[] = L"Receiving data...";
 constexpr char kTavikStatement[] = "RQL GET TVK CHECKSUM";
 constexpr std::uint32_t kTavikTimeoutMs = 30000;
 
-struct SLabel
+struct SChecksumLabel
 {
     UINT id;
     const wchar_t* text;
@@ -52,20 +52,20 @@ struct SLabel
 
 // Descriptor labels and captions, in dialog units; the first three are the header's, the
 // next six the checksum descriptors.
-constexpr SLabel kLabels[] = {
-    {Page::IDC_ST_NAME_LABEL, L"Name:", 7, 7, 48},
-    {Page::IDC_ST_TYPE_LABEL, L"Type:", 7, 18, 48},
-    {Page::IDC_ST_VERSION_LABEL, L"Version:", 7, 29, 48},
-    {Page::IDC_ST_TOTAL_LABEL, L"Total server checksum:", 7, 48, 120},
-    {Page::IDC_ST_STRUCTURE_LABEL, L"Folder structure only:", 7, 59, 120},
-    {Page::IDC_ST_STRUCTURE_DATA_LABEL, L"Folder structure incl. file data: ", 7, 70, 120},
-    {Page::IDC_ST_DATA_LABEL, L"File data only:", 7, 81, 120},
-    {Page::IDC_ST_REFERENCES_LABEL, L"File references only:", 7, 92, 120},
-    {Page::IDC_ST_TAVIK_LABEL, L"Tavik tables:", 7, 103, 120},
-    {Page::IDC_ST_TREE_LABEL, L"Checksums of the other server(s) where logged in:", 7, 120, 200},
-    {Page::IDC_ST_HEALTH_LED_LABEL, L"Health", 250, 7, 43},
-    {Page::IDC_ST_DISK_LED_LABEL, L"Disk", 250, 18, 43},
-    {Page::IDC_ST_MEMORY_LED_LABEL, L"Memory", 250, 29, 43},
+constexpr SChecksumLabel kChecksumLabels[] = {
+    {ChecksumPage::IDC_ST_NAME_LABEL, L"Name:", 7, 7, 48},
+    {ChecksumPage::IDC_ST_TYPE_LABEL, L"Type:", 7, 18, 48},
+    {ChecksumPage::IDC_ST_VERSION_LABEL, L"Version:", 7, 29, 48},
+    {ChecksumPage::IDC_ST_TOTAL_LABEL, L"Total server checksum:", 7, 48, 120},
+    {ChecksumPage::IDC_ST_STRUCTURE_LABEL, L"Folder structure only:", 7, 59, 120},
+    {ChecksumPage::IDC_ST_STRUCTURE_DATA_LABEL, L"Folder structure incl. file data: ", 7, 70, 120},
+    {ChecksumPage::IDC_ST_DATA_LABEL, L"File data only:", 7, 81, 120},
+    {ChecksumPage::IDC_ST_REFERENCES_LABEL, L"File references only:", 7, 92, 120},
+    {ChecksumPage::IDC_ST_TAVIK_LABEL, L"Tavik tables:", 7, 103, 120},
+    {ChecksumPage::IDC_ST_TREE_LABEL, L"Checksums of the other server(s) where logged in:", 7, 120, 200},
+    {ChecksumPage::IDC_ST_HEALTH_LED_LABEL, L"Health", 250, 7, 43},
+    {ChecksumPage::IDC_ST_DISK_LED_LABEL, L"Disk", 250, 18, 43},
+    {ChecksumPage::IDC_ST_MEMORY_LED_LABEL, L"Memory", 250, 29, 43},
 };
 constexpr std::size_t kChecksumLabelsFirst = 3;
 constexpr std::size_t kChecksumLabelsCount = 6;
@@ -79,13 +79,6 @@ constexpr const wchar_t* kItemLabels[] = {
 constexpr UINT kImageIcons[] = {543, 704, 3912, 3900, 4016, 207, 5077, 4000};
 constexpr UINT kIconDiffers = 706;
 constexpr UINT kIconFailed = 707;
-
-bool CreateAt(CWnd& control, CWnd& page, LPCWSTR className, LPCWSTR text, DWORD style, UINT nID, int x, int y, int cx,
-              int cy)
-{
-    return control.Create(className, text, WS_CHILD | WS_VISIBLE | style, ::DialogUnitsToPixels(x, y, cx, cy), &page,
-                          nID) != FALSE;
-}
 
 std::uint16_t ServerIdByName(const CKezDbServerBase& connection, CKezDbServer** server = nullptr)
 {
@@ -201,8 +194,8 @@ CPropLabel& CDlgPropPageServerChecksum::OwnField(std::uint32_t kind)
 
 void CDlgPropPageServerChecksum::CreateControls()
 {
-    for (std::size_t i = 0; i < std::size(kLabels); ++i) {
-        const SLabel& l = kLabels[i];
+    for (std::size_t i = 0; i < std::size(kChecksumLabels); ++i) {
+        const SChecksumLabel& l = kChecksumLabels[i];
         CreateAt(m_labels[i], *this, L"Static", l.text, SS_LEFT, l.id, l.x, l.y, l.cx, 8);
     }
     const DWORD value = SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS;

@@ -20,6 +20,7 @@
 #include "gui/platform/ui/WinApp.h"
 #include "gui/properties/DlgPropPageServerWindows.h"
 #include "gui/properties/DlgPropertySheet.h"
+#include "gui/properties/PageControlCreation.h"
 #include "gui/properties/PropertyPageMakers.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/PropertiesDispatcher.h"
@@ -28,11 +29,10 @@
 
 namespace {
 
-using Page = CDlgPropPageServerGeneral;
+using ServerGeneralPage = CDlgPropPageServerGeneral;
 using kez::monitor::ELevel;
 using kez::monitor::PercentOf;
 
-constexpr wchar_t kNA[] = L"N/A";
 constexpr wchar_t kOwner[] = L"CDlgPropPageServerGeneral";
 constexpr COLORREF kOrange = RGB(233, 131, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);
@@ -48,7 +48,7 @@ enum class ELabelColor
     eHeader,
 };
 
-struct SLabel
+struct SGeneralLabel
 {
     UINT id;
     const wchar_t* text;
@@ -60,42 +60,35 @@ constexpr int kValueX = 58;
 constexpr int kRightX = 226;
 
 // The descriptor labels and captions of the page, in dialog units.
-constexpr SLabel kLabels[] = {
-    {Page::IDC_ST_NAME_LABEL, L"Name:", 7, 7, 48, ELabelColor::eHeader},
-    {Page::IDC_ST_TYPE_LABEL, L"Type:", 7, 18, 48, ELabelColor::eHeader},
-    {Page::IDC_ST_VERSION_LABEL, L"Version:", 7, 29, 48, ELabelColor::eHeader},
-    {Page::IDC_ST_FILE_INFO_GROUP, L"File info:", 7, 46, 60, ELabelColor::eNone},
-    {Page::IDC_ST_PROJECTS_LABEL, L"Projects:", 14, 57, 40, ELabelColor::eInit},
-    {Page::IDC_ST_FOLDERS_LABEL, L"Folders:", 14, 67, 40, ELabelColor::eInit},
-    {Page::IDC_ST_FILES_LABEL, L"Files:", 14, 77, 40, ELabelColor::eInit},
-    {Page::IDC_ST_SIZE_LABEL, L"Size:", 14, 87, 40, ELabelColor::eInit},
-    {Page::IDC_ST_CLUSTER_GROUP, L"Cluster info:", 132, 46, 60, ELabelColor::eNone},
-    {Page::IDC_ST_PARTNER_LABEL, L"Partner:", 132, 57, 32, ELabelColor::eHeader},
-    {Page::IDC_ST_PARTNER_TYPE_LABEL, L"Type:", 132, 67, 32, ELabelColor::eHeader},
-    {Page::IDC_ST_DISK_GROUP, L"Disk:", 7, 116, 60, ELabelColor::eNone},
-    {Page::IDC_ST_DISK_TOTAL_LABEL, L"Total:", 14, 127, 40, ELabelColor::eInit},
-    {Page::IDC_ST_DISK_USED_LABEL, L"Used:", 14, 137, 40, ELabelColor::eInit},
-    {Page::IDC_ST_DISK_FREE_LABEL, L"Free:", 14, 147, 40, ELabelColor::eInit},
-    {Page::IDC_ST_DISK_FREE_PERCENT_LABEL, L"Free %:", 14, 157, 40, ELabelColor::eInit},
-    {Page::IDC_ST_DISK_LIMIT_LABEL, L"Limit:", 14, 167, 40, ELabelColor::eInit},
-    {Page::IDC_ST_MEMORY_GROUP, L"Memory:", 7, 194, 60, ELabelColor::eNone},
-    {Page::IDC_ST_MEMORY_TOTAL_LABEL, L"Total:", 14, 205, 40, ELabelColor::eInit},
-    {Page::IDC_ST_MEMORY_FREE_LABEL, L"Free:", 14, 215, 40, ELabelColor::eInit},
-    {Page::IDC_ST_MEMORY_USED_LABEL, L"Used:", 14, 225, 40, ELabelColor::eInit},
-    {Page::IDC_ST_MEMORY_USED_PERCENT_LABEL, L"Used %:", 14, 235, 40, ELabelColor::eInit},
-    {Page::IDC_ST_HEALTH_LED_LABEL, L"Health", kRightX + 12, 7, 50, ELabelColor::eNone},
-    {Page::IDC_ST_DISK_LED_LABEL, L"Disk", kRightX + 12, 18, 50, ELabelColor::eNone},
-    {Page::IDC_ST_MEMORY_LED_LABEL, L"Memory", kRightX + 12, 29, 50, ELabelColor::eNone},
-    {Page::IDC_ST_CLUSTER_LED_LABEL, L"Cluster", kRightX + 12, 40, 50, ELabelColor::eNone},
+constexpr SGeneralLabel kGeneralLabels[] = {
+    {ServerGeneralPage::IDC_ST_NAME_LABEL, L"Name:", 7, 7, 48, ELabelColor::eHeader},
+    {ServerGeneralPage::IDC_ST_TYPE_LABEL, L"Type:", 7, 18, 48, ELabelColor::eHeader},
+    {ServerGeneralPage::IDC_ST_VERSION_LABEL, L"Version:", 7, 29, 48, ELabelColor::eHeader},
+    {ServerGeneralPage::IDC_ST_FILE_INFO_GROUP, L"File info:", 7, 46, 60, ELabelColor::eNone},
+    {ServerGeneralPage::IDC_ST_PROJECTS_LABEL, L"Projects:", 14, 57, 40, ELabelColor::eInit},
+    {ServerGeneralPage::IDC_ST_FOLDERS_LABEL, L"Folders:", 14, 67, 40, ELabelColor::eInit},
+    {ServerGeneralPage::IDC_ST_FILES_LABEL, L"Files:", 14, 77, 40, ELabelColor::eInit},
+    {ServerGeneralPage::IDC_ST_SIZE_LABEL, L"Size:", 14, 87, 40, ELabelColor::eInit},
+    {ServerGeneralPage::IDC_ST_CLUSTER_GROUP, L"Cluster info:", 132, 46, 60, ELabelColor::eNone},
+    {ServerGeneralPage::IDC_ST_PARTNER_LABEL, L"Partner:", 132, 57, 32, ELabelColor::eHeader},
+    {ServerGeneralPage::IDC_ST_PARTNER_TYPE_LABEL, L"Type:", 132, 67, 32, ELabelColor::eHeader},
+    {ServerGeneralPage::IDC_ST_DISK_GROUP, L"Disk:", 7, 116, 60, ELabelColor::eNone},
+    {ServerGeneralPage::IDC_ST_DISK_TOTAL_LABEL, L"Total:", 14, 127, 40, ELabelColor::eInit},
+    {ServerGeneralPage::IDC_ST_DISK_USED_LABEL, L"Used:", 14, 137, 40, ELabelColor::eInit},
+    {ServerGeneralPage::IDC_ST_DISK_FREE_LABEL, L"Free:", 14, 147, 40, ELabelColor::eInit},
+    {ServerGeneralPage::IDC_ST_DISK_FREE_PERCENT_LABEL, L"Free %:", 14, 157, 40, ELabelColor::eInit},
+    {ServerGeneralPage::IDC_ST_DISK_LIMIT_LABEL, L"Limit:", 14, 167, 40, ELabelColor::eInit},
+    {ServerGeneralPage::IDC_ST_MEMORY_GROUP, L"Memory:", 7, 194, 60, ELabelColor::eNone},
+    {ServerGeneralPage::IDC_ST_MEMORY_TOTAL_LABEL, L"Total:", 14, 205, 40, ELabelColor::eInit},
+    {ServerGeneralPage::IDC_ST_MEMORY_FREE_LABEL, L"Free:", 14, 215, 40, ELabelColor::eInit},
+    {ServerGeneralPage::IDC_ST_MEMORY_USED_LABEL, L"Used:", 14, 225, 40, ELabelColor::eInit},
+    {ServerGeneralPage::IDC_ST_MEMORY_USED_PERCENT_LABEL, L"Used %:", 14, 235, 40, ELabelColor::eInit},
+    {ServerGeneralPage::IDC_ST_HEALTH_LED_LABEL, L"Health", kRightX + 12, 7, 50, ELabelColor::eNone},
+    {ServerGeneralPage::IDC_ST_DISK_LED_LABEL, L"Disk", kRightX + 12, 18, 50, ELabelColor::eNone},
+    {ServerGeneralPage::IDC_ST_MEMORY_LED_LABEL, L"Memory", kRightX + 12, 29, 50, ELabelColor::eNone},
+    {ServerGeneralPage::IDC_ST_CLUSTER_LED_LABEL, L"Cluster", kRightX + 12, 40, 50, ELabelColor::eNone},
 };
-static_assert(std::size(kLabels) == 26);
-
-bool CreateAt(CWnd& control, CWnd& page, LPCWSTR className, LPCWSTR text, DWORD style, UINT nID, int x, int y, int cx,
-              int cy)
-{
-    return control.Create(className, text, WS_CHILD | WS_VISIBLE | style, ::DialogUnitsToPixels(x, y, cx, cy), &page,
-                          nID) != FALSE;
-}
+static_assert(std::size(kGeneralLabels) == 26);
 
 std::wstring Printf(const wchar_t* format, double value)
 {
@@ -195,8 +188,8 @@ std::wstring CDlgPropPageServerGeneral::RoleText(int code)
 
 void CDlgPropPageServerGeneral::CreateControls()
 {
-    for (std::size_t i = 0; i < std::size(kLabels); ++i) {
-        const SLabel& l = kLabels[i];
+    for (std::size_t i = 0; i < std::size(kGeneralLabels); ++i) {
+        const SGeneralLabel& l = kGeneralLabels[i];
         CreateAt(m_labels[i], *this, L"Static", l.text, SS_LEFT, l.id, l.x, l.y, l.cx, 8);
     }
     const DWORD value = SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS;
@@ -280,8 +273,8 @@ BOOL CDlgPropPageServerGeneral::OnInitDialog()
                     IDC_ST_STARTED, IDC_PB_REFRESH, IDC_PB_MONITOR, IDC_PB_PARTNER_PROPERTIES})
         AddAnchor(id, TOP_RIGHT);
 
-    for (std::size_t i = 0; i < std::size(kLabels); ++i) {
-        if (kLabels[i].color == ELabelColor::eInit)
+    for (std::size_t i = 0; i < std::size(kGeneralLabels); ++i) {
+        if (kGeneralLabels[i].color == ELabelColor::eInit)
             m_labels[i].SetTextColor(kPropLabelColor);
     }
     return TRUE;
@@ -298,8 +291,8 @@ BOOL CDlgPropPageServerGeneral::OnSetActive()
         warning->SetWindowTextW(L"");
         warning->ShowWindow(SW_HIDE);
     }
-    for (std::size_t i = 0; i < std::size(kLabels); ++i) {
-        if (kLabels[i].color == ELabelColor::eHeader)
+    for (std::size_t i = 0; i < std::size(kGeneralLabels); ++i) {
+        if (kGeneralLabels[i].color == ELabelColor::eHeader)
             SetFontColorForHeaderDescriptors(&m_labels[i], nullptr, nullptr);
     }
     m_ledCluster.ShowWindow(SW_HIDE);

@@ -26,8 +26,6 @@
 
 namespace {
 
-using Page = CDlgPropPageTotalFileSize;
-
 DWORD_PTR SelectedData(const CComboBox& combo)
 {
     return kez::properties::STotalSizeControls::SelectedData(combo);

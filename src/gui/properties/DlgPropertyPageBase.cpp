@@ -12,18 +12,12 @@
 #include "gui/platform/ui/Gdi.h"
 #include "gui/platform/ui/Resources.h"
 #include "gui/properties/DlgPropertySheet.h"
+#include "gui/properties/PageControlCreation.h"
 
 #include <QPainter>
 #include <QPixmap>
 
 namespace {
-
-bool CreateAt(CWnd& control, CWnd& page, LPCWSTR className, LPCWSTR text, DWORD style, UINT nID, int x, int y, int cx,
-              int cy)
-{
-    return control.Create(className, text, WS_CHILD | WS_VISIBLE | style, ::DialogUnitsToPixels(x, y, cx, cy), &page,
-                          nID) != FALSE;
-}
 
 } // namespace
 

@@ -12,19 +12,13 @@
 #include "gui/platform/ui/MenuTemplate.h"
 #include "gui/platform/ui/Resizable.h"
 #include "gui/platform/ui/Resources.h"
+#include "gui/properties/PageControlCreation.h"
 #include "gui/properties/PropPageCommon.h"
 #include "gui/properties/RowAvailability.h"
 
 namespace kez::properties {
 
 namespace {
-
-bool CreateAt(CWnd& control, CWnd& page, LPCWSTR className, LPCWSTR text, DWORD style, UINT nID, int x, int y, int cx,
-              int cy)
-{
-    return control.Create(className, text, WS_CHILD | WS_VISIBLE | style, ::DialogUnitsToPixels(x, y, cx, cy), &page,
-                          nID) != FALSE;
-}
 
 // One server's search, handed to the enumeration callback.
 struct SEnumTreeCallbackPara

@@ -21,7 +21,7 @@ namespace kez::properties {
 namespace {
 
 IPropPageObjectNavigation g_default;
-IPropPageObjectNavigation* g_installed = nullptr;
+IPropPageObjectNavigation* g_installedNavigation = nullptr;
 
 } // namespace
 
@@ -47,14 +47,14 @@ bool IPropPageObjectNavigation::SelectInExplorer(unsigned short serverId, const 
 
 IPropPageObjectNavigation* SetPropPageObjectNavigation(IPropPageObjectNavigation* p)
 {
-    IPropPageObjectNavigation* previous = g_installed;
-    g_installed = p;
+    IPropPageObjectNavigation* previous = g_installedNavigation;
+    g_installedNavigation = p;
     return previous;
 }
 
 IPropPageObjectNavigation& GetPropPageObjectNavigation()
 {
-    return g_installed ? *g_installed : g_default;
+    return g_installedNavigation ? *g_installedNavigation : g_default;
 }
 
 void RegisterObjectLinksMenu()

@@ -9,6 +9,7 @@
 #include "gui/platform/ui/Resizable.h"
 #include "gui/platform/ui/TreeViewDefs.h"
 #include "gui/platform/ui/WaitCursor.h"
+#include "gui/properties/PageControlCreation.h"
 #include "gui/properties/PropPageCommon.h"
 #include "gui/properties/PropPageObjectNavigation.h"
 
@@ -24,13 +25,6 @@ void AddItem(CComboBox& combo, const wchar_t* text, DWORD_PTR data)
     const int index = combo.AddString(text);
     if (index >= 0)
         combo.SetItemData(index, data);
-}
-
-bool CreateAt(CWnd& control, CWnd& page, LPCWSTR className, LPCWSTR text, DWORD style, UINT nID, int x, int y, int cx,
-              int cy)
-{
-    return control.Create(className, text, WS_CHILD | WS_VISIBLE | style, ::DialogUnitsToPixels(x, y, cx, cy), &page,
-                          nID) != FALSE;
 }
 
 } // namespace

@@ -8,7 +8,7 @@ namespace {
 
 CPropertySheets g_sheets;
 IPropertySheets* g_replaced = nullptr;
-bool g_installed = false;
+bool g_sheetsInstalled = false;
 
 } // namespace
 
@@ -33,19 +33,19 @@ namespace kez::properties {
 
 void InstallPropertySheets()
 {
-    if (g_installed)
+    if (g_sheetsInstalled)
         return;
     g_replaced = kez::shell::SetPropertySheets(&g_sheets);
-    g_installed = true;
+    g_sheetsInstalled = true;
 }
 
 void RemovePropertySheets()
 {
-    if (!g_installed)
+    if (!g_sheetsInstalled)
         return;
     kez::shell::SetPropertySheets(g_replaced);
     g_replaced = nullptr;
-    g_installed = false;
+    g_sheetsInstalled = false;
 }
 
 } // namespace kez::properties
