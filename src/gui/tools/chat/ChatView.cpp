@@ -14,6 +14,7 @@
 #include "gui/tools/chat/ChatFrame.h"
 #include "gui/tools/chat/ChatLines.h"
 #include "gui/tools/chat/ChatMainFrame.h"
+#include "gui/tools/chat/ChatViewLayout.h"
 
 #include <QListView>
 #include <QTimer>
@@ -25,17 +26,16 @@ IMPLEMENT_DYNCREATE(CVChatView, "CVChatView", CView)
 
 namespace {
 
-using View = CVChatView;
+using ChatView = CVChatView;
 
-const bool g_templateSize = RegisterDialogSize(View::IDD, SIZE{View::kTemplateWidth, View::kTemplateHeight}) != FALSE;
+const bool g_chatTemplateSize =
+    RegisterDialogSize(ChatView::IDD, SIZE{ChatView::kTemplateWidth, ChatView::kTemplateHeight}) != FALSE;
 
 const kez::ui::CMenuTemplateRegistrar
-    g_menu(View::IDR_MENU_CHAT_VIEW,
+    g_menu(ChatView::IDR_MENU_CHAT_VIEW,
            {kez::ui::MenuPopup(L"Popup ChatView Messages",
-                               {kez::ui::MenuItem(View::ID_POPUP_CHATVIEW_COPY, L"&Copy\tCtrl+C")})});
+                               {kez::ui::MenuItem(ChatView::ID_POPUP_CHATVIEW_COPY, L"&Copy\tCtrl+C")})});
 
-constexpr int kMargin = 4;
-constexpr int kLabelHeight = 16;
 constexpr int kInputHeight = 24;
 // While appending costs more than kCostlyFlushNs, a received line close behind the last
 // append waits until kFlushDelayMs after it for others to join its batch.
@@ -44,9 +44,9 @@ constexpr std::int64_t kCostlyFlushNs = 2000000;
 // The keyboard's context menu opens this far right of and below the list's corner.
 constexpr int kKeyboardMenuOffset = 4;
 
-View::AppendObserver& Observer()
+ChatView::AppendObserver& Observer()
 {
-    static View::AppendObserver observer;
+    static ChatView::AppendObserver observer;
     return observer;
 }
 
@@ -68,13 +68,13 @@ END_MESSAGE_MAP()
 
 CVChatView::CVChatView() : CResizableFormView(IDD)
 {
-    (void)g_templateSize;
+    (void)g_chatTemplateSize;
     (void)g_menu;
 }
 
 CVChatView::~CVChatView() = default;
 
-View::AppendObserver CVChatView::SetAppendObserver(AppendObserver observer)
+ChatView::AppendObserver CVChatView::SetAppendObserver(AppendObserver observer)
 {
     return std::exchange(Observer(), std::move(observer));
 }

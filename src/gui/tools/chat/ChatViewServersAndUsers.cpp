@@ -20,6 +20,7 @@
 #include "gui/tools/chat/ChatLines.h"
 #include "gui/tools/chat/ChatMainFrame.h"
 #include "gui/tools/chat/ChatView.h"
+#include "gui/tools/chat/ChatViewLayout.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -32,12 +33,11 @@ IMPLEMENT_DYNCREATE(CVChatViewServersAndUsers, "CVChatViewServersAndUsers", CVie
 
 namespace {
 
-using View = CVChatViewServersAndUsers;
+using ServersAndUsersView = CVChatViewServersAndUsers;
 
-const bool g_templateSize = RegisterDialogSize(View::IDD, SIZE{View::kTemplateWidth, View::kTemplateHeight}) != FALSE;
-
-constexpr int kMargin = 4;
-constexpr int kLabelHeight = 16;
+const bool g_serversAndUsersTemplateSize =
+    RegisterDialogSize(ServersAndUsersView::IDD,
+                       SIZE{ServersAndUsersView::kTemplateWidth, ServersAndUsersView::kTemplateHeight}) != FALSE;
 
 template <class T> unsigned short ColumnOr0(const T& row, int column)
 {
@@ -98,7 +98,7 @@ CVChatViewServersAndUsers::CVChatViewServersAndUsers()
       CKezDbServerListForTcUser(&m_tcServersAndUsers, true, true, true, true, true, false, false),
       m_messageReceiver(m_hWnd), m_userChangedReceiver(m_hWnd), m_groupChangedReceiver(m_hWnd)
 {
-    (void)g_templateSize;
+    (void)g_serversAndUsersTemplateSize;
 }
 
 CVChatViewServersAndUsers::~CVChatViewServersAndUsers() = default;

@@ -13,8 +13,8 @@ using namespace kez::cleanup;
 
 namespace {
 
-const kez::ui::CToolBarTemplateRegistrar g_toolBar(kSearchToolBarResource,
-                                                   {{kIdSearchLabel, kIdSearchText, 0, kIdFindPrevious, kIdFindNext, 0,
+const kez::ui::CToolBarTemplateRegistrar
+    g_cleanupSearchToolBar(kSearchToolBarResource, {{kIdSearchLabel, kIdSearchText, 0, kIdFindPrevious, kIdFindNext, 0,
                                                      kIdMatchCase, kIdMatchWholeWord, 0, kIdDone}});
 
 void ReplaceByText(CMFCToolBar& toolBar, UINT id, const wchar_t* text)

@@ -17,27 +17,19 @@
 #include "gui/platform/ui/WinApp.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/tools/replacerefs/ReplaceReferencesWizardSheet.h"
+#include "gui/tools/replacerefs/WizardPageLayout.h"
 
 #include <map>
 #include <vector>
 
 namespace {
 
-using Page = CReplaceReferencesWizardPage1;
+using WizardPage1 = CReplaceReferencesWizardPage1;
 
-const bool s_menuRegistered = kez::ui::RegisterMenuTemplate(
-    Page::kMenuResource, {kez::ui::MenuPopup(L"Popup CReplaceReferencesWizardPage1 TcValidSelection",
-                                             {kez::ui::MenuItem(Page::kCmdProperties, L"&Properties...")})});
-
-constexpr int kPageWidth = 310;
-constexpr int kPageHeight = 265;
-
-bool CreateControl(CWnd& control, CWnd& page, LPCWSTR className, const std::wstring& text, DWORD style, UINT nID, int x,
-                   int y, int cx, int cy)
-{
-    return control.Create(className, text.c_str(), WS_CHILD | WS_VISIBLE | style, ::DialogUnitsToPixels(x, y, cx, cy),
-                          &page, nID) != FALSE;
-}
+const bool s_selectionMenuRegistered = kez::ui::RegisterMenuTemplate(
+    WizardPage1::kMenuResource,
+    {kez::ui::MenuPopup(L"Popup CReplaceReferencesWizardPage1 TcValidSelection",
+                        {kez::ui::MenuItem(WizardPage1::kCmdProperties, L"&Properties...")})});
 
 std::wstring CountedText(const std::wstring& name, unsigned int count)
 {
@@ -59,7 +51,7 @@ END_MESSAGE_MAP()
 
 CReplaceReferencesWizardPage1::CReplaceReferencesWizardPage1() : CReplaceReferencesWizardPageBase(IDD)
 {
-    (void)s_menuRegistered;
+    (void)s_selectionMenuRegistered;
     m_strCaption = L"Replace references wizard 1";
     m_rcInitial = ::DialogUnitsToPixels(0, 0, kPageWidth, kPageHeight);
     m_psp.dwFlags |= PSP_HIDEHEADER;

@@ -26,34 +26,27 @@
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/tools/replacerefs/KezDropTargetReplaceReferencesWizardPage2LcReferences.h"
 #include "gui/tools/replacerefs/ReplaceReferencesWizardSheet.h"
+#include "gui/tools/replacerefs/WizardPageLayout.h"
 
 #include <new>
 
 namespace {
 
-using Page = CReplaceReferencesWizardPage2;
+using WizardPage2 = CReplaceReferencesWizardPage2;
 
-const bool s_menuRegistered = kez::ui::RegisterMenuTemplate(
-    Page::kMenuResource,
-    {kez::ui::MenuPopup(L"Popup CReplaceReferencesWizardPage2 LcReferences",
-                        {
-                            kez::ui::MenuItem(Page::kCmdRemoveReplacement, L"&Remove replacement"),
-                            kez::ui::MenuItem(Page::kCmdRemoveAllReplacements, L"Remove &all replacements"),
-                            kez::ui::MenuSeparator(),
-                            kez::ui::MenuItem(Page::kCmdPropertiesOfReplacement, L"Pr&operties of replacement..."),
-                            kez::ui::MenuItem(Page::kCmdPropertiesOfOriginal, L"&Properties of original..."),
-                        })});
+const bool s_referencesMenuRegistered = kez::ui::RegisterMenuTemplate(
+    WizardPage2::kMenuResource,
+    {kez::ui::MenuPopup(
+        L"Popup CReplaceReferencesWizardPage2 LcReferences",
+        {
+            kez::ui::MenuItem(WizardPage2::kCmdRemoveReplacement, L"&Remove replacement"),
+            kez::ui::MenuItem(WizardPage2::kCmdRemoveAllReplacements, L"Remove &all replacements"),
+            kez::ui::MenuSeparator(),
+            kez::ui::MenuItem(WizardPage2::kCmdPropertiesOfReplacement, L"Pr&operties of replacement..."),
+            kez::ui::MenuItem(WizardPage2::kCmdPropertiesOfOriginal, L"&Properties of original..."),
+        })});
 
-constexpr int kPageWidth = 310;
-constexpr int kPageHeight = 265;
 constexpr int kImageSize = 64;
-
-bool CreateControl(CWnd& control, CWnd& page, LPCWSTR className, const std::wstring& text, DWORD style, UINT nID, int x,
-                   int y, int cx, int cy)
-{
-    return control.Create(className, text.c_str(), WS_CHILD | WS_VISIBLE | style, ::DialogUnitsToPixels(x, y, cx, cy),
-                          &page, nID) != FALSE;
-}
 
 std::wstring Quoted(const std::wstring& text)
 {
@@ -149,7 +142,7 @@ END_MESSAGE_MAP()
 
 CReplaceReferencesWizardPage2::CReplaceReferencesWizardPage2() : CReplaceReferencesWizardPageBase(IDD)
 {
-    (void)s_menuRegistered;
+    (void)s_referencesMenuRegistered;
     m_strCaption = L"Replace references wizard 2";
     m_rcInitial = ::DialogUnitsToPixels(0, 0, kPageWidth, kPageHeight);
     m_psp.dwFlags |= PSP_HIDEHEADER;

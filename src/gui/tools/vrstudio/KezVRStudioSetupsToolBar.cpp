@@ -21,8 +21,8 @@ namespace {
 
 constexpr int kServerComboWidth = 274;
 
-const kez::ui::CToolBarTemplateRegistrar g_toolBar(kToolBarResource,
-                                                   {{kIdCbServer, 0, kIdPbConfigure, 0, kIdPbImport, 0, kIdPbExport}});
+const kez::ui::CToolBarTemplateRegistrar
+    g_setupsToolBar(kToolBarResource, {{kIdCbServer, 0, kIdPbConfigure, 0, kIdPbImport, 0, kIdPbExport}});
 
 } // namespace
 
