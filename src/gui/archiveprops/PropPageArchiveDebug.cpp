@@ -12,7 +12,7 @@
 
 namespace {
 
-using Page = CVPropPageArchiveDebug;
+using DebugPage = CVPropPageArchiveDebug;
 
 constexpr std::int32_t kColName = 1;
 constexpr std::int32_t kColValue = 2; // the position of a table, the text of an item
@@ -23,7 +23,7 @@ struct ADTexterDataXHdrType
 {
     std::wstring& GetText(std::wstring& out, const unsigned short& type) const
     {
-        out = Page::ItemTypeText(type);
+        out = DebugPage::ItemTypeText(type);
         return out;
     }
 };

@@ -12,9 +12,9 @@
 
 namespace {
 
-using Page = CVPropPageArchiveDetails;
+using DetailsPage = CVPropPageArchiveDetails;
 
-struct SRow
+struct SDetailsRow
 {
     UINT labelId;
     const wchar_t* label;
@@ -24,23 +24,23 @@ struct SRow
 };
 
 // In page order; a separator lies between "Quick info:" and "Application identifier:".
-constexpr SRow kRows[] = {
-    {Page::IDC_ST_ENTRIES, L"Number of entries:", Page::IDC_ED_ENTRIES, 28, 60},
-    {Page::IDC_ST_ENTRY_POINTS, L"Number of entrypoints:", Page::IDC_ED_ENTRY_POINTS, 42, 60},
-    {Page::IDC_ST_EMPTY_SEGMENTS, L"Empty segments:", Page::IDC_ED_EMPTY_SEGMENTS, 56, 30},
-    {Page::IDC_ST_HEADER_SIZE, L"Header size:", Page::IDC_ED_HEADER_SIZE, 70, 0},
-    {Page::IDC_ST_TYPE, L"Type:", Page::IDC_ED_TYPE, 84, 60},
-    {Page::IDC_ST_FILE_SIZE, L"File size:", Page::IDC_ED_FILE_SIZE, 98, 0},
-    {Page::IDC_ST_CHECKSUM, L"Checksum:", Page::IDC_ED_CHECKSUM, 112, 0},
-    {Page::IDC_ST_QUICK_INFO, L"Quick info:", Page::IDC_ED_QUICK_INFO, 126, 0},
-    {Page::IDC_ST_APP_ID, L"Application identifier:", Page::IDC_ED_APP_ID, 150, 0},
-    {Page::IDC_ST_CLIENT_APP, L"Client application:", Page::IDC_ED_CLIENT_APP, 164, 0},
-    {Page::IDC_ST_CLIENT_VERSION, L"Client version:", Page::IDC_ED_CLIENT_VERSION, 178, 0},
-    {Page::IDC_ST_MODULE_VERSION, L"Module version:", Page::IDC_ED_MODULE_VERSION, 192, 0},
-    {Page::IDC_ST_ARCHIVE_VERSION, L"Archive version:", Page::IDC_ED_ARCHIVE_VERSION, 206, 0},
-    {Page::IDC_ST_SERVER_VERSION, L"QZ version:", Page::IDC_ED_SERVER_VERSION, 220, 0},
+constexpr SDetailsRow kDetailsRows[] = {
+    {DetailsPage::IDC_ST_ENTRIES, L"Number of entries:", DetailsPage::IDC_ED_ENTRIES, 28, 60},
+    {DetailsPage::IDC_ST_ENTRY_POINTS, L"Number of entrypoints:", DetailsPage::IDC_ED_ENTRY_POINTS, 42, 60},
+    {DetailsPage::IDC_ST_EMPTY_SEGMENTS, L"Empty segments:", DetailsPage::IDC_ED_EMPTY_SEGMENTS, 56, 30},
+    {DetailsPage::IDC_ST_HEADER_SIZE, L"Header size:", DetailsPage::IDC_ED_HEADER_SIZE, 70, 0},
+    {DetailsPage::IDC_ST_TYPE, L"Type:", DetailsPage::IDC_ED_TYPE, 84, 60},
+    {DetailsPage::IDC_ST_FILE_SIZE, L"File size:", DetailsPage::IDC_ED_FILE_SIZE, 98, 0},
+    {DetailsPage::IDC_ST_CHECKSUM, L"Checksum:", DetailsPage::IDC_ED_CHECKSUM, 112, 0},
+    {DetailsPage::IDC_ST_QUICK_INFO, L"Quick info:", DetailsPage::IDC_ED_QUICK_INFO, 126, 0},
+    {DetailsPage::IDC_ST_APP_ID, L"Application identifier:", DetailsPage::IDC_ED_APP_ID, 150, 0},
+    {DetailsPage::IDC_ST_CLIENT_APP, L"Client application:", DetailsPage::IDC_ED_CLIENT_APP, 164, 0},
+    {DetailsPage::IDC_ST_CLIENT_VERSION, L"Client version:", DetailsPage::IDC_ED_CLIENT_VERSION, 178, 0},
+    {DetailsPage::IDC_ST_MODULE_VERSION, L"Module version:", DetailsPage::IDC_ED_MODULE_VERSION, 192, 0},
+    {DetailsPage::IDC_ST_ARCHIVE_VERSION, L"Archive version:", DetailsPage::IDC_ED_ARCHIVE_VERSION, 206, 0},
+    {DetailsPage::IDC_ST_SERVER_VERSION, L"QZ version:", DetailsPage::IDC_ED_SERVER_VERSION, 220, 0},
 };
-constexpr int kFieldX = 90;
+constexpr int kDetailsFieldX = 90;
 
 } // namespace
 
@@ -59,14 +59,15 @@ CVPropPageArchiveDetails::~CVPropPageArchiveDetails() = default;
 void CVPropPageArchiveDetails::CreateControls()
 {
     CreatePathRow();
-    for (std::size_t i = 0; i < std::size(kRows); ++i) {
-        const SRow& row = kRows[i];
-        CreateLabel(m_labels[i], row.label, row.labelId, 7, row.y + 2, kFieldX - 9);
+    for (std::size_t i = 0; i < std::size(kDetailsRows); ++i) {
+        const SDetailsRow& row = kDetailsRows[i];
+        CreateLabel(m_labels[i], row.label, row.labelId, 7, row.y + 2, kDetailsFieldX - 9);
         const bool fixed = row.width != 0;
-        CreateField(m_fields[i], row.fieldId, kFieldX, row.y, fixed ? row.width : kPageWidth - kFieldX - 7, fixed);
+        CreateField(m_fields[i], row.fieldId, kDetailsFieldX, row.y,
+                    fixed ? row.width : kPageWidth - kDetailsFieldX - 7, fixed);
     }
     CreateSeparator(m_stSeparatorApp, IDC_ST_SEPARATOR_APP, 143);
-    CreateAt(m_pbCompress, *this, L"Button", L"Compress", WS_TABSTOP, IDC_PB_COMPRESS, kFieldX + 34, 55, 50, 14);
+    CreateAt(m_pbCompress, *this, L"Button", L"Compress", WS_TABSTOP, IDC_PB_COMPRESS, kDetailsFieldX + 34, 55, 50, 14);
     AddAnchor(&m_pbCompress, TOP_LEFT);
 }
 

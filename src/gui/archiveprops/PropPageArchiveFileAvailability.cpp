@@ -20,7 +20,7 @@
 
 namespace {
 
-using Controls = kez::properties::SAvailabilityControls;
+using AvailabilityControls = kez::properties::SAvailabilityControls;
 
 // Removes separators at the start, at the end and directly after another one.
 void TidySeparators(CMenu& menu)
@@ -44,11 +44,11 @@ void TidySeparators(CMenu& menu)
 
 BEGIN_MESSAGE_MAP(CVPropPageArchiveFileAvailability, CVPropPageArchiveFileBase)
 ON_WM_DESTROY()
-ON_NOTIFY(NM_DBLCLK, Controls::IDC_LC_AVAILABILITY, &CVPropPageArchiveFileAvailability::OnDblClkList)
-ON_NOTIFY(NM_RCLICK, Controls::IDC_LC_AVAILABILITY, &CVPropPageArchiveFileAvailability::OnRclickList)
+ON_NOTIFY(NM_DBLCLK, AvailabilityControls::IDC_LC_AVAILABILITY, &CVPropPageArchiveFileAvailability::OnDblClkList)
+ON_NOTIFY(NM_RCLICK, AvailabilityControls::IDC_LC_AVAILABILITY, &CVPropPageArchiveFileAvailability::OnRclickList)
 ON_COMMAND(kez::properties::kIdAvailabilityOpenInExplorer, &CVPropPageArchiveFileAvailability::OnCmdOpenInExplorer)
 ON_COMMAND(kez::properties::kIdAvailabilityProperties, &CVPropPageArchiveFileAvailability::OnCmdProperties)
-ON_COMMAND(Controls::IDC_PB_REFRESH, &CVPropPageArchiveFileAvailability::DoRefresh)
+ON_COMMAND(AvailabilityControls::IDC_PB_REFRESH, &CVPropPageArchiveFileAvailability::DoRefresh)
 END_MESSAGE_MAP()
 
 CVPropPageArchiveFileAvailability::CVPropPageArchiveFileAvailability(kez::archiveprops::IArchiveFileSheet& sheet)

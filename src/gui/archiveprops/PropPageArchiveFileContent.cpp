@@ -22,7 +22,7 @@
 
 namespace {
 
-using Controls = kez::properties::SContentPageControls;
+using ContentControls = kez::properties::SContentPageControls;
 
 using kez::properties::ContentChecksumText;
 using kez::properties::OriginalChecksumText;
@@ -56,9 +56,9 @@ std::string Utf16Le(const std::wstring& text)
 } // namespace
 
 BEGIN_MESSAGE_MAP(CVPropPageArchiveFileContent, CVPropPageArchiveFileBase)
-ON_COMMAND(Controls::IDC_PB_EXPORT, &CVPropPageArchiveFileContent::OnExport)
-ON_NOTIFY(TVN_ITEMEXPANDING, Controls::IDC_TC_CONTENT, &CVPropPageArchiveFileContent::OnItemExpandingTree)
-ON_NOTIFY(NM_RCLICK, Controls::IDC_TC_CONTENT, &CVPropPageArchiveFileContent::OnRightClick)
+ON_COMMAND(ContentControls::IDC_PB_EXPORT, &CVPropPageArchiveFileContent::OnExport)
+ON_NOTIFY(TVN_ITEMEXPANDING, ContentControls::IDC_TC_CONTENT, &CVPropPageArchiveFileContent::OnItemExpandingTree)
+ON_NOTIFY(NM_RCLICK, ContentControls::IDC_TC_CONTENT, &CVPropPageArchiveFileContent::OnRightClick)
 END_MESSAGE_MAP()
 
 CVPropPageArchiveFileContent::CVPropPageArchiveFileContent(kez::archiveprops::IArchiveFileSheet& sheet)

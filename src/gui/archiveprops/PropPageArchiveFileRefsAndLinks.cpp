@@ -17,7 +17,7 @@
 
 namespace {
 
-using Controls = kez::properties::SLinksPageControls;
+using LinksControls = kez::properties::SLinksPageControls;
 using kez::properties::CountedText;
 using kez::properties::InsertLinksTreeItem;
 
@@ -27,9 +27,9 @@ constexpr std::size_t kCopyTextLength = 256;
 } // namespace
 
 BEGIN_MESSAGE_MAP(CVPropPageArchiveFileRefsAndLinks, CVPropPageArchiveFileBase)
-ON_NOTIFY(TVN_ITEMEXPANDING, Controls::IDC_TC_LINKS, &CVPropPageArchiveFileRefsAndLinks::OnItemExpandingTree)
-ON_NOTIFY(NM_RCLICK, Controls::IDC_TC_LINKS, &CVPropPageArchiveFileRefsAndLinks::OnRclickTree)
-ON_NOTIFY(NM_DBLCLK, Controls::IDC_TC_LINKS, &CVPropPageArchiveFileRefsAndLinks::OnDblclkTree)
+ON_NOTIFY(TVN_ITEMEXPANDING, LinksControls::IDC_TC_LINKS, &CVPropPageArchiveFileRefsAndLinks::OnItemExpandingTree)
+ON_NOTIFY(NM_RCLICK, LinksControls::IDC_TC_LINKS, &CVPropPageArchiveFileRefsAndLinks::OnRclickTree)
+ON_NOTIFY(NM_DBLCLK, LinksControls::IDC_TC_LINKS, &CVPropPageArchiveFileRefsAndLinks::OnDblclkTree)
 ON_COMMAND(kez::properties::kIdPopupProperties, &CVPropPageArchiveFileRefsAndLinks::OnProperties)
 ON_COMMAND(kez::properties::kIdPopupOpenInExplorer, &CVPropPageArchiveFileRefsAndLinks::OnSelectInArchivesView)
 END_MESSAGE_MAP()

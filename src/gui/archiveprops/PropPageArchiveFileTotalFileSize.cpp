@@ -20,7 +20,7 @@
 
 namespace {
 
-using Controls = kez::properties::STotalSizeControls;
+using TotalSizeControls = kez::properties::STotalSizeControls;
 using Entry = kez::properties::STotalSizeEntry;
 
 std::unique_ptr<Entry> RecordOf(const CRowFiles& row)
@@ -37,10 +37,10 @@ std::unique_ptr<Entry> RecordOf(const CRowFiles& row)
 
 BEGIN_MESSAGE_MAP(CVPropPageArchiveFileTotalFileSize, CVPropPageArchiveFileBase)
 ON_WM_TIMER()
-ON_CONTROL(CBN_SELCHANGE, Controls::IDC_CB_VIEW_BY, &CVPropPageArchiveFileTotalFileSize::OnViewChange)
-ON_CONTROL(CBN_SELCHANGE, Controls::IDC_CB_SORT_BY, &CVPropPageArchiveFileTotalFileSize::OnSortChange)
-ON_NOTIFY(NM_RCLICK, Controls::IDC_TC_LINKS, &CVPropPageArchiveFileTotalFileSize::OnRclickTree)
-ON_NOTIFY(NM_DBLCLK, Controls::IDC_TC_LINKS, &CVPropPageArchiveFileTotalFileSize::OnDblclkTree)
+ON_CONTROL(CBN_SELCHANGE, TotalSizeControls::IDC_CB_VIEW_BY, &CVPropPageArchiveFileTotalFileSize::OnViewChange)
+ON_CONTROL(CBN_SELCHANGE, TotalSizeControls::IDC_CB_SORT_BY, &CVPropPageArchiveFileTotalFileSize::OnSortChange)
+ON_NOTIFY(NM_RCLICK, TotalSizeControls::IDC_TC_LINKS, &CVPropPageArchiveFileTotalFileSize::OnRclickTree)
+ON_NOTIFY(NM_DBLCLK, TotalSizeControls::IDC_TC_LINKS, &CVPropPageArchiveFileTotalFileSize::OnDblclkTree)
 ON_COMMAND(kez::properties::kIdPopupProperties, &CVPropPageArchiveFileTotalFileSize::OnProperties)
 ON_COMMAND(kez::properties::kIdPopupOpenInExplorer, &CVPropPageArchiveFileTotalFileSize::OnSelectInArchivesView)
 END_MESSAGE_MAP()
@@ -107,7 +107,7 @@ void CVPropPageArchiveFileTotalFileSize::OnFileProperties()
         return;
     m_pRoot->typeName = kez::archiveprops::ArchiveRowTypeText(row);
     m_pRoot->size = row->GetSizeAndType().m_ui64Size;
-    if (Controls::SelectedData(m_controls.viewBy) == 1)
+    if (TotalSizeControls::SelectedData(m_controls.viewBy) == 1)
         ShowByReferences();
     else
         OnViewChange();
@@ -191,7 +191,7 @@ void CVPropPageArchiveFileTotalFileSize::ShowTotal()
 
 void CVPropPageArchiveFileTotalFileSize::OnViewChange()
 {
-    if (Controls::SelectedData(m_controls.viewBy) == 1) {
+    if (TotalSizeControls::SelectedData(m_controls.viewBy) == 1) {
         m_controls.sortBy.EnableWindow(TRUE);
         ShowByReferences();
     } else {
@@ -202,7 +202,7 @@ void CVPropPageArchiveFileTotalFileSize::OnViewChange()
 
 void CVPropPageArchiveFileTotalFileSize::OnSortChange()
 {
-    const DWORD_PTR mode = Controls::SelectedData(m_controls.sortBy);
+    const DWORD_PTR mode = TotalSizeControls::SelectedData(m_controls.sortBy);
     if (mode >= kez::properties::eTotalSizeSortByName && mode <= kez::properties::eTotalSizeSortByTypeAndSize)
         m_nSortMode = static_cast<int>(mode);
     else

@@ -10,9 +10,9 @@
 
 namespace {
 
-using Page = CVPropPageArchiveGeneral;
+using GeneralPage = CVPropPageArchiveGeneral;
 
-struct SRow
+struct SGeneralRow
 {
     UINT labelId;
     const wchar_t* label;
@@ -22,15 +22,15 @@ struct SRow
 
 // The single-line rows below the path, in page order; a separator lies between "Newest file:"
 // and "QZ source:".
-constexpr SRow kRows[] = {
-    {Page::IDC_ST_CREATED_BY, L"Created by:", Page::IDC_ED_CREATED_BY, 30},
-    {Page::IDC_ST_CREATED, L"Created:", Page::IDC_ED_CREATED, 46},
-    {Page::IDC_ST_MODIFIED, L"Last modified:", Page::IDC_ED_MODIFIED, 62},
-    {Page::IDC_ST_NEWEST, L"Newest file:", Page::IDC_ED_NEWEST, 78},
-    {Page::IDC_ST_SOURCE, L"QZ source:", Page::IDC_ED_SOURCE, 102},
-    {Page::IDC_ST_ROOT, L"Root folder:", Page::IDC_ED_ROOT, 118},
+constexpr SGeneralRow kGeneralRows[] = {
+    {GeneralPage::IDC_ST_CREATED_BY, L"Created by:", GeneralPage::IDC_ED_CREATED_BY, 30},
+    {GeneralPage::IDC_ST_CREATED, L"Created:", GeneralPage::IDC_ED_CREATED, 46},
+    {GeneralPage::IDC_ST_MODIFIED, L"Last modified:", GeneralPage::IDC_ED_MODIFIED, 62},
+    {GeneralPage::IDC_ST_NEWEST, L"Newest file:", GeneralPage::IDC_ED_NEWEST, 78},
+    {GeneralPage::IDC_ST_SOURCE, L"QZ source:", GeneralPage::IDC_ED_SOURCE, 102},
+    {GeneralPage::IDC_ST_ROOT, L"Root folder:", GeneralPage::IDC_ED_ROOT, 118},
 };
-constexpr int kFieldX = 60;
+constexpr int kGeneralFieldX = 60;
 
 } // namespace
 
@@ -52,9 +52,11 @@ CVPropPageArchiveGeneral::~CVPropPageArchiveGeneral()
 void CVPropPageArchiveGeneral::CreateControls()
 {
     CreatePathRow();
-    for (std::size_t i = 0; i < std::size(kRows); ++i) {
-        CreateLabel(m_labels[i], kRows[i].label, kRows[i].labelId, 7, kRows[i].y + 2, kFieldX - 9);
-        CreateField(m_fields[i], kRows[i].fieldId, kFieldX, kRows[i].y, kPageWidth - kFieldX - 7);
+    for (std::size_t i = 0; i < std::size(kGeneralRows); ++i) {
+        CreateLabel(m_labels[i], kGeneralRows[i].label, kGeneralRows[i].labelId, 7, kGeneralRows[i].y + 2,
+                    kGeneralFieldX - 9);
+        CreateField(m_fields[i], kGeneralRows[i].fieldId, kGeneralFieldX, kGeneralRows[i].y,
+                    kPageWidth - kGeneralFieldX - 7);
     }
     CreateSeparator(m_stSeparatorSource, IDC_ST_SEPARATOR_SOURCE, 95);
     CreateLabel(m_labels[6], L"Comment:", IDC_ST_COMMENT, 7, 136, 60);

@@ -11,7 +11,7 @@
 
 namespace {
 
-using Page = CVPropPageArchiveSegs;
+using SegsPage = CVPropPageArchiveSegs;
 
 // Four 64-bit numbers, the kind, two text references and a UUID, each cell a multiple of 8.
 constexpr std::size_t kCellBytes = 4 * 8 + 8 + 2 * 8 + 16;
@@ -20,7 +20,7 @@ struct ADTexterDataARObjectType
 {
     std::wstring& GetText(std::wstring& out, const short& kind) const
     {
-        out = Page::KindText(kind);
+        out = SegsPage::KindText(kind);
         return out;
     }
 };
@@ -28,7 +28,7 @@ struct ADTexterDataARObjectType
 // By the type's text, ordinal.
 struct ADLesserDataARObjectType
 {
-    bool IsLess(const short& a, const short& b) const { return Page::KindText(a) < Page::KindText(b); }
+    bool IsLess(const short& a, const short& b) const { return SegsPage::KindText(a) < SegsPage::KindText(b); }
 };
 
 } // namespace
