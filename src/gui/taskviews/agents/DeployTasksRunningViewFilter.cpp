@@ -33,15 +33,15 @@ constexpr const wchar_t* kMissing = L"N/A";
 
 const UINT g_msgHostResolved = CVHosts::GetMessageSentWhenResolved();
 
-using Row = CRowDeployAgent;
+using AgentRow = CRowDeployAgent;
 
-using CFilterBase = CVViewWithMasterFrameBase<CVDeployTasksRunningFrame, CVDeployTasksRunningView>;
+using CAgentsFilterBase = CVViewWithMasterFrameBase<CVDeployTasksRunningFrame, CVDeployTasksRunningView>;
 
 } // namespace
 
 IMPLEMENT_DYNCREATE(CVDeployTasksRunningViewFilter, "CVDeployTasksRunningViewFilter", CView)
 
-BEGIN_MESSAGE_MAP(CVDeployTasksRunningViewFilter, CFilterBase)
+BEGIN_MESSAGE_MAP(CVDeployTasksRunningViewFilter, CAgentsFilterBase)
 ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_CONTEXTMENU()
@@ -66,7 +66,7 @@ ON_REGISTERED_MESSAGE(CVThreadForContactingLostDeployAgent::m_stcuiMessageLostDe
 ON_REGISTERED_MESSAGE(g_msgHostResolved, &CVDeployTasksRunningViewFilter::OnHostResolved)
 END_MESSAGE_MAP()
 
-CVDeployTasksRunningViewFilter::CVDeployTasksRunningViewFilter() : CFilterBase(kTemplateId) {}
+CVDeployTasksRunningViewFilter::CVDeployTasksRunningViewFilter() : CAgentsFilterBase(kTemplateId) {}
 
 CVDeployTasksRunningViewFilter::~CVDeployTasksRunningViewFilter()
 {
@@ -78,7 +78,7 @@ CVDeployTasksRunningViewFilter::~CVDeployTasksRunningViewFilter()
 
 int CVDeployTasksRunningViewFilter::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
-    if (CFilterBase::OnCreate(lpCreateStruct) == -1)
+    if (CAgentsFilterBase::OnCreate(lpCreateStruct) == -1)
         return -1;
     const RECT design = ::DialogUnitsToPixels(0, 0, kFormWidth, kFormHeight);
     SetScrollSizes(MM_TEXT, CSize(design.right - design.left, design.bottom - design.top));
@@ -97,7 +97,7 @@ int CVDeployTasksRunningViewFilter::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 void CVDeployTasksRunningViewFilter::OnInitialUpdate()
 {
-    CFilterBase::OnInitialUpdate();
+    CAgentsFilterBase::OnInitialUpdate();
     AddAnchor(&m_lcDeployAgents, TOP_LEFT, BOTTOM_RIGHT);
     AddAnchor(&m_pbPreferences, BOTTOM_LEFT);
     if (m_lcDeployAgents.GetColumnDefinitions().empty())
@@ -134,32 +134,32 @@ void CVDeployTasksRunningViewFilter::DefineColumns()
         const SVListCtrlColumnADInfo& texts;
         const SVListCtrlColumnNullInfo& order;
     } columns[] = {
-        {Row::eColName, L"Deploy agent", 130, left, own, caseOrder},
-        {Row::eColTCPPort, L"TCP port", 55, right, digits, ownOrder},
-        {Row::eColTCPConnectionStatus, L"TCP connection", 91, left, status, ownOrder},
-        {Row::eColPolling, L"Polling?", 51, left, own, ownOrder},
-        {Row::eColHostNetworkIP, L"Host network IP", 135, right, own, caseOrder},
-        {Row::eColHostNetworkName, L"Host network name", 180, left, own, ownOrder},
-        {Row::eColHostNetworkNameDuration, L"Host network name duration", 195, right, duration, ownOrder},
-        {Row::eColPaused, L"Paused?", 53, left, own, ownOrder},
-        {Row::eColUDPPort, L"UDP port", 55, left, digits, ownOrder},
-        {Row::eColUDPPortFixed, L"UDP port fixed", 86, left, digits, ownOrder},
-        {Row::eColUDPPortIsFixed, L"Fixed?", 50, left, own, ownOrder},
-        {Row::eColVersion, L"Version", 76, left, own, ownOrder},
-        {Row::eColHAInfo, L"High availability", 91, left, own, ownOrder},
-        {Row::eColUsesOriginalDDCBehavior, L"Deploy behavior", 90, left, behaviour, ownOrder},
+        {AgentRow::eColName, L"Deploy agent", 130, left, own, caseOrder},
+        {AgentRow::eColTCPPort, L"TCP port", 55, right, digits, ownOrder},
+        {AgentRow::eColTCPConnectionStatus, L"TCP connection", 91, left, status, ownOrder},
+        {AgentRow::eColPolling, L"Polling?", 51, left, own, ownOrder},
+        {AgentRow::eColHostNetworkIP, L"Host network IP", 135, right, own, caseOrder},
+        {AgentRow::eColHostNetworkName, L"Host network name", 180, left, own, ownOrder},
+        {AgentRow::eColHostNetworkNameDuration, L"Host network name duration", 195, right, duration, ownOrder},
+        {AgentRow::eColPaused, L"Paused?", 53, left, own, ownOrder},
+        {AgentRow::eColUDPPort, L"UDP port", 55, left, digits, ownOrder},
+        {AgentRow::eColUDPPortFixed, L"UDP port fixed", 86, left, digits, ownOrder},
+        {AgentRow::eColUDPPortIsFixed, L"Fixed?", 50, left, own, ownOrder},
+        {AgentRow::eColVersion, L"Version", 76, left, own, ownOrder},
+        {AgentRow::eColHAInfo, L"High availability", 91, left, own, ownOrder},
+        {AgentRow::eColUsesOriginalDDCBehavior, L"Deploy behavior", 90, left, behaviour, ownOrder},
     };
     CVListCtrl::ColumnDefinitions definitions;
     for (const auto& column : columns)
         definitions.emplace_back(column.id,
                                  SVListCtrlColumn(column.id, column.title, column.width, column.alignment,
-                                                  column.id != Row::eColName, column.texts, column.order, false, 0,
+                                                  column.id != AgentRow::eColName, column.texts, column.order, false, 0,
                                                   false, common.m_uiBackgroundColor, true, true, true));
     m_lcDeployAgents.SetColumns(definitions);
-    for (const std::int32_t id : {Row::eColName, Row::eColTCPConnectionStatus, Row::eColPaused, Row::eColVersion,
-                                  Row::eColUsesOriginalDDCBehavior, Row::eColHAInfo})
+    for (const std::int32_t id : {AgentRow::eColName, AgentRow::eColTCPConnectionStatus, AgentRow::eColPaused,
+                                  AgentRow::eColVersion, AgentRow::eColUsesOriginalDDCBehavior, AgentRow::eColHAInfo})
         m_lcDeployAgents.DisplayColumn(id, false);
-    m_lcDeployAgents.SortByColumn(Row::eColName, false, false, false, true);
+    m_lcDeployAgents.SortByColumn(AgentRow::eColName, false, false, false, true);
 }
 
 // ---- Rows ----
@@ -193,9 +193,9 @@ CRowDeployAgent* CVDeployTasksRunningViewFilter::GetAgentRowAt(std::uint64_t ind
 void CVDeployTasksRunningViewFilter::ColourName(CRowDeployAgent& row, bool red)
 {
     if (red)
-        row.SetColor(CVListCtrlColor(kColorNotConnected, true), Row::eColName, CVListCtrlColorInfo::kTextColor);
+        row.SetColor(CVListCtrlColor(kColorNotConnected, true), AgentRow::eColName, CVListCtrlColorInfo::kTextColor);
     else
-        row.RemoveColor(Row::eColName, CVListCtrlColorInfo::kTextColor);
+        row.RemoveColor(AgentRow::eColName, CVListCtrlColorInfo::kTextColor);
 }
 
 void CVDeployTasksRunningViewFilter::ColourPaused(CRowDeployAgent& row, bool paused)
@@ -209,9 +209,9 @@ void CVDeployTasksRunningViewFilter::ColourPaused(CRowDeployAgent& row, bool pau
 void CVDeployTasksRunningViewFilter::ColourFixedPort(CRowDeployAgent& row)
 {
     if (row.GetFixedUDPPort() != 0 && row.GetFixedUDPPort() != row.GetUDPPort()) {
-        row.SetColor(CVListCtrlColor(kColorFixedPortDiffers, true), Row::eColUDPPortFixed,
+        row.SetColor(CVListCtrlColor(kColorFixedPortDiffers, true), AgentRow::eColUDPPortFixed,
                      CVListCtrlColorInfo::kBackgroundColor);
-        row.SetColor(CVListCtrlColor(kColorFixedPortDiffers, true), Row::eColUDPPort,
+        row.SetColor(CVListCtrlColor(kColorFixedPortDiffers, true), AgentRow::eColUDPPort,
                      CVListCtrlColorInfo::kBackgroundColor);
     }
 }
@@ -277,7 +277,7 @@ void CVDeployTasksRunningViewFilter::RemoveAgentRow(CRowDeployAgent* row)
         CallDoReactOnConnectionLost(name, false);
     // Also after the view let go: nothing else would end the pane's registration.
     UnregisterFromAgent(row->GetAgentAddress());
-    SetETCPConnectionStatus(*row, Row::eTCPNone);
+    SetETCPConnectionStatus(*row, AgentRow::eTCPNone);
     if (m_lcDeployAgents.DeleteRowByPointer(row, false, false, false))
         RemoveHostListener(ip);
 }
@@ -356,7 +356,7 @@ LRESULT CVDeployTasksRunningViewFilter::OnAgentsAreCollected(WPARAM wParam, LPAR
                 CallDoReactOnConnectionLost(name, false);
             // The registration is the one at the address the row had.
             UnregisterFromAgent(previousAddress);
-            SetETCPConnectionStatus(*row, Row::eTCPNone);
+            SetETCPConnectionStatus(*row, AgentRow::eTCPNone);
         }
         if (row->SetHostNetworkIP(info.m_strHostNetworkIP))
             AddHostListener(info.m_strHostNetworkIP);
@@ -364,7 +364,7 @@ LRESULT CVDeployTasksRunningViewFilter::OnAgentsAreCollected(WPARAM wParam, LPAR
         row->SetPaused(info.m_bPaused);
         row->SetHostNameReference(info.m_pHostNetworkName);
         row->SetHostNameDurationReference(info.m_pHostNetworkNameDuration);
-        if (IsDeployAgentFeatureSupported(info.m_version, Row::kFeatureUsesOriginalDDCBehavior))
+        if (IsDeployAgentFeatureSupported(info.m_version, AgentRow::kFeatureUsesOriginalDDCBehavior))
             row->SetUsesOriginalDDCBehavior(info.m_bUsesOriginalDDCBehavior);
         else
             row->RemoveUsesOriginalDDCBehavior();
@@ -372,7 +372,8 @@ LRESULT CVDeployTasksRunningViewFilter::OnAgentsAreCollected(WPARAM wParam, LPAR
         if (info.m_bPaused)
             ColourPaused(*row, true);
         const unsigned char state = row->GetTCPConnectionStatus();
-        if (state != Row::eTCPEstablished && state != Row::eTCPNoneContacting && state != Row::eTCPLostContacting) {
+        if (state != AgentRow::eTCPEstablished && state != AgentRow::eTCPNoneContacting &&
+            state != AgentRow::eTCPLostContacting) {
             bool listed = false;
             m_lcDeployAgents.SetRowCheckByPointer(row, true, &listed);
             if (listed && !ConnectRow(*row))
@@ -434,8 +435,8 @@ LRESULT CVDeployTasksRunningViewFilter::OnHostResolved(WPARAM wParam, LPARAM)
         const CRowDeployAgent* row = GetAgentRowAt(index);
         if (row == nullptr || row->GetHostNetworkIP() != message->m_strAddress)
             continue;
-        m_lcDeployAgents.RedrawCell(index, Row::eColHostNetworkName, false);
-        m_lcDeployAgents.RedrawCell(index, Row::eColHostNetworkNameDuration, false);
+        m_lcDeployAgents.RedrawCell(index, AgentRow::eColHostNetworkName, false);
+        m_lcDeployAgents.RedrawCell(index, AgentRow::eColHostNetworkNameDuration, false);
         break;
     }
     return 0;
@@ -476,5 +477,5 @@ void CVDeployTasksRunningViewFilter::OnDestroy()
     for (const auto& [key, userData] : m_mapUserData)
         CDeployAgentTCPCommunication::GetInstance()->GetManager().UnRegister(userData.m_addrAgent, m_hWnd);
     m_mapUserData.clear();
-    CFilterBase::OnDestroy();
+    CAgentsFilterBase::OnDestroy();
 }

@@ -17,14 +17,15 @@
 #include "gui/platform/ui/MenuDefs.h"
 #include "gui/platform/ui/MenuTemplate.h"
 #include "gui/platform/ui/UiThread.h"
+#include "gui/taskviews/agents/AgentCommunication.h"
 
 #include <chrono>
 #include <thread>
 
 namespace {
 
-using Row = CRowDeployAgent;
-using Filter = CVDeployTasksRunningViewFilter;
+using AgentRow = CRowDeployAgent;
+using AgentsFilter = CVDeployTasksRunningViewFilter;
 
 constexpr const wchar_t* kCannotContinue = L"Could not connect to the deploy agent service.\nIt cannot be continued "
                                            L"right now!";
@@ -41,22 +42,17 @@ constexpr const wchar_t* kLocalOutOfMemory =
     L"displayed right now!\n\nEither stop the deploy agent service and try again\nor edit the UDP port(s) in the "
     L"deploy agent preferences so that it can be contacted.";
 
-CDeployAgentTCPCommunicationManager& Manager()
-{
-    return CDeployAgentTCPCommunication::GetInstance()->GetManager();
-}
-
 void RegisterContextMenu()
 {
     using kez::ui::MenuItem;
     using kez::ui::MenuPopup;
     static const bool registered = kez::ui::RegisterMenuTemplate(
-        Filter::kIdMenuDeployAgents,
+        AgentsFilter::kIdMenuDeployAgents,
         {MenuPopup(L"Popup DeployTasksRunning FilterView LcDeployAgents",
                    {
-                       MenuItem(Filter::ID_PAUSE_DEPLOY_AGENT, L"P&ause this deploy agent"),
-                       MenuItem(Filter::ID_STOP_DEPLOY_AGENT, L"&Stop this deploy agent"),
-                       MenuItem(Filter::ID_DEPLOY_AGENT_PROPERTIES, L"&Properties..."),
+                       MenuItem(AgentsFilter::ID_PAUSE_DEPLOY_AGENT, L"P&ause this deploy agent"),
+                       MenuItem(AgentsFilter::ID_STOP_DEPLOY_AGENT, L"&Stop this deploy agent"),
+                       MenuItem(AgentsFilter::ID_DEPLOY_AGENT_PROPERTIES, L"&Properties..."),
                    })});
     (void)registered;
 }
@@ -108,7 +104,7 @@ bool CVDeployTasksRunningViewFilter::BuildContextMenu(CMenu& menu)
     const std::wstring& name = row->GetName();
     CKezDbManagerOptions* options = CKezDbManagerOptions::Instance();
     const COptionsInternal* internal = options != nullptr ? options->GetOptionsInternal() : nullptr;
-    const bool established = row->GetTCPConnectionStatus() == Row::eTCPEstablished;
+    const bool established = row->GetTCPConnectionStatus() == AgentRow::eTCPEstablished;
     const bool commandable =
         established &&
         (IsLocalAgent(name) || (internal != nullptr &&
@@ -149,7 +145,7 @@ void CVDeployTasksRunningViewFilter::OnContextMenu(CWnd* pWnd, CPoint point)
 void CVDeployTasksRunningViewFilter::OnContextMenuCommands(UINT id)
 {
     CRowDeployAgent* row = GetFirstSelectedRow();
-    if (row == nullptr || row->GetTCPConnectionStatus() != Row::eTCPEstablished)
+    if (row == nullptr || row->GetTCPConnectionStatus() != AgentRow::eTCPEstablished)
         return;
     const std::wstring name = row->GetName();
     const ACE_INET_Addr address = row->GetAgentAddress();

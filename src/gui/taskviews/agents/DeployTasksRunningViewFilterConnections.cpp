@@ -12,6 +12,7 @@
 #include "base/utilities/KezDebug.h"
 #include "gui/platform/ui/Beep.h"
 #include "gui/platform/ui/UiThread.h"
+#include "gui/taskviews/agents/AgentCommunication.h"
 
 #include <algorithm>
 #include <thread>
@@ -19,17 +20,12 @@
 
 namespace {
 
-using Row = CRowDeployAgent;
-using Thread = CThreadDeployAgentTCPCommunication;
+using AgentRow = CRowDeployAgent;
+using ConnectionThread = CThreadDeployAgentTCPCommunication;
 
-CDeployAgentTCPCommunicationManager& Manager()
+template <class T> const T* Payload(const ConnectionThread::SAnswerBase& answer)
 {
-    return CDeployAgentTCPCommunication::GetInstance()->GetManager();
-}
-
-template <class T> const T* Payload(const Thread::SAnswerBase& answer)
-{
-    const auto* typed = dynamic_cast<const Thread::SAnswer<T>*>(&answer);
+    const auto* typed = dynamic_cast<const ConnectionThread::SAnswer<T>*>(&answer);
     return typed != nullptr ? &typed->m_value : nullptr;
 }
 
@@ -145,27 +141,27 @@ void CVDeployTasksRunningViewFilter::SetETCPConnectionStatus(CRowDeployAgent& ro
     if (!row.SetTCPConnectionStatus(status, &previous))
         return;
     switch (status) {
-    case Row::eTCPNone:
-    case Row::eTCPInvalidHandshake:
-    case Row::eTCPFailed:
-    case Row::eTCPLost:
-    case Row::eTCPNoneContacting:
-    case Row::eTCPLostContacting:
-        if (previous == Row::eTCPEstablished)
+    case AgentRow::eTCPNone:
+    case AgentRow::eTCPInvalidHandshake:
+    case AgentRow::eTCPFailed:
+    case AgentRow::eTCPLost:
+    case AgentRow::eTCPNoneContacting:
+    case AgentRow::eTCPLostContacting:
+        if (previous == AgentRow::eTCPEstablished)
             ColourName(row, true);
         break;
-    case Row::eTCPEstablished:
+    case AgentRow::eTCPEstablished:
         ColourName(row, false);
-        if (previous != Row::eTCPLostContacting)
+        if (previous != AgentRow::eTCPLostContacting)
             m_lcDeployAgents.SetRowCheckByPointer(&row, true);
         break;
     default:
         KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"Unknown state of a deploy agent's connection!", true);
         break;
     }
-    m_lcDeployAgents.RedrawRowCell(&row, Row::eColName, false);
-    m_lcDeployAgents.RedrawRowCell(&row, Row::eColTCPConnectionStatus, false);
-    if (status == Row::eTCPLost)
+    m_lcDeployAgents.RedrawRowCell(&row, AgentRow::eColName, false);
+    m_lcDeployAgents.RedrawRowCell(&row, AgentRow::eColTCPConnectionStatus, false);
+    if (status == AgentRow::eTCPLost)
         CallDoReactOnConnectionLost(row.GetName(), true);
 }
 
@@ -173,7 +169,7 @@ void CVDeployTasksRunningViewFilter::SetETCPConnectionStatus(CRowDeployAgent& ro
 
 LRESULT CVDeployTasksRunningViewFilter::OnHasReceivedAnswerFromDeployAgent(WPARAM wParam, LPARAM lParam)
 {
-    std::unique_ptr<Thread::SAnswerBase> answer(reinterpret_cast<Thread::SAnswerBase*>(wParam));
+    std::unique_ptr<ConnectionThread::SAnswerBase> answer(reinterpret_cast<ConnectionThread::SAnswerBase*>(wParam));
     if (!answer) {
         KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"An agent's answer without content!", true);
         return 0;
@@ -211,7 +207,7 @@ void CVDeployTasksRunningViewFilter::HandleAnswer(const CDeployAgentTCPCommunica
 void CVDeployTasksRunningViewFilter::HandleAnswerOfName(const std::wstring& name, std::uint32_t code,
                                                         const void* payload)
 {
-    const auto& answer = *static_cast<const Thread::SAnswerBase*>(payload);
+    const auto& answer = *static_cast<const ConnectionThread::SAnswerBase*>(payload);
     CRowDeployAgent* row = FindAgentRow(name);
     switch (code) {
     case 101: {
@@ -219,10 +215,10 @@ void CVDeployTasksRunningViewFilter::HandleAnswerOfName(const std::wstring& name
         if (row == nullptr || error == nullptr)
             return;
         if (*error != eValidateHandshakeOk) {
-            SetETCPConnectionStatus(*row, Row::eTCPInvalidHandshake);
+            SetETCPConnectionStatus(*row, AgentRow::eTCPInvalidHandshake);
             return;
         }
-        SetETCPConnectionStatus(*row, Row::eTCPEstablished);
+        SetETCPConnectionStatus(*row, AgentRow::eTCPEstablished);
         if ((row = FindAgentRow(name)) != nullptr)
             Manager().Send(row->GetAgentAddress(), BuildCommandSetReceiveEvents(1, 1), kSendTimeoutMs);
         return;
@@ -281,13 +277,13 @@ void CVDeployTasksRunningViewFilter::HandleAnswerOfName(const std::wstring& name
         const SHAStatus* status = Payload<SHAStatus>(answer);
         if (row != nullptr && status != nullptr &&
             row->SetHAInfo(CHAInfo(status->status1, status->status2, status->partnerName)))
-            m_lcDeployAgents.RedrawRowCell(row, Row::eColHAInfo, false);
+            m_lcDeployAgents.RedrawRowCell(row, AgentRow::eColHAInfo, false);
         return;
     }
     case 615: {
         const bool* original = Payload<bool>(answer);
         if (row != nullptr && original != nullptr && row->SetUsesOriginalDDCBehavior(*original))
-            m_lcDeployAgents.RedrawRowCell(row, Row::eColUsesOriginalDDCBehavior, false);
+            m_lcDeployAgents.RedrawRowCell(row, AgentRow::eColUsesOriginalDDCBehavior, false);
         return;
     }
     default:
@@ -305,7 +301,7 @@ LRESULT CVDeployTasksRunningViewFilter::OnConnectionIsClosed(WPARAM, LPARAM lPar
     m_mapUserData.erase(key);
     for (const std::wstring& name : names)
         if (CRowDeployAgent* row = FindAgentRow(name))
-            SetETCPConnectionStatus(*row, Row::eTCPLost);
+            SetETCPConnectionStatus(*row, AgentRow::eTCPLost);
     return 0;
 }
 
@@ -317,7 +313,7 @@ void CVDeployTasksRunningViewFilter::SetPollingStatus(const std::wstring& name, 
     if (row == nullptr)
         return;
     if (row->SetPolling(polling))
-        m_lcDeployAgents.RedrawRowCell(row, Row::eColPolling, false);
+        m_lcDeployAgents.RedrawRowCell(row, AgentRow::eColPolling, false);
     if (!polling && release) {
         UnregisterFromAgent(row->GetAgentAddress());
         StartThreadForContactingLostDeployAgent(*row);
@@ -345,7 +341,7 @@ void CVDeployTasksRunningViewFilter::CheckRowChange(CRowDeployAgent& row, bool s
             CallDoReactOnConnectionLost(row.GetName(), false);
         return;
     }
-    if (row.GetTCPConnectionStatus() == Row::eTCPEstablished) {
+    if (row.GetTCPConnectionStatus() == AgentRow::eTCPEstablished) {
         if (!row.IsPolling())
             CallInitiatePollingOfOneDeployAgent(row.GetAgentAddress(), row.GetName());
         return;

@@ -11,11 +11,11 @@
 
 namespace {
 
-using Row = CRowDeployAgent;
-using Thread = CVThreadForContactingLostDeployAgent;
+using AgentRow = CRowDeployAgent;
+using LostAgentThread = CVThreadForContactingLostDeployAgent;
 
 // Asks the thread to stop and waits for it; the thread goes with the pointer.
-void StopThread(std::unique_ptr<Thread>& thread)
+void StopThread(std::unique_ptr<LostAgentThread>& thread)
 {
     if (thread && thread->IsRunning())
         thread->Stop(nullptr, 1);
@@ -35,14 +35,14 @@ void CVDeployTasksRunningViewFilter::StartThreadForContactingLostDeployAgent(CRo
 {
     const std::wstring name = row.GetName();
     StopPossiblyRunningThreadForContactingLostDeployAgent(name);
-    auto thread = std::make_unique<Thread>(m_hWnd, row, GetLostContactIntervalMs());
-    Thread* started = thread.get();
+    auto thread = std::make_unique<LostAgentThread>(m_hWnd, row, GetLostContactIntervalMs());
+    LostAgentThread* started = thread.get();
     if (!m_mapThreadsContactingLostAgents.emplace(name, std::move(thread)).second) {
         KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"The agent has a contacting thread already!", true);
         return;
     }
-    SetETCPConnectionStatus(row, row.GetTCPConnectionStatus() == Row::eTCPNone ? Row::eTCPNoneContacting
-                                                                               : Row::eTCPLostContacting);
+    SetETCPConnectionStatus(row, row.GetTCPConnectionStatus() == AgentRow::eTCPNone ? AgentRow::eTCPNoneContacting
+                                                                                    : AgentRow::eTCPLostContacting);
     int result = 0;
     started->Start(&result);
 }
@@ -52,7 +52,7 @@ void CVDeployTasksRunningViewFilter::StopPossiblyRunningThreadForContactingLostD
     const auto found = m_mapThreadsContactingLostAgents.find(name);
     if (found == m_mapThreadsContactingLostAgents.end())
         return;
-    std::unique_ptr<Thread> thread = std::move(found->second);
+    std::unique_ptr<LostAgentThread> thread = std::move(found->second);
     m_mapThreadsContactingLostAgents.erase(found);
     StopThread(thread);
 }
@@ -60,7 +60,7 @@ void CVDeployTasksRunningViewFilter::StopPossiblyRunningThreadForContactingLostD
 void CVDeployTasksRunningViewFilter::StopAllThreadsForContactingLostDeployAgents()
 {
     while (!m_mapThreadsContactingLostAgents.empty()) {
-        std::unique_ptr<Thread> thread = std::move(m_mapThreadsContactingLostAgents.begin()->second);
+        std::unique_ptr<LostAgentThread> thread = std::move(m_mapThreadsContactingLostAgents.begin()->second);
         m_mapThreadsContactingLostAgents.erase(m_mapThreadsContactingLostAgents.begin());
         StopThread(thread);
     }
@@ -68,7 +68,7 @@ void CVDeployTasksRunningViewFilter::StopAllThreadsForContactingLostDeployAgents
 
 LRESULT CVDeployTasksRunningViewFilter::OnLostDeployAgentContactedSuccessfully(WPARAM wParam, LPARAM)
 {
-    std::unique_ptr<Thread::SMessage> message(reinterpret_cast<Thread::SMessage*>(wParam));
+    std::unique_ptr<LostAgentThread::SMessage> message(reinterpret_cast<LostAgentThread::SMessage*>(wParam));
     if (!message) {
         KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"A contacted agent without message!", true);
         return 0;
@@ -85,9 +85,9 @@ LRESULT CVDeployTasksRunningViewFilter::OnLostDeployAgentContactedSuccessfully(W
 
     if (row->GetTCPPort() != nullptr) {
         if (row->SetVersion(info.m_version))
-            m_lcDeployAgents.RedrawRowCell(row, Row::eColVersion, false);
+            m_lcDeployAgents.RedrawRowCell(row, AgentRow::eColVersion, false);
         if (row->SetHAInfo(CHAInfo(info.m_uiHAMode, info.m_uiHAStatus, info.m_strHAPartnerName)))
-            m_lcDeployAgents.RedrawRowCell(row, Row::eColHAInfo, false);
+            m_lcDeployAgents.RedrawRowCell(row, AgentRow::eColHAInfo, false);
         if (row->SetPaused(info.m_bPaused)) {
             ColourPaused(*row, info.m_bPaused);
             m_lcDeployAgents.RedrawRow(row, false);
@@ -126,7 +126,7 @@ LRESULT CVDeployTasksRunningViewFilter::OnLostDeployAgentContactedSuccessfully(W
             ColourPaused(*row, true);
         m_lcDeployAgents.RedrawRow(row, false);
         const unsigned char state = row->GetTCPConnectionStatus();
-        if (state != Row::eTCPEstablished && state != Row::eTCPLostContacting)
+        if (state != AgentRow::eTCPEstablished && state != AgentRow::eTCPLostContacting)
             CKezQZDeployAgents::Instance()->AddDeployAgent(message->m_strAgentName, info, 0);
     }
     const ACE_INET_Addr address = row->GetAgentAddress();

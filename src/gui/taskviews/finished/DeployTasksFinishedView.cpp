@@ -37,27 +37,28 @@ IMPLEMENT_DYNCREATE(CVDeployTasksFinishedView, "CVDeployTasksFinishedView", CVie
 
 namespace {
 
-using View = CVDeployTasksFinishedView;
-using ViewBase = CVViewWithFrameInnerStandardBase<CVDeployTasksFinishedFrameInner>;
-using Thread = CVThreadSearchFinishedDeployTasks;
+using FinishedView = CVDeployTasksFinishedView;
+using FinishedViewBase = CVViewWithFrameInnerStandardBase<CVDeployTasksFinishedFrameInner>;
+using FinishedSearchThread = CVThreadSearchFinishedDeployTasks;
 using kez::ui::MenuItem;
 using kez::ui::MenuSeparator;
 
 constexpr std::uint16_t kAllServers = 255;
 constexpr std::uint16_t kRowsPerCall = 10;
 constexpr std::uint32_t kStatementTimeoutMs = 30000;
-constexpr std::int32_t kDisplayedAtStart[] = {View::eColSourceServer, View::eColDate,  View::eColDeployAgent,
-                                              View::eColName,         View::eColOwner, View::eColStatus};
+constexpr std::int32_t kFinishedDisplayedAtStart[] = {FinishedView::eColSourceServer, FinishedView::eColDate,
+                                                      FinishedView::eColDeployAgent,  FinishedView::eColName,
+                                                      FinishedView::eColOwner,        FinishedView::eColStatus};
 
 const kez::ui::CMenuTemplateRegistrar
-    g_contextMenu(View::kMenuResource,
-                  {kez::ui::MenuPopup(L"", {
-                                               MenuItem(View::kCmdSearch, L"&Search\tF5"),
-                                               MenuSeparator(),
-                                               MenuItem(View::kCmdDelete, L"&Delete selected...\tDel"),
-                                               MenuSeparator(),
-                                               MenuItem(View::kCmdProperties, L"&Properties..."),
-                                           })});
+    g_viewContextMenu(FinishedView::kMenuResource,
+                      {kez::ui::MenuPopup(L"", {
+                                                   MenuItem(FinishedView::kCmdSearch, L"&Search\tF5"),
+                                                   MenuSeparator(),
+                                                   MenuItem(FinishedView::kCmdDelete, L"&Delete selected...\tDel"),
+                                                   MenuSeparator(),
+                                                   MenuItem(FinishedView::kCmdProperties, L"&Properties..."),
+                                               })});
 
 ADTexterDataLocaleDateTime DateTimeTexter()
 {
@@ -87,10 +88,10 @@ CRowJournalDeployTaskFinished* FinishedRowAt(const CVListCtrl& list, std::uint64
 
 // The batch's rows into the pools and the list, whose count grows at once (the search's end
 // sorts them); the rows the list refuses stay with the message.
-void AddFoundRows(CVListCtrl& list, SFinishedTaskStringPools& pools, Thread::SMessageRows& message)
+void AddFoundRows(CVListCtrl& list, SFinishedTaskStringPools& pools, FinishedSearchThread::SMessageRows& message)
 {
     CVListCtrl::Rows rows;
-    for (Thread::SFoundRow& found : message.m_vecRows) {
+    for (FinishedSearchThread::SFoundRow& found : message.m_vecRows) {
         found.m_pRow->AddPooledColumns(pools, found.m_Texts);
         rows.push_back(found.m_pRow.get());
     }
@@ -99,7 +100,7 @@ void AddFoundRows(CVListCtrl& list, SFinishedTaskStringPools& pools, Thread::SMe
     // The list appended the rows it took, in their order.
     std::uint64_t next = before;
     const std::uint64_t count = list.GetRowCount();
-    for (Thread::SFoundRow& found : message.m_vecRows) {
+    for (FinishedSearchThread::SFoundRow& found : message.m_vecRows) {
         if (all || (next < count && list.GetRowAt(next) == found.m_pRow.get())) {
             static_cast<void>(found.m_pRow.release());
             ++next;
@@ -117,7 +118,7 @@ std::vector<int> SelectedIndices(const CVListCtrl& list, int from)
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CVDeployTasksFinishedView, ViewBase)
+BEGIN_MESSAGE_MAP(CVDeployTasksFinishedView, FinishedViewBase)
 ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_SIZE()
@@ -134,7 +135,7 @@ ON_NOTIFY(NM_DBLCLK, CVDeployTasksFinishedView::kListId, &CVDeployTasksFinishedV
 END_MESSAGE_MAP()
 
 CVDeployTasksFinishedView::CVDeployTasksFinishedView()
-    : ViewBase(kTemplateId), m_pools(std::make_unique<SFinishedTaskStringPools>())
+    : FinishedViewBase(kTemplateId), m_pools(std::make_unique<SFinishedTaskStringPools>())
 {
 }
 
@@ -160,13 +161,13 @@ int CVDeployTasksFinishedView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 void CVDeployTasksFinishedView::OnInitialUpdate()
 {
-    ViewBase::OnInitialUpdate();
+    FinishedViewBase::OnInitialUpdate();
     if (!m_list.GetSafeHwnd())
         return;
     AddAnchor(m_list.GetSafeHwnd(), TOP_LEFT, BOTTOM_RIGHT);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
     DefineColumns();
-    for (std::int32_t id : kDisplayedAtStart)
+    for (std::int32_t id : kFinishedDisplayedAtStart)
         m_list.DisplayColumn(id, false);
     m_list.HideColumn(eColSourceServer);
     m_list.SortByColumn(eColDate, /*resort=*/false, /*addKey=*/false, /*removeKey=*/false, /*ascending=*/false);
@@ -209,7 +210,7 @@ void CVDeployTasksFinishedView::OnDestroy()
         m_list.DeleteAllRows(false, false);
     }
     *m_pools = SFinishedTaskStringPools();
-    ViewBase::OnDestroy();
+    FinishedViewBase::OnDestroy();
 }
 
 void CVDeployTasksFinishedView::OnSize(UINT nType, int cx, int cy)
@@ -413,10 +414,10 @@ LRESULT CVDeployTasksFinishedView::OnMessageFromSearchThread(WPARAM wParam, LPAR
         return 0;
     }
     switch (lParam) {
-    case Thread::eCodeSearchStarted:
+    case FinishedSearchThread::eCodeSearchStarted:
         break;
-    case Thread::eCodeTotalNumberOfRows: {
-        auto* message = dynamic_cast<Thread::SMessageTotalNumberOfRows*>(owned.get());
+    case FinishedSearchThread::eCodeTotalNumberOfRows: {
+        auto* message = dynamic_cast<FinishedSearchThread::SMessageTotalNumberOfRows*>(owned.get());
         if (!message) {
             KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"Not a total of rows", true);
             break;
@@ -425,8 +426,8 @@ LRESULT CVDeployTasksFinishedView::OnMessageFromSearchThread(WPARAM wParam, LPAR
         SetProgress(true, static_cast<std::uint32_t>(m_iTotalRows));
         break;
     }
-    case Thread::eCodeRows: {
-        auto* message = dynamic_cast<Thread::SMessageRows*>(owned.get());
+    case FinishedSearchThread::eCodeRows: {
+        auto* message = dynamic_cast<FinishedSearchThread::SMessageRows*>(owned.get());
         if (!message) {
             KEZ_REPORT_ERROR(KezDebug::eInvalidCaseValue, L"Not found rows", true);
             break;
@@ -449,8 +450,8 @@ LRESULT CVDeployTasksFinishedView::OnMessageFromSearchThread(WPARAM wParam, LPAR
             AfxMessageBox(L"Out of memory!", MB_OK);
         break;
     }
-    case Thread::eCodeSearchFinished: {
-        auto* message = dynamic_cast<Thread::SMessageSimple*>(owned.get());
+    case FinishedSearchThread::eCodeSearchFinished: {
+        auto* message = dynamic_cast<FinishedSearchThread::SMessageSimple*>(owned.get());
         if (!m_pSearchManager) {
             KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"A search ended while none runs", true);
             break;

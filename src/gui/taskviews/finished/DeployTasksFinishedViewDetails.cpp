@@ -35,26 +35,26 @@ IMPLEMENT_DYNCREATE(CVDeployTasksFinishedViewDetails, "CVDeployTasksFinishedView
 
 namespace {
 
-using Details = CVDeployTasksFinishedViewDetails;
-using DetailsBase = CVViewWithMasterFrameBase<CVDeployTasksFinishedFrame, CVDeployTasksFinishedView>;
+using FinishedDetails = CVDeployTasksFinishedViewDetails;
+using FinishedDetailsBase = CVViewWithMasterFrameBase<CVDeployTasksFinishedFrame, CVDeployTasksFinishedView>;
 using Outcome = CVDeployTasksFinishedViewDetails::EOutcome;
 using kez::ui::MenuItem;
 using kez::ui::MenuSeparator;
 
 constexpr const wchar_t* kGroupErrors = L"Errors && Warnings";
 
-const kez::ui::CMenuTemplateRegistrar
-    g_contextMenu(Details::kMenuResource,
-                  {kez::ui::MenuPopup(L"", {
-                                               MenuItem(Details::kCmdDeploy, L"&Deploy..."),
-                                               MenuSeparator(),
-                                               MenuItem(Details::kCmdOpenInExplorer, L"Open in &explorer"),
-                                               MenuSeparator(),
-                                               MenuItem(Details::kCmdProperties, L"&Properties..."),
-                                           })});
+const kez::ui::CMenuTemplateRegistrar g_detailsContextMenu(
+    FinishedDetails::kMenuResource,
+    {kez::ui::MenuPopup(L"", {
+                                 MenuItem(FinishedDetails::kCmdDeploy, L"&Deploy..."),
+                                 MenuSeparator(),
+                                 MenuItem(FinishedDetails::kCmdOpenInExplorer, L"Open in &explorer"),
+                                 MenuSeparator(),
+                                 MenuItem(FinishedDetails::kCmdProperties, L"&Properties..."),
+                             })});
 
 // Label and value of the general group, in dialog units.
-struct SLine
+struct SFinishedLine
 {
     const wchar_t* label;
     UINT labelId;
@@ -62,17 +62,18 @@ struct SLine
     int y;
     int valueWidth;
 };
-constexpr SLine kLines[] = {
-    {L"Name:", Details::kIdStName, Details::kIdName, 14, 76},
-    {L"Deploy agent:", Details::kIdStDeployAgent, Details::kIdDeployAgent, 24, 126},
-    {L"Source server:", Details::kIdStSourceServer, Details::kIdSourceServer, 34, 126},
-    {L"Owner:", Details::kIdStOwner, Details::kIdOwner, 44, 126},
-    {L"Duration:", Details::kIdStDuration, Details::kIdDuration, 54, 126},
-    {L"Status:", Details::kIdStStatus, Details::kIdStatus, 64, 72},
+constexpr SFinishedLine kLines[] = {
+    {L"Name:", FinishedDetails::kIdStName, FinishedDetails::kIdName, 14, 76},
+    {L"Deploy agent:", FinishedDetails::kIdStDeployAgent, FinishedDetails::kIdDeployAgent, 24, 126},
+    {L"Source server:", FinishedDetails::kIdStSourceServer, FinishedDetails::kIdSourceServer, 34, 126},
+    {L"Owner:", FinishedDetails::kIdStOwner, FinishedDetails::kIdOwner, 44, 126},
+    {L"Duration:", FinishedDetails::kIdStDuration, FinishedDetails::kIdDuration, 54, 126},
+    {L"Status:", FinishedDetails::kIdStStatus, FinishedDetails::kIdStatus, 64, 72},
 };
-constexpr UINT kValueIds[] = {Details::kIdName,     Details::kIdDeployAgent, Details::kIdSourceServer,
-                              Details::kIdOwner,    Details::kIdDuration,    Details::kIdStatus,
-                              Details::kIdProcessed};
+constexpr UINT kFinishedValueIds[] = {FinishedDetails::kIdName,         FinishedDetails::kIdDeployAgent,
+                                      FinishedDetails::kIdSourceServer, FinishedDetails::kIdOwner,
+                                      FinishedDetails::kIdDuration,     FinishedDetails::kIdStatus,
+                                      FinishedDetails::kIdProcessed};
 
 // Logged-in servers that count for a direct copy.
 std::uint16_t LoggedInServers()
@@ -105,7 +106,7 @@ void SFinishedTaskErrorPools::Clear()
     m_setDetails.clear();
 }
 
-BEGIN_MESSAGE_MAP(CVDeployTasksFinishedViewDetails, DetailsBase)
+BEGIN_MESSAGE_MAP(CVDeployTasksFinishedViewDetails, FinishedDetailsBase)
 ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_SIZE()
@@ -117,7 +118,7 @@ ON_NOTIFY(NM_DBLCLK, CVDeployTasksFinishedViewDetails::kIdLcErrors,
 ON_COMMAND(CVDeployTasksFinishedViewDetails::kIdPbProperties, &CVDeployTasksFinishedViewDetails::OnPbProperties)
 END_MESSAGE_MAP()
 
-CVDeployTasksFinishedViewDetails::CVDeployTasksFinishedViewDetails() : DetailsBase(kTemplateId) {}
+CVDeployTasksFinishedViewDetails::CVDeployTasksFinishedViewDetails() : FinishedDetailsBase(kTemplateId) {}
 
 CVDeployTasksFinishedViewDetails::~CVDeployTasksFinishedViewDetails()
 {
@@ -128,7 +129,7 @@ CVDeployTasksFinishedViewDetails::~CVDeployTasksFinishedViewDetails()
 
 int CVDeployTasksFinishedViewDetails::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
-    if (DetailsBase::OnCreate(lpCreateStruct) == -1)
+    if (FinishedDetailsBase::OnCreate(lpCreateStruct) == -1)
         return -1;
     const RECT design = ::DialogUnitsToPixels(0, 0, kTemplateWidth, kTemplateHeight);
     SetScrollSizes(MM_TEXT, CSize(design.right - design.left, design.bottom - design.top));
@@ -149,7 +150,7 @@ bool CVDeployTasksFinishedViewDetails::CreateControls()
     CWnd& form = *this;
     bool ok = CreatePageControl(m_gbGeneral, form, L"Button", L"General", 0, kIdGbGeneral, 6, 4, 198, 80);
     std::size_t next = 0;
-    for (const SLine& line : kLines) {
+    for (const SFinishedLine& line : kLines) {
         ok = CreatePageControl(m_statics[next++], form, L"Static", line.label, SS_LEFT | SS_NOPREFIX, line.labelId, 12,
                                line.y, 58, 8) &&
              ok;
@@ -198,7 +199,7 @@ void CVDeployTasksFinishedViewDetails::DefineColumns()
 
 void CVDeployTasksFinishedViewDetails::OnInitialUpdate()
 {
-    DetailsBase::OnInitialUpdate();
+    FinishedDetailsBase::OnInitialUpdate();
     for (std::size_t i = 0; i + 1 < m_statics.size(); i += 2) {
         AddAnchor(&m_statics[i], TOP_LEFT);
         AddAnchor(&m_statics[i + 1], TOP_LEFT, TOP_RIGHT);
@@ -262,7 +263,7 @@ void CVDeployTasksFinishedViewDetails::Init()
         return;
     SetPaneCaption(kNoneSelectedCaption);
     m_uuidEntry = CUUID();
-    for (UINT id : kValueIds)
+    for (UINT id : kFinishedValueIds)
         SetText(id, L"");
     DeleteRowsAndPools();
     if (m_list.GetSafeHwnd())

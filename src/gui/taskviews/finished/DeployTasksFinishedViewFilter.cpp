@@ -20,8 +20,7 @@ IMPLEMENT_DYNCREATE(CVDeployTasksFinishedViewFilter, "CVDeployTasksFinishedViewF
 
 namespace {
 
-using Filter = CVDeployTasksFinishedViewFilter;
-using FilterBase = CVViewWithMasterFrameBase<CVDeployTasksFinishedFrame, CVDeployTasksFinishedView>;
+using FinishedFilterBase = CVViewWithMasterFrameBase<CVDeployTasksFinishedFrame, CVDeployTasksFinishedView>;
 
 constexpr DWORD kTab = WS_TABSTOP;
 constexpr DWORD kDropList = CBS_DROPDOWNLIST | WS_VSCROLL | kTab;
@@ -30,7 +29,7 @@ using kez::search::WindowText;
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CVDeployTasksFinishedViewFilter, FilterBase)
+BEGIN_MESSAGE_MAP(CVDeployTasksFinishedViewFilter, FinishedFilterBase)
 ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_SIZE()
@@ -56,7 +55,7 @@ ON_REGISTERED_MESSAGE(CKezDbServerList::m_msgAttachServer, &CVDeployTasksFinishe
 END_MESSAGE_MAP()
 
 CVDeployTasksFinishedViewFilter::CVDeployTasksFinishedViewFilter()
-    : FilterBase(kTemplateId), CKezDbServerListForCbServer(&m_cbServer, false, true, false, true)
+    : FinishedFilterBase(kTemplateId), CKezDbServerListForCbServer(&m_cbServer, false, true, false, true)
 {
 }
 
@@ -66,7 +65,7 @@ CVDeployTasksFinishedViewFilter::~CVDeployTasksFinishedViewFilter() = default;
 
 int CVDeployTasksFinishedViewFilter::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
-    if (FilterBase::OnCreate(lpCreateStruct) == -1)
+    if (FinishedFilterBase::OnCreate(lpCreateStruct) == -1)
         return -1;
     const RECT design = ::DialogUnitsToPixels(0, 0, kTemplateWidth, kTemplateHeight);
     SetScrollSizes(MM_TEXT, CSize(design.right - design.left, design.bottom - design.top));
@@ -134,7 +133,7 @@ bool CVDeployTasksFinishedViewFilter::CreateControls()
 
 void CVDeployTasksFinishedViewFilter::OnInitialUpdate()
 {
-    FilterBase::OnInitialUpdate();
+    FinishedFilterBase::OnInitialUpdate();
     const std::initializer_list<CWnd*> widening{&m_cbServer,           &m_dpDateFrom,    &m_dpDateTo,
                                                 &m_edDataLike,         &m_edDataNotLike, &m_rbOnlyNotSuccessfully,
                                                 &m_rbOnlySuccessfully, &m_rbBoth};

@@ -1,4 +1,5 @@
 #include "gui/taskviews/finished/RowDeployTaskFinishedError.h"
+#include "gui/taskviews/finished/RowTexts.h"
 
 #include <map>
 
@@ -43,12 +44,6 @@ CRow* CRowDeployTaskFinishedError::CreateNew() const
 }
 
 namespace {
-
-std::wstring TextOf(const CRow& row, unsigned int columnId)
-{
-    const AD<std::wstring>* text = row.GetColumnHolder<std::wstring>(columnId);
-    return text && text->Get() ? *text->Get() : std::wstring();
-}
 
 } // namespace
 

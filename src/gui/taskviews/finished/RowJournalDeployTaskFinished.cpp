@@ -8,6 +8,7 @@
 #include "base/utilities/TextConversion.h"
 #include "base/utilities/VXmlDocumentHolder.h"
 #include "gui/taskviews/finished/RowDeployTaskFinishedError.h"
+#include "gui/taskviews/finished/RowTexts.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -17,12 +18,6 @@
 namespace {
 
 using WText = std::wstring;
-
-WText TextOf(const CRow& row, unsigned int columnId)
-{
-    const AD<WText>* text = row.GetColumnHolder<WText>(columnId);
-    return text && text->Get() ? *text->Get() : WText();
-}
 
 // The UTF-8 text of the row's "Data" field; null when the result lacks it or it is null.
 const char* DataFieldText(const CVDBRow& row, const CVDBResultInfo& resultInfo)

@@ -21,10 +21,10 @@ using namespace kez::taskviews;
 namespace {
 
 // The server combo, the search, the filter and details panes, the toolbar and the status bar.
-const kez::ui::CToolBarTemplateRegistrar g_toolBar(kToolBarResourceFinished,
-                                                   {{kIdCbServerFinished, 0, kIdSearch, 0,
-                                                     kez::shell::kIdToggleFilterPane, kez::shell::kIdToggleDetailsPane,
-                                                     0, kez::shell::kIdToggleToolBar, kez::shell::kIdToggleStatusBar}});
+const kez::ui::CToolBarTemplateRegistrar
+    g_finishedToolBar(kToolBarResourceFinished, {{kIdCbServerFinished, 0, kIdSearch, 0, kez::shell::kIdToggleFilterPane,
+                                                  kez::shell::kIdToggleDetailsPane, 0, kez::shell::kIdToggleToolBar,
+                                                  kez::shell::kIdToggleStatusBar}});
 
 } // namespace
 

@@ -17,10 +17,10 @@ using namespace kez::taskviews;
 namespace {
 
 // The agent search, the filter and details panes, the toolbar and the status bar.
-const kez::ui::CToolBarTemplateRegistrar g_toolBar(kToolBarResourceRunning,
-                                                   {{kIdSearch, 0, kez::shell::kIdToggleFilterPane,
-                                                     kez::shell::kIdToggleDetailsPane, 0, kez::shell::kIdToggleToolBar,
-                                                     kez::shell::kIdToggleStatusBar}});
+const kez::ui::CToolBarTemplateRegistrar
+    g_runningToolBar(kToolBarResourceRunning,
+                     {{kIdSearch, 0, kez::shell::kIdToggleFilterPane, kez::shell::kIdToggleDetailsPane, 0,
+                       kez::shell::kIdToggleToolBar, kez::shell::kIdToggleStatusBar}});
 
 } // namespace
 

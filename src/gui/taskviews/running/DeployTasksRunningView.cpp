@@ -25,11 +25,11 @@ IMPLEMENT_DYNCREATE(CVDeployTasksRunningView, "CVDeployTasksRunningView", CView)
 namespace {
 
 using CVDeployTasksRunningViewBase = CVViewWithFrameInnerStandardBase<CVDeployTasksRunningFrameInner>;
-using CThread = CThreadDeployAgentTCPCommunication;
-using Row = CRowDeployTaskRunning;
+using CCommunicationThread = CThreadDeployAgentTCPCommunication;
+using RunningRow = CRowDeployTaskRunning;
 
 // Displayed at start, in this order.
-constexpr std::int32_t kDisplayedAtStart[] = {1, 3, 10, 13, 6, 7, 5, 8, 11, 12, 17, 19, 9};
+constexpr std::int32_t kRunningDisplayedAtStart[] = {1, 3, 10, 13, 6, 7, 5, 8, 11, 12, 17, 19, 9};
 
 void ReportInvalidCase(const wchar_t* message)
 {
@@ -134,10 +134,10 @@ void CVDeployTasksRunningView::OnInitialUpdate()
     AddAnchor(m_list.GetSafeHwnd(), TOP_LEFT, BOTTOM_RIGHT);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
     DefineColumns();
-    for (std::int32_t id : kDisplayedAtStart)
+    for (std::int32_t id : kRunningDisplayedAtStart)
         m_list.DisplayColumn(id, false);
-    m_list.SortByColumn(Row::eColAgentName, false, false, false, true);
-    m_list.SortByColumn(Row::eColName, false, true, false, true);
+    m_list.SortByColumn(RunningRow::eColAgentName, false, false, false, true);
+    m_list.SortByColumn(RunningRow::eColName, false, true, false, true);
 }
 
 void CVDeployTasksRunningView::DefineColumns()
@@ -159,25 +159,25 @@ void CVDeployTasksRunningView::DefineColumns()
         return std::make_pair(id, SVListCtrlColumn::Plain(id, name, width, alignment, removable, texter, lesser));
     };
     m_list.SetColumns({
-        column(Row::eColAgentName, L"Deploy agent", 105, left, true, plain, caseless),
-        column(Row::eColName, L"Name", 160, left, true, plain, caseless),
-        column(Row::eColOwner, L"Owner", 60, left, true, plain, caseless),
-        column(Row::eColPaused, L"Paused?", 55, left, true, paused, plainLesser),
-        column(Row::eColStarted, L"Started", 120, left, true, started, plainLesser),
-        column(Row::eColTotal, L"Total", 50, right, true, plain, plainLesser),
-        column(Row::eColActual, L"Actual", 50, right, true, plain, plainLesser),
-        column(Row::eColSourceServer, L"Source server", 140, left, true, plain, caseless),
-        column(Row::eColRecovered, L"Recovered?", 72, left, true, plain, plainLesser),
-        column(Row::eColThreadId, L"ThreadId (TID)", 87, right, true, digits, plainLesser),
-        column(Row::eColTaskUUID, L"Task UUID", 230, left, false, plain, plainLesser),
-        column(Row::eColType, L"Type", 55, left, false, typeTexter, typeLesser),
-        column(Row::eColState, L"State", 80, left, false, stateTexter, stateLesser),
-        column(Row::eColSizeOfUpdateQueue, L"Size of update queue", 115, right, false, plain, plainLesser),
-        column(Row::eColSizeOfVerifiedQueue, L"Size of verified queue", 123, right, false, plain, plainLesser),
-        column(Row::eColCurrentUUID, L"UUID (current)", 230, left, false, plain, plainLesser),
-        column(Row::eColCurrentObject, L"Object (current)", 90, left, false, plain, caseless),
-        column(Row::eColCurrentTargetServer, L"Target server (current)", 125, left, false, plain, caseless),
-        column(Row::eColCurrentProgress, L"Progress % (current)", 115, right, false, plain, plainLesser),
+        column(RunningRow::eColAgentName, L"Deploy agent", 105, left, true, plain, caseless),
+        column(RunningRow::eColName, L"Name", 160, left, true, plain, caseless),
+        column(RunningRow::eColOwner, L"Owner", 60, left, true, plain, caseless),
+        column(RunningRow::eColPaused, L"Paused?", 55, left, true, paused, plainLesser),
+        column(RunningRow::eColStarted, L"Started", 120, left, true, started, plainLesser),
+        column(RunningRow::eColTotal, L"Total", 50, right, true, plain, plainLesser),
+        column(RunningRow::eColActual, L"Actual", 50, right, true, plain, plainLesser),
+        column(RunningRow::eColSourceServer, L"Source server", 140, left, true, plain, caseless),
+        column(RunningRow::eColRecovered, L"Recovered?", 72, left, true, plain, plainLesser),
+        column(RunningRow::eColThreadId, L"ThreadId (TID)", 87, right, true, digits, plainLesser),
+        column(RunningRow::eColTaskUUID, L"Task UUID", 230, left, false, plain, plainLesser),
+        column(RunningRow::eColType, L"Type", 55, left, false, typeTexter, typeLesser),
+        column(RunningRow::eColState, L"State", 80, left, false, stateTexter, stateLesser),
+        column(RunningRow::eColSizeOfUpdateQueue, L"Size of update queue", 115, right, false, plain, plainLesser),
+        column(RunningRow::eColSizeOfVerifiedQueue, L"Size of verified queue", 123, right, false, plain, plainLesser),
+        column(RunningRow::eColCurrentUUID, L"UUID (current)", 230, left, false, plain, plainLesser),
+        column(RunningRow::eColCurrentObject, L"Object (current)", 90, left, false, plain, caseless),
+        column(RunningRow::eColCurrentTargetServer, L"Target server (current)", 125, left, false, plain, caseless),
+        column(RunningRow::eColCurrentProgress, L"Progress % (current)", 115, right, false, plain, plainLesser),
     });
 }
 
@@ -367,26 +367,26 @@ void CVDeployTasksRunningView::SetPositionOfTask(CVThreadGetActualInfoForRunning
                 m_list.RedrawRowCell(row, column, false);
             return changed;
         };
-        stateChanged = redraw(row->SetOrAddState(position.taskState), Row::eColState);
+        stateChanged = redraw(row->SetOrAddState(position.taskState), RunningRow::eColState);
         redraw(
             row->SetOrAddActual(static_cast<unsigned int>(std::min<std::uint64_t>(position.actualAmount, 0xFFFFFFFFu))),
-            Row::eColActual);
+            RunningRow::eColActual);
         redraw(
             row->SetOrAddTotal(static_cast<unsigned int>(std::min<std::uint64_t>(position.totalAmount, 0xFFFFFFFFu))),
-            Row::eColTotal);
+            RunningRow::eColTotal);
         redraw(row->SetOrAddSizeOfUpdateQueue(
                    static_cast<unsigned long>(std::max<std::int64_t>(position.updateQueueSize, 0))),
-               Row::eColSizeOfUpdateQueue);
+               RunningRow::eColSizeOfUpdateQueue);
         redraw(row->SetOrAddSizeOfVerifiedQueue(
                    static_cast<unsigned long>(std::max<std::int64_t>(position.verifiedQueueSize, 0))),
-               Row::eColSizeOfVerifiedQueue);
-        redraw(row->SetCurrentUUID(position.currentObjectUUID), Row::eColCurrentUUID);
-        redraw(row->SetCurrentObject(position.currentObject), Row::eColCurrentObject);
-        redraw(row->SetCurrentTargetServer(position.currentTargetServer), Row::eColCurrentTargetServer);
-        Row::SCurrentPosition& current = row->GetCurrentPosition();
+               RunningRow::eColSizeOfVerifiedQueue);
+        redraw(row->SetCurrentUUID(position.currentObjectUUID), RunningRow::eColCurrentUUID);
+        redraw(row->SetCurrentObject(position.currentObject), RunningRow::eColCurrentObject);
+        redraw(row->SetCurrentTargetServer(position.currentTargetServer), RunningRow::eColCurrentTargetServer);
+        RunningRow::SCurrentPosition& current = row->GetCurrentPosition();
         if (current.m_sProgress != position.currentProgress) {
             current.m_sProgress = position.currentProgress;
-            m_list.RedrawRowCell(row, Row::eColCurrentProgress, false);
+            m_list.RedrawRowCell(row, RunningRow::eColCurrentProgress, false);
         }
     }
     if (!stateChanged || !DetailsShowsTask(id.first, id.second))
@@ -406,7 +406,7 @@ void CVDeployTasksRunningView::SetRangeOfTask(const CRowDeployAgent::SRunningTas
     const auto total = static_cast<unsigned int>(
         std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(task.totalAmount, 0)), 0xFFFFFFFFu));
     if (row->SetOrAddTotal(total))
-        m_list.RedrawRowCell(row, Row::eColTotal, false);
+        m_list.RedrawRowCell(row, RunningRow::eColTotal, false);
 }
 
 void CVDeployTasksRunningView::SetTaskPaused(const TaskId& task, int pauseReason)
@@ -613,8 +613,8 @@ void CVDeployTasksRunningView::DoClean()
 
 LRESULT CVDeployTasksRunningView::OnAnswer(WPARAM wParam, LPARAM lParam)
 {
-    std::unique_ptr<CThread::SAnswerBase> answer =
-        TakePayload<CThread::SAnswerBase, CDynamicCastEnabler>(wParam, L"Answer without payload");
+    std::unique_ptr<CCommunicationThread::SAnswerBase> answer =
+        TakePayload<CCommunicationThread::SAnswerBase, CDynamicCastEnabler>(wParam, L"Answer without payload");
     if (!answer)
         return 0;
     CVThreadGetActualInfoForRunningTasks* thread = ThreadOfUserData(lParam);
@@ -622,7 +622,7 @@ LRESULT CVDeployTasksRunningView::OnAnswer(WPARAM wParam, LPARAM lParam)
         return 0;
     switch (answer->m_uiCode) {
     case 101: {
-        const auto* result = dynamic_cast<const CThread::SAnswer<EValidateHandshakeError>*>(answer.get());
+        const auto* result = dynamic_cast<const CCommunicationThread::SAnswer<EValidateHandshakeError>*>(answer.get());
         if (!result) {
             ReportInvalidCase(L"Handshake result of another type");
             return 0;
@@ -643,31 +643,31 @@ LRESULT CVDeployTasksRunningView::OnAnswer(WPARAM wParam, LPARAM lParam)
         ReportInvalidCase(L"Answer 205 to the running-tasks list");
         return 0;
     case eAgentTaskPausedResult:
-        if (const auto* r = dynamic_cast<const CThread::SAnswer<STaskPaused>*>(answer.get());
+        if (const auto* r = dynamic_cast<const CCommunicationThread::SAnswer<STaskPaused>*>(answer.get());
             r && r->m_value.value != 0)
             ShowRefusedCommand(answer->m_uiCode, thread->GetAgentName(), r->m_value.threadId, nullptr,
                                r->m_value.value);
         return 0;
     case eAgentTaskContinuedResult:
-        if (const auto* r = dynamic_cast<const CThread::SAnswer<STaskContinued>*>(answer.get());
+        if (const auto* r = dynamic_cast<const CCommunicationThread::SAnswer<STaskContinued>*>(answer.get());
             r && r->m_value.value != 0)
             ShowRefusedCommand(answer->m_uiCode, thread->GetAgentName(), r->m_value.threadId, nullptr,
                                r->m_value.value);
         return 0;
     case eAgentTaskStoppedResult:
-        if (const auto* r = dynamic_cast<const CThread::SAnswer<STaskStopped>*>(answer.get());
+        if (const auto* r = dynamic_cast<const CCommunicationThread::SAnswer<STaskStopped>*>(answer.get());
             r && r->m_value.value != 0)
             ShowRefusedCommand(answer->m_uiCode, thread->GetAgentName(), r->m_value.threadId, nullptr,
                                r->m_value.value);
         return 0;
     case eAgentTaskRestartedByThreadIDResult:
-        if (const auto* r = dynamic_cast<const CThread::SAnswer<STaskRestartedByThreadID>*>(answer.get());
+        if (const auto* r = dynamic_cast<const CCommunicationThread::SAnswer<STaskRestartedByThreadID>*>(answer.get());
             r && r->m_value.value != 0)
             ShowRefusedCommand(answer->m_uiCode, thread->GetAgentName(), r->m_value.threadId, nullptr,
                                r->m_value.value);
         return 0;
     case eAgentTaskRestartedByTaskIDResult:
-        if (const auto* r = dynamic_cast<const CThread::SAnswer<STaskRestartedByTaskID>*>(answer.get());
+        if (const auto* r = dynamic_cast<const CCommunicationThread::SAnswer<STaskRestartedByTaskID>*>(answer.get());
             r && r->m_value.value != 0)
             ShowRefusedCommand(answer->m_uiCode, thread->GetAgentName(), 0, &r->m_value.taskUUID, r->m_value.value);
         return 0;

@@ -29,7 +29,7 @@
 
 namespace {
 
-using Row = CRowDeployTaskRunning;
+using RunningRow = CRowDeployTaskRunning;
 
 constexpr int kStateSynchronizingTavikData = 36;
 constexpr int kTypeRealtime = 4;

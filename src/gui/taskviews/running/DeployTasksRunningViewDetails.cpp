@@ -17,8 +17,8 @@
 
 namespace {
 
-using Details = CVDeployTasksRunningViewDetails;
-using CDetailsBase = CVViewWithMasterFrameBase<CVDeployTasksRunningFrame, CVDeployTasksRunningView>;
+using RunningDetails = CVDeployTasksRunningViewDetails;
+using CRunningDetailsBase = CVViewWithMasterFrameBase<CVDeployTasksRunningFrame, CVDeployTasksRunningView>;
 using kez::preferences::CreatePageControl;
 
 constexpr WORD kBnClicked = 0;
@@ -29,20 +29,20 @@ constexpr DWORD kValueStyle = SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS;
 // Layout of form 516 in dialog units.
 constexpr int kMargin = 4;
 constexpr int kInner = 10;
-constexpr int kLabelWidth = 60;
-constexpr int kValueX = kInner + kLabelWidth + 2;
-constexpr int kValueWidth = Details::kTemplateWidth - kValueX - kInner;
+constexpr int kRunningLabelWidth = 60;
+constexpr int kRunningValueX = kInner + kRunningLabelWidth + 2;
+constexpr int kRunningValueWidth = RunningDetails::kTemplateWidth - kRunningValueX - kInner;
 constexpr int kRowHeight = 8;
 constexpr int kButtonWidth = 54;
 constexpr int kCountWidth = 70;
-constexpr int kBarWidth = Details::kTemplateWidth - 2 * kInner;
+constexpr int kBarWidth = RunningDetails::kTemplateWidth - 2 * kInner;
 
-struct SLine
+struct SRunningLine
 {
-    CStatic Details::*label;
+    CStatic RunningDetails::*label;
     UINT labelId;
     const wchar_t* text;
-    CStatic Details::*value;
+    CStatic RunningDetails::*value;
     UINT valueId;
     int y;
 };
@@ -75,7 +75,7 @@ bool kez::taskviews::MayEditRunningTask(std::int32_t type, int userGroupId, int 
 
 IMPLEMENT_DYNCREATE(CVDeployTasksRunningViewDetails, "CVDeployTasksRunningViewDetails", CView)
 
-BEGIN_MESSAGE_MAP(CVDeployTasksRunningViewDetails, CDetailsBase)
+BEGIN_MESSAGE_MAP(CVDeployTasksRunningViewDetails, CRunningDetailsBase)
 ON_WM_CREATE()
 ON_WM_TIMER()
 ON_WM_DESTROY()
@@ -83,7 +83,7 @@ ON_CONTROL(kBnClicked, CVDeployTasksRunningViewDetails::kIdPbProperties,
            &CVDeployTasksRunningViewDetails::OnPbProperties)
 END_MESSAGE_MAP()
 
-CVDeployTasksRunningViewDetails::CVDeployTasksRunningViewDetails() : CDetailsBase(kTemplateId) {}
+CVDeployTasksRunningViewDetails::CVDeployTasksRunningViewDetails() : CRunningDetailsBase(kTemplateId) {}
 
 CVDeployTasksRunningViewDetails::~CVDeployTasksRunningViewDetails() = default;
 
@@ -121,7 +121,7 @@ CWnd* CVDeployTasksRunningViewDetails::SServerLine::Get(EServerLineControl contr
 
 int CVDeployTasksRunningViewDetails::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
-    if (CDetailsBase::OnCreate(lpCreateStruct) == -1)
+    if (CRunningDetailsBase::OnCreate(lpCreateStruct) == -1)
         return -1;
     const RECT design = ::DialogUnitsToPixels(0, 0, kTemplateWidth, kTemplateHeight);
     SetScrollSizes(MM_TEXT, CSize(design.right - design.left, design.bottom - design.top));
@@ -145,25 +145,28 @@ bool CVDeployTasksRunningViewDetails::CreateControls()
                            kIdGbDetailedProgress, kMargin, 190, kTemplateWidth - 2 * kMargin, 20) &&
          ok;
 
-    static const SLine kGeneral[] = {
-        {&Details::m_stName, kIdStName, L"Name:", &Details::m_name, kIdName, 16},
-        {&Details::m_stDeployAgent, kIdStDeployAgent, L"Deploy agent:", &Details::m_deployAgent, kIdDeployAgent, 28},
-        {&Details::m_stSourceServer, kIdStSourceServer, L"Source server:", &Details::m_sourceServer, kIdSourceServer,
-         40},
-        {&Details::m_stOwner, kIdStOwner, L"Owner:", &Details::m_owner, kIdOwner, 52},
-        {&Details::m_stStartedAt, kIdStStartedAt, L"Started at:", &Details::m_startedAt, kIdStartedAt, 64},
-        {&Details::m_stRunningSince, kIdStRunningSince, L"Running since:", &Details::m_runningSince, kIdRunningSince,
-         76},
-        {&Details::m_stStatus, kIdStStatus, L"Status:", &Details::m_status, kIdStatus, 88},
-        {&Details::m_stTimeLeft, kIdStTimeLeft, L"Time left:", &Details::m_timeLeft, kIdTimeLeft, 161},
-        {&Details::m_stFinishedAt, kIdStFinishedAt, L"Finished at:", &Details::m_finishedAt, kIdFinishedAt, 173},
+    static const SRunningLine kGeneral[] = {
+        {&RunningDetails::m_stName, kIdStName, L"Name:", &RunningDetails::m_name, kIdName, 16},
+        {&RunningDetails::m_stDeployAgent, kIdStDeployAgent, L"Deploy agent:", &RunningDetails::m_deployAgent,
+         kIdDeployAgent, 28},
+        {&RunningDetails::m_stSourceServer, kIdStSourceServer, L"Source server:", &RunningDetails::m_sourceServer,
+         kIdSourceServer, 40},
+        {&RunningDetails::m_stOwner, kIdStOwner, L"Owner:", &RunningDetails::m_owner, kIdOwner, 52},
+        {&RunningDetails::m_stStartedAt, kIdStStartedAt, L"Started at:", &RunningDetails::m_startedAt, kIdStartedAt,
+         64},
+        {&RunningDetails::m_stRunningSince, kIdStRunningSince, L"Running since:", &RunningDetails::m_runningSince,
+         kIdRunningSince, 76},
+        {&RunningDetails::m_stStatus, kIdStStatus, L"Status:", &RunningDetails::m_status, kIdStatus, 88},
+        {&RunningDetails::m_stTimeLeft, kIdStTimeLeft, L"Time left:", &RunningDetails::m_timeLeft, kIdTimeLeft, 161},
+        {&RunningDetails::m_stFinishedAt, kIdStFinishedAt, L"Finished at:", &RunningDetails::m_finishedAt,
+         kIdFinishedAt, 173},
     };
-    for (const SLine& line : kGeneral) {
+    for (const SRunningLine& line : kGeneral) {
         ok = CreatePageControl(this->*line.label, form, L"Static", line.text, SS_LEFT | SS_NOPREFIX, line.labelId,
-                               kInner, line.y, kLabelWidth, kRowHeight) &&
+                               kInner, line.y, kRunningLabelWidth, kRowHeight) &&
              ok;
-        ok = CreatePageControl(this->*line.value, form, L"Static", L"", kValueStyle, line.valueId, kValueX, line.y,
-                               kValueWidth, kRowHeight) &&
+        ok = CreatePageControl(this->*line.value, form, L"Static", L"", kValueStyle, line.valueId, kRunningValueX,
+                               line.y, kRunningValueWidth, kRowHeight) &&
              ok;
     }
     ok = CreatePageControl(m_pbProperties, form, L"Button", L"Properties...", WS_DISABLED, kIdPbProperties,
@@ -205,7 +208,7 @@ void CVDeployTasksRunningViewDetails::OnInitialUpdate()
 {
     m_initialDetailedBottom = RectOf(m_gbDetailedProgress, *this).bottom;
     Clear();
-    CDetailsBase::OnInitialUpdate();
+    CRunningDetailsBase::OnInitialUpdate();
     m_initialScrollSize = GetTotalSize();
 }
 
@@ -627,7 +630,7 @@ void CVDeployTasksRunningViewDetails::OnDestroy()
         KillTimer(kTimerRunningSince);
     m_timerRunning = false;
     RemoveServerRows(true);
-    CDetailsBase::OnDestroy();
+    CRunningDetailsBase::OnDestroy();
 }
 
 void CVDeployTasksRunningViewDetails::OnPbProperties()

@@ -32,8 +32,8 @@
 
 namespace {
 
-using CViewBase = CVViewWithFrameInnerStandardBase<CVDeployTasksScheduledFrameInner>;
-using Row = CRowSysTaskScheduled;
+using CScheduledViewBase = CVViewWithFrameInnerStandardBase<CVDeployTasksScheduledFrameInner>;
+using ScheduledRow = CRowSysTaskScheduled;
 
 constexpr std::uint32_t kKindRowNew = 13;
 constexpr std::uint32_t kKindRowUpdate = 14;
@@ -46,7 +46,7 @@ const char* const kSelectList =
     "[sys_Scheduler_Task].[Host], [sys_Scheduler_Task].[Name], [sys_Scheduler_Task].[Paused], "
     "[sys_Scheduler_Task].[Cleanup], [sys_Scheduler_Task].[Command]";
 
-ADTexterDataLocaleDateTime DateTimeTexter()
+ADTexterDataLocaleDateTime ScheduledDateTimeTexter()
 {
     return {/*withSeconds=*/true,
             /*dateForm=*/true,
@@ -80,7 +80,7 @@ std::wstring KeyOf(const CUUID& row)
 
 IMPLEMENT_DYNCREATE(CVDeployTasksScheduledView, "CVDeployTasksScheduledView", CView)
 
-BEGIN_MESSAGE_MAP(CVDeployTasksScheduledView, CViewBase)
+BEGIN_MESSAGE_MAP(CVDeployTasksScheduledView, CScheduledViewBase)
 ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_CONTEXTMENU()
@@ -110,7 +110,8 @@ const CUUID& CVDeployTasksScheduledView::TaskIDColumnID()
     return CRowSysTask::GetDescription().GetColumn(CRowSysTask::eColTaskID).m_uuidColumn;
 }
 
-CVDeployTasksScheduledView::CVDeployTasksScheduledView() : CViewBase(kTemplateId), IVUpdateInDBEngineReceiverWin(m_hWnd)
+CVDeployTasksScheduledView::CVDeployTasksScheduledView()
+    : CScheduledViewBase(kTemplateId), IVUpdateInDBEngineReceiverWin(m_hWnd)
 {
 }
 
@@ -130,7 +131,7 @@ int CVDeployTasksScheduledView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
 void CVDeployTasksScheduledView::OnInitialUpdate()
 {
-    CViewBase::OnInitialUpdate();
+    CScheduledViewBase::OnInitialUpdate();
     CVListCtrl& list = m_lcDeployTasksScheduled;
     if (!list.GetSafeHwnd())
         return;
@@ -139,42 +140,48 @@ void CVDeployTasksScheduledView::OnInitialUpdate()
     const KezAD::ADTexterBase& plainTexter = KezAD::GetPlainTexter();
     const KezAD::ADLesserBase& plainLesser = KezAD::GetPlainLesser();
     const ADLesser<std::wstring, ADLesserDataCaseRegarding> caseless(ADLesserDataCaseRegarding(true));
-    const ADTexter<CTimeVQZA, ADTexterDataLocaleDateTime> dateTexter(DateTimeTexter());
+    const ADTexter<CTimeVQZA, ADTexterDataLocaleDateTime> dateTexter(ScheduledDateTimeTexter());
     const ADTexter<short, ADTexterDataDeployTaskPaused> pausedTexter;
     const ADTexterTaskInterval intervalTexter;
     using C = SVListCtrlColumn;
     list.SetColumns({
-        {Row::eColServerName,
-         C::Plain(Row::eColServerName, L"Source server", 180, C::kAlignLeft, false, plainTexter, caseless)},
-        {Row::eColHost, C::Plain(Row::eColHost, L"Deploy agent", 110, C::kAlignLeft, false, plainTexter, caseless)},
-        {Row::eColName, C::Plain(Row::eColName, L"Name", 110, C::kAlignLeft, false, plainTexter, caseless)},
-        {Row::eColOwnerName, C::Plain(Row::eColOwnerName, L"Owner", 60, C::kAlignLeft, true, plainTexter, plainLesser)},
-        {Row::eColPaused, C::Plain(Row::eColPaused, L"Paused?", 62, C::kAlignLeft, true, pausedTexter, plainLesser)},
-        {Row::eColTriggersIn,
-         C::Plain(Row::eColTriggersIn, L"Triggers in~ (at~)", 226, C::kAlignRight, false, plainTexter, plainLesser)},
-        {Row::eColStartDateTime,
-         C::Plain(Row::eColStartDateTime, L"Start time", 115, C::kAlignLeft, true, dateTexter, plainLesser)},
-        {Row::eColInterval,
-         C::Plain(Row::eColInterval, L"Interval", 90, C::kAlignRight, true, intervalTexter, plainLesser)},
-        {Row::eColEndDateTime,
-         C::Plain(Row::eColEndDateTime, L"End time", 115, C::kAlignLeft, true, dateTexter, plainLesser)},
-        {Row::eColNote, C::Plain(Row::eColNote, L"Description", 162, C::kAlignLeft, true, plainTexter, caseless)},
-        {Row::eColCreationDate,
-         C::Plain(Row::eColCreationDate, L"Created", 115, C::kAlignLeft, true, dateTexter, plainLesser)},
-        {Row::eColModificationDate,
-         C::Plain(Row::eColModificationDate, L"Modified", 115, C::kAlignLeft, true, dateTexter, plainLesser)},
+        {ScheduledRow::eColServerName,
+         C::Plain(ScheduledRow::eColServerName, L"Source server", 180, C::kAlignLeft, false, plainTexter, caseless)},
+        {ScheduledRow::eColHost,
+         C::Plain(ScheduledRow::eColHost, L"Deploy agent", 110, C::kAlignLeft, false, plainTexter, caseless)},
+        {ScheduledRow::eColName,
+         C::Plain(ScheduledRow::eColName, L"Name", 110, C::kAlignLeft, false, plainTexter, caseless)},
+        {ScheduledRow::eColOwnerName,
+         C::Plain(ScheduledRow::eColOwnerName, L"Owner", 60, C::kAlignLeft, true, plainTexter, plainLesser)},
+        {ScheduledRow::eColPaused,
+         C::Plain(ScheduledRow::eColPaused, L"Paused?", 62, C::kAlignLeft, true, pausedTexter, plainLesser)},
+        {ScheduledRow::eColTriggersIn, C::Plain(ScheduledRow::eColTriggersIn, L"Triggers in~ (at~)", 226,
+                                                C::kAlignRight, false, plainTexter, plainLesser)},
+        {ScheduledRow::eColStartDateTime,
+         C::Plain(ScheduledRow::eColStartDateTime, L"Start time", 115, C::kAlignLeft, true, dateTexter, plainLesser)},
+        {ScheduledRow::eColInterval,
+         C::Plain(ScheduledRow::eColInterval, L"Interval", 90, C::kAlignRight, true, intervalTexter, plainLesser)},
+        {ScheduledRow::eColEndDateTime,
+         C::Plain(ScheduledRow::eColEndDateTime, L"End time", 115, C::kAlignLeft, true, dateTexter, plainLesser)},
+        {ScheduledRow::eColNote,
+         C::Plain(ScheduledRow::eColNote, L"Description", 162, C::kAlignLeft, true, plainTexter, caseless)},
+        {ScheduledRow::eColCreationDate,
+         C::Plain(ScheduledRow::eColCreationDate, L"Created", 115, C::kAlignLeft, true, dateTexter, plainLesser)},
+        {ScheduledRow::eColModificationDate,
+         C::Plain(ScheduledRow::eColModificationDate, L"Modified", 115, C::kAlignLeft, true, dateTexter, plainLesser)},
     });
     list.DisplayAllColumns();
-    list.HideColumn(Row::eColServerName);
-    for (const std::int32_t id : {static_cast<std::int32_t>(Row::eColTriggersIn),
-                                  static_cast<std::int32_t>(Row::eColHost), static_cast<std::int32_t>(Row::eColName)})
+    list.HideColumn(ScheduledRow::eColServerName);
+    for (const std::int32_t id :
+         {static_cast<std::int32_t>(ScheduledRow::eColTriggersIn), static_cast<std::int32_t>(ScheduledRow::eColHost),
+          static_cast<std::int32_t>(ScheduledRow::eColName)})
         list.SortByColumn(id, /*resort=*/false, /*addKey=*/true, /*removeKey=*/false, /*ascending=*/true);
 }
 
 void CVDeployTasksScheduledView::OnDestroy()
 {
     DoClean();
-    CViewBase::OnDestroy();
+    CScheduledViewBase::OnDestroy();
 }
 
 // ---- Links ----
@@ -293,9 +300,9 @@ void CVDeployTasksScheduledView::DoSearch()
                                                static_cast<CDynamicCastEnabler*>(&para), 10, 30000);
     }
     if (chosen == CCbServerBase::kAllServers)
-        list.ShowHiddenColumn(Row::eColServerName);
+        list.ShowHiddenColumn(ScheduledRow::eColServerName);
     else
-        list.HideColumn(Row::eColServerName);
+        list.HideColumn(ScheduledRow::eColServerName);
     list.SetItemCountEx(static_cast<int>(list.GetRowCount()), LVSICF_NOINVALIDATEALL);
     list.Sort(false);
     list.SetRedraw(TRUE);
@@ -574,7 +581,7 @@ void CVDeployTasksScheduledView::OnTimer(UINT_PTR id)
         if (row->SetColorsForDeployAgent(found))
             list.RedrawItem(i, true);
     }
-    list.RedrawColumn(Row::eColTriggersIn, false);
+    list.RedrawColumn(ScheduledRow::eColTriggersIn, false);
 }
 
 // ---- Selection and details ----

@@ -27,21 +27,21 @@
 
 namespace {
 
-using View = CVDeployTasksScheduledView;
+using ScheduledView = CVDeployTasksScheduledView;
 
 const bool s_menuRegistered = kez::ui::RegisterMenuTemplate(
-    View::kMenuResource,
+    ScheduledView::kMenuResource,
     {kez::ui::MenuPopup(L"Popup DeployTasksScheduled ListView LcDeployTasksScheduled",
                         {
-                            kez::ui::MenuItem(View::kCmdSearch, L"&Search\tF5"),
+                            kez::ui::MenuItem(ScheduledView::kCmdSearch, L"&Search\tF5"),
                             kez::ui::MenuSeparator(),
-                            kez::ui::MenuItem(View::kCmdPause, L"&Pause selected tasks...\tPause"),
-                            kez::ui::MenuItem(View::kCmdContinue, L"&Continue selected tasks...\tSpace"),
-                            kez::ui::MenuItem(View::kCmdDelete, L"&Delete selected tasks...\tDel"),
+                            kez::ui::MenuItem(ScheduledView::kCmdPause, L"&Pause selected tasks...\tPause"),
+                            kez::ui::MenuItem(ScheduledView::kCmdContinue, L"&Continue selected tasks...\tSpace"),
+                            kez::ui::MenuItem(ScheduledView::kCmdDelete, L"&Delete selected tasks...\tDel"),
                             kez::ui::MenuSeparator(),
-                            kez::ui::MenuItem(View::kCmdStartOrRestart, L"&Restart this deploy task..."),
+                            kez::ui::MenuItem(ScheduledView::kCmdStartOrRestart, L"&Restart this deploy task..."),
                             kez::ui::MenuSeparator(),
-                            kez::ui::MenuItem(View::kCmdProperties, L"&Properties..."),
+                            kez::ui::MenuItem(ScheduledView::kCmdProperties, L"&Properties..."),
                         })});
 
 std::wstring Unsigned(std::uint64_t value)

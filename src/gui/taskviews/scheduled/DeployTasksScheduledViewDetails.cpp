@@ -17,8 +17,8 @@
 
 namespace {
 
-using Details = CVDeployTasksScheduledViewDetails;
-using CDetailsBase = CVViewWithMasterFrameBase<CVDeployTasksScheduledFrame, CVDeployTasksScheduledView>;
+using ScheduledDetails = CVDeployTasksScheduledViewDetails;
+using CScheduledDetailsBase = CVViewWithMasterFrameBase<CVDeployTasksScheduledFrame, CVDeployTasksScheduledView>;
 
 // A label or value static of the form, with its place in dialog units and whether it sits in
 // the schedule group at the bottom.
@@ -35,36 +35,37 @@ struct SStatic
 };
 
 constexpr int kLabelX = 10;
-constexpr int kLabelWidth = 56;
-constexpr int kValueX = kLabelX + kLabelWidth + 2;
-constexpr int kValueWidth = Details::kTemplateWidth - kValueX - 10;
-constexpr int kGeneralWidth = kValueWidth - 56;
+constexpr int kScheduledLabelWidth = 56;
+constexpr int kScheduledValueX = kLabelX + kScheduledLabelWidth + 2;
+constexpr int kScheduledValueWidth = ScheduledDetails::kTemplateWidth - kScheduledValueX - 10;
+constexpr int kGeneralWidth = kScheduledValueWidth - 56;
 
 constexpr SStatic kStatics[18] = {
-    {L"Name:", Details::kIdStName, kLabelX, 14, kLabelWidth, 8, false, false},
-    {L"", Details::kIdName, kValueX, 14, kGeneralWidth, 8, true, false},
-    {L"Deploy agent:", Details::kIdStDeployAgent, kLabelX, 26, kLabelWidth, 8, false, false},
-    {L"", Details::kIdDeployAgent, kValueX, 26, kValueWidth, 8, true, false},
-    {L"Source server:", Details::kIdStSourceServer, kLabelX, 38, kLabelWidth, 8, false, false},
-    {L"", Details::kIdSourceServer, kValueX, 38, kValueWidth, 8, true, false},
-    {L"Owner:", Details::kIdStOwner, kLabelX, 50, kLabelWidth, 8, false, false},
-    {L"", Details::kIdOwner, kValueX, 50, kValueWidth, 8, true, false},
-    {L"Description:", Details::kIdStDescription, kLabelX, 62, kLabelWidth, 8, false, false},
-    {L"", Details::kIdDescription, kValueX, 62, kValueWidth, 56, true, false},
-    {L"Mode:", Details::kIdStMode, kLabelX, 142, kLabelWidth, 8, false, true},
-    {L"", Details::kIdMode, kValueX, 142, kValueWidth, 8, true, true},
-    {L"Beginning with:", Details::kIdStStart, kLabelX, 154, kLabelWidth, 8, false, true},
-    {L"", Details::kIdStart, kValueX, 154, kValueWidth, 8, true, true},
-    {L"Ending with:", Details::kIdStEnd, kLabelX, 166, kLabelWidth, 8, false, true},
-    {L"", Details::kIdEnd, kValueX, 166, kValueWidth, 8, true, true},
-    {L"Performs:", Details::kIdStInterval, kLabelX, 178, kLabelWidth, 8, false, true},
-    {L"", Details::kIdInterval, kValueX, 178, kValueWidth, 8, true, true},
+    {L"Name:", ScheduledDetails::kIdStName, kLabelX, 14, kScheduledLabelWidth, 8, false, false},
+    {L"", ScheduledDetails::kIdName, kScheduledValueX, 14, kGeneralWidth, 8, true, false},
+    {L"Deploy agent:", ScheduledDetails::kIdStDeployAgent, kLabelX, 26, kScheduledLabelWidth, 8, false, false},
+    {L"", ScheduledDetails::kIdDeployAgent, kScheduledValueX, 26, kScheduledValueWidth, 8, true, false},
+    {L"Source server:", ScheduledDetails::kIdStSourceServer, kLabelX, 38, kScheduledLabelWidth, 8, false, false},
+    {L"", ScheduledDetails::kIdSourceServer, kScheduledValueX, 38, kScheduledValueWidth, 8, true, false},
+    {L"Owner:", ScheduledDetails::kIdStOwner, kLabelX, 50, kScheduledLabelWidth, 8, false, false},
+    {L"", ScheduledDetails::kIdOwner, kScheduledValueX, 50, kScheduledValueWidth, 8, true, false},
+    {L"Description:", ScheduledDetails::kIdStDescription, kLabelX, 62, kScheduledLabelWidth, 8, false, false},
+    {L"", ScheduledDetails::kIdDescription, kScheduledValueX, 62, kScheduledValueWidth, 56, true, false},
+    {L"Mode:", ScheduledDetails::kIdStMode, kLabelX, 142, kScheduledLabelWidth, 8, false, true},
+    {L"", ScheduledDetails::kIdMode, kScheduledValueX, 142, kScheduledValueWidth, 8, true, true},
+    {L"Beginning with:", ScheduledDetails::kIdStStart, kLabelX, 154, kScheduledLabelWidth, 8, false, true},
+    {L"", ScheduledDetails::kIdStart, kScheduledValueX, 154, kScheduledValueWidth, 8, true, true},
+    {L"Ending with:", ScheduledDetails::kIdStEnd, kLabelX, 166, kScheduledLabelWidth, 8, false, true},
+    {L"", ScheduledDetails::kIdEnd, kScheduledValueX, 166, kScheduledValueWidth, 8, true, true},
+    {L"Performs:", ScheduledDetails::kIdStInterval, kLabelX, 178, kScheduledLabelWidth, 8, false, true},
+    {L"", ScheduledDetails::kIdInterval, kScheduledValueX, 178, kScheduledValueWidth, 8, true, true},
 };
 
 // The fields that Init empties.
-constexpr UINT kValueIds[] = {Details::kIdName,  Details::kIdDeployAgent, Details::kIdSourceServer,
-                              Details::kIdOwner, Details::kIdDescription, Details::kIdMode,
-                              Details::kIdStart, Details::kIdEnd,         Details::kIdInterval};
+constexpr UINT kScheduledValueIds[] = {
+    ScheduledDetails::kIdName,  ScheduledDetails::kIdDeployAgent, ScheduledDetails::kIdSourceServer,
+    ScheduledDetails::kIdOwner, ScheduledDetails::kIdDescription, ScheduledDetails::kIdMode,
+    ScheduledDetails::kIdStart, ScheduledDetails::kIdEnd,         ScheduledDetails::kIdInterval};
 
 const wchar_t* const kNotDisplayed = L"The properties of this deploy tasks cannot be displayed,\n";
 
@@ -84,18 +85,18 @@ std::wstring TimeText(const CTimeVQZA& time)
 
 IMPLEMENT_DYNCREATE(CVDeployTasksScheduledViewDetails, "CVDeployTasksScheduledViewDetails", CView)
 
-BEGIN_MESSAGE_MAP(CVDeployTasksScheduledViewDetails, CDetailsBase)
+BEGIN_MESSAGE_MAP(CVDeployTasksScheduledViewDetails, CScheduledDetailsBase)
 ON_WM_CREATE()
 ON_COMMAND(CVDeployTasksScheduledViewDetails::kIdPbProperties, &CVDeployTasksScheduledViewDetails::OnPbProperties)
 END_MESSAGE_MAP()
 
-CVDeployTasksScheduledViewDetails::CVDeployTasksScheduledViewDetails() : CDetailsBase(kTemplateId) {}
+CVDeployTasksScheduledViewDetails::CVDeployTasksScheduledViewDetails() : CScheduledDetailsBase(kTemplateId) {}
 
 CVDeployTasksScheduledViewDetails::~CVDeployTasksScheduledViewDetails() = default;
 
 int CVDeployTasksScheduledViewDetails::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
-    if (CDetailsBase::OnCreate(lpCreateStruct) == -1)
+    if (CScheduledDetailsBase::OnCreate(lpCreateStruct) == -1)
         return -1;
     const RECT design = ::DialogUnitsToPixels(0, 0, kTemplateWidth, kTemplateHeight);
     SetScrollSizes(MM_TEXT, CSize(design.right - design.left, design.bottom - design.top));
@@ -124,7 +125,7 @@ bool CVDeployTasksScheduledViewDetails::CreateControls()
 
 void CVDeployTasksScheduledViewDetails::OnInitialUpdate()
 {
-    CDetailsBase::OnInitialUpdate();
+    CScheduledDetailsBase::OnInitialUpdate();
     AddAnchor(m_groups.data(), TOP_LEFT, BOTTOM_RIGHT);
     AddAnchor(&m_groups[1], BOTTOM_LEFT, BOTTOM_RIGHT);
     AddAnchor(&m_pbProperties, TOP_RIGHT);
@@ -176,7 +177,7 @@ void CVDeployTasksScheduledViewDetails::Init()
         return;
     SetPaneTitle(L"Details of scheduled deploy task: none selected!");
     m_ShownUUID = CUUID();
-    for (const UINT id : kValueIds)
+    for (const UINT id : kScheduledValueIds)
         SetText(id, L"");
     if (m_pbProperties.GetSafeHwnd())
         m_pbProperties.EnableWindow(FALSE);

@@ -9,14 +9,13 @@
 
 namespace {
 
-using Filter = CVDeployTasksScheduledViewFilter;
-using CFilterBase = CVViewWithMasterFrameBase<CVDeployTasksScheduledFrame, CVDeployTasksScheduledView>;
+using CScheduledFilterBase = CVViewWithMasterFrameBase<CVDeployTasksScheduledFrame, CVDeployTasksScheduledView>;
 
 } // namespace
 
 IMPLEMENT_DYNCREATE(CVDeployTasksScheduledViewFilter, "CVDeployTasksScheduledViewFilter", CView)
 
-BEGIN_MESSAGE_MAP(CVDeployTasksScheduledViewFilter, CFilterBase)
+BEGIN_MESSAGE_MAP(CVDeployTasksScheduledViewFilter, CScheduledFilterBase)
 ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_CTLCOLOR()
@@ -28,7 +27,7 @@ ON_REGISTERED_MESSAGE(CKezDbServerList::m_msgAttachServer, &CVDeployTasksSchedul
 END_MESSAGE_MAP()
 
 CVDeployTasksScheduledViewFilter::CVDeployTasksScheduledViewFilter()
-    : CFilterBase(kTemplateId),
+    : CScheduledFilterBase(kTemplateId),
       CKezDbServerListForCbServer(&m_cbServer, false, false, false, /*supportAllServers=*/true)
 {
 }
@@ -37,7 +36,7 @@ CVDeployTasksScheduledViewFilter::~CVDeployTasksScheduledViewFilter() = default;
 
 int CVDeployTasksScheduledViewFilter::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
-    if (CFilterBase::OnCreate(lpCreateStruct) == -1)
+    if (CScheduledFilterBase::OnCreate(lpCreateStruct) == -1)
         return -1;
     const RECT design = ::DialogUnitsToPixels(0, 0, kTemplateWidth, kTemplateHeight);
     SetScrollSizes(MM_TEXT, CSize(design.right - design.left, design.bottom - design.top));
@@ -63,7 +62,7 @@ bool CVDeployTasksScheduledViewFilter::CreateControls()
 
 void CVDeployTasksScheduledViewFilter::OnInitialUpdate()
 {
-    CFilterBase::OnInitialUpdate();
+    CScheduledFilterBase::OnInitialUpdate();
     m_brushLabel.CreateSolidBrush(::GetSysColor(COLOR_3DFACE));
     m_bDropTargetRegistered =
         m_EdDataLike.GetSafeHwnd() &&
@@ -85,7 +84,7 @@ void CVDeployTasksScheduledViewFilter::OnDestroy()
     if (m_bDropTargetRegistered)
         RevokeDropTarget(&m_EdDataLike);
     m_bDropTargetRegistered = false;
-    CFilterBase::OnDestroy();
+    CScheduledFilterBase::OnDestroy();
 }
 
 std::wstring CVDeployTasksScheduledViewFilter::GetDataLike()
@@ -165,5 +164,5 @@ HBRUSH CVDeployTasksScheduledViewFilter::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT n
         pDC->SetBkMode(TRANSPARENT);
         return m_brushLabel;
     }
-    return CFilterBase::OnCtlColor(pDC, pWnd, nCtlColor);
+    return CScheduledFilterBase::OnCtlColor(pDC, pWnd, nCtlColor);
 }
