@@ -1,7 +1,7 @@
 #include "gui/addons/AddOnsWindowInstaller.h"
 
 #include "gui/addons/VAddOnsFrame.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 #include "gui/shell/seams/FeatureWindowsTable.h"
 
 namespace kez::addons {

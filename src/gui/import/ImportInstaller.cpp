@@ -6,7 +6,7 @@
 #include "gui/import/LoadBalanceImportThread.h"
 #include "gui/import/TavikImportSheet.h"
 #include "gui/import/VTavikImportThread.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 #include "gui/shell/seams/FeatureWindowsTable.h"
 #include "gui/shell/seams/ShellSeams.h"
 #include "gui/shell/startup/AbortHook.h"

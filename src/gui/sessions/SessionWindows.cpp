@@ -2,7 +2,7 @@
 
 #include "gui/sessions/DlgOnlineUsers.h"
 #include "gui/sessions/DlgTerminals.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 #include "gui/shell/seams/FeatureWindowsTable.h"
 
 namespace kez::sessions {

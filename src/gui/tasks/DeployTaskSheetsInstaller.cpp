@@ -7,7 +7,7 @@
 #include "gui/explore/search/DeployTaskSearchCriteria.h"
 #include "gui/shell/frame/ExploreFrame.h"
 #include "gui/shell/frame/MainFrame.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 #include "gui/shell/seams/FeatureWindowsTable.h"
 #include "gui/shell/seams/UserTablesPropertiesShell.h"
 #include "gui/tasks/PropPageDeploySearchCriteria.h"

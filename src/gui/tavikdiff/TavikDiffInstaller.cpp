@@ -1,7 +1,7 @@
 #include "gui/tavikdiff/TavikDiffInstaller.h"
 
 #include "gui/properties/DlgPropPageServerWindows.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 #include "gui/shell/seams/FeatureWindowsTable.h"
 #include "gui/tavikdiff/VTavikDiffFrame.h"
 

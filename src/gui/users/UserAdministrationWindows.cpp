@@ -1,6 +1,6 @@
 #include "gui/users/UserAdministrationWindows.h"
 
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 #include "gui/shell/seams/FeatureWindowsTable.h"
 #include "gui/users/DlgKeyWords.h"
 #include "gui/users/DlgTypes.h"

@@ -1,7 +1,7 @@
 #include "gui/journalwin/alerts/AlertsWindowInstaller.h"
 
 #include "gui/journalwin/alerts/AlertsFrame.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 #include "gui/shell/seams/FeatureWindowsTable.h"
 
 namespace kez::alerts {

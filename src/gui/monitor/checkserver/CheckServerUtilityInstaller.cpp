@@ -1,7 +1,7 @@
 #include "gui/monitor/checkserver/CheckServerUtilityInstaller.h"
 
 #include "gui/monitor/checkserver/DlgCheckServerUtility.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 #include "gui/shell/seams/FeatureWindowsTable.h"
 
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "gui/monitor/duplicates/DlgDuplicates.h"
 #include "gui/monitor/uuid/DlgSearchByUUID.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 #include "gui/shell/seams/FeatureWindowsTable.h"
 
 namespace kez::monitor {

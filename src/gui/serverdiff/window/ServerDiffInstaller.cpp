@@ -1,7 +1,7 @@
 #include "gui/serverdiff/window/ServerDiffInstaller.h"
 
 #include "gui/serverdiff/window/ServerDiffFrame.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 #include "gui/shell/seams/FeatureWindowsTable.h"
 
 namespace kez::serverdiff {

@@ -1,6 +1,6 @@
 #include "gui/tools/vrstudio/VRStudioSetupsInstaller.h"
 
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 #include "gui/shell/seams/FeatureWindowsTable.h"
 #include "gui/tools/vrstudio/KezVRStudioSetupsFrame.h"
 
