@@ -1,6 +1,6 @@
 #include "app/MainMenuLink.h"
 
-#include "gui/shell/frame/MainMenu.h"
+#include "gui/shell/frame/MainMenuTemplate.h"
 
 namespace kez::app {
 

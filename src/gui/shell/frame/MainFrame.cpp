@@ -12,7 +12,7 @@
 #include "gui/platform/ui/TabbedPane.h"
 #include "gui/platform/ui/ToolBar.h"
 #include "gui/shell/frame/MainFrameServices.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 #include "gui/shell/frame/ManagedWindowCommands.h"
 #include "gui/shell/seams/ArchivesWindowSeam.h"
 #include "gui/shell/seams/FeatureWindows.h"

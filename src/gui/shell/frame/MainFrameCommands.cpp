@@ -6,7 +6,7 @@
 #include "gui/platform/ui/CmdUI.h"
 #include "gui/preferences/PropSheetOptions.h"
 #include "gui/shell/frame/MainFrame.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 #include "gui/shell/seams/FeatureWindows.h"
 
 using namespace kez::shell;

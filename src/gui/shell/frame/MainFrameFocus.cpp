@@ -6,7 +6,7 @@
 #include "gui/shell/frame/LoggedInServer.h"
 #include "gui/shell/frame/MainFrame.h"
 #include "gui/shell/frame/MainFrameKeys.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 #include "gui/shell/seams/ArchivesWindowSeam.h"
 #include "gui/shell/seams/FeatureWindows.h"
 

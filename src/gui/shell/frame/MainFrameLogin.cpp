@@ -9,7 +9,7 @@
 #include "gui/platform/ui/Menu.h"
 #include "gui/shell/frame/LoggedInServer.h"
 #include "gui/shell/frame/MainFrame.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 #include "gui/shell/startup/AutoLoginRun.h"
 #include "gui/shell/startup/StartupLogin.h"
 

@@ -13,7 +13,7 @@
 #include "gui/platform/ui/WinAppEx.h"
 #include "gui/shell/frame/ExploreLayoutToolBar.h"
 #include "gui/shell/frame/MainFrame.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 #include "gui/shell/layouts/LayoutManagerAccess.h"
 #include "gui/shell/seams/ArchivesWindowSeam.h"
 #include "gui/shell/seams/DeployTaskWindowsSeam.h"

@@ -1,4 +1,7 @@
-#include "gui/shell/frame/MainMenu.h"
+#include "gui/shell/frame/MainMenuTemplate.h"
+
+#include "gui/shell/frame/MainFrameForApp.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 
 namespace kez::shell {
 
@@ -140,7 +143,7 @@ const MenuTemplate& MainMenu()
     return menu;
 }
 
-const kez::ui::CMenuTemplateRegistrar s_mainMenuRegistrar(IDR_MAINFRAME, MainMenu());
+const kez::ui::CMenuTemplateRegistrar s_mainMenuRegistrar(kMainFrameResourceId, MainMenu());
 
 } // namespace
 

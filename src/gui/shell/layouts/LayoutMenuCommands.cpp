@@ -3,7 +3,7 @@
 #include "base/platform/win/MessageBox.h"
 #include "gui/platform/ui/CmdUI.h"
 #include "gui/platform/ui/Menu.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 #include "gui/shell/layouts/DlgMaintainLayouts.h"
 #include "gui/shell/layouts/DlgSaveLayoutAs.h"
 #include "gui/shell/layouts/LayoutManager.h"

@@ -3,7 +3,7 @@
 #include "gui/shell/frame/NotAvailable.h"
 
 #include "base/utilities/SeamSlot.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 
 namespace kez::shell {
 
