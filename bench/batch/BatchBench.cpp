@@ -1,9 +1,11 @@
 // "Set owner" of a whole project of an embedded server in the console on the offscreen
 // platform, against the client-library work it cannot do without in the same run. The project
 // holds 100,000 objects (folders of files made with the synthetic tree of the server tool, kept
-// in the build tree between runs; --objects=N or KEZ_BENCH_BATCH_OBJECTS). The project is
-// handed to the set-owner worker as a list's selection; its owner dialog gets the other owner
-// with "Apply to all subfolders and objects".
+// in the build tree between runs; --objects=N or KEZ_BENCH_BATCH_OBJECTS). Each start of the
+// program works on a copy of that server, removed when it ends, so that the history of the owner
+// changes does not pile up in the cached one. The project is handed to the set-owner worker as a
+// list's selection; its owner dialog gets the other owner with "Apply to all subfolders and
+// objects".
 //
 // - the preparation: the owner dialog from "Set..." until its walk has ended, against the
 //   client library's recursive tree enumeration of the project with the same request,
@@ -26,6 +28,7 @@
 #include "support/BenchHome.h"
 #include "support/BenchMedian.h"
 #include "support/BenchOptions.h"
+#include "support/BenchRunCopy.h"
 #include "support/BenchSyntheticServer.h"
 #include "support/BenchWindowWaits.h"
 
@@ -115,8 +118,9 @@ bool EnsureServer(const std::string& password)
         });
 }
 
-// The id of the runs' second owner, made on the server when missing; 0 when it cannot be had.
-int EnsureOwner(const std::string& password)
+// The id of the runs' second owner, made on the server `name` when missing; 0 when it cannot be
+// had.
+int EnsureOwner(const std::string& name, const std::string& password)
 {
     CVDBConstants::DBERROR error;
     std::shared_ptr<kez::engine::IServerEngine> engine;
@@ -124,10 +128,10 @@ int EnsureOwner(const std::string& password)
     request.appName = "bench";
     kez::engine::SessionId session = 0;
     kez::engine::UserRecord admin;
-    if (!kez::engine::ServerConnector::Connect("LOCALHOST", ServerName(), kPort, engine, error) ||
+    if (!kez::engine::ServerConnector::Connect("LOCALHOST", name, kPort, engine, error) ||
         !engine->OpenSession(request, session, error) ||
         !engine->Login(session, "Administrator", password, admin, error)) {
-        std::fprintf(stderr, "no session on %s: %s\n", ServerName().c_str(), error.GetText().c_str());
+        std::fprintf(stderr, "no session on %s: %s\n", name.c_str(), error.GetText().c_str());
         return 0;
     }
     kez::engine::UserRecord owner;
@@ -536,8 +540,9 @@ int main(int argc, char** argv)
     settings.passwordIterations = 1000;
     kez::engine::ServerConnector::SetSettings(settings);
     const std::string password = kez::bench::BenchCachePassword(KEZ_BENCH_CACHE_DIR);
-    bool ok = EnsureServer(password);
-    const int owner = ok ? EnsureOwner(password) : 0;
+    kez::bench::CBenchRunCopy copy;
+    bool ok = EnsureServer(password) && copy.Make(ServerName(), kPort);
+    const int owner = ok ? EnsureOwner(copy.Name(), password) : 0;
     ok = ok && owner != 0;
     SFigures figures;
     if (ok) {
@@ -546,7 +551,7 @@ int main(int argc, char** argv)
         // The idle processing of the program's event loop, which hands on the notifications.
         kez::ui::IdleDriver idle(&console.App());
         CServer server;
-        ok = ok && server.Open(console.App(), ServerName(), kPort, password, true);
+        ok = ok && server.Open(console.App(), copy.Name(), kPort, password, true);
         // The application's dialogs, as start-up installs them, keeping the owner dialog.
         CRecordingDialogs dialogs;
         kez::actionlog::IPreparationDialogs* previous = kez::actionlog::SetPreparationDialogs(&dialogs);
@@ -554,6 +559,7 @@ int main(int argc, char** argv)
         kez::actionlog::SetPreparationDialogs(previous);
         server.Close();
     }
+    copy.Remove();
     if (ok)
         ReportFigures(figures);
     std::error_code ignored;
