@@ -3,7 +3,8 @@
 // calls (CVDBFile::CheckOut, CheckIn) in a plain loop on the work-pool session that the windows' runs borrow. The
 // window is timed from its action button to the end of its run; adding the entries is not timed. The folder (10,000
 // files by default, --files=N or KEZ_BENCH_ACTIONLOG_FILES) is made once with the synthetic tree of the server tool and
-// kept in the build tree between runs.
+// kept in the build tree between runs; each start of the program works on a copy of that server, removed when it ends,
+// so that the versions and history the runs add do not pile up in the cached one.
 //
 // Figures: the window's time over the library's (target at most 1.5x), the time the window
 // adds per entry, the longest GUI-thread stall during the runs (target 100 ms), the
@@ -20,6 +21,7 @@
 #include "gui/shell/FakeMainFrame.h"
 #include "support/BenchHome.h"
 #include "support/BenchOptions.h"
+#include "support/BenchRunCopy.h"
 #include "support/BenchSyntheticServer.h"
 #include "support/BenchWindowWaits.h"
 
@@ -77,6 +79,8 @@ constexpr std::uint16_t kDeleteType = 48;
 
 std::size_t g_files = 10000;
 std::filesystem::path g_home;
+// The server the runs work on: this start's copy of the cached one.
+std::string g_server;
 
 double Since(Clock::time_point start)
 {
@@ -210,7 +214,7 @@ public:
         kez::engine::SessionOpenRequest request;
         request.appName = "bench";
         kez::engine::UserRecord user;
-        if (!kez::engine::ServerConnector::Connect("LOCALHOST", ServerName(), kPort, m_engine, error) ||
+        if (!kez::engine::ServerConnector::Connect("LOCALHOST", g_server, kPort, m_engine, error) ||
             !m_engine->OpenSession(request, m_session, error) ||
             !m_engine->Login(m_session, "Administrator", password, user, error))
             std::fprintf(stderr, "no engine session: %s\n", error.GetText().c_str());
@@ -319,7 +323,7 @@ bool Measure(CKezDbManagerShellApp& app, const kez::test::FakeMainFrame::Record&
     auto connection =
         std::make_unique<CKezDbServer>(L"", L"", 0, CKezDbI::ePriorityHigh, L"NULL", CKezDbI::eAccessReadWrite,
                                        static_cast<CKezDbI::eReceiveNotification>(kLoginMask), L"NULL", 15000, true);
-    const std::wstring name = kez::utils::FromUtf8(ServerName());
+    const std::wstring name = kez::utils::FromUtf8(g_server);
     if (!connection->OpenServerAny(name, L"LOCALHOST", kPort) ||
         !connection->DoLogin(L"Administrator", kez::utils::FromUtf8(password))) {
         std::fprintf(stderr, "no login on %ls\n", name.c_str());
@@ -422,8 +426,11 @@ int main(int argc, char** argv)
     settings.passwordIterations = 1000;
     kez::engine::ServerConnector::SetSettings(settings);
     const std::string password = kez::bench::BenchCachePassword(KEZ_BENCH_CACHE_DIR);
-    if (!kez::bench::EnsureSyntheticServer(ServerName(), kPort, password, kProject, g_files))
+    kez::bench::CBenchRunCopy copy;
+    if (!kez::bench::EnsureSyntheticServer(ServerName(), kPort, password, kProject, g_files) ||
+        !copy.Make(ServerName(), kPort))
         return 1;
+    g_server = copy.Name();
 
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
@@ -479,6 +486,7 @@ int main(int argc, char** argv)
     kez::app::RemoveSeams();
     app.reset();
     kez::shell::SetMainFrameFactory(previousFactory);
+    copy.Remove();
     std::error_code ignored;
     std::filesystem::remove_all(g_home, ignored);
     return ok ? 0 : 1;
