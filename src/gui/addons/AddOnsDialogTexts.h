@@ -8,6 +8,7 @@
 
 #include <string>
 
+// The UTF-8 text as a wide text.
 inline std::wstring FromUtf8(const std::string& text)
 {
     return kez::utils::Utf8ToWide(text);

@@ -16,11 +16,13 @@ constexpr int kModeMove = 2;
 constexpr int kModeDuplicate = 3;
 constexpr int kModeDuplicateReferences = 4;
 
+// Whether the id lies in the range of server ids, 1 to 254.
 inline bool IsValidServerId(std::uint16_t id)
 {
     return id >= 1 && id <= 254;
 }
 
+// The registry's server with the id; null outside the range or without the registry.
 inline CKezDbServer* ServerOf(std::uint16_t id)
 {
     CKezDbServers* servers = CKezDbServers::PeekInstance();
