@@ -182,12 +182,15 @@ function(kez_pg_cluster_available out)
 endfunction()
 
 # kez_add_test_program(<name> LIBS <targets...> [SOURCES <files...>] [TIMEOUT <s>] [LABELS <labels...>]
-#                      [PROCESSORS <n>] [COST <s>] [BOTH_ENGINES] [PG_ENGINE] [CASE_BY_CASE])
+#                      [PROCESSORS <n>] [COST <s>] [RESOURCE <name>] [BOTH_ENGINES] [PG_ENGINE]
+#                      [CASE_BY_CASE])
 # One GoogleTest program per folder of tests/. Its cases run in batches, each a CTest test of one
 # process: a test suite ("<name>/<suite>"), or a part of at most KEZ_TEST_BATCH_SIZE of its cases
 # ("<name>/<suite>.part<k>"), listed when CTest starts (cmake/KezTestBatches.cmake). TIMEOUT is the
 # seconds one case may take; a batch may take that for each of its cases. CASE_BY_CASE makes
 # every case a CTest test of its own instead (long cases that run other programs).
+# RESOURCE names a resource of tests/resources.json that each test takes one slot of, so that no
+# more of them run at once than it has slots (the test presets give CTest that file).
 # PROCESSORS is how many of the run's parallel jobs each test counts for (default 1). COST is the
 # seconds a test takes, for a run without CTest's timings of an earlier one (a clean clone): the
 # costly tests start first, so that they do not run alone at the end.
@@ -199,7 +202,7 @@ endfunction()
 # CTest fixture). Only where PostgreSQL is installed.
 set(KEZ_TEST_BATCH_SIZE 25 CACHE STRING "The most cases of one test suite that run in one process")
 function(kez_add_test_program name)
-    cmake_parse_arguments(ARG "BOTH_ENGINES;PG_ENGINE;CASE_BY_CASE" "TIMEOUT;PROCESSORS;COST" "LIBS;SOURCES;LABELS"
+    cmake_parse_arguments(ARG "BOTH_ENGINES;PG_ENGINE;CASE_BY_CASE" "TIMEOUT;PROCESSORS;COST;RESOURCE" "LIBS;SOURCES;LABELS"
                           ${ARGN})
     if(NOT ARG_SOURCES)
         file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -224,6 +227,9 @@ function(kez_add_test_program name)
     # The variants, each the call that registers the batches with a prefix and properties.
     set(variants "")
     set(plain "")
+    if(ARG_RESOURCE)
+        list(APPEND plain RESOURCE_GROUPS ${ARG_RESOURCE}:1)
+    endif()
     if(ARG_PROCESSORS)
         list(APPEND plain PROCESSORS ${ARG_PROCESSORS})
     endif()
