@@ -8,7 +8,6 @@
 #include "gui/platform/ui/WinApp.h"
 #include "gui/shell/frame/ExploreFrame.h"
 #include "gui/shell/frame/MainFrame.h"
-#include "gui/shell/frame/MainMenuIds.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +44,7 @@ protected:
         KezDebug::GetRecordingErrorReportUi().Reset();
         previousWindows = kez::explore::InstallExploreWindows();
         frame = new CMainFrame;
-        ASSERT_TRUE(frame->LoadMainFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+        ASSERT_TRUE(frame->LoadMainFrame(kez::shell::kMainFrameResourceId, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
         app.m_pMainWnd = frame;
         // The search pane makes its form when it is first shown.
         ASSERT_TRUE(CVExploreFrame::GetDockablePaneSearch(frame->GetExploreFrame())->EnsureInnerWindow());

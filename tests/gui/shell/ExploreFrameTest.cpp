@@ -6,7 +6,6 @@
 
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "gui/shell/frame/MainFrame.h"
-#include "gui/shell/frame/MainMenuIds.h"
 #include "gui/shell/layouts/LayoutManagerAccess.h"
 #include "support/UiTestSupport.h"
 
@@ -44,7 +43,7 @@ public:
         KezDebug::GetRecordingErrorReportUi().Reset();
         KezDebug::GetRecordingErrorReportUi().SetEcho(false);
         frame = new CMainFrame;
-        ASSERT_TRUE(frame->LoadMainFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+        ASSERT_TRUE(frame->LoadMainFrame(kez::shell::kMainFrameResourceId, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
         frame->ShowWindow(SW_SHOW);
         explore = frame->GetExploreFrame();
         ASSERT_NE(explore, nullptr);
@@ -261,7 +260,7 @@ TEST(ExploreFrameRouting, TheToolBarsCarryOutAndUpdateTheirOwnCommands)
     KezDebug::GetRecordingErrorReportUi().SetEcho(false);
     CCountingExploreWindows windows;
     auto* frame = new CMainFrame;
-    ASSERT_TRUE(frame->LoadMainFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+    ASSERT_TRUE(frame->LoadMainFrame(kez::shell::kMainFrameResourceId, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
     CVExploreFrame* explore = frame->GetExploreFrame();
     ASSERT_NE(explore, nullptr);
     ASSERT_NE(windows.made, nullptr);

@@ -6,7 +6,7 @@
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "gui/shell/frame/ExplorePanes.h"
 #include "gui/shell/frame/MainFrame.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,7 @@ protected:
         KezDebug::GetRecordingErrorReportUi().SetEcho(false);
         windows = std::make_unique<CRefreshCountingExploreWindows>();
         frame = new CMainFrame;
-        ASSERT_TRUE(frame->LoadMainFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+        ASSERT_TRUE(frame->LoadMainFrame(kez::shell::kMainFrameResourceId, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
         explore = frame->GetExploreFrame();
         ASSERT_NE(explore, nullptr);
     }

@@ -1,7 +1,7 @@
 #include "gui/shell/seams/FeatureWindowsTable.h"
 
 #include "gui/platform/ui/Wnd.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 
 #include <gtest/gtest.h>
 

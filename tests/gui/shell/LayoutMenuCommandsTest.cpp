@@ -5,7 +5,7 @@
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "gui/platform/ui/CmdUI.h"
 #include "gui/platform/ui/Menu.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 #include "gui/shell/frame/MainWindowTitle.h"
 #include "gui/shell/layouts/LayoutManager.h"
 #include "support/MessageBoxResponder.h"

@@ -3,7 +3,7 @@
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "gui/controls/WindowsManager.h"
 #include "gui/shell/frame/MainFrame.h"
-#include "gui/shell/frame/MainMenu.h"
+#include "gui/shell/frame/MainMenuTemplate.h"
 #include "gui/shell/seams/ServerWorkSeams.h"
 #include "gui/shell/seams/ShellSeams.h"
 #include "support/MessageBoxResponder.h"
@@ -194,7 +194,7 @@ protected:
     void OpenFrame()
     {
         frame = new CMainFrame;
-        ASSERT_TRUE(frame->LoadMainFrame(IDR_MAINFRAME, kMainFrameStyle));
+        ASSERT_TRUE(frame->LoadMainFrame(kez::shell::kMainFrameResourceId, kMainFrameStyle));
         frame->ShowWindow(SW_SHOW);
         hFrame = frame->GetSafeHwnd();
     }

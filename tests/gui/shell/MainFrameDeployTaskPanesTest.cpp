@@ -1,7 +1,7 @@
 #include "FakeDeployTaskWindows.h"
 #include "MainFrameFixture.h"
 #include "gui/shell/frame/MainFrame.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 #include "gui/shell/startup/LocalDeployAgent.h"
 #include "support/SleepingCopy.h"
 #include "support/TestEnvironment.h"

@@ -3,7 +3,7 @@
 #include "base/platform/win/Messages.h"
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "gui/shell/frame/MainFrame.h"
-#include "gui/shell/frame/MainMenu.h"
+#include "gui/shell/frame/MainMenuTemplate.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ protected:
         KezDebug::GetRecordingErrorReportUi().SetEcho(false);
         BeforeFrame();
         frame = new CMainFrame;
-        ASSERT_TRUE(frame->LoadMainFrame(IDR_MAINFRAME, kMainFrameStyle));
+        ASSERT_TRUE(frame->LoadMainFrame(kez::shell::kMainFrameResourceId, kMainFrameStyle));
         frame->MoveWindow(0, 0, 1200, 800);
         frame->ShowWindow(SW_SHOW);
         hFrame = frame->GetSafeHwnd();

@@ -4,7 +4,8 @@
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "gui/platform/ui/Edit.h"
 #include "gui/shell/frame/MainFrame.h"
-#include "gui/shell/frame/MainMenu.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
+#include "gui/shell/frame/MainMenuTemplate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "gui/shell/frame/MainFrameKeys.h"
 
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 
 #include <gtest/gtest.h>
 

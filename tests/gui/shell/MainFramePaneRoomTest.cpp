@@ -6,7 +6,7 @@
 
 #include "MainFrameFixture.h"
 
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 #include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "base/utilities/RecordingErrorReportUi.h"
 #include "gui/platform/ui/Beep.h"
 #include "gui/shell/frame/MainFrame.h"
-#include "gui/shell/frame/MainMenu.h"
+#include "gui/shell/frame/MainMenuTemplate.h"
 #include "gui/shell/frame/ServerFailoverNotice.h"
 #include "gui/shell/seams/ShellSeams.h"
 #include "support/FailoverServices.h"
@@ -78,7 +78,7 @@ protected:
             {"LOCALHOST", "Studio", kez::test::kPort, kez::test::kAdminPassword}, error))
             << error.GetText();
         frame = new CMainFrame;
-        ASSERT_TRUE(frame->LoadMainFrame(IDR_MAINFRAME, kMainFrameStyle));
+        ASSERT_TRUE(frame->LoadMainFrame(kez::shell::kMainFrameResourceId, kMainFrameStyle));
         hFrame = frame->GetSafeHwnd();
         LogIn();
     }

@@ -16,8 +16,8 @@
 #include "gui/platform/ui/Dialog.h"
 #include "gui/platform/ui/Menu.h"
 #include "gui/shell/frame/MainFrame.h"
-#include "gui/shell/frame/MainMenu.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
+#include "gui/shell/frame/MainMenuTemplate.h"
 #include "gui/shell/frame/ServerLogoutTexts.h"
 #include "gui/shell/seams/ChatWindowSeam.h"
 #include "gui/shell/seams/ServerWorkSeams.h"
@@ -136,7 +136,7 @@ protected:
                 << error.GetText();
         }
         frame = new CMainFrame;
-        ASSERT_TRUE(frame->LoadMainFrame(IDR_MAINFRAME, kMainFrameStyle));
+        ASSERT_TRUE(frame->LoadMainFrame(kez::shell::kMainFrameResourceId, kMainFrameStyle));
         hFrame = frame->GetSafeHwnd();
     }
 

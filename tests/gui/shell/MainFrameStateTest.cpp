@@ -11,7 +11,8 @@
 #include "gui/controls/WindowsManager.h"
 #include "gui/platform/ui/WinAppEx.h"
 #include "gui/shell/frame/MainFrame.h"
-#include "gui/shell/frame/MainMenu.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
+#include "gui/shell/frame/MainMenuTemplate.h"
 #include "gui/shell/layouts/LayoutManagerAccess.h"
 #include "gui/shell/seams/ShellSeams.h"
 #include "support/MessageBoxResponder.h"
@@ -123,7 +124,7 @@ protected:
     {
         DestroyFrame();
         frame = new CMainFrame;
-        if (!frame->LoadMainFrame(IDR_MAINFRAME, kMainFrameStateMainFrameStyle)) {
+        if (!frame->LoadMainFrame(kez::shell::kMainFrameResourceId, kMainFrameStateMainFrameStyle)) {
             delete frame;
             frame = nullptr;
             return nullptr;

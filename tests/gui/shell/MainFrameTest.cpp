@@ -10,7 +10,8 @@
 #include "base/utilities/VMyLogMessageDistributor.h"
 #include "gui/controls/WindowsManager.h"
 #include "gui/platform/ui/TabbedPane.h"
-#include "gui/shell/frame/MainMenu.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
+#include "gui/shell/frame/MainMenuTemplate.h"
 #include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -522,7 +523,7 @@ TEST(MainFrameLoad, AFrameThatCannotBeMadeStaysItsCallers)
     KezDebug::GetRecordingErrorReportUi().SetEcho(false);
     CBrokenExploreWindows broken;
     auto frame = std::make_unique<CMainFrame>();
-    EXPECT_FALSE(frame->LoadMainFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+    EXPECT_FALSE(frame->LoadMainFrame(kez::shell::kMainFrameResourceId, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
     EXPECT_EQ(frame->GetSafeHwnd(), nullptr);
     EXPECT_EQ(frame->GetExploreFrame(), nullptr);
     frame.reset();

@@ -8,8 +8,8 @@
 #include "gui/controls/DlgAbout.h"
 #include "gui/controls/ModalDriver.h"
 #include "gui/controls/WindowsManager.h"
-#include "gui/shell/frame/MainMenu.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
+#include "gui/shell/frame/MainMenuTemplate.h"
 #include "gui/shell/startup/LocalDeployAgent.h"
 
 #include <QApplication>

@@ -1,7 +1,9 @@
-#include "gui/shell/frame/MainMenu.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
+#include "gui/shell/frame/MainMenuTemplate.h"
 
 #include "gui/platform/ui/Menu.h"
 #include "gui/platform/ui/Wnd.h"
+#include "gui/shell/frame/MainFrameForApp.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -147,7 +149,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(kez::shell::IsMainMenuRegistered());
-        ASSERT_TRUE(menu.LoadMenu(IDR_MAINFRAME));
+        ASSERT_TRUE(menu.LoadMenu(kez::shell::kMainFrameResourceId));
     }
 
     CMenu menu;
@@ -171,7 +173,7 @@ TEST_F(MainMenuTest, CommandsHaveTheirNamedIds)
     };
     // The names others use in handlers and key tables against the numbers of the bar.
     const std::vector<Case> cases{
-        {IDR_MAINFRAME, 136},
+        {kez::shell::kMainFrameResourceId, 136},
         {ID_SERVER_LOGIN, 33013},
         {ID_SERVER_LOGIN_ONE, 33015},
         {ID_SERVER_LOGIN_MULTIPLE, 33016},

@@ -1,7 +1,7 @@
 #include "gui/shell/frame/ManagedWindowCommands.h"
 
 #include "base/utilities/RecordingErrorReportUi.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 
 #include <gtest/gtest.h>
 

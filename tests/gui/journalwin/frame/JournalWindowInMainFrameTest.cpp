@@ -6,7 +6,7 @@
 #include "gui/platform/ui/WinAppEx.h"
 #include "gui/shell/MainFrameFixture.h"
 #include "gui/shell/frame/MainFrame.h"
-#include "gui/shell/frame/MainMenu.h"
+#include "gui/shell/frame/MainMenuTemplate.h"
 #include "gui/shell/seams/JournalWindowSeam.h"
 #include "support/MessageBoxResponder.h"
 
