@@ -28,12 +28,7 @@ endif()
 # The targets whose files still define the same names in their anonymous namespaces, or
 # include headers that cannot be included together: compiled file by file under unity builds.
 set(KEZ_UNITY_CLASHES
-    bench_archivejobs kez_actionlog kez_addons kez_app kez_archiveprops kez_archiveswindow kez_controls
-    kez_explore kez_import kez_journalwin kez_monitorgui kez_preferences kez_preparation kez_properties
-    kez_serverdiff kez_sessions kez_shell kez_tasks kez_taskviews kez_tavikdiff kez_toolsgui kez_users
-    qzagent_core qzpeer_import qzserver_demo test_actionlog test_addons test_archiveprops test_archiveswindow
-    test_controls test_explore test_import test_journalwin test_preferences test_preparation test_properties
-    test_roads test_serverdiff test_sessions test_shell test_tasks test_taskviews test_tavikdiff test_users)
+    test_import test_roads test_serverdiff test_sessions test_tasks test_taskviews)
 function(_kez_unity_clashes)
     foreach(target IN LISTS KEZ_UNITY_CLASHES)
         if(TARGET ${target})
