@@ -18,8 +18,6 @@
 namespace kez::sessions::test {
 namespace {
 
-constexpr char kTaskId[] = "1764F3A5-D25A-45AF-A4FF0C90E3BA9218";
-
 // The main frame as the window asks it: answers as set and records the rest.
 class FakeSessionsFrame : public ISessionsFrame
 {

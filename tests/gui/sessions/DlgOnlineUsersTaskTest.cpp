@@ -22,8 +22,6 @@ namespace {
 
 using kez::users::CDBTaskScheduleControls;
 
-constexpr char kTaskId[] = "1764F3A5-D25A-45AF-A4FF0C90E3BA9218";
-
 // The user's steps in the shutdown task dialog.
 struct STaskDialog
 {

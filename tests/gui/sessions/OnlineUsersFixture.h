@@ -33,6 +33,8 @@ namespace kez::sessions::test {
 
 inline constexpr std::uint32_t kLoginMask = 0x43F;
 inline constexpr const char* kPaulPassword = "Paul-Passw0rd!";
+// The id of the shutdown task the cases store and show.
+inline constexpr char kTaskId[] = "1764F3A5-D25A-45AF-A4FF0C90E3BA9218";
 
 inline std::wstring Wide(const char* text)
 {
