@@ -19,7 +19,7 @@
 #include "gui/explore/drops/DropTargetLcFoldersAndFiles.h"
 #include "gui/platform/ui/Wnd.h"
 #include "gui/shell/frame/MainFrame.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 #include "gui/shell/seams/ArchiveViewSeams.h"
 #include "roads/RoadConsole.h"
 #include "roads/RoadSnapshot.h"

@@ -29,8 +29,6 @@
 namespace kez::roads {
 namespace {
 
-constexpr const char* kCopyWorker = "CActionLogWorkerCopyEtcRowFiles";
-
 class CopyRoadTest : public ::testing::TestWithParam<EWhere>
 {
 protected:

@@ -20,7 +20,7 @@
 #include "gui/platform/ui/DateTimeCtrl.h"
 #include "gui/platform/ui/IdleDriver.h"
 #include "gui/shell/frame/MainFrame.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 #include "gui/tasks/PropPageDeployOptions.h"
 #include "gui/tasks/PropPageDeploySchedule.h"
 #include "gui/tasks/PropSheetDeploy.h"

@@ -25,6 +25,9 @@ class MessageBoxResponder;
 
 namespace kez::roads {
 
+// The worker type of the action log that copies rows with their files.
+inline constexpr const char* kCopyWorker = "CActionLogWorkerCopyEtcRowFiles";
+
 class RoadConsole
 {
 public:

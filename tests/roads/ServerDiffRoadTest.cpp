@@ -20,7 +20,7 @@
 #include "gui/serverdiff/window/ServerDiffFrame.h"
 #include "gui/serverdiff/window/ServerDiffView.h"
 #include "gui/shell/frame/MainFrame.h"
-#include "gui/shell/frame/MainMenuIds.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 #include "roads/RoadConsole.h"
 #include "roads/RoadSnapshot.h"
 #include "roads/RoadWorld.h"
@@ -42,8 +42,6 @@ namespace kez::roads {
 namespace {
 
 using kez::ui::test::RunLoopUntil;
-
-constexpr const char* kCopyWorker = "CActionLogWorkerCopyEtcRowFiles";
 
 // The columns of the files comparison a copy carries to the other side: name, type, size,
 // owner, rights, keywords and checksums. It makes the dates and the modifier anew, and the
