@@ -29,6 +29,9 @@
 
 namespace kez::tasks::test {
 
+// The version of an agent of today.
+inline const DBVERSION kCurrentVersion(2, 3, 0, 0, false);
+
 // The agent installed in a test folder.
 class CFakeLocalDeployAgent : public kez::shell::ILocalDeployAgent
 {

@@ -15,7 +15,6 @@ namespace {
 using HAPage = CPropPageDeployAgentHA;
 using Partner = HAPage::SCbDeployAgentPartnerData;
 
-const DBVERSION kCurrentVersion(2, 3, 0, 0, false);
 const DBVERSION kBeforeIPAddress(1, 4, 0, 0, false);
 
 class HAPageTest : public DeployAgentSheetTest

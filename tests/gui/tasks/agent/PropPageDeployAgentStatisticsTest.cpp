@@ -13,8 +13,6 @@ namespace {
 using StatsPage = CPropPageDeployAgentStatistics;
 using Row = CRowDeployAgentScheduleServer;
 
-const DBVERSION kCurrentVersion(2, 3, 0, 0, false);
-
 class StatisticsPageTest : public DeployAgentSheetTest
 {
 protected:
