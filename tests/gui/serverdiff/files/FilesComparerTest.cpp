@@ -29,6 +29,7 @@ using kez::serverdiff::CServerDiffFilesMatchMap;
 using kez::serverdiff::SFilesCompareOptions;
 using kez::serverdiff::SFilesRequest;
 
+namespace files_comparer_test {
 namespace {
 
 constexpr unsigned long kRed = kez::serverdiff::kDifferenceColor;
@@ -339,7 +340,9 @@ TEST(SDFilesRows, CountTextIsPlainDecimal)
 }
 
 } // namespace
+} // namespace files_comparer_test
 
+namespace files_comparer_test {
 namespace {
 
 // An archive's file row against the same file on a server: the archive keeps no holds, no
@@ -391,3 +394,4 @@ TEST(SDFilesArchive, ArchiveRowAgainstServerRecord)
 }
 
 } // namespace
+} // namespace files_comparer_test

@@ -20,6 +20,7 @@
 
 using kez::serverdiff::CFoldersMatcher;
 
+namespace folders_matcher_test {
 namespace {
 
 struct SObject
@@ -366,3 +367,4 @@ TEST(SDFoldersArchivePath, WalksTheIndexUpToTheTop)
 }
 
 } // namespace
+} // namespace folders_matcher_test

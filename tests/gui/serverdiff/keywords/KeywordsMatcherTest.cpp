@@ -21,6 +21,7 @@
 
 using kez::serverdiff::CKeywordsMatcher;
 
+namespace keywords_matcher_test {
 namespace {
 
 struct SKeyword
@@ -200,7 +201,9 @@ TEST(SDKeywordsCompare, StopEndsWithoutFinalProgress)
 }
 
 } // namespace
+} // namespace keywords_matcher_test
 
+namespace keywords_matcher_test {
 namespace {
 
 TEST(SDKeywordsCount, ArchiveSidesShowNAForZero)
@@ -236,3 +239,4 @@ TEST(SDKeywordsArchive, ArchiveKeywordsComeInIdOrderWithTheirCounts)
 }
 
 } // namespace
+} // namespace keywords_matcher_test
