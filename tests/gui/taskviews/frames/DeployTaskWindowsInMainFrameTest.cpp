@@ -5,7 +5,7 @@
 #include "gui/shell/FakeFeatureWindows.h"
 #include "gui/shell/MainFrameFixture.h"
 #include "gui/shell/frame/MainFrame.h"
-#include "gui/shell/frame/MainMenu.h"
+#include "gui/shell/frame/MainMenuCommandIds.h"
 #include "gui/shell/seams/ShellSeams.h"
 #include "gui/shell/startup/LocalDeployAgent.h"
 #include "gui/taskviews/agents/DeployTasksRunningViewFilter.h"

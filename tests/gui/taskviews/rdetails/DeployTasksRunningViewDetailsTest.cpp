@@ -20,7 +20,7 @@
 
 namespace {
 
-using Details = CVDeployTasksRunningViewDetails;
+using RunningDetails = CVDeployTasksRunningViewDetails;
 using Info = CRowDeployAgent::STaskAdvancedInfoEx;
 
 constexpr std::int64_t kStart = 1700000000;
@@ -77,7 +77,7 @@ protected:
             control->GetWindowText(text);
         return text;
     }
-    std::wstring LineText(const std::wstring& server, Details::EServerLineControl control) const
+    std::wstring LineText(const std::wstring& server, RunningDetails::EServerLineControl control) const
     {
         std::wstring text;
         if (CWnd* wnd = view->GetServerLineControl(server, control))
@@ -90,7 +90,10 @@ protected:
         static_cast<const CWnd&>(pane).GetWindowText(text);
         return text;
     }
-    bool PropertiesEnabled() const { return view->GetDlgItem(Details::kIdPbProperties)->IsWindowEnabled() != FALSE; }
+    bool PropertiesEnabled() const
+    {
+        return view->GetDlgItem(RunningDetails::kIdPbProperties)->IsWindowEnabled() != FALSE;
+    }
     std::uint32_t Upper(CVTextProgressCtrl& bar) const { return bar.GetUpperUnsigned(); }
 
     // Shows the task and sends its first report (estimators at their first sample).
@@ -104,19 +107,20 @@ protected:
 TEST_F(RunningDetailsTest, EmptyPane)
 {
     EXPECT_EQ(Title(), L"Details of running deploy task: none selected!");
-    for (UINT id : {Details::kIdName, Details::kIdDeployAgent, Details::kIdSourceServer, Details::kIdOwner,
-                    Details::kIdStartedAt, Details::kIdRunningSince, Details::kIdStatus, Details::kIdProcessed,
-                    Details::kIdPercentage, Details::kIdTotal, Details::kIdTimeLeft, Details::kIdFinishedAt})
+    for (UINT id : {RunningDetails::kIdName, RunningDetails::kIdDeployAgent, RunningDetails::kIdSourceServer,
+                    RunningDetails::kIdOwner, RunningDetails::kIdStartedAt, RunningDetails::kIdRunningSince,
+                    RunningDetails::kIdStatus, RunningDetails::kIdProcessed, RunningDetails::kIdPercentage,
+                    RunningDetails::kIdTotal, RunningDetails::kIdTimeLeft, RunningDetails::kIdFinishedAt})
         EXPECT_EQ(Text(id), L"") << id;
-    EXPECT_EQ(Text(Details::kIdStName), L"Name:");
-    EXPECT_EQ(Text(Details::kIdGbDetailedProgress), L"Detailed progress (per status)");
+    EXPECT_EQ(Text(RunningDetails::kIdStName), L"Name:");
+    EXPECT_EQ(Text(RunningDetails::kIdGbDetailedProgress), L"Detailed progress (per status)");
     EXPECT_FALSE(PropertiesEnabled());
     EXPECT_EQ(Upper(view->GetTotalBar()), 0u);
     EXPECT_FALSE(view->GetTotalBar().GetMarquee());
     EXPECT_EQ(view->GetShownThreadId(), 0u);
     EXPECT_TRUE(view->GetShownTaskUUID().IsNull());
     // The form's design size holds its 26 controls.
-    const RECT design = ::DialogUnitsToPixels(0, 0, Details::kTemplateWidth, Details::kTemplateHeight);
+    const RECT design = ::DialogUnitsToPixels(0, 0, RunningDetails::kTemplateWidth, RunningDetails::kTemplateHeight);
     ASSERT_EQ(view->GetChildren().size(), 26u);
     for (CWnd* control : view->GetChildren()) {
         const CRect rect = kez::ui::GetRectInAncestor(*control, *view);
@@ -128,18 +132,18 @@ TEST_F(RunningDetailsTest, SetShowsTheTask)
 {
     view->Set(Task());
     EXPECT_EQ(Title(), L"Details of running deploy task 'Nightly'");
-    EXPECT_EQ(Text(Details::kIdName), L"Nightly");
-    EXPECT_EQ(Text(Details::kIdDeployAgent), kAgent);
-    EXPECT_EQ(Text(Details::kIdSourceServer), L"Studio@localhost");
-    EXPECT_EQ(Text(Details::kIdOwner), L"paul");
+    EXPECT_EQ(Text(RunningDetails::kIdName), L"Nightly");
+    EXPECT_EQ(Text(RunningDetails::kIdDeployAgent), kAgent);
+    EXPECT_EQ(Text(RunningDetails::kIdSourceServer), L"Studio@localhost");
+    EXPECT_EQ(Text(RunningDetails::kIdOwner), L"paul");
     std::wstring started;
     ADTexterDataLocaleDateTime(true, false, false, L" ", L"", L"N/A", true, true, true)
         .GetText(started, CTimeVQZA(kStart));
-    EXPECT_EQ(Text(Details::kIdStartedAt), started);
-    EXPECT_EQ(Text(Details::kIdRunningSince), L"1h, 0m, 5s");
-    EXPECT_EQ(Text(Details::kIdStatus), L"Copying");
-    EXPECT_EQ(Text(Details::kIdTimeLeft), L"Not available");
-    EXPECT_EQ(Text(Details::kIdFinishedAt), L"Not available");
+    EXPECT_EQ(Text(RunningDetails::kIdStartedAt), started);
+    EXPECT_EQ(Text(RunningDetails::kIdRunningSince), L"1h, 0m, 5s");
+    EXPECT_EQ(Text(RunningDetails::kIdStatus), L"Copying");
+    EXPECT_EQ(Text(RunningDetails::kIdTimeLeft), L"Not available");
+    EXPECT_EQ(Text(RunningDetails::kIdFinishedAt), L"Not available");
     EXPECT_TRUE(PropertiesEnabled());
     EXPECT_EQ(view->GetShownAgentName(), kAgent);
     EXPECT_EQ(view->GetShownThreadId(), kTid);
@@ -150,11 +154,11 @@ TEST_F(RunningDetailsTest, SetShowsTheTask)
     SRunningTaskDetails renamed = Task();
     renamed.name = L"Renamed";
     view->Set(renamed);
-    EXPECT_EQ(Text(Details::kIdName), L"Nightly");
+    EXPECT_EQ(Text(RunningDetails::kIdName), L"Nightly");
     SRunningTaskDetails none = Task();
     none.threadId = 0;
     view->Set(none);
-    EXPECT_EQ(Text(Details::kIdName), L"");
+    EXPECT_EQ(Text(RunningDetails::kIdName), L"");
     EXPECT_EQ(Title(), L"Details of running deploy task: none selected!");
     EXPECT_FALSE(PropertiesEnabled());
 
@@ -165,8 +169,8 @@ TEST_F(RunningDetailsTest, SetShowsTheTask)
     other.name = L"Other";
     other.started = 0;
     view->Set(other);
-    EXPECT_EQ(Text(Details::kIdName), L"Other");
-    EXPECT_EQ(Text(Details::kIdStartedAt), L"N/A");
+    EXPECT_EQ(Text(RunningDetails::kIdName), L"Other");
+    EXPECT_EQ(Text(RunningDetails::kIdStartedAt), L"N/A");
 }
 
 TEST_F(RunningDetailsTest, StatusTexts)
@@ -186,10 +190,10 @@ TEST_F(RunningDetailsTest, StatusTexts)
         view->Set(task);
         std::wstring expected;
         kez::taskviews::FormatRunningTaskStatus(expected, c.state, c.pauseReason, c.type, true);
-        EXPECT_EQ(Text(Details::kIdStatus), expected) << c.state;
+        EXPECT_EQ(Text(RunningDetails::kIdStatus), expected) << c.state;
     }
     view->Set(Task(2, 1));
-    EXPECT_EQ(Text(Details::kIdStatus), L"Paused (Copying)");
+    EXPECT_EQ(Text(RunningDetails::kIdStatus), L"Paused (Copying)");
 }
 
 TEST_F(RunningDetailsTest, RunningSince)
@@ -212,36 +216,36 @@ TEST_F(RunningDetailsTest, RunningSince)
         task.threadId = tid++;
         now = c.now;
         view->Set(task);
-        EXPECT_EQ(Text(Details::kIdRunningSince), c.text) << c.started << " " << c.now;
+        EXPECT_EQ(Text(RunningDetails::kIdRunningSince), c.text) << c.started << " " << c.now;
     }
 
     // Timer 1 refreshes the field, other timers do not.
     view->Set(Task());
     now = kStart + 5;
     view->SendMessage(WM_TIMER, 2, 0);
-    EXPECT_EQ(Text(Details::kIdRunningSince), L"1d, 0h, 1m, 1s");
-    view->SendMessage(WM_TIMER, Details::kTimerRunningSince, 0);
-    EXPECT_EQ(Text(Details::kIdRunningSince), L"5s");
+    EXPECT_EQ(Text(RunningDetails::kIdRunningSince), L"1d, 0h, 1m, 1s");
+    view->SendMessage(WM_TIMER, RunningDetails::kTimerRunningSince, 0);
+    EXPECT_EQ(Text(RunningDetails::kIdRunningSince), L"5s");
 }
 
 TEST_F(RunningDetailsTest, FirstReportCreatesOneLinePerServer)
 {
-    const CRect boxBefore = kez::ui::GetRectInAncestor(*view->GetDlgItem(Details::kIdGbDetailedProgress), *view);
+    const CRect boxBefore = kez::ui::GetRectInAncestor(*view->GetDlgItem(RunningDetails::kIdGbDetailedProgress), *view);
     const CSize scrollBefore = view->GetTotalSize();
     ShowWithLines({Entry(L"Beta", 10, 100), Entry(L"Alpha", 30, 300)});
     EXPECT_EQ(view->GetServerLineNames(), (std::vector<std::wstring>{L"Alpha", L"Beta"}));
     // Report order gives the ids: Beta first.
     const std::vector<std::wstring> expected = {
         L"Beta:", L"", L"10", Percent(10.0), L"100", L"Time left:", L"Not available yet"};
-    for (UINT i = 0; i < Details::eLineControlCount; ++i) {
-        EXPECT_EQ(view->GetDlgItem(static_cast<int>(Details::kIdFirstServerLine + i)),
-                  view->GetServerLineControl(L"Beta", static_cast<Details::EServerLineControl>(i)))
+    for (UINT i = 0; i < RunningDetails::eLineControlCount; ++i) {
+        EXPECT_EQ(view->GetDlgItem(static_cast<int>(RunningDetails::kIdFirstServerLine + i)),
+                  view->GetServerLineControl(L"Beta", static_cast<RunningDetails::EServerLineControl>(i)))
             << i;
-        EXPECT_EQ(view->GetDlgItem(static_cast<int>(Details::kIdFirstServerLine + 7 + i)),
-                  view->GetServerLineControl(L"Alpha", static_cast<Details::EServerLineControl>(i)))
+        EXPECT_EQ(view->GetDlgItem(static_cast<int>(RunningDetails::kIdFirstServerLine + 7 + i)),
+                  view->GetServerLineControl(L"Alpha", static_cast<RunningDetails::EServerLineControl>(i)))
             << i;
-        if (i != Details::eLineBar) {
-            EXPECT_EQ(LineText(L"Beta", static_cast<Details::EServerLineControl>(i)), expected[i]) << i;
+        if (i != RunningDetails::eLineBar) {
+            EXPECT_EQ(LineText(L"Beta", static_cast<RunningDetails::EServerLineControl>(i)), expected[i]) << i;
         }
     }
     EXPECT_EQ(view->GetDlgItem(5015), nullptr);
@@ -249,15 +253,15 @@ TEST_F(RunningDetailsTest, FirstReportCreatesOneLinePerServer)
     EXPECT_EQ(view->GetServerLineBar(L"Beta")->GetPosUnsigned(), 10u);
 
     // The total sums the lines.
-    EXPECT_EQ(Text(Details::kIdProcessed), L"40");
-    EXPECT_EQ(Text(Details::kIdTotal), L"400");
-    EXPECT_EQ(Text(Details::kIdPercentage), Percent(10.0));
+    EXPECT_EQ(Text(RunningDetails::kIdProcessed), L"40");
+    EXPECT_EQ(Text(RunningDetails::kIdTotal), L"400");
+    EXPECT_EQ(Text(RunningDetails::kIdPercentage), Percent(10.0));
     EXPECT_EQ(Upper(view->GetTotalBar()), 400u);
-    EXPECT_EQ(Text(Details::kIdTimeLeft), L"Not available yet");
-    EXPECT_EQ(Text(Details::kIdFinishedAt), L"Not available yet");
+    EXPECT_EQ(Text(RunningDetails::kIdTimeLeft), L"Not available yet");
+    EXPECT_EQ(Text(RunningDetails::kIdFinishedAt), L"Not available yet");
 
     // The box and the form grow with the lines.
-    const CRect box = kez::ui::GetRectInAncestor(*view->GetDlgItem(Details::kIdGbDetailedProgress), *view);
+    const CRect box = kez::ui::GetRectInAncestor(*view->GetDlgItem(RunningDetails::kIdGbDetailedProgress), *view);
     const CRect lastValue = kez::ui::GetRectInAncestor(*view->GetDlgItem(5014), *view);
     EXPECT_EQ(box.top, boxBefore.top);
     EXPECT_EQ(box.bottom, lastValue.bottom + 6);
@@ -269,7 +273,7 @@ TEST_F(RunningDetailsTest, FirstReportCreatesOneLinePerServer)
     EXPECT_TRUE(view->GetServerLineNames().empty());
     EXPECT_EQ(view->GetDlgItem(5001), nullptr);
     EXPECT_EQ(view->GetTimeLeftEstimatorCount(), 0u);
-    EXPECT_EQ(kez::ui::GetRectInAncestor(*view->GetDlgItem(Details::kIdGbDetailedProgress), *view), boxBefore);
+    EXPECT_EQ(kez::ui::GetRectInAncestor(*view->GetDlgItem(RunningDetails::kIdGbDetailedProgress), *view), boxBefore);
     EXPECT_EQ(view->GetTotalSize(), scrollBefore);
 }
 
@@ -279,28 +283,28 @@ TEST_F(RunningDetailsTest, LaterReportsEstimateTheTimeLeft)
     now += 10;
     view->OnAdvancedInfo(Report({Entry(L"Alpha", 30, 100), Entry(L"Beta", 100, 100)}));
     // Alpha: 2 objects a second, 70 left.
-    EXPECT_EQ(LineText(L"Alpha", Details::eLineTimeLeft), L"~ 35s");
-    EXPECT_EQ(LineText(L"Alpha", Details::eLineProcessed), L"30");
-    EXPECT_EQ(LineText(L"Alpha", Details::eLinePercentage), Percent(30.0));
-    EXPECT_EQ(LineText(L"Beta", Details::eLineTimeLeft), L"Copying finished");
+    EXPECT_EQ(LineText(L"Alpha", RunningDetails::eLineTimeLeft), L"~ 35s");
+    EXPECT_EQ(LineText(L"Alpha", RunningDetails::eLineProcessed), L"30");
+    EXPECT_EQ(LineText(L"Alpha", RunningDetails::eLinePercentage), Percent(30.0));
+    EXPECT_EQ(LineText(L"Beta", RunningDetails::eLineTimeLeft), L"Copying finished");
     // Total: 130 of 200, 120 more than at the first report, 10 seconds earlier.
-    EXPECT_EQ(Text(Details::kIdProcessed), L"130");
-    EXPECT_EQ(Text(Details::kIdTotal), L"200");
-    EXPECT_EQ(Text(Details::kIdPercentage), Percent(65.0));
-    EXPECT_EQ(Text(Details::kIdTimeLeft), L"~ 6s");
+    EXPECT_EQ(Text(RunningDetails::kIdProcessed), L"130");
+    EXPECT_EQ(Text(RunningDetails::kIdTotal), L"200");
+    EXPECT_EQ(Text(RunningDetails::kIdPercentage), Percent(65.0));
+    EXPECT_EQ(Text(RunningDetails::kIdTimeLeft), L"~ 6s");
     std::wstring finish;
     ADTexterDataLocaleDateTime(false, false, false, L" ", L"", L"", true, true, false)
         .GetText(finish, CTimeVQZA(now + 6));
-    EXPECT_EQ(Text(Details::kIdFinishedAt), L"~ " + finish);
+    EXPECT_EQ(Text(RunningDetails::kIdFinishedAt), L"~ " + finish);
 
     // A server the lines do not know stops the loop: Beta and the total keep only Alpha.
     now += 10;
     view->OnAdvancedInfo(Report({Entry(L"Alpha", 50, 100), Entry(L"Gamma", 5, 10), Entry(L"Beta", 100, 100)}));
     EXPECT_EQ(view->GetServerLineNames(), (std::vector<std::wstring>{L"Alpha", L"Beta"}));
-    EXPECT_EQ(LineText(L"Alpha", Details::eLineProcessed), L"50");
-    EXPECT_EQ(LineText(L"Beta", Details::eLineProcessed), L"100");
-    EXPECT_EQ(Text(Details::kIdProcessed), L"50");
-    EXPECT_EQ(Text(Details::kIdTotal), L"100");
+    EXPECT_EQ(LineText(L"Alpha", RunningDetails::eLineProcessed), L"50");
+    EXPECT_EQ(LineText(L"Beta", RunningDetails::eLineProcessed), L"100");
+    EXPECT_EQ(Text(RunningDetails::kIdProcessed), L"50");
+    EXPECT_EQ(Text(RunningDetails::kIdTotal), L"100");
     EXPECT_EQ(Upper(view->GetTotalBar()), 100u);
 }
 
@@ -310,7 +314,7 @@ TEST_F(RunningDetailsTest, ReportsOfOtherTasksAreIgnored)
     view->OnAdvancedInfo(Report({Entry(L"Alpha", 10, 100)}, kTid + 1));
     view->OnAdvancedInfo(Report({Entry(L"Alpha", 10, 100)}, kTid, L"Agent2"));
     EXPECT_TRUE(view->GetServerLineNames().empty());
-    EXPECT_EQ(Text(Details::kIdProcessed), L"");
+    EXPECT_EQ(Text(RunningDetails::kIdProcessed), L"");
     EXPECT_EQ(view->GetTimeLeftEstimatorCount(), 0u);
 }
 
@@ -318,15 +322,15 @@ TEST_F(RunningDetailsTest, RangeStretchesToTheProcessedCountAndNeverNarrows)
 {
     ShowWithLines({Entry(L"Alpha", 150, 100)});
     EXPECT_EQ(Upper(*view->GetServerLineBar(L"Alpha")), 150u);
-    EXPECT_EQ(LineText(L"Alpha", Details::eLineTotal), L"150");
-    EXPECT_EQ(LineText(L"Alpha", Details::eLinePercentage), Percent(100.0));
-    EXPECT_EQ(LineText(L"Alpha", Details::eLineTimeLeft), L"Copying finished");
+    EXPECT_EQ(LineText(L"Alpha", RunningDetails::eLineTotal), L"150");
+    EXPECT_EQ(LineText(L"Alpha", RunningDetails::eLinePercentage), Percent(100.0));
+    EXPECT_EQ(LineText(L"Alpha", RunningDetails::eLineTimeLeft), L"Copying finished");
 
     now += 10;
     view->OnAdvancedInfo(Report({Entry(L"Alpha", 120, 100)}));
     EXPECT_EQ(Upper(*view->GetServerLineBar(L"Alpha")), 150u);
     EXPECT_EQ(view->GetServerLineBar(L"Alpha")->GetPosUnsigned(), 120u);
-    EXPECT_EQ(LineText(L"Alpha", Details::eLinePercentage), Percent(80.0));
+    EXPECT_EQ(LineText(L"Alpha", RunningDetails::eLinePercentage), Percent(80.0));
 
     // A total of 0 stretches only to a larger processed count; 0 of 0 shows nothing.
     view->OnAdvancedInfo(Report({Entry(L"Alpha", 160, 0)}));
@@ -334,10 +338,10 @@ TEST_F(RunningDetailsTest, RangeStretchesToTheProcessedCountAndNeverNarrows)
     view->Clear();
     ShowWithLines({Entry(L"Alpha", 0, 0)});
     EXPECT_EQ(Upper(*view->GetServerLineBar(L"Alpha")), 0u);
-    EXPECT_EQ(LineText(L"Alpha", Details::eLineProcessed), L"");
-    EXPECT_EQ(LineText(L"Alpha", Details::eLineTotal), L"");
-    EXPECT_EQ(Text(Details::kIdProcessed), L"");
-    EXPECT_EQ(Text(Details::kIdTimeLeft), L"Not available");
+    EXPECT_EQ(LineText(L"Alpha", RunningDetails::eLineProcessed), L"");
+    EXPECT_EQ(LineText(L"Alpha", RunningDetails::eLineTotal), L"");
+    EXPECT_EQ(Text(RunningDetails::kIdProcessed), L"");
+    EXPECT_EQ(Text(RunningDetails::kIdTimeLeft), L"Not available");
 }
 
 TEST_F(RunningDetailsTest, CountsOutsideTheUnsignedRangeAreClamped)
@@ -356,16 +360,16 @@ TEST_F(RunningDetailsTest, ServerReportedTwiceHasOneLine)
 {
     ShowWithLines({Entry(L"Alpha", 10, 100), Entry(L"Alpha", 20, 100), Entry(L"Beta", 5, 50)});
     EXPECT_EQ(view->GetServerLineNames(), (std::vector<std::wstring>{L"Alpha", L"Beta"}));
-    EXPECT_EQ(view->GetDlgItem(5008), view->GetServerLineControl(L"Beta", Details::eLineName));
+    EXPECT_EQ(view->GetDlgItem(5008), view->GetServerLineControl(L"Beta", RunningDetails::eLineName));
     EXPECT_EQ(view->GetDlgItem(5015), nullptr);
 }
 
 TEST_F(RunningDetailsTest, FinishedWithoutStatusWord)
 {
     ShowWithLines({Entry(L"Alpha", 100, 100)}, 33);
-    EXPECT_EQ(LineText(L"Alpha", Details::eLineTimeLeft), L"Already finished");
-    EXPECT_EQ(Text(Details::kIdTimeLeft), L"Already finished");
-    EXPECT_EQ(Text(Details::kIdFinishedAt), L"Already finished");
+    EXPECT_EQ(LineText(L"Alpha", RunningDetails::eLineTimeLeft), L"Already finished");
+    EXPECT_EQ(Text(RunningDetails::kIdTimeLeft), L"Already finished");
+    EXPECT_EQ(Text(RunningDetails::kIdFinishedAt), L"Already finished");
 }
 
 TEST_F(RunningDetailsTest, StatesWithoutProgressMoveTheTotalBar)
@@ -396,9 +400,9 @@ TEST_F(RunningDetailsTest, StatesWithoutProgressMoveTheTotalBar)
         EXPECT_EQ(bar.GetPosUnsigned(), 0u) << c.state;
         // Reports change nothing in these states.
         EXPECT_EQ(view->GetServerLineNames(), (std::vector<std::wstring>{L"Alpha"})) << c.state;
-        EXPECT_EQ(LineText(L"Alpha", Details::eLineProcessed), L"") << c.state;
-        EXPECT_EQ(LineText(L"Alpha", Details::eLineTimeLeft), L"Not available") << c.state;
-        EXPECT_EQ(Text(Details::kIdProcessed), L"") << c.state;
+        EXPECT_EQ(LineText(L"Alpha", RunningDetails::eLineProcessed), L"") << c.state;
+        EXPECT_EQ(LineText(L"Alpha", RunningDetails::eLineTimeLeft), L"Not available") << c.state;
+        EXPECT_EQ(Text(RunningDetails::kIdProcessed), L"") << c.state;
         EXPECT_EQ(view->GetTimeLeftEstimatorCount(), 0u) << c.state;
     }
 }
@@ -408,15 +412,15 @@ TEST_F(RunningDetailsTest, StateChangeStartsTheEstimatesAgain)
     ShowWithLines({Entry(L"Alpha", 10, 100)});
     now += 10;
     view->OnAdvancedInfo(Report({Entry(L"Alpha", 30, 100)}));
-    ASSERT_EQ(LineText(L"Alpha", Details::eLineTimeLeft), L"~ 35s");
+    ASSERT_EQ(LineText(L"Alpha", RunningDetails::eLineTimeLeft), L"~ 35s");
 
     view->OnStateChanged(4);
     EXPECT_EQ(view->GetShownState(), 4);
     EXPECT_EQ(view->GetTimeLeftEstimatorCount(), 0u);
-    EXPECT_EQ(Text(Details::kIdStatus), L"Preparing");
+    EXPECT_EQ(Text(RunningDetails::kIdStatus), L"Preparing");
     EXPECT_TRUE(view->GetTotalBar().GetMarquee());
-    EXPECT_EQ(LineText(L"Alpha", Details::eLineProcessed), L"");
-    EXPECT_EQ(LineText(L"Alpha", Details::eLineTimeLeft), L"Not available");
+    EXPECT_EQ(LineText(L"Alpha", RunningDetails::eLineProcessed), L"");
+    EXPECT_EQ(LineText(L"Alpha", RunningDetails::eLineTimeLeft), L"Not available");
     EXPECT_EQ(view->GetServerLineBar(L"Alpha")->GetPosUnsigned(), 0u);
 
     view->OnStateChanged(2);
@@ -425,14 +429,14 @@ TEST_F(RunningDetailsTest, StateChangeStartsTheEstimatesAgain)
     EXPECT_EQ(Upper(view->GetTotalBar()), 0u);
     now += 10;
     view->OnAdvancedInfo(Report({Entry(L"Alpha", 50, 100)}));
-    EXPECT_EQ(LineText(L"Alpha", Details::eLineTimeLeft), L"Not available yet");
-    EXPECT_EQ(Text(Details::kIdTimeLeft), L"Not available yet");
+    EXPECT_EQ(LineText(L"Alpha", RunningDetails::eLineTimeLeft), L"Not available yet");
+    EXPECT_EQ(Text(RunningDetails::kIdTimeLeft), L"Not available yet");
 
     // The same state again drops nothing.
     now += 10;
     view->OnAdvancedInfo(Report({Entry(L"Alpha", 70, 100)}));
     view->OnStateChanged(2);
-    EXPECT_EQ(LineText(L"Alpha", Details::eLineTimeLeft), L"~ 15s");
+    EXPECT_EQ(LineText(L"Alpha", RunningDetails::eLineTimeLeft), L"~ 15s");
     EXPECT_EQ(view->GetTimeLeftEstimatorCount(), 2u);
 }
 
@@ -442,12 +446,12 @@ TEST_F(RunningDetailsTest, PauseStopsTheMovingBarAndTheEstimates)
     ASSERT_TRUE(view->GetTotalBar().GetMarquee());
     view->OnPausedChanged(1);
     EXPECT_EQ(view->GetShownPauseReason(), 1);
-    EXPECT_EQ(Text(Details::kIdStatus), L"Paused (Preparing)");
+    EXPECT_EQ(Text(RunningDetails::kIdStatus), L"Paused (Preparing)");
     EXPECT_FALSE(view->GetTotalBar().GetMarquee());
     EXPECT_EQ(view->GetTotalBar().GetBarText(), L"");
     // Continuing changes only the status until the next state change.
     view->OnPausedChanged(0);
-    EXPECT_EQ(Text(Details::kIdStatus), L"Preparing");
+    EXPECT_EQ(Text(RunningDetails::kIdStatus), L"Preparing");
     EXPECT_FALSE(view->GetTotalBar().GetMarquee());
 
     // A paused copying task shows no estimate, and no "yet".
@@ -456,9 +460,9 @@ TEST_F(RunningDetailsTest, PauseStopsTheMovingBarAndTheEstimates)
     view->OnAdvancedInfo(Report({Entry(L"Alpha", 10, 100)}));
     now += 10;
     view->OnAdvancedInfo(Report({Entry(L"Alpha", 30, 100)}));
-    EXPECT_EQ(LineText(L"Alpha", Details::eLineTimeLeft), L"Not available");
-    EXPECT_EQ(Text(Details::kIdTimeLeft), L"Not available");
-    EXPECT_EQ(LineText(L"Alpha", Details::eLineProcessed), L"30");
+    EXPECT_EQ(LineText(L"Alpha", RunningDetails::eLineTimeLeft), L"Not available");
+    EXPECT_EQ(Text(RunningDetails::kIdTimeLeft), L"Not available");
+    EXPECT_EQ(LineText(L"Alpha", RunningDetails::eLineProcessed), L"30");
 }
 
 TEST_F(RunningDetailsTest, DestroyedWithItsLines)
@@ -475,7 +479,7 @@ TEST_F(RunningDetailsTest, ClearWithoutMainWindowDoesNothing)
     ShowWithLines({Entry(L"Alpha", 10, 100)});
     app->m_pMainWnd = nullptr;
     view->Clear();
-    EXPECT_EQ(Text(Details::kIdName), L"Nightly");
+    EXPECT_EQ(Text(RunningDetails::kIdName), L"Nightly");
     EXPECT_EQ(view->GetServerLineNames().size(), 1u);
     app->m_pMainWnd = main;
 }
@@ -487,14 +491,14 @@ TEST_F(RunningDetailsTest, PropertiesNeedTheSourceServer)
     SRunningTaskDetails task = Task();
     task.taskUUID = CUUID();
     view->Set(task);
-    view->SendMessage(WM_COMMAND, MAKEWPARAM(Details::kIdPbProperties, 0),
-                      reinterpret_cast<LPARAM>(view->GetDlgItem(Details::kIdPbProperties)->GetSafeHwnd()));
+    view->SendMessage(WM_COMMAND, MAKEWPARAM(RunningDetails::kIdPbProperties, 0),
+                      reinterpret_cast<LPARAM>(view->GetDlgItem(RunningDetails::kIdPbProperties)->GetSafeHwnd()));
     EXPECT_EQ(boxes.Count(), 0u);
 
     view->Clear();
     view->Set(Task());
-    view->SendMessage(WM_COMMAND, MAKEWPARAM(Details::kIdPbProperties, 0),
-                      reinterpret_cast<LPARAM>(view->GetDlgItem(Details::kIdPbProperties)->GetSafeHwnd()));
+    view->SendMessage(WM_COMMAND, MAKEWPARAM(RunningDetails::kIdPbProperties, 0),
+                      reinterpret_cast<LPARAM>(view->GetDlgItem(RunningDetails::kIdPbProperties)->GetSafeHwnd()));
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().text, L"The properties of this deploy tasks cannot be displayed,\nbecause you are not "
                                  L"logged into the Kez Quozen 'Studio@localhost' where it is stored.\nPlease log on "

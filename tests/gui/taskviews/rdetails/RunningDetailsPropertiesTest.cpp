@@ -11,7 +11,7 @@
 
 namespace {
 
-using Details = CVDeployTasksRunningViewDetails;
+using RunningDetails = CVDeployTasksRunningViewDetails;
 
 class RunningDetailsPropertiesTest : public kez::tasks::test::DeploySheetFixture
 {
@@ -22,7 +22,7 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(holder.CreateEx(0, L"Frame", L"Frame", WS_VISIBLE, RECT{0, 0, 500, 800}, nullptr, 0));
-        view = new Details;
+        view = new RunningDetails;
         ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 500, 800}, &holder, 1));
         view->SendInitialUpdate();
     }
@@ -52,14 +52,14 @@ protected:
 
     void PressProperties()
     {
-        CWnd* button = view->GetDlgItem(Details::kIdPbProperties);
+        CWnd* button = view->GetDlgItem(RunningDetails::kIdPbProperties);
         ASSERT_NE(button, nullptr);
-        view->SendMessage(WM_COMMAND, MAKEWPARAM(Details::kIdPbProperties, 0),
+        view->SendMessage(WM_COMMAND, MAKEWPARAM(RunningDetails::kIdPbProperties, 0),
                           reinterpret_cast<LPARAM>(button->GetSafeHwnd()));
     }
 
     CWnd holder;
-    Details* view = nullptr;
+    RunningDetails* view = nullptr;
 };
 
 TEST_F(RunningDetailsPropertiesTest, OpensTheStoredTaskOfTheSourceServer)

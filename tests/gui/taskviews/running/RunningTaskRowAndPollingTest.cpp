@@ -18,7 +18,7 @@
 
 namespace {
 
-using Row = CRowDeployTaskRunning;
+using RunningRow = CRowDeployTaskRunning;
 
 CRowDeployAgent::SRunningTaskEx Task(const std::wstring& agent, std::uint32_t tid)
 {
@@ -43,7 +43,7 @@ std::wstring Text(const CRow& row, unsigned int column, const KezAD::ADTexterBas
     return texter.GetText(text, row.FindValue(column));
 }
 
-bool HasColor(const Row& row, int kind, unsigned long color)
+bool HasColor(const RunningRow& row, int kind, unsigned long color)
 {
     return row.HasColor(0, kind, &color);
 }
@@ -71,7 +71,7 @@ TEST(RunningTaskRow, PauseReasonsGiveTextAndBackground)
         CRowDeployAgent::SRunningTaskEx task = Task(L"A", 1);
         task.pauseReason = c.reason;
         const auto row = kez::taskviews::MakeRunningTaskRow(task, 0);
-        EXPECT_EQ(Text(*row, Row::eColPaused, texter), c.text);
+        EXPECT_EQ(Text(*row, RunningRow::eColPaused, texter), c.text);
         EXPECT_EQ(row->HasColor(0, CVListCtrlColorInfo::kBackgroundColor), c.background != 0);
         if (c.background != 0) {
             EXPECT_TRUE(HasColor(*row, CVListCtrlColorInfo::kBackgroundColor, c.background));
@@ -140,7 +140,7 @@ TEST(RunningTaskRow, RecordFieldsBecomeColumns)
         const auto clamped = kez::taskviews::MakeRunningTaskRow(task, 0);
         EXPECT_EQ(clamped->GetTotal(), c.shown) << c.sent;
         EXPECT_EQ(clamped->GetActual(), c.shown) << c.sent;
-        EXPECT_EQ(clamped->GetColumn<unsigned long>(Row::eColSizeOfUpdateQueue),
+        EXPECT_EQ(clamped->GetColumn<unsigned long>(RunningRow::eColSizeOfUpdateQueue),
                   c.sent < 0 ? 0UL : static_cast<unsigned long>(c.sent));
     }
 }
