@@ -23,7 +23,7 @@
 
 namespace {
 
-using Page = CTavikImportPgDelete;
+using DeletePage = CTavikImportPgDelete;
 
 constexpr std::int64_t kDay = 86400;
 
@@ -43,8 +43,8 @@ std::string TaskStatement(const wchar_t* id, const char* name, std::int32_t inte
 {
     return "INSERT [TaskID],ApplicationID,Host,Name,Command,StartDateTime,EndDateTime,Interval,Cleanup,OwnerID,Note,"
            "CreationDate,ModificationDate INTO [sys_Scheduler_Task] VALUES (" +
-           kez::utils::WideToNarrow(id) + ",{" + kez::utils::WideToNarrow(Page::kApplicationId) + "},'localhost','" +
-           name + "','" + command + "',#1700000000#,#0#," + std::to_string(interval) +
+           kez::utils::WideToNarrow(id) + ",{" + kez::utils::WideToNarrow(DeletePage::kApplicationId) +
+           "},'localhost','" + name + "','" + command + "',#1700000000#,#0#," + std::to_string(interval) +
            ",0,1,'',#1700000000#,#1700000000#)";
 }
 
@@ -71,7 +71,7 @@ protected:
         ASSERT_TRUE(engine->ExecuteRql(admin, statement, result, error)) << error.GetText();
     }
 
-    Page& Open()
+    DeletePage& Open()
     {
         m_sheet = new CTavikImportSheet(AfxGetMainWnd());
         m_sheet->m_pgConnect.SetVerifiedDestination(serverId);
@@ -90,15 +90,15 @@ protected:
         return task;
     }
 
-    static std::wstring Text(const Page& page, int id)
+    static std::wstring Text(const DeletePage& page, int id)
     {
         std::wstring text;
         if (CWnd* control = page.GetDlgItem(id))
             control->GetWindowText(text);
         return text;
     }
-    static CComboBox& Combo(const Page& page, int id) { return *static_cast<CComboBox*>(page.GetDlgItem(id)); }
-    static std::wstring Selected(const Page& page, int id)
+    static CComboBox& Combo(const DeletePage& page, int id) { return *static_cast<CComboBox*>(page.GetDlgItem(id)); }
+    static std::wstring Selected(const DeletePage& page, int id)
     {
         CComboBox& combo = Combo(page, id);
         std::wstring text;
@@ -106,7 +106,7 @@ protected:
             combo.GetLBText(combo.GetCurSel(), text);
         return text;
     }
-    static bool Enabled(const Page& page, int id) { return page.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+    static bool Enabled(const DeletePage& page, int id) { return page.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
 
     CTavikImportSheet* m_sheet = nullptr;
 };
@@ -126,7 +126,7 @@ TEST(TavikDeleteUnits, ExpirationAndIntervalSplits)
     for (const SSplit& s : splits) {
         SCOPED_TRACE(testing::Message() << s.index << " " << s.seconds);
         std::uint32_t number = 0, unit = 0;
-        Page::SplitExpirationInterval(s.index, s.seconds, number, unit);
+        DeletePage::SplitExpirationInterval(s.index, s.seconds, number, unit);
         EXPECT_EQ(number, s.number);
         EXPECT_EQ(unit, s.unit);
     }
@@ -143,24 +143,24 @@ TEST(TavikDeleteUnits, ExpirationAndIntervalSplits)
         SCOPED_TRACE(i.interval);
         int position = -2;
         std::uint32_t each = 1;
-        Page::SplitTaskInterval(i.interval, position, each);
+        DeletePage::SplitTaskInterval(i.interval, position, each);
         EXPECT_EQ(position, i.position);
         EXPECT_EQ(each, i.each);
     }
 
-    EXPECT_EQ(Page::IntervalOfUnitCode(5, 2), 1209600);
-    EXPECT_EQ(Page::IntervalOfUnitCode(9, 4), -7);
-    EXPECT_EQ(Page::IntervalOfUnitCode(10, 4), -5);
-    EXPECT_EQ(Page::IntervalOfUnitCode(12, 1), std::nullopt);
+    EXPECT_EQ(DeletePage::IntervalOfUnitCode(5, 2), 1209600);
+    EXPECT_EQ(DeletePage::IntervalOfUnitCode(9, 4), -7);
+    EXPECT_EQ(DeletePage::IntervalOfUnitCode(10, 4), -5);
+    EXPECT_EQ(DeletePage::IntervalOfUnitCode(12, 1), std::nullopt);
 }
 
 TEST_F(TavikDeletePageTest, FinishWritesBothNewTasks)
 {
     ASSERT_NO_FATAL_FAILURE(AttachConsole());
     kez::test::MessageBoxResponder boxes(IDYES);
-    Page& page = Open();
-    EXPECT_EQ(Selected(page, Page::IDC_CB_DATA_EACH_UNIT), L"week(s)");
-    EXPECT_EQ(Selected(page, Page::IDC_CB_LOG_EACH_UNIT), L"day(s)");
+    DeletePage& page = Open();
+    EXPECT_EQ(Selected(page, DeletePage::IDC_CB_DATA_EACH_UNIT), L"week(s)");
+    EXPECT_EQ(Selected(page, DeletePage::IDC_CB_LOG_EACH_UNIT), L"day(s)");
     ASSERT_TRUE(page.OnWizardFinish());
     ASSERT_FALSE(boxes.Boxes().empty());
     EXPECT_EQ(boxes.Last().text.rfind(L"Important!\n\nMake sure Tavik cleanup tasks are enabled!", 0), 0u);
@@ -173,8 +173,8 @@ TEST_F(TavikDeletePageTest, FinishWritesBothNewTasks)
         std::int32_t interval;
     };
     const SExpected expected[2] = {
-        {Page::kDataTaskId, L"Tavik data cleanup task", TodayPlus(kDay), 604800},
-        {Page::kChangelogTaskId, L"Tavik changelog cleanup task", TodayPlus(kDay + 3600), 86400}};
+        {DeletePage::kDataTaskId, L"Tavik data cleanup task", TodayPlus(kDay), 604800},
+        {DeletePage::kChangelogTaskId, L"Tavik changelog cleanup task", TodayPlus(kDay + 3600), 86400}};
     for (const SExpected& e : expected) {
         SCOPED_TRACE(kez::utils::WideToUtf8(e.name));
         const CDBTask task = Stored(e.id);
@@ -182,22 +182,22 @@ TEST_F(TavikDeletePageTest, FinishWritesBothNewTasks)
         EXPECT_EQ(task.StartDateTime, e.start);
         EXPECT_EQ(task.Interval, e.interval);
         EXPECT_EQ(task.Host, L"localhost");
-        EXPECT_EQ(task.ApplicationID, CUUID(kez::utils::WideToNarrow(Page::kApplicationId).c_str()));
+        EXPECT_EQ(task.ApplicationID, CUUID(kez::utils::WideToNarrow(DeletePage::kApplicationId).c_str()));
         EXPECT_FALSE(task.Cleanup);
         EXPECT_FALSE(task.Paused);
     }
     const NVCommands::CVCleanupTavikDataelementsTaskCommand data(
-        kez::utils::WideToUtf8(Stored(Page::kDataTaskId).Command));
+        kez::utils::WideToUtf8(Stored(DeletePage::kDataTaskId).Command));
     EXPECT_EQ(data.GetExpirationInterval(), 1209600u);
     EXPECT_FALSE(data.GetCleanupLibraryElements());
     EXPECT_FALSE(data.GetIntegrityCleanup());
     const NVCommands::CVCleanupTavikChangelogTaskCommand log(
-        kez::utils::WideToUtf8(Stored(Page::kChangelogTaskId).Command));
+        kez::utils::WideToUtf8(Stored(DeletePage::kChangelogTaskId).Command));
     EXPECT_EQ(log.GetExpirationInterval(), 86400u);
 
     // A second Finish updates the same rows.
     EXPECT_TRUE(page.OnWizardFinish());
-    EXPECT_EQ(page.GetTask(0).TaskID, CUUID(kez::utils::WideToNarrow(Page::kDataTaskId).c_str()));
+    EXPECT_EQ(page.GetTask(0).TaskID, CUUID(kez::utils::WideToNarrow(DeletePage::kDataTaskId).c_str()));
 }
 
 // The stored tasks are shown and updated, for a user outside the administrators too.
@@ -213,39 +213,39 @@ TEST_P(TavikDeleteStoredTasksTest, AreShownAndUpdated)
     data.SetIntegrityCleanup(true);
     NVCommands::CVCleanupTavikChangelogTaskCommand log;
     log.SetExpirationInterval(3 * 3600);
-    ASSERT_NO_FATAL_FAILURE(Seed(TaskStatement(Page::kDataTaskId, "Tavik data cleanup task", -1, data.GetXML())));
+    ASSERT_NO_FATAL_FAILURE(Seed(TaskStatement(DeletePage::kDataTaskId, "Tavik data cleanup task", -1, data.GetXML())));
     ASSERT_NO_FATAL_FAILURE(
-        Seed(TaskStatement(Page::kChangelogTaskId, "Tavik changelog cleanup task", 172800, log.GetXML())));
+        Seed(TaskStatement(DeletePage::kChangelogTaskId, "Tavik changelog cleanup task", 172800, log.GetXML())));
     consoleUser = GetParam();
     if (consoleUser == "paul") {
         ASSERT_NO_FATAL_FAILURE(AddPaul());
     }
     ASSERT_NO_FATAL_FAILURE(AttachConsole());
     kez::test::MessageBoxResponder boxes(IDYES);
-    Page& page = Open();
-    EXPECT_EQ(Selected(page, Page::IDC_CB_DATA_EACH_UNIT), L"monthly");
-    EXPECT_FALSE(Enabled(page, Page::IDC_ED_DATA_EACH));
-    EXPECT_FALSE(Enabled(page, Page::IDC_SP_DATA_EACH));
-    EXPECT_EQ(Text(page, Page::IDC_ED_DATA_EXPIRATION), L"2");
-    EXPECT_EQ(Selected(page, Page::IDC_CB_DATA_EXPIRATION_UNIT), L"month(s)");
-    EXPECT_EQ(static_cast<CCheckButton*>(page.GetDlgItem(Page::IDC_CH_DATA_LIBRARY))->GetCheck(), BST_CHECKED);
-    EXPECT_EQ(static_cast<CCheckButton*>(page.GetDlgItem(Page::IDC_CH_DATA_INTEGRITY))->GetCheck(), BST_CHECKED);
-    EXPECT_EQ(Selected(page, Page::IDC_CB_LOG_EACH_UNIT), L"day(s)");
-    EXPECT_EQ(Text(page, Page::IDC_ED_LOG_EACH), L"2");
-    EXPECT_EQ(Text(page, Page::IDC_ED_LOG_EXPIRATION), L"3");
-    EXPECT_EQ(Selected(page, Page::IDC_CB_LOG_EXPIRATION_UNIT), L"hour(s)");
+    DeletePage& page = Open();
+    EXPECT_EQ(Selected(page, DeletePage::IDC_CB_DATA_EACH_UNIT), L"monthly");
+    EXPECT_FALSE(Enabled(page, DeletePage::IDC_ED_DATA_EACH));
+    EXPECT_FALSE(Enabled(page, DeletePage::IDC_SP_DATA_EACH));
+    EXPECT_EQ(Text(page, DeletePage::IDC_ED_DATA_EXPIRATION), L"2");
+    EXPECT_EQ(Selected(page, DeletePage::IDC_CB_DATA_EXPIRATION_UNIT), L"month(s)");
+    EXPECT_EQ(static_cast<CCheckButton*>(page.GetDlgItem(DeletePage::IDC_CH_DATA_LIBRARY))->GetCheck(), BST_CHECKED);
+    EXPECT_EQ(static_cast<CCheckButton*>(page.GetDlgItem(DeletePage::IDC_CH_DATA_INTEGRITY))->GetCheck(), BST_CHECKED);
+    EXPECT_EQ(Selected(page, DeletePage::IDC_CB_LOG_EACH_UNIT), L"day(s)");
+    EXPECT_EQ(Text(page, DeletePage::IDC_ED_LOG_EACH), L"2");
+    EXPECT_EQ(Text(page, DeletePage::IDC_ED_LOG_EXPIRATION), L"3");
+    EXPECT_EQ(Selected(page, DeletePage::IDC_CB_LOG_EXPIRATION_UNIT), L"hour(s)");
     // The next monthly run, with its date between brackets.
-    const std::wstring trigger = Text(page, Page::IDC_ST_DATA_TRIGGER);
+    const std::wstring trigger = Text(page, DeletePage::IDC_ST_DATA_TRIGGER);
     EXPECT_NE(trigger, L"Triggers in: 5d, 7m and 13s");
     EXPECT_NE(trigger.find(L" ("), std::wstring::npos) << kez::utils::WideToUtf8(trigger);
 
-    Combo(page, Page::IDC_CB_LOG_EXPIRATION_UNIT).SetCurSel(1);
+    Combo(page, DeletePage::IDC_CB_LOG_EXPIRATION_UNIT).SetCurSel(1);
     ASSERT_TRUE(page.OnWizardFinish());
     EXPECT_EQ(boxes.Last().type & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
     const NVCommands::CVCleanupTavikChangelogTaskCommand stored(
-        kez::utils::WideToUtf8(Stored(Page::kChangelogTaskId).Command));
+        kez::utils::WideToUtf8(Stored(DeletePage::kChangelogTaskId).Command));
     EXPECT_EQ(stored.GetExpirationInterval(), 3u * 86400);
-    EXPECT_EQ(Stored(Page::kDataTaskId).Interval, -1);
+    EXPECT_EQ(Stored(DeletePage::kDataTaskId).Interval, -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Users, TavikDeleteStoredTasksTest, testing::Values("Administrator", "paul"));
@@ -276,16 +276,16 @@ TEST_F(TavikDeletePageTest, WrittenTasksAreCarriedOutByTheServer)
 
     ASSERT_NO_FATAL_FAILURE(AttachConsole());
     kez::test::MessageBoxResponder boxes(IDYES);
-    Page& page = Open();
+    DeletePage& page = Open();
     const std::int64_t start = now - 5;
     const std::optional<SYSTEMTIME> local = KezUtilities::LocalSystemTime(start);
     ASSERT_TRUE(local);
-    for (const int id : {Page::IDC_DP_DATA_START, Page::IDC_DP_LOG_START})
+    for (const int id : {DeletePage::IDC_DP_DATA_START, DeletePage::IDC_DP_LOG_START})
         static_cast<CDateTimeCtrl*>(page.GetDlgItem(id))->SetTime(&*local);
     ASSERT_TRUE(page.OnWizardFinish());
     EXPECT_EQ(boxes.Last().type & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
-    EXPECT_EQ(Stored(Page::kDataTaskId).StartDateTime, start);
-    EXPECT_EQ(Stored(Page::kChangelogTaskId).StartDateTime, start);
+    EXPECT_EQ(Stored(DeletePage::kDataTaskId).StartDateTime, start);
+    EXPECT_EQ(Stored(DeletePage::kChangelogTaskId).StartDateTime, start);
 
     const auto column = [&](const std::string& statement) {
         kez::engine::RqlResult result;
@@ -313,11 +313,12 @@ TEST_F(TavikDeletePageTest, ExpirationWithoutAUnitIsShownInSeconds)
 {
     NVCommands::CVCleanupTavikDataelementsTaskCommand data;
     data.SetExpirationInterval(8 * 604800 + 1);
-    ASSERT_NO_FATAL_FAILURE(Seed(TaskStatement(Page::kDataTaskId, "Tavik data cleanup task", 604800, data.GetXML())));
+    ASSERT_NO_FATAL_FAILURE(
+        Seed(TaskStatement(DeletePage::kDataTaskId, "Tavik data cleanup task", 604800, data.GetXML())));
     ASSERT_NO_FATAL_FAILURE(AttachConsole());
-    Page& page = Open();
-    EXPECT_EQ(Text(page, Page::IDC_ED_DATA_EXPIRATION), L"4838401");
-    EXPECT_EQ(Combo(page, Page::IDC_CB_DATA_EXPIRATION_UNIT).GetCurSel(), -1);
+    DeletePage& page = Open();
+    EXPECT_EQ(Text(page, DeletePage::IDC_ED_DATA_EXPIRATION), L"4838401");
+    EXPECT_EQ(Combo(page, DeletePage::IDC_CB_DATA_EXPIRATION_UNIT).GetCurSel(), -1);
 }
 
 TEST_F(TavikDeletePageTest, NewTasksNeedAnAdministrator)
@@ -326,7 +327,7 @@ TEST_F(TavikDeletePageTest, NewTasksNeedAnAdministrator)
     consoleUser = "paul";
     ASSERT_NO_FATAL_FAILURE(AttachConsole());
     kez::test::MessageBoxResponder boxes(IDNO);
-    Page& page = Open();
+    DeletePage& page = Open();
     EXPECT_FALSE(page.OnWizardFinish());
     const auto shown = boxes.Boxes();
     ASSERT_EQ(shown.size(), 2u);
@@ -340,36 +341,36 @@ TEST_F(TavikDeletePageTest, UnscheduledDataTaskAsksOnFinish)
 {
     ASSERT_NO_FATAL_FAILURE(AttachConsole());
     kez::test::MessageBoxResponder boxes(IDNO);
-    Page& page = Open();
-    auto& schedule = *static_cast<CCheckButton*>(page.GetDlgItem(Page::IDC_CH_SCHEDULE_DATA));
+    DeletePage& page = Open();
+    auto& schedule = *static_cast<CCheckButton*>(page.GetDlgItem(DeletePage::IDC_CH_SCHEDULE_DATA));
     schedule.SetCheck(BST_UNCHECKED);
-    page.SendMessage(WM_COMMAND, MAKEWPARAM(Page::IDC_CH_SCHEDULE_DATA, 0),
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(DeletePage::IDC_CH_SCHEDULE_DATA, 0),
                      reinterpret_cast<LPARAM>(schedule.GetSafeHwnd()));
-    EXPECT_EQ(Text(page, Page::IDC_ST_DATA_TRIGGER), L"(Not scheduled)");
-    EXPECT_FALSE(Enabled(page, Page::IDC_DP_DATA_START));
-    EXPECT_FALSE(Enabled(page, Page::IDC_ED_DATA_EACH));
+    EXPECT_EQ(Text(page, DeletePage::IDC_ST_DATA_TRIGGER), L"(Not scheduled)");
+    EXPECT_FALSE(Enabled(page, DeletePage::IDC_DP_DATA_START));
+    EXPECT_FALSE(Enabled(page, DeletePage::IDC_ED_DATA_EACH));
     EXPECT_FALSE(page.OnWizardFinish());
     EXPECT_EQ(boxes.Last().text, L"Are you sure to close this wizard, without defining a Tavik data cleanup task?");
     EXPECT_EQ(schedule.GetCheck(), BST_CHECKED);
-    EXPECT_TRUE(Enabled(page, Page::IDC_DP_DATA_START));
+    EXPECT_TRUE(Enabled(page, DeletePage::IDC_DP_DATA_START));
 }
 
 TEST_F(TavikDeletePageTest, DeleteNowAndProgress)
 {
     ASSERT_NO_FATAL_FAILURE(AttachConsole());
-    Page& page = Open();
+    DeletePage& page = Open();
     // No outdated elements and no integrity clean-up: nothing to do.
     page.UpdateDialogControls(&page, FALSE);
-    EXPECT_FALSE(Enabled(page, Page::IDC_PB_DELETE_NOW));
-    page.GetDlgItem(Page::IDC_ED_DELETE_AGE)->SetWindowTextW(L"0");
-    page.SendMessage(WM_COMMAND, MAKEWPARAM(Page::IDC_PB_DELETE_NOW, 0), 0);
+    EXPECT_FALSE(Enabled(page, DeletePage::IDC_PB_DELETE_NOW));
+    page.GetDlgItem(DeletePage::IDC_ED_DELETE_AGE)->SetWindowTextW(L"0");
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(DeletePage::IDC_PB_DELETE_NOW, 0), 0);
     EXPECT_FALSE(m_sheet->IsRunningByThread());
 
     auto* progress = new TalmoQZImporterWrapper::IImporter::SProgressData{L"Deleting", 10, 5};
     page.OnDeleteProgress(5, progress);
-    EXPECT_EQ(Text(page, Page::IDC_PR_DELETE), L"50%  (5/10)");
+    EXPECT_EQ(Text(page, DeletePage::IDC_PR_DELETE), L"50%  (5/10)");
     page.OnDeleteProgress(-1, new TalmoQZImporterWrapper::IImporter::SProgressData{L"Deleting", 10, 3});
-    EXPECT_EQ(Text(page, Page::IDC_PR_DELETE), L"100%  (10/10)");
+    EXPECT_EQ(Text(page, DeletePage::IDC_PR_DELETE), L"100%  (10/10)");
 }
 
 } // namespace

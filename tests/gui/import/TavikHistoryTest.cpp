@@ -17,7 +17,7 @@ namespace {
 
 using History = std::vector<std::vector<std::wstring>>;
 
-const RECT kRect{0, 0, 600, 300};
+const RECT kHistoryRect{0, 0, 600, 300};
 constexpr UINT kListId = 1632;
 
 std::wstring StatusOf(const std::wstring& text)
@@ -102,9 +102,9 @@ class TavikHistoryListTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_parent.CreateEx(0, L"Parent", L"Parent", WS_OVERLAPPED | WS_VISIBLE, kRect, nullptr, 0));
-        ASSERT_TRUE(
-            m_list.Create(L"ListView", nullptr, WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA, kRect, &m_parent, kListId));
+        ASSERT_TRUE(m_parent.CreateEx(0, L"Parent", L"Parent", WS_OVERLAPPED | WS_VISIBLE, kHistoryRect, nullptr, 0));
+        ASSERT_TRUE(m_list.Create(L"ListView", nullptr, WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA, kHistoryRect,
+                                  &m_parent, kListId));
     }
     void TearDown() override
     {

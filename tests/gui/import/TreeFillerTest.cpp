@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 using kez::test::MakeVornObject;
 using kez::test::WriteBytes;
 
-constexpr RECT kRect{0, 0, 300, 400};
+constexpr RECT kTreeRect{0, 0, 300, 400};
 
 // Reader kind numbers of the 2.x files the cases write.
 constexpr std::uint8_t kKindArchive = 0;
@@ -86,9 +86,9 @@ protected:
     {
         KezDebug::GetRecordingErrorReportUi().Reset();
         KezDebug::GetRecordingErrorReportUi().SetEcho(false);
-        ASSERT_TRUE(owner.CreateEx(0, L"Owner", L"Owner", WS_OVERLAPPED, kRect, nullptr, 0));
+        ASSERT_TRUE(owner.CreateEx(0, L"Owner", L"Owner", WS_OVERLAPPED, kTreeRect, nullptr, 0));
         ASSERT_TRUE(tree.Create(L"SysTreeView32", nullptr, WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_CHECKBOXES,
-                                kRect, &owner, 1201));
+                                kTreeRect, &owner, 1201));
         root = fs::temp_directory_path() / ("kez-treefiller-" + std::to_string(::getpid()) + "-" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
