@@ -190,7 +190,7 @@ QString StartFolder(CFileDialog& dialog, const QString& pick = {})
             shown.reject();
             return;
         }
-        shown.selectFile(pick);
+        kez::ui::test::TypeFileName(shown, pick);
         static_cast<QDialog&>(shown).accept();
     });
     dialog.DoModal();
