@@ -25,10 +25,10 @@ set(KEZ_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter)
 if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     list(APPEND KEZ_WARNINGS -Wno-subobject-linkage)
 endif()
-# The targets whose files still define the same names in their anonymous namespaces, or
-# include headers that cannot be included together: compiled file by file under unity builds.
-set(KEZ_UNITY_CLASHES
-    test_import test_roads test_serverdiff test_sessions test_tasks test_taskviews)
+# The targets whose files define the same names in their anonymous namespaces, or include
+# headers that cannot be included together, compiled file by file under unity builds (none
+# today: a target's files keep their own names apart).
+set(KEZ_UNITY_CLASHES "")
 function(_kez_unity_clashes)
     foreach(target IN LISTS KEZ_UNITY_CLASHES)
         if(TARGET ${target})
