@@ -25,21 +25,6 @@ set(KEZ_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter)
 if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     list(APPEND KEZ_WARNINGS -Wno-subobject-linkage)
 endif()
-# The targets whose files define the same names in their anonymous namespaces, or include
-# headers that cannot be included together, compiled file by file under unity builds (none
-# today: a target's files keep their own names apart).
-set(KEZ_UNITY_CLASHES "")
-function(_kez_unity_clashes)
-    foreach(target IN LISTS KEZ_UNITY_CLASHES)
-        if(TARGET ${target})
-            set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
-        endif()
-    endforeach()
-endfunction()
-if(CMAKE_UNITY_BUILD)
-    # Once every target exists, at the end of the top folder.
-    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _kez_unity_clashes)
-endif()
 # gcc 12 with optimisation finds out-of-bounds copies in inlined std::string concatenations
 # that cannot happen (a known fault of that version); they stay warnings there.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
@@ -177,8 +162,7 @@ function(kez_pg_cluster_available out)
 endfunction()
 
 # kez_add_test_program(<name> LIBS <targets...> [SOURCES <files...>] [TIMEOUT <s>] [LABELS <labels...>]
-#                      [PROCESSORS <n>] [COST <s>] [RESOURCE <name>] [BOTH_ENGINES] [PG_ENGINE]
-#                      [CASE_BY_CASE])
+#                      [COST <s>] [RESOURCE <name>] [BOTH_ENGINES] [PG_ENGINE] [CASE_BY_CASE])
 # One GoogleTest program per folder of tests/. Its cases run in batches, each a CTest test of one
 # process: a test suite ("<name>/<suite>"), or a part of at most KEZ_TEST_BATCH_SIZE of its cases
 # ("<name>/<suite>.part<k>"), listed when CTest starts (cmake/KezTestBatches.cmake). TIMEOUT is the
@@ -186,8 +170,7 @@ endfunction()
 # every case a CTest test of its own instead (long cases that run other programs).
 # RESOURCE names a resource of tests/resources.json that each test takes one slot of, so that no
 # more of them run at once than it has slots (the test presets give CTest that file).
-# PROCESSORS is how many of the run's parallel jobs each test counts for (default 1). COST is the
-# seconds a test takes, for a run without CTest's timings of an earlier one (a clean clone): the
+# COST is the seconds a test takes, for a run without CTest's timings of an earlier one (a clean clone): the
 # costly tests start first, so that they do not run alone at the end.
 # BOTH_ENGINES runs every case a second time, in tests named "remote.<name>/..." and labelled remote,
 # with the default naming service's servers reached through the engine service on loopback.
@@ -197,7 +180,7 @@ endfunction()
 # CTest fixture). Only where PostgreSQL is installed.
 set(KEZ_TEST_BATCH_SIZE 25 CACHE STRING "The most cases of one test suite that run in one process")
 function(kez_add_test_program name)
-    cmake_parse_arguments(ARG "BOTH_ENGINES;PG_ENGINE;CASE_BY_CASE" "TIMEOUT;PROCESSORS;COST;RESOURCE" "LIBS;SOURCES;LABELS"
+    cmake_parse_arguments(ARG "BOTH_ENGINES;PG_ENGINE;CASE_BY_CASE" "TIMEOUT;COST;RESOURCE" "LIBS;SOURCES;LABELS"
                           ${ARGN})
     if(NOT ARG_SOURCES)
         file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -224,9 +207,6 @@ function(kez_add_test_program name)
     set(plain "")
     if(ARG_RESOURCE)
         list(APPEND plain RESOURCE_GROUPS ${ARG_RESOURCE}:1)
-    endif()
-    if(ARG_PROCESSORS)
-        list(APPEND plain PROCESSORS ${ARG_PROCESSORS})
     endif()
     if(ARG_COST)
         list(APPEND plain COST ${ARG_COST})
