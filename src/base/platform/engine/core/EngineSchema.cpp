@@ -20,13 +20,19 @@ SchemaText::SchemaText(const Dialect& dialect)
       uuid(dialect.ColumnType(KezDbDB::eDataTypeUUID)),
       // The dialect knows no byte-string type of its own; SQLite keeps UUIDs as BLOB, so that is
       // the type a backend uses for raw bytes when its UUID type is binary.
-      bytes(uuid == "BLOB" ? uuid : std::string("bytea")), options(dialect.TableOptions())
+      bytes(uuid == "BLOB" ? uuid : std::string("bytea")), options(dialect.TableOptions()),
+      keyedOptions(dialect.KeyedTableOptions())
 {
 }
 
 std::string SchemaText::Table(const std::string& name, const std::string& columns) const
 {
     return "CREATE TABLE " + name + " (" + columns + ")" + options;
+}
+
+std::string SchemaText::KeyedTable(const std::string& name, const std::string& columns) const
+{
+    return "CREATE TABLE " + name + " (" + columns + ")" + keyedOptions;
 }
 
 std::string SchemaText::Column(const std::string& name, const std::string& type)
@@ -70,6 +76,11 @@ bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const
     const std::string &integer = schema.integer, &text = schema.text, &uuid = schema.uuid, &bytes = schema.bytes;
     const auto table = [&schema](const std::string& name, const std::string& columns) {
         return schema.Table(name, columns);
+    };
+    // Tables of small rows found by their key alone: where the dialect allows, one tree in key
+    // order, with no row id beside the key's own index.
+    const auto keyed = [&schema](const std::string& name, const std::string& columns) {
+        return schema.KeyedTable(name, columns);
     };
     const auto col = &SchemaText::Column;
     const std::vector<std::string> statements = {
@@ -117,10 +128,10 @@ bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const
         "CREATE UNIQUE INDEX engine_links_children ON engine_links (folder, name_key)",
         "CREATE INDEX engine_links_containers ON engine_links (folder, name_key) WHERE container = 1",
         "CREATE UNIQUE INDEX engine_links_of_object ON engine_links (object, position)",
-        table("engine_object_keywords", col("object", uuid) + ", " + col("position", integer) + ", " +
+        keyed("engine_object_keywords", col("object", uuid) + ", " + col("position", integer) + ", " +
                                             col("keyword", integer) + ", PRIMARY KEY (object, position)"),
         "CREATE INDEX engine_object_keywords_keyword ON engine_object_keywords (keyword, object)",
-        table("engine_references",
+        keyed("engine_references",
               col("object", uuid) + ", " + col("referenced", uuid) + ", PRIMARY KEY (object, referenced)"),
         "CREATE INDEX engine_references_referenced ON engine_references (referenced)",
         table("engine_content", col("object", uuid) + ", " + col("unit", integer) + ", " + col("chunk", integer) +

@@ -38,6 +38,8 @@ struct SchemaText
 
     // "CREATE TABLE name (columns)" with the dialect's table options.
     std::string Table(const std::string& name, const std::string& columns) const;
+    // The same with the dialect's options for a table found only by its primary key.
+    std::string KeyedTable(const std::string& name, const std::string& columns) const;
     // A column that is NOT NULL.
     static std::string Column(const std::string& name, const std::string& type);
 
@@ -46,6 +48,7 @@ struct SchemaText
     std::string uuid;
     std::string bytes;
     std::string options;
+    std::string keyedOptions;
 };
 
 class EngineSchema

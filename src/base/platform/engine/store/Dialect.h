@@ -33,6 +33,9 @@ public:
     virtual std::string ColumnType(KezDbDB::EDataType type) const = 0;
     // Appended to every CREATE TABLE (may be empty).
     virtual std::string_view TableOptions() const = 0;
+    // Appended instead to a CREATE TABLE of small rows whose primary key is all they are found
+    // by: the backend may keep such rows in key order with no row id and no separate key index.
+    virtual std::string_view KeyedTableOptions() const { return TableOptions(); }
     // A literal for a DEFAULT clause: null, integers, times, reals and texts; nothing for others.
     virtual std::optional<std::string> DefaultLiteral(const StoreValue& value) const = 0;
     // A query of one parameter, a table name, that gives a row exactly when that table exists.

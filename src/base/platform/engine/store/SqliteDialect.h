@@ -14,6 +14,7 @@ public:
     std::string Placeholder(int index) const override;
     std::string ColumnType(KezDbDB::EDataType type) const override;
     std::string_view TableOptions() const override { return " STRICT"; }
+    std::string_view KeyedTableOptions() const override { return " STRICT, WITHOUT ROWID"; }
     std::optional<std::string> DefaultLiteral(const StoreValue& value) const override;
     std::string TableExistsQuery() const override;
     std::string IndexExistsQuery() const override;
