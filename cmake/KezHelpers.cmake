@@ -32,15 +32,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
     list(APPEND KEZ_WARNINGS -Wno-error=array-bounds)
 endif()
 
-# Precompiled headers: the standard library for every library and test program, the test
-# framework for the test programs, Qt Widgets for whatever links it. Each set is compiled once
-# by a donor target and reused: gcc takes a header only with the code-generation flags it was
-# made with (-fPIC for libraries and for programs that link Qt, -fPIE for other programs), so
-# each kind of target has its own donor.
+# Precompiled headers: the standard library for every library and test program, Qt Widgets as
+# well for whatever links it. Each set is compiled once by a donor library and reused (a few
+# hundred megabytes each in the tree, so test programs take the libraries' sets): gcc takes a
+# header only with the code-generation flags it was made with, -fPIC here.
 set(KEZ_PCH_STD <algorithm> <array> <atomic> <chrono> <condition_variable> <cstddef> <cstdint> <cstring>
     <deque> <filesystem> <fstream> <functional> <map> <memory> <mutex> <optional> <set> <sstream>
     <string> <string_view> <thread> <unordered_map> <utility> <vector>)
-set(KEZ_PCH_TESTS <gtest/gtest.h>)
 # Qt Test stays out, header and link: its macros name each test program's own folders, and gcc
 # refuses a header made under another definition of a macro that was defined when it was made.
 set(KEZ_PCH_QT <QAction> <QApplication> <QCoreApplication> <QEvent> <QFontMetrics> <QGuiApplication>
@@ -82,18 +80,14 @@ function(kez_links_qt target out)
     set(${out} "${result}" PARENT_SCOPE)
 endfunction()
 
-# kez_reuse_pch(<target> <donor> STATIC|EXECUTABLE <headers> <links>): <target> takes the
-# precompiled <headers> of <donor>, which is made on first use with the same warnings and links.
-function(kez_reuse_pch target donor kind headers links)
+# kez_reuse_pch(<target> <donor> <headers> <links>): <target> takes the precompiled <headers> of
+# the library <donor>, which is made on first use with the same warnings and links.
+function(kez_reuse_pch target donor headers links)
     if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
         return()
     endif()
     if(NOT TARGET ${donor})
-        if(kind STREQUAL "STATIC")
-            add_library(${donor} STATIC ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
-        else()
-            add_executable(${donor} ${PROJECT_SOURCE_DIR}/cmake/empty_main.cpp)
-        endif()
+        add_library(${donor} STATIC ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
         target_compile_options(${donor} PRIVATE ${KEZ_WARNINGS} ${KEZ_PCH_OPTIONS})
         target_link_libraries(${donor} PRIVATE ${links})
         target_precompile_headers(${donor} PRIVATE ${headers})
@@ -123,9 +117,9 @@ function(kez_add_library name)
     endif()
     kez_links_qt(${name} _qt)
     if(_qt STREQUAL "Widgets")
-        kez_reuse_pch(${name} kez_pch_widgets STATIC "${KEZ_PCH_STD};${KEZ_PCH_QT}" Qt6::Widgets)
+        kez_reuse_pch(${name} kez_pch_widgets "${KEZ_PCH_STD};${KEZ_PCH_QT}" Qt6::Widgets)
     elseif(_qt STREQUAL "")
-        kez_reuse_pch(${name} kez_pch_std STATIC "${KEZ_PCH_STD}" "")
+        kez_reuse_pch(${name} kez_pch_std "${KEZ_PCH_STD}" "")
     endif()
 endfunction()
 
@@ -196,10 +190,11 @@ function(kez_add_test_program name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} kez_testsupport GTest::gmock GTest::gtest)
     if("Qt6::Widgets" IN_LIST ARG_LIBS)
-        kez_reuse_pch(${name} kez_pch_tests_widgets EXECUTABLE "${KEZ_PCH_STD};${KEZ_PCH_TESTS};${KEZ_PCH_QT}"
-                      "Qt6::Widgets;GTest::gmock;GTest::gtest")
+        kez_reuse_pch(${name} kez_pch_widgets "${KEZ_PCH_STD};${KEZ_PCH_QT}" Qt6::Widgets)
     elseif(NOT ARG_LIBS MATCHES "Qt6::")
-        kez_reuse_pch(${name} kez_pch_tests EXECUTABLE "${KEZ_PCH_STD};${KEZ_PCH_TESTS}" "GTest::gmock;GTest::gtest")
+        # The flag the libraries' set was made with (Qt gives it to the programs that link it).
+        target_compile_options(${name} PRIVATE -fPIC)
+        kez_reuse_pch(${name} kez_pch_std "${KEZ_PCH_STD}" "")
     endif()
 
     # The variants, each the call that registers the batches with a prefix and properties.
