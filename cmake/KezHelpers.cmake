@@ -187,6 +187,11 @@ function(kez_add_test_program name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${KEZ_WARNINGS})
+    if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+        # The code under test keeps its line tables; the test code's own would be half of the
+        # optimised tree's objects, and a failing case names its line itself.
+        target_compile_options(${name} PRIVATE -g0)
+    endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} kez_testsupport GTest::gmock GTest::gtest)
     if("Qt6::Widgets" IN_LIST ARG_LIBS)
