@@ -5,11 +5,15 @@
 
 #include "SyntheticTree.h"
 
+#include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/ServerConnector.h"
+
+#include <sqlite3.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,9 +24,38 @@ namespace kez::bench {
 using ServerContentBuilder = std::function<bool(kez::engine::IServerEngine& engine, kez::engine::SessionId session,
                                                 CVDBConstants::DBERROR& error)>;
 
+// Rewrites the database of the server `name` of LOCALHOST without the room its filling left:
+// pages freed on the way and the half-filled pages of keys inserted in random order, a tenth
+// to a sixth of a made server. No session of this process may be open on it; false, with the
+// reason on standard error, when it cannot be done.
+inline bool CompactBenchServer(const std::string& name)
+{
+    CVDBConstants::DBERROR error;
+    std::filesystem::path folder;
+    if (!kez::engine::NamingService::ResolveServer("LOCALHOST", name, folder, error)) {
+        std::fprintf(stderr, "no server %s to compact: %s\n", name.c_str(), error.GetText().c_str());
+        return false;
+    }
+    const std::string path = (folder / kez::engine::NamingService::kDatabaseFile).string();
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 30000);
+        rc = sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr);
+        // The log took every page of the rewrite; it goes back into the file, and the file
+        // keeps none of it.
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK)
+        std::fprintf(stderr, "%s not compacted: %s\n", name.c_str(), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    sqlite3_close(db);
+    return rc == SQLITE_OK;
+}
+
 // The embedded server `name` of LOCALHOST on the port, its top-level `project` made by build
-// when it is missing and kept for later runs; false, with the reason on standard error, when
-// it cannot be had.
+// when it is missing, compacted and kept for later runs; false, with the reason on standard
+// error, when it cannot be had.
 inline bool EnsureBenchServer(const std::string& name, std::uint16_t port, const std::string& password,
                               const char* project, const ServerContentBuilder& build)
 {
@@ -52,8 +85,12 @@ inline bool EnsureBenchServer(const std::string& name, std::uint16_t port, const
         ok = build(*engine, session, error);
     }
     engine->CloseSession(session, true);
+    engine.reset();
     if (!ok)
         std::fprintf(stderr, "no content on %s: %s\n", name.c_str(), error.GetText().c_str());
+    // A server left as it was made is only larger.
+    if (ok && !found)
+        CompactBenchServer(name);
     return ok;
 }
 
