@@ -3,9 +3,9 @@
 //
 // The servers: one of N files (--files=N or KEZ_BENCH_SERVERDIFF_FILES, default 1,000,000) made
 // by the synthetic tree, and its copy (the server copy, every object under the same UUID) in
-// which every hundredth file was renamed afterwards; both are kept in the build tree between
-// runs. The first is the one the other benchmarks that only read such a folder share; the copy
-// is this program's own.
+// which every hundredth file was renamed afterwards. The first is kept in the build tree
+// between runs, shared with the other benchmarks that only read such a folder; the copy is
+// made for each run and removed after it.
 //
 // The window: both servers logged in, chosen as the sides, the files tab selected, timed from
 // "Diff selected" to the end of the run, with the longest gap of a 5 ms timer of the GUI thread
@@ -130,33 +130,14 @@ std::unique_ptr<CKezDbServer> LogIn(const std::string& name, const std::string& 
     return connection;
 }
 
-// The right server: a copy of the left one with every hundredth file renamed, made when it is
-// missing. A copy whose renaming did not end is made again.
-bool EnsureRightServer(const std::string& password)
+// The right server: a copy of the left one with every hundredth file renamed, made for each
+// run (one an ended run left behind goes first) and removed at the run's end.
+bool MakeRightServer(const std::string& password)
 {
     const std::string right = RightName(g_files);
     CVDBConstants::DBERROR error;
-    std::shared_ptr<kez::engine::IServerEngine> engine;
-    if (kez::engine::ServerConnector::Connect("LOCALHOST", right, kPort, engine, error)) {
-        kez::engine::SessionOpenRequest request;
-        request.appName = "bench";
-        kez::engine::SessionId session = 0;
-        kez::engine::UserRecord user;
-        CUUID marker;
-        bool found = false;
-        const bool done = engine->OpenSession(request, session, error) &&
-                          engine->Login(session, "Administrator", password, user, error) &&
-                          engine->FindChild(session, CUUID(), "Changed", -1, marker, found, error) && found;
-        engine->CloseSession(session, true);
-        engine.reset();
-        if (done)
-            return true;
-        if (!kez::engine::ServerConnector::RemoveServer("LOCALHOST", right, error)) {
-            std::fprintf(stderr, "the unfinished copy could not be removed: %s\n", error.GetText().c_str());
-            return false;
-        }
-    }
-    std::fprintf(stderr, "making %s (kept for later runs)...\n", right.c_str());
+    // A server that is not there cannot be removed; the copy below says what else is wrong.
+    kez::engine::ServerConnector::RemoveServer("LOCALHOST", right, error);
     kez::engine::ServerConnector::SCopyRequest copy;
     copy.sourceName = LeftName(g_files);
     copy.sourcePort = kPort;
@@ -197,22 +178,7 @@ bool EnsureRightServer(const std::string& password)
             return false;
         }
     }
-    connection.reset();
-    // The mark of a finished copy.
-    if (!kez::engine::ServerConnector::Connect("LOCALHOST", right, kPort, engine, error))
-        return false;
-    kez::engine::SessionOpenRequest request;
-    request.appName = "bench";
-    kez::engine::SessionId session = 0;
-    kez::engine::UserRecord user;
-    CUUID marker;
-    const bool marked = engine->OpenSession(request, session, error) &&
-                        engine->Login(session, "Administrator", password, user, error) &&
-                        engine->AddContainer(session, CUUID(), "Changed", 2, marker, error);
-    engine->CloseSession(session, true);
-    if (!marked)
-        std::fprintf(stderr, "the copy could not be marked: %s\n", error.GetText().c_str());
-    return marked;
+    return true;
 }
 
 // ---- The baseline ----
@@ -481,7 +447,7 @@ int main(int argc, char** argv)
     } else {
         const auto made = Clock::now();
         if (!kez::bench::EnsureSyntheticServer(LeftName(g_files), kPort, password, kProject, g_files) ||
-            !EnsureRightServer(password)) {
+            !MakeRightServer(password)) {
             std::error_code ignored;
             std::filesystem::remove_all(home, ignored);
             return 1;
@@ -513,6 +479,11 @@ int main(int argc, char** argv)
                 std::printf("  (the window lists %zu rows, the baseline counts %zu differences)\n", window.rows,
                             baseline.rows);
         }
+    }
+    if (mode.empty()) {
+        CVDBConstants::DBERROR error;
+        if (!kez::engine::ServerConnector::RemoveServer("LOCALHOST", RightName(g_files), error))
+            std::fprintf(stderr, "the right server stays until the next run: %s\n", error.GetText().c_str());
     }
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
