@@ -23,7 +23,7 @@ deps:
 	@scripts/install-deps
 
 build: deps
-	@scripts/check-disk build/debug 7
+	@scripts/check-disk build/debug 6
 	cmake --preset debug
 	cmake --build --preset debug -j $(JOBS)
 
@@ -49,7 +49,7 @@ test-asan: test
 
 # The suite of the optimised build that `make bench` makes.
 test-release: deps
-	@scripts/check-disk build/release 3
+	@scripts/check-disk build/release 2
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 	ctest --preset default
@@ -67,7 +67,7 @@ fuzz: deps
 # BENCH names the programs to run (e.g. BENCH="remote login"); empty runs every one.
 BENCH ?=
 bench: deps
-	@scripts/check-disk build/release 6
+	@scripts/check-disk build/release 4
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 	scripts/run-bench $(BENCH)
@@ -76,7 +76,7 @@ bench: deps
 # drag, notifications, the properties sheet, the login and the start-up.
 BENCH_QUICK := rows listctrl explore dragover notifications properties login startup
 bench-quick: deps
-	@scripts/check-disk build/release 6
+	@scripts/check-disk build/release 4
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS) --target $(addprefix bench_,$(BENCH_QUICK))
 	scripts/run-bench $(BENCH_QUICK)
