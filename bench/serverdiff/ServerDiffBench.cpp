@@ -26,6 +26,7 @@
 #include "support/BenchGuiMeters.h"
 #include "support/BenchHome.h"
 #include "support/BenchOptions.h"
+#include "support/BenchRunCopy.h"
 #include "support/BenchSyntheticServer.h"
 
 #include "base/abstractdata/RowFilesForVListCtrlHelper.h"
@@ -84,9 +85,10 @@ std::string LeftName(std::size_t files)
     return kez::bench::SyntheticServerName(files);
 }
 
+// The run's copy of the left server, which MakeRightServer makes.
 std::string RightName(std::size_t files)
 {
-    return "DiffRight" + std::to_string(files);
+    return kez::bench::CBenchRunCopy::NameOf(LeftName(files));
 }
 
 // ---- The resident set ----
@@ -130,22 +132,13 @@ std::unique_ptr<CKezDbServer> LogIn(const std::string& name, const std::string& 
     return connection;
 }
 
-// The right server: a copy of the left one with every hundredth file renamed, made for each
-// run (one an ended run left behind goes first) and removed at the run's end.
-bool MakeRightServer(const std::string& password)
+// The right server: the run's copy of the left one (removed with `copy`) with every hundredth
+// file renamed.
+bool MakeRightServer(kez::bench::CBenchRunCopy& copy, const std::string& password)
 {
-    const std::string right = RightName(g_files);
-    CVDBConstants::DBERROR error;
-    // A server that is not there cannot be removed; the copy below says what else is wrong.
-    kez::engine::ServerConnector::RemoveServer("LOCALHOST", right, error);
-    kez::engine::ServerConnector::SCopyRequest copy;
-    copy.sourceName = LeftName(g_files);
-    copy.sourcePort = kPort;
-    copy.targetName = right;
-    if (!kez::engine::ServerConnector::CopyServer(copy, error)) {
-        std::fprintf(stderr, "the copy failed: %s\n", error.GetText().c_str());
+    if (!copy.Make(LeftName(g_files), kPort))
         return false;
-    }
+    const std::string& right = copy.Name();
     std::unique_ptr<CKezDbServer> connection = LogIn(right, password);
     if (!connection)
         return false;
@@ -446,8 +439,9 @@ int main(int argc, char** argv)
         result = RunWindow(argv[0], password);
     } else {
         const auto made = Clock::now();
+        kez::bench::CBenchRunCopy copy;
         if (!kez::bench::EnsureSyntheticServer(LeftName(g_files), kPort, password, kProject, g_files) ||
-            !MakeRightServer(password)) {
+            !MakeRightServer(copy, password)) {
             std::error_code ignored;
             std::filesystem::remove_all(home, ignored);
             return 1;
@@ -479,11 +473,6 @@ int main(int argc, char** argv)
                 std::printf("  (the window lists %zu rows, the baseline counts %zu differences)\n", window.rows,
                             baseline.rows);
         }
-    }
-    if (mode.empty()) {
-        CVDBConstants::DBERROR error;
-        if (!kez::engine::ServerConnector::RemoveServer("LOCALHOST", RightName(g_files), error))
-            std::fprintf(stderr, "the right server stays until the next run: %s\n", error.GetText().c_str());
     }
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);

@@ -20,11 +20,14 @@ public:
     CBenchRunCopy& operator=(const CBenchRunCopy&) = delete;
     ~CBenchRunCopy() { Remove(); }
 
+    // The name of the copy of `source`, for a process that opens the copy another one made.
+    static std::string NameOf(const std::string& source) { return source + "Run"; }
+
     // False, with the reason on standard error, when the copy cannot be made.
     bool Make(const std::string& source, std::uint16_t port)
     {
         Remove();
-        m_name = source + "Run";
+        m_name = NameOf(source);
         CVDBConstants::DBERROR error;
         // A server that is not there cannot be removed; the copy below says what else is wrong.
         kez::engine::ServerConnector::RemoveServer("LOCALHOST", m_name, error);

@@ -26,15 +26,15 @@ using ServerContentBuilder = std::function<bool(kez::engine::IServerEngine& engi
 
 // Rewrites the database of the server `name` of LOCALHOST without the room its filling left:
 // pages freed on the way and the half-filled pages of keys inserted in random order, a tenth
-// to a sixth of a made server. No session of this process may be open on it; false, with the
-// reason on standard error, when it cannot be done.
-inline bool CompactBenchServer(const std::string& name)
+// to a sixth of a made server. No session of this process may be open on it; says on standard
+// error when it cannot be done (the server stays as it is).
+inline void CompactBenchServer(const std::string& name)
 {
     CVDBConstants::DBERROR error;
     std::filesystem::path folder;
     if (!kez::engine::NamingService::ResolveServer("LOCALHOST", name, folder, error)) {
         std::fprintf(stderr, "no server %s to compact: %s\n", name.c_str(), error.GetText().c_str());
-        return false;
+        return;
     }
     const std::string path = (folder / kez::engine::NamingService::kDatabaseFile).string();
     sqlite3* db = nullptr;
@@ -50,7 +50,6 @@ inline bool CompactBenchServer(const std::string& name)
     if (rc != SQLITE_OK)
         std::fprintf(stderr, "%s not compacted: %s\n", name.c_str(), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_close(db);
-    return rc == SQLITE_OK;
 }
 
 // The embedded server `name` of LOCALHOST on the port, its top-level `project` made by build
