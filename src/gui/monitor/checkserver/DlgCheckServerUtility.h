@@ -294,6 +294,8 @@ private:
     bool m_bTavikCleanedUp = false;
     // The run that is fixing the Tavik data.
     bool m_bFixingTavik = false;
+    // A started repair until its finish event is handled: its row events name rows of the list.
+    bool m_bFixUnfinished = false;
     std::map<std::wstring, std::int32_t> m_mapTavikTitles;
     std::wstring m_strExportPath;
     bool m_bDeleteWithWindow = false;

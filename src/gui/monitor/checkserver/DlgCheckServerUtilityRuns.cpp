@@ -108,7 +108,7 @@ bool CDlgCheckServerUtility::IsCoordinatorThreadActive() const
 
 bool CDlgCheckServerUtility::IsFixErrorThreadActive() const
 {
-    return m_pFixThread && m_pFixThread->IsRunning();
+    return m_bFixUnfinished || (m_pFixThread && m_pFixThread->IsRunning());
 }
 
 void CDlgCheckServerUtility::StopCoordinatorThread()
@@ -431,7 +431,11 @@ void CDlgCheckServerUtility::FixEntries(Rows* rows, bool fixTavikData)
     m_bFixingTavik = fixTavikData && !m_bTavikCleanedUp && m_lcTavik.GetRowCount() > 0;
     CreateFixErrorThread(rows);
     int result = 0;
-    m_pFixThread->Start(&result);
+    m_bFixUnfinished = m_pFixThread->Start(&result);
+    if (!m_bFixUnfinished) {
+        HandleErrorFixingOnServerFinished();
+        return;
+    }
     EnableControls();
 }
 
@@ -504,6 +508,7 @@ void CDlgCheckServerUtility::HandleErrorFixingOnServerFinished()
 {
     if (!m_pFixThread)
         KEZ_REPORT_ERROR(KezDebug::eFailedPrecondition, L"", true);
+    m_bFixUnfinished = false;
     StopFixErrorThread();
     m_vecRowsToFix.clear();
     if (m_bRemoveTavikRowsAtEnd && m_bFixingTavik) {

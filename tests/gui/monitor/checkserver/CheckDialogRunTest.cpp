@@ -9,10 +9,12 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
+#include <thread>
 #include <utility>
 
 namespace kez::checkserver::test {
@@ -152,6 +154,34 @@ TEST_F(CheckDialogRunTest, ChecksRepairsAndChecksAgain)
         EXPECT_TRUE(again.count(finding)) << "kind " << finding.second;
     EXPECT_EQ(KezDebug::GetRecordingErrorReportUi().GetReportCount(), 0u)
         << kez::utils::WideToUtf8(KezDebug::GetRecordingErrorReportUi().GetLastReport().report.message);
+}
+
+// The repair's thread ends before the window has handled the row events it posted; until the
+// last is handled the repair still runs, so a new check cannot empty the list under them.
+TEST_F(CheckDialogRunTest, ARepairRunsUntilItsLastEventIsHandled)
+{
+    kez::test::ServerDamage damage("Studio");
+    const CUUID file = AddFileWithContent("dated.png");
+    ASSERT_TRUE(damage.Apply(EServerDamage::zeroDates, file, folder)) << damage.Failure();
+    D& window = Open(false);
+    ASSERT_NO_FATAL_FAILURE(Check(window));
+    ASSERT_TRUE(window.GetButton(D::IDC_PB_FIX_ALL).IsWindowEnabled());
+
+    window.SendMessage(WM_COMMAND, MAKEWPARAM(D::IDC_PB_FIX_ALL, 0), 0);
+    CVThreadFixErrors* thread = window.GetFixThread();
+    ASSERT_NE(thread, nullptr);
+    for (int waited = 0; thread->IsRunning() && waited < 30000; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(thread->IsRunning());
+    window.EnableControls();
+    EXPECT_TRUE(window.IsFixErrorThreadActive());
+    EXPECT_FALSE(window.GetButton(D::IDC_PB_CHECK).IsWindowEnabled());
+
+    ASSERT_TRUE(RunLoopUntil([&] { return !window.IsFixErrorThreadActive(); }, 30000));
+    EXPECT_TRUE(window.GetButton(D::IDC_PB_CHECK).IsWindowEnabled());
+    EXPECT_EQ(window.GetRepairedRowsListed(), 1);
+    ASSERT_NO_FATAL_FAILURE(Check(window));
+    EXPECT_EQ(window.GetObjectsList().GetRowCount(), 0u);
 }
 
 // With KEZ_SCREENSHOT=<file> the dialog's picture after a check goes there (run under Xvfb
