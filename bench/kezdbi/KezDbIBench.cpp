@@ -4,7 +4,7 @@
 //                       median and p90 of M changes
 //   EnumTree            the files of one folder of N files through the engine, against one SELECT
 //                       of the same fields (keywords and counts included) from a plain SQLite
-//                       table holding the same rows
+//                       table holding the same rows, the two in turns
 //   AddFiles            N new files through the engine, against plain SQLite inserts of the
 //                       same rows in transactions of the same size
 //
@@ -57,6 +57,8 @@ constexpr const char* kPassword = "bench secret";
 constexpr std::uint16_t kFileType = 7;
 // Files per AddFiles call and per baseline transaction: an import's batch.
 constexpr std::size_t kChunk = 5000;
+// EnumTree at most this many times the baseline.
+constexpr double kEnumTarget = 1.2;
 
 std::size_t g_nFiles = 100000;
 std::size_t g_nChanges = 200;
@@ -403,40 +405,37 @@ bool Consume(const ObjectRecord& record)
     return true;
 }
 
-void BM_EnumTreeEngine(benchmark::State& state)
+// The engine and the baseline take turns in each iteration, so that a change of the machine's
+// state in the run weighs on both sides alike; the iteration's time is the engine's.
+void BM_EnumTree(benchmark::State& state)
 {
     EnumTreeQuery query;
     query.parent = g_enumFolder;
     query.selector = EnumTreeQuery::kFiles;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
         int count = 0;
         DBERROR error;
         const bool ok = g_server.engine->EnumTree(g_server.session, query, Consume, count, error);
-        state.SetIterationTime(Seconds(start));
+        const double engine = Seconds(start);
         if (!ok || static_cast<std::size_t>(count) != g_nFiles) {
             state.SkipWithError(ok ? "the engine listed another number of files" : error.GetText().c_str());
             return;
         }
-        g_enumSeconds[0].push_back(Seconds(start));
-        g_seconds["EnumTreeEngine"] = Seconds(start);
-    }
-}
-
-void BM_EnumTreePlain(benchmark::State& state)
-{
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        int count = 0;
-        const bool ok = g_plain.Enumerate(g_plainFolder, Consume, count);
-        const double seconds = Seconds(start);
-        state.SetIterationTime(seconds);
-        if (!ok || static_cast<std::size_t>(count) != g_nFiles) {
+        start = std::chrono::steady_clock::now();
+        count = 0;
+        const bool plainOk = g_plain.Enumerate(g_plainFolder, Consume, count);
+        const double plain = Seconds(start);
+        if (!plainOk || static_cast<std::size_t>(count) != g_nFiles) {
             state.SkipWithError("the plain table listed another number of files");
             return;
         }
-        g_enumSeconds[1].push_back(seconds);
-        g_seconds["EnumTreePlain"] = seconds;
+        state.SetIterationTime(engine);
+        state.counters["baseline_ms"] = plain * 1000;
+        g_enumSeconds[0].push_back(engine);
+        g_enumSeconds[1].push_back(plain);
+        g_seconds["EnumTreeEngine"] = engine;
+        g_seconds["EnumTreePlain"] = plain;
     }
 }
 
@@ -562,8 +561,7 @@ int main(int argc, char** argv)
             {"BM_ChangeToCallbackSameProcess", BM_ChangeToCallbackSameProcess},
         };
         if (filePool) {
-            benchmarks.insert(benchmarks.end(), {{"BM_EnumTreeEngine", BM_EnumTreeEngine},
-                                                 {"BM_EnumTreePlain", BM_EnumTreePlain},
+            benchmarks.insert(benchmarks.end(), {{"BM_EnumTree", BM_EnumTree},
                                                  {"BM_AddFilesEngine", BM_AddFilesEngine},
                                                  {"BM_AddFilesPlain", BM_AddFilesPlain}});
         }
@@ -596,9 +594,10 @@ int main(int argc, char** argv)
                             "holders, rights, checksums, defect, keywords, reference, file link and folder link "
                             "counts\n  engine: object row, folder link row, keyword rows; baseline: one object row "
                             "(keywords and counts as plain values), one link row\n");
-                std::printf("EnumTree, N = %zu, medians: engine %.1f ms, baseline %.1f ms, %.2fx; target at most "
-                            "1.5x %s\n",
-                            g_nFiles, engine * 1000, plain * 1000, ratio, ratio > 0 && ratio <= 1.5 ? "met" : "MISSED");
+                std::printf("EnumTree, N = %zu, medians of the turns: engine %.1f ms, baseline %.1f ms, %.2fx; target "
+                            "at most %.1fx %s\n",
+                            g_nFiles, engine * 1000, plain * 1000, ratio, kEnumTarget,
+                            ratio > 0 && ratio <= kEnumTarget ? "met" : "MISSED");
             } else {
                 std::printf("EnumTree and AddFiles: not available\n");
             }
