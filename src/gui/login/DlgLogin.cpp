@@ -89,6 +89,8 @@ CDlgLogin::CDlgLogin(const SLoginCommandLine& parameters, CWnd* pParent)
 CDlgLogin::~CDlgLogin()
 {
     StopLoginJob();
+    JoinLocalServerProbe();
+    *m_alive = false;
     WipePassword();
     if (g_pLoginDialog.load() == this)
         SetLoginDialog(nullptr);

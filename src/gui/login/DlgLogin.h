@@ -190,7 +190,13 @@ private:
     bool Connect(bool interactive);
     bool Login(bool& replacedPrevious);
     bool CheckInput();
-    bool IsLocalServer();
+    // Whether only this computer reaches the server: a connection through the computer's own
+    // name fails. It connects, so it runs on a thread of its own (StartLocalServerProbe).
+    bool IsLocalServer(const std::wstring& namingService, const std::wstring& server, int port);
+    // On the GUI thread: the server type label says "Local server" once the probe finds it so,
+    // unless another server was shown meanwhile.
+    void StartLocalServerProbe();
+    void JoinLocalServerProbe();
     void RecordLogin(CKezDbServer& server, const std::wstring& namingServiceText);
 
     // The login job. Start disables the controls and starts the thread, Run is the thread,
@@ -265,6 +271,11 @@ private:
     int m_nWaitSecond = 0;
     std::unique_ptr<QTimer> m_waitTimer;
     std::thread m_loginJob;
+    std::thread m_localProbe;
+    // Counts the probes started; a probe's answer counts only while it is the last one.
+    unsigned m_nLocalProbe = 0;
+    // False once the dialog is gone, for the answers still queued for the GUI thread.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     // Set by the job's thread as it ends.
     HANDLE m_hLoginJobEnded = nullptr;
     std::atomic<bool> m_bStopLogin{false};

@@ -229,8 +229,6 @@ CDlgLogin::EConnectResult CDlgLogin::ConnectOrReuse(bool showLoggedInMessage)
     if (!server)
         return eConnectFailed;
     const int type = server->GetServerType();
-    // The probe connects: it runs where the caller does.
-    const bool local = type == kServerTypeStandard && IsLocalServer();
     OnUiThread([&] {
         m_stcClientVersion.SetWindowTextW(
             (L"Client version: " + kez::utils::FromUtf8(server->GetClientVersion().ToString(true))).c_str());
@@ -241,18 +239,44 @@ CDlgLogin::EConnectResult CDlgLogin::ConnectOrReuse(bool showLoggedInMessage)
         SetStatusText(result == eAlreadyLoggedIn ? GetLoggedInStatusText(server)
                                                  : L"Status: Connected to server '" + DisplayName() + L"'.");
         m_nServerType = type;
-        m_stcServerType.SetWindowTextW(local ? L"Local server" : ServerTypeText(type));
+        m_stcServerType.SetWindowTextW(ServerTypeText(type));
         m_stcServerType.ShowWindow(SW_SHOW);
+        if (type == kServerTypeStandard)
+            StartLocalServerProbe();
     });
     return IsLoginStopped() ? eConnectFailed : result;
 }
 
-bool CDlgLogin::IsLocalServer()
+void CDlgLogin::StartLocalServerProbe()
 {
+    JoinLocalServerProbe();
+    const unsigned probe = ++m_nLocalProbe;
     if (!CKezDbServers::IsLocalHost(m_strNamingService))
+        return;
+    m_localProbe = std::thread(
+        [this, probe, alive = m_alive, namingService = m_strNamingService, server = m_strServer, port = m_nPort] {
+            kez::utils::SetThreadName(::GetCurrentThreadId(), "Local server probe");
+            if (!IsLocalServer(namingService, server, port))
+                return;
+            kez::ui::PostToUiThread([this, probe, alive] {
+                if (*alive && probe == m_nLocalProbe && m_nServerType == kServerTypeStandard)
+                    m_stcServerType.SetWindowTextW(L"Local server");
+            });
+        });
+}
+
+void CDlgLogin::JoinLocalServerProbe()
+{
+    if (m_localProbe.joinable())
+        m_localProbe.join();
+}
+
+bool CDlgLogin::IsLocalServer(const std::wstring& namingService, const std::wstring& server, int port)
+{
+    if (!CKezDbServers::IsLocalHost(namingService))
         return false;
-    std::wstring host = kez::win::UpperCase(m_strNamingService);
-    CKezDbServerBase::ResolveHostAddress(m_strNamingService, &host);
+    std::wstring host = kez::win::UpperCase(namingService);
+    CKezDbServerBase::ResolveHostAddress(namingService, &host);
     if (CKezDbServers::IsLocalHost(host))
         host = kez::win::UpperCase(GetLocalComputerName());
     std::unique_ptr<CKezDbServer> probe;
@@ -263,7 +287,7 @@ bool CDlgLogin::IsLocalServer()
     }
     // Reached through the computer's own name it is a server of the network; otherwise only
     // this computer reaches it.
-    return !probe->OpenServerAny(m_strServer, host, static_cast<std::uint16_t>(m_nPort));
+    return !probe->OpenServerAny(server, host, static_cast<std::uint16_t>(port));
 }
 
 bool CDlgLogin::Connect(bool interactive)

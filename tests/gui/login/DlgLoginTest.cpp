@@ -995,10 +995,17 @@ TEST_F(DlgLoginTest, ShowsVersionsAndTheServerType)
     ASSERT_NO_FATAL_FAILURE(MakeServer("Studio"));
     CDlgLogin& dialog = MakeDialog();
     dialog.ShowDialogFor(L"LOCALHOST", L"Studio", L"", 0);
-    std::wstring type;
-    Control<CStatic>(CDlgLogin::IDC_STC_SERVER_TYPE).GetWindowText(type);
+    const auto type = [&] {
+        std::wstring text;
+        Control<CStatic>(CDlgLogin::IDC_STC_SERVER_TYPE).GetWindowText(text);
+        return text;
+    };
+    // The probe connects on a thread of its own: the dialog shows the type it knows meanwhile.
     // This computer's name is no naming service of the tests, so only LOCALHOST reaches it.
-    EXPECT_EQ(L"Local server", type);
+    const std::wstring first = type();
+    EXPECT_TRUE(first == L"Standard server" || first == L"Local server") << kez::utils::WideToUtf8(first);
+    EXPECT_TRUE(kez::ui::test::RunLoopUntil([&] { return type() == L"Local server"; }, 10000))
+        << kez::utils::WideToUtf8(type());
     EXPECT_EQ(CDlgLogin::kServerTypeStandard, dialog.GetServerType());
     std::wstring version;
     Control<CStatic>(CDlgLogin::IDC_STC_SERVER_VERSION).GetWindowText(version);
