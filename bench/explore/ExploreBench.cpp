@@ -22,6 +22,7 @@
 
 #include "gui/shell/FakeMainFrame.h"
 #include "support/BenchConsole.h"
+#include "support/BenchGrowth.h"
 #include "support/BenchGuiMeters.h"
 #include "support/BenchHome.h"
 #include "support/BenchOptions.h"
@@ -303,6 +304,7 @@ void Report(const char* figure, double value, const char* unit, double target, c
 void Print(std::size_t files, const char* how, const SFigures& f, double rowBenchBytes)
 {
     std::printf("\nfolder of %zu files%s (%zu rows):\n", files, how, f.rows);
+    kez::bench::PrintGrowth((std::string("explore, all rows") + how).c_str(), files, f.allRows);
     Report("first rows (selection to a painted page)", f.firstRows * 1e3, " ms", kTargetFirstRows * 1e3,
            "library's first record", f.libraryFirst * 1e3);
     Report("all rows (complete, sorted, selected)", f.allRows * 1e3, " ms", kTargetRatio * f.library * 1e3, "library",

@@ -7,6 +7,7 @@
 // KEZ_BENCH_RUNS (default 3). The servers live in temporary folders removed at the end.
 // Targets: at least 100,000 files/s at 10 N, and peak memory at 10 N at most 1.2 times that at N.
 
+#include "support/BenchGrowth.h"
 #include "support/BenchMedian.h"
 #include "support/BenchOptions.h"
 
@@ -212,6 +213,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "a fill failed\n");
         return 1;
     }
+    kez::bench::PrintGrowth("generated fill, engine", small, static_cast<double>(small) / engineSmall.rate);
+    kez::bench::PrintGrowth("generated fill, engine", large, static_cast<double>(large) / engineLarge.rate);
     const double memory = engineSmall.peakMb > 0 ? engineLarge.peakMb / engineSmall.peakMb : 0;
     std::printf("engine/baseline: %.2fx the time at %llu files, %.2fx at %llu files\n",
                 engineSmall.rate > 0 ? plainSmall.rate / engineSmall.rate : 0, static_cast<unsigned long long>(small),

@@ -13,6 +13,7 @@
 // KEZ_BENCH_ITERATIONS (default 3). The servers live in a temporary folder removed at the end.
 // --benchmark_filter=ChangeToCallback runs the change to callback pair alone.
 
+#include "support/BenchGrowth.h"
 #include "support/BenchKeywordWatcher.h"
 #include "support/BenchOptions.h"
 
@@ -594,6 +595,9 @@ int main(int argc, char** argv)
                             "holders, rights, checksums, defect, keywords, reference, file link and folder link "
                             "counts\n  engine: object row, folder link row, keyword rows; baseline: one object row "
                             "(keywords and counts as plain values), one link row\n");
+                kez::bench::PrintGrowth("EnumTree, engine", g_nFiles, engine);
+                if (const auto added = g_seconds.find("AddFilesEngine"); added != g_seconds.end())
+                    kez::bench::PrintGrowth("AddFiles, engine", g_nFiles, added->second);
                 std::printf("EnumTree, N = %zu, medians of the turns: engine %.1f ms, baseline %.1f ms, %.2fx; target "
                             "at most %.1fx %s\n",
                             g_nFiles, engine * 1000, plain * 1000, ratio, kEnumTarget,
