@@ -1,7 +1,10 @@
-// Start-up time and memory of the console against a bare Qt program, each as a whole
+// Start-up time and memory of the console against bare Qt programs, each as a whole
 // process: from its start to its end after its window is drawn and the event loop is idle
 // (the console's KEZ_QUIT_WHEN_IDLE), on the offscreen platform and, when Xvfb is there, on an
-// X server of its own. Beside them, from the console's own report (KEZ_STARTUP_REPORT_FILE),
+// X server of its own. Two pairs: the console without arguments against a main window of six
+// docks, and the console started as `make run` starts it (the demo server of the bench's own
+// embedded naming service, its first demo user), to its idle login dialog, against one dialog
+// of a login's controls. Beside them, from the console's own report (KEZ_STARTUP_REPORT_FILE),
 // the registry commits of a warm start (each a disk sync of the settings) and the time of
 // each start-up step.
 #include "support/BenchMedian.h"
@@ -33,6 +36,9 @@
 #ifndef KEZ_BARE_PATH
 #error "KEZ_BARE_PATH names the bare program"
 #endif
+#ifndef KEZ_QZSERVER_PATH
+#error "KEZ_QZSERVER_PATH names the server tool, which makes the demo server"
+#endif
 
 namespace {
 
@@ -43,15 +49,19 @@ struct SRun
     int status = 0;
 };
 
-// Runs program with the environment and waits for it; the time is taken around fork and
-// wait, the memory is the kernel's peak resident size of the child.
-SRun RunOnce(const std::string& program, const std::vector<std::string>& environment)
+// Runs program with the arguments and the environment and waits for it; the time is taken
+// around fork and wait, the memory is the kernel's peak resident size of the child.
+SRun RunOnce(const std::string& program, const std::vector<std::string>& arguments,
+             const std::vector<std::string>& environment)
 {
     std::vector<char*> envp;
     for (const std::string& e : environment)
         envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
 
     SRun run;
     const auto start = std::chrono::steady_clock::now();
@@ -62,7 +72,7 @@ SRun RunOnce(const std::string& program, const std::vector<std::string>& environ
             dup2(fileno(null), STDOUT_FILENO);
             dup2(fileno(null), STDERR_FILENO);
         }
-        execve(program.c_str(), argv, envp.data());
+        execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     if (pid < 0) {
@@ -129,15 +139,17 @@ SReport TakeReport(const std::filesystem::path& file)
 class Sampler
 {
 public:
-    Sampler(std::string program, std::vector<std::string> environment, std::filesystem::path reportFile)
-        : m_program(std::move(program)), m_environment(std::move(environment)), m_reportFile(std::move(reportFile))
+    Sampler(std::string program, std::vector<std::string> arguments, std::vector<std::string> environment,
+            std::filesystem::path reportFile)
+        : m_program(std::move(program)), m_arguments(std::move(arguments)), m_environment(std::move(environment)),
+          m_reportFile(std::move(reportFile))
     {
     }
 
     // False when the program failed.
     bool Next()
     {
-        const SRun run = RunOnce(m_program, m_environment);
+        const SRun run = RunOnce(m_program, m_arguments, m_environment);
         if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
             std::fprintf(stderr, "%s ended with status %d\n", m_program.c_str(), run.status);
             m_figures.ok = false;
@@ -185,6 +197,7 @@ public:
 
 private:
     std::string m_program;
+    std::vector<std::string> m_arguments;
     std::vector<std::string> m_environment;
     std::filesystem::path m_reportFile;
     SFigures m_figures;
@@ -297,6 +310,24 @@ constexpr double kTargetRatio = 3.0;
 constexpr double kTargetWarmSeconds = 1.0;
 constexpr long kTargetCommits = 10;
 
+// The console started on the demo server against the one-dialog program.
+bool ReportDemo(const char* platform, const SFigures& console, const SFigures& dialog)
+{
+    const double ratio = dialog.seconds > 0 ? console.seconds / dialog.seconds : 0;
+    const bool met = ratio > 0 && ratio <= kTargetRatio;
+    std::printf("startup %-9s demo server, console to its idle login dialog %7.1f ms  one dialog %7.1f ms  ratio "
+                "%5.2f (target <= %.1f) %s\n",
+                platform, console.seconds * 1000, dialog.seconds * 1000, ratio, kTargetRatio, met ? "met" : "MISSED");
+    std::printf("startup %-9s demo server, resident memory: console %ld KiB  one dialog %ld KiB\n", platform,
+                console.rssKb, dialog.rssKb);
+    std::printf("startup %-9s demo server, console steps (median ms):", platform);
+    for (const auto& [name, ms] : console.steps)
+        if (ms >= 1.0)
+            std::printf(" %s %.1f", name.c_str(), ms);
+    std::printf("\n");
+    return met;
+}
+
 bool Report(const char* platform, const SFigures& console, const SFigures& bare)
 {
     const double ratio = bare.seconds > 0 ? console.seconds / bare.seconds : 0;
@@ -337,6 +368,29 @@ bool SetNoBroadcastWait(const std::filesystem::path& home)
            agents.WriteInt(L"UDPReceiveTimeoutInMSecs", 0, false, false);
 }
 
+// The demo server "Demo" in the runs' embedded naming service, made by the server tool as
+// `make run` makes it; the first demo user after the Administrator, empty on failure.
+std::string MakeDemoServer(const std::filesystem::path& home, const std::vector<std::string>& environment)
+{
+    const std::filesystem::path passwords = home / "demo-passwords.txt";
+    const SRun made =
+        RunOnce(KEZ_QZSERVER_PATH, {"demo", "Demo", "--new-password-file", passwords.string()}, environment);
+    if (!WIFEXITED(made.status) || WEXITSTATUS(made.status) != 0)
+        return {};
+    std::string user;
+    if (FILE* f = std::fopen(passwords.c_str(), "r")) {
+        char line[256];
+        for (int n = 0; user.empty() && std::fgets(line, sizeof line, f); ++n) {
+            const char* colon = std::strstr(line, ": ");
+            const std::string name = colon ? std::string(line, static_cast<std::size_t>(colon - line)) : "";
+            if (n > 0 && !name.empty() && name != "Administrator")
+                user = name;
+        }
+        std::fclose(f);
+    }
+    return user;
+}
+
 int main(int argc, char* argv[])
 {
     std::size_t runs = 9;
@@ -364,25 +418,40 @@ int main(int argc, char* argv[])
     else
         std::printf("startup: no Xvfb here; offscreen only\n");
 
+    const std::string demoUser = MakeDemoServer(home, Environment(home, "offscreen", ""));
+    if (demoUser.empty()) {
+        std::fprintf(stderr, "startup: the demo server cannot be made\n");
+        ok = false;
+    }
+
     for (const SPlatform& platform : platforms) {
+        if (demoUser.empty())
+            break;
         const auto env = Environment(home, platform.qpa, platform.display);
-        Sampler bareRuns(KEZ_BARE_PATH, env, ReportFile(home));
-        Sampler consoleRuns(KEZ_CONSOLE_PATH, env, ReportFile(home));
+        Sampler bareRuns(KEZ_BARE_PATH, {}, env, ReportFile(home));
+        Sampler consoleRuns(KEZ_CONSOLE_PATH, {}, env, ReportFile(home));
+        Sampler dialogRuns(KEZ_BARE_PATH, {"--dialog"}, env, ReportFile(home));
+        Sampler demoRuns(KEZ_CONSOLE_PATH, {"-HLOCALHOST", "-SDemo", "-U" + demoUser}, env, ReportFile(home));
         // The first runs warm the caches and make the settings.
         if (bareRuns.Next() && consoleRuns.Next() && !SetNoBroadcastWait(home)) {
             std::fprintf(stderr, "startup: the runs' settings cannot be written\n");
             ok = false;
             continue;
         }
-        for (std::size_t i = 0; i < runs && bareRuns.Next() && consoleRuns.Next(); ++i) {
-        }
+        // The other pair's first runs warm the caches too; then the four take turns.
+        bool running = dialogRuns.Next() && demoRuns.Next();
+        for (std::size_t i = 0; running && i < runs; ++i)
+            running = bareRuns.Next() && consoleRuns.Next() && dialogRuns.Next() && demoRuns.Next();
         const SFigures bare = bareRuns.Figures();
         const SFigures console = consoleRuns.Figures();
-        if (!bare.ok || !console.ok) {
+        const SFigures dialog = dialogRuns.Figures();
+        const SFigures demo = demoRuns.Figures();
+        if (!bare.ok || !console.ok || !dialog.ok || !demo.ok) {
             ok = false;
             continue;
         }
         Report(platform.name, console, bare);
+        ReportDemo(platform.name, demo, dialog);
     }
     StopXvfb(xvfb);
     std::error_code error;
