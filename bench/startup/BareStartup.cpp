@@ -16,6 +16,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -73,6 +76,22 @@ protected:
     }
 };
 
+// Where the console's report goes (KEZ_STARTUP_REPORT_FILE): the moment the program is idle,
+// "Idle <nanoseconds of the steady clock>", as the console writes it.
+void WriteIdle()
+{
+    const char* path = std::getenv("KEZ_STARTUP_REPORT_FILE");
+    if (!path || !*path)
+        return;
+    if (FILE* file = std::fopen(path, "w")) {
+        std::fprintf(file, "Idle %lld\n",
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                std::chrono::steady_clock::now().time_since_epoch())
+                                                .count()));
+        std::fclose(file);
+    }
+}
+
 // Quits when the event loop is next about to block once window has painted.
 template <class W> int RunUntilPainted(QApplication& application, W& window)
 {
@@ -82,7 +101,9 @@ template <class W> int RunUntilPainted(QApplication& application, W& window)
                          if (window.painted)
                              QCoreApplication::quit();
                      });
-    return application.exec();
+    const int code = application.exec();
+    WriteIdle();
+    return code;
 }
 
 } // namespace

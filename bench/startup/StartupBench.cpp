@@ -44,6 +44,8 @@ namespace {
 
 struct SRun
 {
+    // The steady clock when the child was started, in nanoseconds.
+    long long startNs = 0;
     double seconds = 0;
     long maxRssKb = 0;
     int status = 0;
@@ -65,6 +67,7 @@ SRun RunOnce(const std::string& program, const std::vector<std::string>& argumen
 
     SRun run;
     const auto start = std::chrono::steady_clock::now();
+    run.startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
     const pid_t pid = fork();
     if (pid == 0) {
         // The programs' own output is not part of the figure.
@@ -93,6 +96,8 @@ SRun RunOnce(const std::string& program, const std::vector<std::string>& argumen
 struct SReport
 {
     long commits = -1;
+    // The end of the program's event loop on the steady clock, in nanoseconds; 0 without it.
+    long long idleNs = 0;
     // Each step's name and its beginning, in milliseconds from the start of main.
     std::vector<std::pair<std::string, double>> steps;
 };
@@ -100,6 +105,8 @@ struct SReport
 struct SFigures
 {
     double seconds = 0;
+    // From the start to the end of the event loop, once idle; 0 when the program tells none.
+    double idleSeconds = 0;
     long rssKb = 0;
     // The most registry commits of one counted run, by the console's own count; -1 when
     // the program wrote none (the bare one).
@@ -123,6 +130,8 @@ SReport TakeReport(const std::filesystem::path& file)
                 report.commits = static_cast<long>(value);
             else if (std::strcmp(kind, "Step") == 0 && std::fscanf(f, "%63s %lf", name, &value) == 2)
                 report.steps.emplace_back(name, value);
+            else if (std::strcmp(kind, "Idle") == 0 && std::fscanf(f, "%lld", &report.idleNs) == 1)
+                continue;
             else
                 break;
         }
@@ -168,6 +177,8 @@ public:
             m_reports.push_back(std::move(report));
         }
         m_times.push_back(run.seconds);
+        if (report.idleNs > run.startNs)
+            m_idle.push_back(static_cast<double>(report.idleNs - run.startNs) / 1e9);
         m_rss.push_back(static_cast<double>(run.maxRssKb));
         return true;
     }
@@ -178,6 +189,7 @@ public:
         if (!figures.ok)
             return figures;
         figures.seconds = kez::bench::Median(m_times);
+        figures.idleSeconds = m_idle.size() == m_times.size() ? kez::bench::Median(m_idle) : 0;
         figures.rssKb = static_cast<long>(kez::bench::Median(m_rss));
         // Steps of runs that went the same way only.
         if (!m_reports.empty()) {
@@ -203,6 +215,7 @@ private:
     SFigures m_figures;
     std::size_t m_warm = 0;
     std::vector<double> m_times;
+    std::vector<double> m_idle;
     std::vector<double> m_rss;
     std::vector<SReport> m_reports;
 };
@@ -310,14 +323,18 @@ constexpr double kTargetRatio = 3.0;
 constexpr double kTargetWarmSeconds = 1.0;
 constexpr long kTargetCommits = 10;
 
-// The console started on the demo server against the one-dialog program.
+// The console started on the demo server against the one-dialog program: each from its start
+// until its event loop is idle, the window drawn (the end of the process beside it).
 bool ReportDemo(const char* platform, const SFigures& console, const SFigures& dialog)
 {
-    const double ratio = dialog.seconds > 0 ? console.seconds / dialog.seconds : 0;
+    const double ratio = dialog.idleSeconds > 0 ? console.idleSeconds / dialog.idleSeconds : 0;
     const bool met = ratio > 0 && ratio <= kTargetRatio;
     std::printf("startup %-9s demo server, console to its idle login dialog %7.1f ms  one dialog %7.1f ms  ratio "
                 "%5.2f (target <= %.1f) %s\n",
-                platform, console.seconds * 1000, dialog.seconds * 1000, ratio, kTargetRatio, met ? "met" : "MISSED");
+                platform, console.idleSeconds * 1000, dialog.idleSeconds * 1000, ratio, kTargetRatio,
+                met ? "met" : "MISSED");
+    std::printf("startup %-9s demo server, to the end of the process: console %7.1f ms  one dialog %7.1f ms\n",
+                platform, console.seconds * 1000, dialog.seconds * 1000);
     std::printf("startup %-9s demo server, resident memory: console %ld KiB  one dialog %ld KiB\n", platform,
                 console.rssKb, dialog.rssKb);
     std::printf("startup %-9s demo server, console steps (median ms):", platform);

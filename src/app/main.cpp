@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,12 @@ public:
         std::fprintf(file, "Commits %llu\n", static_cast<unsigned long long>(kez::win::GetRegistryCommitCount()));
         for (const auto& [name, at] : m_marks)
             std::fprintf(file, "Step %s %.3f\n", name, std::chrono::duration<double, std::milli>(at - m_start).count());
+        // The end of the event loop on the steady clock, which other processes read alike.
+        for (const auto& [name, at] : m_marks)
+            if (std::strcmp(name, "Exit") == 0)
+                std::fprintf(file, "Idle %lld\n",
+                             static_cast<long long>(
+                                 std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count()));
         std::fclose(file);
     }
 
