@@ -9,7 +9,8 @@
 // Figures: the window's time over the library's (target at most 1.5x), the time the window
 // adds per entry, the longest GUI-thread stall during the runs (target 100 ms), the
 // allocator's bytes per entry, and the window's growth during the runs beside the bytes of
-// the texts its entries got.
+// the texts its entries got (the heap's growth less what SQLite took for the embedded server's
+// caches meanwhile, printed beside it).
 //
 // Then a delete of as many files, all selected in the folders-and-files list of an explorer,
 // through "Delete..." (the delete worker's window for the selection, folder links), while the
@@ -49,6 +50,7 @@
 #include <QTimer>
 
 #include <malloc.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,6 +149,8 @@ struct SFigures
     double stall = 0;
     double bytesPerEntry = 0;
     double growth = 0;
+    // What the embedded server's SQLite caches took meanwhile, left out of the growth.
+    double storeGrowth = 0;
     double textBytes = 0;
     std::size_t entries = 0;
     std::uint64_t failed = 0;
@@ -169,6 +173,7 @@ bool RunWindow(std::uint16_t serverId, bool checkOut, const std::vector<CRow*>& 
     WaitFor([] { return false; }, 0.05);
 
     const std::size_t beforeRun = HeapInUse();
+    const sqlite3_int64 storeBefore = sqlite3_memory_used();
     stalls.Start();
     const auto start = Clock::now();
     window->OnAction();
@@ -184,7 +189,9 @@ bool RunWindow(std::uint16_t serverId, bool checkOut, const std::vector<CRow*>& 
     // The server's change notifications of the run wait in the GUI thread's queue; they are
     // the server's, not the window's, so they are handled before the heap is read.
     WaitFor([] { return false; }, 0.2);
-    f.growth += static_cast<double>(HeapInUse()) - static_cast<double>(beforeRun);
+    const double store = static_cast<double>(sqlite3_memory_used() - storeBefore);
+    f.storeGrowth += store;
+    f.growth += static_cast<double>(HeapInUse()) - static_cast<double>(beforeRun) - store;
     f.failed += window->GetFailedTotal();
     for (std::size_t i = 0; i < entries; ++i) {
         const CDlgActionLog::CRowForActionLog* entry = window->GetEntryAt(i);
@@ -467,6 +474,8 @@ int main(int argc, char** argv)
         std::printf("  %-44s %10.1f B\n", "allocator bytes per entry", f.bytesPerEntry);
         std::printf("  %-44s %10.1f KiB  (target <= entries' texts %.1f KiB)  %s\n", "window's growth during the runs",
                     f.growth / 1024.0, f.textBytes / 1024.0, f.growth <= f.textBytes ? "met" : "MISSED");
+        std::printf("  %-44s %10.1f KiB  (the server's, left out of the growth)\n",
+                    "embedded server's SQLite caches meanwhile", f.storeGrowth / 1024.0);
         std::printf("delete of %zu files selected in the folders-and-files list (\"Delete...\")\n", deletes.entries);
         std::printf("  %-44s %10.1f ms\n", "delete run (action button to end of run)", deletes.run * 1e3);
         std::printf("  %-44s %10.1f ms  (target <= %.1f ms)  %s\n", "longest GUI stall until the list is empty",
