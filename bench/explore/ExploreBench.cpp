@@ -7,11 +7,11 @@
 //
 // Figures and targets: the first rows (tree selection to the first paint that holds a page
 // of rows) within 200 ms whatever the size; all rows (complete, sorted, selected) within
-// twice the library's time; the longest GUI-thread stall while the rows arrive under 100 ms,
-// and the longest of each later phase (the final sort, the key synchronisation of a
-// refresh) printed with its phase; the longest GUI-thread stall of a whole refresh (rows
-// arriving, key synchronisation and sort) under 100 ms; the allocator's bytes per row at most 480, with the row
-// benchmark's figure (the same file rows as bench/rows builds) and resident memory beside it.
+// twice the library's time; the longest GUI-thread stall of the load (the rows arriving, the
+// final sort's steps on the GUI thread, the selection) under 100 ms, and the longest of each
+// later phase (the final sort, the key synchronisation of a refresh) printed with its phase; the longest GUI-thread
+// stall of a whole refresh (rows arriving, key synchronisation and sort) under 100 ms; the allocator's bytes per row at
+// most 480, with the row benchmark's figure (the same file rows as bench/rows builds) and resident memory beside it.
 //
 // Then the large folder again through the engine service (`qzserver serve` of the same servers,
 // over TLS on loopback): the list and the library's time both go over the network, with the
@@ -259,10 +259,11 @@ bool Measure(CVExploreView& view, std::size_t files, const std::string& password
         figures.allRows = std::min(figures.allRows, all);
         if (paint.Painted())
             figures.firstRows = std::min(figures.firstRows, paint.Seconds());
-        // The closing phase runs in one GUI-thread call: its stall is its length.
+        // The final sort's GUI-thread steps (reading the keys, putting the rows in order); the
+        // load's longest stall counts every step, the sort's too.
         figures.sort = std::max(figures.sort, view.GetLastLoadPhaseTimes().sort);
         figures.sortStall = std::max(figures.sortStall, view.GetLastLoadPhaseTimes().sort);
-        figures.enumerationStall = std::max(figures.enumerationStall, std::max(0.0, stall - figures.sortStall));
+        figures.enumerationStall = std::max(figures.enumerationStall, stall);
         figures.rows = list.GetRowCount();
         const double bytesPerRow =
             static_cast<double>(HeapInUse() - heapBefore) / static_cast<double>(std::max<std::size_t>(1, figures.rows));
@@ -310,9 +311,10 @@ void Print(std::size_t files, const char* how, const SFigures& f, double rowBenc
     Report("all rows (complete, sorted, selected)", f.allRows * 1e3, " ms", kTargetRatio * f.library * 1e3, "library",
            f.library * 1e3);
     std::printf("  %-44s %10.2fx\n", "all rows / library", f.library > 0 ? f.allRows / f.library : 0);
-    Report("longest GUI stall while rows arrive", f.enumerationStall * 1e3, " ms", kTargetStall * 1e3, "target",
-           kTargetStall * 1e3);
-    std::printf("  %-44s %10.1f ms  (phase: final sort)\n", "longest GUI stall of the final sort", f.sortStall * 1e3);
+    Report("longest GUI stall of the load, sort included", f.enumerationStall * 1e3, " ms", kTargetStall * 1e3,
+           "target", kTargetStall * 1e3);
+    std::printf("  %-44s %10.1f ms  (phase: final sort's GUI steps)\n", "longest GUI stall of the final sort",
+                f.sortStall * 1e3);
     Report("longest GUI stall during a refresh", f.refreshStall * 1e3, " ms", kTargetStall * 1e3, "whole refresh",
            f.refresh * 1e3);
     std::printf("  %-44s %10.1f ms  (phase: key synchronisation, %zu steps)\n", "longest GUI step of the key sync",

@@ -88,6 +88,7 @@ CVListCtrl::CVListCtrl(bool ownsRows) : m_bOwnsRows(ownsRows)
 
 CVListCtrl::~CVListCtrl()
 {
+    CancelBackgroundSort();
     DeleteAllRows(false, false);
     m_pToolTipText.reset();
     if (m_pHeaderMenu)

@@ -3,6 +3,7 @@
 #include "base/abstractdata/RowForVListCtrl.h"
 #include "base/abstractdata/VListCtrlColumn.h"
 #include "gui/controls/VListCtrlKeyIndex.h"
+#include "gui/controls/VListCtrlSortJob.h"
 #include "gui/controls/VListCtrlSortKey.h"
 #include "gui/platform/ui/ListCtrl.h"
 #include "gui/platform/ui/Menu.h"
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,16 +29,6 @@ struct SVListCtrlColorRemovalRequest
     bool m_bEnabled = false;
     COLORREF m_crColorA = 0;
     COLORREF m_crColorB = 0;
-};
-
-// One sort key resolved against a list's column definitions: the column, the ordering of
-// its definition and the direction.
-struct SVListCtrlResolvedSortKey
-{
-    unsigned int columnId = 0;
-    const KezAD::ADLesserBase* lesser = nullptr;
-    const KezAD::ADLesserNullBase* nullLesser = nullptr;
-    bool ascending = true;
 };
 
 // The list control of every list: an owner-data list whose rows live in the control's
@@ -265,6 +257,17 @@ public:
     // ---- Members of the sorting, selection and appearance parts this part calls ----
 
     bool Sort(bool waitCursor = true);
+    // A sort of the sorted range on a thread of its own, for the large lists a load fills.
+    // Start reads the rows' values into keys here, false (and nothing started) when a key's
+    // column gives none or Sort would do nothing; the thread orders the keys alone, touching no
+    // row, then posts message with wParam and lParam to window. Finish, on that message, puts
+    // the rows in that order as Sort does, or sorts them itself when rows entered, left or moved
+    // meanwhile; false when no background sort runs. Cancel waits for the thread, keeping the
+    // rows as they are.
+    bool StartBackgroundSort(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    bool IsBackgroundSortRunning() const { return m_pBackgroundSort != nullptr; }
+    bool FinishBackgroundSort();
+    void CancelBackgroundSort();
     // The sort keys against the column definitions; the orderings stay the definitions'.
     std::vector<SVListCtrlResolvedSortKey> ResolveSortKeys() const;
     // Orders the rows stably by the keys. With keysOnly nothing changes, and the answer is
@@ -414,6 +417,12 @@ protected:
     std::uint64_t m_ui64RowsStamp = 0;
 
 private:
+    // Whether Sort has anything to do: sort keys and two rows at least between the fixed ones.
+    bool CanSort() const;
+    // Puts the sorted range in the order order gives it, keeping the selection, and redraws.
+    void ReorderSortedRange(const std::function<void(std::vector<CRowForVListCtrl*>&)>& order, bool waitCursor);
+    std::unique_ptr<SVListCtrlBackgroundSort> m_pBackgroundSort;
+
     friend class CVListCtrlRowSync;
     std::recursive_mutex m_RowLock;
 

@@ -6,19 +6,6 @@
 #include <cstdint>
 #include <optional>
 
-namespace {
-
-// A row to sort with its position among the rows sorted, and the first key's precomputed
-// key kept in the entry, since most comparisons are decided by the first key.
-struct SSortEntry
-{
-    CRowSortColumn::SKey first;
-    std::size_t index;
-    CRowForVListCtrl* row;
-};
-
-} // namespace
-
 bool CVListCtrl::IsSortColumn(std::int32_t id) const
 {
     return FindSortKeyPosition(id) != kNoSortKey;
@@ -119,7 +106,7 @@ std::vector<SVListCtrlResolvedSortKey> CVListCtrl::ResolveSortKeys() const
     return keys;
 }
 
-bool CVListCtrl::SortRowsByKeys(std::vector<CRowForVListCtrl*>& rows,
+bool CVListCtrlSortJob::Prepare(std::vector<CRowForVListCtrl*>& rows,
                                 const std::vector<SVListCtrlResolvedSortKey>& keys, bool keysOnly)
 {
     const std::size_t count = rows.size();
@@ -135,16 +122,31 @@ bool CVListCtrl::SortRowsByKeys(std::vector<CRowForVListCtrl*>& rows,
         allBuilt = columns[k].Build(values.data() + k, count, width, *keys[k].lesser, *keys[k].nullLesser) && allBuilt;
     if (keysOnly && !allBuilt)
         return false;
-    std::vector<SSortEntry> entries(count);
+    m_vecEntries.resize(count);
     for (std::size_t i = 0; i < count; ++i)
-        entries[i] = {width > 0 && columns[0].IsBuilt() ? columns[0].GetKey(i) : CRowSortColumn::SKey(), i, rows[i]};
+        m_vecEntries[i] = {width > 0 && columns[0].IsBuilt() ? columns[0].GetKey(i) : CRowSortColumn::SKey(), i,
+                           rows[i]};
     if (width > 0)
         columns[0].ReleaseKeys();
     if (allBuilt)
         std::vector<const KezAD::ADBase*>().swap(values);
+    m_vecRows.swap(rows);
+    rows.clear();
+    m_vecKeys = keys;
+    m_vecValues = std::move(values);
+    m_vecColumns = std::move(columns);
+    m_bAllBuilt = allBuilt;
+    return true;
+}
 
+void CVListCtrlSortJob::Order()
+{
+    const std::size_t width = m_vecKeys.size();
+    const auto& keys = m_vecKeys;
+    const auto& columns = m_vecColumns;
+    const auto& values = m_vecValues;
     // A row lacking the column comes before every row holding it in ascending order.
-    const auto before = [&keys, &columns, &values, width](const SSortEntry& a, const SSortEntry& b) {
+    const auto before = [&keys, &columns, &values, width](const SEntry& a, const SEntry& b) {
         for (std::size_t k = 0; k < width; ++k) {
             const SVListCtrlResolvedSortKey& key = keys[k];
             const CRowSortColumn& column = columns[k];
@@ -173,9 +175,22 @@ bool CVListCtrl::SortRowsByKeys(std::vector<CRowForVListCtrl*>& rows,
         }
         return false;
     };
-    std::stable_sort(entries.begin(), entries.end(), before);
-    for (std::size_t i = 0; i < count; ++i)
-        rows[i] = entries[i].row;
+    std::stable_sort(m_vecEntries.begin(), m_vecEntries.end(), before);
+    for (std::size_t i = 0; i < m_vecEntries.size(); ++i)
+        m_vecRows[i] = m_vecEntries[i].row;
+    std::vector<SEntry>().swap(m_vecEntries);
+    std::vector<CRowSortColumn>().swap(m_vecColumns);
+    std::vector<const KezAD::ADBase*>().swap(m_vecValues);
+}
+
+bool CVListCtrl::SortRowsByKeys(std::vector<CRowForVListCtrl*>& rows,
+                                const std::vector<SVListCtrlResolvedSortKey>& keys, bool keysOnly)
+{
+    CVListCtrlSortJob job;
+    if (!job.Prepare(rows, keys, keysOnly))
+        return false;
+    job.Order();
+    rows.swap(job.Rows());
     return true;
 }
 
@@ -231,13 +246,27 @@ std::uint64_t CVListCtrl::FindUpperBound(const CRowForVListCtrl& row,
     return static_cast<std::uint64_t>(found - begin);
 }
 
-bool CVListCtrl::Sort(bool waitCursor)
+bool CVListCtrl::CanSort() const
 {
     const std::uint64_t rowCount = m_dequeRows.size();
-    if (m_vecSortKeys.empty() || rowCount < m_ui64FixedTopRows + m_ui64FixedBottomRows + 2 ||
-        m_ui64FixedTopRows + m_ui64FixedBottomRows < m_ui64FixedTopRows)
-        return false;
+    return !m_vecSortKeys.empty() && rowCount >= m_ui64FixedTopRows + m_ui64FixedBottomRows + 2 &&
+           m_ui64FixedTopRows + m_ui64FixedBottomRows >= m_ui64FixedTopRows;
+}
 
+bool CVListCtrl::Sort(bool waitCursor)
+{
+    if (!CanSort())
+        return false;
+    CancelBackgroundSort();
+    const std::vector<SVListCtrlResolvedSortKey> keys = ResolveSortKeys();
+    ReorderSortedRange([&keys](std::vector<CRowForVListCtrl*>& rows) { SortRowsByKeys(rows, keys, false); },
+                       waitCursor);
+    return true;
+}
+
+void CVListCtrl::ReorderSortedRange(const std::function<void(std::vector<CRowForVListCtrl*>&)>& order, bool waitCursor)
+{
+    const std::uint64_t rowCount = m_dequeRows.size();
     NotifyParent(m_uiNotifyBeforeSort, 0);
     std::optional<CWaitCursor> wait;
     if (waitCursor)
@@ -249,13 +278,12 @@ bool CVListCtrl::Sort(bool waitCursor)
     if (selected > 0 && selected < rowCount)
         RememberSelection(selection);
 
-    const std::vector<SVListCtrlResolvedSortKey> keys = ResolveSortKeys();
     {
         const std::lock_guard<std::recursive_mutex> lock(m_RowLock);
         const auto first = static_cast<std::ptrdiff_t>(m_ui64FixedTopRows);
         const auto end = static_cast<std::ptrdiff_t>(rowCount - m_ui64FixedBottomRows);
         std::vector<CRowForVListCtrl*> rows(m_dequeRows.begin() + first, m_dequeRows.begin() + end);
-        SortRowsByKeys(rows, keys, /*keysOnly=*/false);
+        order(rows);
         std::copy(rows.begin(), rows.end(), m_dequeRows.begin() + first);
         ++m_ui64RowsStamp;
     }
@@ -266,5 +294,55 @@ bool CVListCtrl::Sort(bool waitCursor)
     if (!m_dequeRows.empty())
         RedrawItems(0, static_cast<int>(m_dequeRows.size()) - 1);
     InvalidateList();
+}
+
+bool CVListCtrl::StartBackgroundSort(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CancelBackgroundSort();
+    if (!CanSort())
+        return false;
+    auto sort = std::make_unique<SVListCtrlBackgroundSort>();
+    GetSortedRange(sort->first, sort->end);
+    {
+        const std::lock_guard<std::recursive_mutex> lock(m_RowLock);
+        std::vector<CRowForVListCtrl*> rows(m_dequeRows.begin() + static_cast<std::ptrdiff_t>(sort->first),
+                                            m_dequeRows.begin() + static_cast<std::ptrdiff_t>(sort->end));
+        if (!sort->job.Prepare(rows, ResolveSortKeys(), /*keysOnly=*/true))
+            return false;
+    }
+    sort->stamp = m_ui64RowsStamp;
+    CVListCtrlSortJob* job = &sort->job;
+    sort->thread = std::thread([job, window, message, wParam, lParam] {
+        job->Order();
+        ::PostMessageW(window, message, wParam, lParam);
+    });
+    m_pBackgroundSort = std::move(sort);
     return true;
+}
+
+bool CVListCtrl::FinishBackgroundSort()
+{
+    if (!m_pBackgroundSort)
+        return false;
+    const std::unique_ptr<SVListCtrlBackgroundSort> sort = std::move(m_pBackgroundSort);
+    sort->thread.join();
+    std::uint64_t first = 0;
+    std::uint64_t end = 0;
+    GetSortedRange(first, end);
+    if (sort->stamp != m_ui64RowsStamp || sort->first != first || sort->end != end) {
+        // Rows entered, left or moved since the keys were read: their order is no longer the rows'.
+        Sort(false);
+        return true;
+    }
+    std::vector<CRowForVListCtrl*>& sorted = sort->job.Rows();
+    ReorderSortedRange([&sorted](std::vector<CRowForVListCtrl*>& rows) { rows.swap(sorted); }, false);
+    return true;
+}
+
+void CVListCtrl::CancelBackgroundSort()
+{
+    if (!m_pBackgroundSort)
+        return;
+    const std::unique_ptr<SVListCtrlBackgroundSort> sort = std::move(m_pBackgroundSort);
+    sort->thread.join();
 }

@@ -15,3 +15,13 @@ struct SVListCtrlSortKey
     bool m_bAscending = true;
     const SVListCtrlColumnNullInfo* m_pValueOrder = nullptr;
 };
+
+// One sort key resolved against a list's column definitions: the column, the ordering of
+// its definition and the direction.
+struct SVListCtrlResolvedSortKey
+{
+    unsigned int columnId = 0;
+    const KezAD::ADLesserBase* lesser = nullptr;
+    const KezAD::ADLesserNullBase* nullLesser = nullptr;
+    bool ascending = true;
+};

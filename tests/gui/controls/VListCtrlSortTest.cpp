@@ -4,6 +4,8 @@
 
 #include <QHeaderView>
 
+#include <algorithm>
+
 using namespace kez::controls::test;
 
 namespace {
@@ -503,6 +505,82 @@ TEST_F(VListSortTest, SortsManyRowsInOrder)
         if (sa == sb) {
             ASSERT_GE(a->Name(), b->Name());
         }
+    }
+}
+
+// A sort on a thread of its own ends in the order Sort gives; when rows enter or leave
+// meanwhile the list sorts them itself, and a cancel leaves them as they were.
+TEST_F(VListSortTest, ABackgroundSortEndsInSortsOrderOrStepsAside)
+{
+    enum class EMeanwhile
+    {
+        nothing,
+        addRow,
+        deleteRow,
+        cancel,
+    };
+    const struct
+    {
+        const char* label;
+        EMeanwhile meanwhile;
+    } cases[] = {
+        {"nothing changes", EMeanwhile::nothing},
+        {"a row enters", EMeanwhile::addRow},
+        {"a row leaves", EMeanwhile::deleteRow},
+        {"the sort is cancelled", EMeanwhile::cancel},
+    };
+    const UINT done = ::RegisterWindowMessageW(L"VListSortTest.BackgroundSortDone");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        list.DeleteAllRows();
+        list.ClearSortKeys();
+        std::vector<SRowSpec> specs;
+        for (unsigned i = 0; i < 3000; ++i)
+            specs.push_back({L"r" + std::to_wstring((i * 7919u) % 3001u), (i * 31u) % 97u});
+        Fill(specs);
+        list.SortByColumn(kSize, false, false, false, true);
+        list.SortByColumn(kName, false, true, false, false);
+        const std::vector<std::wstring> before = RowNames();
+        Select({5, 17});
+        const auto sortedNames = [](std::vector<std::wstring> names) {
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        const std::vector<std::wstring> selected = sortedNames(SelectedNames());
+        parent.notifications.clear();
+
+        ASSERT_TRUE(list.StartBackgroundSort(parent.GetSafeHwnd(), done, 0, 0));
+        EXPECT_TRUE(list.IsBackgroundSortRunning());
+        EXPECT_EQ(0u, SortsSeen());
+        if (c.meanwhile == EMeanwhile::addRow) {
+            auto* row = new CTestRow(L"late");
+            row->AddColumn<unsigned int>(kColSize, 50u);
+            ASSERT_TRUE(list.AddRow(row));
+        } else if (c.meanwhile == EMeanwhile::deleteRow) {
+            ASSERT_TRUE(list.DeleteRowAt(0));
+        } else if (c.meanwhile == EMeanwhile::cancel) {
+            list.CancelBackgroundSort();
+            EXPECT_FALSE(list.IsBackgroundSortRunning());
+            EXPECT_FALSE(list.FinishBackgroundSort());
+            EXPECT_EQ(before, RowNames());
+            EXPECT_EQ(0u, SortsSeen());
+            continue;
+        }
+        ASSERT_TRUE(list.FinishBackgroundSort());
+        EXPECT_FALSE(list.IsBackgroundSortRunning());
+        EXPECT_EQ(1u, SortsSeen());
+        const std::vector<std::wstring> sorted = RowNames();
+        EXPECT_NE(before, sorted);
+        // Sorting again moves nothing: the order is Sort's.
+        ASSERT_TRUE(list.Sort(false));
+        EXPECT_EQ(sorted, RowNames());
+        if (c.meanwhile == EMeanwhile::nothing) {
+            EXPECT_EQ(selected, sortedNames(SelectedNames()));
+        }
+        EXPECT_EQ(c.meanwhile == EMeanwhile::addRow      ? 3001u
+                  : c.meanwhile == EMeanwhile::deleteRow ? 2999u
+                                                         : 3000u,
+                  list.GetRowCount());
     }
 }
 

@@ -320,6 +320,40 @@ TEST_F(ExploreViewTest, ARefreshOfALargeFolderLeavesTheGuiThreadServingItsEvents
     EXPECT_GT(view->GetLastLoadPhaseTimes().keySyncSteps, 1u);
 }
 
+// A first load of a large folder puts its rows in order on a thread of its own and ends once
+// they are; a new selection meanwhile cancels that sort with the load.
+TEST_F(ExploreViewTest, AFirstLoadOfALargeFolderEndsSortedAndANewSelectionCancelsItsSort)
+{
+    const CUUID big = AddContainer(CUUID(), "big", 1);
+    const CUUID small = AddContainer(CUUID(), "small", 1);
+    AddManyFiles(big, 30000, "f");
+    AddFiles(small, {File("only.scn", kTypeScene, 5)});
+    CVListCtrl& list = view->GetListCtrl();
+
+    ASSERT_TRUE(Load(big, 60000));
+    EXPECT_FALSE(list.IsBackgroundSortRunning());
+    EXPECT_EQ(list.GetRowCount(), 30000u);
+    EXPECT_TRUE(list.AreRowsInOrder(list.ResolveSortKeys()));
+    EXPECT_EQ(view->GetStatusText(), L"30,000 files");
+
+    ASSERT_TRUE(Load(small));
+    const std::size_t threads = ThreadCount();
+    view->LoadInternal(serverId, big, true, false, false, 4, 4);
+    ASSERT_TRUE(RunLoopUntil(
+        [&] {
+            app->OnIdle(0);
+            return list.IsBackgroundSortRunning() || !view->IsLoading();
+        },
+        60000));
+    if (list.IsBackgroundSortRunning()) {
+        EXPECT_TRUE(view->IsLoading());
+    }
+    ASSERT_TRUE(Load(small));
+    EXPECT_FALSE(list.IsBackgroundSortRunning());
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"only.scn"}));
+    EXPECT_TRUE(RunLoopUntil([&] { return ThreadCount() <= threads; }));
+}
+
 TEST_F(ExploreViewTest, TheEmptyTopLevelIsStillEnumerated)
 {
     ASSERT_TRUE(Load(CUUID()));

@@ -61,6 +61,10 @@ constexpr UINT kSizeMinimized = 1;
 
 // The lParam of the rows-ready message that asks for the next step of a key synchronisation.
 constexpr LPARAM kKeySyncStepPosted = 1;
+// The list's sort on a thread of its own has ended.
+constexpr LPARAM kSortDonePosted = 2;
+// A first load of at least this many rows sorts them off the GUI thread.
+constexpr std::uint64_t kBackgroundSortRows = 20000;
 
 // Whether the loader's order of the rows is the list's order now.
 bool SameSortKeys(const std::vector<SVListCtrlResolvedSortKey>& a, const std::vector<SVListCtrlResolvedSortKey>& b)
@@ -686,6 +690,8 @@ LRESULT CVExploreView::OnRowsReady(WPARAM wParam, LPARAM lParam)
         return 0;
     if (lParam == kKeySyncStepPosted)
         ContinueKeySync();
+    else if (lParam == kSortDonePosted)
+        FinishBackgroundSort();
     else if (m_pLoader)
         TakeRows();
     return 0;
@@ -795,8 +801,8 @@ void CVExploreView::TakeRows()
 
 void CVExploreView::FinishLoad(bool enumerated, bool failed, int countResult, const std::string& failure)
 {
-    m_pWaitCursor.reset();
     if (m_bLoadFull && countResult < 0) {
+        m_pWaitCursor.reset();
         m_mapSync.clear();
         m_bLoading = false;
         TellObjectTypeServer(m_uiCurrentServer);
@@ -833,11 +839,41 @@ void CVExploreView::FinishLoad(bool enumerated, bool failed, int countResult, co
         } else if (m_LcFoldersAndFiles.GetRowCount() > 0) {
             m_LcFoldersAndFiles.SetItemCountEx(static_cast<int>(m_LcFoldersAndFiles.GetRowCount()),
                                                LVSICF_NOINVALIDATEALL);
+            // A large list is put in order on a thread of its own; the load ends when it is.
+            if (m_LcFoldersAndFiles.GetRowCount() >= kBackgroundSortRows &&
+                m_LcFoldersAndFiles.StartBackgroundSort(m_hWnd, m_stcuiMessageRowsReady,
+                                                        static_cast<WPARAM>(m_ui64LoadNumber), kSortDonePosted)) {
+                m_lastPhaseTimes.sort = since(start);
+                m_sortEnd = {true, failed, failure};
+                return;
+            }
             m_LcFoldersAndFiles.Sort(false);
             m_lastPhaseTimes.sort = since(start);
             SelectObject(m_uuidObjectToSelect);
         }
     }
+    CompleteLoad(failed, failure);
+}
+
+void CVExploreView::FinishBackgroundSort()
+{
+    if (!m_sortEnd.awaited)
+        return;
+    const auto start = std::chrono::steady_clock::now();
+    // A sort of the list's own meanwhile (a header click) has put the rows in order already.
+    m_LcFoldersAndFiles.FinishBackgroundSort();
+    SelectObject(m_uuidObjectToSelect);
+    // The sort's stall on the GUI thread: the longer of reading the keys and putting the rows.
+    m_lastPhaseTimes.sort = std::max(m_lastPhaseTimes.sort,
+                                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    const SSortEnd end = std::move(m_sortEnd);
+    m_sortEnd = {};
+    CompleteLoad(end.failed, end.failure);
+}
+
+void CVExploreView::CompleteLoad(bool failed, const std::string& failure)
+{
+    m_pWaitCursor.reset();
     m_mapSync.clear();
     if (m_bLoadFull)
         m_uuidObjectToSelect = CUUID();
@@ -889,8 +925,11 @@ void CVExploreView::CountShownRows()
 
 void CVExploreView::CancelLoad()
 {
-    if (!m_pLoader && !m_pSync)
+    if (!m_pLoader && !m_pSync && !m_sortEnd.awaited)
         return;
+    // The rows stay in the order they came.
+    m_LcFoldersAndFiles.CancelBackgroundSort();
+    m_sortEnd = {};
     // Rows brought in line so far stay; those not entered yet go with the synchronisation.
     m_pSync.reset();
     if (m_pLoader) {

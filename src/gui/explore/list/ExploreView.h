@@ -336,6 +336,10 @@ private:
     // One step of a refresh's key synchronisation; the next is posted, the last finishes
     // the load.
     void ContinueKeySync();
+    // The end of a load after its final sort: the counts, the progress, the held changes.
+    void CompleteLoad(bool failed, const std::string& failure);
+    // The list's sort on a thread of its own has ended: the rows take its order, the load ends.
+    void FinishBackgroundSort();
     // A failed enumeration keeps the rows a refresh had and says so in the status bar.
     void FinishLoad(bool enumerated, bool failed, int countResult, const std::string& failure);
     void RecountRows();
@@ -371,6 +375,14 @@ private:
     // A refresh's key synchronisation after its loader has ended; whether the loader
     // ordered the rows, and whether the counts are to be made again from the rows.
     std::unique_ptr<CVListCtrlRowSync> m_pSync;
+    // The load that waits for the end of its background sort, and how its enumeration ended.
+    struct SSortEnd
+    {
+        bool awaited = false;
+        bool failed = false;
+        std::string failure;
+    };
+    SSortEnd m_sortEnd;
     // The last one while it gives its memory back on a thread of its own.
     std::unique_ptr<CVListCtrlRowSync> m_pSyncReleasing;
     bool m_bSyncSorted = false;
