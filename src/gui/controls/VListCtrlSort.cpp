@@ -1,5 +1,7 @@
 #include "gui/controls/VListCtrl.h"
 
+#include "base/platform/win/Messages.h"
+
 #include "gui/platform/ui/WaitCursor.h"
 
 #include <algorithm>
