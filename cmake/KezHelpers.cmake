@@ -188,9 +188,11 @@ function(kez_add_test_program name)
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${KEZ_WARNINGS})
     if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
-        # The code under test keeps its line tables; the test code's own would be half of the
-        # optimised tree's objects, and a failing case names its line itself.
-        target_compile_options(${name} PRIVATE -g0)
+        # The code under test keeps its line tables and -O2, where the faults only the optimiser
+        # shows are; the test code's own line tables would be half of the optimised tree's
+        # objects (a failing case names its line itself), and at -O1 it compiles in 0.72 of the
+        # time (-O0 would refuse the precompiled headers, made optimised).
+        target_compile_options(${name} PRIVATE -g0 -O1)
     endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} kez_testsupport GTest::gmock GTest::gtest)
