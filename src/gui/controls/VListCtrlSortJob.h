@@ -20,8 +20,6 @@ public:
     // nothing and answers false unless every key's column gives precomputed keys.
     bool Prepare(std::vector<CRowForVListCtrl*>& rows, const std::vector<SVListCtrlResolvedSortKey>& keys,
                  bool keysOnly);
-    // Whether Order reads no row (every key's column gave precomputed keys).
-    bool IsKeysOnly() const { return m_bAllBuilt; }
     void Order();
     // The rows, in order once Order ran.
     std::vector<CRowForVListCtrl*>& Rows() { return m_vecRows; }
