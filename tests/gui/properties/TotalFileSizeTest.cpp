@@ -6,6 +6,8 @@
 #include "gui/platform/ui/Menu.h"
 #include "gui/properties/PropPageObjectNavigation.h"
 
+#include <algorithm>
+
 namespace kez::properties::test {
 namespace {
 
@@ -166,6 +168,16 @@ TEST_F(TotalFileSizeTest, EachSortModeOrdersTheChildren)
     ASSERT_NE(page, nullptr);
     const bool sceneFirst =
         CVQZServersData::GetTypeName(serverId, kTypeScene) < CVQZServersData::GetTypeName(serverId, other);
+    // Equal sizes keep the order found, which is the server's order of the references.
+    const Entry* root = page->GetRootEntry();
+    ASSERT_NE(root, nullptr);
+    std::vector<std::wstring> found;
+    for (const auto& child : root->children)
+        found.push_back(child->name);
+    ASSERT_EQ(found.size(), 4u);
+    const bool xBeforeM = std::find(found.begin(), found.end(), L"x") < std::find(found.begin(), found.end(), L"m");
+    const std::vector<std::wstring> bySize = xBeforeM ? std::vector<std::wstring>{L"n", L"y", L"x", L"m"}
+                                                      : std::vector<std::wstring>{L"n", L"y", L"m", L"x"};
     struct SCase
     {
         const wchar_t* text;
@@ -177,8 +189,7 @@ TEST_F(TotalFileSizeTest, EachSortModeOrdersTheChildren)
                                                             : std::vector<std::wstring>{L"y", L"x", L"n", L"m"};
     const SCase cases[] = {
         {L"Sort by name", {L"m", L"n", L"x", L"y"}},
-        // Equal sizes keep the order found: x before m.
-        {L"Sort by size", {L"n", L"y", L"x", L"m"}},
+        {L"Sort by size", bySize},
         {L"Sort by type and name", byTypeName},
         {L"Sort by type and size", byTypeSize},
     };
