@@ -308,6 +308,9 @@ TEST_F(ArchivesViewFilterWindowTest, ALoadsProgressLineEndsWithItsJob)
     ASSERT_TRUE(ReadHeader(archive));
     CFMFCStatusBar* bar = frame->GetContentStatusBar();
     ASSERT_NE(bar, nullptr);
+    // The header's own load may still post its progress after the header is read.
+    ASSERT_TRUE(RunLoopUntil([bar] { return std::wstring(bar->GetPaneText(0)).find(L"Loading") == std::wstring::npos; },
+                             30000));
     const SFilePathParts path(media.wstring(), L"Alone.kza", true);
     const SFilePathParts other(watched.wstring(), L"InWatched.kza", true);
     const std::wstring count(bar->GetPaneText(0));
