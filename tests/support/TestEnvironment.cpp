@@ -35,7 +35,15 @@ void TestEnvironment::Install()
 {
     if (!g_root.empty())
         return;
-    std::string tmpl = (std::filesystem::temp_directory_path() / "kez-test-XXXXXX").string();
+    // KEZ_TEST_TMPDIR, when it names a folder, holds the roots instead of the system's temporary
+    // folder: the suites' presets point it at memory, where their many small syncs cost nothing.
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    if (const char* chosen = std::getenv("KEZ_TEST_TMPDIR"); chosen && *chosen) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(chosen, ec))
+            base = chosen;
+    }
+    std::string tmpl = (base / "kez-test-XXXXXX").string();
     if (::mkdtemp(tmpl.data()) == nullptr)
         throw std::runtime_error("cannot create the test root folder");
     g_root = tmpl;
