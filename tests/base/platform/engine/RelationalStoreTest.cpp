@@ -18,7 +18,9 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -180,47 +182,48 @@ TEST_F(RelationalStoreTest, EveryParameterKindRoundTrips)
     EXPECT_EQ(Count(), static_cast<std::int64_t>(cases.size()));
 }
 
-// The child is forked before this process opens the database: SQLite's per-process lock
-// records must not be inherited. It reports each step through a pipe.
+// The writer of the case below, run by it in a program of its own with the database's path.
+TEST(RelationalStoreProcessTest, DISABLED_WriterOfAnotherProcess)
+{
+    const char* path = std::getenv("KEZ_STORE_WRITER_PATH");
+    if (path == nullptr)
+        GTEST_SKIP() << "run by DataVersionChangesWhenAnotherProcessCommits";
+    SqliteStore store;
+    StoreError error;
+    ASSERT_TRUE(store.Open(path, EOpenMode::openExisting, error)) << error.message;
+    ASSERT_TRUE(WriteOnce(store, "INSERT INTO t (v) VALUES (1)"));
+}
+
+// The other process is this program started afresh, not a fork: a fork of a process whose
+// other threads (the remote engine's service) may hold a lock at that moment can hang on it.
 TEST(RelationalStoreProcessTest, DataVersionChangesWhenAnotherProcessCommits)
 {
     const std::string path = (kez::test::TestEnvironment::MakeTempDir("store") / "server.db").string();
-    int toChild[2];
-    int toParent[2];
-    ASSERT_EQ(pipe(toChild), 0);
-    ASSERT_EQ(pipe(toParent), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        char go = 0;
-        char done = 'n';
-        if (read(toChild[0], &go, 1) == 1 && go == 'g') {
-            SqliteStore store;
-            StoreError error;
-            if (store.Open(path, EOpenMode::openExisting, error) && WriteOnce(store, "INSERT INTO t (v) VALUES (1)"))
-                done = 'y';
-        }
-        _exit(write(toParent[1], &done, 1) == 1 ? 0 : 1);
-    }
-    close(toChild[0]);
-    close(toParent[1]);
-
     SqliteStore store;
     StoreError error;
     std::int64_t before = 0;
     std::int64_t after = 0;
-    const bool ready = store.Open(path, EOpenMode::createNew, error) && WriteOnce(store, "CREATE TABLE t (v)") &&
-                       store.ReadDataVersion(before, error);
-    const char go = ready ? 'g' : 'q';
-    EXPECT_EQ(write(toChild[1], &go, 1), 1);
-    char done = 0;
-    EXPECT_EQ(read(toParent[0], &done, 1), 1);
+    ASSERT_TRUE(store.Open(path, EOpenMode::createNew, error) && WriteOnce(store, "CREATE TABLE t (v)") &&
+                store.ReadDataVersion(before, error))
+        << error.message;
+
+    std::string program = "/proc/self/exe";
+    std::string filter = "--gtest_filter=RelationalStoreProcessTest.DISABLED_WriterOfAnotherProcess";
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* const arguments[] = {program.data(), filter.data(), disabled.data(), nullptr};
+    std::vector<std::string> variables{"KEZ_STORE_WRITER_PATH=" + path};
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (std::string_view(*variable).substr(0, 22) != "KEZ_STORE_WRITER_PATH=")
+            variables.emplace_back(*variable);
+    std::vector<char*> environment;
+    for (std::string& variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environment.data()), 0);
     int status = -1;
-    EXPECT_EQ(waitpid(child, &status, 0), child);
-    close(toChild[1]);
-    close(toParent[0]);
-    ASSERT_TRUE(ready) << error.message;
-    EXPECT_EQ(done, 'y');
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer's status " << status;
     ASSERT_TRUE(store.ReadDataVersion(after, error)) << error.message;
     EXPECT_NE(after, before);
 }
