@@ -10,6 +10,7 @@
 #include "gui/monitor/checkserver/threads/CheckServerEvents.h"
 #include "gui/monitor/checkserver/threads/VThreadServerChecks.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -84,7 +85,8 @@ bool CVThreadCheckServerCoordinator::CanStart()
     m_queue.Clear();
     {
         std::lock_guard<std::mutex> lock(m_setLock);
-        m_setUUIDs.clear();
+        std::vector<SUUIDToCheck>().swap(m_setUUIDs);
+        m_bUUIDsSettled = true;
     }
     if (m_hStopEvent == nullptr || m_hAllAdded == nullptr)
         return false;
@@ -96,7 +98,20 @@ bool CVThreadCheckServerCoordinator::CanStart()
 void CVThreadCheckServerCoordinator::AddUUIDToCheck(const CUUID& uuid, std::uint16_t type)
 {
     std::lock_guard<std::mutex> lock(m_setLock);
-    m_setUUIDs.insert(SUUIDToCheck{uuid, type});
+    m_setUUIDs.push_back(SUUIDToCheck{uuid, type});
+    m_bUUIDsSettled = false;
+}
+
+void CVThreadCheckServerCoordinator::SettleUUIDs() const
+{
+    if (m_bUUIDsSettled)
+        return;
+    // Stable, so that of an object listed twice the first type stays.
+    std::stable_sort(m_setUUIDs.begin(), m_setUUIDs.end());
+    m_setUUIDs.erase(std::unique(m_setUUIDs.begin(), m_setUUIDs.end(),
+                                 [](const SUUIDToCheck& a, const SUUIDToCheck& b) { return a.uuid == b.uuid; }),
+                     m_setUUIDs.end());
+    m_bUUIDsSettled = true;
 }
 
 void CVThreadCheckServerCoordinator::SetAllUUIDsAdded()
@@ -108,6 +123,7 @@ void CVThreadCheckServerCoordinator::SetAllUUIDsAdded()
 std::size_t CVThreadCheckServerCoordinator::GetSetCount() const
 {
     std::lock_guard<std::mutex> lock(m_setLock);
+    SettleUUIDs();
     return m_setUUIDs.size();
 }
 
@@ -117,6 +133,7 @@ void CVThreadCheckServerCoordinator::PrepareUUIDsToCheck(int kind)
         return;
     const bool containers = kind == eKindFolderChild || kind == eKindFolderFile || kind == eKindFolderLinkMissing;
     std::lock_guard<std::mutex> lock(m_setLock);
+    SettleUUIDs();
     for (const SUUIDToCheck& entry : m_setUUIDs) {
         const std::uint16_t type = entry.usType;
         if (type == 0)

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <mutex>
 #include <set>
+#include <vector>
 
 class CKezDbServerBase;
 class CVThreadDBSearchEx;
@@ -101,7 +102,8 @@ public:
         bool operator<(const SUUIDToCheck& other) const noexcept { return uuid < other.uuid; }
     };
 
-    // An object of the running phase: points into the set, which must not change meanwhile.
+    // An object of the running phase: points into the set, which must not change meanwhile
+    // (every object is added before SetAllUUIDsAdded).
     class CQueueEntry
     {
     public:
@@ -187,9 +189,13 @@ private:
     const bool m_bTryFileOpen;
     const bool m_bVerifyChecksum;
 
-    // The set is written on the window's thread and read on the check thread's.
+    // The objects in UUID order, each once, its first type kept; added on the window's thread
+    // in the search's order and put in order when the check thread first reads them, since
+    // a search of a million objects spends less appending and sorting once than inserting.
+    void SettleUUIDs() const;
     mutable std::mutex m_setLock;
-    std::set<SUUIDToCheck> m_setUUIDs;
+    mutable std::vector<SUUIDToCheck> m_setUUIDs;
+    mutable bool m_bUUIDsSettled = true;
     KezUtilities::Queue<CQueueEntry> m_queue;
 
     // Guards the child pointers against the window's thread (pause, continue, stop).
