@@ -51,119 +51,152 @@ struct SText
 bool CRowSortColumn::Build(const KezAD::ADBase* const* values, std::size_t count, std::size_t stride,
                            const KezAD::ADLesserBase& lesser, const KezAD::ADLesserNullBase& nullLesser)
 {
+    if (!Begin(count, lesser, nullLesser))
+        return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!Append(values[i * stride]))
+            return false;
+    return End();
+}
+
+bool CRowSortColumn::Begin(std::size_t count, const KezAD::ADLesserBase& lesser,
+                           const KezAD::ADLesserNullBase& nullLesser)
+{
     m_bBuilt = false;
     m_bText = false;
     m_bWideText = false;
     m_vecKeys.clear();
     m_vecNarrowText.clear();
     m_vecWideText.clear();
-
+    m_vecKeys.reserve(count);
+    m_pOrderType = nullptr;
+    m_bNullFirst = nullLesser.IsNullLess();
+    m_bFold = false;
     using CTextLesser = ADLesser<std::wstring, ADLesserDataCaseRegarding>;
     using CTaggedTextLesser = ADLesser<CTextWithUShort, ADLesserDataCaseRegarding>;
     if (IsExactly<KezAD::ADLesserBase>(lesser)) {
-        if (BuildOrderKeys(values, count, stride, lesser))
-            return m_bBuilt = true;
-        // The plain order of a text: AD<std::wstring>::IsLess, which takes no other type.
-        m_bBuilt = BuildTextKeys(values, count, stride, nullLesser, false, [](const KezAD::ADBase& value, SText& out) {
-            if (value.GetValueTypeId() != KezAD::ADValueTypeId<std::wstring>())
-                return false;
-            const std::wstring* text = static_cast<const AD<std::wstring>&>(value).Get();
-            out.text = text ? text : &KezAD::GetSharedDefault<std::wstring>();
-            return true;
-        });
+        m_eMode = EMode::ePlain;
     } else if (IsExactly<CTextLesser>(lesser)) {
-        const bool fold = static_cast<const CTextLesser&>(lesser).GetData().IsIgnoringCase();
-        m_bBuilt = BuildTextKeys(values, count, stride, nullLesser, fold, [](const KezAD::ADBase& value, SText& out) {
-            const AD<std::wstring>* typed = KezAD::ADCast<std::wstring>(&value);
-            if (!typed)
-                return false;
-            const std::wstring* text = typed->Get();
-            out.text = text ? text : &KezAD::GetSharedDefault<std::wstring>();
-            return true;
-        });
+        m_eMode = EMode::eText;
+        m_bFold = static_cast<const CTextLesser&>(lesser).GetData().IsIgnoringCase();
     } else if (IsExactly<CTaggedTextLesser>(lesser)) {
-        const bool fold = static_cast<const CTaggedTextLesser&>(lesser).GetData().IsIgnoringCase();
-        m_bBuilt = BuildTextKeys(values, count, stride, nullLesser, fold, [](const KezAD::ADBase& value, SText& out) {
-            const AD<CTextWithUShort>* typed = KezAD::ADCast<CTextWithUShort>(&value);
-            if (!typed)
-                return false;
-            const CTextWithUShort* tagged = typed->Get();
-            const CTextWithUShort& shown = tagged ? *tagged : KezAD::GetSharedDefault<CTextWithUShort>();
-            out.rank = KezAD::GetObjectTypeRank(shown.GetUShort());
-            out.text = &shown.GetText();
-            return true;
-        });
+        m_eMode = EMode::eTaggedText;
+        m_bFold = static_cast<const CTaggedTextLesser&>(lesser).GetData().IsIgnoringCase();
+    } else {
+        return Fail();
     }
-    if (!m_bBuilt) {
-        std::vector<SKey>().swap(m_vecKeys);
-        std::vector<std::uint16_t>().swap(m_vecNarrowText);
-        std::vector<std::uint32_t>().swap(m_vecWideText);
-    }
-    return m_bBuilt;
-}
-
-// Order keys serve when every row holds a non-null value of one type that gives one;
-// they then order exactly as the values' own order.
-bool CRowSortColumn::BuildOrderKeys(const KezAD::ADBase* const* values, std::size_t count, std::size_t stride,
-                                    const KezAD::ADLesserBase& lesser)
-{
-    m_vecKeys.assign(count, SKey());
-    const void* type = nullptr;
-    for (std::size_t i = 0; i < count; ++i) {
-        const KezAD::ADBase* value = values[i * stride];
-        if (!value)
-            return false;
-        if (i == 0)
-            type = value->GetValueTypeId();
-        else if (value->GetValueTypeId() != type)
-            return false;
-        if (!KezAD::GetOrderKey(value, lesser, m_vecKeys[i].m_ui64Head))
-            return false;
-    }
+    m_bText = m_eMode != EMode::ePlain;
     return true;
 }
 
-template <class Read>
-bool CRowSortColumn::BuildTextKeys(const KezAD::ADBase* const* values, std::size_t count, std::size_t stride,
-                                   const KezAD::ADLesserNullBase& nullLesser, bool fold, Read read)
+bool CRowSortColumn::Append(const KezAD::ADBase* value)
 {
-    m_bText = true;
-    m_vecKeys.assign(count, SKey());
-    const bool nullFirst = nullLesser.IsNullLess();
-    const std::uint64_t nullClass = nullFirst ? 1 : 2;
-    const std::uint64_t valueClass = nullFirst ? 2 : 1;
-    for (std::size_t i = 0; i < count; ++i) {
-        const KezAD::ADBase* value = values[i * stride];
-        SKey& key = m_vecKeys[i];
-        if (!value)
-            continue;
-        if (value->IsNull()) {
-            key.m_ui64Head = nullClass << kClassShift;
-            continue;
-        }
-        SText text;
-        if (!read(*value, text))
-            return false;
-        const std::size_t offset = m_bWideText ? m_vecWideText.size() : m_vecNarrowText.size();
-        if (offset + text.text->size() > std::numeric_limits<std::uint32_t>::max())
-            return false;
-        std::uint64_t units[2] = {0, 0};
-        for (std::size_t u = 0; u < text.text->size(); ++u) {
-            const std::uint32_t unit = UnitOrder((*text.text)[u], fold);
-            if (u < 2)
-                units[u] = unit;
-            AppendUnit(fold ? unit : unit ^ kUnitBias);
-        }
-        key.m_ui64Head = valueClass << kClassShift | static_cast<std::uint64_t>(text.rank) << kRankShift |
-                         units[0] << kFirstUnitShift | units[1] >> kSecondUnitDrop;
-        key.m_uiOffset = static_cast<std::uint32_t>(offset);
-        key.m_uiLength = static_cast<std::uint32_t>(text.text->size());
+    if (m_eMode == EMode::eNone)
+        return false;
+    // Under the plain lesser the first row decides: integer order keys serve when every row
+    // holds a non-null value of one type that gives one (they order exactly as the values'
+    // own order), the plain order of texts otherwise. A value that gives an order key is no
+    // text, so a later failure of the order keys leaves texts no chance either.
+    if (m_eMode == EMode::ePlain) {
+        std::uint64_t head = 0;
+        const bool ordered = value && !value->IsNull() && value->GetOrderKey(head);
+        m_eMode = ordered ? EMode::eOrder : EMode::ePlainText;
+        m_bText = !ordered;
     }
+    SKey& key = m_vecKeys.emplace_back();
+    if (!(m_eMode == EMode::eOrder ? AppendOrderKey(value, key) : AppendTextKey(value, key)))
+        return Fail();
+    return true;
+}
+
+bool CRowSortColumn::End()
+{
+    if (m_eMode == EMode::eNone)
+        return false;
     // The stored units are the raw code units of unfolded texts; wide storage keeps the
     // order numbers themselves.
-    if (!fold && m_bWideText)
+    if (m_bText && !m_bFold && m_bWideText)
         for (std::uint32_t& unit : m_vecWideText)
             unit ^= kUnitBias;
+    m_eMode = EMode::eNone;
+    return m_bBuilt = true;
+}
+
+bool CRowSortColumn::Fail()
+{
+    m_eMode = EMode::eNone;
+    m_bBuilt = false;
+    std::vector<SKey>().swap(m_vecKeys);
+    std::vector<std::uint16_t>().swap(m_vecNarrowText);
+    std::vector<std::uint32_t>().swap(m_vecWideText);
+    return false;
+}
+
+bool CRowSortColumn::AppendOrderKey(const KezAD::ADBase* value, SKey& key)
+{
+    if (!value)
+        return false;
+    if (m_pOrderType == nullptr)
+        m_pOrderType = value->GetValueTypeId();
+    else if (value->GetValueTypeId() != m_pOrderType)
+        return false;
+    // The lesser is the plain one (Begin): the value's own order key.
+    return !value->IsNull() && value->GetOrderKey(key.m_ui64Head);
+}
+
+bool CRowSortColumn::AppendTextKey(const KezAD::ADBase* value, SKey& key)
+{
+    if (!value)
+        return true;
+    const std::uint64_t nullClass = m_bNullFirst ? 1 : 2;
+    const std::uint64_t valueClass = m_bNullFirst ? 2 : 1;
+    if (value->IsNull()) {
+        key.m_ui64Head = nullClass << kClassShift;
+        return true;
+    }
+    SText text;
+    switch (m_eMode) {
+    case EMode::ePlainText: {
+        // The plain order of a text: AD<std::wstring>::IsLess, which takes no other type.
+        if (value->GetValueTypeId() != KezAD::ADValueTypeId<std::wstring>())
+            return false;
+        const std::wstring* held = static_cast<const AD<std::wstring>&>(*value).Get();
+        text.text = held ? held : &KezAD::GetSharedDefault<std::wstring>();
+        break;
+    }
+    case EMode::eText: {
+        const AD<std::wstring>* typed = KezAD::ADCast<std::wstring>(value);
+        if (!typed)
+            return false;
+        const std::wstring* held = typed->Get();
+        text.text = held ? held : &KezAD::GetSharedDefault<std::wstring>();
+        break;
+    }
+    default: {
+        const AD<CTextWithUShort>* typed = KezAD::ADCast<CTextWithUShort>(value);
+        if (!typed)
+            return false;
+        const CTextWithUShort* tagged = typed->Get();
+        const CTextWithUShort& shown = tagged ? *tagged : KezAD::GetSharedDefault<CTextWithUShort>();
+        text.rank = KezAD::GetObjectTypeRank(shown.GetUShort());
+        text.text = &shown.GetText();
+        break;
+    }
+    }
+    const std::size_t offset = m_bWideText ? m_vecWideText.size() : m_vecNarrowText.size();
+    if (offset + text.text->size() > std::numeric_limits<std::uint32_t>::max())
+        return false;
+    std::uint64_t units[2] = {0, 0};
+    for (std::size_t u = 0; u < text.text->size(); ++u) {
+        const std::uint32_t unit = UnitOrder((*text.text)[u], m_bFold);
+        if (u < 2)
+            units[u] = unit;
+        AppendUnit(m_bFold ? unit : unit ^ kUnitBias);
+    }
+    key.m_ui64Head = valueClass << kClassShift | static_cast<std::uint64_t>(text.rank) << kRankShift |
+                     units[0] << kFirstUnitShift | units[1] >> kSecondUnitDrop;
+    key.m_uiOffset = static_cast<std::uint32_t>(offset);
+    key.m_uiLength = static_cast<std::uint32_t>(text.text->size());
     return true;
 }
 

@@ -32,6 +32,12 @@ public:
     // when the column gives no keys; nothing is kept then.
     bool Build(const KezAD::ADBase* const* values, std::size_t count, std::size_t stride,
                const KezAD::ADLesserBase& lesser, const KezAD::ADLesserNullBase& nullLesser);
+    // The same keys built a row at a time, so that reading the values may be spread out: Begin
+    // (false when the lesser gives no keys), Append for each row in order (false once a value
+    // gives none; nothing is kept then), End once every row is in (false when none was).
+    bool Begin(std::size_t count, const KezAD::ADLesserBase& lesser, const KezAD::ADLesserNullBase& nullLesser);
+    bool Append(const KezAD::ADBase* value);
+    bool End();
     bool IsBuilt() const { return m_bBuilt; }
     const SKey& GetKey(std::size_t row) const { return m_vecKeys[row]; }
     // <0, 0 or >0 as the rows' values order ascending.
@@ -63,13 +69,27 @@ private:
         return a.m_uiLength < b.m_uiLength ? -1 : 1;
     }
 
-    bool BuildOrderKeys(const KezAD::ADBase* const* values, std::size_t count, std::size_t stride,
-                        const KezAD::ADLesserBase& lesser);
-    template <class Read>
-    bool BuildTextKeys(const KezAD::ADBase* const* values, std::size_t count, std::size_t stride,
-                       const KezAD::ADLesserNullBase& nullLesser, bool fold, Read read);
-    void AppendUnit(std::uint32_t unit);
+    // How the values become keys: the plain lesser decides between integer order keys and
+    // texts at the first row.
+    enum class EMode
+    {
+        eNone,
+        ePlain,
+        eOrder,
+        ePlainText,
+        eText,
+        eTaggedText,
+    };
 
+    bool AppendOrderKey(const KezAD::ADBase* value, SKey& key);
+    bool AppendTextKey(const KezAD::ADBase* value, SKey& key);
+    void AppendUnit(std::uint32_t unit);
+    bool Fail();
+
+    EMode m_eMode = EMode::eNone;
+    bool m_bFold = false;
+    bool m_bNullFirst = true;
+    const void* m_pOrderType = nullptr;
     bool m_bBuilt = false;
     bool m_bText = false;
     // Texts are kept in 16-bit units while every unit fits.

@@ -10,6 +10,7 @@
 
 #include <QTableView>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -257,16 +258,26 @@ public:
     // ---- Members of the sorting, selection and appearance parts this part calls ----
 
     bool Sort(bool waitCursor = true);
-    // A sort of the sorted range on a thread of its own, for the large lists a load fills.
-    // Start reads the rows' values into keys here, false (and nothing started) when a key's
-    // column gives none or Sort would do nothing; the thread orders the keys alone, touching no
-    // row, then posts message with wParam and lParam to window. Finish, on that message, puts
-    // the rows in that order as Sort does, or sorts them itself when rows entered, left or moved
-    // meanwhile; false when no background sort runs. Cancel waits for the thread, keeping the
-    // rows as they are.
+    // A sort of the sorted range off this thread, for the large lists a load fills. Start
+    // reads the rows' values into keys here in steps of a few milliseconds, each step posting
+    // message with wParam and lParam to window for the next; a thread then orders the keys
+    // alone, touching no row, and posts the same message. The window answers each message with
+    // Continue, which takes the next step, or puts the rows in that order as Sort does, or sorts
+    // them itself when rows entered, left or moved meanwhile (or a value gives no key): eDone;
+    // eRunning while steps or the thread remain; eNone when no background sort runs. Start is
+    // false (nothing started) when a key's column gives no keys or Sort would do nothing.
+    // Cancel waits for the thread, keeping the rows as they are.
+    enum class EBackgroundSort
+    {
+        eNone,
+        eRunning,
+        eDone,
+    };
     bool StartBackgroundSort(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     bool IsBackgroundSortRunning() const { return m_pBackgroundSort != nullptr; }
-    bool FinishBackgroundSort();
+    EBackgroundSort ContinueBackgroundSort();
+    // How long a step of reading the keys may take (8 ms); the previous budget.
+    static std::chrono::steady_clock::duration SetBackgroundSortStepBudget(std::chrono::steady_clock::duration budget);
     void CancelBackgroundSort();
     // The sort keys against the column definitions; the orderings stay the definitions'.
     std::vector<SVListCtrlResolvedSortKey> ResolveSortKeys() const;
@@ -421,6 +432,10 @@ private:
     bool CanSort() const;
     // Puts the sorted range in the order order gives it, keeping the selection, and redraws.
     void ReorderSortedRange(const std::function<void(std::vector<CRowForVListCtrl*>&)>& order, bool waitCursor);
+    // The background sort's rows taken again and its keys begun; its next step of keys, which
+    // sorts here when a value gives no key and sortWithoutKeys is set.
+    bool BeginBackgroundSortKeys(SVListCtrlBackgroundSort& sort);
+    EBackgroundSort StepBackgroundSort(bool sortWithoutKeys);
     std::unique_ptr<SVListCtrlBackgroundSort> m_pBackgroundSort;
 
     friend class CVListCtrlRowSync;

@@ -5,8 +5,10 @@
 #include "gui/platform/ui/WaitCursor.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 bool CVListCtrl::IsSortColumn(std::int32_t id) const
 {
@@ -124,12 +126,6 @@ bool CVListCtrlSortJob::Prepare(std::vector<CRowForVListCtrl*>& rows,
         allBuilt = columns[k].Build(values.data() + k, count, width, *keys[k].lesser, *keys[k].nullLesser) && allBuilt;
     if (keysOnly && !allBuilt)
         return false;
-    m_vecEntries.resize(count);
-    for (std::size_t i = 0; i < count; ++i)
-        m_vecEntries[i] = {width > 0 && columns[0].IsBuilt() ? columns[0].GetKey(i) : CRowSortColumn::SKey(), i,
-                           rows[i]};
-    if (width > 0)
-        columns[0].ReleaseKeys();
     if (allBuilt)
         std::vector<const KezAD::ADBase*>().swap(values);
     m_vecRows.swap(rows);
@@ -137,13 +133,59 @@ bool CVListCtrlSortJob::Prepare(std::vector<CRowForVListCtrl*>& rows,
     m_vecKeys = keys;
     m_vecValues = std::move(values);
     m_vecColumns = std::move(columns);
-    m_bAllBuilt = allBuilt;
+    m_nRead = count;
     return true;
+}
+
+bool CVListCtrlSortJob::BeginKeys(std::vector<CRowForVListCtrl*>& rows,
+                                  const std::vector<SVListCtrlResolvedSortKey>& keys)
+{
+    std::vector<CRowSortColumn> columns(keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        if (!columns[k].Begin(rows.size(), *keys[k].lesser, *keys[k].nullLesser))
+            return false;
+    m_vecRows.swap(rows);
+    rows.clear();
+    m_vecKeys = keys;
+    m_vecValues.clear();
+    m_vecColumns = std::move(columns);
+    m_nRead = 0;
+    return true;
+}
+
+CVListCtrlSortJob::EStep CVListCtrlSortJob::StepKeys(std::chrono::steady_clock::duration budget)
+{
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    const std::size_t count = m_vecRows.size();
+    // The clock is read once a stride of rows.
+    constexpr std::size_t kStride = 1024;
+    while (m_nRead < count) {
+        const std::size_t end = std::min(count, m_nRead + kStride);
+        for (; m_nRead < end; ++m_nRead) {
+            const CRowForVListCtrl* row = m_vecRows[m_nRead];
+            for (std::size_t k = 0; k < m_vecKeys.size(); ++k)
+                if (!m_vecColumns[k].Append(row ? row->FindValue(m_vecKeys[k].columnId) : nullptr))
+                    return EStep::eNoKeys;
+        }
+        if (m_nRead < count && std::chrono::steady_clock::now() >= deadline)
+            return EStep::eMore;
+    }
+    for (CRowSortColumn& column : m_vecColumns)
+        if (!column.End())
+            return EStep::eNoKeys;
+    return EStep::eDone;
 }
 
 void CVListCtrlSortJob::Order()
 {
     const std::size_t width = m_vecKeys.size();
+    const std::size_t count = m_vecRows.size();
+    std::vector<SEntry> entries(count);
+    const bool firstBuilt = width > 0 && m_vecColumns[0].IsBuilt();
+    for (std::size_t i = 0; i < count; ++i)
+        entries[i] = {firstBuilt ? m_vecColumns[0].GetKey(i) : CRowSortColumn::SKey(), i, m_vecRows[i]};
+    if (width > 0)
+        m_vecColumns[0].ReleaseKeys();
     const auto& keys = m_vecKeys;
     const auto& columns = m_vecColumns;
     const auto& values = m_vecValues;
@@ -177,10 +219,10 @@ void CVListCtrlSortJob::Order()
         }
         return false;
     };
-    std::stable_sort(m_vecEntries.begin(), m_vecEntries.end(), before);
-    for (std::size_t i = 0; i < m_vecEntries.size(); ++i)
-        m_vecRows[i] = m_vecEntries[i].row;
-    std::vector<SEntry>().swap(m_vecEntries);
+    std::stable_sort(entries.begin(), entries.end(), before);
+    for (std::size_t i = 0; i < count; ++i)
+        m_vecRows[i] = entries[i].row;
+    std::vector<SEntry>().swap(entries);
     std::vector<CRowSortColumn>().swap(m_vecColumns);
     std::vector<const KezAD::ADBase*>().swap(m_vecValues);
 }
@@ -298,34 +340,94 @@ void CVListCtrl::ReorderSortedRange(const std::function<void(std::vector<CRowFor
     InvalidateList();
 }
 
+namespace {
+
+// A step of reading the keys keeps the list's thread this long at most, give or take a stride.
+std::chrono::steady_clock::duration g_sortStepBudget = std::chrono::milliseconds(8);
+
+} // namespace
+
+std::chrono::steady_clock::duration CVListCtrl::SetBackgroundSortStepBudget(std::chrono::steady_clock::duration budget)
+{
+    return std::exchange(g_sortStepBudget, budget);
+}
+
 bool CVListCtrl::StartBackgroundSort(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     CancelBackgroundSort();
     if (!CanSort())
         return false;
     auto sort = std::make_unique<SVListCtrlBackgroundSort>();
-    GetSortedRange(sort->first, sort->end);
-    {
-        const std::lock_guard<std::recursive_mutex> lock(m_RowLock);
-        std::vector<CRowForVListCtrl*> rows(m_dequeRows.begin() + static_cast<std::ptrdiff_t>(sort->first),
-                                            m_dequeRows.begin() + static_cast<std::ptrdiff_t>(sort->end));
-        if (!sort->job.Prepare(rows, ResolveSortKeys(), /*keysOnly=*/true))
-            return false;
-    }
-    sort->stamp = m_ui64RowsStamp;
-    CVListCtrlSortJob* job = &sort->job;
-    sort->thread = std::thread([job, window, message, wParam, lParam] {
-        job->Order();
-        ::PostMessageW(window, message, wParam, lParam);
-    });
+    sort->window = window;
+    sort->message = message;
+    sort->wParam = wParam;
+    sort->lParam = lParam;
+    if (!BeginBackgroundSortKeys(*sort))
+        return false;
     m_pBackgroundSort = std::move(sort);
-    return true;
+    return StepBackgroundSort(/*sortWithoutKeys=*/false) != EBackgroundSort::eNone;
 }
 
-bool CVListCtrl::FinishBackgroundSort()
+bool CVListCtrl::BeginBackgroundSortKeys(SVListCtrlBackgroundSort& sort)
+{
+    GetSortedRange(sort.first, sort.end);
+    const std::lock_guard<std::recursive_mutex> lock(m_RowLock);
+    std::vector<CRowForVListCtrl*> rows(m_dequeRows.begin() + static_cast<std::ptrdiff_t>(sort.first),
+                                        m_dequeRows.begin() + static_cast<std::ptrdiff_t>(sort.end));
+    sort.stamp = m_ui64RowsStamp;
+    return sort.job.BeginKeys(rows, ResolveSortKeys());
+}
+
+CVListCtrl::EBackgroundSort CVListCtrl::StepBackgroundSort(bool sortWithoutKeys)
+{
+    SVListCtrlBackgroundSort& sort = *m_pBackgroundSort;
+    std::uint64_t first = 0;
+    std::uint64_t end = 0;
+    GetSortedRange(first, end);
+    // Rows that entered, left or moved between two steps start the keys again.
+    if ((sort.stamp != m_ui64RowsStamp || sort.first != first || sort.end != end) && !BeginBackgroundSortKeys(sort)) {
+        m_pBackgroundSort.reset();
+        if (!sortWithoutKeys)
+            return EBackgroundSort::eNone;
+        Sort(false);
+        return EBackgroundSort::eDone;
+    }
+    CVListCtrlSortJob::EStep step = CVListCtrlSortJob::EStep::eNoKeys;
+    {
+        const std::lock_guard<std::recursive_mutex> lock(m_RowLock);
+        step = sort.job.StepKeys(g_sortStepBudget);
+    }
+    if (step == CVListCtrlSortJob::EStep::eNoKeys) {
+        // A value that gives no key (a row's column of another type): the rows are sorted here.
+        m_pBackgroundSort.reset();
+        if (!sortWithoutKeys)
+            return EBackgroundSort::eNone;
+        Sort(false);
+        return EBackgroundSort::eDone;
+    }
+    if (step == CVListCtrlSortJob::EStep::eMore) {
+        ::PostMessageW(sort.window, sort.message, sort.wParam, sort.lParam);
+        return EBackgroundSort::eRunning;
+    }
+    sort.ordering = true;
+    SVListCtrlBackgroundSort* running = &sort;
+    sort.thread = std::thread([running] {
+        running->job.Order();
+        running->ordered = true;
+        ::PostMessageW(running->window, running->message, running->wParam, running->lParam);
+    });
+    return EBackgroundSort::eRunning;
+}
+
+CVListCtrl::EBackgroundSort CVListCtrl::ContinueBackgroundSort()
 {
     if (!m_pBackgroundSort)
-        return false;
+        return EBackgroundSort::eNone;
+    if (!m_pBackgroundSort->ordering)
+        return StepBackgroundSort(/*sortWithoutKeys=*/true);
+    // A step's message that a restart left behind comes while the thread still orders.
+    if (!m_pBackgroundSort->ordered)
+        return EBackgroundSort::eRunning;
     const std::unique_ptr<SVListCtrlBackgroundSort> sort = std::move(m_pBackgroundSort);
     sort->thread.join();
     std::uint64_t first = 0;
@@ -334,11 +436,11 @@ bool CVListCtrl::FinishBackgroundSort()
     if (sort->stamp != m_ui64RowsStamp || sort->first != first || sort->end != end) {
         // Rows entered, left or moved since the keys were read: their order is no longer the rows'.
         Sort(false);
-        return true;
+        return EBackgroundSort::eDone;
     }
     std::vector<CRowForVListCtrl*>& sorted = sort->job.Rows();
     ReorderSortedRange([&sorted](std::vector<CRowForVListCtrl*>& rows) { rows.swap(sorted); }, false);
-    return true;
+    return EBackgroundSort::eDone;
 }
 
 void CVListCtrl::CancelBackgroundSort()
@@ -346,5 +448,6 @@ void CVListCtrl::CancelBackgroundSort()
     if (!m_pBackgroundSort)
         return;
     const std::unique_ptr<SVListCtrlBackgroundSort> sort = std::move(m_pBackgroundSort);
-    sort->thread.join();
+    if (sort->thread.joinable())
+        sort->thread.join();
 }

@@ -5,6 +5,9 @@
 #include <QHeaderView>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+#include <utility>
 
 using namespace kez::controls::test;
 
@@ -508,8 +511,9 @@ TEST_F(VListSortTest, SortsManyRowsInOrder)
     }
 }
 
-// A sort on a thread of its own ends in the order Sort gives; when rows enter or leave
-// meanwhile the list sorts them itself, and a cancel leaves them as they were.
+// A background sort ends in the order Sort gives, whether its keys take one step or several;
+// when rows enter or leave between two steps it reads them again, when they do while the
+// thread orders the list sorts them itself, and a cancel leaves them as they were.
 TEST_F(VListSortTest, ABackgroundSortEndsInSortsOrderOrStepsAside)
 {
     enum class EMeanwhile
@@ -523,15 +527,35 @@ TEST_F(VListSortTest, ABackgroundSortEndsInSortsOrderOrStepsAside)
     {
         const char* label;
         EMeanwhile meanwhile;
+        // Steps of no time: one stride of rows each, so the change comes between two steps.
+        bool stepped;
     } cases[] = {
-        {"nothing changes", EMeanwhile::nothing},
-        {"a row enters", EMeanwhile::addRow},
-        {"a row leaves", EMeanwhile::deleteRow},
-        {"the sort is cancelled", EMeanwhile::cancel},
+        {"nothing changes", EMeanwhile::nothing, false},
+        {"nothing changes, stepped", EMeanwhile::nothing, true},
+        {"a row enters while it orders", EMeanwhile::addRow, false},
+        {"a row enters between steps", EMeanwhile::addRow, true},
+        {"a row leaves while it orders", EMeanwhile::deleteRow, false},
+        {"a row leaves between steps", EMeanwhile::deleteRow, true},
+        {"the sort is cancelled", EMeanwhile::cancel, false},
+        {"the sort is cancelled between steps", EMeanwhile::cancel, true},
     };
     const UINT done = ::RegisterWindowMessageW(L"VListSortTest.BackgroundSortDone");
+    // Continues the sort as its window does on each message, until it ends; the steps taken.
+    const auto finish = [this] {
+        int steps = 0;
+        CVListCtrl::EBackgroundSort result = list.ContinueBackgroundSort();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (; result == CVListCtrl::EBackgroundSort::eRunning && std::chrono::steady_clock::now() < deadline;
+             ++steps) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            result = list.ContinueBackgroundSort();
+        }
+        return std::make_pair(result, steps);
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
+        const auto budget = CVListCtrl::SetBackgroundSortStepBudget(
+            c.stepped ? std::chrono::steady_clock::duration::zero() : std::chrono::seconds(10));
         list.DeleteAllRows();
         list.ClearSortKeys();
         std::vector<SRowSpec> specs;
@@ -561,12 +585,19 @@ TEST_F(VListSortTest, ABackgroundSortEndsInSortsOrderOrStepsAside)
         } else if (c.meanwhile == EMeanwhile::cancel) {
             list.CancelBackgroundSort();
             EXPECT_FALSE(list.IsBackgroundSortRunning());
-            EXPECT_FALSE(list.FinishBackgroundSort());
+            EXPECT_EQ(CVListCtrl::EBackgroundSort::eNone, list.ContinueBackgroundSort());
             EXPECT_EQ(before, RowNames());
             EXPECT_EQ(0u, SortsSeen());
+            CVListCtrl::SetBackgroundSortStepBudget(budget);
             continue;
         }
-        ASSERT_TRUE(list.FinishBackgroundSort());
+        const auto [result, steps] = finish();
+        CVListCtrl::SetBackgroundSortStepBudget(budget);
+        ASSERT_EQ(CVListCtrl::EBackgroundSort::eDone, result);
+        // 3,000 rows read a stride of 1,024 a step.
+        if (c.stepped) {
+            EXPECT_GE(steps, 2);
+        }
         EXPECT_FALSE(list.IsBackgroundSortRunning());
         EXPECT_EQ(1u, SortsSeen());
         const std::vector<std::wstring> sorted = RowNames();

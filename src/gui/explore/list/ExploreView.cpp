@@ -861,11 +861,14 @@ void CVExploreView::FinishBackgroundSort()
         return;
     const auto start = std::chrono::steady_clock::now();
     // A sort of the list's own meanwhile (a header click) has put the rows in order already.
-    m_LcFoldersAndFiles.FinishBackgroundSort();
-    SelectObject(m_uuidObjectToSelect);
-    // The sort's stall on the GUI thread: the longer of reading the keys and putting the rows.
+    const bool running = m_LcFoldersAndFiles.ContinueBackgroundSort() == CVListCtrl::EBackgroundSort::eRunning;
+    if (!running)
+        SelectObject(m_uuidObjectToSelect);
+    // The sort's stall on the GUI thread: the longest of its steps.
     m_lastPhaseTimes.sort = std::max(m_lastPhaseTimes.sort,
                                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (running)
+        return;
     const SSortEnd end = std::move(m_sortEnd);
     m_sortEnd = {};
     CompleteLoad(end.failed, end.failure);
