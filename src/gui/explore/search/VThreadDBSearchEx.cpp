@@ -247,13 +247,17 @@ DWORD CVThreadDBSearchEx::RunSearch(CVDBSearchEx& search, std::int32_t& running)
     }
 
     int lastProgress = 0;
+    // The search's end is seen within a short poll; its progress is posted at most once a
+    // kPollMs, so the window is not flooded.
+    DWORD sincePosted = 0;
     while (!search.IsDone()) {
         HonourPause();
         if (IsStopSet()) {
             search.Cancel();
             return kSearchStopped;
         }
-        Sleep(kPollMs);
+        Sleep(kDonePollMs);
+        sincePosted += kDonePollMs;
         int progress = 0;
         const int found = search.Status(&progress);
         if (found < 0) {
@@ -261,8 +265,9 @@ DWORD CVThreadDBSearchEx::RunSearch(CVDBSearchEx& search, std::int32_t& running)
             continue;
         }
         running += found;
-        if (m_bReportProgress && progress > lastProgress) {
+        if (m_bReportProgress && progress > lastProgress && sincePosted >= kPollMs) {
             lastProgress = progress;
+            sincePosted = 0;
             PostProgressInfo(SDBSearchExMessages::m_stcuiProgress, progress);
         }
     }
@@ -293,7 +298,9 @@ bool CVThreadDBSearchEx::OnFoundObject(const char*, const VDBFD* record, void* u
     thread->HonourPause();
     if (thread->IsStopSet())
         return false;
-    Sleep(0);
+    // Other threads get their turn now and then, not at each of a million records.
+    if (++thread->m_nFoundSinceYield % kRecordsPerYield == 0)
+        Sleep(0);
     return record != nullptr && thread->AddFoundObject(*record);
 }
 

@@ -67,6 +67,8 @@ public:
     static constexpr int kMaxStartAttempts = 6;
     static constexpr DWORD kStartRetryMs = 500;
     static constexpr DWORD kPollMs = 200;
+    static constexpr DWORD kDonePollMs = 10;
+    static constexpr unsigned kRecordsPerYield = 256;
 
     // The filter and the start folder are copied. Without a given session the thread borrows
     // one from the execute pool for its run, with sessionHolder as the borrower. A null start
@@ -121,6 +123,7 @@ private:
     bool m_bRecursive;
     bool m_bReportProgress;
     CVMessageDBSearchExRowFiles* m_pPendingRows = nullptr;
+    unsigned m_nFoundSinceYield = 0;
 };
 
 // The variant of the search form: owned by its manager, which waits for it; stops faster; and
