@@ -272,6 +272,28 @@ protected:
     std::int64_t m_seen = 0;
 };
 
+// Identifiers order as they were made, by any of the three ways to make them and within one
+// millisecond too (thousands are made in one), and carry the version 7 layout.
+TEST(FilePoolUuids, IdentifiersOrderAsTheyWereMade)
+{
+    std::vector<CUUID> made;
+    FilePool::UuidMaker maker;
+    ASSERT_TRUE(maker.Ready());
+    for (int round = 0; round < 3000; ++round) {
+        made.push_back(FilePool::NewUuid());
+        for (const CUUID& uuid : FilePool::NewUuids(2))
+            made.push_back(uuid);
+        made.push_back(maker.Next());
+    }
+    for (std::size_t i = 1; i < made.size(); ++i)
+        ASSERT_LT(made[i - 1], made[i]) << "identifier " << i;
+    for (const CUUID& uuid : made) {
+        const auto bytes = uuid.ToBytes();
+        ASSERT_EQ(bytes[6] >> 4, 7);
+        ASSERT_EQ(bytes[8] >> 6, 2);
+    }
+}
+
 TEST_F(FilePoolTest, NewServerHoldsTheDataProject)
 {
     ObjectRecord data;

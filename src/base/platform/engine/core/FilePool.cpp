@@ -9,6 +9,7 @@
 #include <array>
 #include <charconv>
 #include <chrono>
+#include <mutex>
 #include <random>
 
 namespace kez::engine {
@@ -150,6 +151,37 @@ std::string FilePool::NameKey(const std::string& name)
     return NameRules::FoldedKey(name);
 }
 
+namespace {
+
+// The time part of the identifiers this process makes: the wall clock's millisecond and a
+// counter within it, never going back, so that an identifier made later in the process orders
+// after every one made before it, within one millisecond or across a clock set back too (the
+// references of an object, ordered by identifier, then come in the order they were made).
+struct STimeOrder
+{
+    std::uint64_t ms = 0;
+    std::uint64_t counter = 0;
+};
+
+STimeOrder NextTimeOrder()
+{
+    constexpr std::uint64_t kCounterSpan = std::uint64_t{1} << 26;
+    static std::mutex lock;
+    static STimeOrder last;
+    const auto now = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+    std::lock_guard guard(lock);
+    if (now > last.ms) {
+        last = {now, 0};
+    } else if (++last.counter == kCounterSpan) {
+        last = {last.ms + 1, 0};
+    }
+    return last;
+}
+
+} // namespace
+
 FilePool::UuidMaker::UuidMaker()
 {
     UUID seed{};
@@ -158,18 +190,14 @@ FilePool::UuidMaker::UuidMaker()
     const auto seedBytes = CUUID(seed).ToBytes();
     std::seed_seq sequence(seedBytes.begin(), seedBytes.end());
     m_random.seed(sequence);
-    m_startMs = static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count());
     m_ready = true;
 }
 
 CUUID FilePool::UuidMaker::Next()
 {
-    constexpr std::uint64_t kCounterSpan = std::uint64_t{1} << 26;
-    const std::uint64_t ms = m_startMs + m_made / kCounterSpan;
-    const std::uint64_t counter = m_made % kCounterSpan;
-    ++m_made;
+    const STimeOrder order = NextTimeOrder();
+    const std::uint64_t ms = order.ms;
+    const std::uint64_t counter = order.counter;
     const std::uint64_t noise = m_random();
     std::array<std::uint8_t, 16> b{};
     for (int k = 0; k < 6; ++k)

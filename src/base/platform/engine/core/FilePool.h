@@ -73,7 +73,8 @@ public:
     // Fresh identifiers, in ascending order: the milliseconds since 1970 in the first 48 bits
     // (the layout of version 7 UUIDs), then a counter, then 48 random bits. Files created
     // together then append to the indexes on UUIDs instead of touching random pages of them.
-    // Empty when the system has no random seed to give.
+    // Every identifier the process makes orders after those it made before, whichever call
+    // made them. Empty when the system has no random seed to give.
     static std::vector<CUUID> NewUuids(std::size_t count);
     // NewUuids one at a time, for files made while they are written.
     class UuidMaker
@@ -86,8 +87,6 @@ public:
 
     private:
         std::mt19937_64 m_random;
-        std::uint64_t m_startMs = 0;
-        std::uint64_t m_made = 0;
         bool m_ready = false;
     };
     // One of NewUuids; the null UUID on failure.
