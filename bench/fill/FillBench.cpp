@@ -1,11 +1,14 @@
 // Filling a server with the server tool's generated tree (AddFilesFrom, folders of 10,000
-// files), at N and at 10 N files, against plain SQLite inserts of the same rows into one table
-// in transactions of the same size. Each fill runs in a child process of its own, so that its
-// peak resident memory is its own; the figures are medians of R runs.
+// files), at N, 10 N and 100 N files, against plain SQLite inserts of the same rows into one
+// table in transactions of the same size. Each fill runs in a child process of its own, so that
+// its peak resident memory is its own; the figures at N and 10 N are medians of R runs, the
+// engine's at 100 N one run (it takes half a minute; the baseline is not run there).
 //
 // N comes from --files=N or KEZ_BENCH_FILES (default 100,000), R from --runs=R or
-// KEZ_BENCH_RUNS (default 3). The servers live in temporary folders removed at the end.
-// Targets: at least 100,000 files/s at 10 N, and peak memory at 10 N at most 1.2 times that at N.
+// KEZ_BENCH_RUNS (default 3); --no-100n leaves the largest size out (the smoke run). The
+// servers live in temporary folders removed at the end. Targets: at least 200,000 files/s at
+// 10 N; at 100 N at least 0.8 times the files/s at N, and peak memory at most 1.2 times that
+// at N (at 10 N when 100 N is left out).
 
 #include "support/BenchGrowth.h"
 #include "support/BenchMedian.h"
@@ -43,11 +46,13 @@ using DBERROR = CVDBConstants::DBERROR;
 
 constexpr const char* kPassword = "bench secret";
 constexpr std::uint64_t kPerFolder = 10000;
-constexpr double kTargetRate = 100000;
+constexpr double kTargetRate = 200000;
+constexpr double kTargetLargestRate = 0.8;
 constexpr double kTargetMemory = 1.2;
 
 std::size_t g_nFiles = 100000;
 std::size_t g_nRuns = 3;
+bool g_bLargest = true;
 
 // The engine: a new server, an Administrator's session, the generated tree.
 bool FillEngine(const std::filesystem::path& root, std::uint64_t files, double& seconds)
@@ -174,11 +179,11 @@ struct SFigures
     double peakMb = 0;
 };
 
-bool Measure(bool engine, std::uint64_t files, SFigures& figures)
+bool Measure(bool engine, std::uint64_t files, SFigures& figures, std::size_t runs = g_nRuns)
 {
     std::vector<double> rates;
     std::vector<double> peaks;
-    for (std::size_t i = 0; i < g_nRuns; ++i) {
+    for (std::size_t i = 0; i < runs; ++i) {
         SRun run;
         if (!RunChild(engine, files, run) || run.seconds <= 0)
             return false;
@@ -197,33 +202,46 @@ bool Measure(bool engine, std::uint64_t files, SFigures& figures)
 int main(int argc, char** argv)
 {
     using kez::bench::SSizeOption;
+    g_bLargest = !kez::bench::TakeFlag(argc, argv, "--no-100n");
     kez::bench::ReadSizeOptions(argc, argv,
                                 {SSizeOption{"--files=", "KEZ_BENCH_FILES", [](std::size_t n) { g_nFiles = n; }},
                                  SSizeOption{"--runs=", "KEZ_BENCH_RUNS", [](std::size_t n) { g_nRuns = n; }}});
     if (argc > 1) {
-        std::fprintf(stderr, "usage: %s [--files=N] [--runs=R]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--files=N] [--runs=R] [--no-100n]\n", argv[0]);
         return 1;
     }
     const std::uint64_t small = g_nFiles;
     const std::uint64_t large = g_nFiles * 10;
+    const std::uint64_t largest = g_nFiles * 100;
     std::printf("fill of the generated tree, median of %zu runs, each in its own process\n", g_nRuns);
-    SFigures engineSmall, engineLarge, plainSmall, plainLarge;
+    SFigures engineSmall, engineLarge, plainSmall, plainLarge, engineLargest;
     if (!Measure(false, small, plainSmall) || !Measure(true, small, engineSmall) ||
-        !Measure(false, large, plainLarge) || !Measure(true, large, engineLarge)) {
+        !Measure(false, large, plainLarge) || !Measure(true, large, engineLarge) ||
+        (g_bLargest && !Measure(true, largest, engineLargest, 1))) {
         std::fprintf(stderr, "a fill failed\n");
         return 1;
     }
     kez::bench::PrintGrowth("generated fill, engine", small, static_cast<double>(small) / engineSmall.rate);
     kez::bench::PrintGrowth("generated fill, engine", large, static_cast<double>(large) / engineLarge.rate);
-    const double memory = engineSmall.peakMb > 0 ? engineLarge.peakMb / engineSmall.peakMb : 0;
+    if (g_bLargest)
+        kez::bench::PrintGrowth("generated fill, engine", largest, static_cast<double>(largest) / engineLargest.rate);
     std::printf("engine/baseline: %.2fx the time at %llu files, %.2fx at %llu files\n",
                 engineSmall.rate > 0 ? plainSmall.rate / engineSmall.rate : 0, static_cast<unsigned long long>(small),
                 engineLarge.rate > 0 ? plainLarge.rate / engineLarge.rate : 0, static_cast<unsigned long long>(large));
     std::printf("target: at least %.0f files/s at %llu files: %.0f %s\n", kTargetRate,
                 static_cast<unsigned long long>(large), engineLarge.rate,
                 engineLarge.rate >= kTargetRate ? "met" : "MISSED");
+    const std::uint64_t top = g_bLargest ? largest : large;
+    const SFigures& topFigures = g_bLargest ? engineLargest : engineLarge;
+    if (g_bLargest) {
+        const double kept = engineSmall.rate > 0 ? engineLargest.rate / engineSmall.rate : 0;
+        std::printf("target: files/s at %llu files at least %.1fx those at %llu files: %.2fx %s\n",
+                    static_cast<unsigned long long>(largest), kTargetLargestRate,
+                    static_cast<unsigned long long>(small), kept, kept >= kTargetLargestRate ? "met" : "MISSED");
+    }
+    const double memory = engineSmall.peakMb > 0 ? topFigures.peakMb / engineSmall.peakMb : 0;
     std::printf("target: peak RSS at %llu files at most %.1fx that at %llu files: %.2fx %s\n",
-                static_cast<unsigned long long>(large), kTargetMemory, static_cast<unsigned long long>(small), memory,
+                static_cast<unsigned long long>(top), kTargetMemory, static_cast<unsigned long long>(small), memory,
                 memory <= kTargetMemory ? "met" : "MISSED");
     return 0;
 }
