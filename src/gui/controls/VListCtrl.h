@@ -435,6 +435,8 @@ private:
     // The background sort's rows taken again and its keys begun; its next step of keys, which
     // sorts here when a value gives no key and sortWithoutKeys is set.
     bool BeginBackgroundSortKeys(SVListCtrlBackgroundSort& sort);
+    // Whether rows entered, left or moved since the sort's rows were taken.
+    bool HaveRowsMovedSince(const SVListCtrlBackgroundSort& sort) const;
     EBackgroundSort StepBackgroundSort(bool sortWithoutKeys);
     std::unique_ptr<SVListCtrlBackgroundSort> m_pBackgroundSort;
 

@@ -133,7 +133,6 @@ bool CVListCtrlSortJob::Prepare(std::vector<CRowForVListCtrl*>& rows,
     m_vecKeys = keys;
     m_vecValues = std::move(values);
     m_vecColumns = std::move(columns);
-    m_nRead = count;
     return true;
 }
 
@@ -368,6 +367,14 @@ bool CVListCtrl::StartBackgroundSort(HWND window, UINT message, WPARAM wParam, L
     return StepBackgroundSort(/*sortWithoutKeys=*/false) != EBackgroundSort::eNone;
 }
 
+bool CVListCtrl::HaveRowsMovedSince(const SVListCtrlBackgroundSort& sort) const
+{
+    std::uint64_t first = 0;
+    std::uint64_t end = 0;
+    GetSortedRange(first, end);
+    return sort.stamp != m_ui64RowsStamp || sort.first != first || sort.end != end;
+}
+
 bool CVListCtrl::BeginBackgroundSortKeys(SVListCtrlBackgroundSort& sort)
 {
     GetSortedRange(sort.first, sort.end);
@@ -381,11 +388,8 @@ bool CVListCtrl::BeginBackgroundSortKeys(SVListCtrlBackgroundSort& sort)
 CVListCtrl::EBackgroundSort CVListCtrl::StepBackgroundSort(bool sortWithoutKeys)
 {
     SVListCtrlBackgroundSort& sort = *m_pBackgroundSort;
-    std::uint64_t first = 0;
-    std::uint64_t end = 0;
-    GetSortedRange(first, end);
     // Rows that entered, left or moved between two steps start the keys again.
-    if ((sort.stamp != m_ui64RowsStamp || sort.first != first || sort.end != end) && !BeginBackgroundSortKeys(sort)) {
+    if (HaveRowsMovedSince(sort) && !BeginBackgroundSortKeys(sort)) {
         m_pBackgroundSort.reset();
         if (!sortWithoutKeys)
             return EBackgroundSort::eNone;
@@ -430,10 +434,7 @@ CVListCtrl::EBackgroundSort CVListCtrl::ContinueBackgroundSort()
         return EBackgroundSort::eRunning;
     const std::unique_ptr<SVListCtrlBackgroundSort> sort = std::move(m_pBackgroundSort);
     sort->thread.join();
-    std::uint64_t first = 0;
-    std::uint64_t end = 0;
-    GetSortedRange(first, end);
-    if (sort->stamp != m_ui64RowsStamp || sort->first != first || sort->end != end) {
+    if (HaveRowsMovedSince(*sort)) {
         // Rows entered, left or moved since the keys were read: their order is no longer the rows'.
         Sort(false);
         return EBackgroundSort::eDone;
