@@ -1,5 +1,7 @@
 #include "base/platform/tavik/TavikSource.h"
 
+#include "base/platform/tavik/OdbcLibrary.h"
+
 #include "base/platform/win/Text.h"
 
 #include <sql.h>
@@ -456,6 +458,11 @@ EImportTestError CTavikSource::Open(const std::wstring& connection, std::wstring
     using namespace TalmoQZImporterWrapper;
     Close();
     error.clear();
+    std::string libraryMessage;
+    if (!LoadOdbcLibrary(libraryMessage)) {
+        error = L"Cannot start the ODBC driver manager: " + win::Utf8ToWide(libraryMessage) + L".";
+        return eNoSourceConnection;
+    }
     Impl& impl = *m_impl;
     impl.secrets = SecretValues(connection);
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &impl.env)) ||

@@ -1,5 +1,7 @@
 #include "base/platform/engine/store/PgConnection.h"
 
+#include "base/platform/engine/store/PgLibrary.h"
+
 #include <openssl/rand.h>
 
 #include <poll.h>
@@ -109,6 +111,11 @@ std::unique_ptr<PgConnection> PgConnection::Open(const PgStoreSettings& settings
     }
     keywords.push_back(nullptr);
     texts.push_back(nullptr);
+    std::string libraryMessage;
+    if (!LoadPgLibrary(libraryMessage)) {
+        error.Set(EStoreCode::cantOpen, "cannot connect to the " + Target(values) + ": " + libraryMessage);
+        return nullptr;
+    }
     PGconn* handle = PQconnectdbParams(keywords.data(), texts.data(), 0);
     if (handle == nullptr) {
         error.Set(EStoreCode::cantOpen, "cannot connect to the " + Target(values) + ": out of memory");
