@@ -14,11 +14,15 @@ namespace kez::shell {
 
 namespace {
 
-std::filesystem::path ProgramPath()
+// The program's file, read once: the icons and modules of a start-up ask for it many times.
+const std::filesystem::path& ProgramPath()
 {
-    std::error_code error;
-    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : path;
+    static const std::filesystem::path path = [] {
+        std::error_code error;
+        std::filesystem::path found = std::filesystem::read_symlink("/proc/self/exe", error);
+        return error ? std::filesystem::path() : found;
+    }();
+    return path;
 }
 
 // The loaded object (shared library or the program) whose file is named fileName; the
