@@ -551,7 +551,9 @@ bool MeasureContentRun(CWindow& window, const std::filesystem::path& path, HTREE
     SAnswers& answers = window.Answers();
     answers.firstRows.reset();
     kez::bench::CStallWatch stalls;
-    window.Paints().Arm();
+    // A paint of the list with rows in it: the first may come within the handler that added
+    // them, before the watch above sees the rows.
+    window.Paints().ArmWhen([&list] { return list.GetItemCount() > 0; });
     stalls.Start();
     const Clock::time_point start = Clock::now();
     tree.GetTree().SelectItem(contentItem);
@@ -568,7 +570,7 @@ bool MeasureContentRun(CWindow& window, const std::filesystem::path& path, HTREE
                      queued ? "" : " (no content job queued)");
         return false;
     }
-    const std::optional<Clock::time_point> painted = FirstPaint(window.Paints(), list.GetWidget(), *answers.firstRows);
+    const std::optional<Clock::time_point> painted = FirstPaint(window.Paints(), list.GetWidget(), start);
     if (!painted) {
         std::fprintf(stderr, "the content list was not painted with its rows\n");
         return false;

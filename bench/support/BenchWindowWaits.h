@@ -62,6 +62,14 @@ public:
     {
         m_seen.clear();
         m_armed = true;
+        m_condition = nullptr;
+    }
+    // Arm, counting only the events that come while condition holds (a list that holds rows when
+    // it is painted, whichever handler painted it).
+    void ArmWhen(std::function<bool()> condition)
+    {
+        Arm();
+        m_condition = std::move(condition);
     }
     // The first event of the widget or one of its children at or after from.
     bool First(QWidget* widget, Clock::time_point from, Clock::time_point& at) const
@@ -77,7 +85,7 @@ public:
 
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        if (m_armed && event->type() == m_type && object->isWidgetType())
+        if (m_armed && event->type() == m_type && object->isWidgetType() && (!m_condition || m_condition()))
             m_seen.emplace_back(static_cast<QWidget*>(object), Clock::now());
         return false;
     }
@@ -85,6 +93,7 @@ public:
 private:
     QEvent::Type m_type;
     bool m_armed = false;
+    std::function<bool()> m_condition;
     std::vector<std::pair<QPointer<QWidget>, Clock::time_point>> m_seen;
 };
 
