@@ -4,9 +4,9 @@
 // on disk: SQLite's connections run with synchronous FULL in WAL mode (the run reads it back),
 // the cluster keeps PostgreSQL's defaults (fsync on, synchronous_commit on). The two sides take
 // turns. Figures and targets:
-//   EnumTree            the files of one folder of N files, median of K: PostgreSQL at most 2x
+//   EnumTree            the files of one folder of N files, median of K: PostgreSQL at most 1.5x
 //                       SQLite's time
-//   AddFiles            C single calls of one file each, their total: PostgreSQL at most 2x
+//   AddFiles            C single calls of one file each, their total: PostgreSQL at most 1.5x
 //   change to callback  a keyword added by one console (a peer process) until another console
 //                       hears it, from the writer's return, M changes: PostgreSQL's median at
 //                       most SQLite's plus 3 ms
@@ -84,8 +84,8 @@ constexpr const char* kDatabase = "bench";
 constexpr std::uint16_t kFileType = 7;
 constexpr std::size_t kChunk = 5000;
 
-constexpr double kTargetEnumRatio = 2.0;
-constexpr double kTargetAddRatio = 2.0;
+constexpr double kTargetEnumRatio = 1.5;
+constexpr double kTargetAddRatio = 1.5;
 constexpr double kTargetChangeExtraMs = 3.0;
 
 // The two sides, in the order of every array below.
