@@ -1,6 +1,7 @@
 #include "base/platform/dbcommon/VHistoryEntry.h"
 #include "base/platform/engine/EngineErrorText.h"
 #include "base/platform/engine/core/ContentVersions.h"
+#include "base/platform/engine/core/EngineSchema.h"
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/Notification.h"
 #include "base/platform/engineapi/EngineError.h"
@@ -139,6 +140,19 @@ protected:
         return value;
     }
 
+    // The one value of a query without parameters.
+    std::int64_t Value(const std::string& query)
+    {
+        StoreError error;
+        auto transaction = m_db.Begin(ETransactionKind::read, error);
+        EXPECT_TRUE(transaction) << error.message;
+        const EngineSql sql(m_db.GetDialect());
+        std::int64_t value = -1;
+        bool found = false;
+        EXPECT_TRUE(sql.ReadInt(*transaction, query, {}, value, found, error)) << error.message;
+        return value;
+    }
+
     std::vector<CUUID> Duplicates(SessionId session, const CCRC64& checksum, int type, const CUUID& exclude)
     {
         std::vector<CUUID> found;
@@ -230,6 +244,91 @@ TEST_F(ChecksumTest, NextDuplicateWalksFilesOfOneChecksumInUuidOrder)
     EXPECT_FALSE(m_engine->NextDuplicate(m_admin, Crc(same), 0x10000, CUUID(), cursor, found, error));
     EXPECT_EQ(error.GetCode(), EngineError::errInvalidArgument);
     EXPECT_FALSE(found);
+}
+
+// Files of one checksum may lie in either checksum index (the recent one of batches, the settled
+// one); the searches read both in step, and a merge moves the recent files without changing what
+// they answer.
+TEST_F(ChecksumTest, DuplicateSearchesReadBothChecksumIndexes)
+{
+    const std::vector<std::uint8_t> x = Bytes(400, 5);
+    const std::vector<std::uint8_t> y = Bytes(400, 6);
+    const std::vector<std::uint8_t> z = Bytes(400, 7);
+    const std::vector<CUUID> xs = {AddFile("x1.png"), AddFile("x2.png"), AddFile("x3.png")};
+    const std::vector<CUUID> ys = {AddFile("y1.png"), AddFile("y2.png")};
+    const std::vector<CUUID> zs = {AddFile("z1.png"), AddFile("z2.png")};
+    for (const auto& [files, bytes] : {std::pair{xs, x}, std::pair{ys, y}, std::pair{zs, z}})
+        for (const CUUID& file : files)
+            ASSERT_NO_FATAL_FAILURE(Write(file, bytes));
+    // x split over both, y only recent, z only settled.
+    for (const CUUID& file : {xs[1], ys[0], ys[1]})
+        ASSERT_NO_FATAL_FAILURE(Damage("UPDATE engine_objects SET checksum_recent = 1 WHERE uuid = ?1", file));
+    const auto inUuidOrder = [](std::vector<CUUID> files) {
+        std::sort(files.begin(), files.end(), [](const CUUID& a, const CUUID& b) {
+            return std::memcmp(StoreValue::ToBytes(a).data(), StoreValue::ToBytes(b).data(), 16) < 0;
+        });
+        return files;
+    };
+    std::vector<std::uint64_t> ascending = {Crc(x).ToUInt64(), Crc(y).ToUInt64(), Crc(z).ToUInt64()};
+    std::sort(ascending.begin(), ascending.end());
+    const auto walk = [&] {
+        std::vector<std::uint64_t> walked;
+        CCRC64 checksum;
+        for (bool found = true; found && walked.size() < 5;) {
+            DBERROR error;
+            EXPECT_TRUE(m_engine->NextDuplicateChecksum(m_admin, kImage, checksum, found, error)) << Describe(error);
+            if (found)
+                walked.push_back(checksum.ToUInt64());
+        }
+        return walked;
+    };
+    const auto answersHold = [&] {
+        EXPECT_EQ(walk(), ascending);
+        EXPECT_EQ(Duplicates(m_admin, Crc(x), kImage, CUUID()), inUuidOrder(xs));
+        EXPECT_EQ(Duplicates(m_admin, Crc(y), -1, CUUID()), inUuidOrder(ys));
+        EXPECT_EQ(Duplicates(m_admin, Crc(z), kImage, zs[0]), std::vector<CUUID>{zs[1]});
+    };
+    answersHold();
+
+    const EngineSql sql(m_db.GetDialect());
+    const auto recent = [&] { return Value("SELECT COUNT(*) FROM engine_objects WHERE checksum_recent = 1"); };
+    const auto counted = [&] { return Value("SELECT recent_checksums FROM engine_server WHERE id = 1"); };
+    // Counted below the limit, nothing moves; the count that reaches it merges them all.
+    const auto count = [&](std::int64_t added) {
+        StoreError error;
+        auto transaction = m_db.Begin(ETransactionKind::write, error);
+        ASSERT_TRUE(transaction) << error.message;
+        ASSERT_TRUE(EngineSchema::CountRecentChecksums(*transaction, sql, added, error, 5)) << error.message;
+        ASSERT_TRUE(transaction->Commit(error)) << error.message;
+    };
+    ASSERT_NO_FATAL_FAILURE(count(3));
+    EXPECT_EQ(counted(), 3);
+    EXPECT_EQ(recent(), 3);
+    ASSERT_NO_FATAL_FAILURE(count(2));
+    EXPECT_EQ(counted(), 0);
+    EXPECT_EQ(recent(), 0);
+    answersHold();
+
+    // A batch puts its files with a checksum to seek into the recent index, and counts them;
+    // no content and content that cannot be verified stay settled.
+    std::vector<NewFileRecord> batch(3);
+    const std::vector<CCRC64> checksums = {Crc(x), CCRC64(), CCRC64(1, 1)};
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        batch[i].name = "batch" + std::to_string(i) + ".png";
+        batch[i].type = kImage;
+        batch[i].size = i == 0 ? x.size() : 0;
+        batch[i].checksum = checksums[i];
+    }
+    std::vector<CUUID> made;
+    DBERROR error;
+    ASSERT_TRUE(m_engine->AddFiles(m_admin, m_data, batch, made, error)) << Describe(error);
+    ASSERT_EQ(made.size(), 3u);
+    for (std::size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(Count("SELECT checksum_recent FROM engine_objects WHERE uuid = ?1", made[i]), i == 0 ? 1 : 0) << i;
+    EXPECT_EQ(counted(), 1);
+    std::vector<CUUID> withX = xs;
+    withX.push_back(made[0]);
+    EXPECT_EQ(Duplicates(m_admin, Crc(x), kImage, CUUID()), inUuidOrder(withX));
 }
 
 TEST_F(ChecksumTest, RestoreBringsBackTheNewestEarlierContentThatHolds)

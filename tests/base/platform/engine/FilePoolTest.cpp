@@ -806,32 +806,48 @@ TEST_F(FilePoolTest, AServerWithoutStoredKeywordListsGetsThemWhenOpened)
     }
 }
 
-// A server made before the checksum index gets it when opened, and the duplicate searches seek
-// it rather than read every file of the type.
-TEST_F(FilePoolTest, AServerWithoutTheChecksumIndexGetsItWhenOpened)
+// A server made before the two checksum indexes, with the single one of before or none, gets
+// them when opened, and the duplicate searches seek them rather than read every file of the type.
+TEST_F(FilePoolTest, AServerWithoutTheChecksumIndexesGetsThemWhenOpened)
 {
     const EngineSql sql(m_log.GetDialect());
-    const auto indexed = [&] {
+    const auto indexed = [&](const char* name) {
         StoreError storeError;
         auto transaction = m_log.Begin(ETransactionKind::read, storeError);
         bool found = false;
-        EXPECT_TRUE(transaction && sql.IndexExists(*transaction, EngineSchema::kChecksumIndexName, found, storeError))
-            << storeError.message;
+        EXPECT_TRUE(transaction && sql.IndexExists(*transaction, name, found, storeError)) << storeError.message;
         return found;
     };
-    EXPECT_TRUE(indexed()) << "a new server";
-    {
-        StoreError storeError;
-        auto transaction = m_log.Begin(ETransactionKind::write, storeError);
-        ASSERT_TRUE(transaction) << storeError.message;
-        ASSERT_TRUE(sql.Run(*transaction, "DROP INDEX engine_objects_checksums", {}, storeError)) << storeError.message;
-        ASSERT_TRUE(transaction->Commit(storeError)) << storeError.message;
+    const auto indexes = [&] {
+        return std::vector<bool>{indexed(EngineSchema::kSettledChecksumIndexName),
+                                 indexed(EngineSchema::kRecentChecksumIndexName),
+                                 indexed(EngineSchema::kSingleChecksumIndexName)};
+    };
+    const std::vector<bool> current = {true, true, false};
+    EXPECT_EQ(indexes(), current) << "a new server";
+    for (const bool single : {true, false}) {
+        SCOPED_TRACE(single ? "the single index of before" : "no index");
+        {
+            StoreError storeError;
+            auto transaction = m_log.Begin(ETransactionKind::write, storeError);
+            ASSERT_TRUE(transaction) << storeError.message;
+            for (const char* name : {EngineSchema::kSettledChecksumIndexName, EngineSchema::kRecentChecksumIndexName})
+                ASSERT_TRUE(sql.Run(*transaction, std::string("DROP INDEX ") + name, {}, storeError))
+                    << storeError.message;
+            if (single) {
+                ASSERT_TRUE(sql.Run(*transaction,
+                                    "CREATE INDEX engine_objects_checksums ON engine_objects (type, crc_hi, crc_lo)",
+                                    {}, storeError))
+                    << storeError.message;
+            }
+            ASSERT_TRUE(transaction->Commit(storeError)) << storeError.message;
+        }
+        ASSERT_EQ(indexes(), (std::vector<bool>{false, false, single}));
+        ASSERT_NO_FATAL_FAILURE(Reopen());
+        EXPECT_EQ(indexes(), current) << "an older server once opened";
     }
-    ASSERT_FALSE(indexed());
-    ASSERT_NO_FATAL_FAILURE(Reopen());
-    EXPECT_TRUE(indexed()) << "an older server once opened";
 
-    // The walk in checksum order is served by the index, without a sort of its own.
+    // The walk in checksum order is served by both indexes.
     StoreError storeError;
     const bool pg = kez::test::IsPgEngineRun();
     // PostgreSQL scans a table this small whole unless told not to; the index must still serve.
@@ -842,21 +858,26 @@ TEST_F(FilePoolTest, AServerWithoutTheChecksumIndexGetsItWhenOpened)
         ASSERT_TRUE(sql.Run(*transaction, "SET LOCAL enable_seqscan = off", {}, storeError)) << storeError.message;
     }
     std::string plan;
-    auto statement = sql.Query(
-        *transaction,
-        std::string(pg ? "EXPLAIN" : "EXPLAIN QUERY PLAN") + " SELECT uuid FROM engine_objects WHERE type = ?1 AND "
-                                                             "(crc_hi, crc_lo) > (?2, ?3) ORDER BY crc_hi, crc_lo",
-        {StoreValue::Int64(kFilePoolImage), StoreValue::Int64(0), StoreValue::Int64(0)}, storeError);
+    const auto arm = [](const char* recent) {
+        return std::string("SELECT crc_hi, crc_lo FROM engine_objects WHERE type = ?1 AND (crc_hi, crc_lo) > (?2, ?3) "
+                           "AND checksum_recent = ") +
+               recent;
+    };
+    auto statement =
+        sql.Query(*transaction,
+                  std::string(pg ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + "SELECT * FROM (" + arm("0") + " UNION ALL " +
+                      arm("1") + ") f ORDER BY crc_hi, crc_lo",
+                  {StoreValue::Int64(kFilePoolImage), StoreValue::Int64(0), StoreValue::Int64(0)}, storeError);
     ASSERT_TRUE(statement) << storeError.message;
     ASSERT_TRUE(statement->ForEachRow(storeError, [&](const IStatement& row) {
         plan += EngineSql::Text(row, pg ? 0 : 3) + "\n";
         return true;
     })) << storeError.message;
-    if (pg) {
-        EXPECT_NE(plan.find("using engine_objects_checksums"), std::string::npos) << plan;
-        EXPECT_EQ(plan.find("Sort"), std::string::npos) << plan;
-    } else {
-        EXPECT_NE(plan.find("USING INDEX engine_objects_checksums"), std::string::npos) << plan;
+    for (const char* name : {EngineSchema::kSettledChecksumIndexName, EngineSchema::kRecentChecksumIndexName})
+        EXPECT_NE(plan.find(pg ? std::string("using ") + name : std::string("USING INDEX ") + name), std::string::npos)
+            << plan;
+    // SQLite merges the two in their order; PostgreSQL sorts what the two scans read.
+    if (!pg) {
         EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
     }
 }

@@ -235,29 +235,30 @@ bool EmbeddedServerEngine::NextDuplicate(SessionId session, const CCRC64& checks
         // Neither marks content that two files could be found to share.
         if (checksum.IsNull() || checksum == ContentStore::kNotVerifiable)
             return true;
-        // A seek of the checksum index for the type, or for each type the files have: the
+        // A seek of each checksum index for the type, or for each type the files have: the
         // recursive part lists those types by one seek each.
         std::string sql = type == -1 ? "WITH RECURSIVE types(id) AS (SELECT MIN(type) FROM engine_objects UNION ALL "
                                        "SELECT (SELECT MIN(type) FROM engine_objects WHERE type > types.id) FROM types "
                                        "WHERE types.id IS NOT NULL) "
                                      : "";
-        sql += "SELECT o.uuid, o.type, o.owner, COALESCE(u.group_id, 0), o.rights, o.locked_by, "
-               "o.checked_out_by FROM engine_objects o LEFT JOIN engine_users u ON u.id = o.owner "
-               "WHERE o.crc_lo = ?1 AND o.crc_hi = ?2 AND o.type <> ?3 AND o.type <> ?4 AND o.uuid > ?5 "
-               "AND o.uuid <> ?6";
         std::vector<StoreValue> values = {StoreValue::Int64(checksum[0]),
                                           StoreValue::Int64(checksum[1]),
                                           StoreValue::Int64(ObjectRecord::kTypeFolder),
                                           StoreValue::Int64(ObjectRecord::kTypeProject),
                                           StoreValue::Uuid(cursor),
                                           StoreValue::Uuid(exclude)};
-        if (type != -1) {
-            sql += " AND o.type = ?7";
+        if (type != -1)
             values.push_back(StoreValue::Int64(type));
-        } else {
-            sql += " AND o.type IN (SELECT id FROM types WHERE id IS NOT NULL)";
-        }
-        sql += " ORDER BY o.uuid";
+        const auto files = [&](const char* recent) {
+            return std::string("SELECT uuid, type, owner, rights, locked_by, checked_out_by FROM engine_objects "
+                               "WHERE crc_lo = ?1 AND crc_hi = ?2 AND type <> ?3 AND type <> ?4 AND uuid > ?5 "
+                               "AND uuid <> ?6") +
+                   (type != -1 ? " AND type = ?7" : " AND type IN (SELECT id FROM types WHERE id IS NOT NULL)") +
+                   " AND checksum_recent = " + recent;
+        };
+        sql +=
+            "SELECT o.uuid, o.type, o.owner, COALESCE(u.group_id, 0), o.rights, o.locked_by, o.checked_out_by FROM (" +
+            files("0") + " UNION ALL " + files("1") + ") o LEFT JOIN engine_users u ON u.id = o.owner ORDER BY o.uuid";
         std::unique_ptr<IStatement> s = m_sql.Query(transaction, sql, values, storeError);
         if (!s)
             return false;
@@ -295,18 +296,23 @@ bool EmbeddedServerEngine::NextDuplicateChecksum(SessionId session, int type, CC
             if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
                 return false;
             // In ascending order of the 64-bit value (high half first), from the one after checksum,
-            // as the checksum index holds them; (0, 0) and (1, 1) are passed over by the bounds and
-            // the condition.
-            std::unique_ptr<IStatement> s = m_sql.Query(
-                transaction,
-                "SELECT o.crc_hi, o.crc_lo, o.type, o.owner, COALESCE(u.group_id, 0), o.rights, o.locked_by, "
-                "o.checked_out_by FROM engine_objects o LEFT JOIN engine_users u ON u.id = o.owner "
-                "WHERE o.type = ?1 AND (o.crc_hi, o.crc_lo) > (?2, ?3) "
-                "AND NOT (o.crc_hi = ?4 AND o.crc_lo = ?5) ORDER BY o.crc_hi, o.crc_lo",
-                {StoreValue::Int64(type), StoreValue::Int64(checksum[1]), StoreValue::Int64(checksum[0]),
-                 StoreValue::Int64(ContentStore::kNotVerifiable[1]),
-                 StoreValue::Int64(ContentStore::kNotVerifiable[0])},
-                storeError);
+            // as the checksum indexes hold them: the two in step, each read in its order; (0, 0) and
+            // (1, 1) are passed over by the bounds and the condition.
+            const auto files = [](const char* recent) {
+                return std::string("SELECT crc_hi, crc_lo, type, owner, COALESCE((SELECT u.group_id FROM "
+                                   "engine_users u WHERE u.id = owner), 0) AS group_id, rights, locked_by, "
+                                   "checked_out_by "
+                                   "FROM engine_objects WHERE type = ?1 AND (crc_hi, crc_lo) > (?2, ?3) "
+                                   "AND NOT (crc_hi = ?4 AND crc_lo = ?5) AND checksum_recent = ") +
+                       recent;
+            };
+            std::unique_ptr<IStatement> s =
+                m_sql.Query(transaction,
+                            "SELECT * FROM (" + files("0") + " UNION ALL " + files("1") + ") f ORDER BY crc_hi, crc_lo",
+                            {StoreValue::Int64(type), StoreValue::Int64(checksum[1]), StoreValue::Int64(checksum[0]),
+                             StoreValue::Int64(ContentStore::kNotVerifiable[1]),
+                             StoreValue::Int64(ContentStore::kNotVerifiable[0])},
+                            storeError);
             if (!s)
                 return false;
             CCRC64 current;

@@ -2,6 +2,7 @@
 #include "base/platform/dbcommon/VHistoryEntry.h"
 #include "base/platform/engine/core/ContentStore.h"
 #include "base/platform/engine/core/EmbeddedServerEngine.h"
+#include "base/platform/engine/core/EngineSchema.h"
 #include "base/platform/engine/core/FilePool.h"
 #include "base/platform/engine/core/FilePoolRights.h"
 #include "base/platform/engine/rql/LikePattern.h"
@@ -391,7 +392,7 @@ bool EmbeddedServerEngine::StoreNewFiles(SessionId session, const CUUID& folder,
         }
         if (!inserter.Finish(storeError))
             return storeError.code == EStoreCode::constraint ? NameUsed(failure) : false;
-        return true;
+        return EngineSchema::CountRecentChecksums(transaction, m_sql, inserter.RecentChecksums(), storeError);
     };
     if (!WriteContainer(session, folder, error, body, kind))
         return false;

@@ -88,7 +88,7 @@ bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const
                                    col("name", text) + ", " + col("port", integer) + ", " + col("created", integer) +
                                    ", " + col("session_limit", integer) + ", " + col("next_session", integer) + ", " +
                                    col("next_notification", integer) + ", " + col("disk_limit", integer) +
-                                   " DEFAULT 0"),
+                                   " DEFAULT 0, " + col("recent_checksums", integer) + " DEFAULT 0"),
         table("engine_groups", col("id", integer) + " PRIMARY KEY, " + col("name", text) + " UNIQUE, " +
                                    col("rights", integer) + ", " + col("active", integer)),
         table("engine_users",
@@ -117,11 +117,12 @@ bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const
                   col("checked_out_by", integer) + ", " + col("locked_by", integer) + ", " + col("rights", integer) +
                   ", " + col("crc_lo", integer) + ", " + col("crc_hi", integer) + ", " +
                   col("original_checksum", text) + ", " + col("defect", integer) + ", " + CountColumns(integer) + ", " +
-                  KeywordListColumn(text)),
+                  KeywordListColumn(text) + ", " + col("checksum_recent", integer) + " DEFAULT 0"),
         // name_key is the case-folded link name: sibling names are unique without regard to case,
         // and children are listed in its order. container copies the object's kind, so walking
         // a tree reads only the container links.
-        kChecksumIndex,
+        kSettledChecksumIndex,
+        kRecentChecksumIndex,
         table("engine_links", col("folder", uuid) + ", " + col("object", uuid) + ", " + col("name", text) + ", " +
                                   col("name_key", text) + ", " + col("position", integer) + ", " +
                                   col("container", integer)),
@@ -459,27 +460,79 @@ bool AddLaterColumns(IRelationalStore& store, const EngineSql& sql, StoreError& 
 {
     return AddIntColumn(store, sql, "engine_sessions", "read_position", error) &&
            AddIntColumn(store, sql, "engine_server", "disk_limit", error) &&
-           AddIntColumn(store, sql, "engine_sessions", "connection_id", error);
+           AddIntColumn(store, sql, "engine_sessions", "connection_id", error) &&
+           AddIntColumn(store, sql, "engine_objects", "checksum_recent", error) &&
+           AddIntColumn(store, sql, "engine_server", "recent_checksums", error);
 }
 
 } // namespace
 
-bool EngineSchema::AddChecksumIndex(IRelationalStore& store, const EngineSql& sql, StoreError& error)
+bool EngineSchema::AddChecksumIndexes(IRelationalStore& store, const EngineSql& sql, StoreError& error)
 {
-    bool found = false;
+    // Both there and the single one gone: nothing to do.
+    const auto current = [&](ITransaction& transaction, bool& settled, bool& recent, bool& single) {
+        return sql.IndexExists(transaction, kSettledChecksumIndexName, settled, error) &&
+               sql.IndexExists(transaction, kRecentChecksumIndexName, recent, error) &&
+               sql.IndexExists(transaction, kSingleChecksumIndexName, single, error);
+    };
+    bool settled = false;
+    bool recent = false;
+    bool single = false;
     {
         std::unique_ptr<ITransaction> reading = store.Begin(ETransactionKind::read, error);
-        if (!reading || !sql.IndexExists(*reading, kChecksumIndexName, found, error))
+        if (!reading || !current(*reading, settled, recent, single))
             return false;
-        if (found)
+        if (settled && recent && !single)
             return true;
     }
     std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::write, error);
-    if (!transaction || !sql.IndexExists(*transaction, kChecksumIndexName, found, error))
+    if (!transaction || !current(*transaction, settled, recent, single))
         return false;
-    if (found)
+    if (settled && recent && !single)
         return true;
-    return sql.Run(*transaction, kChecksumIndex, {}, error) && transaction->Commit(error);
+    return (settled || sql.Run(*transaction, kSettledChecksumIndex, {}, error)) &&
+           (recent || sql.Run(*transaction, kRecentChecksumIndex, {}, error)) &&
+           (!single || sql.Run(*transaction, std::string("DROP INDEX ") + kSingleChecksumIndexName, {}, error)) &&
+           transaction->Commit(error);
+}
+
+bool EngineSchema::CountRecentChecksums(ITransaction& transaction, const EngineSql& sql, std::int64_t added,
+                                        StoreError& error, std::int64_t limit)
+{
+    if (added <= 0)
+        return true;
+    std::int64_t held = 0;
+    bool found = false;
+    if (!sql.ReadInt(transaction, "SELECT recent_checksums FROM engine_server WHERE id = 1", {}, held, found, error))
+        return false;
+    if (held + added >= limit)
+        return MergeRecentChecksums(transaction, sql, error);
+    return sql.Run(transaction, "UPDATE engine_server SET recent_checksums = ?1 WHERE id = 1",
+                   {StoreValue::Int64(held + added)}, error);
+}
+
+bool EngineSchema::MergeRecentChecksums(ITransaction& transaction, const EngineSql& sql, StoreError& error)
+{
+    // The merge walks the recent index in checksum order, so that the settled one takes its
+    // files in that order; the rows it changes lie scattered over the table's newest pages,
+    // which SQLite's cache holds for the merge only when it may grow past its usual size.
+    const std::optional<std::string_view> pragma = sql.GetDialect().CacheSizePragma();
+    std::int64_t cacheSize = 0;
+    bool found = false;
+    if (pragma) {
+        const std::string name(*pragma);
+        if (!sql.ReadInt(transaction, "PRAGMA " + name, {}, cacheSize, found, error) ||
+            !sql.Run(transaction, "PRAGMA " + name + " = -" + std::to_string(kMergeCacheKib), {}, error))
+            return false;
+    }
+    const bool merged =
+        sql.Run(transaction, "UPDATE engine_objects SET checksum_recent = 0 WHERE checksum_recent = 1", {}, error) &&
+        sql.Run(transaction, "UPDATE engine_server SET recent_checksums = 0 WHERE id = 1", {}, error);
+    if (pragma && found) {
+        StoreError ignored;
+        sql.Run(transaction, "PRAGMA " + std::string(*pragma) + " = " + std::to_string(cacheSize), {}, ignored);
+    }
+    return merged;
 }
 
 bool EngineSchema::Upgrade(IRelationalStore& store, const EngineSql& sql, const std::string& location,
@@ -504,7 +557,7 @@ bool EngineSchema::Upgrade(IRelationalStore& store, const EngineSql& sql, const 
             return false;
     }
     if (version != 0 && (!AddLaterColumns(store, sql, error) || !AddVersionTables(store, sql, error) ||
-                         !AddAddonTables(store, sql, error) || !AddChecksumIndex(store, sql, error)))
+                         !AddAddonTables(store, sql, error) || !AddChecksumIndexes(store, sql, error)))
         return false;
     const auto upgradable = [](std::int64_t v) { return v >= kNarrowFoldVersion && v <= kNoKeywordListVersion; };
     if (!upgradable(version))

@@ -80,13 +80,38 @@ public:
     static constexpr std::int32_t kJournalBackupInterval = 86400;
 
     // The files of one type and checksum, in checksum order within the type: the searches for
-    // duplicated content seek it instead of reading and sorting every file of the type.
-    static constexpr const char* kChecksumIndexName = "engine_objects_checksums";
-    static constexpr const char* kChecksumIndex =
-        "CREATE INDEX engine_objects_checksums ON engine_objects (type, crc_hi, crc_lo)";
-    // kChecksumIndex for a server made before it, whatever its version, in a write transaction
-    // of its own when missing; Upgrade runs it.
-    static bool AddChecksumIndex(IRelationalStore& store, const EngineSql& sql, StoreError& error);
+    // duplicated content seek them instead of reading and sorting every file of the type. Two
+    // indexes hold them, told apart by engine_objects.checksum_recent: the settled one holds
+    // most files, the recent one the files that batches (AddFiles) added with a checksum since
+    // the last merge. A random checksum put into one large index dirties a page of it for
+    // nearly every file of a large batch, so that each batch wrote more the larger the server
+    // grew; the recent index stays small, and MergeRecentChecksums moves its files into the
+    // settled one in checksum order, each page of it written once a merge.
+    static constexpr const char* kSettledChecksumIndexName = "engine_objects_settled_checksums";
+    static constexpr const char* kRecentChecksumIndexName = "engine_objects_recent_checksums";
+    static constexpr const char* kSettledChecksumIndex =
+        "CREATE INDEX engine_objects_settled_checksums ON "
+        "engine_objects (type, crc_hi, crc_lo) WHERE checksum_recent = 0";
+    static constexpr const char* kRecentChecksumIndex =
+        "CREATE INDEX engine_objects_recent_checksums ON "
+        "engine_objects (type, crc_hi, crc_lo) WHERE checksum_recent = 1";
+    // The one index of both that servers made before the two had; dropped when they are made.
+    static constexpr const char* kSingleChecksumIndexName = "engine_objects_checksums";
+    // The files the recent index holds at most before a batch merges them: its pages stay few
+    // enough for a batch to write them all, and a merge writes the settled one's pages once for
+    // that many files.
+    static constexpr std::int64_t kRecentChecksumLimit = 131072;
+    // The page cache a merge may use on a store that sizes it (SQLite's), in KiB: the table's
+    // pages that the recent files' rows lie on.
+    static constexpr std::int64_t kMergeCacheKib = 65536;
+    // The two checksum indexes for a server made before them, whatever its version, in a write
+    // transaction of their own when missing (the single index goes then); Upgrade runs it.
+    static bool AddChecksumIndexes(IRelationalStore& store, const EngineSql& sql, StoreError& error);
+    // Counts files put into the recent index; once it holds kRecentChecksumLimit or more, moves
+    // them all into the settled one. Runs in the batch's write transaction.
+    static bool CountRecentChecksums(ITransaction& transaction, const EngineSql& sql, std::int64_t added,
+                                     StoreError& error, std::int64_t limit = kRecentChecksumLimit);
+    static bool MergeRecentChecksums(ITransaction& transaction, const EngineSql& sql, StoreError& error);
 
     // The object types every new server knows, in id order: folders, projects and the
     // standard file types.

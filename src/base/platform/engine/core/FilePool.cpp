@@ -2,6 +2,7 @@
 
 #include "base/platform/dbcommon/VDBConstants.h"
 #include "base/platform/dbcommon/VIconData.h"
+#include "base/platform/engine/core/ContentStore.h"
 #include "base/platform/engine/core/ContentVersions.h"
 #include "base/platform/win/Text.h"
 #include "base/platform/win/Uuid.h"
@@ -465,10 +466,10 @@ std::unique_ptr<IStatement> FilePool::FileInserter::PrepareBatch(std::size_t row
     std::string sql(m_sql->GetDialect().BatchInsert());
     sql += objects ? " INTO engine_objects (uuid, type, name, size, created, modified, expires, owner, modified_by, "
                      "checked_out_by, locked_by, rights, crc_lo, crc_hi, original_checksum, defect, link_count, "
-                     "keywords) VALUES "
+                     "keywords, checksum_recent) VALUES "
                    : " INTO engine_links (folder, object, name, name_key, position, container) VALUES ";
     const std::string_view pattern =
-        objects ? "(@, @, @, @, @, @, 0, ?1, ?1, 0, 0, ?2, @, @, @, 0, 1, @)" : "(?1, @, @, @, 0, 0)";
+        objects ? "(@, @, @, @, @, @, 0, ?1, ?1, 0, 0, ?2, @, @, @, 0, 1, @, @)" : "(?1, @, @, @, 0, 0)";
     std::size_t next = objects ? kFirstObjectValue : kFirstLinkValue;
     for (std::size_t row = 0; row < rows; ++row) {
         if (row != 0)
@@ -494,6 +495,7 @@ bool FilePool::FileInserter::Prepare(ITransaction& transaction, const EngineSql&
     m_owner = owner;
     m_rows.resize(kBatchRows);
     m_held = 0;
+    m_recent = 0;
     m_objects = PrepareBatch(kBatchRows, true, error);
     m_links = m_objects ? PrepareBatch(kBatchRows, false, error) : nullptr;
     m_keyword = m_links ? transaction.Prepare(sql.Translate("INSERT INTO engine_object_keywords (object, position, "
@@ -540,6 +542,10 @@ bool FilePool::FileInserter::WriteRows(IStatement& objects, IStatement& links, S
     for (std::size_t index = 0; index < m_held; ++index) {
         const SRow& row = m_rows[index];
         const NewFileRecord& file = row.file;
+        // No content and content that cannot be verified are no checksums to seek: their
+        // files stay in the settled index, in the order they come.
+        const bool recent = !file.checksum.IsNull() && file.checksum != ContentStore::kNotVerifiable;
+        m_recent += recent ? 1 : 0;
         const int o = static_cast<int>(kFirstObjectValue + index * kObjectValues);
         const int l = static_cast<int>(kFirstLinkValue + index * kLinkValues);
         if (!objects.BindUuid(o, row.uuid, error) || !objects.BindInt64(o + 1, file.type, error) ||
@@ -548,7 +554,8 @@ bool FilePool::FileInserter::WriteRows(IStatement& objects, IStatement& links, S
             !objects.BindInt64(o + 4, row.created, error) || !objects.BindInt64(o + 5, row.modified, error) ||
             !objects.BindInt64(o + 6, file.checksum[0], error) || !objects.BindInt64(o + 7, file.checksum[1], error) ||
             !objects.BindText(o + 8, file.originalChecksum, error) ||
-            !objects.BindText(o + 9, KeywordList(file.keywords), error) || !links.BindUuid(l, row.uuid, error) ||
+            !objects.BindText(o + 9, KeywordList(file.keywords), error) ||
+            !objects.BindInt64(o + 10, recent ? 1 : 0, error) || !links.BindUuid(l, row.uuid, error) ||
             !links.BindText(l + 1, file.name, error) || !links.BindText(l + 2, row.nameKey, error))
             return false;
     }

@@ -151,6 +151,9 @@ public:
         bool Insert(const CUUID& uuid, const NewFileRecord& file, std::int64_t now, StoreError& error);
         // Writes the files still held.
         bool Finish(StoreError& error);
+        // The files written with a checksum that the duplicate searches seek: those go into
+        // the recent checksum index (EngineSchema), whose count the batch keeps.
+        std::int64_t RecentChecksums() const { return m_recent; }
 
     private:
         struct SRow
@@ -163,7 +166,7 @@ public:
         };
 
         // Values of its own each row binds.
-        static constexpr std::size_t kObjectValues = 10;
+        static constexpr std::size_t kObjectValues = 11;
         static constexpr std::size_t kLinkValues = 3;
         // The number of each statement's first value of a row: after the values all rows share.
         static constexpr std::size_t kFirstObjectValue = 3;
@@ -181,6 +184,7 @@ public:
         std::unique_ptr<IStatement> m_keyword;
         std::vector<SRow> m_rows;
         std::size_t m_held = 0;
+        std::int64_t m_recent = 0;
     };
 
     bool RenameObject(ITransaction& transaction, const CUUID& uuid, const std::string& name, StoreError& error) const;

@@ -76,6 +76,9 @@ public:
     // A query whose one row and column is the bytes the server's tables and indexes take;
     // nothing for a backend whose database is a file that the engine measures itself.
     virtual std::optional<std::string> StoreSizeQuery() const = 0;
+    // The pragma that sizes a connection's page cache ("PRAGMA name" reads it, "PRAGMA name =
+    // -KiB" sets it); nothing for a backend whose cache is the server's.
+    virtual std::optional<std::string_view> CacheSizePragma() const { return std::nullopt; }
 };
 
 } // namespace kez::engine
