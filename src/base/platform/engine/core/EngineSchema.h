@@ -101,9 +101,10 @@ public:
     // enough for a batch to write them all, and a merge writes the settled one's pages once for
     // that many files.
     static constexpr std::int64_t kRecentChecksumLimit = 131072;
-    // The page cache a merge may use on a store that sizes it (SQLite's), in KiB: the table's
-    // pages that the recent files' rows lie on.
-    static constexpr std::int64_t kMergeCacheKib = 65536;
+    // The page cache a merge may use on a store that sizes it (SQLite's), in KiB, given back
+    // when it ends: the table's pages that the recent files' rows lie on and the settled index
+    // of a few million files, each read and written once rather than again and again.
+    static constexpr std::int64_t kMergeCacheKib = 262144;
     // The two checksum indexes for a server made before them, whatever its version, in a write
     // transaction of their own when missing (the single index goes then); Upgrade runs it.
     static bool AddChecksumIndexes(IRelationalStore& store, const EngineSql& sql, StoreError& error);
