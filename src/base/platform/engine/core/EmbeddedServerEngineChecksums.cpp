@@ -235,12 +235,16 @@ bool EmbeddedServerEngine::NextDuplicate(SessionId session, const CCRC64& checks
         // Neither marks content that two files could be found to share.
         if (checksum.IsNull() || checksum == ContentStore::kNotVerifiable)
             return true;
-        // A seek of each checksum index for the type, or for each type the files have: the
-        // recursive part lists those types by one seek each.
-        std::string sql = type == -1 ? "WITH RECURSIVE types(id) AS (SELECT MIN(type) FROM engine_objects UNION ALL "
-                                       "SELECT (SELECT MIN(type) FROM engine_objects WHERE type > types.id) FROM types "
-                                       "WHERE types.id IS NOT NULL) "
-                                     : "";
+        // A seek of each checksum index for the type, or for each type the files of that index
+        // have: the recursive parts list those types by one seek of the index each.
+        const auto types = [](const char* name, const char* recent) {
+            const std::string level = std::string(" checksum_recent = ") + recent;
+            return std::string(name) + "(id) AS (SELECT MIN(type) FROM engine_objects WHERE" + level +
+                   " UNION ALL SELECT (SELECT MIN(type) FROM engine_objects WHERE type > " + name + ".id AND" + level +
+                   ") FROM " + name + " WHERE " + name + ".id IS NOT NULL)";
+        };
+        std::string sql =
+            type == -1 ? "WITH RECURSIVE " + types("types0", "0") + ", " + types("types1", "1") + " " : std::string();
         std::vector<StoreValue> values = {StoreValue::Int64(checksum[0]),
                                           StoreValue::Int64(checksum[1]),
                                           StoreValue::Int64(ObjectRecord::kTypeFolder),
@@ -253,7 +257,9 @@ bool EmbeddedServerEngine::NextDuplicate(SessionId session, const CCRC64& checks
             return std::string("SELECT uuid, type, owner, rights, locked_by, checked_out_by FROM engine_objects "
                                "WHERE crc_lo = ?1 AND crc_hi = ?2 AND type <> ?3 AND type <> ?4 AND uuid > ?5 "
                                "AND uuid <> ?6") +
-                   (type != -1 ? " AND type = ?7" : " AND type IN (SELECT id FROM types WHERE id IS NOT NULL)") +
+                   (type != -1
+                        ? std::string(" AND type = ?7")
+                        : std::string(" AND type IN (SELECT id FROM types") + recent + " WHERE id IS NOT NULL)") +
                    " AND checksum_recent = " + recent;
         };
         sql +=

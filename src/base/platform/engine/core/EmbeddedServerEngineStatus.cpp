@@ -344,8 +344,12 @@ bool EmbeddedServerEngine::GetObjectTotals(SessionId session, int type, ObjectTo
         return EngineError::Fail(error, EngineError::errInvalidArgument,
                                  "invalid argument to function: no object type " + std::to_string(type));
     return ReadLoggedIn(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR&) {
-        const std::string sql = std::string("SELECT COUNT(*), COALESCE(SUM(size), 0) FROM engine_objects") +
-                                (type == 0 ? "" : " WHERE type = ?1");
+        // The objects of one type are sought in the two indexes that lead with it (the checksum
+        // indexes, each holding its part of the files).
+        const std::string sql = type == 0 ? "SELECT COUNT(*), COALESCE(SUM(size), 0) FROM engine_objects"
+                                          : "SELECT COUNT(*), COALESCE(SUM(size), 0) FROM (SELECT size FROM "
+                                            "engine_objects WHERE type = ?1 AND checksum_recent = 0 UNION ALL SELECT "
+                                            "size FROM engine_objects WHERE type = ?1 AND checksum_recent = 1) t";
         std::vector<StoreValue> parameters;
         if (type != 0)
             parameters.push_back(StoreValue::Int64(type));
