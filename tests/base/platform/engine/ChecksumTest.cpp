@@ -309,8 +309,10 @@ TEST_F(ChecksumTest, DuplicateSearchesReadBothChecksumIndexes)
     EXPECT_EQ(recent(), 0);
     answersHold();
 
-    // A batch puts its files with a checksum to seek into the recent index, and counts them;
-    // no content and content that cannot be verified stay settled.
+    // A batch puts its files with a checksum to seek into the recent index, and counts them,
+    // where the store writes whole pages at each commit; no content and content that cannot be
+    // verified stay settled.
+    const bool split = m_db.GetDialect().CommitsWholePages();
     std::vector<NewFileRecord> batch(3);
     const std::vector<CCRC64> checksums = {Crc(x), CCRC64(), CCRC64(1, 1)};
     for (std::size_t i = 0; i < batch.size(); ++i) {
@@ -324,8 +326,9 @@ TEST_F(ChecksumTest, DuplicateSearchesReadBothChecksumIndexes)
     ASSERT_TRUE(m_engine->AddFiles(m_admin, m_data, batch, made, error)) << Describe(error);
     ASSERT_EQ(made.size(), 3u);
     for (std::size_t i = 0; i < made.size(); ++i)
-        EXPECT_EQ(Count("SELECT checksum_recent FROM engine_objects WHERE uuid = ?1", made[i]), i == 0 ? 1 : 0) << i;
-    EXPECT_EQ(counted(), 1);
+        EXPECT_EQ(Count("SELECT checksum_recent FROM engine_objects WHERE uuid = ?1", made[i]), split && i == 0 ? 1 : 0)
+            << i;
+    EXPECT_EQ(counted(), split ? 1 : 0);
     std::vector<CUUID> withX = xs;
     withX.push_back(made[0]);
     EXPECT_EQ(Duplicates(m_admin, Crc(x), kImage, CUUID()), inUuidOrder(withX));

@@ -501,14 +501,16 @@ bool EngineSchema::CountRecentChecksums(ITransaction& transaction, const EngineS
 {
     if (added <= 0)
         return true;
+    // One statement: a batch of one file on a server reached over the network pays one round
+    // trip for it.
     std::int64_t held = 0;
     bool found = false;
-    if (!sql.ReadInt(transaction, "SELECT recent_checksums FROM engine_server WHERE id = 1", {}, held, found, error))
+    if (!sql.ReadInt(transaction,
+                     "UPDATE engine_server SET recent_checksums = recent_checksums + ?1 WHERE id = 1 "
+                     "RETURNING recent_checksums",
+                     {StoreValue::Int64(added)}, held, found, error))
         return false;
-    if (held + added >= limit)
-        return MergeRecentChecksums(transaction, sql, error);
-    return sql.Run(transaction, "UPDATE engine_server SET recent_checksums = ?1 WHERE id = 1",
-                   {StoreValue::Int64(held + added)}, error);
+    return held < limit || MergeRecentChecksums(transaction, sql, error);
 }
 
 bool EngineSchema::MergeRecentChecksums(ITransaction& transaction, const EngineSql& sql, StoreError& error)

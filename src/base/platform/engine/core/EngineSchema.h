@@ -83,9 +83,9 @@ public:
     // duplicated content seek them instead of reading and sorting every file of the type. Two
     // indexes hold them, told apart by engine_objects.checksum_recent: the settled one holds
     // most files, the recent one the files that batches (AddFiles) added with a checksum since
-    // the last merge. A random checksum put into one large index dirties a page of it for
-    // nearly every file of a large batch, so that each batch wrote more the larger the server
-    // grew; the recent index stays small, and MergeRecentChecksums moves its files into the
+    // the last merge, on a store whose commits write whole pages (Dialect::CommitsWholePages). A random checksum put
+    // into one large index dirties a page of it for nearly every file of a large batch, so that each batch wrote more
+    // the larger the server grew; the recent index stays small, and MergeRecentChecksums moves its files into the
     // settled one in checksum order, each page of it written once a merge.
     static constexpr const char* kSettledChecksumIndexName = "engine_objects_settled_checksums";
     static constexpr const char* kRecentChecksumIndexName = "engine_objects_recent_checksums";

@@ -496,6 +496,7 @@ bool FilePool::FileInserter::Prepare(ITransaction& transaction, const EngineSql&
     m_rows.resize(kBatchRows);
     m_held = 0;
     m_recent = 0;
+    m_recentChecksums = sql.GetDialect().CommitsWholePages();
     m_objects = PrepareBatch(kBatchRows, true, error);
     m_links = m_objects ? PrepareBatch(kBatchRows, false, error) : nullptr;
     m_keyword = m_links ? transaction.Prepare(sql.Translate("INSERT INTO engine_object_keywords (object, position, "
@@ -543,8 +544,11 @@ bool FilePool::FileInserter::WriteRows(IStatement& objects, IStatement& links, S
         const SRow& row = m_rows[index];
         const NewFileRecord& file = row.file;
         // No content and content that cannot be verified are no checksums to seek: their
-        // files stay in the settled index, in the order they come.
-        const bool recent = !file.checksum.IsNull() && file.checksum != ContentStore::kNotVerifiable;
+        // files stay in the settled index, in the order they come. A store that logs its
+        // changes row by row takes every file into the settled one: a merge would only rewrite
+        // the rows there.
+        const bool recent =
+            m_recentChecksums && !file.checksum.IsNull() && file.checksum != ContentStore::kNotVerifiable;
         m_recent += recent ? 1 : 0;
         const int o = static_cast<int>(kFirstObjectValue + index * kObjectValues);
         const int l = static_cast<int>(kFirstLinkValue + index * kLinkValues);

@@ -185,6 +185,7 @@ public:
         std::vector<SRow> m_rows;
         std::size_t m_held = 0;
         std::int64_t m_recent = 0;
+        bool m_recentChecksums = false;
     };
 
     bool RenameObject(ITransaction& transaction, const CUUID& uuid, const std::string& name, StoreError& error) const;
