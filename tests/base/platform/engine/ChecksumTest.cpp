@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,7 +129,8 @@ protected:
         ASSERT_TRUE(transaction->Commit(error)) << error.message;
     }
 
-    std::int64_t Count(const std::string& query, const CUUID& file)
+    // The one value of a query; ?1, when given, is the file.
+    std::int64_t Count(const std::string& query, const std::optional<CUUID>& file = std::nullopt)
     {
         StoreError error;
         auto transaction = m_db.Begin(ETransactionKind::read, error);
@@ -136,20 +138,10 @@ protected:
         const EngineSql sql(m_db.GetDialect());
         std::int64_t value = -1;
         bool found = false;
-        EXPECT_TRUE(sql.ReadInt(*transaction, query, {StoreValue::Uuid(file)}, value, found, error)) << error.message;
-        return value;
-    }
-
-    // The one value of a query without parameters.
-    std::int64_t Value(const std::string& query)
-    {
-        StoreError error;
-        auto transaction = m_db.Begin(ETransactionKind::read, error);
-        EXPECT_TRUE(transaction) << error.message;
-        const EngineSql sql(m_db.GetDialect());
-        std::int64_t value = -1;
-        bool found = false;
-        EXPECT_TRUE(sql.ReadInt(*transaction, query, {}, value, found, error)) << error.message;
+        std::vector<StoreValue> values;
+        if (file)
+            values.push_back(StoreValue::Uuid(*file));
+        EXPECT_TRUE(sql.ReadInt(*transaction, query, values, value, found, error)) << error.message;
         return value;
     }
 
@@ -291,8 +283,8 @@ TEST_F(ChecksumTest, DuplicateSearchesReadBothChecksumIndexes)
     answersHold();
 
     const EngineSql sql(m_db.GetDialect());
-    const auto recent = [&] { return Value("SELECT COUNT(*) FROM engine_objects WHERE checksum_recent = 1"); };
-    const auto counted = [&] { return Value("SELECT recent_checksums FROM engine_server WHERE id = 1"); };
+    const auto recent = [&] { return Count("SELECT COUNT(*) FROM engine_objects WHERE checksum_recent = 1"); };
+    const auto counted = [&] { return Count("SELECT recent_checksums FROM engine_server WHERE id = 1"); };
     // Counted below the limit, nothing moves; the count that reaches it merges them all.
     const auto count = [&](std::int64_t added) {
         StoreError error;
