@@ -1,10 +1,11 @@
 // The entries of the ODBC driver manager the source calls, each forwarded to the library opened
-// on its first use. Compiled with hidden visibility: the forwarders bind only the calls of this
-// library's own code, and a program that links the driver manager itself keeps it.
+// on its first use. Declared hidden: the forwarders bind only the calls of this library's own
+// code, and a program that links the driver manager itself keeps it.
 #include "base/platform/tavik/OdbcLibrary.h"
 
 #include "base/platform/win/SharedLibrary.h"
 
+#pragma GCC visibility push(hidden)
 #include <sql.h>
 #include <sqlext.h>
 
@@ -96,3 +97,5 @@ SQLRETURN SQL_API SQLFetch(SQLHSTMT statement)
 }
 
 } // extern "C"
+
+#pragma GCC visibility pop

@@ -1,10 +1,11 @@
 // The entries of the PostgreSQL client library the stores call, each forwarded to the library
-// opened on its first use. Compiled with hidden visibility: the forwarders bind only the calls
-// of this library's own code, and a program that links the client library itself keeps it.
+// opened on its first use. Declared hidden: the forwarders bind only the calls of this
+// library's own code, and a program that links the client library itself keeps it.
 #include "base/platform/engine/store/PgLibrary.h"
 
 #include "base/platform/win/SharedLibrary.h"
 
+#pragma GCC visibility push(hidden)
 #include <libpq-fe.h>
 
 namespace {
@@ -227,3 +228,5 @@ int PQgetisnull(const PGresult* res, int tupNum, int fieldNum)
 }
 
 } // extern "C"
+
+#pragma GCC visibility pop
