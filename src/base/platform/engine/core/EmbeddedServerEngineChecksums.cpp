@@ -3,6 +3,7 @@
 #include "base/platform/engine/core/ContentStore.h"
 #include "base/platform/engine/core/ContentVersions.h"
 #include "base/platform/engine/core/EmbeddedServerEngine.h"
+#include "base/platform/engine/core/EngineSchema.h"
 #include "base/platform/engine/core/FilePool.h"
 #include "base/platform/engine/core/FilePoolRights.h"
 #include "base/platform/engineapi/EngineError.h"
@@ -264,7 +265,7 @@ bool EmbeddedServerEngine::NextDuplicate(SessionId session, const CCRC64& checks
         };
         sql +=
             "SELECT o.uuid, o.type, o.owner, COALESCE(u.group_id, 0), o.rights, o.locked_by, o.checked_out_by FROM (" +
-            files("0") + " UNION ALL " + files("1") + ") o LEFT JOIN engine_users u ON u.id = o.owner ORDER BY o.uuid";
+            EngineSchema::OverChecksumIndexes(files) + ") o LEFT JOIN engine_users u ON u.id = o.owner ORDER BY o.uuid";
         std::unique_ptr<IStatement> s = m_sql.Query(transaction, sql, values, storeError);
         if (!s)
             return false;
@@ -312,13 +313,13 @@ bool EmbeddedServerEngine::NextDuplicateChecksum(SessionId session, int type, CC
                                    "AND NOT (crc_hi = ?4 AND crc_lo = ?5) AND checksum_recent = ") +
                        recent;
             };
-            std::unique_ptr<IStatement> s =
-                m_sql.Query(transaction,
-                            "SELECT * FROM (" + files("0") + " UNION ALL " + files("1") + ") f ORDER BY crc_hi, crc_lo",
-                            {StoreValue::Int64(type), StoreValue::Int64(checksum[1]), StoreValue::Int64(checksum[0]),
-                             StoreValue::Int64(ContentStore::kNotVerifiable[1]),
-                             StoreValue::Int64(ContentStore::kNotVerifiable[0])},
-                            storeError);
+            std::unique_ptr<IStatement> s = m_sql.Query(
+                transaction,
+                "SELECT * FROM (" + EngineSchema::OverChecksumIndexes(files) + ") f ORDER BY crc_hi, crc_lo",
+                {StoreValue::Int64(type), StoreValue::Int64(checksum[1]), StoreValue::Int64(checksum[0]),
+                 StoreValue::Int64(ContentStore::kNotVerifiable[1]),
+                 StoreValue::Int64(ContentStore::kNotVerifiable[0])},
+                storeError);
             if (!s)
                 return false;
             CCRC64 current;

@@ -1,6 +1,7 @@
 #include "base/platform/dbcommon/TimeVQZA.h"
 #include "base/platform/engine/core/DiskSpace.h"
 #include "base/platform/engine/core/EmbeddedServerEngine.h"
+#include "base/platform/engine/core/EngineSchema.h"
 #include "base/platform/engine/core/NamingService.h"
 
 #include "base/platform/engineapi/EngineError.h"
@@ -346,10 +347,15 @@ bool EmbeddedServerEngine::GetObjectTotals(SessionId session, int type, ObjectTo
     return ReadLoggedIn(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR&) {
         // The objects of one type are sought in the two indexes that lead with it (the checksum
         // indexes, each holding its part of the files).
-        const std::string sql = type == 0 ? "SELECT COUNT(*), COALESCE(SUM(size), 0) FROM engine_objects"
-                                          : "SELECT COUNT(*), COALESCE(SUM(size), 0) FROM (SELECT size FROM "
-                                            "engine_objects WHERE type = ?1 AND checksum_recent = 0 UNION ALL SELECT "
-                                            "size FROM engine_objects WHERE type = ?1 AND checksum_recent = 1) t";
+        const std::string sql = type == 0
+                                    ? "SELECT COUNT(*), COALESCE(SUM(size), 0) FROM engine_objects"
+                                    : "SELECT COUNT(*), COALESCE(SUM(size), 0) FROM (" +
+                                          EngineSchema::OverChecksumIndexes([](const char* level) {
+                                              return std::string("SELECT size FROM engine_objects WHERE type = ?1 AND "
+                                                                 "checksum_recent = ") +
+                                                     level;
+                                          }) +
+                                          ") t";
         std::vector<StoreValue> parameters;
         if (type != 0)
             parameters.push_back(StoreValue::Int64(type));

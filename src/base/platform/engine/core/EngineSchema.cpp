@@ -496,6 +496,11 @@ bool EngineSchema::AddChecksumIndexes(IRelationalStore& store, const EngineSql& 
            transaction->Commit(error);
 }
 
+std::string EngineSchema::OverChecksumIndexes(const std::function<std::string(const char* level)>& part)
+{
+    return part("0") + " UNION ALL " + part("1");
+}
+
 bool EngineSchema::CountRecentChecksums(ITransaction& transaction, const EngineSql& sql, std::int64_t added,
                                         StoreError& error, std::int64_t limit)
 {

@@ -108,6 +108,10 @@ public:
     // The two checksum indexes for a server made before them, whatever its version, in a write
     // transaction of their own when missing (the single index goes then); Upgrade runs it.
     static bool AddChecksumIndexes(IRelationalStore& store, const EngineSql& sql, StoreError& error);
+    // A query over the files of both checksum indexes: part(level) selects the files of one,
+    // its condition ending in "checksum_recent = " level ("0" settled, "1" recent), so that each
+    // part seeks its index; the two parts joined by UNION ALL.
+    static std::string OverChecksumIndexes(const std::function<std::string(const char* level)>& part);
     // Counts files put into the recent index; once it holds kRecentChecksumLimit or more, moves
     // them all into the settled one. Runs in the batch's write transaction.
     static bool CountRecentChecksums(ITransaction& transaction, const EngineSql& sql, std::int64_t added,
