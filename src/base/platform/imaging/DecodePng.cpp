@@ -86,12 +86,24 @@ bool ReadPng(SPngRead* read)
 bool DecodePng(std::span<const std::uint8_t> bytes, SDecodedImage& image, std::string& error)
 {
     image = SDecodedImage{};
+    const auto be32 = [&](std::size_t at) {
+        return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 | std::uint32_t(bytes[at + 2]) << 8 |
+               bytes[at + 3];
+    };
+    // libpng takes a chunk's stated length in memory before it reads the chunk: one that runs
+    // past the end of the file is refused here, whatever it says.
+    for (std::size_t at = 8; at + 12 <= bytes.size();) {
+        const std::uint32_t length = be32(at);
+        if (length > bytes.size() - at - 12) {
+            error = "The PNG file is damaged: a chunk runs past the end of the file";
+            return false;
+        }
+        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0)
+            break;
+        at += 12 + std::size_t(length);
+    }
     // The size of the header first, so that the refusal names it (libpng's limits only stop).
     if (bytes.size() >= 26 && std::memcmp(bytes.data() + 12, "IHDR", 4) == 0) {
-        const auto be32 = [&](std::size_t at) {
-            return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
-                   std::uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
-        };
         const std::uint32_t width = be32(16);
         const std::uint32_t height = be32(20);
         if (!CheckSize(width, height, error))

@@ -156,6 +156,10 @@ TEST_F(Importing, RefusesWhatItCannotRead)
 {
     const Bytes png = WritePng(Pattern(4, 4));
     const Bytes truncated(png.begin(), png.begin() + static_cast<long>(png.size() / 2));
+    // A text chunk after the header that claims far more than the file holds.
+    Bytes overlong = png;
+    const Bytes claim = {0x73, 0x73, 0x73, 0x73, 't', 'E', 'X', 't', 'k', 0, 'v', 0, 0, 0, 0};
+    overlong.insert(overlong.begin() + 33, claim.begin(), claim.end());
     const Bytes jpeg = WriteJpeg(Pattern(4, 4));
     const Bytes truncatedJpeg(jpeg.begin(), jpeg.begin() + 40);
     const Bytes psd = {'8', 'B', 'P', 'S', 0, 1, 0, 0};
@@ -167,6 +171,7 @@ TEST_F(Importing, RefusesWhatItCannotRead)
         const char* error; // the start of the text
     } cases[] = {
         {"cut.png", truncated, "The PNG file is damaged: "},
+        {"overlong.png", overlong, "The PNG file is damaged: a chunk runs past the end of the file"},
         {"cut.jpg", truncatedJpeg, "The JPEG file is damaged: "},
         {"huge.png", PngHeaderOnly(100000, 100000), "The image is too large (100000 x 100000 pixels)."},
         {"wide.png", PngHeaderOnly(20000, 2), "The image is too large (20000 x 2 pixels)."},
