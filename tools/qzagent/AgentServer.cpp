@@ -5,6 +5,7 @@
 #include "base/deploy/protocol/DeployAgentCodec.h"
 #include "base/deploy/protocol/DeployAgentResults.h"
 #include "base/utilities/TextConversion.h"
+#include "peerkit/ServiceNotify.h"
 #include "peerkit/Sockets.h"
 
 #include <arpa/inet.h>
@@ -187,6 +188,8 @@ public:
         m_log.Line(listening);
         if (!m_log.Echoes())
             std::cout << listening << std::endl;
+        if (std::string problem; !kez::peerkit::NotifyServiceReady(&problem))
+            m_log.Line(problem);
         return true;
     }
 

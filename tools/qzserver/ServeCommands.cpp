@@ -12,6 +12,7 @@
 #include "base/platform/kezrpc/ServeConfig.h"
 #include "base/platform/kezrpc/ServiceHost.h"
 #include "base/platform/net/UdpSearch.h"
+#include "peerkit/ServiceNotify.h"
 
 #include <chrono>
 #include <climits>
@@ -286,6 +287,8 @@ int ServerTool::Serve(const std::vector<std::string>& words)
     ServedServers servers;
     servers.Start(kServerScanPeriod, log);
     m_out << "listening " << host.Port() << "\n" << std::flush;
+    if (std::string problem; !kez::peerkit::NotifyServiceReady(&problem))
+        log(problem);
 
     int signal = 0;
     while (::sigwait(&stopSignals, &signal) != 0) {

@@ -6,6 +6,7 @@
 #include "base/platform/kezdbi/KezDbTerminalCommandBuilder.h"
 #include "base/platform/kezdbi/KezDbTerminalCommandInterpreter.h"
 #include "base/platform/net/UdpSearch.h"
+#include "peerkit/ServiceNotify.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -202,6 +203,8 @@ bool TerminalService::Run(std::string& problem)
           Quoted(m_options.config.server) + " as " + m_options.config.host + "; server " +
           (m_last.serverUp ? "up" : "down") + ", naming service " + (m_last.namingServiceUp ? "up" : "down"));
     m_out << "listening tcp=" << m_tcpPort << " udp=" << m_options.udpPort << "\n" << std::flush;
+    if (std::string problem; !kez::peerkit::NotifyServiceReady(&problem))
+        m_log(problem);
 
     while (!m_stopped) {
         std::vector<pollfd> waiting;
