@@ -151,6 +151,45 @@ TEST_F(LocalDeployAgentTest, InstalledOnlyWithAnAbsoluteFolderHoldingTheService)
     }
 }
 
+TEST_F(LocalDeployAgentTest, WithoutTheValueAnAgentBesideTheConsoleIsInstalled)
+{
+    const fs::path bare = kez::test::TestEnvironment::MakeTempDir("console-alone");
+    struct Case
+    {
+        const char* name;
+        fs::path programFolder;
+        bool installed;
+        std::wstring folder;
+    };
+    const std::vector<Case> cases = {
+        {"agent beside the console", folder, true, Folder()},
+        {"console alone", bare, false, kez::shell::kDefaultDeployAgentFolder},
+        {"relative program folder", fs::path("bin"), false, kez::shell::kDefaultDeployAgentFolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAgentKey.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+            RegDeleteValueW(key, L"Path");
+            RegCloseKey(key);
+        }
+        kez::shell::CLocalDeployAgent installed(c.programFolder);
+        std::wstring found;
+        EXPECT_EQ(installed.IsInstalled(&found), c.installed);
+        EXPECT_EQ(found, c.folder);
+        EXPECT_EQ(installed.GetServiceExecutable(),
+                  c.installed ? Folder() + kez::shell::kDeployAgentServiceProgram : L"");
+    }
+    // A value that names another folder wins over the program folder.
+    const fs::path other = kez::test::TestEnvironment::MakeTempDir("agent-elsewhere");
+    WriteFile(other / kServiceProgram, "program");
+    Install(other.wstring());
+    kez::shell::CLocalDeployAgent installed(folder);
+    std::wstring found;
+    EXPECT_TRUE(installed.IsInstalled(&found));
+    EXPECT_EQ(found, other.wstring() + L"/");
+}
+
 TEST_F(LocalDeployAgentTest, ConfigurationFileSitsBesideTheMachineFolder)
 {
     const fs::path machine = fs::path(std::getenv("KEZ_LOCAL_MACHINE_DIR"));

@@ -7,6 +7,7 @@
 #include "base/utilities/RegistryAccess.h"
 #include "base/utilities/SeamSlot.h"
 #include "base/utilities/TextConversion.h"
+#include "gui/shell/startup/ModuleVersion.h"
 
 #include <cwctype>
 #include <sys/stat.h>
@@ -46,6 +47,15 @@ bool CLocalDeployAgent::IsInstalled(std::wstring* folder)
 {
     std::wstring path;
     const bool found = GetDeployAgentPath(path, kDefaultDeployAgentFolder, nullptr, false, false);
+    if (!found) {
+        const std::filesystem::path programs = m_programFolder ? *m_programFolder : GetStartupDirectory();
+        const std::wstring beside = programs.wstring() + L"/";
+        if (!programs.empty() && programs.is_absolute() && IsRegularFile(beside + kDeployAgentServiceProgram)) {
+            if (folder != nullptr)
+                *folder = beside;
+            return true;
+        }
+    }
     if (folder != nullptr)
         *folder = path;
     // A relative folder would be taken against the working folder: never installed.

@@ -5,7 +5,10 @@
 #include "gui/shell/seams/ShellSeams.h"
 #include "gui/shell/startup/DeployAgentConfiguration.h"
 
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CWnd;
@@ -19,12 +22,20 @@ inline constexpr wchar_t kDefaultDeployAgentFolder[] = L"/opt/talmo/KezQZ 2.0/Ke
 
 // Installed means: the local machine's "SOFTWARE\talmo\kez|db\deployagent" value "Path"
 // names an absolute folder (stored back with '/' and a trailing '/') that holds the
-// service program as a regular file.
+// service program as a regular file. Without the value, the console's own program folder
+// when the service program lies beside the console, as an installation puts them.
 class CLocalDeployAgent : public ILocalDeployAgent
 {
 public:
+    CLocalDeployAgent() = default;
+    // The program folder given rather than the running program's.
+    explicit CLocalDeployAgent(std::filesystem::path programFolder) : m_programFolder(std::move(programFolder)) {}
+
     bool IsInstalled(std::wstring* folder) override;
     std::wstring GetServiceExecutable() override;
+
+private:
+    std::optional<std::filesystem::path> m_programFolder;
 };
 
 void InstallLocalDeployAgent();
