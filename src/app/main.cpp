@@ -62,10 +62,29 @@ private:
     std::vector<std::pair<const char*, std::chrono::steady_clock::time_point>> m_marks;
 };
 
+// "--help" anywhere on the command line: what the options are, before any window is made.
+bool PrintHelpWhenAsked(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") != 0)
+            continue;
+        std::printf("usage: kez-qz-manager [-H<naming service>] [-S<server>] [-U<user>] [-P<port>] [-W<seconds>] [-D]\n"
+                    "  -H, -S, -U  the naming service, server and user the login dialog starts with\n"
+                    "  -P          the naming service's port\n"
+                    "  -W          seconds the login dialog waits before it starts (at most 3600)\n"
+                    "  -D          an unattended start\n"
+                    "Options may also begin with '/'; their letters are case-blind.\n");
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    if (PrintHelpWhenAsked(argc, argv))
+        return 0;
     StartupReport report;
     QApplication application(argc, argv);
     kez::ui::UseFallbackIconTheme();
