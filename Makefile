@@ -15,7 +15,7 @@ CLANG_FORMAT := clang-format-$(CLANG_VERSION)
 CLANG_TIDY := clang-tidy-$(CLANG_VERSION)
 SOURCES_FIND := find src tests bench tools \( -name '*.h' -o -name '*.cpp' \) -print0
 
-.PHONY: all deps build run test test-roads-full test-nogui test-asan test-release fuzz bench bench-quick format format-check tidy tidy-changed clean
+.PHONY: all deps build run install test test-roads-full test-nogui test-asan test-release fuzz bench bench-quick format format-check tidy tidy-changed clean
 
 all: build
 
@@ -30,6 +30,15 @@ build: deps
 # Builds the console and starts it against the demo server (made on the first run).
 run:
 	@JOBS=$(JOBS) scripts/run
+
+# The optimised programs, their desktop entry, icons and the services' units under PREFIX
+# (DESTDIR, when set, is put in front, as packages stage them).
+PREFIX ?= /usr/local
+install: deps
+	@scripts/check-disk build/release 2
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS) --target kez-qz-manager qzpeer_kez_import qzserver qzagent qzpeer kez_theme_icons
+	cmake --install build/release --prefix $(PREFIX)
 
 test: build
 	ctest --preset debug

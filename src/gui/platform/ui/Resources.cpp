@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QStyle>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -285,6 +286,12 @@ QStringList XdgIconFolders()
         dirs = QStringLiteral("/usr/local/share:/usr/share");
     for (const QString& dir : dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
         folders << dir + QStringLiteral("/icons");
+    // Last, the pictures an installation keeps beside its programs: <prefix>/bin/../share.
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error)
+        folders << QString::fromStdString(
+            (program.parent_path().parent_path() / kez::ui::kInstalledIconFolder).string());
     return folders;
 }
 

@@ -82,6 +82,9 @@ QPixmap ThemePixmap(UINT nIDResource, int cx, int cy);
 const char* ThemeIconName(UINT nIDResource);
 // Every name the pictures use, with its id (0 for the emblems and the generic icon).
 std::vector<std::pair<UINT, const char*>> ThemeIconTable();
+// Where an installation keeps the fallback theme's pictures the table names, below its
+// prefix: the theme is searched there after the desktop's folders.
+inline constexpr const char* kInstalledIconFolder = "share/kez-qz-manager/icons";
 // The icon theme that fills in names the desktop's theme lacks.
 constexpr const char* kFallbackIconTheme = "Adwaita";
 // Makes the fallback theme and the XDG icon folders known to Qt; once, on the GUI thread.
