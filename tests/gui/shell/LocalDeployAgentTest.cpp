@@ -92,6 +92,14 @@ protected:
         ASSERT_TRUE(SetLocalMachineString(kAgentKey, L"Path", path, false, false));
     }
     std::wstring Folder() const { return folder.wstring() + L"/"; }
+    static void RemoveStoredPath()
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAgentKey.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+            RegDeleteValueW(key, L"Path");
+            RegCloseKey(key);
+        }
+    }
 
     kez::shell::CLocalDeployAgent agent;
     kez::shell::ILocalDeployAgent* previous = nullptr;
@@ -135,11 +143,7 @@ TEST_F(LocalDeployAgentTest, InstalledOnlyWithAnAbsoluteFolderHoldingTheService)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.stored.empty()) {
-            HKEY key = nullptr;
-            if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAgentKey.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
-                RegDeleteValueW(key, L"Path");
-                RegCloseKey(key);
-            }
+            RemoveStoredPath();
         } else {
             Install(c.stored);
         }
@@ -168,11 +172,7 @@ TEST_F(LocalDeployAgentTest, WithoutTheValueAnAgentBesideTheConsoleIsInstalled)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kAgentKey.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
-            RegDeleteValueW(key, L"Path");
-            RegCloseKey(key);
-        }
+        RemoveStoredPath();
         kez::shell::CLocalDeployAgent installed(c.programFolder);
         std::wstring found;
         EXPECT_EQ(installed.IsInstalled(&found), c.installed);
