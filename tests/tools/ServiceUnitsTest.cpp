@@ -221,6 +221,26 @@ private:
     int m_fd = -1;
 };
 
+// Starts the unit's command with its environment and $NOTIFY_SOCKET; standard error to errors.
+bool StartAsUnit(const SUnit& unit, const CNotifySocket& notify, kez::test::PeerProcess& process,
+                 const fs::path& errors)
+{
+    std::vector<std::string> environment = unit.environment;
+    environment.push_back(notify.Variable());
+    return process.Start(unit.command, environment, errors.string());
+}
+
+// A certificate of the serve's address and its key as <name>.pem and <name>.key in folder.
+bool MakeCertificate(const fs::path& folder, const std::string& name, kez::rpc::SCertificatePair& pair,
+                     std::string& problem)
+{
+    if (kez::rpc::MakeSelfSigned({kHost}, 2, pair, problem) &&
+        kez::rpc::WritePair(pair, folder / (name + ".pem"), folder / (name + ".key"), problem))
+        return true;
+    problem = "no certificate: " + problem;
+    return false;
+}
+
 bool WaitForText(const fs::path& file, const std::string& text, int times)
 {
     const auto deadline = std::chrono::steady_clock::now() + 30s;
@@ -248,9 +268,8 @@ std::string ServeAndAgentAsTheirUnitsRunThem()
     // configuration in /etc, its root in its state folder, made as the manager makes it.
     std::string problem;
     kez::rpc::SCertificatePair pair;
-    if (!kez::rpc::MakeSelfSigned({kHost}, 2, pair, problem) ||
-        !kez::rpc::WritePair(pair, etc / "serve-studio.pem", etc / "serve-studio.key", problem))
-        return "no certificate: " + problem;
+    if (!MakeCertificate(etc, "serve-studio", pair, problem))
+        return problem;
     WriteText(etc / "serve-studio.env",
               "KEZ_SERVE_LISTEN=" + std::string(kHost) + ":19396\nKEZ_SERVE_OPTIONS=--udp 19394\n", 0600);
     WriteText(etc / "serve-studio.conf", "login.failures = 5\n", 0600);
@@ -274,11 +293,9 @@ std::string ServeAndAgentAsTheirUnitsRunThem()
         return "the server cannot be made: " + failure;
 
     CNotifySocket serveNotify(scratch / "serve.notify");
-    std::vector<std::string> serveEnvironment = serveUnit.environment;
-    serveEnvironment.push_back(serveNotify.Variable());
     kez::test::PeerProcess serve;
     const fs::path serveLog = scratch / "serve.log";
-    if (!serve.Start(serveUnit.command, serveEnvironment, serveLog.string()))
+    if (!StartAsUnit(serveUnit, serveNotify, serve, serveLog))
         return "serve did not start";
     std::string line;
     unsigned port = 0;
@@ -319,10 +336,8 @@ std::string ServeAndAgentAsTheirUnitsRunThem()
     WriteText(agentConfig, "$TOKEN_FILE_VERSION$=\"1\"\n", 0600);
     kez::test::agent::LocalMachineFolder();
     CNotifySocket agentNotify(scratch / "agent.notify");
-    std::vector<std::string> agentEnvironment = agentUnit.environment;
-    agentEnvironment.push_back(agentNotify.Variable());
     kez::test::PeerProcess agent;
-    if (!agent.Start(agentUnit.command, agentEnvironment, (scratch / "agent.err").string()))
+    if (!StartAsUnit(agentUnit, agentNotify, agent, scratch / "agent.err"))
         return "the agent did not start";
     unsigned tcp = 0;
     unsigned udp = 0;
@@ -364,7 +379,56 @@ std::string ServeAndAgentAsTheirUnitsRunThem()
     return {};
 }
 
+// The terminal as its unit runs it: ready, listening, and ended cleanly by SIGTERM.
+std::string TerminalAsItsUnitRunsIt()
+{
+    const fs::path scratch = kez::test::TestEnvironment::MakeTempDir("terminal-unit");
+    const SPlaces places{scratch / "var/lib", scratch / "etc"};
+    const fs::path etc = places.config / "kez-qz-manager";
+    fs::create_directories(etc);
+    const SUnit unit = ReadUnit("qzserver-terminal.service", places);
+    if (!unit.failure.empty())
+        return unit.failure;
+    if (unit.type != "notify" || unit.user != "kez-terminal" || unit.stateDirectories.size() != 1)
+        return "the terminal unit is not of Type=notify as kez-terminal with one state folder";
+    const fs::path root = unit.stateDirectories.front() / "root";
+    fs::create_directories(root);
+    for (const fs::path& folder : {unit.stateDirectories.front(), root})
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    std::string problem;
+    kez::rpc::SCertificatePair pair;
+    if (!MakeCertificate(etc, "terminal-serve", pair, problem))
+        return problem;
+    WriteText(etc / "terminal.conf",
+              "root = " + root.string() + "\nserver = Studio\nhost = " + kHost + "\nlisten = " + kHost +
+                  ":0\nserve.listen = " + kHost + ":19396\nserve.cert = " + (etc / "terminal-serve.pem").string() +
+                  "\nserve.key = " + (etc / "terminal-serve.key").string() + "\n",
+              0600);
+    CNotifySocket notify(scratch / "terminal.notify");
+    kez::test::PeerProcess terminal;
+    const fs::path log = scratch / "terminal.log";
+    if (!StartAsUnit(unit, notify, terminal, log))
+        return "the terminal did not start";
+    std::string line;
+    unsigned tcp = 0;
+    unsigned udp = 0;
+    if (!terminal.ReadLine(line, 20s) || std::sscanf(line.c_str(), "listening tcp=%u udp=%u", &tcp, &udp) != 2)
+        return "the terminal is not listening: " + line + "\n" + ReadText(log);
+    if (notify.Receive(10s) != "READY=1")
+        return "the terminal did not say READY=1 on $NOTIFY_SOCKET";
+    terminal.Signal(SIGTERM);
+    const int status = terminal.Wait();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the terminal did not end cleanly on SIGTERM";
+    return {};
+}
+
 } // namespace
+
+TEST(ServiceUnitsTest, TheTerminalRunsAsItsUnitSays)
+{
+    kez::test::RunInOwnNetwork(TerminalAsItsUnitRunsIt);
+}
 
 TEST(ServiceUnitsTest, ServeAndAgentRunAsTheirUnitsSayAndWorkTogether)
 {
