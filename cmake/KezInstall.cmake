@@ -10,7 +10,9 @@ foreach(program IN ITEMS kez-qz-manager qzpeer_kez_import qzserver qzagent qzpee
         list(APPEND KEZ_INSTALLED_PROGRAMS ${program})
     endif()
 endforeach()
-install(TARGETS ${KEZ_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(KEZ_INSTALLED_PROGRAMS)
+    install(TARGETS ${KEZ_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 # Programs that load our shared libraries take them along, below lib/ with a run path to them.
 function(_kez_collect_shared_libraries directory out)
