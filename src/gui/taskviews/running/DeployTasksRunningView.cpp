@@ -17,6 +17,9 @@
 #include "gui/taskviews/running/RowDeployTaskRunning.h"
 #include "gui/taskviews/running/ThreadGetActualInfoForRunningTasks.h"
 
+#include <QTimer>
+#include <QWidget>
+
 #include <algorithm>
 #include <new>
 
@@ -231,6 +234,7 @@ CRowDeployTaskRunning* CVDeployTasksRunningView::FindTask(const TaskId& task) co
 
 void CVDeployTasksRunningView::AddTask(const CRowDeployAgent::SRunningTaskEx& task)
 {
+    DeferListRepaint();
     std::int64_t difference = 0;
     if (!GetAgentClockDifference(task.agentName, difference))
         difference = 0;
@@ -247,6 +251,7 @@ std::size_t CVDeployTasksRunningView::AddTasks(const std::wstring& agentName, co
 {
     if (tasks.empty())
         return 0;
+    DeferListRepaint();
     std::int64_t difference = 0;
     if (!GetAgentClockDifference(agentName, difference))
         difference = 0;
@@ -313,6 +318,7 @@ void CVDeployTasksRunningView::RemoveTask(const TaskId& task, bool bulk)
     CRowDeployTaskRunning* row = FindTask(task);
     if (!row)
         return;
+    DeferListRepaint();
     if (bulk) {
         m_list.DeleteRowByPointer(row, false);
         return;
@@ -350,7 +356,21 @@ void CVDeployTasksRunningView::RemoveTasks(const std::vector<TaskId>& tasks)
     m_list.SelectRowsByKey(selected, true, true);
     m_list.SetRedraw(TRUE);
     m_list.Invalidate();
+    DeferListRepaint();
     SetStatusText();
+}
+
+void CVDeployTasksRunningView::DeferListRepaint()
+{
+    QWidget* list = m_list.GetWidget();
+    if (m_listRepaintDeferred || list == nullptr || !list->isVisible())
+        return;
+    m_listRepaintDeferred = true;
+    list->setUpdatesEnabled(false);
+    QTimer::singleShot(kListRepaintMs, list, [this, list] {
+        m_listRepaintDeferred = false;
+        list->setUpdatesEnabled(true);
+    });
 }
 
 void CVDeployTasksRunningView::SetPositionOfTask(CVThreadGetActualInfoForRunningTasks& thread,
@@ -360,6 +380,7 @@ void CVDeployTasksRunningView::SetPositionOfTask(CVThreadGetActualInfoForRunning
     CRowDeployTaskRunning* row = FindTask(id);
     if (!row)
         return;
+    DeferListRepaint();
     bool stateChanged = false;
     if (!position.flag) {
         const auto redraw = [&](bool changed, std::int32_t column) {
@@ -403,6 +424,7 @@ void CVDeployTasksRunningView::SetRangeOfTask(const CRowDeployAgent::SRunningTas
     CRowDeployTaskRunning* row = FindTask({task.agentName, task.threadId});
     if (!row)
         return;
+    DeferListRepaint();
     const auto total = static_cast<unsigned int>(
         std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(task.totalAmount, 0)), 0xFFFFFFFFu));
     if (row->SetOrAddTotal(total))
@@ -414,6 +436,7 @@ void CVDeployTasksRunningView::SetTaskPaused(const TaskId& task, int pauseReason
     CRowDeployTaskRunning* row = FindTask(task);
     if (!row)
         return;
+    DeferListRepaint();
     row->SetPaused(static_cast<short>(pauseReason & 0xFFFF));
     kez::taskviews::ApplyRunningTaskPauseColor(*row, row->GetPaused());
     m_list.RedrawRow(row, false);
@@ -426,6 +449,7 @@ void CVDeployTasksRunningView::SetTaskContinued(const TaskId& task)
     CRowDeployTaskRunning* row = FindTask(task);
     if (!row)
         return;
+    DeferListRepaint();
     row->SetPaused(0);
     kez::taskviews::ApplyRunningTaskPauseColor(*row, 0);
     m_list.RedrawRow(row, false);

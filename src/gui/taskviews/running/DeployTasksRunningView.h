@@ -199,7 +199,14 @@ private:
                             std::int32_t value);
     void ShowMessage(const std::wstring& text, UINT type);
 
+    // The list repaints at most once every kListRepaintMs while rows change: the agents'
+    // answers change its rows many times a second, and each repaint costs far more than the
+    // change it shows.
+    void DeferListRepaint();
+    static constexpr int kListRepaintMs = 100;
+
     CVListCtrl m_list;
+    bool m_listRepaintDeferred = false;
     // While an agent's list of running tasks is added, the count is shown once at its end.
     bool m_bHoldStatusText = false;
     std::map<std::wstring, CVThreadGetActualInfoForRunningTasks*> m_mapThreads;

@@ -685,3 +685,24 @@ TEST_F(RunningViewTest, TheLayoutIsSavedAndLoadedUnderTheKey)
 }
 
 } // namespace
+
+TEST_F(RunningViewTest, AShownListRepaintsOnceItsRowsStopChanging)
+{
+    QWidget* list = view->GetList().GetWidget();
+    ASSERT_NE(list, nullptr);
+    // Hidden, a change is drawn as it comes.
+    view->AddTask(Task(L"A", 1, L"first"));
+    EXPECT_TRUE(list->updatesEnabled());
+
+    runningFrame->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(RunUntil([&] { return list->isVisible(); }));
+    view->AddTask(Task(L"A", 2, L"second"));
+    view->SetTaskPaused({L"A", 2}, 1);
+    view->RemoveTask({L"A", 1}, false);
+    // Shown, the changes wait for one repaint, which then comes by itself.
+    EXPECT_FALSE(list->updatesEnabled());
+    ASSERT_TRUE(RunUntil([&] { return list->updatesEnabled(); }));
+    ASSERT_EQ(RowCount(), 1u);
+    EXPECT_EQ(RowAt(0)->GetName(), L"second");
+    EXPECT_NE(RowAt(0)->GetPaused(), 0);
+}
