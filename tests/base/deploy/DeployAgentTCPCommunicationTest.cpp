@@ -105,6 +105,8 @@ TEST_F(DeployAgentTCPCommunicationTest, HandshakeOpensTheConnectionForCommands)
     // Without the agent's accepted handshake nothing is sent.
     EXPECT_FALSE(m_manager.Send(m_address, "406", 500));
 
+    // The agent speaks first on a connection it has accepted, which takes its own time.
+    ASSERT_TRUE(m_agent.WaitForAccepted(1));
     ASSERT_TRUE(m_agent.SendRaw("100 " + std::to_string(kChallenge) + '\0'));
     ASSERT_TRUE(m_agent.WaitForLines(1));
     EXPECT_EQ(m_agent.Lines()[0], ExpectedReply(kChallenge));
