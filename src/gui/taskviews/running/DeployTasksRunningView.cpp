@@ -343,6 +343,7 @@ void CVDeployTasksRunningView::RemoveTask(const TaskId& task, bool bulk)
 
 void CVDeployTasksRunningView::RemoveTasks(const std::vector<TaskId>& tasks)
 {
+    DeferListRepaint();
     m_list.SetRedraw(FALSE);
     std::set<std::wstring> selected;
     m_list.GetSelectedRowKeys(&selected, false);
@@ -354,9 +355,11 @@ void CVDeployTasksRunningView::RemoveTasks(const std::vector<TaskId>& tasks)
     }
     m_list.DeleteRowsAt(indices, false, false);
     m_list.SelectRowsByKey(selected, true, true);
-    m_list.SetRedraw(TRUE);
-    m_list.Invalidate();
-    DeferListRepaint();
+    // A deferred repaint turns drawing back on itself when it comes.
+    if (!m_listRepaintDeferred) {
+        m_list.SetRedraw(TRUE);
+        m_list.Invalidate();
+    }
     SetStatusText();
 }
 
