@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 using kez::engine::EngineError;
 using kez::engine::kContentChunkSize;
 using kez::test::ServiceFixture;
@@ -198,6 +200,25 @@ protected:
     {
         std::lock_guard lock(m_linesMutex);
         return static_cast<std::size_t>(std::count(m_lines.begin(), m_lines.end(), line));
+    }
+
+    // The bytes the service holds spooled now: the sizes of the files open in this process
+    // under the spool folder (the service runs here; its spools are unlinked).
+    std::uint64_t SpooledBytes() const
+    {
+        std::uint64_t bytes = 0;
+        std::error_code ec;
+        const std::string folder = m_spool.string() + "/";
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+            std::error_code linkError;
+            const std::string target = std::filesystem::read_symlink(entry.path(), linkError).string();
+            struct stat status
+            {
+            };
+            if (!linkError && target.starts_with(folder) && ::stat(entry.path().c_str(), &status) == 0)
+                bytes += static_cast<std::uint64_t>(status.st_size);
+        }
+        return bytes;
     }
 
     // A connection of the bare protocol to the service under test.
@@ -698,12 +719,10 @@ TEST_F(ContentUploadTest, TheUploadsOfAConnectionSpoolAtMostItsShare)
     auto holder = client->stub->WriteContent(&holding, &held);
     ASSERT_TRUE(holder->Write(head));
     ASSERT_TRUE(holder->Write(Data(size)));
-    // Another of the connection is refused once the held one's bytes are counted.
-    kez::rpc::Result refused;
-    EXPECT_TRUE(kez::test::WaitUntil([&] {
-        refused = upload(*client, {head, Data(size), Done()});
-        return !refused.ok();
-    }));
+    // Another of the connection is refused once the held one's bytes are counted, which they
+    // are before they are spooled.
+    ASSERT_TRUE(kez::test::WaitUntil([&] { return SpooledBytes() >= size; }));
+    const kez::rpc::Result refused = upload(*client, {head, Data(size), Done()});
     EXPECT_EQ(refused.error().code(), EngineError::errInvalidArgument);
     EXPECT_EQ(refused.error().text(), "the connection's uploads hold as many bytes as the server keeps for one (" +
                                           std::to_string(kLimit) + " bytes)");
