@@ -143,6 +143,22 @@ TEST_F(LoginStateTest, EventsLogTellsEachLoginAndLogoutOnce)
     EXPECT_EQ(rows.Count(L"user logged-in"), 1);
 }
 
+// The console's own logoff tells the logout even when no notice of it comes before the
+// connection's callbacks end (here they are held, and dropped with the connection).
+TEST_F(LoginStateTest, OwnLogoffTellsTheLogoutWithoutItsNotice)
+{
+    const int kWaitMs = static_cast<int>(kez::test::kWaitLimit.count());
+    RecordingConnectionShell rows;
+    ASSERT_NO_FATAL_FAILURE(kez::test::LogInThroughTheDialog(L"Studio", L"Administrator", password, kez::test::kPort));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows.Count(L"user logged-in") > 0; }, kWaitMs));
+    const unsigned short id = app->GetCurrentServerHandle();
+    CKezDbServer* server = CKezDbServers::Instance()->GetServer(id);
+    ASSERT_NE(server, nullptr);
+    server->SetNotifyDelayed(true);
+    ASSERT_TRUE(app->GetMainFrame()->LogOffServer(&id, false, false));
+    EXPECT_EQ(rows.Count(L"user logged-out"), 1);
+}
+
 // The explorer's server colours and the running deploy tasks' agent search, recorded.
 class RecordingShellSide : public kez::preferences::IServerTextColors, public kez::shell::IDeployAgentSearch
 {

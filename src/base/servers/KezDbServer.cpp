@@ -251,6 +251,13 @@ bool CKezDbServer::TakeUserPresenceChange(short userId, bool loggedIn)
     return std::exchange(m_bOwnUserPresent, loggedIn) != loggedIn;
 }
 
+void CKezDbServer::NoteOwnLogout()
+{
+    const CVDBUser& own = GetUser();
+    if (own.IsValid() && TakeUserPresenceChange(static_cast<short>(own.GetID()), false))
+        SendLogRow(L"user logged-out", kLogUpdate);
+}
+
 void CKezDbServer::OnMessage(const char* message, const char* sender)
 {
     SPara para;

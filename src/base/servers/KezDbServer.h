@@ -106,6 +106,9 @@ public:
     // Tells the server-changed receivers that the console noticed a change of server, the
     // first time only; true when it told them.
     bool ReportDetectedServerChange();
+    // The console ends its sessions of the server: the own user's logout row, unless the
+    // notice of it came first. Its callbacks end before the last session's notice would come.
+    void NoteOwnLogout();
 
 protected:
     void OnChanged(short id, int kind, unsigned flags) override;

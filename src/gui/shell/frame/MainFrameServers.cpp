@@ -244,6 +244,7 @@ bool CMainFrame::LogOffServer(const unsigned short* serverId, bool ask, bool che
             return false;
     }
     DisconnectServer(server, false);
+    server->NoteOwnLogout();
     delete server;
     return true;
 }
