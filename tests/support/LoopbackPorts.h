@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 
 namespace kez::test {
 
@@ -41,14 +42,32 @@ inline std::uint16_t FreeLoopbackPort()
     return ntohs(address.sin_port);
 }
 
-// The first port of `count` free ports in a row; 0 when none were found.
+// The first port the system hands out to outgoing connections (ip_local_port_range): any
+// connection of another program may take one of those at any moment.
+inline unsigned FirstEphemeralPort()
+{
+    unsigned low = 32768;
+    if (std::FILE* range = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+        unsigned read = 0;
+        if (std::fscanf(range, "%u", &read) == 1)
+            low = read;
+        std::fclose(range);
+    }
+    return low;
+}
+
+// The first port of `count` free ports in a row, below the ports of outgoing connections; 0
+// when none were found. The well-known ports of the servers (1939x) lie below.
 inline std::uint16_t FindFreePortRange(unsigned count)
 {
     constexpr unsigned kFirst = 20000;
-    constexpr unsigned kSpan = 30000;
-    const unsigned start = kFirst + (static_cast<unsigned>(::getpid()) * 97u) % kSpan;
-    for (unsigned offset = 0; offset < kSpan; offset += count) {
-        const unsigned base = kFirst + (start - kFirst + offset) % (kSpan - count);
+    // A system whose outgoing ports start lower leaves nothing below them: probing must do.
+    const unsigned low = FirstEphemeralPort();
+    const unsigned end = low > kFirst + 1000 + count ? low : kFirst + 30000;
+    const unsigned span = end - kFirst;
+    const unsigned start = kFirst + (static_cast<unsigned>(::getpid()) * 97u) % span;
+    for (unsigned offset = 0; offset < span; offset += count) {
+        const unsigned base = kFirst + (start - kFirst + offset) % (span - count);
         bool free = true;
         for (unsigned i = 0; i < count && free; ++i)
             free = CanBindLoopback(static_cast<std::uint16_t>(base + i));
