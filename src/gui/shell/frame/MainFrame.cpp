@@ -284,6 +284,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     DockPane(m_pArchivesPane);
     TabPanesTogether();
     m_pArchivesPane->SetOnFirstShow([this] { EnsureArchivesWindow(true); });
+    m_pJournalPane->SetOnFirstShow([this] { EnsureJournalWindow(true); });
     for (CVDeployTasksDockablePaneBase* pane : GetDeployTaskPanes())
         pane->SetOnFirstShow([this, pane] { EnsureDeployTaskWindow(pane, true); });
     EditMenuAtCreation();
@@ -507,10 +508,14 @@ void CMainFrame::UpdatePaneActivity()
         if (CVMainPaneFrame* frame = GetPaneFrame(id))
             frame->OnPaneVisibility(pane->IsVisible() != FALSE);
     }
-    // The journal window follows its pane's visibility on every idle update.
+    // The journal window follows its pane's visibility on every idle update; a pane that came
+    // to show another way than through showing it gets its window here.
     if (m_pJournalPane && m_pJournalPane->GetSafeHwnd()) {
+        const bool visible = m_pJournalPane->IsVisible() != FALSE;
+        if (visible)
+            EnsureJournalWindow(true);
         if (CWnd* journal = m_pJournalPane->GetJournalFrame())
-            kez::shell::GetJournalWindow().UpdateActivation(journal, m_pJournalPane->IsVisible() != FALSE);
+            kez::shell::GetJournalWindow().UpdateActivation(journal, visible);
     }
     // The deploy-task windows follow their panes' visibility on every idle update; a pane that
     // came to show another way than through showing it gets its window here.

@@ -127,7 +127,8 @@ public:
     // Makes the archives window its pane waits with, and reads its state from the layout
     // (withState); false when there is none.
     bool EnsureArchivesWindow(bool withState);
-    // The same for the window of a deploy-task pane.
+    // The same for the journal window and for the window of a deploy-task pane.
+    bool EnsureJournalWindow(bool withState);
     bool EnsureDeployTaskWindow(CVDeployTasksDockablePaneBase* pane, bool withState);
     // The monitor-servers frame: brought up when it exists, else made and loaded from the
     // layout's "\monitorservers".

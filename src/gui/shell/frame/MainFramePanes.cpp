@@ -84,9 +84,20 @@ CWnd* CVJournalDockablePane::GetJournalFrame() const
 
 CVFrameManagerBase* CVJournalDockablePane::CreateFrameManager()
 {
-    if (CVFrameManagerBase* manager = kez::shell::GetJournalWindow().NewFrameManager())
+    // Only the journal window waits for its first showing; the notice frame is made at once.
+    m_bDeferred = false;
+    if (CVFrameManagerBase* manager = kez::shell::GetJournalWindow().NewFrameManager()) {
+        m_bDeferred = true;
         return manager;
+    }
     return new (std::nothrow) CVFrameManager<CVMainPaneFrame>;
+}
+
+void CVJournalDockablePane::OnBeforeShow()
+{
+    if (!GetInnerWindow() && m_onFirstShow)
+        m_onFirstShow();
+    CVDockablePaneWithDockableChilds<CVFrameWndExBase>::OnBeforeShow();
 }
 
 CWnd* CVChatDockablePane::GetChatFrame() const

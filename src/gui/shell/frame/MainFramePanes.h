@@ -86,7 +86,7 @@ private:
 };
 
 // The journal pane holds the journal window the journal window's seam makes, else the notice
-// frame; either is made with the pane.
+// frame. The window is made when the pane first shows; the notice frame at once.
 class CVJournalDockablePane : public CVDockablePaneWithDockableChilds<CVFrameWndExBase>
 {
 public:
@@ -95,8 +95,17 @@ public:
     // The journal window in the pane; null for the notice frame or before it is made.
     CWnd* GetJournalFrame() const;
 
+    // Called before the pane first shows, once, to make the window and read its state.
+    void SetOnFirstShow(std::function<void()> onFirstShow) { m_onFirstShow = std::move(onFirstShow); }
+    bool IsInnerWindowDeferred() const override { return m_bDeferred; }
+
 protected:
     CVFrameManagerBase* CreateFrameManager() override;
+    void OnBeforeShow() override;
+
+private:
+    std::function<void()> m_onFirstShow;
+    bool m_bDeferred = false;
 };
 
 // A deploy-task pane holds the deploy-task window the deploy-task windows' seam makes, else

@@ -354,6 +354,19 @@ bool CMainFrame::EnsureArchivesWindow(bool withState)
     return true;
 }
 
+bool CMainFrame::EnsureJournalWindow(bool withState)
+{
+    if (!m_pJournalPane || !m_pJournalPane->GetSafeHwnd())
+        return false;
+    if (m_pJournalPane->GetInnerWindow())
+        return true;
+    if (!m_pJournalPane->EnsureInnerWindow())
+        return false;
+    if (const std::wstring key = GetLayoutKey(); withState && !key.empty())
+        LoadPaneState(EStateWindow::eJournal, key);
+    return true;
+}
+
 bool CMainFrame::EnsureDeployTaskWindow(CVDeployTasksDockablePaneBase* pane, bool withState)
 {
     if (!pane || !pane->GetSafeHwnd())
@@ -383,6 +396,8 @@ bool CMainFrame::LoadPaneStates(bool loadMain)
     // A layout that shows the archives pane needs its window before the states are read.
     if (m_pArchivesPane && m_pArchivesPane->GetSafeHwnd() && m_pArchivesPane->IsVisible())
         EnsureArchivesWindow(false);
+    if (m_pJournalPane && m_pJournalPane->GetSafeHwnd() && m_pJournalPane->IsVisible())
+        EnsureJournalWindow(false);
     for (CVDeployTasksDockablePaneBase* pane : GetDeployTaskPanes()) {
         if (pane && pane->GetSafeHwnd() && pane->IsVisible())
             EnsureDeployTaskWindow(pane, false);

@@ -54,6 +54,11 @@ TEST_F(JournalWindowInMainFrameTest, WithoutTheWindowThePaneKeepsItsNotice)
 TEST_F(JournalWindowInMainFrameTest, ThePaneHoldsTheWindowThatFollowsItsVisibility)
 {
     Make(true);
+    // Made when the pane first shows, not with it.
+    EXPECT_EQ(frame->GetJournalPane()->GetJournalFrame(), nullptr);
+    EXPECT_EQ(CVJournalFrame::GetOfApp(), nullptr);
+    EXPECT_FALSE(frame->ProcessJournalOnIdle(0));
+    frame->GetJournalPane()->ShowPane(TRUE, FALSE, FALSE);
     CVJournalFrame* journal = CVJournalFrame::GetOfApp();
     ASSERT_NE(journal, nullptr);
     EXPECT_EQ(frame->GetJournalPane()->GetJournalFrame(), journal);
@@ -61,7 +66,6 @@ TEST_F(JournalWindowInMainFrameTest, ThePaneHoldsTheWindowThatFollowsItsVisibili
     ASSERT_NE(journal->GetViewMain(), nullptr);
     EXPECT_EQ(kez::shell::GetJournalWindow().GetInnerFrame(journal), journal->GetFrameInner());
 
-    frame->GetJournalPane()->ShowPane(TRUE, FALSE, FALSE);
     frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
     EXPECT_TRUE(journal->IsActive());
     // The feed without servers attaches nothing; the idle hook finds nothing queued.
