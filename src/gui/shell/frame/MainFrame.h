@@ -317,6 +317,9 @@ protected:
 
 private:
     template <class Pane> bool CreatePane(Pane*& pane, const wchar_t* title, UINT id, UINT iconId, bool checkUnset);
+    // Makes the feature window a pane waits with, and reads its state (window) from the layout
+    // (withState); false when there is none.
+    bool EnsurePaneWindow(CVDockablePaneBase* pane, EStateWindow window, bool withState);
     void EditMenuAtCreation();
     // The six panes share the bottom side as tabs of one group, in their docking order,
     // all still hidden: each opens in the group's room instead of a row of its own.

@@ -28,6 +28,32 @@ std::wstring GetMainPaneNotice(UINT paneId)
 
 } // namespace kez::shell
 
+namespace {
+
+// The feature window in a main-frame pane; null for the notice frame or before it is made.
+CWnd* FeatureWindowOf(const CVDockablePaneBase& pane)
+{
+    CWnd* frame = pane.GetSafeHwnd() ? pane.GetInnerWindow() : nullptr;
+    if (!frame || !frame->GetSafeHwnd() || dynamic_cast<CVMainPaneFrame*>(frame))
+        return nullptr;
+    return frame;
+}
+
+} // namespace
+
+CVFrameManagerBase* CVDeferredMainPane::DeferredOrNotice(CVFrameManagerBase* seamManager)
+{
+    m_bDeferred = seamManager != nullptr;
+    return seamManager ? seamManager : new (std::nothrow) CVFrameManager<CVMainPaneFrame>;
+}
+
+void CVDeferredMainPane::OnBeforeShow()
+{
+    if (!GetInnerWindow() && m_onFirstShow)
+        m_onFirstShow();
+    CVDockablePaneWithDockableChilds<CVFrameWndExBase>::OnBeforeShow();
+}
+
 void CVMainPaneFrame::OnPaneVisibility(bool visible)
 {
     if (visible != m_bActive)
@@ -58,54 +84,22 @@ CVArchivesViewFilter* CVArchivesDockablePane::GetViewFilter() const
 
 CVFrameManagerBase* CVArchivesDockablePane::CreateFrameManager()
 {
-    // Only the archives window waits for its first showing; the notice frame is made at once.
-    m_bDeferred = false;
-    if (CVFrameManagerBase* manager = kez::shell::GetArchivesWindow().NewFrameManager()) {
-        m_bDeferred = true;
-        return manager;
-    }
-    return new (std::nothrow) CVFrameManager<CVMainPaneFrame>;
-}
-
-void CVArchivesDockablePane::OnBeforeShow()
-{
-    if (!GetInnerWindow() && m_onFirstShow)
-        m_onFirstShow();
-    CVDockablePaneWithDockableChilds<CVFrameWndExBase>::OnBeforeShow();
+    return DeferredOrNotice(kez::shell::GetArchivesWindow().NewFrameManager());
 }
 
 CWnd* CVJournalDockablePane::GetJournalFrame() const
 {
-    CWnd* frame = GetSafeHwnd() ? GetInnerWindow() : nullptr;
-    if (!frame || !frame->GetSafeHwnd() || dynamic_cast<CVMainPaneFrame*>(frame))
-        return nullptr;
-    return frame;
+    return FeatureWindowOf(*this);
 }
 
 CVFrameManagerBase* CVJournalDockablePane::CreateFrameManager()
 {
-    // Only the journal window waits for its first showing; the notice frame is made at once.
-    m_bDeferred = false;
-    if (CVFrameManagerBase* manager = kez::shell::GetJournalWindow().NewFrameManager()) {
-        m_bDeferred = true;
-        return manager;
-    }
-    return new (std::nothrow) CVFrameManager<CVMainPaneFrame>;
-}
-
-void CVJournalDockablePane::OnBeforeShow()
-{
-    if (!GetInnerWindow() && m_onFirstShow)
-        m_onFirstShow();
-    CVDockablePaneWithDockableChilds<CVFrameWndExBase>::OnBeforeShow();
+    return DeferredOrNotice(kez::shell::GetJournalWindow().NewFrameManager());
 }
 
 CWnd* CVChatDockablePane::GetChatFrame() const
 {
-    CWnd* frame = GetSafeHwnd() ? GetInnerWindow() : nullptr;
-    if (!frame || !frame->GetSafeHwnd() || dynamic_cast<CVMainPaneFrame*>(frame))
-        return nullptr;
-    return frame;
+    return FeatureWindowOf(*this);
 }
 
 CVFrameManagerBase* CVChatDockablePane::CreateFrameManager()
@@ -117,26 +111,10 @@ CVFrameManagerBase* CVChatDockablePane::CreateFrameManager()
 
 CWnd* CVDeployTasksDockablePaneBase::GetDeployTaskFrame() const
 {
-    CWnd* frame = GetSafeHwnd() ? GetInnerWindow() : nullptr;
-    if (!frame || !frame->GetSafeHwnd() || dynamic_cast<CVMainPaneFrame*>(frame))
-        return nullptr;
-    return frame;
+    return FeatureWindowOf(*this);
 }
 
 CVFrameManagerBase* CVDeployTasksDockablePaneBase::CreateFrameManager()
 {
-    // Only the deploy-task window waits for its first showing; the notice frame is made at once.
-    m_bDeferred = false;
-    if (CVFrameManagerBase* manager = kez::shell::GetDeployTaskWindows().NewFrameManager(m_window)) {
-        m_bDeferred = true;
-        return manager;
-    }
-    return new (std::nothrow) CVFrameManager<CVMainPaneFrame>;
-}
-
-void CVDeployTasksDockablePaneBase::OnBeforeShow()
-{
-    if (!GetInnerWindow() && m_onFirstShow)
-        m_onFirstShow();
-    CVDockablePaneWithDockableChilds<CVFrameWndExBase>::OnBeforeShow();
+    return DeferredOrNotice(kez::shell::GetDeployTaskWindows().NewFrameManager(m_window));
 }

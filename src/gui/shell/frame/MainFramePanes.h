@@ -60,9 +60,30 @@ private:
 // The main frame's panes: the five that hold a whole feature window, and the chat pane,
 // a simple pane around the chat frame.
 
+// A main-frame pane whose feature window, made by its seam, waits for the pane's first
+// showing; the notice frame that stands in without the seam is made at once.
+class CVDeferredMainPane : public CVDockablePaneWithDockableChilds<CVFrameWndExBase>
+{
+public:
+    ~CVDeferredMainPane() override = default;
+
+    // Called before the pane first shows, once, to make the window and read its state.
+    void SetOnFirstShow(std::function<void()> onFirstShow) { m_onFirstShow = std::move(onFirstShow); }
+    bool IsInnerWindowDeferred() const override { return m_bDeferred; }
+
+protected:
+    // The seam's manager, which waits; the notice frame's when the seam made none.
+    CVFrameManagerBase* DeferredOrNotice(CVFrameManagerBase* seamManager);
+    void OnBeforeShow() override;
+
+private:
+    std::function<void()> m_onFirstShow;
+    bool m_bDeferred = false;
+};
+
 // The archives pane holds the archives window the archives window's seam makes, else the
 // notice frame.
-class CVArchivesDockablePane : public CVDockablePaneWithDockableChilds<CVFrameWndExBase>
+class CVArchivesDockablePane : public CVDeferredMainPane
 {
 public:
     ~CVArchivesDockablePane() override = default;
@@ -71,23 +92,13 @@ public:
     // missing or a window does not exist.
     CVArchivesViewFilter* GetViewFilter() const;
 
-    // The archives window is made when the pane first shows, not with the pane: called
-    // before then, once, to make it and read its state.
-    void SetOnFirstShow(std::function<void()> onFirstShow) { m_onFirstShow = std::move(onFirstShow); }
-    bool IsInnerWindowDeferred() const override { return m_bDeferred; }
-
 protected:
     CVFrameManagerBase* CreateFrameManager() override;
-    void OnBeforeShow() override;
-
-private:
-    std::function<void()> m_onFirstShow;
-    bool m_bDeferred = false;
 };
 
 // The journal pane holds the journal window the journal window's seam makes, else the notice
 // frame. The window is made when the pane first shows; the notice frame at once.
-class CVJournalDockablePane : public CVDockablePaneWithDockableChilds<CVFrameWndExBase>
+class CVJournalDockablePane : public CVDeferredMainPane
 {
 public:
     ~CVJournalDockablePane() override = default;
@@ -95,22 +106,13 @@ public:
     // The journal window in the pane; null for the notice frame or before it is made.
     CWnd* GetJournalFrame() const;
 
-    // Called before the pane first shows, once, to make the window and read its state.
-    void SetOnFirstShow(std::function<void()> onFirstShow) { m_onFirstShow = std::move(onFirstShow); }
-    bool IsInnerWindowDeferred() const override { return m_bDeferred; }
-
 protected:
     CVFrameManagerBase* CreateFrameManager() override;
-    void OnBeforeShow() override;
-
-private:
-    std::function<void()> m_onFirstShow;
-    bool m_bDeferred = false;
 };
 
 // A deploy-task pane holds the deploy-task window the deploy-task windows' seam makes, else
 // the notice frame. The window is made when the pane first shows; the notice frame at once.
-class CVDeployTasksDockablePaneBase : public CVDockablePaneWithDockableChilds<CVFrameWndExBase>
+class CVDeployTasksDockablePaneBase : public CVDeferredMainPane
 {
 public:
     explicit CVDeployTasksDockablePaneBase(kez::shell::EDeployTaskWindow window) : m_window(window) {}
@@ -120,18 +122,11 @@ public:
     // The deploy-task window in the pane; null for the notice frame or before it is made.
     CWnd* GetDeployTaskFrame() const;
 
-    // Called before the pane first shows, once, to make the window and read its state.
-    void SetOnFirstShow(std::function<void()> onFirstShow) { m_onFirstShow = std::move(onFirstShow); }
-    bool IsInnerWindowDeferred() const override { return m_bDeferred; }
-
 protected:
     CVFrameManagerBase* CreateFrameManager() override;
-    void OnBeforeShow() override;
 
 private:
     kez::shell::EDeployTaskWindow m_window;
-    std::function<void()> m_onFirstShow;
-    bool m_bDeferred = false;
 };
 
 class CVDeployTasksRunningDockablePane : public CVDeployTasksDockablePaneBase

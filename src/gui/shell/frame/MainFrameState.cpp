@@ -341,33 +341,7 @@ bool CMainFrame::LoadPaneState(EStateWindow window, const std::wstring& layoutKe
     return fallback;
 }
 
-bool CMainFrame::EnsureArchivesWindow(bool withState)
-{
-    if (!m_pArchivesPane || !m_pArchivesPane->GetSafeHwnd())
-        return false;
-    if (m_pArchivesPane->GetInnerWindow())
-        return true;
-    if (!m_pArchivesPane->EnsureInnerWindow())
-        return false;
-    if (const std::wstring key = GetLayoutKey(); withState && !key.empty())
-        LoadPaneState(EStateWindow::eArchives, key);
-    return true;
-}
-
-bool CMainFrame::EnsureJournalWindow(bool withState)
-{
-    if (!m_pJournalPane || !m_pJournalPane->GetSafeHwnd())
-        return false;
-    if (m_pJournalPane->GetInnerWindow())
-        return true;
-    if (!m_pJournalPane->EnsureInnerWindow())
-        return false;
-    if (const std::wstring key = GetLayoutKey(); withState && !key.empty())
-        LoadPaneState(EStateWindow::eJournal, key);
-    return true;
-}
-
-bool CMainFrame::EnsureDeployTaskWindow(CVDeployTasksDockablePaneBase* pane, bool withState)
+bool CMainFrame::EnsurePaneWindow(CVDockablePaneBase* pane, EStateWindow window, bool withState)
 {
     if (!pane || !pane->GetSafeHwnd())
         return false;
@@ -376,8 +350,23 @@ bool CMainFrame::EnsureDeployTaskWindow(CVDeployTasksDockablePaneBase* pane, boo
     if (!pane->EnsureInnerWindow())
         return false;
     if (const std::wstring key = GetLayoutKey(); withState && !key.empty())
-        LoadPaneState(GetDeployTaskStateWindow(pane->GetDeployTaskWindow()), key);
+        LoadPaneState(window, key);
     return true;
+}
+
+bool CMainFrame::EnsureArchivesWindow(bool withState)
+{
+    return EnsurePaneWindow(m_pArchivesPane, EStateWindow::eArchives, withState);
+}
+
+bool CMainFrame::EnsureJournalWindow(bool withState)
+{
+    return EnsurePaneWindow(m_pJournalPane, EStateWindow::eJournal, withState);
+}
+
+bool CMainFrame::EnsureDeployTaskWindow(CVDeployTasksDockablePaneBase* pane, bool withState)
+{
+    return pane && EnsurePaneWindow(pane, GetDeployTaskStateWindow(pane->GetDeployTaskWindow()), withState);
 }
 
 bool CMainFrame::LoadPaneStates(bool loadMain)
