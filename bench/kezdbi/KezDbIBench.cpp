@@ -6,7 +6,7 @@
 //                       of the same fields (keywords and counts included) from a plain SQLite
 //                       table holding the same rows, the two in turns
 //   AddFiles            N new files through the engine, against plain SQLite inserts of the
-//                       same rows in transactions of the same size
+//                       same rows in transactions of the same size; the means of the iterations
 //
 // N comes from --files=N or KEZ_BENCH_FILES (default 100,000), M from --changes=M or
 // KEZ_BENCH_CHANGES (default 200), the iterations of each benchmark from --iterations=K or
@@ -58,8 +58,9 @@ constexpr const char* kPassword = "bench secret";
 constexpr std::uint16_t kFileType = 7;
 // Files per AddFiles call and per baseline transaction: an import's batch.
 constexpr std::size_t kChunk = 5000;
-// EnumTree at most this many times the baseline.
+// EnumTree and AddFiles at most this many times the baseline.
 constexpr double kEnumTarget = 1.2;
+constexpr double kAddTarget = 1.5;
 
 std::size_t g_nFiles = 100000;
 std::size_t g_nChanges = 200;
@@ -440,9 +441,20 @@ void BM_EnumTree(benchmark::State& state)
     }
 }
 
-void BM_AddFilesEngine(benchmark::State& state)
+// The AddFiles figures are the mean of the iterations: the engine moves its batches' checksums
+// into its settled index once every kRecentChecksumLimit files, so that one iteration may hold a
+// move and the next none; the mean counts them at their share. Unchecked: the same files
+// without a checksum, which the engine keeps no checksum index entry to seek for (what the
+// checksum index costs, beside the baseline that keeps none).
+void AddFilesThroughEngine(benchmark::State& state, const char* name, bool checksums)
 {
-    const std::vector<NewFileRecord> files = MakeFiles(g_nFiles, "new-");
+    std::vector<NewFileRecord> files = MakeFiles(g_nFiles, "new-");
+    if (!checksums) {
+        for (NewFileRecord& file : files)
+            file.checksum = CCRC64();
+    }
+    double total = 0;
+    int rounds = 0;
     for (auto _ : state) {
         CUUID folder;
         std::string failure;
@@ -458,14 +470,27 @@ void BM_AddFilesEngine(benchmark::State& state)
             state.SkipWithError(failure.c_str());
             return;
         }
-        g_seconds["AddFilesEngine"] = seconds;
-        state.counters["files_per_s"] = static_cast<double>(g_nFiles) / seconds;
+        total += seconds;
+        g_seconds[name] = total / static_cast<double>(++rounds);
+        state.counters["files_per_s"] = static_cast<double>(g_nFiles) / g_seconds[name];
     }
+}
+
+void BM_AddFilesEngine(benchmark::State& state)
+{
+    AddFilesThroughEngine(state, "AddFilesEngine", true);
+}
+
+void BM_AddFilesUnchecked(benchmark::State& state)
+{
+    AddFilesThroughEngine(state, "AddFilesUnchecked", false);
 }
 
 void BM_AddFilesPlain(benchmark::State& state)
 {
     const std::vector<NewFileRecord> files = MakeFiles(g_nFiles, "new-");
+    double total = 0;
+    int rounds = 0;
     for (auto _ : state) {
         std::uint8_t bytes[8] = {};
         const CUUID folder(static_cast<std::uint32_t>(++g_addRound), 0xADD, 0, bytes);
@@ -477,8 +502,9 @@ void BM_AddFilesPlain(benchmark::State& state)
             state.SkipWithError("plain inserts failed");
             return;
         }
-        g_seconds["AddFilesPlain"] = seconds;
-        state.counters["files_per_s"] = static_cast<double>(g_nFiles) / seconds;
+        total += seconds;
+        g_seconds["AddFilesPlain"] = total / static_cast<double>(++rounds);
+        state.counters["files_per_s"] = static_cast<double>(g_nFiles) / g_seconds["AddFilesPlain"];
     }
 }
 
@@ -564,6 +590,7 @@ int main(int argc, char** argv)
         if (filePool) {
             benchmarks.insert(benchmarks.end(), {{"BM_EnumTree", BM_EnumTree},
                                                  {"BM_AddFilesEngine", BM_AddFilesEngine},
+                                                 {"BM_AddFilesUnchecked", BM_AddFilesUnchecked},
                                                  {"BM_AddFilesPlain", BM_AddFilesPlain}});
         }
         if (rc == 0) {
@@ -598,6 +625,13 @@ int main(int argc, char** argv)
                 kez::bench::PrintGrowth("EnumTree, engine", g_nFiles, engine);
                 if (const auto added = g_seconds.find("AddFilesEngine"); added != g_seconds.end())
                     kez::bench::PrintGrowth("AddFiles, engine", g_nFiles, added->second);
+                const double added = Ratio("AddFilesEngine", "AddFilesPlain");
+                std::printf("AddFiles, N = %zu, means of the iterations: engine %.0f files/s, baseline %.0f files/s, "
+                            "%.2fx; target at most %.1fx %s\n  without checksums (no checksum index entry, which "
+                            "the baseline keeps none of): %.0f files/s, %.2fx\n",
+                            g_nFiles, rate("AddFilesEngine"), rate("AddFilesPlain"), added, kAddTarget,
+                            added > 0 && added <= kAddTarget ? "met" : "MISSED", rate("AddFilesUnchecked"),
+                            Ratio("AddFilesUnchecked", "AddFilesPlain"));
                 std::printf("EnumTree, N = %zu, medians of the turns: engine %.1f ms, baseline %.1f ms, %.2fx; target "
                             "at most %.1fx %s\n",
                             g_nFiles, engine * 1000, plain * 1000, ratio, kEnumTarget,
