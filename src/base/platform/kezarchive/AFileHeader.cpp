@@ -278,94 +278,6 @@ CAFileUnitHeader* CAFileHeader::GetUnitHeader(std::size_t index) const noexcept
 
 // File table
 
-std::size_t CAFileTable::Index::Home(const CUUID& uuid) const noexcept
-{
-    // The hash mixed once more: linear probing wants its low bits as good as its high ones.
-    std::uint64_t mixed = std::hash<CUUID>()(uuid);
-    mixed ^= mixed >> 33;
-    mixed *= 0xFF51AFD7ED558CCDull;
-    mixed ^= mixed >> 33;
-    mixed *= 0xC4CEB9FE1A85EC53ull;
-    mixed ^= mixed >> 33;
-    return static_cast<std::size_t>(mixed) & (m_slots.size() - 1);
-}
-
-std::size_t CAFileTable::Index::Probe(const CUUID& uuid) const noexcept
-{
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t at = Home(uuid);
-    while (m_slots[at].header != nullptr && m_slots[at].uuid != uuid)
-        at = (at + 1) & mask;
-    return at;
-}
-
-CAFileHeader* CAFileTable::Index::Find(const CUUID& uuid) const noexcept
-{
-    if (m_count == 0)
-        return nullptr;
-    return m_slots[Probe(uuid)].header;
-}
-
-std::size_t CAFileTable::Index::Claim(const CUUID& uuid)
-{
-    if (2 * (m_count + 1) > m_slots.size())
-        Grow(std::max<std::size_t>(16, 2 * m_slots.size()));
-    const std::size_t at = Probe(uuid);
-    return m_slots[at].header != nullptr ? kTaken : at;
-}
-
-void CAFileTable::Index::Fill(std::size_t slot, const CUUID& uuid, CAFileHeader* header) noexcept
-{
-    m_slots[slot].uuid = uuid;
-    m_slots[slot].header = header;
-    ++m_count;
-}
-
-void CAFileTable::Index::Erase(const CUUID& uuid) noexcept
-{
-    if (m_count == 0)
-        return;
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t hole = Probe(uuid);
-    if (m_slots[hole].header == nullptr)
-        return;
-    // Entries after the hole that could not stand at their home move up into it.
-    for (std::size_t next = (hole + 1) & mask; m_slots[next].header != nullptr; next = (next + 1) & mask) {
-        const std::size_t home = Home(m_slots[next].uuid);
-        const bool stays = hole <= next ? hole < home && home <= next : hole < home || home <= next;
-        if (stays)
-            continue;
-        m_slots[hole] = m_slots[next];
-        hole = next;
-    }
-    m_slots[hole] = Slot();
-    --m_count;
-}
-
-void CAFileTable::Index::Reserve(std::size_t count)
-{
-    std::size_t slots = 16;
-    while (slots < 2 * count)
-        slots *= 2;
-    if (slots > m_slots.size())
-        Grow(slots);
-}
-
-void CAFileTable::Index::Grow(std::size_t slots)
-{
-    std::vector<Slot> old(slots);
-    old.swap(m_slots);
-    for (const Slot& slot : old)
-        if (slot.header != nullptr)
-            m_slots[Probe(slot.uuid)] = slot;
-}
-
-void CAFileTable::Index::Clear() noexcept
-{
-    m_slots.clear();
-    m_count = 0;
-}
-
 CAFileHeader* CAFileTable::GetFile(const GUID& uuid) const noexcept
 {
     return m_byUuid.Find(CUUID(uuid));
@@ -391,12 +303,6 @@ void CAFileTable::Reserve(std::size_t count)
     m_files.reserve(count);
     m_view.reserve(count);
     m_byUuid.Reserve(count);
-}
-
-void CAFileTable::Index::Prefetch(const CUUID& uuid) const noexcept
-{
-    if (!m_slots.empty())
-        __builtin_prefetch(&m_slots[Home(uuid)]);
 }
 
 CAFileHeader* CAFileTable::Add(kez::kza::FileHeaderRecord&& record, CVDBArchive* archive)

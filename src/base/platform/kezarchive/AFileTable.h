@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/platform/dbcommon/UUIDIndex.h"
 #include "base/platform/kezarchive/AFileHeader.h"
 
 #include <cstddef>
@@ -38,37 +39,8 @@ public:
     void Clear() noexcept;
 
 private:
-    // The headers by UUID: open addressing with linear probing, at most half full, so that a
-    // table of many headers costs no allocation per header.
-    class Index
-    {
-    public:
-        CAFileHeader* Find(const CUUID& uuid) const noexcept;
-        static constexpr std::size_t kTaken = ~std::size_t{0};
-        // The free slot for uuid (room made first), or kTaken when uuid is there already;
-        // good until the index changes.
-        std::size_t Claim(const CUUID& uuid);
-        void Fill(std::size_t slot, const CUUID& uuid, CAFileHeader* header) noexcept;
-        // Starts bringing the slot where uuid would go into the cache.
-        void Prefetch(const CUUID& uuid) const noexcept;
-        void Erase(const CUUID& uuid) noexcept;
-        void Reserve(std::size_t count);
-        void Clear() noexcept;
-
-    private:
-        struct Slot
-        {
-            CUUID uuid;
-            CAFileHeader* header = nullptr; // null: a free slot
-        };
-        std::size_t Home(const CUUID& uuid) const noexcept;
-        // The slot of uuid, or the free slot where it would go.
-        std::size_t Probe(const CUUID& uuid) const noexcept;
-        void Grow(std::size_t slots);
-
-        std::vector<Slot> m_slots; // a power of two of them, or none
-        std::size_t m_count = 0;
-    };
+    // The headers by UUID, so that a table of many headers costs no allocation per header.
+    using Index = CUUIDIndex<CAFileHeader>;
 
     // Owns a header made in the reserved block (destroyed in place) or on its own.
     struct Release
