@@ -377,7 +377,7 @@ bool CDlgPreparationBase::AddRegisteredRow(CRowFiles* row, bool exclusive)
         KEZ_REPORT_ERROR(KezDebug::eFailedAssertion, L"No row to register!", true);
         return false;
     }
-    if (!m_mapRegistered.emplace(row->GetUUID(), row).second)
+    if (!m_mapRegistered.Insert(row->GetUUID(), row))
         return false;
     if (exclusive) {
         int counter = 0;
@@ -405,8 +405,7 @@ int CDlgPreparationBase::GetValueOfColumnFolderLinkDecrementCtr(const CRowFiles*
 
 CRowFiles* CDlgPreparationBase::FindRegisteredRow(const CUUID& uuid) const
 {
-    const auto found = m_mapRegistered.find(uuid);
-    return found == m_mapRegistered.end() ? nullptr : found->second;
+    return m_mapRegistered.Find(uuid);
 }
 
 // ---- Thread ----
@@ -562,7 +561,7 @@ void CDlgPreparationBase::Finish(bool goOn)
 {
     if (goOn)
         PrepareHandOver();
-    m_mapRegistered.clear();
+    m_mapRegistered.Clear();
     if (m_pParent && m_pParent->GetSafeHwnd() && m_uiFinishedMessage != 0)
         ::PostMessageW(m_pParent->GetSafeHwnd(), m_uiFinishedMessage, goOn ? 1 : 0, 0);
     DestroyWindow();

@@ -23,7 +23,7 @@
 // The derived constructor ends with CreateModeless(); the opener deletes an object whose
 // window was not made (IsCreated() false).
 
-#include "base/platform/dbcommon/UUID.h"
+#include "base/platform/dbcommon/UUIDIndex.h"
 #include "gui/controls/XPStyleTextProgressCtrl.h"
 #include "gui/platform/ui/Button.h"
 #include "gui/platform/ui/CheckButton.h"
@@ -32,7 +32,6 @@
 #include "gui/preferences/PageControls.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +96,9 @@ public:
     bool AddRegisteredRow(CRowFiles* row, bool exclusive);
     static int GetValueOfColumnFolderLinkDecrementCtr(const CRowFiles* row);
     CRowFiles* FindRegisteredRow(const CUUID& uuid) const;
+    // Starts bringing what FindRegisteredRow(uuid) reads into the cache, for a walk that
+    // has other work to do first.
+    void PrefetchRegisteredRow(const CUUID& uuid) const { m_mapRegistered.Prefetch(uuid); }
     std::size_t GetRegisteredCount() const { return m_mapRegistered.size(); }
 
     // Stops the walk (Cancel disabled); with wait also waits for the thread's end.
@@ -223,8 +225,9 @@ private:
     bool m_bCloseEnabled = true;
     bool m_bCreated = false;
     bool m_bStopRequested = false;
-    // By the row's UUID, kept beside the row so that a look-up reads no column.
-    std::map<CUUID, CRowFiles*> m_mapRegistered;
+    // By the row's UUID, kept beside the row so that a look-up reads no column; a walk looks
+    // up and adds every object it meets.
+    CUUIDIndex<CRowFiles> m_mapRegistered;
 
     CCheckButton m_chkExclusive;
     CCheckButton m_chkWalk;
