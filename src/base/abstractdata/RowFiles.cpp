@@ -79,13 +79,13 @@ const CRowFiles::SUserColumns CRowFiles::s_LockedBy{eColLockedBy, eColLockedByNa
                                                     &CRowFiles::SetOrAddLockedByNickname,
                                                     &CRowFiles::SetLockedByNickname};
 
-CRowFiles::CRowFiles(const unsigned short& serverIndex, const GUID& uuid, const std::wstring& name, unsigned short type,
+CRowFiles::CRowFiles(const unsigned short& serverIndex, const GUID& uuid, std::wstring name, unsigned short type,
                      std::uint64_t size, bool withTypeName)
     : m_usServerIndex(serverIndex)
 {
     UseSpace(Space());
     AddColumn(eColUUID, CUUID(uuid));
-    AddColumn(eColName, CTextWithUShort(type, name));
+    AddColumn(eColName, CTextWithUShort(type, std::move(name)));
     AddColumn(eColType, type);
     AddColumn(eColSizeAndType, SSizeAndType{size, type});
     if (withTypeName && type != kTypeNone)

@@ -111,7 +111,8 @@ public:
     using CNameReference = ADp<ADpMT<std::wstring>>;
 
     // Columns 1, 2, 3 and 5 always; column 4 when withTypeName is set and type is not 0.
-    CRowFiles(const unsigned short& serverIndex, const GUID& uuid, const std::wstring& name, unsigned short type,
+    // The name is taken over (a caller done with its own name moves it in).
+    CRowFiles(const unsigned short& serverIndex, const GUID& uuid, std::wstring name, unsigned short type,
               std::uint64_t size, bool withTypeName);
     // No column at all, for a reader that fills the row from a stream.
     struct SNoColumns

@@ -111,7 +111,7 @@ bool CVCompressPrepare::HandleItem(SEnumTreeContext& context, const VDBFD& item)
     if (IsStopRequested(nullptr))
         return false;
     YieldToOthers();
-    if (!PostProgressText(context.name + L"\\" + name)) {
+    if (!PostProgressText(context.name, name)) {
         context.bError = true;
         return false;
     }

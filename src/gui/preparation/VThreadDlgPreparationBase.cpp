@@ -78,18 +78,21 @@ bool CVThreadDlgPreparationBase::PostToDialog(WPARAM wParam, LPARAM lParam)
     return false;
 }
 
-bool CVThreadDlgPreparationBase::PostProgressText(const std::wstring& text)
+bool CVThreadDlgPreparationBase::IsProgressTextDue()
 {
+    m_bTextPending = true;
+    if (m_bTextOnItsWay)
+        return false;
     const std::uint64_t now = GetTickCount64();
-    {
-        std::lock_guard lock(m_textLock);
-        m_strNewestText = text;
-        m_bTextPending = true;
-        if (m_bTextOnItsWay || (m_ui64LastTextPost != 0 && now - m_ui64LastTextPost < kProgressTextIntervalMs))
-            return true;
-        m_bTextOnItsWay = true;
-        m_ui64LastTextPost = now;
-    }
+    if (m_ui64LastTextPost != 0 && now - m_ui64LastTextPost < kProgressTextIntervalMs)
+        return false;
+    m_bTextOnItsWay = true;
+    m_ui64LastTextPost = now;
+    return true;
+}
+
+bool CVThreadDlgPreparationBase::SendProgressText(const std::wstring& text)
+{
     SMessageProgress* message = new (std::nothrow) SMessageProgress(text);
     if (!message || !PostToDialog(CDlgPreparationBase::kThreadProgress, reinterpret_cast<LPARAM>(message))) {
         delete message;
@@ -98,6 +101,30 @@ bool CVThreadDlgPreparationBase::PostProgressText(const std::wstring& text)
         return false;
     }
     return true;
+}
+
+bool CVThreadDlgPreparationBase::PostProgressText(const std::wstring& text)
+{
+    {
+        std::lock_guard lock(m_textLock);
+        m_strNewestText = text;
+        if (!IsProgressTextDue())
+            return true;
+    }
+    return SendProgressText(text);
+}
+
+bool CVThreadDlgPreparationBase::PostProgressText(const std::wstring& folder, const std::wstring& name)
+{
+    std::wstring text;
+    {
+        std::lock_guard lock(m_textLock);
+        m_strNewestText.assign(folder).append(1, L'\\').append(name);
+        if (!IsProgressTextDue())
+            return true;
+        text = m_strNewestText;
+    }
+    return SendProgressText(text);
 }
 
 void CVThreadDlgPreparationBase::YieldToOthers()
@@ -213,8 +240,9 @@ bool CVThreadDlgPreparationBase::HandleItem(SEnumTreeContext& context, const VDB
 {
     if (IsStopRequested(nullptr))
         return false;
+    m_pDialog->PrefetchRegisteredRow(item.uuid);
     YieldToOthers();
-    const std::wstring name = kez::utils::NarrowToWide(item.name);
+    std::wstring name = kez::utils::NarrowToWide(item.name);
     const bool container = CDlgPreparationBase::IsFolderOrProject(item.type);
     if (container) {
         if (!PostProgressText(name)) {
@@ -233,8 +261,10 @@ bool CVThreadDlgPreparationBase::HandleItem(SEnumTreeContext& context, const VDB
     }
     if (IsStopRequested(nullptr))
         return false;
-    YieldToOthers();
-    if (!PostProgressText(context.name + L"\\" + name)) {
+    // What follows for a file comes right after the yield above; a folder's walk took time.
+    if (container)
+        YieldToOthers();
+    if (!PostProgressText(context.name, name)) {
         context.bError = true;
         return false;
     }
@@ -247,7 +277,8 @@ bool CVThreadDlgPreparationBase::HandleItem(SEnumTreeContext& context, const VDB
             found->SetOrAddColumn<int>(CDlgPreparationBase::kColFolderLinkDecrementCtr,
                                        CDlgPreparationBase::GetValueOfColumnFolderLinkDecrementCtr(found) - 1);
     } else {
-        auto row = std::make_unique<CRowFiles>(m_pDialog->GetServerId(), item.uuid, name, item.type, item.size, false);
+        auto row = std::make_unique<CRowFiles>(m_pDialog->GetServerId(), item.uuid, std::move(name), item.type,
+                                               item.size, false);
         m_pDialog->AddWalkedValueColumns(*row, item);
         if (container)
             row->AddFolderLinks();
@@ -257,8 +288,5 @@ bool CVThreadDlgPreparationBase::HandleItem(SEnumTreeContext& context, const VDB
         CRowFiles* added = row.release();
         m_pDialog->RegisterWalkedRow(added, m_pDialog->IsExclusiveObjects());
     }
-    if (IsStopRequested(nullptr))
-        return false;
-    YieldToOthers();
-    return true;
+    return !IsStopRequested(nullptr);
 }

@@ -68,6 +68,9 @@ public:
     // items neither floods the dialog's queue nor relays out the text per item. False when no
     // message could be made or posted.
     bool PostProgressText(const std::wstring& text);
+    // The same for the text folder + "\\" + name, made in the kept text's own storage, so
+    // that a text that does not go out costs no allocation.
+    bool PostProgressText(const std::wstring& folder, const std::wstring& name);
     // The newest text since the last call, for the dialog; empty when none came. The next
     // text may post again.
     std::wstring TakeProgressText();
@@ -92,6 +95,11 @@ private:
 
     // Posts until it succeeds or the dialog's window is gone; false then.
     bool PostToDialog(WPARAM wParam, LPARAM lParam);
+    // Under m_textLock, after the newest text was stored: whether a message goes now (then
+    // marked as on its way).
+    bool IsProgressTextDue();
+    // Posts the message of text; false when it could not be made or posted.
+    bool SendProgressText(const std::wstring& text);
     bool PostResult(DWORD result);
     // Enumerates one folder or project; false when the walk failed.
     bool Walk(SEnumTreeContext& context);

@@ -86,7 +86,7 @@ bool CVThreadKezResave::HandleItem(SEnumTreeContext& context, const VDBFD& item)
     if (IsStopRequested(nullptr))
         return false;
     YieldToOthers();
-    if (!PostProgressText(context.name + L"\\" + name)) {
+    if (!PostProgressText(context.name, name)) {
         context.bError = true;
         return false;
     }
