@@ -420,6 +420,27 @@ TEST(PgStoreTextTest, StatementTextsAreCheckedByTheirCodeOutsideQuotesAndComment
     }
 }
 
+// A connection keeps what it read of each text, and checks it against each transaction's kind
+// all the same; a text it refused it reads again, and refuses again.
+TEST_F(PgStoreTest, ATextReadOnceIsCheckedForEveryTransaction)
+{
+    ASSERT_TRUE(Write("CREATE TABLE t (id bigint)"));
+    const std::string insert = "INSERT INTO t VALUES (?1)";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(Write(insert, {StoreValue::Int64(round)}));
+        std::unique_ptr<ITransaction> reader = m_store->Begin(ETransactionKind::read, m_error);
+        ASSERT_TRUE(reader) << m_error.message;
+        for (const auto& [sql, expected] : {std::pair{insert, EStoreCode::readOnly},
+                                            std::pair{std::string("SELECT 1; SELECT 2"), EStoreCode::misuse}}) {
+            StoreError error;
+            EXPECT_EQ(reader->Prepare(sql, error), nullptr) << sql;
+            EXPECT_EQ(error.code, expected) << sql << ": " << error.message;
+        }
+        EXPECT_EQ(ReadOne(*reader, "SELECT count(*) FROM t").AsInt64(), round + 1);
+    }
+}
+
 TEST_F(PgStoreTest, APlaceholderInsideAQuotedLiteralStaysText)
 {
     std::unique_ptr<ITransaction> transaction = m_store->Begin(ETransactionKind::read, m_error);

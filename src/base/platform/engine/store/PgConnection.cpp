@@ -1,6 +1,7 @@
 #include "base/platform/engine/store/PgConnection.h"
 
 #include "base/platform/engine/store/PgLibrary.h"
+#include "base/platform/engine/store/PgStatement.h"
 
 #include <openssl/rand.h>
 
@@ -256,6 +257,24 @@ PgResult PgConnection::ExecParams(const std::string& sql, const std::vector<Para
         return result;
     Fail(result.get(), what, error);
     return nullptr;
+}
+
+const SPgStatementText* PgConnection::StatementText(std::string_view sql, StoreError& error)
+{
+    if (const auto found = m_textIndex.find(sql); found != m_textIndex.end()) {
+        m_texts.splice(m_texts.begin(), m_texts, found->second);
+        return &found->second->text;
+    }
+    SPgStatementText text;
+    if (!ReadPgStatementText(sql, text, error))
+        return nullptr;
+    if (m_texts.size() >= kMaxTexts) {
+        m_textIndex.erase(m_texts.back().key);
+        m_texts.pop_back();
+    }
+    m_texts.push_front(SCachedText{std::string(sql), std::move(text)});
+    m_textIndex.emplace(m_texts.front().key, m_texts.begin());
+    return &m_texts.front().text;
 }
 
 const std::string* PgConnection::Prepared(const std::string& sql, const std::vector<Oid>& types, StoreError& error)

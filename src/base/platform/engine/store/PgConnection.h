@@ -26,6 +26,15 @@ struct PgResultDeleter
 };
 using PgResult = std::unique_ptr<PGresult, PgResultDeleter>;
 
+// A statement's text as the server takes it: the engine's "?N" placeholders as "$N", the
+// highest N, and whether it is a query that changes nothing.
+struct SPgStatementText
+{
+    std::string sql;
+    int parameterCount = 0;
+    bool queryOnly = false;
+};
+
 // The 32-bit FNV-1a hash of a schema's name: the key of its advisory lock and of its channel.
 std::uint32_t PgSchemaHash(std::string_view schema) noexcept;
 // The class of the store's advisory locks (the first key of pg_advisory_xact_lock).
@@ -42,7 +51,7 @@ std::string PgHex(const std::uint8_t* data, std::size_t size);
 // One libpq connection of a store: UTF-8 client encoding, the search path set to the store's
 // schema alone, checked to be a UTF-8 database with the "C" collation. It keeps the statements
 // it prepared by text and parameter types, at most the settings' number, the least recently
-// used one deallocated first. Used by one thread at a time.
+// used one deallocated first, and the texts it read for them. Used by one thread at a time.
 class PgConnection
 {
 public:
@@ -76,6 +85,11 @@ public:
     };
     PgResult ExecParams(const std::string& sql, const std::vector<Parameter>& parameters, std::string_view what,
                         StoreError& error);
+
+    // The engine's text sql as the server takes it (ReadPgStatementText), read once for the
+    // texts the connection keeps: at most kMaxTexts, the least recently used forgotten first.
+    // Valid until the next call.
+    const SPgStatementText* StatementText(std::string_view sql, StoreError& error);
 
     // The name of the prepared statement of sql with these parameter types, prepared now when
     // the connection has none yet.
@@ -114,6 +128,13 @@ private:
     PgResult Await();
     static constexpr std::chrono::microseconds kAwaitSpin{100};
 
+    static constexpr std::size_t kMaxTexts = 256;
+    struct SCachedText
+    {
+        std::string key;
+        SPgStatementText text;
+    };
+
     struct CachedStatement
     {
         std::string name;
@@ -130,6 +151,9 @@ private:
     std::unordered_map<std::string, CachedStatement> m_prepared;
     // Keys of m_prepared, the most recently used first.
     std::list<std::string> m_uses;
+    // The texts read, the most recently used first, and where each is by its key.
+    std::list<SCachedText> m_texts;
+    std::unordered_map<std::string_view, std::list<SCachedText>::iterator> m_textIndex;
 };
 
 } // namespace kez::engine

@@ -304,11 +304,10 @@ std::string RewritePgPlaceholders(std::string_view sql, int& parameterCount, std
     return out;
 }
 
-bool CheckPgStatementText(std::string_view sql, bool readOnly, StoreError& error)
+bool ReadPgStatementText(std::string_view sql, SPgStatementText& text, StoreError& error)
 {
-    int parameterCount = 0;
     std::string code;
-    RewritePgPlaceholders(sql, parameterCount, &code);
+    text.sql = RewritePgPlaceholders(sql, text.parameterCount, &code);
     // Words of the code, upper-cased; a ";" ends the statement and only blanks may follow it.
     std::vector<std::string> words;
     bool ended = false;
@@ -337,10 +336,8 @@ bool CheckPgStatementText(std::string_view sql, bool readOnly, StoreError& error
     }
     if (words.empty())
         return error.Set(EStoreCode::misuse, "no statement in the text");
-    if (!readOnly)
-        return true;
-    // What a read transaction runs: a query, none of whose parts changes rows. The transaction
-    // is READ ONLY as well, so the server refuses whatever passes here and still writes.
+    // A query, none of whose parts changes rows. A read transaction is READ ONLY as well, so
+    // the server refuses whatever passes here and still writes.
     static constexpr std::string_view kQueries[] = {"SELECT", "WITH", "VALUES", "TABLE", "SHOW", "EXPLAIN"};
     static constexpr std::string_view kChanges[] = {"INSERT", "UPDATE", "DELETE", "MERGE"};
     const bool query = std::find(std::begin(kQueries), std::end(kQueries), words.front()) != std::end(kQueries);
@@ -351,14 +348,26 @@ bool CheckPgStatementText(std::string_view sql, bool readOnly, StoreError& error
             continue;
         changes = std::find(std::begin(kChanges), std::end(kChanges), words[w]) != std::end(kChanges);
     }
-    if (changes)
+    text.queryOnly = !changes;
+    return true;
+}
+
+bool CheckPgStatementKind(const SPgStatementText& text, bool readOnly, StoreError& error)
+{
+    if (readOnly && !text.queryOnly)
         return error.Set(EStoreCode::readOnly, "a change asked for in a read transaction");
     return true;
 }
 
-PgStatement::PgStatement(PgTransaction& transaction, std::string_view sql) : m_transaction(&transaction)
+bool CheckPgStatementText(std::string_view sql, bool readOnly, StoreError& error)
 {
-    m_sql = RewritePgPlaceholders(sql, m_parameterCount);
+    SPgStatementText text;
+    return ReadPgStatementText(sql, text, error) && CheckPgStatementKind(text, readOnly, error);
+}
+
+PgStatement::PgStatement(PgTransaction& transaction, const SPgStatementText& text)
+    : m_transaction(&transaction), m_sql(text.sql), m_parameterCount(text.parameterCount)
+{
     m_parameters.resize(static_cast<std::size_t>(m_parameterCount));
 }
 

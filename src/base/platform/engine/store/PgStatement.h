@@ -16,9 +16,14 @@ class PgTransaction;
 // given, gets the same text with every quoted run and comment blanked out.
 std::string RewritePgPlaceholders(std::string_view sql, int& parameterCount, std::string* code = nullptr);
 
-// Checks the text of a statement before the server sees it, as Prepare must: one statement (a
-// ";" and blanks may end it; misuse otherwise, or for a text without one) and, for a read
-// transaction (readOnly), a query that changes nothing (readOnly otherwise).
+// Reads the text of a statement before the server sees it, as Prepare must: one statement (a
+// ";" and blanks may end it; misuse otherwise, or for a text without one). text gets what the
+// server takes and whether it is a query that changes nothing (all a read transaction may run).
+bool ReadPgStatementText(std::string_view sql, SPgStatementText& text, StoreError& error);
+
+// For a read transaction (readOnly), a query that changes nothing (readOnly otherwise).
+bool CheckPgStatementKind(const SPgStatementText& text, bool readOnly, StoreError& error);
+// ReadPgStatementText and CheckPgStatementKind.
 bool CheckPgStatementText(std::string_view sql, bool readOnly, StoreError& error);
 
 // A statement of a transaction. It is prepared on the connection at its first step, when the
@@ -30,7 +35,7 @@ bool CheckPgStatementText(std::string_view sql, bool readOnly, StoreError& error
 class PgStatement final : public IStatement
 {
 public:
-    PgStatement(PgTransaction& transaction, std::string_view sql);
+    PgStatement(PgTransaction& transaction, const SPgStatementText& text);
     ~PgStatement() override;
     PgStatement(const PgStatement&) = delete;
     PgStatement& operator=(const PgStatement&) = delete;

@@ -68,9 +68,10 @@ std::unique_ptr<IStatement> PgTransaction::Prepare(std::string_view sql, StoreEr
         error.Set(EStoreCode::misuse, "the transaction has ended");
         return nullptr;
     }
-    if (!CheckPgStatementText(sql, !IsWrite(m_kind), error))
+    const SPgStatementText* text = m_connection->StatementText(sql, error);
+    if (text == nullptr || !CheckPgStatementKind(*text, !IsWrite(m_kind), error))
         return nullptr;
-    auto statement = std::make_unique<PgStatement>(*this, sql);
+    auto statement = std::make_unique<PgStatement>(*this, *text);
     m_statements.push_back(statement.get());
     // Without parameters there is nothing to wait for: a fault in the text shows here.
     if (statement->ParameterCount() == 0 && !statement->PrepareNow(error))
