@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -766,6 +767,183 @@ TEST_F(PgStoreTest, AFailedStatementEndsItsTransactionWithTheMappedCode)
     // Nothing of the failed transactions stayed, and the store goes on.
     EXPECT_EQ(ReadOne(*m_store, "SELECT count(*) FROM t").AsInt64(), 1);
     EXPECT_TRUE(Write("INSERT INTO t (id, v) VALUES (2, 'b')"));
+}
+
+// Rows enough that the server is still sending them after the first steps.
+constexpr int kManyRows = 20000;
+constexpr const char* kManyRowsQuery = "SELECT g, repeat('x', 100) FROM generate_series(1, 20000) g";
+
+// A statement's rows are read as they come. Whatever the transaction runs between its steps,
+// they go on from where they were, in order, and what ran between did as it would alone.
+TEST_F(PgStoreTest, RowsStillComingGoOnAfterWhatRunsBetweenTheirSteps)
+{
+    ASSERT_TRUE(Write("CREATE TABLE t (id bigint)"));
+    struct SCase
+    {
+        const char* name;
+        ETransactionKind kind;
+        std::function<void(ITransaction&)> between;
+    };
+    const std::vector<SCase> cases = {
+        {"a query", ETransactionKind::read,
+         [](ITransaction& transaction) { EXPECT_EQ(ReadOne(transaction, "SELECT 7").AsInt64(), 7); }},
+        {"a change", ETransactionKind::write,
+         [](ITransaction& transaction) {
+             StoreError error;
+             EXPECT_TRUE(transaction.Execute("INSERT INTO t VALUES (?1)", {StoreValue::Int64(1)}, error))
+                 << error.message;
+         }},
+        {"a text never prepared", ETransactionKind::read,
+         [](ITransaction& transaction) { EXPECT_EQ(ReadOne(transaction, "SELECT 8 AS never_prepared").AsInt64(), 8); }},
+        {"the column names of a statement not run", ETransactionKind::read,
+         [](ITransaction& transaction) {
+             StoreError error;
+             std::unique_ptr<IStatement> statement = transaction.Prepare("SELECT ?1 AS a, 2 AS b", error);
+             ASSERT_TRUE(statement) << error.message;
+             EXPECT_EQ(statement->ColumnCount(), 2);
+             EXPECT_EQ(statement->ColumnName(1), "b");
+         }},
+        {"all the rows of another statement", ETransactionKind::read,
+         [](ITransaction& transaction) {
+             StoreError error;
+             std::unique_ptr<IStatement> other =
+                 transaction.Prepare("SELECT g FROM generate_series(1, 20000) g", error);
+             ASSERT_TRUE(other) << error.message;
+             std::int64_t sum = 0;
+             EXPECT_TRUE(other->ForEachRow(error, [&](const IStatement& row) {
+                 sum += row.ColumnInt64(0);
+                 return true;
+             })) << error.message;
+             EXPECT_EQ(sum, std::int64_t{kManyRows} * (kManyRows + 1) / 2);
+         }},
+        {"some rows of another statement", ETransactionKind::read,
+         [](ITransaction& transaction) {
+             StoreError error;
+             std::unique_ptr<IStatement> other = transaction.Prepare(kManyRowsQuery, error);
+             ASSERT_TRUE(other) << error.message;
+             ASSERT_EQ(other->Step(error), EStepResult::row) << error.message;
+             EXPECT_EQ(other->ColumnInt64(0), 1);
+         }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ITransaction> transaction = m_store->Begin(c.kind, m_error);
+        ASSERT_TRUE(transaction) << m_error.message;
+        std::unique_ptr<IStatement> rows = transaction->Prepare(kManyRowsQuery, m_error);
+        ASSERT_TRUE(rows) << m_error.message;
+        int read = 0;
+        for (; read < 3; ++read) {
+            ASSERT_EQ(rows->Step(m_error), EStepResult::row) << m_error.message;
+            EXPECT_EQ(rows->ColumnInt64(0), read + 1);
+        }
+        c.between(*transaction);
+        // The current row stays readable.
+        EXPECT_EQ(rows->ColumnInt64(0), 3);
+        EXPECT_TRUE(rows->ForEachRow(m_error, [&](const IStatement& row) {
+            EXPECT_EQ(row.ColumnInt64(0), ++read);
+            return true;
+        })) << m_error.message;
+        EXPECT_EQ(read, kManyRows);
+        EXPECT_TRUE(transaction->Commit(m_error)) << m_error.message;
+    }
+    EXPECT_EQ(ReadOne(*m_store, "SELECT count(*) FROM t").AsInt64(), 1);
+}
+
+// A run left before its end is passed over: a statement reset runs from its first row again,
+// and whatever the transaction does next does as it would.
+TEST_F(PgStoreTest, ARunLeftBeforeItsEndIsPassedOver)
+{
+    ASSERT_TRUE(Write("CREATE TABLE t (id bigint)"));
+    struct SCase
+    {
+        const char* name;
+        std::function<void(std::unique_ptr<IStatement>&, ITransaction&)> leave;
+    };
+    const std::vector<SCase> cases = {
+        {"reset and run again",
+         [](std::unique_ptr<IStatement>& rows, ITransaction&) {
+             rows->Reset();
+             StoreError error;
+             ASSERT_EQ(rows->Step(error), EStepResult::row) << error.message;
+             EXPECT_EQ(rows->ColumnInt64(0), 1);
+         }},
+        {"destroyed", [](std::unique_ptr<IStatement>& rows, ITransaction&) { rows.reset(); }},
+        {"kept to the commit", [](std::unique_ptr<IStatement>&, ITransaction&) {}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ITransaction> transaction = m_store->Begin(ETransactionKind::write, m_error);
+        ASSERT_TRUE(transaction) << m_error.message;
+        std::unique_ptr<IStatement> rows = transaction->Prepare(kManyRowsQuery, m_error);
+        ASSERT_TRUE(rows) << m_error.message;
+        ASSERT_EQ(rows->Step(m_error), EStepResult::row) << m_error.message;
+        ASSERT_EQ(rows->Step(m_error), EStepResult::row) << m_error.message;
+        c.leave(rows, *transaction);
+        EXPECT_TRUE(transaction->Execute("INSERT INTO t VALUES (1)", {}, m_error)) << m_error.message;
+        EXPECT_TRUE(transaction->Commit(m_error)) << m_error.message;
+    }
+    EXPECT_EQ(ReadOne(*m_store, "SELECT count(*) FROM t").AsInt64(), std::int64_t{3});
+    // A transaction rolled back with rows still coming leaves its connection ready.
+    for (int round = 0; round < 2; ++round) {
+        std::unique_ptr<ITransaction> transaction = m_store->Begin(ETransactionKind::read, m_error);
+        ASSERT_TRUE(transaction) << m_error.message;
+        std::unique_ptr<IStatement> rows = transaction->Prepare(kManyRowsQuery, m_error);
+        ASSERT_TRUE(rows && rows->Step(m_error) == EStepResult::row) << m_error.message;
+    }
+    EXPECT_EQ(ReadOne(*m_store, "SELECT count(*) FROM t").AsInt64(), std::int64_t{3});
+}
+
+// A failure of the server's after some rows fails the step that comes to it, or else the first
+// thing the transaction sends after them, with the server's code; either way the transaction
+// ends there.
+TEST_F(PgStoreTest, AFailureAfterSomeRowsFailsWhatComesToItFirst)
+{
+    constexpr const char* kFailing = "SELECT 1 / (5000 - g) FROM generate_series(1, 10000) g";
+    struct SCase
+    {
+        const char* name;
+        // Sends something after the first row; false when that failed.
+        std::function<bool(ITransaction&, StoreError&)> between;
+    };
+    const std::vector<SCase> cases = {
+        {"the steps come to it", nullptr},
+        {"a prepared query first",
+         [](ITransaction& transaction, StoreError& error) {
+             std::unique_ptr<IStatement> statement = transaction.Prepare("SELECT 7", error);
+             return statement && statement->Step(error) == EStepResult::row;
+         }},
+        {"a statement prepared anew first",
+         [](ITransaction& transaction, StoreError& error) {
+             std::unique_ptr<IStatement> statement = transaction.Prepare("SELECT ?1 + 1 AS anew", error);
+             return statement && statement->BindInt64(1, 1, error) && statement->Step(error) == EStepResult::row;
+         }},
+        {"the commit first", [](ITransaction& transaction, StoreError& error) { return transaction.Commit(error); }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ITransaction> transaction = m_store->Begin(ETransactionKind::read, m_error);
+        ASSERT_TRUE(transaction) << m_error.message;
+        // Prepared before, so that running it again sends nothing but the run.
+        EXPECT_EQ(ReadOne(*transaction, "SELECT 7").AsInt64(), 7);
+        std::unique_ptr<IStatement> rows = transaction->Prepare(kFailing, m_error);
+        ASSERT_TRUE(rows) << m_error.message;
+        ASSERT_EQ(rows->Step(m_error), EStepResult::row) << m_error.message;
+        StoreError error;
+        if (c.between) {
+            EXPECT_FALSE(c.between(*transaction, error));
+        } else {
+            int read = 1;
+            EStepResult step = EStepResult::row;
+            while ((step = rows->Step(error)) == EStepResult::row)
+                ++read;
+            EXPECT_EQ(step, EStepResult::error);
+            EXPECT_EQ(read, 4999);
+        }
+        EXPECT_EQ(error.code, EStoreCode::error) << error.message;
+        EXPECT_NE(error.message.find("division by zero"), std::string::npos) << error.message;
+        EXPECT_FALSE(transaction->IsActive());
+    }
+    EXPECT_EQ(ReadOne(*m_store, "SELECT 1").AsInt64(), 1);
 }
 
 TEST_F(PgStoreTest, RolledBackAndCommittedChangesAreAsAsked)

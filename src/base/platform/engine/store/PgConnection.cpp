@@ -187,8 +187,10 @@ bool PgConnection::InTransaction() const noexcept
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
 }
 
-PgResult PgConnection::Await()
+void PgConnection::WaitReady()
 {
+    if (!PQisBusy(m_connection))
+        return;
     const int socket = PQsocket(m_connection);
     auto heard = std::chrono::steady_clock::now();
     while (socket >= 0 && PQisBusy(m_connection)) {
@@ -204,6 +206,11 @@ PgResult PgConnection::Await()
             heard = std::chrono::steady_clock::now();
         }
     }
+}
+
+PgResult PgConnection::Await()
+{
+    WaitReady();
     // As PQexec: the last result, which after a failure is the failure (the server skips what
     // follows it).
     PgResult kept;
@@ -217,16 +224,49 @@ PgResult PgConnection::Await()
     return kept;
 }
 
-PgResult PgConnection::ExecPrepared(const std::string& name, int count, const char* const* values, const int* lengths,
-                                    const int* formats)
+bool PgConnection::Settle(StoreError& error)
 {
+    IRowReader* reader = std::exchange(m_reader, nullptr);
+    return reader == nullptr || reader->TakeRest(error);
+}
+
+bool PgConnection::SendPrepared(const std::string& name, int count, const char* const* values, const int* lengths,
+                                const int* formats, IRowReader& reader, StoreError& error)
+{
+    if (!Settle(error))
+        return false;
     if (PQsendQueryPrepared(m_connection, name.c_str(), count, values, lengths, formats, 0) == 0)
+        return Fail(nullptr, "step", error);
+    // Each row is read as it comes, while the server makes the next ones, rather than when all
+    // have come (a listing's page would wait for its last row, then free thousands of blocks).
+    PQsetSingleRowMode(m_connection);
+    m_reader = &reader;
+    return true;
+}
+
+PgResult PgConnection::NextResult()
+{
+    WaitReady();
+    return PgResult(PQgetResult(m_connection));
+}
+
+void PgConnection::EndRows(const IRowReader& reader) noexcept
+{
+    if (m_reader == &reader)
+        m_reader = nullptr;
+}
+
+PgResult PgConnection::Describe(const std::string& name, StoreError& error)
+{
+    if (!Settle(error))
         return nullptr;
-    return Await();
+    return PgResult(PQdescribePrepared(m_connection, name.c_str()));
 }
 
 PgResult PgConnection::Exec(const std::string& sql, std::string_view what, StoreError& error)
 {
+    if (!Settle(error))
+        return nullptr;
     PgResult result(PQsendQuery(m_connection, sql.c_str()) != 0 ? Await() : nullptr);
     const ExecStatusType status = PQresultStatus(result.get());
     if (result && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK))
@@ -238,6 +278,8 @@ PgResult PgConnection::Exec(const std::string& sql, std::string_view what, Store
 PgResult PgConnection::ExecParams(const std::string& sql, const std::vector<Parameter>& parameters,
                                   std::string_view what, StoreError& error)
 {
+    if (!Settle(error))
+        return nullptr;
     std::vector<Oid> types;
     std::vector<const char*> values;
     std::vector<int> sizes;
@@ -289,6 +331,8 @@ const std::string* PgConnection::Prepared(const std::string& sql, const std::vec
         m_uses.splice(m_uses.begin(), m_uses, found->second.use);
         return &found->second.name;
     }
+    if (!Settle(error))
+        return nullptr;
     while (!m_uses.empty() && m_prepared.size() >= std::max<std::size_t>(m_maxCached, 1)) {
         const auto oldest = m_prepared.find(m_uses.back());
         StoreError ignored;

@@ -110,9 +110,33 @@ public:
     // read it, "/" and the cluster's timeline.
     bool ReadOrigin(std::string& origin, StoreError& error);
 
-    // PQexecPrepared, waiting for the answer as Await does.
-    PgResult ExecPrepared(const std::string& name, int count, const char* const* values, const int* lengths,
-                          const int* formats);
+    // What reads the results of a statement one row at a time (SendPrepared). Before the
+    // connection sends anything else it has the reader take the rows still coming; false, error
+    // telling why, when they ended in a failure.
+    class IRowReader
+    {
+    public:
+        virtual bool TakeRest(StoreError& error) = 0;
+
+    protected:
+        ~IRowReader() = default;
+    };
+
+    // Sends the prepared statement name with these parameters, its results to be read one row
+    // at a time (NextResult) by reader until it calls EndRows. Rows of another reader still
+    // coming are handed to that reader first.
+    bool SendPrepared(const std::string& name, int count, const char* const* values, const int* lengths,
+                      const int* formats, IRowReader& reader, StoreError& error);
+    // The next result of what was sent, waiting for it as Await does: a row
+    // (PGRES_SINGLE_TUPLE), the statement's end, or its failure; null after the last.
+    PgResult NextResult();
+    // reader read its results to the last, or leaves the rest to be passed over.
+    void EndRows(const IRowReader& reader) noexcept;
+    // Has the reader whose rows are still coming take them, as before anything else is sent;
+    // false when they ended in a failure.
+    bool Settle(StoreError& error);
+    // PQdescribePrepared of name.
+    PgResult Describe(const std::string& name, StoreError& error);
     // Fills error from a failed result (or the connection's failure when there is none).
     bool Fail(const PGresult* result, std::string_view what, StoreError& error) const;
     static EStoreCode MapSqlState(std::string_view state) noexcept;
@@ -126,6 +150,8 @@ private:
     // microseconds apart, and putting the thread to sleep and waking it for each costs the
     // database server more than sending the chunk (a listing a tenth of its time).
     PgResult Await();
+    // Returns once a result is ready, waiting as Await does.
+    void WaitReady();
     static constexpr std::chrono::microseconds kAwaitSpin{100};
 
     static constexpr std::size_t kMaxTexts = 256;
@@ -143,6 +169,7 @@ private:
 
     PGconn* m_connection = nullptr;
     const std::string m_schema;
+    IRowReader* m_reader = nullptr;
     const std::size_t m_maxCached;
     std::uint64_t m_nextName = 0;
     std::uint64_t m_generation = 0;

@@ -119,6 +119,12 @@ int PQsendQueryPrepared(PGconn* conn, const char* stmtName, int nParams, const c
     return entry(conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat);
 }
 
+int PQsetSingleRowMode(PGconn* conn)
+{
+    KEZ_PQ(PQsetSingleRowMode);
+    return entry(conn);
+}
+
 PGresult* PQgetResult(PGconn* conn)
 {
     KEZ_PQ(PQgetResult);
@@ -153,6 +159,18 @@ void PQclear(PGresult* res)
 {
     KEZ_PQ(PQclear);
     entry(res);
+}
+
+PGresult* PQcopyResult(const PGresult* src, int flags)
+{
+    KEZ_PQ(PQcopyResult);
+    return entry(src, flags);
+}
+
+int PQsetvalue(PGresult* res, int tup_num, int field_num, char* value, int len)
+{
+    KEZ_PQ(PQsetvalue);
+    return entry(res, tup_num, field_num, value, len);
 }
 
 ExecStatusType PQresultStatus(const PGresult* res)

@@ -381,10 +381,8 @@ PgStatement::~PgStatement()
 
 void PgStatement::Detach() noexcept
 {
+    Drop();
     m_transaction = nullptr;
-    m_result.reset();
-    m_row = -1;
-    m_rows = 0;
 }
 
 bool PgStatement::PrepareNow(StoreError& error)
@@ -523,78 +521,186 @@ const std::string* PgStatement::PreparedName(StoreError& error) const
 EStepResult PgStatement::Failed() noexcept
 {
     PgTransaction* transaction = m_transaction;
-    m_result.reset();
-    m_row = -1;
-    m_rows = 0;
+    Drop();
     // Ending the transaction detaches this statement too.
     transaction->Abort();
     return EStepResult::error;
+}
+
+void PgStatement::Drop() noexcept
+{
+    if (m_reading && m_transaction != nullptr) {
+        PgConnection& connection = *m_transaction->Connection();
+        connection.EndRows(*this);
+        while (connection.NextResult()) {
+        }
+    }
+    m_reading = false;
+    m_running = false;
+    m_result.reset();
+    m_rest.reset();
+    m_end.reset();
+    m_restFailed = false;
+    m_row = -1;
+    m_rows = 0;
+}
+
+bool PgStatement::Start(StoreError& error)
+{
+    const std::string* name = PreparedName(error);
+    if (name == nullptr)
+        return false;
+    const std::size_t count = m_parameters.size();
+    m_values.resize(count);
+    m_lengths.resize(count);
+    m_formats.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Parameter& parameter = m_parameters[i];
+        m_values[i] = parameter.null ? nullptr : parameter.data.c_str();
+        m_lengths[i] = static_cast<int>(parameter.data.size());
+        m_formats[i] = parameter.binary ? 1 : 0;
+    }
+    if (!m_transaction->Connection()->SendPrepared(*name, static_cast<int>(count), m_values.data(), m_lengths.data(),
+                                                   m_formats.data(), *this, error))
+        return false;
+    m_running = true;
+    m_reading = true;
+    m_learned = false;
+    return true;
+}
+
+void PgStatement::Learn(const PGresult* result)
+{
+    if (m_learned)
+        return;
+    m_learned = true;
+    const int columns = PQnfields(result);
+    m_classes.resize(static_cast<std::size_t>(columns));
+    m_names.resize(static_cast<std::size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+        m_classes[static_cast<std::size_t>(c)] = ClassOf(PQftype(result, c));
+        m_names[static_cast<std::size_t>(c)] = PQfname(result, c);
+    }
+    m_described = true;
+}
+
+bool PgStatement::ReadNext(StoreError& error)
+{
+    PgConnection& connection = *m_transaction->Connection();
+    for (;;) {
+        PgResult next = connection.NextResult();
+        if (!next) {
+            m_reading = false;
+            connection.EndRows(*this);
+            // Without its end the run broke off: the connection failed.
+            return m_end || connection.Fail(nullptr, "step", error);
+        }
+        const ExecStatusType status = PQresultStatus(next.get());
+        if (status == PGRES_SINGLE_TUPLE) {
+            Learn(next.get());
+            m_result = std::move(next);
+            m_row = 0;
+            m_rows = 1;
+            return true;
+        }
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            connection.Fail(next.get(), "step", error);
+            return false;
+        }
+        Learn(next.get());
+        m_end = std::move(next);
+    }
+}
+
+bool PgStatement::TakeRest(StoreError& error)
+{
+    // The connection has forgotten this reader already.
+    m_reading = false;
+    PgConnection& connection = *m_transaction->Connection();
+    PgResult rest;
+    int rows = 0;
+    while (PgResult next = connection.NextResult()) {
+        const ExecStatusType status = PQresultStatus(next.get());
+        if (status == PGRES_SINGLE_TUPLE) {
+            if (!rest)
+                rest.reset(PQcopyResult(next.get(), PG_COPYRES_ATTRS));
+            bool copied = rest != nullptr;
+            for (int c = 0; copied && c < PQnfields(next.get()); ++c) {
+                const bool null = PQgetisnull(next.get(), 0, c) != 0;
+                copied = PQsetvalue(rest.get(), rows, c, null ? nullptr : PQgetvalue(next.get(), 0, c),
+                                    null ? -1 : PQgetlength(next.get(), 0, c)) != 0;
+            }
+            ++rows;
+            if (!copied && !m_restFailed) {
+                m_restError.Set(EStoreCode::error, "step: no memory for the rows of a result");
+                m_restFailed = true;
+            }
+        } else if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+            Learn(next.get());
+            m_end = std::move(next);
+        } else if (!m_restFailed) {
+            connection.Fail(next.get(), "step", m_restError);
+            m_restFailed = true;
+        }
+    }
+    if (!m_end && !m_restFailed) {
+        connection.Fail(nullptr, "step", m_restError);
+        m_restFailed = true;
+    }
+    if (rows > 0)
+        m_rest = std::move(rest);
+    if (m_restFailed) {
+        error = m_restError;
+        return false;
+    }
+    return true;
 }
 
 EStepResult PgStatement::Step(StoreError& error)
 {
     if (!CheckAttached(error))
         return EStepResult::error;
-    if (!m_result) {
-        const std::string* name = PreparedName(error);
-        if (name == nullptr)
-            return Failed();
-        const std::size_t count = m_parameters.size();
-        std::vector<const char*> values(count);
-        std::vector<int> lengths(count);
-        std::vector<int> formats(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            const Parameter& parameter = m_parameters[i];
-            values[i] = parameter.null ? nullptr : parameter.data.c_str();
-            lengths[i] = static_cast<int>(parameter.data.size());
-            formats[i] = parameter.binary ? 1 : 0;
-        }
-        PgConnection& connection = *m_transaction->Connection();
-        PgResult result =
-            connection.ExecPrepared(*name, static_cast<int>(count), values.data(), lengths.data(), formats.data());
-        const ExecStatusType status = PQresultStatus(result.get());
-        if (!result || (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)) {
-            connection.Fail(result.get(), "step", error);
-            return Failed();
-        }
-        const int columns = PQnfields(result.get());
-        m_classes.resize(static_cast<std::size_t>(columns));
-        m_names.resize(static_cast<std::size_t>(columns));
-        for (int c = 0; c < columns; ++c) {
-            m_classes[static_cast<std::size_t>(c)] = ClassOf(PQftype(result.get(), c));
-            m_names[static_cast<std::size_t>(c)] = PQfname(result.get(), c);
-        }
-        m_described = true;
-        m_rows = PQntuples(result.get());
-        m_row = -1;
-        m_result = std::move(result);
-    }
-    if (++m_row < m_rows)
+    if (!m_running && !Start(error))
+        return Failed();
+    if (m_result && ++m_row < m_rows)
         return EStepResult::row;
-    const std::string_view command = PQcmdStatus(m_result.get());
+    m_result.reset();
+    if (m_rest) {
+        m_result = std::move(m_rest);
+        m_row = 0;
+        m_rows = PQntuples(m_result.get());
+        return EStepResult::row;
+    }
+    if (m_reading) {
+        if (!ReadNext(error))
+            return Failed();
+        if (m_result)
+            return EStepResult::row;
+    }
+    if (m_restFailed) {
+        error = m_restError;
+        return Failed();
+    }
+    const std::string_view command = PQcmdStatus(m_end.get());
     m_changedRows = 0;
     if (command.substr(0, 5) == "ALTER" || command.substr(0, 4) == "DROP") {
         m_transaction->Connection()->ForgetPrepared();
         m_transaction->Pool().TablesChanged();
     }
     if (command.substr(0, 6) != "SELECT") {
-        const char* tuples = PQcmdTuples(m_result.get());
+        const char* tuples = PQcmdTuples(m_end.get());
         std::int64_t changed = 0;
         if (tuples != nullptr && ParseInt64(tuples, static_cast<int>(std::strlen(tuples)), changed))
             m_changedRows = changed;
         m_transaction->CountChanged(m_changedRows);
     }
-    m_result.reset();
-    m_row = -1;
-    m_rows = 0;
+    Drop();
     return EStepResult::done;
 }
 
 void PgStatement::Reset()
 {
-    m_result.reset();
-    m_row = -1;
-    m_rows = 0;
+    Drop();
 }
 
 void PgStatement::ClearBindings()
@@ -613,7 +719,12 @@ void PgStatement::Describe() const
         const_cast<PgStatement*>(this)->Failed();
         return;
     }
-    PgResult description(PQdescribePrepared(m_transaction->Connection()->Handle(), name->c_str()));
+    PgResult description = m_transaction->Connection()->Describe(*name, error);
+    // Rows of another statement that ended in a failure have ended the transaction.
+    if (!error.IsOk()) {
+        const_cast<PgStatement*>(this)->Failed();
+        return;
+    }
     if (!description || PQresultStatus(description.get()) != PGRES_COMMAND_OK)
         return;
     const int columns = PQnfields(description.get());

@@ -30,9 +30,11 @@ bool CheckPgStatementText(std::string_view sql, bool readOnly, StoreError& error
 // kinds of its parameters are known (integers and reals are sent typed, UUIDs and blobs as
 // binary bytea, texts untyped so the server takes the type the statement gives them), and the
 // connection keeps it for later statements of the same text and parameter types. Each step
-// reads one row of the statement's result. When the transaction ends first, every later call
-// fails with misuse.
-class PgStatement final : public IStatement
+// reads one row of the statement's result as it comes; when the transaction sends anything else
+// first, the statement takes the rows still coming and its steps read those. A failure of the
+// server's after some rows fails the step that comes to it. When the transaction ends first,
+// every later call fails with misuse.
+class PgStatement final : public IStatement, private PgConnection::IRowReader
 {
 public:
     PgStatement(PgTransaction& transaction, const SPgStatementText& text);
@@ -91,14 +93,36 @@ private:
     void Describe() const;
     // The statement failed: the server aborted the transaction.
     EStepResult Failed() noexcept;
+    // Sends the statement with its parameters (the first step of a run).
+    bool Start(StoreError& error);
+    // The kinds and names of the columns, from the first result of a run.
+    void Learn(const PGresult* result);
+    // Reads the next row of the run into m_result, or its end into m_end (m_result empty then).
+    bool ReadNext(StoreError& error);
+    bool TakeRest(StoreError& error) override;
+    // Ends the run, passing over the results still coming.
+    void Drop() noexcept;
 
     PgTransaction* m_transaction;
     std::string m_sql;
     int m_parameterCount = 0;
     std::vector<Parameter> m_parameters;
+    std::vector<const char*> m_values;
+    std::vector<int> m_lengths;
+    std::vector<int> m_formats;
+    // A run: from its first step to its end, its rows coming on the connection while m_reading.
+    bool m_running = false;
+    bool m_reading = false;
+    bool m_learned = false;
+    // The current row or rows, the rows taken from the connection before their steps, the end.
     PgResult m_result;
     int m_row = -1;
     int m_rows = 0;
+    PgResult m_rest;
+    PgResult m_end;
+    // The failure the rows taken ended in, for the step that comes to it.
+    bool m_restFailed = false;
+    StoreError m_restError;
     std::vector<EColumnClass> m_classes;
     // The name the connection gave the statement for m_preparedTypes, while its generation holds.
     mutable std::string m_preparedName;

@@ -83,6 +83,11 @@ bool PgTransaction::Commit(StoreError& error)
 {
     if (!m_active)
         return error.Set(EStoreCode::misuse, "the transaction has ended");
+    // A failure among rows still coming fails the commit as it would their next step.
+    if (!m_connection->Settle(error)) {
+        End();
+        return false;
+    }
     for (PgStatement* statement : m_statements)
         statement->Reset();
     if (!m_connection->IsGood()) {
@@ -130,6 +135,9 @@ void PgTransaction::Rollback()
 {
     if (!m_active)
         return;
+    // Rows still coming are passed over, not taken.
+    for (PgStatement* statement : m_statements)
+        statement->Reset();
     if (m_connection->IsGood() && m_connection->InTransaction()) {
         StoreError ignored;
         m_connection->Command("ROLLBACK", "rollback", ignored);
