@@ -183,17 +183,22 @@ bool CVDBSearchEx::StartSearch(const CUUID& folder, bool recursive)
             [this](const ObjectRecord& object) {
                 if (m_cancel)
                     return false;
+                // Freed after the lock: what EnumResult handed back.
+                std::vector<std::deque<ObjectRecord>> handedOver;
                 std::lock_guard lock(m_mutex);
                 m_results.push_back(object);
                 ++m_found;
+                handedOver.swap(m_handedOver);
                 return true;
             },
             count, error);
         if (!ok)
             Fail(error);
+        std::vector<std::deque<ObjectRecord>> handedOver;
         std::lock_guard lock(m_mutex);
         m_failed = !ok;
         m_running = false;
+        handedOver.swap(m_handedOver);
     });
     return true;
 }
@@ -243,26 +248,40 @@ int CVDBSearchEx::EnumResult(const EnumResultFunction& callback, void* userData,
     }
     std::lock_guard enumLock(m_enumMutex);
     std::deque<ObjectRecord> batch;
+    bool searching = false;
     {
         std::lock_guard lock(m_mutex);
         batch.swap(m_results);
+        searching = m_running;
     }
+    // The search's thread made the records. While it makes more, those handed over stay
+    // before next, for it to free: freed here they would contend with it for its heap.
+    // Afterwards each goes as soon as it was handed over.
     int delivered = 0;
     VDBFD record;
-    while (!batch.empty()) {
-        record.Fill(batch.front(), request);
-        const bool more = callback(batch.front().folderPath.c_str(), &record, userData);
-        batch.pop_front();
+    auto next = batch.begin();
+    while (next != batch.end()) {
+        record.Fill(*next, request);
+        const bool more = callback(next->folderPath.c_str(), &record, userData);
         ++delivered;
+        if (searching) {
+            ++next;
+        } else {
+            batch.pop_front();
+            next = batch.begin();
+        }
         if (!more)
             break;
     }
-    if (!batch.empty()) {
-        // Back in front of whatever the search found meanwhile, in the order found.
-        std::lock_guard lock(m_mutex);
-        for (auto it = batch.rbegin(); it != batch.rend(); ++it)
-            m_results.push_front(std::move(*it));
-    }
+    if (batch.empty())
+        return delivered;
+    std::lock_guard lock(m_mutex);
+    // Back in front of whatever the search found meanwhile, in the order found.
+    for (auto it = batch.end(); it != next;)
+        m_results.push_front(std::move(*--it));
+    batch.erase(next, batch.end());
+    if (m_running && !batch.empty())
+        m_handedOver.push_back(std::move(batch));
     return delivered;
 }
 

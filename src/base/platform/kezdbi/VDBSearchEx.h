@@ -139,6 +139,8 @@ private:
     bool m_running = false;
     bool m_failed = false;
     std::deque<kez::engine::ObjectRecord> m_results;
+    // What EnumResult handed over while the search ran, for the search's thread to free.
+    std::vector<std::deque<kez::engine::ObjectRecord>> m_handedOver;
     int m_found = 0;
     int m_reported = 0;
     // One EnumResult at a time, so each object is handed over once.

@@ -230,6 +230,73 @@ TEST_F(VDBSearchExTest, ResultsComeInTurnsWhenTheCallbackStops)
     EXPECT_EQ(search.EnumResult(CVDBSearchEx::EnumResultCallback(nullptr), nullptr, 0), -1);
 }
 
+// Taken while the search runs, in turns of every size (the callback stops after a few each
+// time), every object comes once, in the order a search taken after its end gives.
+TEST_F(VDBSearchExTest, ResultsTakenWhileTheSearchRunsComeOnceInOrder)
+{
+    std::shared_ptr<kez::engine::IServerEngine> engine;
+    kez::engine::SessionId session = 0;
+    ASSERT_TRUE(m_db.GetEngineSession(engine, session));
+    const CUUID bulk = m_db.AddFolder(CUUID(), "Bulk");
+    constexpr int kCount = 20000;
+    std::vector<kez::engine::NewFileRecord> files(kCount);
+    for (int i = 0; i < kCount; ++i) {
+        files[i].name = "item" + std::to_string(i);
+        files[i].type = kTypeImage;
+        files[i].size = static_cast<std::uint64_t>(i);
+    }
+    std::vector<CUUID> uuids;
+    CVDBConstants::DBERROR error;
+    ASSERT_TRUE(engine->AddFiles(session, bulk, files, uuids, error)) << error.GetText();
+    const std::uint32_t request = CKezDbI::eRequestName | CKezDbI::eRequestSize;
+
+    CVDBSearchEx after(m_db);
+    ASSERT_TRUE(after.Start(bulk, false)) << after.ErrorToString();
+    ASSERT_EQ(WaitDone(after), kCount);
+    const std::vector<SFound> whole = EnumAll(after, request);
+    ASSERT_EQ(whole.size(), static_cast<std::size_t>(kCount));
+
+    struct SCase
+    {
+        const char* name;
+        // Objects the callback takes in one call before it answers false; 0 takes all.
+        std::size_t turn;
+    };
+    const SCase cases[] = {{"all at once", 0}, {"in turns of 997", 997}, {"in turns of 4999", 4999}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVDBSearchEx search(m_db);
+        ASSERT_TRUE(search.Start(bulk, false)) << search.ErrorToString();
+        std::vector<SFound> found;
+        std::size_t taken = 0;
+        const auto take = [&](const char* path, const VDBFD* record, void*) {
+            found.push_back({path, *record});
+            return c.turn == 0 || ++taken % c.turn != 0;
+        };
+        bool whileRunning = false;
+        const auto deadline = std::chrono::steady_clock::now() + 90s;
+        for (;;) {
+            const bool done = search.IsDone();
+            const int handed = search.EnumResult(take, nullptr, request);
+            ASSERT_GE(handed, 0);
+            if (handed > 0 && !search.IsDone())
+                whileRunning = true;
+            if (done && handed == 0)
+                break;
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        }
+        // Reading every object takes far longer than the first turn.
+        EXPECT_TRUE(whileRunning);
+        ASSERT_EQ(found.size(), whole.size());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            ASSERT_EQ(found[i].record.name, whole[i].record.name) << i;
+            ASSERT_EQ(found[i].record.size, whole[i].record.size) << i;
+            ASSERT_EQ(found[i].record.uuid, whole[i].record.uuid) << i;
+            ASSERT_EQ(found[i].path, whole[i].path) << i;
+        }
+    }
+}
+
 TEST_F(VDBSearchExTest, FailuresAreReported)
 {
     {
