@@ -167,11 +167,12 @@ protected:
 
     std::unique_ptr<CVThreadDBSearchEx> MakeThread(const CVDBSearchEx::FILTER& filter, const CUUID& folder,
                                                    std::uint32_t request = kNameAndSize, bool keywords = false,
-                                                   bool parent = false, std::uint16_t server = 0)
+                                                   bool parent = false, std::uint16_t server = 0,
+                                                   bool reportProgress = true)
     {
         return std::make_unique<CVThreadDBSearchEx>(nullptr, window, server ? server : serverId, displayName, -1,
                                                     request, keywords, keywords, parent, filter, folder, true, nullptr,
-                                                    nullptr, true);
+                                                    nullptr, reportProgress);
     }
 
     // Starts the thread and waits for its end; its exit code.
@@ -271,6 +272,60 @@ TEST_P(SearchThreadBothEnginesTest, HitsArriveInBatchesOfAHundredThenDoneAndFini
             EXPECT_EQ(row->GetName().GetText().front(), L'f');
         }
         kez::win::RemovePostedMessages(window, 0);
+    }
+}
+
+// A thread that reports no progress hands the rows over while the server searches: the window
+// takes the same messages, batches and rows in the same order as from one that reports it,
+// less the progress.
+TEST_P(SearchThreadBothEnginesTest, WithoutProgressTheSameRowsArriveInTheSameOrder)
+{
+    struct SCase
+    {
+        int files;
+        const char* pattern;
+    };
+    const SCase cases[] = {
+        {5, "none*"}, {100, "f*"}, {101, "f*"}, {3000, "f*"}, {3000, "f*7"},
+    };
+    int index = 0;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " of " + std::to_string(c.files));
+        const CUUID folder = AddContainer(data, "quiet" + std::to_string(index++));
+        ASSERT_NO_FATAL_FAILURE(AddFiles(folder, c.files));
+        struct SRun
+        {
+            std::vector<UINT> kinds;
+            std::vector<std::size_t> batches;
+            std::vector<std::wstring> names;
+            std::vector<std::int32_t> done;
+            std::vector<std::uint32_t> finished;
+        };
+        const auto run = [&](bool reportProgress) {
+            auto thread = MakeThread(Pattern(c.pattern), folder, kNameAndSize, false, false, 0, reportProgress);
+            EXPECT_EQ(RunToEnd(*thread), CVThreadDBSearchEx::kExitNormal);
+            const SPosted posted = Posted();
+            SRun result;
+            for (UINT kind : posted.kinds)
+                if (kind != SDBSearchExMessages::m_stcuiProgress)
+                    result.kinds.push_back(kind);
+            result.batches = posted.batches;
+            for (CRowFilesForVListCtrlIIS* row : posted.rows)
+                result.names.push_back(row->GetName().GetText());
+            result.done = posted.done;
+            result.finished = posted.finished;
+            kez::win::RemovePostedMessages(window, 0);
+            return result;
+        };
+        const SRun reported = run(true);
+        const SRun quiet = run(false);
+        EXPECT_EQ(quiet.kinds, reported.kinds);
+        EXPECT_EQ(quiet.batches, reported.batches);
+        EXPECT_EQ(quiet.names, reported.names);
+        EXPECT_EQ(quiet.done, reported.done);
+        EXPECT_EQ(quiet.finished, std::vector<std::uint32_t>{0u});
+        ASSERT_FALSE(quiet.done.empty());
+        EXPECT_EQ(quiet.names.size(), static_cast<std::size_t>(quiet.done.front()));
     }
 }
 

@@ -246,6 +246,12 @@ DWORD CVThreadDBSearchEx::RunSearch(CVDBSearchEx& search, std::int32_t& running)
         return eSearchFinishedStartFailed;
     }
 
+    // The records carry what the rows always show besides what the caller asked for.
+    std::uint32_t request = m_uiRequestFlags | eRequestName | eRequestType | eRequestFolderLinks;
+    if (m_bKeywordCountWanted || m_bKeywordNamesWanted)
+        request |= eRequestKeywords;
+    m_bHandOverEnded = false;
+
     int lastProgress = 0;
     // The search's end is seen within a short poll; its progress is posted at most once a
     // kPollMs, so the window is not flooded.
@@ -265,7 +271,15 @@ DWORD CVThreadDBSearchEx::RunSearch(CVDBSearchEx& search, std::int32_t& running)
             continue;
         }
         running += found;
-        if (m_bReportProgress && progress > lastProgress && sincePosted >= kPollMs) {
+        // Without progress reports, rows posted while the server still searches reach the
+        // window as the same messages in the same order as rows posted after its end; they
+        // are made meanwhile.
+        if (!m_bReportProgress) {
+            if (found > 0 && !m_bHandOverEnded)
+                search.EnumResult(&CVThreadDBSearchEx::OnFoundObject, this, request);
+            continue;
+        }
+        if (progress > lastProgress && sincePosted >= kPollMs) {
             lastProgress = progress;
             sincePosted = 0;
             PostProgressInfo(SDBSearchExMessages::m_stcuiProgress, progress);
@@ -278,12 +292,8 @@ DWORD CVThreadDBSearchEx::RunSearch(CVDBSearchEx& search, std::int32_t& running)
     if (rest > 0)
         running += rest;
     Sleep(0);
-    if (!search.IsResultAvailable())
+    if (m_bHandOverEnded || !search.IsResultAvailable())
         return static_cast<DWORD>(lastProgress);
-    // The records carry what the rows always show besides what the caller asked for.
-    std::uint32_t request = m_uiRequestFlags | eRequestName | eRequestType | eRequestFolderLinks;
-    if (m_bKeywordCountWanted || m_bKeywordNamesWanted)
-        request |= eRequestKeywords;
     search.EnumResult(&CVThreadDBSearchEx::OnFoundObject, this, request);
     return static_cast<DWORD>(lastProgress);
 }
@@ -297,11 +307,13 @@ bool CVThreadDBSearchEx::OnFoundObject(const char*, const VDBFD* record, void* u
     }
     thread->HonourPause();
     if (thread->IsStopSet())
-        return false;
+        return thread->EndHandOver();
     // Other threads get their turn now and then, not at each of a million records.
     if (++thread->m_nFoundSinceYield % kRecordsPerYield == 0)
         Sleep(0);
-    return record != nullptr && thread->AddFoundObject(*record);
+    if (record == nullptr || !thread->AddFoundObject(*record))
+        return thread->EndHandOver();
+    return true;
 }
 
 bool CVThreadDBSearchEx::AddFoundObject(const VDBFD& record)

@@ -3,8 +3,9 @@
 // The server search threads of the explorer's search: one thread runs one server-side search
 // (or, on a server that searches one type at a time, one search per type), builds a list row
 // of every object found and posts progress, rows in batches of 100 and its end to a window
-// as the messages of SDBSearchExMessages. The manager keeps the search form's threads and
-// which server each one searches.
+// as the messages of SDBSearchExMessages. A thread that reports progress posts the rows once
+// the server has searched; one that does not posts them as the server finds them. The
+// manager keeps the search form's threads and which server each one searches.
 
 #include "base/platform/dbcommon/UUID.h"
 #include "base/platform/dbcommon/VDBConstants.h"
@@ -97,6 +98,13 @@ protected:
 private:
     DWORD RunSearch(CVDBSearchEx& search, std::int32_t& running);
     static bool OnFoundObject(const char* folderPath, const VDBFD* record, void* userData);
+    // The row callback's false: the search hands over nothing more, as when its one
+    // enumeration ends there.
+    bool EndHandOver()
+    {
+        m_bHandOverEnded = true;
+        return false;
+    }
     bool AddFoundObject(const VDBFD& record);
     CRowFilesForVListCtrlIIS* MakeRow(const VDBFD& record) const;
     // Posts the pending rows; deletes them instead when stopped or when the post fails.
@@ -124,6 +132,7 @@ private:
     bool m_bReportProgress;
     CVMessageDBSearchExRowFiles* m_pPendingRows = nullptr;
     unsigned m_nFoundSinceYield = 0;
+    bool m_bHandOverEnded = false;
 };
 
 // The variant of the search form: owned by its manager, which waits for it; stops faster; and
