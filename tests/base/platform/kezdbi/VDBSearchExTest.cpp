@@ -76,6 +76,25 @@ protected:
         EXPECT_GE(WaitDone(search), 0) << search.ErrorToString();
         return NamesOf(EnumAll(search, CKezDbI::eRequestName));
     }
+
+    // A folder "Bulk" of count images "item0", "item1", ..., each of its number as its size.
+    CUUID AddBulkFolder(int count)
+    {
+        std::shared_ptr<kez::engine::IServerEngine> engine;
+        kez::engine::SessionId session = 0;
+        EXPECT_TRUE(m_db.GetEngineSession(engine, session));
+        const CUUID bulk = m_db.AddFolder(CUUID(), "Bulk");
+        std::vector<kez::engine::NewFileRecord> files(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            files[i].name = "item" + std::to_string(i);
+            files[i].type = kTypeImage;
+            files[i].size = static_cast<std::uint64_t>(i);
+        }
+        std::vector<CUUID> uuids;
+        CVDBConstants::DBERROR error;
+        EXPECT_TRUE(engine && engine->AddFiles(session, bulk, files, uuids, error)) << error.GetText();
+        return bulk;
+    }
 };
 
 TEST_F(VDBSearchExTest, FindsByNameAndDeliversRequestedFields)
@@ -234,20 +253,9 @@ TEST_F(VDBSearchExTest, ResultsComeInTurnsWhenTheCallbackStops)
 // time), every object comes once, in the order a search taken after its end gives.
 TEST_F(VDBSearchExTest, ResultsTakenWhileTheSearchRunsComeOnceInOrder)
 {
-    std::shared_ptr<kez::engine::IServerEngine> engine;
-    kez::engine::SessionId session = 0;
-    ASSERT_TRUE(m_db.GetEngineSession(engine, session));
-    const CUUID bulk = m_db.AddFolder(CUUID(), "Bulk");
     constexpr int kCount = 20000;
-    std::vector<kez::engine::NewFileRecord> files(kCount);
-    for (int i = 0; i < kCount; ++i) {
-        files[i].name = "item" + std::to_string(i);
-        files[i].type = kTypeImage;
-        files[i].size = static_cast<std::uint64_t>(i);
-    }
-    std::vector<CUUID> uuids;
-    CVDBConstants::DBERROR error;
-    ASSERT_TRUE(engine->AddFiles(session, bulk, files, uuids, error)) << error.GetText();
+    const CUUID bulk = AddBulkFolder(kCount);
+    ASSERT_FALSE(HasFailure());
     const std::uint32_t request = CKezDbI::eRequestName | CKezDbI::eRequestSize;
 
     CVDBSearchEx after(m_db);
@@ -333,19 +341,9 @@ TEST_F(VDBSearchExTest, FailuresAreReported)
 
 TEST_F(VDBSearchExTest, CancelEndsALongSearch)
 {
-    std::shared_ptr<kez::engine::IServerEngine> engine;
-    kez::engine::SessionId session = 0;
-    ASSERT_TRUE(m_db.GetEngineSession(engine, session));
-    const CUUID bulk = m_db.AddFolder(CUUID(), "Bulk");
     constexpr int kCount = 20000;
-    std::vector<kez::engine::NewFileRecord> files(kCount);
-    for (int i = 0; i < kCount; ++i) {
-        files[i].name = "item" + std::to_string(i);
-        files[i].type = kTypeImage;
-    }
-    std::vector<CUUID> uuids;
-    CVDBConstants::DBERROR error;
-    ASSERT_TRUE(engine->AddFiles(session, bulk, files, uuids, error)) << error.GetText();
+    const CUUID bulk = AddBulkFolder(kCount);
+    ASSERT_FALSE(HasFailure());
 
     CVDBSearchEx search(m_db);
     search.SetName("item*");
