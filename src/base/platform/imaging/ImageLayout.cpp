@@ -169,18 +169,19 @@ std::vector<std::uint8_t> HalveLevel(std::span<const std::uint8_t> rgba, std::ui
     halfWidth = std::max<std::uint32_t>(1, width / 2);
     halfHeight = std::max<std::uint32_t>(1, height / 2);
     std::vector<std::uint8_t> out(std::size_t(halfWidth) * halfHeight * 4);
+    // Rows 2y and 2y + 1, columns 2x and 2x + 1: inside the level above except where it is one
+    // pixel wide or high, where the one column or row stands for both.
+    const std::size_t stride = std::size_t(width) * 4;
+    const std::size_t right = width > 1 ? 4 : 0;
+    const std::size_t down = height > 1 ? stride : 0;
+    std::uint8_t* to = out.data();
     for (std::uint32_t y = 0; y < halfHeight; ++y) {
-        const std::uint32_t y0 = std::min(2 * y, height - 1);
-        const std::uint32_t y1 = std::min(2 * y + 1, height - 1);
-        for (std::uint32_t x = 0; x < halfWidth; ++x) {
-            const std::uint32_t x0 = std::min(2 * x, width - 1);
-            const std::uint32_t x1 = std::min(2 * x + 1, width - 1);
-            for (int c = 0; c < 4; ++c) {
-                const auto at = [&](std::uint32_t px, std::uint32_t py) {
-                    return unsigned(rgba[(std::size_t(py) * width + px) * 4 + c]);
-                };
-                const unsigned sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
-                out[(std::size_t(y) * halfWidth + x) * 4 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
+        const std::uint8_t* top = rgba.data() + (height > 1 ? std::size_t(2) * y * stride : 0);
+        const std::uint8_t* bottom = top + down;
+        for (std::uint32_t x = 0; x < halfWidth; ++x, top += 2 * right, bottom += 2 * right, to += 4) {
+            for (std::size_t c = 0; c < 4; ++c) {
+                const unsigned sum = unsigned(top[c]) + top[right + c] + bottom[c] + bottom[right + c];
+                to[c] = static_cast<std::uint8_t>((sum + 2) / 4);
             }
         }
     }

@@ -3,7 +3,9 @@
 #include "base/platform/imaging/ImageLayout.h"
 #include "base/platform/kezdbi/VDBUserTable.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace kez::test {
 namespace {
@@ -146,6 +148,31 @@ TEST_F(Compressing, EachMipmapIsTheMeanOfTheLevelAbove)
     // An odd last column is left out, a single row repeated.
     SPixels row{3, 1, {10, 10, 10, 255, 30, 30, 30, 255, 250, 250, 250, 0}};
     EXPECT_EQ(kez::imaging::HalveLevel(row.rgba, 3, 1, w, h), (Bytes{20, 20, 20, 255}));
+
+    // Every shape, against the mean taken pixel by pixel: a one-pixel column or row stands
+    // for both of its pair, an odd last row or column is left out.
+    const std::pair<std::uint32_t, std::uint32_t> shapes[] = {{1, 1}, {1, 4}, {5, 1}, {3, 3}, {4, 2}, {7, 6}};
+    for (const auto& [width, height] : shapes) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        Bytes pixels(std::size_t(width) * height * 4);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<std::uint8_t>(i * 37 + i / 5);
+        const Bytes half = kez::imaging::HalveLevel(pixels, width, height, w, h);
+        ASSERT_EQ(w, std::max(1u, width / 2));
+        ASSERT_EQ(h, std::max(1u, height / 2));
+        ASSERT_EQ(half.size(), std::size_t(w) * h * 4);
+        for (std::uint32_t y = 0; y < h; ++y)
+            for (std::uint32_t x = 0; x < w; ++x)
+                for (std::uint32_t c = 0; c < 4; ++c) {
+                    const auto at = [&](std::uint32_t px, std::uint32_t py) {
+                        return unsigned(
+                            pixels[(std::size_t(std::min(py, height - 1)) * width + std::min(px, width - 1)) * 4 + c]);
+                    };
+                    const unsigned sum =
+                        at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+                    EXPECT_EQ(half[(std::size_t(y) * w + x) * 4 + c], (sum + 2) / 4) << x << "," << y << "," << c;
+                }
+    }
 }
 
 TEST_F(Compressing, CompressKeepsTheUuidAndAnswersAlreadyCompressed)
