@@ -56,6 +56,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -477,21 +478,26 @@ bool MeasureRuns(CServer& server, const std::filesystem::path& home, CRecordingD
         Settle(g_smoke ? 0.2 : 2.0);
 
         // The library alone, just before the window: every level of the same pixels, the flags of
-        // the worker's DXT5 at its quality (0).
+        // the worker's DXT5 at its quality (0). On a thread of its own, as the window's worker
+        // compresses on its own: the library's threads belong to the thread that calls it, and
+        // while a pool of them stays idle beside another the runtime makes the busy ones sleep
+        // between the library's steps instead of waiting awake.
         double squishSeconds = 0;
-        for (std::size_t i = 0; i < g_images; ++i) {
-            const std::uint32_t seed = static_cast<std::uint32_t>(round * g_images + i);
-            const std::vector<SLevel> levels = MakeLevels(MakePixels(kSide, seed, false), kSide);
-            const int flags = squish::kDxt5 | squish::kColourClusterFit;
-            const auto start = Clock::now();
-            for (const SLevel& level : levels) {
-                std::vector<std::uint8_t> blocks(static_cast<std::size_t>(squish::GetStorageRequirements(
-                    static_cast<int>(level.width), static_cast<int>(level.height), flags)));
-                squish::CompressImage(level.pixels.data(), static_cast<int>(level.width),
-                                      static_cast<int>(level.height), blocks.data(), flags);
+        std::thread([&] {
+            for (std::size_t i = 0; i < g_images; ++i) {
+                const std::uint32_t seed = static_cast<std::uint32_t>(round * g_images + i);
+                const std::vector<SLevel> levels = MakeLevels(MakePixels(kSide, seed, false), kSide);
+                const int flags = squish::kDxt5 | squish::kColourClusterFit;
+                const auto start = Clock::now();
+                for (const SLevel& level : levels) {
+                    std::vector<std::uint8_t> blocks(static_cast<std::size_t>(squish::GetStorageRequirements(
+                        static_cast<int>(level.width), static_cast<int>(level.height), flags)));
+                    squish::CompressImage(level.pixels.data(), static_cast<int>(level.width),
+                                          static_cast<int>(level.height), blocks.data(), flags);
+                }
+                squishSeconds += Since(start);
             }
-            squishSeconds += Since(start);
-        }
+        }).join();
         Settle(g_smoke ? 0.2 : 2.0);
 
         SRun compress, import;
