@@ -1,13 +1,13 @@
 #include "base/platform/engine/core/CallCounters.h"
 
+#include <new>
+
 namespace kez::engine {
 
 CallCounters::CallCounters()
     : m_kinds(EngineCallKindCount()), m_totals(std::make_unique<SCounter[]>(m_kinds)),
       m_slots(std::make_unique<SSlot[]>(kSessionSlots))
 {
-    for (std::size_t i = 0; i < kSessionSlots; ++i)
-        m_slots[i].counters = std::make_unique<SCounter[]>(m_kinds);
 }
 
 std::size_t CallCounters::Home(SessionId session) noexcept
@@ -56,6 +56,15 @@ void CallCounters::Adopt(SessionId session) noexcept
         SessionId expected = 0;
         if (!slot.id.compare_exchange_strong(expected, kClaiming, std::memory_order_acq_rel))
             continue;
+        // A slot's counters are made by its first session and kept for the next ones: a
+        // call that found the slot before its session ended may still add to them.
+        if (!slot.counters) {
+            slot.counters.reset(new (std::nothrow) SCounter[m_kinds]);
+            if (!slot.counters) {
+                slot.id.store(0, std::memory_order_release);
+                return;
+            }
+        }
         for (std::uint32_t k = 0; k < m_kinds; ++k) {
             slot.counters[k].calls.store(0, std::memory_order_relaxed);
             slot.counters[k].returns.store(0, std::memory_order_relaxed);

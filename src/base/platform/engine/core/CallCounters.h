@@ -47,6 +47,7 @@ private:
     {
         // 0 free; kClaiming while a session takes it.
         std::atomic<SessionId> id{0};
+        // Made when the first session takes the slot.
         std::unique_ptr<SCounter[]> counters;
     };
     static constexpr SessionId kClaiming = -1;
