@@ -4,6 +4,7 @@
 
 #include <QBitmap>
 #include <QColor>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 
@@ -17,7 +18,61 @@ QColor FromColorRef(COLORREF color)
                   static_cast<int>((color >> 16) & 0xFF));
 }
 
+// An icon of a deferred image: its size is known, its picture is drawn at the first paint.
+class CDeferredIconEngine : public QIconEngine
+{
+public:
+    explicit CDeferredIconEngine(std::shared_ptr<CImageList::SDeferred> image) : m_image(std::move(image)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Drawn().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return Drawn().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        if (m_drawn)
+            return m_icon.actualSize(size, mode, state);
+        // As a picture of that size answers: itself, or shrunk to fit.
+        const QSize own = m_image->size;
+        return own.width() <= size.width() && own.height() <= size.height() ? own
+                                                                            : own.scaled(size, Qt::KeepAspectRatio);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {m_image->size}; }
+    QIconEngine* clone() const override { return new CDeferredIconEngine(*this); }
+    QString key() const override { return QStringLiteral("kez-deferred-image"); }
+    bool isNull() override { return m_drawn ? m_icon.isNull() : false; }
+
+private:
+    const QIcon& Drawn()
+    {
+        if (!m_drawn) {
+            m_drawn = true;
+            m_icon = QIcon(m_image->Draw());
+        }
+        return m_icon;
+    }
+
+    std::shared_ptr<CImageList::SDeferred> m_image;
+    QIcon m_icon;
+    bool m_drawn = false;
+};
+
 } // namespace
+
+const QPixmap& CImageList::SDeferred::Draw()
+{
+    if (make)
+        pixmap = std::exchange(make, {})();
+    return pixmap;
+}
 
 BOOL CImageList::Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow)
 {
@@ -44,10 +99,15 @@ BOOL CImageList::DeleteImageList()
 
 QPixmap CImageList::Fit(const QPixmap& pixmap) const
 {
-    QPixmap fitted = pixmap.size() == QSize(m_cx, m_cy)
+    return Fit(pixmap, m_cx, m_cy, m_flags);
+}
+
+QPixmap CImageList::Fit(const QPixmap& pixmap, int cx, int cy, UINT flags)
+{
+    QPixmap fitted = pixmap.size() == QSize(cx, cy)
                          ? pixmap
-                         : pixmap.scaled(m_cx, m_cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const bool keepsAlpha = (m_flags & ILC_MASK) || (m_flags & ILC_COLORMASK) == ILC_COLOR32;
+                         : pixmap.scaled(cx, cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const bool keepsAlpha = (flags & ILC_MASK) || (flags & ILC_COLORMASK) == ILC_COLOR32;
     if (!keepsAlpha && fitted.hasAlphaChannel())
         fitted = QPixmap::fromImage(fitted.toImage().convertToFormat(QImage::Format_RGB32));
     return fitted;
@@ -71,7 +131,14 @@ int CImageList::AddDeferred(std::function<QPixmap()> make)
 {
     if (!m_created || !make)
         return -1;
-    m_images.push_back({QPixmap(), std::move(make)});
+    auto deferred = std::make_shared<SDeferred>();
+    deferred->size = QSize(m_cx, m_cy);
+    // Fitted with the list's size and flags of now, as Add fits.
+    deferred->make = [make = std::move(make), cx = m_cx, cy = m_cy, flags = m_flags] {
+        const QPixmap drawn = make();
+        return drawn.isNull() ? drawn : Fit(drawn, cx, cy, flags);
+    };
+    m_images.push_back({QPixmap(), std::move(deferred)});
     return GetImageCount() - 1;
 }
 
@@ -129,12 +196,20 @@ QPixmap CImageList::GetImage(int nImage) const
     if (nImage < 0 || nImage >= GetImageCount())
         return QPixmap();
     SImage& image = m_images[static_cast<std::size_t>(nImage)];
-    if (image.make) {
-        const QPixmap drawn = std::exchange(image.make, {})();
-        if (!drawn.isNull())
-            image.pixmap = Fit(drawn);
-    }
+    if (image.deferred)
+        image.pixmap = std::exchange(image.deferred, {})->Draw();
     return image.pixmap;
+}
+
+QIcon CImageList::GetIcon(int nImage) const
+{
+    if (nImage < 0 || nImage >= GetImageCount())
+        return QIcon();
+    const SImage& image = m_images[static_cast<std::size_t>(nImage)];
+    if (image.deferred && image.deferred->make)
+        return QIcon(new CDeferredIconEngine(image.deferred));
+    const QPixmap pixmap = GetImage(nImage);
+    return pixmap.isNull() ? QIcon() : QIcon(pixmap);
 }
 
 BOOL CImageList::SetOverlayImage(int nImage, int nOverlay)

@@ -2,9 +2,11 @@
 
 #include "gui/platform/ui/ControlDefs.h"
 
+#include <QIcon>
 #include <QPixmap>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CDC;
@@ -44,6 +46,9 @@ public:
     UINT GetFlags() const { return m_flags; }
     // A null pixmap for an index out of range.
     QPixmap GetImage(int nImage) const;
+    // The image as an icon; one added by AddDeferred and not drawn yet is drawn when the icon
+    // is first painted, so a button that never shows draws nothing. A null icon out of range.
+    QIcon GetIcon(int nImage) const;
     // Makes an image one of the overlays 1 to 15 that items name in LVIS_OVERLAYMASK.
     BOOL SetOverlayImage(int nImage, int nOverlay);
     // The image of an overlay, -1 when none.
@@ -53,12 +58,26 @@ public:
 
 private:
     QPixmap Fit(const QPixmap& pixmap) const;
+    static QPixmap Fit(const QPixmap& pixmap, int cx, int cy, UINT flags);
 
-    // An image, or the function that draws it while it has not been asked for.
+public:
+    // A deferred image, shared by the list and the icons made of it so it is drawn once.
+    struct SDeferred
+    {
+        // Draws the image fitted to the list; emptied once it has.
+        std::function<QPixmap()> make;
+        QPixmap pixmap;
+        QSize size;
+
+        const QPixmap& Draw();
+    };
+
+private:
+    // An image, or the deferred one while it has not been asked for.
     struct SImage
     {
         QPixmap pixmap;
-        std::function<QPixmap()> make;
+        std::shared_ptr<SDeferred> deferred;
     };
     mutable std::vector<SImage> m_images;
     int m_cx = 0;

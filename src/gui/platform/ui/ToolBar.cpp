@@ -603,7 +603,7 @@ void CMFCToolBar::SyncAction(CMFCToolBarButton* pButton)
         action->setCheckable((style & (TBBS_CHECKBOX | TBBS_CHECKED)) != 0);
         action->setChecked((style & TBBS_CHECKED) != 0);
         const bool showImage = pButton->m_bImage && pButton->GetImage() >= 0;
-        action->setIcon(showImage ? QIcon(m_Images.GetImage(pButton->GetImage())) : QIcon());
+        action->setIcon(showImage ? m_Images.GetIcon(pButton->GetImage()) : QIcon());
         QString text = QString::fromStdWString(pButton->m_strText);
         if (!pButton->m_bText && showImage)
             text.clear();

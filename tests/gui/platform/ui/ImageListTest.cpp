@@ -175,4 +175,41 @@ TEST(ImageListTest, ADeferredImageIsDrawnOnceWhenFirstAskedFor)
     EXPECT_EQ(draws, 1);
 }
 
+TEST(ImageListTest, ADeferredImagesIconDrawsItAtItsFirstPaintOnce)
+{
+    CImageList list;
+    ASSERT_TRUE(list.Create(8, 8, ILC_COLOR32, 2, 1));
+    int draws = 0;
+    list.AddDeferred([&draws] {
+        ++draws;
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::green);
+        return pixmap;
+    });
+    EXPECT_TRUE(list.GetIcon(-1).isNull());
+    EXPECT_TRUE(list.GetIcon(1).isNull());
+
+    // Two icons of it, sized without drawing.
+    const QIcon first = list.GetIcon(0);
+    const QIcon second = list.GetIcon(0);
+    EXPECT_FALSE(first.isNull());
+    EXPECT_EQ(first.actualSize(QSize(16, 16)), QSize(8, 8));
+    EXPECT_EQ(first.actualSize(QSize(4, 4)), QSize(4, 4));
+    EXPECT_EQ(draws, 0);
+
+    // The first paint draws it fitted to the list; the other icon and the list share it.
+    QImage canvas(8, 8, QImage::Format_ARGB32);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    first.paint(&painter, QRect(0, 0, 8, 8));
+    painter.end();
+    EXPECT_EQ(canvas.pixelColor(4, 4), QColor(Qt::green));
+    EXPECT_EQ(PixelAt(second.pixmap(8, 8), 1, 1), QColor(Qt::green));
+    EXPECT_EQ(PixelAt(list.GetImage(0), 1, 1), QColor(Qt::green));
+    EXPECT_EQ(draws, 1);
+    // Once drawn an icon of it is a plain picture.
+    EXPECT_EQ(PixelAt(list.GetIcon(0).pixmap(8, 8), 1, 1), QColor(Qt::green));
+    EXPECT_EQ(draws, 1);
+}
+
 } // namespace
