@@ -140,8 +140,9 @@ TEST_F(ScheduledStartOnAgentTest, StartsThenRestartsTheTaskOnItsAgent)
 
 TEST_F(ScheduledStartOnAgentTest, PausingTheStoredTaskPausesItsRunOnTheAgent)
 {
-    const CDBTask now = WriteAgentTask(L"Now");
+    // Written once the list watches the agent's events: a start before that is never listed.
     ASSERT_NO_FATAL_FAILURE(StartAndWatch(2000));
+    const CDBTask now = WriteAgentTask(L"Now");
     std::uint32_t tid = 0;
     ASSERT_TRUE(RunUntil([&] { return view->GetThreadIdOfRunningTask(now.TaskID, tid); }));
     const auto runPaused = [&] {
