@@ -7,7 +7,6 @@
 #include "base/platform/engine/core/ProcessIdentity.h"
 #include "base/platform/win/Clock.h"
 
-#include <openssl/rand.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <sys/random.h>
 #include <unistd.h>
 
 namespace kez::engine {
@@ -48,8 +48,10 @@ std::int64_t NowSeconds()
 
 std::string RandomToken()
 {
+    // The kernel's generator: the library's own would first be seeded and set up, a few
+    // milliseconds of every engine's open.
     std::array<std::uint8_t, 16> bytes{};
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+    if (::getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
         // Unique within the host all the same: host and process are part of the lease row.
         const auto now = static_cast<std::uint64_t>(NowMs());
         for (std::size_t i = 0; i < 8; ++i)
