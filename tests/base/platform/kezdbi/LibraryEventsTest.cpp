@@ -93,6 +93,9 @@ TEST_F(LibraryEventsTest, EveryNotificationIsAnEventBeforeItIsHandedOn)
     RecordingSession jane;
     ASSERT_TRUE(jane.OpenServerAny(kServer, "LOCALHOST", kPort));
     ASSERT_TRUE(jane.Login("jane", kUserPassword)) << kez::test::TestServerRoot::Describe(jane);
+    // The login's own notifications may still be on their way: they come before this one.
+    ASSERT_TRUE(m_admin.SendMessage("start", kJaneId, false)) << m_admin.GetLastErrorStr();
+    ASSERT_TRUE(kez::test::WaitUntil([&] { return jane.HasHeard("message start"); }));
     jane.Clear();
 
     ASSERT_TRUE(m_admin.SendMessage("hello", kJaneId, false)) << m_admin.GetLastErrorStr();
