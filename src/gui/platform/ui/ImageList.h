@@ -21,6 +21,17 @@ constexpr UINT ILD_OVERLAYMASK = 0x0F00;
 class CImageList
 {
 public:
+    // A deferred image, shared by the list and the icons made of it so it is drawn once.
+    struct SDeferred
+    {
+        // Draws the image fitted to the list; emptied once it has.
+        std::function<QPixmap()> make;
+        QPixmap pixmap;
+        QSize size;
+
+        const QPixmap& Draw();
+    };
+
     CImageList() = default;
 
     // Fails for a size that is not positive or a list already created.
@@ -60,19 +71,6 @@ private:
     QPixmap Fit(const QPixmap& pixmap) const;
     static QPixmap Fit(const QPixmap& pixmap, int cx, int cy, UINT flags);
 
-public:
-    // A deferred image, shared by the list and the icons made of it so it is drawn once.
-    struct SDeferred
-    {
-        // Draws the image fitted to the list; emptied once it has.
-        std::function<QPixmap()> make;
-        QPixmap pixmap;
-        QSize size;
-
-        const QPixmap& Draw();
-    };
-
-private:
     // An image, or the deferred one while it has not been asked for.
     struct SImage
     {
