@@ -369,11 +369,6 @@ CKezDbManagerApp* GetKezDbManagerApp()
     return app;
 }
 
-std::wstring GetApplicationName(bool bWith64Suffix)
-{
-    return bWith64Suffix ? L"Kez QZ Manager 64" : L"Kez QZ Manager";
-}
-
 std::wstring GetProgramFileName()
 {
     return L"kez-qz-manager";
