@@ -31,7 +31,7 @@ HWND CVDirectoryWatcherMessageDispatcher::GetWindow() const
     return std::atomic_ref<HWND>(*m_phWnd).load();
 }
 
-bool CVDirectoryWatcherMessageDispatcher::ReadNow(ULONGLONG& ullNow) const
+bool CVDirectoryWatcherMessageDispatcher::ReadNow(ULONGLONG& ullNow, bool* pbFuture) const
 {
     ullNow = 0;
     if (m_TimeBase.time == 0 && m_TimeBase.millitm == 0)
@@ -42,6 +42,8 @@ bool CVDirectoryWatcherMessageDispatcher::ReadNow(ULONGLONG& ullNow) const
     const long long llMs = (static_cast<long long>(now.time) - static_cast<long long>(m_TimeBase.time)) * 1000 +
                            (static_cast<long long>(now.millitm) - static_cast<long long>(m_TimeBase.millitm));
     ullNow = llMs > 0 ? static_cast<ULONGLONG>(llMs) : 0;
+    if (pbFuture != nullptr)
+        *pbFuture = llMs < 0;
     return true;
 }
 
@@ -60,12 +62,17 @@ void CVDirectoryWatcherMessageDispatcher::AddChange(const std::wstring& strFolde
 
 bool CVDirectoryWatcherMessageDispatcher::ExecuteTimedAction()
 {
+    // A clock that cannot be read or went back before the base drops what was recorded. Still
+    // in the base's millisecond nothing is due yet: a change recorded then is kept for later.
     ULONGLONG ullNow = 0;
-    if (!ReadNow(ullNow) || ullNow == 0) {
+    bool bFuture = false;
+    if (!ReadNow(ullNow, &bFuture) || bFuture) {
         CVLightLockGuard guard(m_MapLock);
         m_mapChanges.clear();
         return true;
     }
+    if (ullNow == 0)
+        return true;
 
     CVLightLockGuard guard(m_MapLock);
     std::vector<std::wstring> vecPosted;

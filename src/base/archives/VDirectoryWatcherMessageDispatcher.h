@@ -35,8 +35,8 @@ public:
 
 private:
     // Milliseconds since the time base; false when the clock cannot be read or there is
-    // no base. 0 when the base lies in the future.
-    bool ReadNow(ULONGLONG& ullNow) const;
+    // no base. 0 when the base lies in the future, which pbFuture (when given) tells.
+    bool ReadNow(ULONGLONG& ullNow, bool* pbFuture = nullptr) const;
     HWND GetWindow() const;
 
     // Folder -> first and last change, in milliseconds since the time base.

@@ -122,8 +122,7 @@ class DirectoryWatcherTimingTest : public ::testing::Test
 protected:
     void SetUp() override { root = TestEnvironment::MakeTempDir("watch"); }
 
-    // After the dispatcher read its time base: a change at time 0 would be dropped as
-    // "clock not ready".
+    // After the dispatcher read its time base, so that the changes are not in its millisecond.
     void LeaveTimeZero() { clock.Advance(10ms); }
 
     FakeClock clock;
@@ -228,6 +227,26 @@ TEST_F(DirectoryWatcherTimingTest, KeepsChangingFolderIsReportedAtTheLatestTime)
     }
     // The first tick after 5,000 ms; the next entry starts with the following change.
     EXPECT_EQ(postedAt, (std::vector<int>{5100, 10300}));
+}
+
+// A change in the time base's own millisecond (a folder deleted right after the watcher
+// started) is reported as any other; a wall clock set back before the base drops the changes.
+TEST_F(DirectoryWatcherTimingTest, AChangeAtTimeZeroIsKeptAndAClockSetBackDropsThem)
+{
+    HWND hwnd = window.hwnd;
+    CVDirectoryWatcherMessageDispatcher dispatcher(&hwnd);
+    ASSERT_TRUE(dispatcher.Start(nullptr));
+    dispatcher.AddChange(L"/archives");
+    EXPECT_TRUE(dispatcher.ExecuteTimedAction());
+    EXPECT_EQ(dispatcher.GetPendingFolderCount(), 1u);
+    clock.Advance(401ms);
+    EXPECT_TRUE(dispatcher.ExecuteTimedAction());
+    EXPECT_EQ(window.Folders(), std::vector<std::wstring>{L"/archives"});
+
+    dispatcher.AddChange(L"/later");
+    clock.SetSystemTime(std::chrono::system_clock::now() - std::chrono::hours(1));
+    EXPECT_TRUE(dispatcher.ExecuteTimedAction());
+    EXPECT_EQ(dispatcher.GetPendingFolderCount(), 0u);
 }
 
 TEST_F(DirectoryWatcherTimingTest, DispatcherEndsWhenTheWindowIsGone)
