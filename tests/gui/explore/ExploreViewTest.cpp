@@ -677,7 +677,7 @@ TEST_F(ExploreViewChangesTest, RemovingAFileOrFolderDropsItsRowAndKeepsTheOtherS
 
 TEST_F(ExploreViewChangesTest, ADeleteOfALargeSelectionStopsBetweenEntriesAndItsRowsGoInBatches)
 {
-    constexpr std::size_t kFiles = 400;
+    constexpr std::size_t kFiles = 1000;
     const CUUID folder = AddContainer(CUUID(), "many", 1);
     const std::vector<CUUID> files = AddManyFiles(folder, static_cast<int>(kFiles), "f");
     ASSERT_EQ(files.size(), kFiles);
@@ -702,9 +702,11 @@ TEST_F(ExploreViewChangesTest, ADeleteOfALargeSelectionStopsBetweenEntriesAndIts
         return count;
     };
 
-    // Stopped after the first entries, the run ends before the next one.
+    // Stopped after the first entries, the run ends before the next one. The stop follows the
+    // third entry as closely as the event loop allows: the idle passes of WaitFor apply the
+    // deletions' notifications, during which the processing thread could delete every file.
     window->OnAction();
-    ASSERT_TRUE(WaitFor([&] { return window->GetProcessedTotal() >= 3; }));
+    ASSERT_TRUE(RunLoopUntil([&] { return window->GetProcessedTotal() >= 3; }, 20000));
     window->OnAction();
     ASSERT_TRUE(WaitFor(ended));
     const std::size_t left = kFiles - window->GetProcessedTotal();
