@@ -1,9 +1,6 @@
 # Thin wrapper over CMake presets.
 SHELL := /bin/sh
 JOBS ?= $(shell nproc 2>/dev/null || echo 4)
-# Tests wait on timers, peers and the disk for part of their time, so half again as many run
-# side by side as there are cores.
-TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 3 / 2 )))
 
 # ccache lives outside the clone and ignores the clone's folder, so a clean
 # clone elsewhere reuses earlier objects.
@@ -44,7 +41,7 @@ install: deps
 	cmake --install build/release --prefix $(PREFIX)
 
 test: build
-	ctest --preset debug -j $(TEST_JOBS)
+	ctest --preset debug
 
 # The roads at their full sizes (label roads-full), which the default run leaves out.
 test-roads-full: build
@@ -54,7 +51,7 @@ test-nogui: deps
 	@scripts/check-disk build/nogui 3
 	cmake --preset nogui
 	cmake --build --preset nogui -j $(JOBS)
-	ctest --preset nogui -j $(TEST_JOBS)
+	ctest --preset nogui
 
 # The debug build carries ASan and UBSan, so its suite is the sanitizers' suite.
 test-asan: test
@@ -64,7 +61,7 @@ test-release: deps
 	@scripts/check-disk build/release 2
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
-	ctest --preset default -j $(TEST_JOBS)
+	ctest --preset default
 
 # Every fuzz target of the clang build, each for FUZZ_SECONDS from its corpus, side by side.
 FUZZ_SECONDS ?= 60
