@@ -155,6 +155,17 @@ function(kez_pg_cluster_available out)
     endif()
 endfunction()
 
+# kez_lighten_driver_sanitizers(<target>)
+# In the sanitizer builds, the code of a test or benchmark program itself (not the libraries it
+# drives, which keep every check) goes without line tables and without UBSan's vptr, alignment
+# and null checks, which are 40% of its compile time: a test's own failure names its line, and a
+# null or misaligned access in it still stops it under ASan.
+function(kez_lighten_driver_sanitizers target)
+    if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*undefined")
+        target_compile_options(${target} PRIVATE -g0 -fno-sanitize=vptr,alignment,null)
+    endif()
+endfunction()
+
 # kez_add_test_program(<name> LIBS <targets...> [SOURCES <files...>] [TIMEOUT <s>] [LABELS <labels...>]
 #                      [COST <s>] [RESOURCE <name>] [BOTH_ENGINES] [PG_ENGINE] [CASE_BY_CASE])
 # One GoogleTest program per folder of tests/. Its cases run in batches, each a CTest test of one
@@ -194,6 +205,7 @@ function(kez_add_test_program name)
         # time (-O0 would refuse the precompiled headers, made optimised).
         target_compile_options(${name} PRIVATE -g0 -O1)
     endif()
+    kez_lighten_driver_sanitizers(${name})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} kez_testsupport GTest::gmock GTest::gtest)
     if("Qt6::Widgets" IN_LIST ARG_LIBS)
@@ -317,6 +329,7 @@ function(kez_add_bench name)
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
     target_compile_options(${name} PRIVATE ${KEZ_WARNINGS})
+    kez_lighten_driver_sanitizers(${name})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
     # SQLite for the support that compacts the servers a benchmark keeps.
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark SQLite::SQLite3)
