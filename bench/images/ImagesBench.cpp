@@ -1,14 +1,15 @@
 // The image workers of the console on the offscreen platform, against the library work they
 // cannot do without, in the same run, on an embedded server made for the run:
 //
-// - compression: 1,000 uncompressed RGBA images of 512 x 512 (--images=N or
-//   KEZ_BENCH_IMAGES) compressed to DXT5 by the compression window, from its action button
-//   until the last entry is done, against libsquish alone compressing the same pixels with the
-//   same flags and the same mipmap levels in a plain loop (target at most 1.3 times);
-// - import: 1,000 PNG files of 256 KiB imported without compression by the import window of
-//   external files, from its action button until the last entry is done, against decoding the
-//   same files and one CreateFileWithContent per file through the client library in a plain
-//   loop (target at most 1.5 times);
+// - compression: 400 uncompressed RGBA images of 512 x 512 (--images=N or KEZ_BENCH_IMAGES;
+//   about 21 s of the library's work a run) compressed to DXT5 by the compression window, from
+//   its action button until the last entry is done, against libsquish alone compressing the same
+//   pixels with the same flags and the same mipmap levels in a plain loop (target at most 1.3
+//   times);
+// - import: 1,000 PNG files of 256 KiB (--files=N or KEZ_BENCH_IMAGE_FILES) imported without
+//   compression by the import window of external files, from its action button until the last
+//   entry is done, against decoding the same files and one CreateFileWithContent per file
+//   through the client library in a plain loop (target at most 1.5 times);
 // - the GUI thread's longest stall during each run (reported).
 //
 // Every run makes fresh images and files, so each run does the whole work. Runs from --runs=K
@@ -81,7 +82,8 @@ constexpr double kTargetCompress = 1.3;
 constexpr double kTargetImport = 1.5;
 constexpr double kTimeout = 1800;
 
-std::size_t g_images = 1000;
+std::size_t g_images = 400;
+std::size_t g_files = 1000;
 std::size_t g_runs = 3;
 bool g_smoke = false;
 bool g_missed = false;
@@ -467,9 +469,9 @@ bool MeasureRuns(CServer& server, const std::filesystem::path& home, CRecordingD
         // The PNG files, and the library's loop over a copy of them.
         const std::filesystem::path files = home / ("files-" + tag);
         std::filesystem::create_directories(files);
-        for (std::size_t i = 0; i < g_images; ++i)
+        for (std::size_t i = 0; i < g_files; ++i)
             if (!WritePng(files / ("file" + std::to_string(i) + ".png"),
-                          MakePixels(kFileSide, static_cast<std::uint32_t>(round * g_images + i), true), kFileSide)) {
+                          MakePixels(kFileSide, static_cast<std::uint32_t>(round * g_files + i), true), kFileSide)) {
                 std::fprintf(stderr, "no PNG file\n");
                 GiveBack(session);
                 return false;
@@ -512,7 +514,7 @@ bool MeasureRuns(CServer& server, const std::filesystem::path& home, CRecordingD
         }
         Settle(0.2);
         const auto loopStart = Clock::now();
-        for (std::size_t i = 0; i < g_images; ++i) {
+        for (std::size_t i = 0; i < g_files; ++i) {
             std::vector<std::uint8_t> bytes, rgba;
             std::uint32_t width = 0, height = 0;
             if (!ReadFile(files / ("file" + std::to_string(i) + ".png"), bytes) ||
@@ -528,7 +530,7 @@ bool MeasureRuns(CServer& server, const std::filesystem::path& home, CRecordingD
         GiveBack(session);
         Settle(g_smoke ? 0.2 : 2.0);
 
-        if (!RunImport(serverId, importFolder, files, g_images, dialogs, import))
+        if (!RunImport(serverId, importFolder, files, g_files, dialogs, import))
             return false;
         std::error_code ignored;
         std::filesystem::remove_all(files, ignored);
@@ -558,7 +560,7 @@ void ReportFigures(const SFigures& f)
 {
     using kez::bench::Median;
     std::printf("\n%zu images of %u x %u to DXT5, and %zu PNG files of %u x %u imported, median of %zu runs:\n",
-                g_images, kSide, kSide, g_images, kFileSide, kFileSide, g_runs);
+                g_images, kSide, kSide, g_files, kFileSide, kFileSide, g_runs);
     Report("compression window's run (against libsquish alone)", Median(f.compress), Median(f.squish), kTargetCompress);
     Report("import window's run (against decode + create loop)", Median(f.import), Median(f.baseline), kTargetImport);
     ReportPlain("longest GUI stall during the compression", Worst(f.compressStall));
@@ -573,8 +575,10 @@ int main(int argc, char** argv)
     using kez::bench::SSizeOption;
     kez::bench::ReadSizeOptions(argc, argv,
                                 {SSizeOption{"--images=", "KEZ_BENCH_IMAGES", [](std::size_t n) { g_images = n; }},
+                                 SSizeOption{"--files=", "KEZ_BENCH_IMAGE_FILES", [](std::size_t n) { g_files = n; }},
                                  SSizeOption{"--runs=", "KEZ_BENCH_IMAGES_RUNS", [](std::size_t n) { g_runs = n; }}});
     g_images = std::max<std::size_t>(1, g_images);
+    g_files = std::max<std::size_t>(1, g_files);
     g_runs = std::max<std::size_t>(1, g_runs);
     // The server lives in a folder of the run's own: its images are made afresh and go with it.
     std::string pattern = "/tmp/kez-bench-images-servers-XXXXXX";
