@@ -18,6 +18,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <string_view>
@@ -182,7 +183,31 @@ TEST_F(RelationalStoreTest, EveryParameterKindRoundTrips)
     EXPECT_EQ(Count(), static_cast<std::int64_t>(cases.size()));
 }
 
-// The writer of the case below, run by it in a program of its own with the database's path.
+// The other processes of the cases below are this program started afresh, not a fork: a fork
+// of a process whose other threads (the remote engine's service) may hold a lock at that
+// moment, the sanitizers' allocator's among them, can hang on it. SpawnSelf runs one disabled
+// case of this program with the variables given ("NAME=value") in place of its own.
+pid_t SpawnSelf(const std::string& test, const std::vector<std::string>& added)
+{
+    std::string program = "/proc/self/exe";
+    std::string filter = "--gtest_filter=RelationalStoreProcessTest." + test;
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* const arguments[] = {program.data(), filter.data(), disabled.data(), nullptr};
+    const auto nameOf = [](std::string_view variable) { return variable.substr(0, variable.find('=') + 1); };
+    std::vector<std::string> variables = added;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (std::none_of(added.begin(), added.end(),
+                         [&](const std::string& a) { return nameOf(a) == nameOf(*variable); }))
+            variables.emplace_back(*variable);
+    std::vector<char*> environment;
+    for (std::string& variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    pid_t child = -1;
+    return posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environment.data()) == 0 ? child : -1;
+}
+
+// The writer of DataVersionChangesWhenAnotherProcessCommits, with the database's path.
 TEST(RelationalStoreProcessTest, DISABLED_WriterOfAnotherProcess)
 {
     const char* path = std::getenv("KEZ_STORE_WRITER_PATH");
@@ -194,8 +219,6 @@ TEST(RelationalStoreProcessTest, DISABLED_WriterOfAnotherProcess)
     ASSERT_TRUE(WriteOnce(store, "INSERT INTO t (v) VALUES (1)"));
 }
 
-// The other process is this program started afresh, not a fork: a fork of a process whose
-// other threads (the remote engine's service) may hold a lock at that moment can hang on it.
 TEST(RelationalStoreProcessTest, DataVersionChangesWhenAnotherProcessCommits)
 {
     const std::string path = (kez::test::TestEnvironment::MakeTempDir("store") / "server.db").string();
@@ -207,25 +230,39 @@ TEST(RelationalStoreProcessTest, DataVersionChangesWhenAnotherProcessCommits)
                 store.ReadDataVersion(before, error))
         << error.message;
 
-    std::string program = "/proc/self/exe";
-    std::string filter = "--gtest_filter=RelationalStoreProcessTest.DISABLED_WriterOfAnotherProcess";
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    char* const arguments[] = {program.data(), filter.data(), disabled.data(), nullptr};
-    std::vector<std::string> variables{"KEZ_STORE_WRITER_PATH=" + path};
-    for (char** variable = environ; *variable != nullptr; ++variable)
-        if (std::string_view(*variable).substr(0, 22) != "KEZ_STORE_WRITER_PATH=")
-            variables.emplace_back(*variable);
-    std::vector<char*> environment;
-    for (std::string& variable : variables)
-        environment.push_back(variable.data());
-    environment.push_back(nullptr);
-    pid_t child = -1;
-    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environment.data()), 0);
+    const pid_t child = SpawnSelf("DISABLED_WriterOfAnotherProcess", {"KEZ_STORE_WRITER_PATH=" + path});
+    ASSERT_GT(child, 0);
     int status = -1;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer's status " << status;
     ASSERT_TRUE(store.ReadDataVersion(after, error)) << error.message;
     EXPECT_NE(after, before);
+}
+
+// The bulk writer of AKilledBulkWriterLeavesWhatItCommitted: 2,000 rows in one bulk write into
+// the database of KEZ_STORE_WRITER_PATH, committed when KEZ_STORE_WRITER_COMMIT is 1; then 'y'
+// (or 'n' when a step failed) on the descriptor KEZ_STORE_WRITER_FD, and a wait to be killed.
+TEST(RelationalStoreProcessTest, DISABLED_BulkWriterOfAnotherProcess)
+{
+    const char* path = std::getenv("KEZ_STORE_WRITER_PATH");
+    const char* commit = std::getenv("KEZ_STORE_WRITER_COMMIT");
+    const char* fd = std::getenv("KEZ_STORE_WRITER_FD");
+    if (path == nullptr || commit == nullptr || fd == nullptr)
+        GTEST_SKIP() << "run by AKilledBulkWriterLeavesWhatItCommitted";
+    SqliteStore store;
+    StoreError error;
+    char state = 'n';
+    std::unique_ptr<ITransaction> bulk;
+    if (store.Open(path, EOpenMode::openExisting, error))
+        bulk = store.Begin(ETransactionKind::bulkWrite, error);
+    bool ok = bulk != nullptr;
+    for (int i = 0; ok && i < 2000; ++i)
+        ok = bulk->Execute("INSERT INTO t (v) VALUES (?1)", {StoreValue::Int64(i)}, error);
+    if (ok && (std::string_view(commit) != "1" || bulk->Commit(error)))
+        state = 'y';
+    if (write(std::atoi(fd), &state, 1) == 1)
+        pause();
+    _exit(1);
 }
 
 // The settings a bulk write runs with hold inside it only; whatever the transaction's end, the
@@ -286,28 +323,19 @@ TEST_F(RelationalStoreTest, AKilledBulkWriterLeavesWhatItCommitted)
         const std::int64_t before = Count();
         int toParent[2];
         ASSERT_EQ(pipe(toParent), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            SqliteStore store;
-            StoreError error;
-            char state = 'n';
-            std::unique_ptr<ITransaction> bulk;
-            if (store.Open(m_path, EOpenMode::openExisting, error))
-                bulk = store.Begin(ETransactionKind::bulkWrite, error);
-            bool ok = bulk != nullptr;
-            for (int i = 0; ok && i < 2000; ++i)
-                ok = bulk->Execute("INSERT INTO t (v) VALUES (?1)", {StoreValue::Int64(i)}, error);
-            if (ok && (!commit || bulk->Commit(error)))
-                state = 'y';
-            // Waits to be killed once it has told how far it came.
-            if (write(toParent[1], &state, 1) == 1)
-                pause();
-            _exit(1);
-        }
+        const pid_t child = SpawnSelf("DISABLED_BulkWriterOfAnotherProcess",
+                                      {"KEZ_STORE_WRITER_PATH=" + m_path,
+                                       std::string("KEZ_STORE_WRITER_COMMIT=") + (commit ? "1" : "0"),
+                                       "KEZ_STORE_WRITER_FD=" + std::to_string(toParent[1])});
+        ASSERT_GT(child, 0);
         close(toParent[1]);
+        // A writer that never tells fails the case instead of hanging it.
+        pollfd told{toParent[0], POLLIN, 0};
         char state = 0;
-        EXPECT_EQ(read(toParent[0], &state, 1), 1);
+        EXPECT_EQ(poll(&told, 1, 60'000), 1);
+        if ((told.revents & POLLIN) != 0) {
+            EXPECT_EQ(read(toParent[0], &state, 1), 1);
+        }
         close(toParent[0]);
         kill(child, SIGKILL);
         int status = 0;
