@@ -510,6 +510,10 @@ function(_kez_take_objects target)
         endif()
     endforeach()
     set_property(TARGET ${target} PROPERTY LINK_LIBRARIES ${others})
+    # It loads none of our libraries, so it runs in the build tree with its installed run path:
+    # the room CMake would leave there for the install's rewrite is a row of empty entries,
+    # which the loader reads as the working folder, searched first for every library.
+    set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
     foreach(library IN LISTS ours)
         target_sources(${target} PRIVATE $<TARGET_OBJECTS:${library}>)
         target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
