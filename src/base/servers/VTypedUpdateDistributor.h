@@ -6,6 +6,7 @@
 #include "base/servers/VUpdateDistributor.h"
 
 #include <cstddef>
+#include <cstdint>
 
 template <class TReceiver, class TRecord> class TVTypedUpdateDistributor : public IVUpdateDistributor
 {
@@ -28,12 +29,19 @@ public:
     virtual void NotifyReceiver(TReceiver* receiver, const TRecord& record) { receiver->OnNotification(record); }
 
     // Receivers are called without the lock, from a copy of the map taken first: one that
-    // unregisters meanwhile may still get this record. A receiver of another interface ends
-    // the walk, so later receivers get nothing.
+    // unregisters meanwhile may still get this record, but UnRegister on another thread
+    // returns only once this walk has ended. A receiver of another interface ends the walk,
+    // so later receivers get nothing.
     void Distribute(const TRecord& record)
     {
         ReceiverMap receivers;
-        GetReceivers(receivers);
+        const std::uint64_t walk = BeginWalk(receivers);
+        struct SEnd
+        {
+            TVTypedUpdateDistributor* self;
+            std::uint64_t walk;
+            ~SEnd() { self->EndWalk(walk); }
+        } end{this, walk};
         for (const auto& [base, active] : receivers) {
             TReceiver* receiver = dynamic_cast<TReceiver*>(base);
             if (receiver == nullptr)

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -193,6 +196,46 @@ TEST(UpdateDistributorTest, RegistrationOnAnotherThreadDuringDeliveryDoesNotBloc
     EXPECT_TRUE(distributor.IsRegistered(&late));
     EXPECT_TRUE(late.m_received.empty()) << "registered after the copy was taken";
     EXPECT_EQ(distributor.GetNumberOfActiveReceivers(), 1u);
+}
+
+// A receiver removed on one thread while another thread's walk is calling it may be destroyed
+// once UnRegister returns: UnRegister waits for that walk, and a walk begun later does not hold
+// it (the remover's own walks neither, or a receiver removing itself would wait for itself).
+TEST(UpdateDistributorTest, UnRegisterWaitsForTheWalksOfOtherThreadsThatHoldTheReceiver)
+{
+    CKezDbIGroupChangedDistributor distributor;
+    auto receiver = std::make_unique<RecordingGroupReceiver>();
+    RecordingGroupReceiver other;
+    ASSERT_TRUE(distributor.Register(receiver.get(), true));
+    ASSERT_TRUE(distributor.Register(&other, true));
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    receiver->m_onNotification = [&](RecordingGroupReceiver*) {
+        entered.set_value();
+        released.wait();
+    };
+    std::thread walker([&] { distributor.Distribute({SChangePara::eAdded, 1}); });
+    entered.get_future().wait();
+
+    std::atomic<bool> removed{false};
+    // As an owner does: removed, then destroyed.
+    std::thread remover([&] {
+        distributor.UnRegister(receiver.get());
+        receiver.reset();
+        removed = true;
+    });
+    // The walk still calls the receiver: the removal holds on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(removed);
+    // Walks begun meanwhile neither wait for the removal nor hold it.
+    std::thread([&] { distributor.Distribute({SChangePara::eAdded, 2}); }).join();
+    EXPECT_EQ(std::count(other.m_received.begin(), other.m_received.end(), 2), 1);
+    release.set_value();
+    remover.join();
+    walker.join();
+    EXPECT_TRUE(removed);
+    EXPECT_EQ(std::count(other.m_received.begin(), other.m_received.end(), 1), 1);
 }
 
 class CountingGroupReceiver : public CKezDbIGroupChangedReceiver
