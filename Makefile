@@ -15,7 +15,7 @@ CLANG_FORMAT := clang-format-$(CLANG_VERSION)
 CLANG_TIDY := clang-tidy-$(CLANG_VERSION)
 SOURCES_FIND := find src tests bench tools \( -name '*.h' -o -name '*.cpp' \) -print0
 
-.PHONY: all deps build run install test test-roads-full test-nogui test-asan test-release fuzz bench bench-quick format format-check tidy tidy-changed clean
+.PHONY: all deps build build-nogui run install test test-roads-full test-nogui test-asan test-release fuzz bench bench-quick format format-check tidy tidy-changed clean
 
 all: build
 
@@ -47,10 +47,13 @@ test: build
 test-roads-full: build
 	ctest --test-dir build/debug -L '^roads-full$$' --output-on-failure -j 4
 
-test-nogui: deps
+# The tree without the window layer, which test-nogui tests.
+build-nogui: deps
 	@scripts/check-disk build/nogui 3
 	cmake --preset nogui
 	cmake --build --preset nogui -j $(JOBS)
+
+test-nogui: build-nogui
 	ctest --preset nogui
 
 # The debug build carries ASan and UBSan, so its suite is the sanitizers' suite.
