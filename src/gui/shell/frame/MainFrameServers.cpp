@@ -373,6 +373,9 @@ void CMainFrame::DetachAllServers()
             app->SetCurrentServer(server);
         const unsigned short id = servers->GetServerIdByName(name);
         if (IsValidServerId(&id)) {
+            // The explorer's tree ends its health check of the server, whose thread would
+            // otherwise go on taking sessions of the connection deleted below.
+            DetachServerFromExplorer(id);
             for (CVExecuteSessions* pool : SessionPools())
                 pool->RemoveSessionsOfServer(id, false);
             KezServerData::DetachServer(*server, id);
