@@ -37,16 +37,23 @@ void TestEnvironment::Install()
         return;
     // KEZ_TEST_TMPDIR, when it names a folder, holds the roots instead of the system's temporary
     // folder: the suites' presets point it at memory, where their many small syncs cost nothing.
+    // A test program that a test starts again (a death test's child, a spawned helper) makes its
+    // root inside its parent's, which removes it: a child that dies leaves nothing behind.
     std::filesystem::path base = std::filesystem::temp_directory_path();
-    if (const char* chosen = std::getenv("KEZ_TEST_TMPDIR"); chosen && *chosen) {
-        std::error_code ec;
-        if (std::filesystem::is_directory(chosen, ec))
-            base = chosen;
+    std::error_code ec;
+    if (const char* chosen = std::getenv("KEZ_TEST_TMPDIR");
+        chosen && *chosen && std::filesystem::is_directory(chosen, ec))
+        base = chosen;
+    if (const char* parent = std::getenv("KEZ_TEST_PARENT_ROOT");
+        parent && *parent && std::filesystem::is_directory(parent, ec)) {
+        base = std::filesystem::path(parent) / "children";
+        std::filesystem::create_directories(base, ec);
     }
     std::string tmpl = (base / "kez-test-XXXXXX").string();
     if (::mkdtemp(tmpl.data()) == nullptr)
         throw std::runtime_error("cannot create the test root folder");
     g_root = tmpl;
+    ::setenv("KEZ_TEST_PARENT_ROOT", g_root.c_str(), 1);
     SetVar("HOME", g_root / "home");
     SetVar("XDG_CONFIG_HOME", g_root / "config");
     SetVar("XDG_DATA_HOME", g_root / "data");
