@@ -15,7 +15,7 @@ CLANG_FORMAT := clang-format-$(CLANG_VERSION)
 CLANG_TIDY := clang-tidy-$(CLANG_VERSION)
 SOURCES_FIND := find src tests bench tools \( -name '*.h' -o -name '*.cpp' \) -print0
 
-.PHONY: all deps build build-nogui run install test test-roads-full test-nogui test-asan test-release fuzz bench bench-quick format format-check tidy tidy-changed clean
+.PHONY: all deps build build-nogui build-fuzz run install test test-roads-full test-nogui test-asan test-release fuzz bench bench-quick format format-check tidy tidy-changed clean
 
 all: build
 
@@ -66,11 +66,14 @@ test-release: deps
 	cmake --build --preset default -j $(JOBS)
 	ctest --preset default
 
-# Every fuzz target of the clang build, each for FUZZ_SECONDS from its corpus, side by side.
-FUZZ_SECONDS ?= 60
-fuzz: deps
+# The clang build of the fuzz targets, which fuzz runs.
+build-fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
+
+# Every fuzz target of the clang build, each for FUZZ_SECONDS from its corpus, side by side.
+FUZZ_SECONDS ?= 60
+fuzz: build-fuzz
 	@rm -f build/fuzz/fuzz-results/*.txt
 	KEZ_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --preset fuzz -L '^fuzz-run$$' -j $(JOBS) \
 	    --timeout $$(( $(FUZZ_SECONDS) * 2 + 120 ))
