@@ -764,8 +764,10 @@ std::vector<const CRowFiles*> CPropPageDeployData::GetObjectRows() const
 
 std::vector<SDeployTaskObject> CPropPageDeployData::GetDeployTaskObjects() const
 {
+    const std::vector<const CRowFiles*> rows = GetObjectRows();
     std::vector<SDeployTaskObject> objects;
-    for (const CRowFiles* row : GetObjectRows()) {
+    objects.reserve(rows.size());
+    for (const CRowFiles* row : rows) {
         SDeployTaskObject object;
         object.t = row->GetType();
         object.id = row->GetUUID();
