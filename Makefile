@@ -82,7 +82,7 @@ fuzz: build-fuzz
 # BENCH names the programs to run (e.g. BENCH="remote login"); empty runs every one.
 BENCH ?=
 bench: deps
-	@scripts/check-disk build/release 4
+	@scripts/check-disk build/release 5
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 	scripts/run-bench $(BENCH)
