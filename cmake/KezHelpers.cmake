@@ -207,9 +207,11 @@ function(kez_add_test_program name)
     if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
         # The code under test keeps its line tables and -O2 in the libraries, where the faults
         # only the optimiser shows are; the test code itself compiles without line tables (a
-        # failing case names its line itself) and at -O0, in 0.65 of the time -O1 takes.
+        # failing case names its line itself) and at -O0, in 0.65 of the time -O1 takes, and
+        # without a section per function: every test is linked in, and the sections' headers
+        # and names were a quarter of its objects.
         set(pch_kind _tests)
-        set(test_options -g0 -O0)
+        set(test_options -g0 -O0 -fno-function-sections -fno-data-sections)
         target_compile_options(${name} PRIVATE ${test_options})
     endif()
     kez_lighten_driver_sanitizers(${name})
