@@ -1,5 +1,6 @@
 // The server check on a synthetic server (--objects=N, KEZ_BENCH_CHECK_OBJECTS, default
-// 1,000,000 files in folders of 1,000; made once and kept in the build tree between runs). The
+// 1,000,000 files in folders of 1,000: the users windows' benchmark's server, made once and kept
+// in the build tree between runs, support/BenchUsersServer.h). The
 // coordinator runs the search and every object phase (folder links, file links, references,
 // folders, file open with checksum verification) with a headless window that hands the search's
 // objects back and answers each hand-shake at once. Each phase's time, from its start report
@@ -8,13 +9,13 @@
 // on the console's session in the same run; the target is 1.5 times that.
 //
 // Prints every figure with "met" or "MISSED" and exits 0 either way; 1 only when a run cannot
-// complete. --smoke: 1,000 files.
+// complete. --smoke: the users benchmark's smoke server of 1,000 files.
 
 #include "support/BenchConsole.h"
 #include "support/BenchConsoleServer.h"
 #include "support/BenchHome.h"
 #include "support/BenchOptions.h"
-#include "support/BenchSyntheticServer.h"
+#include "support/BenchUsersServer.h"
 
 #include "base/abstractdata/RowFiles.h"
 #include "base/platform/engine/core/EngineSettings.h"
@@ -45,15 +46,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Coordinator = CVThreadCheckServerCoordinator;
 
-constexpr std::uint16_t kPort = 19447;
-constexpr const char* kProject = "check-made";
+constexpr std::uint16_t kPort = kez::bench::kUsersPort;
 constexpr double kTarget = 1.5;
-constexpr std::uint64_t kPerFolder = 1000;
+constexpr std::uint64_t kPerFolder = kez::bench::kUsersPerFolder;
 constexpr std::uint32_t kOptions = Coordinator::eOptionFileIntegrity | Coordinator::eOptionFolderLinks |
                                    Coordinator::eOptionFileLinks | Coordinator::eOptionReferences |
                                    Coordinator::eOptionFolders | Coordinator::eOptionVerifyChecksum;
 
-std::size_t g_objects = 1000000;
+kez::qzserver::SyntheticUsers::SSizes g_sizes = kez::bench::UsersServerSizes(false);
 
 double Seconds(Clock::duration d)
 {
@@ -278,11 +278,10 @@ double BaselinePhase(CKezDbServerBase& session, const std::vector<SObject>& obje
 int main(int argc, char** argv)
 {
     const bool smoke = kez::bench::TakeFlag(argc, argv, "--smoke");
-    if (smoke)
-        g_objects = 1000;
+    g_sizes = kez::bench::UsersServerSizes(smoke);
     using kez::bench::SSizeOption;
     kez::bench::ReadSizeOptions(
-        argc, argv, {SSizeOption{"--objects=", "KEZ_BENCH_CHECK_OBJECTS", [](std::size_t n) { g_objects = n; }}});
+        argc, argv, {SSizeOption{"--objects=", "KEZ_BENCH_CHECK_OBJECTS", [](std::size_t n) { g_sizes.files = n; }}});
     const std::filesystem::path home = kez::bench::MakeBenchHome("check-server", KEZ_BENCH_CACHE_DIR);
     if (home.empty()) {
         std::fprintf(stderr, "cannot make a private home\n");
@@ -292,15 +291,8 @@ int main(int argc, char** argv)
     settings.passwordIterations = 1000;
     kez::engine::ServerConnector::SetSettings(settings);
     const std::string password = kez::bench::BenchCachePassword(KEZ_BENCH_CACHE_DIR);
-    const std::string name = "Check" + std::to_string(g_objects);
-    bool ok = kez::bench::EnsureBenchServer(
-        name, kPort, password, kProject,
-        [&](kez::engine::IServerEngine& engine, kez::engine::SessionId session, CVDBConstants::DBERROR& error) {
-            kez::qzserver::SyntheticTree::SResult result;
-            return kez::qzserver::SyntheticTree::Build(engine, session, kProject, g_objects, kPerFolder, {}, result,
-                                                       error) &&
-                   result.files == g_objects;
-        });
+    const std::string name = kez::bench::UsersServerName(g_sizes);
+    bool ok = kez::bench::EnsureUsersServer(g_sizes, password);
     {
         kez::bench::CBenchConsole console(argv[0]);
         ok = ok && console.Start();
@@ -327,7 +319,7 @@ int main(int argc, char** argv)
                  window->listed == objects.size();
             if (ok) {
                 std::printf("server check of %zu objects (%zu files in folders of %llu), %zu rows\n", objects.size(),
-                            g_objects, static_cast<unsigned long long>(kPerFolder), window->rows);
+                            g_sizes.files, static_cast<unsigned long long>(kPerFolder), window->rows);
                 const auto report = [](const char* phase, double check, double base) {
                     const double ratio = base > 0 ? check / base : 0;
                     std::printf("  %-28s %9.2f s  plain calls %9.2f s  ratio %5.2f  (target <= %.1f)  %s\n", phase,

@@ -1,6 +1,7 @@
 // The user administration windows on the offscreen platform, against the work they cannot do
 // without in the same run, on a server of 10,000 users in 200 groups, 5,000 keywords and
-// 1,000,000 files of 10 keywords each (generated once and kept in the build tree between runs):
+// 1,000,000 files of 10 keywords each in folders of 1,000 (generated once and kept in the build
+// tree between runs, the server check's benchmark reads it too: support/BenchUsersServer.h):
 //
 // - the users window of all servers, from the moment it becomes visible until its list holds
 //   every user and has painted (target 300 ms);
@@ -17,7 +18,8 @@
 //
 // Sizes from --users=N, --groups=N, --keywords=N, --files=N and --changes=N (KEZ_BENCH_USERS_*);
 // runs from --runs=K (default 3), each figure the median of the runs. The program fails when a
-// target is missed, except with --smoke, which only checks that every measurement completes.
+// target is missed, except with --smoke (1,000 users in 20 groups, 500 keywords, 1,000 files),
+// which only checks that every measurement completes.
 
 #include "support/BenchConsole.h"
 #include "support/BenchConsoleServer.h"
@@ -25,10 +27,8 @@
 #include "support/BenchHome.h"
 #include "support/BenchMedian.h"
 #include "support/BenchOptions.h"
-#include "support/BenchSyntheticServer.h"
+#include "support/BenchUsersServer.h"
 #include "support/BenchWindowWaits.h"
-
-#include "SyntheticUsers.h"
 
 #include "base/abstractdata/RowDbUser.h"
 #include "base/platform/engine/core/ServerConnector.h"
@@ -77,15 +77,14 @@ using kez::bench::WaitFor;
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint16_t kPort = 19405;
-constexpr const char* kProject = "Synthetic";
+constexpr std::uint16_t kPort = kez::bench::kUsersPort;
 
 constexpr double kTargetUsersFill = 0.300;
 constexpr double kTargetRatio = 1.5;
 constexpr double kTargetStall = 0.100;
 constexpr double kTimeout = 300;
 
-kez::qzserver::SyntheticUsers::SSizes g_sizes;
+kez::qzserver::SyntheticUsers::SSizes g_sizes = kez::bench::UsersServerSizes(false);
 std::size_t g_changes = 1000;
 std::size_t g_runs = 3;
 bool g_smoke = false;
@@ -103,8 +102,7 @@ double Between(Clock::time_point from, Clock::time_point to)
 
 std::string ServerName()
 {
-    return "Users" + std::to_string(g_sizes.users) + "x" + std::to_string(g_sizes.keywords) + "x" +
-           std::to_string(g_sizes.files);
+    return kez::bench::UsersServerName(g_sizes);
 }
 
 // A second server of no content but its Administrator: the users window offers all servers
@@ -124,19 +122,6 @@ bool EnsureSecondServer(const std::string& password)
         return true;
     std::fprintf(stderr, "no server %s: %s\n", name.c_str(), error.GetText().c_str());
     return false;
-}
-
-bool EnsureServer(const std::string& password)
-{
-    return kez::bench::EnsureBenchServer(
-        ServerName(), kPort, password, kProject,
-        [&](kez::engine::IServerEngine& engine, kez::engine::SessionId session, CVDBConstants::DBERROR& error) {
-            kez::qzserver::SyntheticUsers::SResult result;
-            if (!kez::qzserver::SyntheticUsers::Build(engine, session, kProject, g_sizes, password, result, error))
-                return false;
-            std::fprintf(stderr, "made in %.1f s\n", result.seconds);
-            return true;
-        });
 }
 
 void Report(const char* figure, double value, double target, const char* baselineName, double baseline)
@@ -570,6 +555,7 @@ bool MeasureKeywordWindow(CMainFrame& mainFrame, double library)
 int main(int argc, char** argv)
 {
     g_smoke = kez::bench::TakeFlag(argc, argv, "--smoke");
+    g_sizes = kez::bench::UsersServerSizes(g_smoke);
     using kez::bench::SSizeOption;
     kez::bench::ReadSizeOptions(
         argc, argv,
@@ -590,7 +576,7 @@ int main(int argc, char** argv)
     settings.passwordIterations = 1000;
     kez::engine::ServerConnector::SetSettings(settings);
     const std::string password = kez::bench::BenchCachePassword(KEZ_BENCH_CACHE_DIR);
-    bool ok = EnsureServer(password) && EnsureSecondServer(password);
+    bool ok = kez::bench::EnsureUsersServer(g_sizes, password) && EnsureSecondServer(password);
     std::size_t round = 0;
     {
         CWriter writer;

@@ -49,7 +49,7 @@ engine::NewFileRecord SyntheticTree::MakeFile(std::uint64_t index)
 
 bool SyntheticTree::Build(engine::IServerEngine& engine, engine::SessionId session, const std::string& projectName,
                           std::uint64_t files, std::uint64_t perFolder, const Progress& progress, SResult& result,
-                          CVDBConstants::DBERROR& error)
+                          CVDBConstants::DBERROR& error, const Decorate& decorate)
 {
     result = {};
     const auto start = std::chrono::steady_clock::now();
@@ -89,7 +89,10 @@ bool SyntheticTree::Build(engine::IServerEngine& engine, engine::SessionId sessi
         const auto next = [&](engine::NewFileRecord& file) {
             if (made == count)
                 return false;
-            file = MakeFile(index + made++);
+            file = MakeFile(index + made);
+            if (decorate)
+                decorate(index + made, file);
+            ++made;
             return true;
         };
         if (!engine.AddFilesFrom(session, folder, next, ids, error))

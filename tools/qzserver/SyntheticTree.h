@@ -24,12 +24,14 @@ public:
         double seconds = 0;
     };
     using Progress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+    // Adds to the generated record of file number index what a caller's tree carries besides.
+    using Decorate = std::function<void(std::uint64_t index, engine::NewFileRecord& file)>;
 
     // perFolder 0 puts every file into one folder. Files already created stay when a later batch
     // fails; result tells how many.
     static bool Build(engine::IServerEngine& engine, engine::SessionId session, const std::string& projectName,
                       std::uint64_t files, std::uint64_t perFolder, const Progress& progress, SResult& result,
-                      CVDBConstants::DBERROR& error);
+                      CVDBConstants::DBERROR& error, const Decorate& decorate = {});
 
     // The generated file record number index (from 0).
     static engine::NewFileRecord MakeFile(std::uint64_t index);

@@ -78,29 +78,13 @@ bool SyntheticUsers::Build(engine::IServerEngine& engine, engine::SessionId sess
         ++result.keywords;
     }
 
-    CUUID project;
-    CUUID folder;
-    if (!engine.AddContainer(session, CUUID(), projectName, 2, project, error) ||
-        !engine.AddContainer(session, project, "batch_000001", 1, folder, error))
-        return finish(false);
-    std::vector<CUUID> ids;
-    for (std::uint64_t index = 0; index < sizes.files;) {
-        const std::uint64_t count = std::min(SyntheticTree::kBatch, sizes.files - index);
-        std::uint64_t made = 0;
-        const auto next = [&](engine::NewFileRecord& file) {
-            if (made == count)
-                return false;
-            file = SyntheticTree::MakeFile(index + made);
-            file.keywords = KeywordsOfFile(index + made, sizes, firstKeyword);
-            ++made;
-            return true;
-        };
-        if (!engine.AddFilesFrom(session, folder, next, ids, error))
-            return finish(false);
-        index += count;
-        result.files = index;
-    }
-    return finish(true);
+    SyntheticTree::SResult tree;
+    const bool ok = SyntheticTree::Build(engine, session, projectName, sizes.files, sizes.perFolder, {}, tree, error,
+                                         [&](std::uint64_t index, engine::NewFileRecord& file) {
+                                             file.keywords = KeywordsOfFile(index, sizes, firstKeyword);
+                                         });
+    result.files = tree.files;
+    return finish(ok);
 }
 
 } // namespace kez::qzserver

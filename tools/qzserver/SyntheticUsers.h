@@ -9,8 +9,8 @@
 namespace kez::qzserver {
 
 // A generated user administration for benchmarks: groups, users spread over them, keywords,
-// and one project of files in one folder, each file carrying keywords. The same arguments give
-// the same server.
+// and one project of the files of SyntheticTree, each file carrying keywords. The same
+// arguments give the same server.
 class SyntheticUsers
 {
 public:
@@ -21,6 +21,8 @@ public:
         std::uint64_t keywords = 5000;
         std::uint64_t files = 1000000;
         std::uint64_t keywordsPerFile = 10;
+        // Files in each folder of the project; 0 puts every file into one folder.
+        std::uint64_t perFolder = 0;
     };
     struct SResult
     {
