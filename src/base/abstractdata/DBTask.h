@@ -74,7 +74,9 @@ public:
     // A ready "Once immediate" task: no ids, interval 86400, cleanup set, owner 1.
     CDBTask() = default;
     CDBTask(const CDBTask&) = default;
+    CDBTask(CDBTask&&) noexcept = default;
     CDBTask& operator=(const CDBTask&) = default;
+    CDBTask& operator=(CDBTask&&) noexcept = default;
     ~CDBTask() = default;
 
     bool operator==(const CDBTask&) const = default;

@@ -211,7 +211,8 @@ void CPropSheetDeploy::OnOK()
         return;
     }
     delete m_pDBTaskStored;
-    m_pDBTaskStored = new CDBTask(task);
+    // The command names every object: moved, not copied.
+    m_pDBTaskStored = new CDBTask(std::move(task));
     if (m_bDeployAgentToRegister)
         StartHandOver();
     else

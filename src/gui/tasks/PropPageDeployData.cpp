@@ -764,14 +764,15 @@ std::vector<const CRowFiles*> CPropPageDeployData::GetObjectRows() const
 
 std::vector<SDeployTaskObject> CPropPageDeployData::GetDeployTaskObjects() const
 {
-    const std::vector<const CRowFiles*> rows = GetObjectRows();
+    const CVListCtrl::Rows& rows = m_lcObjects.GetRows();
     std::vector<SDeployTaskObject> objects;
     objects.reserve(rows.size());
-    for (const CRowFiles* row : rows) {
-        SDeployTaskObject object;
-        object.t = row->GetType();
-        object.id = row->GetUUID();
-        objects.push_back(object);
+    for (const CRowForVListCtrl* row : rows) {
+        if (const auto* file = dynamic_cast<const CRowFiles*>(row)) {
+            SDeployTaskObject& object = objects.emplace_back();
+            object.t = file->GetType();
+            object.id = file->GetUUID();
+        }
     }
     return objects;
 }
