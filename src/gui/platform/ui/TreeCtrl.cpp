@@ -448,6 +448,7 @@ HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCTW* pInsert)
     if (m_model)
         m_model->BeginInsert(parent, static_cast<int>(position));
     siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(position), std::move(node));
+    raw->SetRowHint(position);
     m_live.insert(raw);
     if (m_model) {
         m_model->EndInsert();

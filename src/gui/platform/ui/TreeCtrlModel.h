@@ -33,9 +33,11 @@ struct TreeNode
     LOGFONTW font;
 
     bool HasChildrenShown() const { return childrenHint < 0 ? !children.empty() : childrenHint != 0; }
-    // The index among the parent's children. The last answer is tried first, so asking again
-    // costs nothing while the siblings before it stay (items are mostly appended).
+    // The index among the parent's children. The last answer, or the place the node was put
+    // at, is tried first, so asking costs nothing while the siblings before it stay (items are
+    // mostly appended).
     int Row() const;
+    void SetRowHint(std::size_t row) const { m_rowHint = row; }
 
 private:
     mutable std::size_t m_rowHint = 0;
