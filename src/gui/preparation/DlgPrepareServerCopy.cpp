@@ -767,6 +767,8 @@ LRESULT CDlgPrepareServerCopy::OnAnalyzeFinished(WPARAM, LPARAM)
     // What the analysis showed last is still queued: the result stands once it is applied.
     if (m_pDisplay && !m_pDisplay->IsIdle()) {
         m_bFinishPending = true;
+        // The rest comes at the short interval from now on.
+        SetTimer(kTimerDisplay, kDisplayIntervalMs, nullptr);
         return 0;
     }
     FinishAnalysis();
@@ -900,7 +902,10 @@ LRESULT CDlgPrepareServerCopy::OnDisplayUpdate(WPARAM, LPARAM)
     // Further turns come by the timer, so that input, painting and timers get their turns
     // between two slices however fast the analysis writes.
     if (!m_pDisplay->Release()) {
-        SetTimer(kTimerDisplay, kDisplayIntervalMs, nullptr);
+        const UINT interval = m_pThread ? std::clamp(m_tcAnalysis.GetCount() / kDisplayItemsPerMs, kDisplayIntervalMs,
+                                                     kDisplayLongestIntervalMs)
+                                        : kDisplayIntervalMs;
+        SetTimer(kTimerDisplay, interval, nullptr);
         return 0;
     }
     KillTimer(kTimerDisplay);

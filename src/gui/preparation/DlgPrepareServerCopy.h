@@ -108,9 +108,14 @@ public:
     static constexpr UINT kNotifyTypeCheckChanged = static_cast<UINT>(-197);
     static constexpr std::int32_t kColWarning = 1;
     // The UI thread applies the analysis's display changes for at most kDisplaySliceMs per
-    // turn, a turn at most every kDisplayIntervalMs while changes keep coming.
+    // turn, a turn at most every kDisplayIntervalMs while changes keep coming. The tree's view
+    // lays out all its top-level items after a turn that added one, so while the analysis runs
+    // the turns come further apart as the tree grows: one millisecond more for every
+    // kDisplayItemsPerMs items, up to kDisplayLongestIntervalMs.
     static constexpr unsigned kDisplaySliceMs = 40;
     static constexpr UINT kDisplayIntervalMs = 15;
+    static constexpr UINT kDisplayItemsPerMs = 2000;
+    static constexpr UINT kDisplayLongestIntervalMs = 75;
     static constexpr UINT_PTR kTimerDisplay = 1;
 
     // One object type of the type filter: the objects of the type counted, the size of the
