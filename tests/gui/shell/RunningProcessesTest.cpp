@@ -156,6 +156,9 @@ TEST(RunningProcesses, CountsThisInstance)
     int count = -1;
     ASSERT_TRUE(kez::shell::CountRunningInstances(count));
     EXPECT_GE(count, 1);
+    // Taken on a thread of its own, the count finds this instance as well (other runs of this
+    // program may start or end between the two).
+    EXPECT_GE(kez::shell::CountRunningInstancesAside().get(), 1);
     EXPECT_EQ(kez::shell::GetProgramExecutables().program, OwnExecutable());
     EXPECT_EQ(kez::shell::GetProgramExecutables(L"/opt/agent").deployAgent, L"/opt/agent");
 }

@@ -255,6 +255,8 @@ BOOL CKezDbManagerShellApp::InitInstance()
         CKezDbI::init(communication, open);
         m_clientLibraryInitialised = true;
     }
+    // The console's other processes are counted beside the next steps.
+    std::future<int> runningInstances = CountRunningInstancesAside();
 
     EnterStartupStep(eStepControlContainers);
     EnableTaskbarInteraction(FALSE);
@@ -293,11 +295,7 @@ BOOL CKezDbManagerShellApp::InitInstance()
     }
 
     EnterStartupStep(eStepRunningInstances);
-    {
-        int count = 0;
-        CountRunningInstances(count);
-        m_instanceNumber = std::to_wstring(count);
-    }
+    m_instanceNumber = std::to_wstring(runningInstances.get());
 
     EnterStartupStep(eStepRegistryKey);
     SetRegistryKey(L"talmo\\kez|db");

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace kez::shell {
@@ -170,6 +171,20 @@ bool CountRunningInstances(int& count)
         return true;
     count = 0;
     return false;
+}
+
+std::future<int> CountRunningInstancesAside()
+{
+    const auto count = [executables = GetProgramExecutables()] {
+        int instances = 0;
+        return EvaluateRunningProcesses(executables, &instances, nullptr, nullptr) ? instances : 0;
+    };
+    try {
+        return std::async(std::launch::async, count);
+    } catch (const std::system_error&) {
+        // No thread to be had: the count is taken when it is asked for.
+        return std::async(std::launch::deferred, count);
+    }
 }
 
 } // namespace kez::shell

@@ -2,6 +2,7 @@
 
 #include "base/platform/win/WinTypes.h"
 
+#include <future>
 #include <set>
 #include <string>
 
@@ -40,5 +41,9 @@ bool EvaluateRunningProcesses(int* instances, std::set<DWORD>* importEngines, in
 // The running instances of the console, this one included, into count (set, not
 // incremented); false, with count 0, when the processes cannot be evaluated.
 bool CountRunningInstances(int& count);
+// The count of CountRunningInstances (0 when the processes cannot be evaluated), taken on a
+// thread of its own while the caller goes on; the executables are looked up on the caller's.
+// Reading every process's executable takes a millisecond or more on a busy machine.
+std::future<int> CountRunningInstancesAside();
 
 } // namespace kez::shell
