@@ -9,8 +9,8 @@
 // by default), its target server, agent and "once immediate" chosen as a user chooses them,
 // timed from OK until the sheet has written the task's row on the source (target 1 s, and at
 // most 1.5 times the library's time: the same command written by CVXMLDeployTaskCommandIO and its
-// row by CDBTask::WriteTask on the same connection). The chosen agent is not handed the task: that
-// follows the written row.
+// row by CDBTask::WriteTask on the same connection; each timed from a trimmed heap). The chosen
+// agent is not handed the task: that follows the written row.
 //
 // The source is the copy benchmarks' (made once and kept in the build tree); the target server
 // is made for the run and removed afterwards, and every task written is deleted again. Sizes
@@ -50,6 +50,7 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -326,6 +327,9 @@ bool StoreNewTask(CWnd& parent, kez::bench::CBenchConsoleServer& source, const s
     sheet->SetDeployAgentToRegister(false, std::string(), nullptr);
     WaitFor([] { return false; }, 0.05);
 
+    // Each side starts from a heap that gave its free pages back, so that the second does not
+    // write into pages the first already faulted in (the command's texts are megabytes).
+    malloc_trim(0);
     const auto pressed = Clock::now();
     sheet->SendMessage(WM_COMMAND, IDOK, 0);
     store.sheet = Since(pressed);
@@ -351,6 +355,7 @@ bool StoreNewTask(CWnd& parent, kez::bench::CBenchConsoleServer& source, const s
     task.TaskID = CUUID();
     task.Command.clear();
     CVDBConstants::DBERROR error;
+    malloc_trim(0);
     const auto library = Clock::now();
     CVXMLDeployTaskCommandIO io(std::wstring(), command);
     io.Write();
