@@ -219,10 +219,12 @@ function(kez_add_test_program name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} kez_testsupport GTest::gmock GTest::gtest)
     if("Qt6::Widgets" IN_LIST ARG_LIBS)
         kez_reuse_pch(${name} kez_pch_widgets${pch_kind} "${KEZ_PCH_STD};${KEZ_PCH_QT}" Qt6::Widgets ${test_options})
-    elseif(NOT ARG_LIBS MATCHES "Qt6::")
+    elseif(NOT ARG_LIBS MATCHES "Qt6::" AND NOT pch_kind)
         # The flag the libraries' set was made with (Qt gives it to the programs that link it).
+        # The optimised tree's test code without Qt parses the standard headers itself: a set
+        # of its own would be 80 MB for a few seconds of the build.
         target_compile_options(${name} PRIVATE -fPIC)
-        kez_reuse_pch(${name} kez_pch_std${pch_kind} "${KEZ_PCH_STD}" "" ${test_options} -fPIC)
+        kez_reuse_pch(${name} kez_pch_std "${KEZ_PCH_STD}" "" -fPIC)
     endif()
 
     # The variants, each the call that registers the batches with a prefix and properties.
