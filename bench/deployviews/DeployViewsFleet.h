@@ -9,6 +9,7 @@
 // also reads the agents' logs for the monotonic stamps of the task events they send (600 to
 // 604), which the measurements match with the moments the console side saw them.
 
+#include "support/BenchRunCopy.h"
 #include "support/BenchServerCopy.h"
 
 #include "base/abstractdata/DBTask.h"
@@ -210,7 +211,8 @@ class CAgentFleet
 public:
     CAgentFleet(SFleetSettings settings, std::filesystem::path home, std::string password)
         : m_settings(settings), m_home(std::move(home)), m_password(std::move(password)),
-          m_sourceName(CopySourceName(settings.objects)), m_targetName("ViewsTo" + std::to_string(::getpid()))
+          m_sourceName(CBenchRunCopy::NameOf(CopySourceName(settings.objects))),
+          m_targetName("ViewsTo" + std::to_string(::getpid()))
     {
     }
     CAgentFleet(const CAgentFleet&) = delete;
@@ -222,13 +224,15 @@ public:
     std::size_t Agents() const { return m_agents.size(); }
     std::uint16_t TcpPort(std::size_t index) const { return m_agents[index]->tcpPort; }
     std::uint16_t UdpPort(std::size_t index) const { return m_agents[index]->udpPort; }
+    // The run's copy of the copy source, which takes the runs' tasks, logins and journal entries.
     const std::string& SourceName() const { return m_sourceName; }
 
-    // The source (made once and kept), the target, the agents and their first tasks; false,
-    // with the reason on standard error, when one is missing.
+    // The source (made once and kept) and the run's copy of it, the target, the agents and
+    // their first tasks; false, with the reason on standard error, when one is missing.
     bool Start()
     {
-        if (!EnsureCopySource(m_settings.objects, m_settings.port, m_password))
+        if (!EnsureCopySource(m_settings.objects, m_settings.port, m_password) ||
+            !m_sourceCopy.Make(CopySourceName(m_settings.objects), m_settings.port))
             return false;
         CVDBConstants::DBERROR error;
         if (!kez::engine::ServerConnector::CreateServer({"LOCALHOST", m_targetName, m_settings.port, m_password},
@@ -269,9 +273,8 @@ public:
         for (const std::unique_ptr<SAgent>& agent : m_agents)
             agent->process.Wait();
         m_agents.clear();
-        if (m_source)
-            RemoveLeftTasks();
         m_source.reset();
+        m_sourceCopy.Remove();
         CVDBConstants::DBERROR error;
         if (m_targetMade && !kez::engine::ServerConnector::RemoveServer("LOCALHOST", m_targetName, error))
             std::fprintf(stderr, "the target server %s stays: %s\n", m_targetName.c_str(), error.GetText().c_str());
@@ -491,6 +494,7 @@ private:
     const std::filesystem::path m_home;
     const std::string m_password;
     const std::string m_sourceName;
+    CBenchRunCopy m_sourceCopy;
     const std::string m_targetName;
     bool m_targetMade = false;
     std::unique_ptr<CKezDbServer> m_source;

@@ -5,6 +5,7 @@
 
 #include "SyntheticTree.h"
 
+#include "base/platform/engine/core/EngineSchema.h"
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/ServerConnector.h"
 
@@ -52,9 +53,22 @@ inline void CompactBenchServer(const std::string& name)
     sqlite3_close(db);
 }
 
+// Pauses the server's daily journal backup: a kept server opened after midnight would write
+// the day's entries into a new file of its folder and grow from run to run, and a backup run
+// would land inside a measurement.
+inline bool PauseJournalBackup(kez::engine::IServerEngine& engine, kez::engine::SessionId session,
+                               CVDBConstants::DBERROR& error)
+{
+    kez::engine::RqlResult result;
+    return engine.ExecuteRql(session,
+                             std::string("UPDATE [sys_Scheduler_Task] SET Paused = 1 WHERE TaskID = {") +
+                                 kez::engine::EngineSchema::kJournalBackupTaskId + "}",
+                             result, error);
+}
+
 // The embedded server `name` of LOCALHOST on the port, its top-level `project` made by build
-// when it is missing, compacted and kept for later runs; false, with the reason on standard
-// error, when it cannot be had.
+// when it is missing, compacted and kept for later runs with its journal backup paused; false,
+// with the reason on standard error, when it cannot be had.
 inline bool EnsureBenchServer(const std::string& name, std::uint16_t port, const std::string& password,
                               const char* project, const ServerContentBuilder& build)
 {
@@ -78,7 +92,8 @@ inline bool EnsureBenchServer(const std::string& name, std::uint16_t port, const
     }
     CUUID folder;
     bool found = false;
-    bool ok = engine->FindChild(session, CUUID(), project, -1, folder, found, error);
+    bool ok = PauseJournalBackup(*engine, session, error) &&
+              engine->FindChild(session, CUUID(), project, -1, folder, found, error);
     if (ok && !found) {
         std::fprintf(stderr, "making %s (kept for later runs)...\n", name.c_str());
         ok = build(*engine, session, error);
