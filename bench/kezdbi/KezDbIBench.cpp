@@ -441,11 +441,11 @@ void BM_EnumTree(benchmark::State& state)
     }
 }
 
-// The AddFiles figures are the mean of the iterations: the engine moves its batches' checksums
-// into its settled index once every kRecentChecksumLimit files, so that one iteration may hold a
-// move and the next none; the mean counts them at their share. Unchecked: the same files
-// without a checksum, which the engine keeps no checksum index entry to seek for (what the
-// checksum index costs, beside the baseline that keeps none).
+// The AddFiles figures are the mean of the iterations: the engine merges the runs of its
+// batches' checksums once a level of them fills (ChecksumRuns), so that one iteration may hold a
+// merge and the next none; the mean counts them at their share. Unchecked: the same files
+// without a checksum, which the engine keeps no checksum entry to seek for (what the checksum
+// entries cost, beside the baseline that keeps none).
 void AddFilesThroughEngine(benchmark::State& state, const char* name, bool checksums)
 {
     std::vector<NewFileRecord> files = MakeFiles(g_nFiles, "new-");

@@ -1,9 +1,11 @@
 #include "base/platform/dbcommon/VHistoryEntry.h"
+#include "base/platform/engine/ChecksumRunsState.h"
 #include "base/platform/engine/EngineErrorText.h"
+#include "base/platform/engine/core/ChecksumRuns.h"
 #include "base/platform/engine/core/ContentVersions.h"
-#include "base/platform/engine/core/EngineSchema.h"
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/Notification.h"
+#include "base/platform/engine/core/ServerConnector.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "support/Crc64Of.h"
 #include "support/EngineFixture.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,11 +40,19 @@ std::vector<std::uint8_t> Bytes(std::size_t size, std::uint8_t seed)
 }
 
 // A server whose store the case reaches directly, to damage content as a failing disk would,
-// and a user "jane" of group 2 (the administrator's files are "everyone else" to her).
+// and a user "jane" of group 2 (the administrator's files are "everyone else" to her). Its
+// engine keeps batches' checksums in runs of two files merged two at a time (ChecksumRuns), so
+// that a few batches make runs of several levels.
 class ChecksumTest : public kez::test::EngineFixture
 {
 protected:
-    ChecksumTest() : EngineFixture(kServer, "", "checksums") {}
+    ChecksumTest() : EngineFixture(kServer, "", "checksums")
+    {
+        EngineSettings settings = ServerConnector::GetSettings();
+        settings.checksumRunFiles = 2;
+        settings.checksumRunFanIn = 2;
+        ServerConnector::SetSettings(settings);
+    }
 
     void SetUp() override
     {
@@ -118,13 +129,25 @@ protected:
     // file, ?2 (when the statement has it) the bytes it stores.
     void Damage(const std::string& statement, const CUUID& file, const StoreValue::Bytes& data = {0})
     {
+        std::vector<StoreValue> values = {StoreValue::Uuid(file)};
+        if (statement.find("?2") != std::string::npos)
+            values.push_back(StoreValue::Blob(data));
+        Damage(statement, values);
+    }
+    // The same with the numbers ?2, ?3, ... given.
+    void DamageWith(const std::string& statement, const CUUID& file, const std::vector<std::int64_t>& numbers)
+    {
+        std::vector<StoreValue> values = {StoreValue::Uuid(file)};
+        for (const std::int64_t number : numbers)
+            values.push_back(StoreValue::Int64(number));
+        Damage(statement, values);
+    }
+    void Damage(const std::string& statement, const std::vector<StoreValue>& values)
+    {
         StoreError error;
         auto transaction = m_db.Begin(ETransactionKind::write, error);
         ASSERT_TRUE(transaction) << error.message;
         const EngineSql sql(m_db.GetDialect());
-        std::vector<StoreValue> values = {StoreValue::Uuid(file)};
-        if (statement.find("?2") != std::string::npos)
-            values.push_back(StoreValue::Blob(data));
         ASSERT_TRUE(sql.Run(*transaction, statement, values, error)) << error.message;
         ASSERT_TRUE(transaction->Commit(error)) << error.message;
     }
@@ -238,35 +261,30 @@ TEST_F(ChecksumTest, NextDuplicateWalksFilesOfOneChecksumInUuidOrder)
     EXPECT_FALSE(found);
 }
 
-// Files of one checksum may lie in either checksum index (the recent one of batches, the settled
-// one); the searches read both in step, and a merge moves the recent files without changing what
-// they answer.
-TEST_F(ChecksumTest, DuplicateSearchesReadBothChecksumIndexes)
+// Files of one checksum may lie in the settled index (a file whose content was written) or in the
+// runs of batches' checksums (ChecksumRuns, where the store keeps them); the searches read both in
+// step, and the merges of runs into the levels above change nothing they answer. The case's runs
+// are two files long and merged two at a time, so that a few batches reach several levels. A run
+// file whose content changes, whose checksum is damaged or that is deleted leaves the runs.
+TEST_F(ChecksumTest, DuplicateSearchesReadTheSettledIndexAndTheRuns)
 {
-    const std::vector<std::uint8_t> x = Bytes(400, 5);
-    const std::vector<std::uint8_t> y = Bytes(400, 6);
-    const std::vector<std::uint8_t> z = Bytes(400, 7);
-    const std::vector<CUUID> xs = {AddFile("x1.png"), AddFile("x2.png"), AddFile("x3.png")};
-    const std::vector<CUUID> ys = {AddFile("y1.png"), AddFile("y2.png")};
-    const std::vector<CUUID> zs = {AddFile("z1.png"), AddFile("z2.png")};
-    for (const auto& [files, bytes] : {std::pair{xs, x}, std::pair{ys, y}, std::pair{zs, z}})
-        for (const CUUID& file : files)
-            ASSERT_NO_FATAL_FAILURE(Write(file, bytes));
-    // x split over both, y only recent, z only settled.
-    for (const CUUID& file : {xs[1], ys[0], ys[1]})
-        ASSERT_NO_FATAL_FAILURE(Damage("UPDATE engine_objects SET checksum_recent = 1 WHERE uuid = ?1", file));
+    const bool kept = ChecksumRuns::Kept(m_db.GetDialect());
+    std::vector<std::vector<std::uint8_t>> contents;
+    for (std::uint8_t seed = 5; seed < 12; ++seed)
+        contents.push_back(Bytes(400, seed));
+    // The image files of each content, as the searches should find them.
+    std::map<std::size_t, std::vector<CUUID>> images;
+    std::vector<CUUID> batchFiles;
     const auto inUuidOrder = [](std::vector<CUUID> files) {
         std::sort(files.begin(), files.end(), [](const CUUID& a, const CUUID& b) {
             return std::memcmp(StoreValue::ToBytes(a).data(), StoreValue::ToBytes(b).data(), 16) < 0;
         });
         return files;
     };
-    std::vector<std::uint64_t> ascending = {Crc(x).ToUInt64(), Crc(y).ToUInt64(), Crc(z).ToUInt64()};
-    std::sort(ascending.begin(), ascending.end());
     const auto walk = [&] {
         std::vector<std::uint64_t> walked;
         CCRC64 checksum;
-        for (bool found = true; found && walked.size() < 5;) {
+        for (bool found = true; found && walked.size() <= contents.size();) {
             DBERROR error;
             EXPECT_TRUE(m_engine->NextDuplicateChecksum(m_admin, kImage, checksum, found, error)) << Describe(error);
             if (found)
@@ -274,56 +292,120 @@ TEST_F(ChecksumTest, DuplicateSearchesReadBothChecksumIndexes)
         }
         return walked;
     };
-    const auto answersHold = [&] {
-        EXPECT_EQ(walk(), ascending);
-        EXPECT_EQ(Duplicates(m_admin, Crc(x), kImage, CUUID()), inUuidOrder(xs));
-        EXPECT_EQ(Duplicates(m_admin, Crc(y), -1, CUUID()), inUuidOrder(ys));
-        EXPECT_EQ(Duplicates(m_admin, Crc(z), kImage, zs[0]), std::vector<CUUID>{zs[1]});
+    const auto answersHold = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::vector<std::uint64_t> duplicated;
+        std::int64_t files = 0;
+        for (const auto& [content, uuids] : images) {
+            if (uuids.size() >= 2)
+                duplicated.push_back(Crc(contents[content]).ToUInt64());
+            files += static_cast<std::int64_t>(uuids.size());
+            EXPECT_EQ(Duplicates(m_admin, Crc(contents[content]), kImage, CUUID()), inUuidOrder(uuids)) << content;
+            EXPECT_EQ(Duplicates(m_admin, Crc(contents[content]), -1, CUUID()), inUuidOrder(uuids)) << content;
+            if (!uuids.empty()) {
+                std::vector<CUUID> others(uuids.begin() + 1, uuids.end());
+                EXPECT_EQ(Duplicates(m_admin, Crc(contents[content]), kImage, uuids.front()), inUuidOrder(others));
+            }
+        }
+        std::sort(duplicated.begin(), duplicated.end());
+        EXPECT_EQ(walk(), duplicated);
+        ObjectTotalsRecord totals;
+        DBERROR error;
+        ASSERT_TRUE(m_engine->GetObjectTotals(m_admin, kImage, totals, error)) << Describe(error);
+        EXPECT_EQ(totals.count, files + 2) << "and the two files of no content";
+        EXPECT_EQ(totals.bytes, static_cast<std::uint64_t>(files) * 400);
+        EXPECT_EQ(kez::test::RunsAtOddsWithFiles(m_db), 0);
     };
-    answersHold();
-
-    const EngineSql sql(m_db.GetDialect());
     const auto recent = [&] { return Count("SELECT COUNT(*) FROM engine_objects WHERE checksum_recent = 1"); };
-    const auto counted = [&] { return Count("SELECT recent_checksums FROM engine_server WHERE id = 1"); };
-    // Counted below the limit, nothing moves; the count that reaches it merges them all.
-    const auto count = [&](std::int64_t added) {
-        StoreError error;
-        auto transaction = m_db.Begin(ETransactionKind::write, error);
-        ASSERT_TRUE(transaction) << error.message;
-        ASSERT_TRUE(EngineSchema::CountRecentChecksums(*transaction, sql, added, error, 5)) << error.message;
-        ASSERT_TRUE(transaction->Commit(error)) << error.message;
-    };
-    ASSERT_NO_FATAL_FAILURE(count(3));
-    EXPECT_EQ(counted(), 3);
-    EXPECT_EQ(recent(), 3);
-    ASSERT_NO_FATAL_FAILURE(count(2));
-    EXPECT_EQ(counted(), 0);
-    EXPECT_EQ(recent(), 0);
-    answersHold();
 
-    // A batch puts its files with a checksum to seek into the recent index, and counts them,
-    // where the store writes whole pages at each commit; no content and content that cannot be
-    // verified stay settled.
-    const bool split = m_db.GetDialect().CommitsWholePages();
-    std::vector<NewFileRecord> batch(3);
-    const std::vector<CCRC64> checksums = {Crc(x), CCRC64(), CCRC64(1, 1)};
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-        batch[i].name = "batch" + std::to_string(i) + ".png";
-        batch[i].type = kImage;
-        batch[i].size = i == 0 ? x.size() : 0;
-        batch[i].checksum = checksums[i];
+    // Settled: files whose content was written.
+    for (const std::size_t content : {0u, 0u, 1u}) {
+        const CUUID file =
+            AddFile("settled" + std::to_string(images[content].size()) + "-" + std::to_string(content) + ".png");
+        ASSERT_NO_FATAL_FAILURE(Write(file, contents[content]));
+        images[content].push_back(file);
     }
-    std::vector<CUUID> made;
+    // Batches, each of the contents given; a batch puts its files with a checksum to seek into
+    // the runs where the store keeps them, no content and content that cannot be verified into
+    // the settled index.
+    int made = 0;
+    const auto batch = [&](const std::vector<int>& of) {
+        std::vector<NewFileRecord> files;
+        for (const int content : of) {
+            NewFileRecord file;
+            file.name = "batch" + std::to_string(made++) + ".png";
+            file.type = kImage;
+            file.size = content < 0 ? 0 : 400;
+            file.checksum = content == -1 ? CCRC64() : content == -2 ? CCRC64(1, 1) : Crc(contents[content]);
+            files.push_back(file);
+        }
+        std::vector<CUUID> uuids;
+        DBERROR error;
+        ASSERT_TRUE(m_engine->AddFiles(m_admin, m_data, files, uuids, error)) << Describe(error);
+        ASSERT_EQ(uuids.size(), of.size());
+        for (std::size_t i = 0; i < of.size(); ++i) {
+            EXPECT_EQ(Count("SELECT checksum_recent FROM engine_objects WHERE uuid = ?1", uuids[i]),
+                      kept && of[i] >= 0 ? 1 : 0)
+                << i;
+            if (of[i] >= 0) {
+                images[static_cast<std::size_t>(of[i])].push_back(uuids[i]);
+                batchFiles.push_back(uuids[i]);
+            }
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(batch({0, -1, -2}));
+    answersHold("a run of one file");
+    ASSERT_NO_FATAL_FAILURE(batch({2, 3}));
+    ASSERT_NO_FATAL_FAILURE(batch({3}));
+    answersHold("two runs of level 0, the newest not full");
+    for (const std::vector<int>& of : std::vector<std::vector<int>>{{4, 1}, {2, 5}, {6, 6}, {5, 4}, {1, 3}, {0, 2}})
+        ASSERT_NO_FATAL_FAILURE(batch(of));
+    if (kept) {
+        EXPECT_EQ(recent(), static_cast<std::int64_t>(batchFiles.size()));
+        const std::map<int, std::int64_t> levels = kez::test::RunsByLevel(m_db);
+        EXPECT_GE(levels.size(), 3u) << "runs merged into two levels above the first";
+        EXPECT_EQ(levels.count(0), 1u);
+    } else {
+        EXPECT_EQ(recent(), 0);
+        EXPECT_TRUE(kez::test::RunsByLevel(m_db).empty());
+    }
+    answersHold("runs of three levels");
+    // The searches pass over a run file the user may not read, as any other.
     DBERROR error;
-    ASSERT_TRUE(m_engine->AddFiles(m_admin, m_data, batch, made, error)) << Describe(error);
-    ASSERT_EQ(made.size(), 3u);
-    for (std::size_t i = 0; i < made.size(); ++i)
-        EXPECT_EQ(Count("SELECT checksum_recent FROM engine_objects WHERE uuid = ?1", made[i]), split && i == 0 ? 1 : 0)
-            << i;
-    EXPECT_EQ(counted(), split ? 1 : 0);
-    std::vector<CUUID> withX = xs;
-    withX.push_back(made[0]);
-    EXPECT_EQ(Duplicates(m_admin, Crc(x), kImage, CUUID()), inUuidOrder(withX));
+    ASSERT_TRUE(m_engine->SetRights(m_admin, images[6][0], 0x033, error)) << Describe(error);
+    EXPECT_EQ(Duplicates(m_user, Crc(contents[6]), kImage, CUUID()), std::vector<CUUID>{images[6][1]});
+
+    // Content written to a file of the runs: the file goes to the settled index under its new
+    // checksum.
+    const auto moveTo = [&](std::size_t from, std::size_t index, std::size_t to) {
+        const CUUID file = images[from][index];
+        images[from].erase(images[from].begin() + static_cast<std::ptrdiff_t>(index));
+        images[to].push_back(file);
+        return file;
+    };
+    const CUUID rewritten = moveTo(3, 0, 2);
+    ASSERT_NO_FATAL_FAILURE(Write(rewritten, contents[2]));
+    EXPECT_EQ(Count("SELECT checksum_recent FROM engine_objects WHERE uuid = ?1", rewritten), 0);
+    answersHold("a file of the runs rewritten");
+    // A checksum changed behind the engine's back, as the damage of a disk would: the same.
+    const CUUID damaged = moveTo(4, 1, 0);
+    ASSERT_NO_FATAL_FAILURE(DamageWith("UPDATE engine_objects SET crc_lo = ?2, crc_hi = ?3 WHERE uuid = ?1", damaged,
+                                       {Crc(contents[0])[0], Crc(contents[0])[1]}));
+    answersHold("a checksum of the runs changed in the store");
+    // Deleted files leave the runs.
+    for (const std::size_t content : {5u, 1u}) {
+        const CUUID file = images[content].back();
+        images[content].pop_back();
+        std::vector<IServerEngine::DeleteFailure> failures;
+        int deleted = 0;
+        ASSERT_TRUE(m_engine->DeleteItems(m_admin, {file}, nullptr, failures, deleted, error)) << Describe(error);
+        ASSERT_EQ(deleted, 1);
+    }
+    answersHold("files of the runs deleted");
+    // More batches after all that, and the searches still agree.
+    for (const std::vector<int>& of : std::vector<std::vector<int>>{{5, 5, 6}, {4}, {1, 0, 3, 2}})
+        ASSERT_NO_FATAL_FAILURE(batch(of));
+    answersHold("more batches");
 }
 
 TEST_F(ChecksumTest, RestoreBringsBackTheNewestEarlierContentThatHolds)

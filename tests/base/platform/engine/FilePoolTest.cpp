@@ -1,5 +1,7 @@
 #include "base/platform/engine/core/FilePool.h"
+#include "base/platform/engine/ChecksumRunsState.h"
 #include "base/platform/engine/EngineErrorText.h"
+#include "base/platform/engine/core/ChecksumRuns.h"
 #include "base/platform/engine/core/EngineSchema.h"
 #include "base/platform/engine/core/NamingService.h"
 #include "base/platform/engine/core/Notification.h"
@@ -806,9 +808,10 @@ TEST_F(FilePoolTest, AServerWithoutStoredKeywordListsGetsThemWhenOpened)
     }
 }
 
-// A server made before the two checksum indexes, with the single one of before or none, gets
-// them when opened, and the duplicate searches seek them rather than read every file of the type.
-TEST_F(FilePoolTest, AServerWithoutTheChecksumIndexesGetsThemWhenOpened)
+// A server made before the settled checksum index, with the single one of before or none, gets
+// it when opened, and the walk in checksum order seeks it and the runs rather than read every
+// file of the type.
+TEST_F(FilePoolTest, AServerWithoutTheChecksumIndexGetsItWhenOpened)
 {
     const EngineSql sql(m_log.GetDialect());
     const auto indexed = [&](const char* name) {
@@ -823,7 +826,7 @@ TEST_F(FilePoolTest, AServerWithoutTheChecksumIndexesGetsThemWhenOpened)
                                  indexed(EngineSchema::kRecentChecksumIndexName),
                                  indexed(EngineSchema::kSingleChecksumIndexName)};
     };
-    const std::vector<bool> current = {true, true, false};
+    const std::vector<bool> current = {true, false, false};
     EXPECT_EQ(indexes(), current) << "a new server";
     for (const bool single : {true, false}) {
         SCOPED_TRACE(single ? "the single index of before" : "no index");
@@ -831,9 +834,9 @@ TEST_F(FilePoolTest, AServerWithoutTheChecksumIndexesGetsThemWhenOpened)
             StoreError storeError;
             auto transaction = m_log.Begin(ETransactionKind::write, storeError);
             ASSERT_TRUE(transaction) << storeError.message;
-            for (const char* name : {EngineSchema::kSettledChecksumIndexName, EngineSchema::kRecentChecksumIndexName})
-                ASSERT_TRUE(sql.Run(*transaction, std::string("DROP INDEX ") + name, {}, storeError))
-                    << storeError.message;
+            ASSERT_TRUE(sql.Run(*transaction, std::string("DROP INDEX ") + EngineSchema::kSettledChecksumIndexName, {},
+                                storeError))
+                << storeError.message;
             if (single) {
                 ASSERT_TRUE(sql.Run(*transaction,
                                     "CREATE INDEX engine_objects_checksums ON engine_objects (type, crc_hi, crc_lo)",
@@ -847,7 +850,7 @@ TEST_F(FilePoolTest, AServerWithoutTheChecksumIndexesGetsThemWhenOpened)
         EXPECT_EQ(indexes(), current) << "an older server once opened";
     }
 
-    // The walk in checksum order is served by both indexes.
+    // The walk in checksum order is served by the settled index and each run's key.
     StoreError storeError;
     const bool pg = kez::test::IsPgEngineRun();
     // PostgreSQL scans a table this small whole unless told not to; the index must still serve.
@@ -858,28 +861,186 @@ TEST_F(FilePoolTest, AServerWithoutTheChecksumIndexesGetsThemWhenOpened)
         ASSERT_TRUE(sql.Run(*transaction, "SET LOCAL enable_seqscan = off", {}, storeError)) << storeError.message;
     }
     std::string plan;
-    const auto arm = [](const char* recent) {
-        return std::string("SELECT crc_hi, crc_lo FROM engine_objects WHERE type = ?1 AND (crc_hi, crc_lo) > (?2, ?3) "
-                           "AND checksum_recent = ") +
-               recent;
-    };
-    auto statement =
-        sql.Query(*transaction,
-                  std::string(pg ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + "SELECT * FROM (" + arm("0") + " UNION ALL " +
-                      arm("1") + ") f ORDER BY crc_hi, crc_lo",
-                  {StoreValue::Int64(kFilePoolImage), StoreValue::Int64(0), StoreValue::Int64(0)}, storeError);
+    const std::string run = " WHERE run = ?4 AND type = ?1 AND (crc_hi, crc_lo) > (?2, ?3)";
+    auto statement = sql.Query(
+        *transaction,
+        std::string(pg ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") +
+            "SELECT * FROM (SELECT crc_hi, crc_lo FROM engine_objects WHERE type = ?1 AND (crc_hi, crc_lo) > (?2, ?3) "
+            "AND checksum_recent = 0 UNION ALL SELECT crc_hi, crc_lo FROM " +
+            ChecksumRuns::Table(0) + run + " UNION ALL SELECT crc_hi, crc_lo FROM " + ChecksumRuns::Table(2) + run +
+            ") f ORDER BY crc_hi, crc_lo",
+        {StoreValue::Int64(kFilePoolImage), StoreValue::Int64(0), StoreValue::Int64(0), StoreValue::Int64(1)},
+        storeError);
     ASSERT_TRUE(statement) << storeError.message;
     ASSERT_TRUE(statement->ForEachRow(storeError, [&](const IStatement& row) {
         plan += EngineSql::Text(row, pg ? 0 : 3) + "\n";
         return true;
     })) << storeError.message;
-    for (const char* name : {EngineSchema::kSettledChecksumIndexName, EngineSchema::kRecentChecksumIndexName})
-        EXPECT_NE(plan.find(pg ? std::string("using ") + name : std::string("USING INDEX ") + name), std::string::npos)
+    EXPECT_NE(plan.find(pg ? std::string("using ") + EngineSchema::kSettledChecksumIndexName
+                           : std::string("USING INDEX ") + EngineSchema::kSettledChecksumIndexName),
+              std::string::npos)
+        << plan;
+    for (const int level : {0, 2}) {
+        EXPECT_NE(plan.find(pg ? "using " + ChecksumRuns::Table(level) + "_pkey"
+                               : "SEARCH " + ChecksumRuns::Table(level) + " USING PRIMARY KEY"),
+                  std::string::npos)
             << plan;
-    // SQLite merges the two in their order; PostgreSQL sorts what the two scans read.
+    }
+    // SQLite merges them in their order; PostgreSQL sorts what the scans read.
     if (!pg) {
         EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
     }
+}
+
+// A server of the version before the checksum runs (EngineSchema::kRecentChecksumIndexVersion)
+// kept the checksums of batches' files in a second index of engine_objects: opened, it gets the
+// runs (the tables, the run list and, where runs are kept, the triggers) with the files of that
+// index in one run, or in the settled index where runs are not kept, and loses that index; the
+// searches answer as before, and batches go on into the runs.
+TEST_F(FilePoolTest, AServerOfTheRecentChecksumIndexGetsTheChecksumRunsWhenOpened)
+{
+    const EngineSql sql(m_log.GetDialect());
+    const bool kept = ChecksumRuns::Kept(m_log.GetDialect());
+    const auto file = [](const std::string& name, std::uint16_t type, std::uint32_t crc) {
+        NewFileRecord record = File(name, type, 100);
+        record.checksum = CCRC64(crc >> 4, crc);
+        return record;
+    };
+    const CUUID folder = AddContainer(m_data, "Batches");
+    std::vector<CUUID> batch;
+    DBERROR error;
+    ASSERT_TRUE(Engine().AddFiles(m_admin, folder,
+                                  {file("a1", kFilePoolImage, 11), file("a2", kFilePoolImage, 11),
+                                   file("b1", kFilePoolImage, 22), file("c1", kGeom, 11), file("c2", kGeom, 11),
+                                   file("d1", kFilePoolImage, 33)},
+                                  batch, error))
+        << Describe(error);
+    std::vector<CUUID> uuids;
+    // A file of the settled index with the checksum of a1, and one of no content.
+    ASSERT_TRUE(Engine().AddFiles(m_admin, folder, {File("empty")}, uuids, error)) << Describe(error);
+    const CUUID settled = AddFile(folder, "a3", kFilePoolImage, 100);
+    {
+        StoreError storeError;
+        auto transaction = m_log.Begin(ETransactionKind::write, storeError);
+        ASSERT_TRUE(transaction) << storeError.message;
+        ASSERT_TRUE(sql.Run(*transaction,
+                            "UPDATE engine_objects SET crc_hi = ?2, crc_lo = ?3, checksum_recent = 0 WHERE uuid = ?1",
+                            {StoreValue::Uuid(settled), StoreValue::Int64(0), StoreValue::Int64(11)}, storeError))
+            << storeError.message;
+        ASSERT_TRUE(transaction->Commit(storeError)) << storeError.message;
+    }
+
+    // What the searches answer, by checksum and type.
+    const auto answers = [&] {
+        std::vector<std::string> lines;
+        for (const int type : {-1, static_cast<int>(kFilePoolImage), static_cast<int>(kGeom)}) {
+            for (const std::uint32_t crc : {11u, 22u, 33u}) {
+                std::string line = std::to_string(type) + "/" + std::to_string(crc) + ":";
+                CUUID cursor;
+                for (bool found = true; found;) {
+                    EXPECT_TRUE(
+                        Engine().NextDuplicate(m_admin, CCRC64(crc >> 4, crc), type, CUUID(), cursor, found, error))
+                        << Describe(error);
+                    if (found)
+                        line += " " + cursor.ToString();
+                }
+                lines.push_back(line);
+            }
+            if (type == -1)
+                continue;
+            std::string walked = std::to_string(type) + " walks";
+            CCRC64 checksum;
+            for (bool found = true; found;) {
+                EXPECT_TRUE(Engine().NextDuplicateChecksum(m_admin, type, checksum, found, error)) << Describe(error);
+                if (found)
+                    walked += " " + std::to_string(checksum.ToUInt64());
+            }
+            ObjectTotalsRecord totals;
+            EXPECT_TRUE(Engine().GetObjectTotals(m_admin, type, totals, error)) << Describe(error);
+            lines.push_back(walked + ", " + std::to_string(totals.count) + " files of " + std::to_string(totals.bytes) +
+                            " bytes");
+        }
+        return lines;
+    };
+    const std::vector<std::string> before = answers();
+    EXPECT_NE(std::find(before.begin(), before.end(), "49 walks 11, 6 files of 500 bytes"), before.end())
+        << "a1, a2, a3, b1, d1 and the empty one";
+    const std::vector<std::string> faults = Faults();
+
+    // The server as that version left it: its batches' files (and, where runs are not kept,
+    // a few as a version of it that kept them there made them) in the recent index, no runs.
+    {
+        StoreError storeError;
+        auto transaction = m_log.Begin(ETransactionKind::write, storeError);
+        ASSERT_TRUE(transaction) << storeError.message;
+        std::vector<std::string> statements;
+        if (kept) {
+            statements.push_back(std::string("DROP TRIGGER ") + ChecksumRuns::kDeletedTrigger);
+            statements.push_back(std::string("DROP TRIGGER ") + ChecksumRuns::kChangedTrigger);
+        }
+        for (int level = 0; level < ChecksumRuns::kLevels; ++level)
+            statements.push_back("DROP TABLE " + ChecksumRuns::Table(level));
+        statements.push_back(std::string("DROP TABLE ") + ChecksumRuns::kRunList);
+        statements.push_back("CREATE INDEX engine_objects_recent_checksums ON engine_objects (type, crc_hi, crc_lo) "
+                             "WHERE checksum_recent = 1");
+        statements.push_back("ALTER TABLE engine_server ADD COLUMN recent_checksums " +
+                             m_log.GetDialect().ColumnType(KezDbDB::eDataTypeInt64) + " NOT NULL DEFAULT 0");
+        statements.push_back("UPDATE engine_server SET schema_version = 8, recent_checksums = (SELECT COUNT(*) FROM "
+                             "engine_objects WHERE checksum_recent = 1) WHERE id = 1");
+        for (const std::size_t i : {0u, 2u, 5u}) {
+            ASSERT_TRUE(kept || sql.Run(*transaction, "UPDATE engine_objects SET checksum_recent = 1 WHERE uuid = ?1",
+                                        {StoreValue::Uuid(batch[i])}, storeError))
+                << storeError.message;
+        }
+        for (const std::string& statement : statements)
+            ASSERT_TRUE(sql.Run(*transaction, statement, {}, storeError)) << statement << ": " << storeError.message;
+        ASSERT_TRUE(transaction->Commit(storeError)) << storeError.message;
+    }
+    const auto recent = [&] {
+        StoreError storeError;
+        auto transaction = m_log.Begin(ETransactionKind::read, storeError);
+        std::int64_t count = -1;
+        bool found = false;
+        EXPECT_TRUE(transaction &&
+                    sql.ReadInt(*transaction, "SELECT COUNT(*) FROM engine_objects WHERE checksum_recent = 1", {},
+                                count, found, storeError))
+            << storeError.message;
+        return count;
+    };
+    ASSERT_EQ(recent(), kept ? 6 : 3);
+
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    EXPECT_EQ(SchemaVersion(), EngineSchema::kVersion);
+    {
+        StoreError storeError;
+        auto transaction = m_log.Begin(ETransactionKind::read, storeError);
+        ASSERT_TRUE(transaction) << storeError.message;
+        bool index = true;
+        bool list = false;
+        ASSERT_TRUE(sql.IndexExists(*transaction, EngineSchema::kRecentChecksumIndexName, index, storeError));
+        ASSERT_TRUE(sql.TableExists(*transaction, ChecksumRuns::kRunList, list, storeError));
+        EXPECT_FALSE(index);
+        EXPECT_TRUE(list);
+    }
+    EXPECT_EQ(recent(), kept ? 6 : 0);
+    const std::map<int, std::int64_t> oneRun = {{0, 1}};
+    EXPECT_EQ(kez::test::RunsByLevel(m_log), (kept ? oneRun : std::map<int, std::int64_t>()));
+    EXPECT_EQ(kez::test::RunsAtOddsWithFiles(m_log), 0);
+    EXPECT_EQ(answers(), before);
+    EXPECT_EQ(Faults(), faults);
+
+    // Batches go on into the runs, and files of the runs deleted leave them.
+    ASSERT_TRUE(Engine().AddFiles(m_admin, folder, {file("a4", kFilePoolImage, 11), file("e1", kFilePoolImage, 44)},
+                                  uuids, error))
+        << Describe(error);
+    EXPECT_EQ(recent(), kept ? 8 : 0);
+    std::vector<IServerEngine::DeleteFailure> failures;
+    int deleted = 0;
+    ASSERT_TRUE(Engine().DeleteItems(m_admin, uuids, nullptr, failures, deleted, error)) << Describe(error);
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(recent(), kept ? 6 : 0);
+    EXPECT_EQ(kez::test::RunsAtOddsWithFiles(m_log), 0);
+    EXPECT_EQ(answers(), before);
 }
 
 // /data

@@ -1,9 +1,9 @@
 #include "base/platform/dbcommon/TimeVQZA.h"
 #include "base/platform/dbcommon/VHistoryEntry.h"
+#include "base/platform/engine/core/ChecksumRuns.h"
 #include "base/platform/engine/core/ContentStore.h"
 #include "base/platform/engine/core/ContentVersions.h"
 #include "base/platform/engine/core/EmbeddedServerEngine.h"
-#include "base/platform/engine/core/EngineSchema.h"
 #include "base/platform/engine/core/FilePool.h"
 #include "base/platform/engine/core/FilePoolRights.h"
 #include "base/platform/engineapi/EngineError.h"
@@ -236,16 +236,14 @@ bool EmbeddedServerEngine::NextDuplicate(SessionId session, const CCRC64& checks
         // Neither marks content that two files could be found to share.
         if (checksum.IsNull() || checksum == ContentStore::kNotVerifiable)
             return true;
-        // A seek of each checksum index for the type, or for each type the files of that index
-        // have: the recursive parts list those types by one seek of the index each.
-        const auto types = [](const char* name, const char* recent) {
-            const std::string level = std::string(" checksum_recent = ") + recent;
-            return std::string(name) + "(id) AS (SELECT MIN(type) FROM engine_objects WHERE" + level +
-                   " UNION ALL SELECT (SELECT MIN(type) FROM engine_objects WHERE type > " + name + ".id AND" + level +
-                   ") FROM " + name + " WHERE " + name + ".id IS NOT NULL)";
-        };
-        std::string sql =
-            type == -1 ? "WITH RECURSIVE " + types("types0", "0") + ", " + types("types1", "1") + " " : std::string();
+        // A seek of the settled index for the type, or for each type its files have (the
+        // recursive part lists those types by one seek of the index each), and of each run that
+        // holds files of the type (of any type).
+        std::string sql = type == -1 ? "WITH RECURSIVE types(id) AS (SELECT MIN(type) FROM engine_objects WHERE "
+                                       "checksum_recent = 0 UNION ALL SELECT (SELECT MIN(type) FROM engine_objects "
+                                       "WHERE type > types.id AND checksum_recent = 0) FROM types WHERE types.id IS "
+                                       "NOT NULL) "
+                                     : std::string();
         std::vector<StoreValue> values = {StoreValue::Int64(checksum[0]),
                                           StoreValue::Int64(checksum[1]),
                                           StoreValue::Int64(ObjectRecord::kTypeFolder),
@@ -254,18 +252,25 @@ bool EmbeddedServerEngine::NextDuplicate(SessionId session, const CCRC64& checks
                                           StoreValue::Uuid(exclude)};
         if (type != -1)
             values.push_back(StoreValue::Int64(type));
-        const auto files = [&](const char* recent) {
-            return std::string("SELECT uuid, type, owner, rights, locked_by, checked_out_by FROM engine_objects "
-                               "WHERE crc_lo = ?1 AND crc_hi = ?2 AND type <> ?3 AND type <> ?4 AND uuid > ?5 "
-                               "AND uuid <> ?6") +
-                   (type != -1
-                        ? std::string(" AND type = ?7")
-                        : std::string(" AND type IN (SELECT id FROM types") + recent + " WHERE id IS NOT NULL)") +
-                   " AND checksum_recent = " + recent;
-        };
+        const std::string settled =
+            std::string("SELECT uuid, type, owner, rights, locked_by, checked_out_by FROM engine_objects "
+                        "WHERE crc_lo = ?1 AND crc_hi = ?2 AND type <> ?3 AND type <> ?4 AND uuid > ?5 "
+                        "AND uuid <> ?6") +
+            (type != -1 ? " AND type = ?7" : " AND type IN (SELECT id FROM types WHERE id IS NOT NULL)") +
+            " AND checksum_recent = 0";
+        std::vector<ChecksumRuns::SRun> runs;
+        if (!ChecksumRuns::ReadRuns(transaction, m_sql, type, runs, storeError))
+            return false;
+        const std::string join(m_sql.GetDialect().OrderedJoin());
+        const std::string inRuns =
+            ChecksumRuns::Arms(runs, "c", values, [&](const std::string& table, const std::string& condition) {
+                return "SELECT o.uuid, o.type, o.owner, o.rights, o.locked_by, o.checked_out_by FROM " + table + " c " +
+                       join + " engine_objects o ON o.uuid = c.object WHERE " + condition +
+                       " AND c.crc_lo = ?1 AND c.crc_hi = ?2 AND c.object > ?5 AND c.object <> ?6";
+            });
         sql +=
             "SELECT o.uuid, o.type, o.owner, COALESCE(u.group_id, 0), o.rights, o.locked_by, o.checked_out_by FROM (" +
-            EngineSchema::OverChecksumIndexes(files) + ") o LEFT JOIN engine_users u ON u.id = o.owner ORDER BY o.uuid";
+            settled + inRuns + ") o LEFT JOIN engine_users u ON u.id = o.owner ORDER BY o.uuid";
         std::unique_ptr<IStatement> s = m_sql.Query(transaction, sql, values, storeError);
         if (!s)
             return false;
@@ -303,23 +308,28 @@ bool EmbeddedServerEngine::NextDuplicateChecksum(SessionId session, int type, CC
             if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
                 return false;
             // In ascending order of the 64-bit value (high half first), from the one after checksum,
-            // as the checksum indexes hold them: the two in step, each read in its order; (0, 0) and
-            // (1, 1) are passed over by the bounds and the condition.
-            const auto files = [](const char* recent) {
-                return std::string("SELECT crc_hi, crc_lo, type, owner, COALESCE((SELECT u.group_id FROM "
-                                   "engine_users u WHERE u.id = owner), 0) AS group_id, rights, locked_by, "
-                                   "checked_out_by "
-                                   "FROM engine_objects WHERE type = ?1 AND (crc_hi, crc_lo) > (?2, ?3) "
-                                   "AND NOT (crc_hi = ?4 AND crc_lo = ?5) AND checksum_recent = ") +
-                       recent;
-            };
-            std::unique_ptr<IStatement> s = m_sql.Query(
-                transaction,
-                "SELECT * FROM (" + EngineSchema::OverChecksumIndexes(files) + ") f ORDER BY crc_hi, crc_lo",
-                {StoreValue::Int64(type), StoreValue::Int64(checksum[1]), StoreValue::Int64(checksum[0]),
-                 StoreValue::Int64(ContentStore::kNotVerifiable[1]),
-                 StoreValue::Int64(ContentStore::kNotVerifiable[0])},
-                storeError);
+            // as the settled index and each run that holds the type keep them: all read in step,
+            // each in its order; (0, 0) and (1, 1) are passed over by the bounds and the condition.
+            std::vector<ChecksumRuns::SRun> runs;
+            if (!ChecksumRuns::ReadRuns(transaction, m_sql, type, runs, storeError))
+                return false;
+            const std::string group = "COALESCE((SELECT u.group_id FROM engine_users u WHERE u.id = owner), 0)";
+            std::string sql = "SELECT * FROM (SELECT crc_hi, crc_lo, type, owner, " + group +
+                              " AS group_id, rights, locked_by, checked_out_by FROM engine_objects WHERE type = ?1 "
+                              "AND (crc_hi, crc_lo) > (?2, ?3) AND NOT (crc_hi = ?4 AND crc_lo = ?5) AND "
+                              "checksum_recent = 0";
+            std::vector<StoreValue> values = {
+                StoreValue::Int64(type), StoreValue::Int64(checksum[1]), StoreValue::Int64(checksum[0]),
+                StoreValue::Int64(ContentStore::kNotVerifiable[1]), StoreValue::Int64(ContentStore::kNotVerifiable[0])};
+            const std::string join(m_sql.GetDialect().OrderedJoin());
+            sql += ChecksumRuns::Arms(runs, "c", values, [&](const std::string& table, const std::string& condition) {
+                return "SELECT c.crc_hi, c.crc_lo, o.type, o.owner, COALESCE((SELECT u.group_id FROM engine_users u "
+                       "WHERE u.id = o.owner), 0), o.rights, o.locked_by, o.checked_out_by FROM " +
+                       table + " c " + join + " engine_objects o ON o.uuid = c.object WHERE " + condition +
+                       " AND (c.crc_hi, c.crc_lo) > (?2, ?3) AND NOT (c.crc_hi = ?4 AND c.crc_lo = ?5)";
+            });
+            std::unique_ptr<IStatement> s =
+                m_sql.Query(transaction, sql + ") f ORDER BY crc_hi, crc_lo", values, storeError);
             if (!s)
                 return false;
             CCRC64 current;

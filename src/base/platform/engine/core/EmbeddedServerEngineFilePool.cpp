@@ -2,7 +2,6 @@
 #include "base/platform/dbcommon/VHistoryEntry.h"
 #include "base/platform/engine/core/ContentStore.h"
 #include "base/platform/engine/core/EmbeddedServerEngine.h"
-#include "base/platform/engine/core/EngineSchema.h"
 #include "base/platform/engine/core/FilePool.h"
 #include "base/platform/engine/core/FilePoolRights.h"
 #include "base/platform/engine/rql/LikePattern.h"
@@ -359,7 +358,8 @@ bool EmbeddedServerEngine::StoreNewFiles(SessionId session, const CUUID& folder,
                           StoreError& storeError, DBERROR& failure) {
         std::unordered_set<std::int16_t> knownKeywords;
         FilePool::FileInserter inserter;
-        if (!inserter.Prepare(transaction, m_sql, folder, caller.userId, storeError))
+        if (!inserter.Prepare(transaction, m_sql, folder, caller.userId,
+                              {m_settings.checksumRunFiles, m_settings.checksumRunFanIn}, storeError))
             return false;
         const std::int64_t now = Now();
         NewFileRecord file;
@@ -392,7 +392,7 @@ bool EmbeddedServerEngine::StoreNewFiles(SessionId session, const CUUID& folder,
         }
         if (!inserter.Finish(storeError))
             return storeError.code == EStoreCode::constraint ? NameUsed(failure) : false;
-        return EngineSchema::CountRecentChecksums(transaction, m_sql, inserter.RecentChecksums(), storeError);
+        return true;
     };
     if (!WriteContainer(session, folder, error, body, kind))
         return false;

@@ -1,7 +1,7 @@
 #include "base/platform/dbcommon/TimeVQZA.h"
+#include "base/platform/engine/core/ChecksumRuns.h"
 #include "base/platform/engine/core/DiskSpace.h"
 #include "base/platform/engine/core/EmbeddedServerEngine.h"
-#include "base/platform/engine/core/EngineSchema.h"
 #include "base/platform/engine/core/NamingService.h"
 
 #include "base/platform/engineapi/EngineError.h"
@@ -345,20 +345,23 @@ bool EmbeddedServerEngine::GetObjectTotals(SessionId session, int type, ObjectTo
         return EngineError::Fail(error, EngineError::errInvalidArgument,
                                  "invalid argument to function: no object type " + std::to_string(type));
     return ReadLoggedIn(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR&) {
-        // The objects of one type are sought in the two indexes that lead with it (the checksum
-        // indexes, each holding its part of the files).
-        const std::string sql = type == 0
-                                    ? "SELECT COUNT(*), COALESCE(SUM(size), 0) FROM engine_objects"
-                                    : "SELECT COUNT(*), COALESCE(SUM(size), 0) FROM (" +
-                                          EngineSchema::OverChecksumIndexes([](const char* level) {
-                                              return std::string("SELECT size FROM engine_objects WHERE type = ?1 AND "
-                                                                 "checksum_recent = ") +
-                                                     level;
-                                          }) +
-                                          ") t";
+        // The objects of one type are sought where they are kept by it: the settled checksum
+        // index and the checksum runs that hold the type.
+        std::string sql = "SELECT COUNT(*), COALESCE(SUM(size), 0) FROM engine_objects";
         std::vector<StoreValue> parameters;
-        if (type != 0)
+        if (type != 0) {
+            std::vector<ChecksumRuns::SRun> runs;
+            if (!ChecksumRuns::ReadRuns(transaction, m_sql, type, runs, storeError))
+                return false;
             parameters.push_back(StoreValue::Int64(type));
+            sql = "SELECT COUNT(*), COALESCE(SUM(size), 0) FROM (SELECT size FROM engine_objects WHERE type = ?1 AND "
+                  "checksum_recent = 0" +
+                  ChecksumRuns::Arms(runs, "c", parameters,
+                                     [](const std::string& table, const std::string& condition) {
+                                         return "SELECT c.size FROM " + table + " c WHERE " + condition;
+                                     }) +
+                  ") t";
+        }
         return m_sql.ReadRow(transaction, sql, parameters, storeError, [&](const IStatement& row) {
             totals.count = EngineSql::Int(row, 0);
             totals.bytes = static_cast<std::uint64_t>(std::max<std::int64_t>(0, EngineSql::Int(row, 1)));

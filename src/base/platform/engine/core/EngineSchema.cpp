@@ -1,6 +1,7 @@
 #include "base/platform/engine/core/EngineSchema.h"
 
 #include "base/platform/dbcommon/DataTypes.h"
+#include "base/platform/engine/core/ChecksumRuns.h"
 #include "base/platform/engine/core/EngineJournal.h"
 #include "base/platform/engine/core/FilePool.h"
 #include "base/platform/engine/core/JournalBackup.h"
@@ -88,7 +89,7 @@ bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const
                                    col("name", text) + ", " + col("port", integer) + ", " + col("created", integer) +
                                    ", " + col("session_limit", integer) + ", " + col("next_session", integer) + ", " +
                                    col("next_notification", integer) + ", " + col("disk_limit", integer) +
-                                   " DEFAULT 0, " + col("recent_checksums", integer) + " DEFAULT 0"),
+                                   " DEFAULT 0"),
         table("engine_groups", col("id", integer) + " PRIMARY KEY, " + col("name", text) + " UNIQUE, " +
                                    col("rights", integer) + ", " + col("active", integer)),
         table("engine_users",
@@ -122,7 +123,6 @@ bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const
         // and children are listed in its order. container copies the object's kind, so walking
         // a tree reads only the container links.
         kSettledChecksumIndex,
-        kRecentChecksumIndex,
         table("engine_links", col("folder", uuid) + ", " + col("object", uuid) + ", " + col("name", text) + ", " +
                                   col("name_key", text) + ", " + col("position", integer) + ", " +
                                   col("container", integer)),
@@ -143,7 +143,7 @@ bool EngineSchema::Create(ITransaction& transaction, const EngineSql& sql, const
             return false;
     }
     if (!CreateContentTables(transaction, sql, error) || !CreateVersionTables(transaction, sql, error) ||
-        !CreateAddonTables(transaction, sql, error))
+        !CreateAddonTables(transaction, sql, error) || !ChecksumRuns::Create(transaction, sql, error))
         return false;
     return sql.Run(transaction,
                    "INSERT INTO engine_server (id, schema_version, name, port, created, session_limit, next_session, "
@@ -461,85 +461,35 @@ bool AddLaterColumns(IRelationalStore& store, const EngineSql& sql, StoreError& 
     return AddIntColumn(store, sql, "engine_sessions", "read_position", error) &&
            AddIntColumn(store, sql, "engine_server", "disk_limit", error) &&
            AddIntColumn(store, sql, "engine_sessions", "connection_id", error) &&
-           AddIntColumn(store, sql, "engine_objects", "checksum_recent", error) &&
-           AddIntColumn(store, sql, "engine_server", "recent_checksums", error);
+           AddIntColumn(store, sql, "engine_objects", "checksum_recent", error);
 }
 
 } // namespace
 
 bool EngineSchema::AddChecksumIndexes(IRelationalStore& store, const EngineSql& sql, StoreError& error)
 {
-    // Both there and the single one gone: nothing to do.
-    const auto current = [&](ITransaction& transaction, bool& settled, bool& recent, bool& single) {
+    // The settled one there and the single one gone: nothing to do.
+    const auto current = [&](ITransaction& transaction, bool& settled, bool& single) {
         return sql.IndexExists(transaction, kSettledChecksumIndexName, settled, error) &&
-               sql.IndexExists(transaction, kRecentChecksumIndexName, recent, error) &&
                sql.IndexExists(transaction, kSingleChecksumIndexName, single, error);
     };
     bool settled = false;
-    bool recent = false;
     bool single = false;
     {
         std::unique_ptr<ITransaction> reading = store.Begin(ETransactionKind::read, error);
-        if (!reading || !current(*reading, settled, recent, single))
+        if (!reading || !current(*reading, settled, single))
             return false;
-        if (settled && recent && !single)
+        if (settled && !single)
             return true;
     }
     std::unique_ptr<ITransaction> transaction = store.Begin(ETransactionKind::write, error);
-    if (!transaction || !current(*transaction, settled, recent, single))
+    if (!transaction || !current(*transaction, settled, single))
         return false;
-    if (settled && recent && !single)
+    if (settled && !single)
         return true;
     return (settled || sql.Run(*transaction, kSettledChecksumIndex, {}, error)) &&
-           (recent || sql.Run(*transaction, kRecentChecksumIndex, {}, error)) &&
            (!single || sql.Run(*transaction, std::string("DROP INDEX ") + kSingleChecksumIndexName, {}, error)) &&
            transaction->Commit(error);
-}
-
-std::string EngineSchema::OverChecksumIndexes(const std::function<std::string(const char* level)>& part)
-{
-    return part("0") + " UNION ALL " + part("1");
-}
-
-bool EngineSchema::CountRecentChecksums(ITransaction& transaction, const EngineSql& sql, std::int64_t added,
-                                        StoreError& error, std::int64_t limit)
-{
-    if (added <= 0)
-        return true;
-    // One statement: a batch of one file on a server reached over the network pays one round
-    // trip for it.
-    std::int64_t held = 0;
-    bool found = false;
-    if (!sql.ReadInt(transaction,
-                     "UPDATE engine_server SET recent_checksums = recent_checksums + ?1 WHERE id = 1 "
-                     "RETURNING recent_checksums",
-                     {StoreValue::Int64(added)}, held, found, error))
-        return false;
-    return held < limit || MergeRecentChecksums(transaction, sql, error);
-}
-
-bool EngineSchema::MergeRecentChecksums(ITransaction& transaction, const EngineSql& sql, StoreError& error)
-{
-    // The merge walks the recent index in checksum order, so that the settled one takes its
-    // files in that order; the rows it changes lie scattered over the table's newest pages,
-    // which SQLite's cache holds for the merge only when it may grow past its usual size.
-    const std::optional<std::string_view> pragma = sql.GetDialect().CacheSizePragma();
-    std::int64_t cacheSize = 0;
-    bool found = false;
-    if (pragma) {
-        const std::string name(*pragma);
-        if (!sql.ReadInt(transaction, "PRAGMA " + name, {}, cacheSize, found, error) ||
-            !sql.Run(transaction, "PRAGMA " + name + " = -" + std::to_string(kMergeCacheKib), {}, error))
-            return false;
-    }
-    const bool merged =
-        sql.Run(transaction, "UPDATE engine_objects SET checksum_recent = 0 WHERE checksum_recent = 1", {}, error) &&
-        sql.Run(transaction, "UPDATE engine_server SET recent_checksums = 0 WHERE id = 1", {}, error);
-    if (pragma && found) {
-        StoreError ignored;
-        sql.Run(transaction, "PRAGMA " + std::string(*pragma) + " = " + std::to_string(cacheSize), {}, ignored);
-    }
-    return merged;
 }
 
 bool EngineSchema::Upgrade(IRelationalStore& store, const EngineSql& sql, const std::string& location,
@@ -566,7 +516,7 @@ bool EngineSchema::Upgrade(IRelationalStore& store, const EngineSql& sql, const 
     if (version != 0 && (!AddLaterColumns(store, sql, error) || !AddVersionTables(store, sql, error) ||
                          !AddAddonTables(store, sql, error) || !AddChecksumIndexes(store, sql, error)))
         return false;
-    const auto upgradable = [](std::int64_t v) { return v >= kNarrowFoldVersion && v <= kNoKeywordListVersion; };
+    const auto upgradable = [](std::int64_t v) { return v >= kNarrowFoldVersion && v < kVersion; };
     if (!upgradable(version))
         return true;
     // Another process may have upgraded it in between.
@@ -583,7 +533,9 @@ bool EngineSchema::Upgrade(IRelationalStore& store, const EngineSql& sql, const 
         return false;
     if (version < kNoKeywordListVersion && !AddStoredCounts(*transaction, sql, error))
         return false;
-    return AddKeywordLists(*transaction, sql, error) &&
+    if (version < kRecentChecksumIndexVersion && !AddKeywordLists(*transaction, sql, error))
+        return false;
+    return ChecksumRuns::AddToServer(*transaction, sql, error) &&
            sql.Run(*transaction, "UPDATE engine_server SET schema_version = ?1 WHERE id = 1",
                    {StoreValue::Int64(kVersion)}, error) &&
            transaction->Commit(error);

@@ -54,7 +54,11 @@ struct SchemaText
 class EngineSchema
 {
 public:
-    static constexpr std::int64_t kVersion = 8;
+    static constexpr std::int64_t kVersion = 9;
+    // Version 8 kept the checksums of batches' files in a second index of engine_objects
+    // (kRecentChecksumIndexName) and had no checksum runs; they are made when it is opened, with
+    // the files of that index in them (ChecksumRuns::AddToServer).
+    static constexpr std::int64_t kRecentChecksumIndexVersion = 8;
     // Version 7 kept no keyword list in engine_objects; it is filled in when it is opened.
     static constexpr std::int64_t kNoKeywordListVersion = 7;
     // Version 6 kept no link and reference counts in engine_objects; they are filled in when it
@@ -80,43 +84,23 @@ public:
     static constexpr std::int32_t kJournalBackupInterval = 86400;
 
     // The files of one type and checksum, in checksum order within the type: the searches for
-    // duplicated content seek them instead of reading and sorting every file of the type. Two
-    // indexes hold them, told apart by engine_objects.checksum_recent: the settled one holds
-    // most files, the recent one the files that batches (AddFiles) added with a checksum since
-    // the last merge, on a store whose commits write whole pages (Dialect::CommitsWholePages). A random checksum put
-    // into one large index dirties a page of it for nearly every file of a large batch, so that each batch wrote more
-    // the larger the server grew; the recent index stays small, and MergeRecentChecksums moves its files into the
-    // settled one in checksum order, each page of it written once a merge.
+    // duplicated content seek them instead of reading and sorting every file of the type. The
+    // settled index holds the files whose engine_objects.checksum_recent is 0: every file but
+    // those that batches (AddFiles) added with a checksum on a store whose commits write whole
+    // pages; ChecksumRuns keeps those (checksum_recent 1) beside the table.
     static constexpr const char* kSettledChecksumIndexName = "engine_objects_settled_checksums";
-    static constexpr const char* kRecentChecksumIndexName = "engine_objects_recent_checksums";
     static constexpr const char* kSettledChecksumIndex =
         "CREATE INDEX engine_objects_settled_checksums ON "
         "engine_objects (type, crc_hi, crc_lo) WHERE checksum_recent = 0";
-    static constexpr const char* kRecentChecksumIndex =
-        "CREATE INDEX engine_objects_recent_checksums ON "
-        "engine_objects (type, crc_hi, crc_lo) WHERE checksum_recent = 1";
-    // The one index of both that servers made before the two had; dropped when they are made.
+    // The index of the files of batches of kRecentChecksumIndexVersion (checksum_recent = 1), merged
+    // into the settled one every so many files; dropped when such a server is opened.
+    static constexpr const char* kRecentChecksumIndexName = "engine_objects_recent_checksums";
+    // The one index of all files that servers made before the settled one had; dropped when that
+    // is made.
     static constexpr const char* kSingleChecksumIndexName = "engine_objects_checksums";
-    // The files the recent index holds at most before a batch merges them: its pages stay few
-    // enough for a batch to write them all, and a merge writes the settled one's pages once for
-    // that many files.
-    static constexpr std::int64_t kRecentChecksumLimit = 131072;
-    // The page cache a merge may use on a store that sizes it (SQLite's), in KiB, given back
-    // when it ends: the table's pages that the recent files' rows lie on and the settled index
-    // of a few million files, each read and written once rather than again and again.
-    static constexpr std::int64_t kMergeCacheKib = 262144;
-    // The two checksum indexes for a server made before them, whatever its version, in a write
-    // transaction of their own when missing (the single index goes then); Upgrade runs it.
+    // The settled index for a server made before it, whatever its version, in a write transaction
+    // of its own when missing (the single index goes then); Upgrade runs it.
     static bool AddChecksumIndexes(IRelationalStore& store, const EngineSql& sql, StoreError& error);
-    // A query over the files of both checksum indexes: part(level) selects the files of one,
-    // its condition ending in "checksum_recent = " level ("0" settled, "1" recent), so that each
-    // part seeks its index; the two parts joined by UNION ALL.
-    static std::string OverChecksumIndexes(const std::function<std::string(const char* level)>& part);
-    // Counts files put into the recent index; once it holds kRecentChecksumLimit or more, moves
-    // them all into the settled one. Runs in the batch's write transaction.
-    static bool CountRecentChecksums(ITransaction& transaction, const EngineSql& sql, std::int64_t added,
-                                     StoreError& error, std::int64_t limit = kRecentChecksumLimit);
-    static bool MergeRecentChecksums(ITransaction& transaction, const EngineSql& sql, StoreError& error);
 
     // The object types every new server knows, in id order: folders, projects and the
     // standard file types.
@@ -163,10 +147,10 @@ public:
     // where missing, and a raw unit 0 for every file whose content has no unit row.
     static bool UpgradeContent(ITransaction& transaction, const EngineSql& sql, StoreError& error);
     // Brings a server of kNarrowFoldVersion, kSingleUnitVersion, kNoContainerTypesVersion,
-    // kNoStoredCountsVersion or kNoKeywordListVersion to kVersion in one write transaction:
-    // AddKeywordLists, before it AddStoredCounts for the older four, AddContainerTypes for the
-    // older three, UpgradeContent for the older two, and for kNarrowFoldVersion first the name
-    // keys. Every name
+    // kNoStoredCountsVersion, kNoKeywordListVersion or kRecentChecksumIndexVersion to kVersion in
+    // one write transaction: ChecksumRuns::AddToServer, before it AddKeywordLists for the older
+    // five, AddStoredCounts for the older four, AddContainerTypes for the older three,
+    // UpgradeContent for the older two, and for kNarrowFoldVersion first the name keys. Every name
     // key is recomputed (FilePool::NameKey). Links are visited by their object's creation
     // time, oldest first; a link whose new key an older sibling already holds keeps its row
     // and its name under its key followed by the byte 0xFF and a number, which no well-formed

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -39,6 +40,13 @@ struct EngineSettings
     // How late a run missed while no process held the lease still happens; older runs are
     // skipped.
     std::chrono::seconds taskRunGrace{60};
+    // Batches keep their files' checksums in sorted runs (ChecksumRuns::SShape): a run of the
+    // first level takes files until it holds checksumRunFiles, and checksumRunFanIn runs of a
+    // level are merged into one of the next. A batch rewrites the pages of the run it joins (some
+    // 250 of 16 KiB at most here), a merge each file of its level once; the first merge comes
+    // after half a million files, each later level after eight times as many.
+    std::int64_t checksumRunFiles = 65536;
+    std::size_t checksumRunFanIn = 8;
     // The host written into session rows; empty for this machine's name.
     std::string hostName;
     // A server kept in PostgreSQL whose database cannot be written for this long (its primary

@@ -7,6 +7,7 @@
 #include "base/platform/win/Text.h"
 #include "base/platform/win/Uuid.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -487,7 +488,7 @@ std::unique_ptr<IStatement> FilePool::FileInserter::PrepareBatch(std::size_t row
 }
 
 bool FilePool::FileInserter::Prepare(ITransaction& transaction, const EngineSql& sql, const CUUID& folder, int owner,
-                                     StoreError& error)
+                                     const ChecksumRuns::SShape& runs, StoreError& error)
 {
     m_transaction = &transaction;
     m_sql = &sql;
@@ -495,8 +496,9 @@ bool FilePool::FileInserter::Prepare(ITransaction& transaction, const EngineSql&
     m_owner = owner;
     m_rows.resize(kBatchRows);
     m_held = 0;
-    m_recent = 0;
-    m_recentChecksums = sql.GetDialect().CommitsWholePages();
+    m_keepRuns = ChecksumRuns::Kept(sql.GetDialect());
+    m_shape = runs;
+    m_entries.clear();
     m_objects = PrepareBatch(kBatchRows, true, error);
     m_links = m_objects ? PrepareBatch(kBatchRows, false, error) : nullptr;
     m_keyword = m_links ? transaction.Prepare(sql.Translate("INSERT INTO engine_object_keywords (object, position, "
@@ -526,11 +528,16 @@ bool FilePool::FileInserter::Insert(const CUUID& uuid, const NewFileRecord& file
 
 bool FilePool::FileInserter::Finish(StoreError& error)
 {
-    if (m_held == 0)
-        return true;
-    const std::unique_ptr<IStatement> objects = PrepareBatch(m_held, true, error);
-    const std::unique_ptr<IStatement> links = objects ? PrepareBatch(m_held, false, error) : nullptr;
-    return links && WriteRows(*objects, *links, error);
+    if (m_held != 0) {
+        const std::unique_ptr<IStatement> objects = PrepareBatch(m_held, true, error);
+        const std::unique_ptr<IStatement> links = objects ? PrepareBatch(m_held, false, error) : nullptr;
+        if (!links || !WriteRows(*objects, *links, error))
+            return false;
+    }
+    if (!ChecksumRuns::Add(*m_transaction, *m_sql, m_entries, m_shape, error))
+        return false;
+    m_entries.clear();
+    return true;
 }
 
 bool FilePool::FileInserter::WriteRows(IStatement& objects, IStatement& links, StoreError& error)
@@ -544,12 +551,13 @@ bool FilePool::FileInserter::WriteRows(IStatement& objects, IStatement& links, S
         const SRow& row = m_rows[index];
         const NewFileRecord& file = row.file;
         // No content and content that cannot be verified are no checksums to seek: their
-        // files stay in the settled index, in the order they come. A store that logs its
-        // changes row by row takes every file into the settled one: a merge would only rewrite
-        // the rows there.
-        const bool recent =
-            m_recentChecksums && !file.checksum.IsNull() && file.checksum != ContentStore::kNotVerifiable;
-        m_recent += recent ? 1 : 0;
+        // files go into the settled index, in the order they come. A store that logs its
+        // changes row by row takes every file into the settled one: a run would only copy the
+        // rows there.
+        const bool recent = m_keepRuns && !file.checksum.IsNull() && file.checksum != ContentStore::kNotVerifiable;
+        if (recent)
+            m_entries.push_back(
+                {file.type, file.checksum[1], file.checksum[0], row.uuid, static_cast<std::int64_t>(file.size)});
         const int o = static_cast<int>(kFirstObjectValue + index * kObjectValues);
         const int l = static_cast<int>(kFirstLinkValue + index * kLinkValues);
         if (!objects.BindUuid(o, row.uuid, error) || !objects.BindInt64(o + 1, file.type, error) ||
@@ -564,7 +572,15 @@ bool FilePool::FileInserter::WriteRows(IStatement& objects, IStatement& links, S
             return false;
     }
     m_held = 0;
-    return objects.Run(error) && links.Run(error);
+    if (!objects.Run(error) || !links.Run(error))
+        return false;
+    // Into the runs a run's worth at a time, so that a fill of any size holds few in memory.
+    if (static_cast<std::int64_t>(m_entries.size()) < std::max<std::int64_t>(1, m_shape.runFiles))
+        return true;
+    if (!ChecksumRuns::Add(*m_transaction, *m_sql, m_entries, m_shape, error))
+        return false;
+    m_entries.clear();
+    return true;
 }
 
 bool FilePool::RenameObject(ITransaction& transaction, const CUUID& uuid, const std::string& name,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/platform/engine/core/ChecksumRuns.h"
 #include "base/platform/engine/core/EngineSql.h"
 #include "base/platform/engineapi/NameRules.h"
 #include "base/platform/engineapi/ObjectRecord.h"
@@ -143,17 +144,16 @@ public:
     public:
         static constexpr std::size_t kBatchRows = 64;
 
-        // False when a statement does not prepare.
+        // False when a statement does not prepare. The files' checksums that the duplicate
+        // searches seek go into the checksum runs of that shape where the store keeps them
+        // (ChecksumRuns::Kept), a run's worth at a time and the rest by Finish.
         bool Prepare(ITransaction& transaction, const EngineSql& sql, const CUUID& folder, int owner,
-                     StoreError& error);
+                     const ChecksumRuns::SShape& runs, StoreError& error);
         // Takes the file into the current batch, which it writes when full. A name already used
         // in the folder fails with EStoreCode::constraint, by Finish at the latest.
         bool Insert(const CUUID& uuid, const NewFileRecord& file, std::int64_t now, StoreError& error);
         // Writes the files still held.
         bool Finish(StoreError& error);
-        // The files written with a checksum that the duplicate searches seek: those go into
-        // the recent checksum index (EngineSchema), whose count the batch keeps.
-        std::int64_t RecentChecksums() const { return m_recent; }
 
     private:
         struct SRow
@@ -184,8 +184,11 @@ public:
         std::unique_ptr<IStatement> m_keyword;
         std::vector<SRow> m_rows;
         std::size_t m_held = 0;
-        std::int64_t m_recent = 0;
-        bool m_recentChecksums = false;
+        // The entries of the files written since the last run was written; none where the
+        // store keeps no runs.
+        bool m_keepRuns = false;
+        ChecksumRuns::SShape m_shape;
+        std::vector<ChecksumRuns::SEntry> m_entries;
     };
 
     bool RenameObject(ITransaction& transaction, const CUUID& uuid, const std::string& name, StoreError& error) const;

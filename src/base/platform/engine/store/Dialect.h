@@ -76,9 +76,6 @@ public:
     // A query whose one row and column is the bytes the server's tables and indexes take;
     // nothing for a backend whose database is a file that the engine measures itself.
     virtual std::optional<std::string> StoreSizeQuery() const = 0;
-    // The pragma that sizes a connection's page cache ("PRAGMA name" reads it, "PRAGMA name =
-    // -KiB" sets it); nothing for a backend whose cache is the server's.
-    virtual std::optional<std::string_view> CacheSizePragma() const { return std::nullopt; }
     // Whether a commit writes each page it changed whole (SQLite's write-ahead log): a batch of
     // random keys then writes a page of the index for each key. A backend that logs its changes
     // row by row answers false.

@@ -29,7 +29,6 @@ public:
     std::string GroupConcat(std::string_view expression, std::string_view orderBy) const override;
     std::optional<std::string> IntegrityCheckQuery() const override { return std::string("PRAGMA integrity_check"); }
     std::optional<std::string> StoreSizeQuery() const override { return std::nullopt; }
-    std::optional<std::string_view> CacheSizePragma() const override { return "cache_size"; }
     bool CommitsWholePages() const override { return true; }
 };
 
