@@ -18,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace kez::engine;
@@ -406,6 +407,95 @@ TEST_F(ChecksumTest, DuplicateSearchesReadTheSettledIndexAndTheRuns)
     for (const std::vector<int>& of : std::vector<std::vector<int>>{{5, 5, 6}, {4}, {1, 0, 3, 2}})
         ASSERT_NO_FATAL_FAILURE(batch(of));
     answersHold("more batches");
+}
+
+// The walk of duplicated checksums reads them a step at a time and asks who may read the files
+// of a checksum only when it found two or more: a checksum of more files than a step holds, one
+// whose files the caller may not read but one, and single checksums between them answer the same
+// whether the files are in the runs (batches that give the checksums) or settled (checksums
+// written later).
+TEST_F(ChecksumTest, TheWalkOfDuplicatedChecksumsStepsOverChecksumsOfManyFiles)
+{
+    // Ascending: 40 single ones, many (150 files), 70 single ones, hidden (100 files of which the
+    // user may read one), pair (2 files), and 10 single ones again.
+    const auto crc = [](std::uint32_t n) { return CCRC64(n, n * 2654435761u); };
+    std::vector<std::uint32_t> of;
+    std::uint32_t n = 100;
+    for (int i = 0; i < 40; ++i)
+        of.push_back(n++);
+    const std::uint32_t many = n++;
+    of.insert(of.end(), 150, many);
+    for (int i = 0; i < 70; ++i)
+        of.push_back(n++);
+    const std::uint32_t hidden = n++;
+    of.insert(of.end(), 100, hidden);
+    const std::uint32_t pair = n++;
+    of.insert(of.end(), 2, pair);
+    for (int i = 0; i < 10; ++i)
+        of.push_back(n++);
+    for (const bool settled : {false, true}) {
+        SCOPED_TRACE(settled ? "settled" : "in the runs");
+        CUUID folder;
+        DBERROR error;
+        ASSERT_TRUE(m_engine->AddContainer(m_admin, m_data, settled ? "settled" : "runs", ObjectRecord::kTypeFolder,
+                                           folder, error))
+            << Describe(error);
+        std::vector<NewFileRecord> files;
+        for (std::size_t i = 0; i < of.size(); ++i) {
+            NewFileRecord file;
+            file.name = "f" + std::to_string(i) + ".png";
+            file.type = kImage;
+            file.size = 10;
+            file.checksum = settled ? CCRC64() : crc(of[i]);
+            files.push_back(file);
+        }
+        // In batches of every size up to a few dozen files.
+        std::vector<CUUID> uuids;
+        for (std::size_t first = 0, size = 1; first < files.size(); first += size, size = size % 37 + 1) {
+            const std::vector<NewFileRecord> batch(
+                files.begin() + static_cast<std::ptrdiff_t>(first),
+                files.begin() + static_cast<std::ptrdiff_t>(std::min(files.size(), first + size)));
+            std::vector<CUUID> made;
+            ASSERT_TRUE(m_engine->AddFiles(m_admin, folder, batch, made, error)) << Describe(error);
+            uuids.insert(uuids.end(), made.begin(), made.end());
+        }
+        ASSERT_EQ(uuids.size(), of.size());
+        bool readableOne = false;
+        for (std::size_t i = 0; i < of.size(); ++i) {
+            if (settled) {
+                ASSERT_NO_FATAL_FAILURE(DamageWith("UPDATE engine_objects SET crc_lo = ?2, crc_hi = ?3 WHERE uuid = ?1",
+                                                   uuids[i], {crc(of[i])[0], crc(of[i])[1]}));
+            }
+            if (of[i] == hidden && std::exchange(readableOne, true)) {
+                ASSERT_TRUE(m_engine->SetRights(m_admin, uuids[i], 0x033, error)) << Describe(error);
+            }
+        }
+        const bool kept = ChecksumRuns::Kept(m_db.GetDialect());
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM engine_objects WHERE checksum_recent = 1"),
+                  settled || !kept ? 0 : static_cast<std::int64_t>(of.size()));
+        EXPECT_EQ(kez::test::RunsAtOddsWithFiles(m_db), 0);
+        const auto walk = [&](SessionId session) {
+            std::vector<std::uint64_t> walked;
+            CCRC64 checksum;
+            for (bool found = true; found && walked.size() < 10;) {
+                EXPECT_TRUE(m_engine->NextDuplicateChecksum(session, kImage, checksum, found, error))
+                    << Describe(error);
+                if (found)
+                    walked.push_back(checksum.ToUInt64());
+            }
+            return walked;
+        };
+        EXPECT_EQ(walk(m_admin),
+                  (std::vector<std::uint64_t>{crc(many).ToUInt64(), crc(hidden).ToUInt64(), crc(pair).ToUInt64()}));
+        EXPECT_EQ(walk(m_user), (std::vector<std::uint64_t>{crc(many).ToUInt64(), crc(pair).ToUInt64()}));
+        EXPECT_EQ(Duplicates(m_user, crc(hidden), kImage, CUUID()).size(), 1u);
+        // The folder goes with its files, so that the next round finds its own alone.
+        std::vector<IServerEngine::DeleteFailure> failures;
+        int deleted = 0;
+        ASSERT_TRUE(m_engine->DeleteItems(m_admin, {folder}, nullptr, failures, deleted, error)) << Describe(error);
+        EXPECT_EQ(deleted, static_cast<int>(of.size()) + 1);
+        EXPECT_EQ(kez::test::RunsAtOddsWithFiles(m_db), 0);
+    }
 }
 
 TEST_F(ChecksumTest, RestoreBringsBackTheNewestEarlierContentThatHolds)

@@ -8,6 +8,7 @@
 #include "base/platform/engine/core/FilePoolRights.h"
 #include "base/platform/engineapi/EngineError.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,11 @@ namespace {
 
 using DBERROR = CVDBConstants::DBERROR;
 using namespace filepool;
+
+// The checksums one step of NextDuplicateChecksum's walk reads: the first step's, doubled each
+// step up to the last's.
+constexpr std::int64_t kFirstWalkStep = 64;
+constexpr std::int64_t kLastWalkStep = 4096;
 
 bool NoChecksum(DBERROR& error)
 {
@@ -307,58 +313,108 @@ bool EmbeddedServerEngine::NextDuplicateChecksum(SessionId session, int type, CC
             Rights::Caller caller;
             if (!ResolveLoggedIn(transaction, session, caller, storeError, failure))
                 return false;
-            // In ascending order of the 64-bit value (high half first), from the one after checksum,
-            // as the settled index and each run that holds the type keep them: all read in step,
-            // each in its order; (0, 0) and (1, 1) are passed over by the bounds and the condition.
             std::vector<ChecksumRuns::SRun> runs;
             if (!ChecksumRuns::ReadRuns(transaction, m_sql, type, runs, storeError))
                 return false;
-            const std::string group = "COALESCE((SELECT u.group_id FROM engine_users u WHERE u.id = owner), 0)";
-            std::string sql = "SELECT * FROM (SELECT crc_hi, crc_lo, type, owner, " + group +
-                              " AS group_id, rights, locked_by, checked_out_by FROM engine_objects WHERE type = ?1 "
-                              "AND (crc_hi, crc_lo) > (?2, ?3) AND NOT (crc_hi = ?4 AND crc_lo = ?5) AND "
-                              "checksum_recent = 0";
-            std::vector<StoreValue> values = {
-                StoreValue::Int64(type), StoreValue::Int64(checksum[1]), StoreValue::Int64(checksum[0]),
-                StoreValue::Int64(ContentStore::kNotVerifiable[1]), StoreValue::Int64(ContentStore::kNotVerifiable[0])};
+            // In ascending order of the 64-bit value (high half first), from the one after from,
+            // as the settled index and each run that holds the type keep them: all read in step,
+            // each in its order, up to ?6 of them; (0, 0) and (1, 1) are passed over by the bounds
+            // and the condition. The checksums alone, which the runs give without their files.
+            std::vector<StoreValue> walkValues = {StoreValue::Int64(type),
+                                                  StoreValue::Int64(0),
+                                                  StoreValue::Int64(0),
+                                                  StoreValue::Int64(ContentStore::kNotVerifiable[1]),
+                                                  StoreValue::Int64(ContentStore::kNotVerifiable[0]),
+                                                  StoreValue::Int64(0)};
+            const std::string walk =
+                "SELECT crc_hi, crc_lo FROM (SELECT crc_hi, crc_lo FROM engine_objects WHERE type = ?1 AND (crc_hi, "
+                "crc_lo) > (?2, ?3) AND NOT (crc_hi = ?4 AND crc_lo = ?5) AND checksum_recent = 0" +
+                ChecksumRuns::Arms(runs, "c", walkValues,
+                                   [](const std::string& table, const std::string& condition) {
+                                       return "SELECT c.crc_hi, c.crc_lo FROM " + table + " c WHERE " + condition +
+                                              " AND (c.crc_hi, c.crc_lo) > (?2, ?3) AND NOT (c.crc_hi = ?4 AND "
+                                              "c.crc_lo = ?5)";
+                                   }) +
+                ") f ORDER BY crc_hi, crc_lo LIMIT ?6";
+            // Who may read the files of one checksum ?2, ?3: asked only of a checksum that the
+            // walk found twice or more.
+            std::vector<StoreValue> fileValues = {StoreValue::Int64(type), StoreValue::Int64(0), StoreValue::Int64(0)};
             const std::string join(m_sql.GetDialect().OrderedJoin());
-            sql += ChecksumRuns::Arms(runs, "c", values, [&](const std::string& table, const std::string& condition) {
-                return "SELECT c.crc_hi, c.crc_lo, o.type, o.owner, COALESCE((SELECT u.group_id FROM engine_users u "
-                       "WHERE u.id = o.owner), 0), o.rights, o.locked_by, o.checked_out_by FROM " +
-                       table + " c " + join + " engine_objects o ON o.uuid = c.object WHERE " + condition +
-                       " AND (c.crc_hi, c.crc_lo) > (?2, ?3) AND NOT (c.crc_hi = ?4 AND c.crc_lo = ?5)";
-            });
-            std::unique_ptr<IStatement> s =
-                m_sql.Query(transaction, sql + ") f ORDER BY crc_hi, crc_lo", values, storeError);
-            if (!s)
-                return false;
-            CCRC64 current;
-            int readable = 0;
-            for (;;) {
-                const EStepResult step = s->Step(storeError);
-                if (step == EStepResult::error)
+            const std::string files =
+                "SELECT f.owner, COALESCE(u.group_id, 0), f.rights, f.locked_by, f.checked_out_by FROM (SELECT owner, "
+                "rights, locked_by, checked_out_by FROM engine_objects WHERE type = ?1 AND crc_hi = ?2 AND crc_lo = ?3 "
+                "AND checksum_recent = 0" +
+                ChecksumRuns::Arms(runs, "c", fileValues,
+                                   [&](const std::string& table, const std::string& condition) {
+                                       return "SELECT o.owner, o.rights, o.locked_by, o.checked_out_by FROM " + table +
+                                              " c " + join + " engine_objects o ON o.uuid = c.object WHERE " +
+                                              condition + " AND c.crc_hi = ?2 AND c.crc_lo = ?3";
+                                   }) +
+                ") f LEFT JOIN engine_users u ON u.id = f.owner";
+            const auto twoReadable = [&](const CCRC64& value, bool& two) {
+                two = false;
+                fileValues[1] = StoreValue::Int64(value[1]);
+                fileValues[2] = StoreValue::Int64(value[0]);
+                std::unique_ptr<IStatement> s = m_sql.Query(transaction, files, fileValues, storeError);
+                if (!s)
                     return false;
-                if (step == EStepResult::done)
-                    return true;
-                const CCRC64 value(static_cast<std::uint32_t>(EngineSql::Int(*s, 0)),
-                                   static_cast<std::uint32_t>(EngineSql::Int(*s, 1)));
-                if (value.IsNull())
-                    continue;
-                if (value != current) {
-                    current = value;
-                    readable = 0;
+                int readable = 0;
+                for (;;) {
+                    const EStepResult step = s->Step(storeError);
+                    if (step != EStepResult::row)
+                        return step == EStepResult::done;
+                    const FilePool::SAccess access{
+                        static_cast<std::uint16_t>(type),        static_cast<int>(EngineSql::Int(*s, 0)),
+                        static_cast<int>(EngineSql::Int(*s, 1)), static_cast<std::uint16_t>(EngineSql::Int(*s, 2)),
+                        static_cast<int>(EngineSql::Int(*s, 3)), static_cast<int>(EngineSql::Int(*s, 4))};
+                    if (MayRead(caller, access) && ++readable == 2) {
+                        two = true;
+                        return true;
+                    }
                 }
-                const FilePool::SAccess access{static_cast<std::uint16_t>(EngineSql::Int(*s, 2)),
-                                               static_cast<int>(EngineSql::Int(*s, 3)),
-                                               static_cast<int>(EngineSql::Int(*s, 4)),
-                                               static_cast<std::uint16_t>(EngineSql::Int(*s, 5)),
-                                               static_cast<int>(EngineSql::Int(*s, 6)),
-                                               static_cast<int>(EngineSql::Int(*s, 7))};
-                if (MayRead(caller, access) && ++readable == 2) {
-                    next = current;
-                    found = true;
-                    return true;
+            };
+            // A step reads its checksums whole before it asks about any (a store reading rows as they
+            // come would otherwise take all the rest of the walk first); the steps grow, as most
+            // walks end within a few hundred files.
+            CCRC64 from = checksum;
+            std::int64_t limit = kFirstWalkStep;
+            std::vector<CCRC64> values;
+            for (;;) {
+                walkValues[1] = StoreValue::Int64(from[1]);
+                walkValues[2] = StoreValue::Int64(from[0]);
+                walkValues[5] = StoreValue::Int64(limit);
+                values.clear();
+                std::unique_ptr<IStatement> s = m_sql.Query(transaction, walk, walkValues, storeError);
+                if (!s || !s->ForEachRow(storeError, [&](const IStatement& row) {
+                        values.emplace_back(static_cast<std::uint32_t>(EngineSql::Int(row, 0)),
+                                            static_cast<std::uint32_t>(EngineSql::Int(row, 1)));
+                        return true;
+                    }))
+                    return false;
+                s.reset();
+                const bool full = static_cast<std::int64_t>(values.size()) == limit;
+                for (std::size_t first = 0; first < values.size();) {
+                    std::size_t end = first + 1;
+                    while (end < values.size() && values[end] == values[first])
+                        ++end;
+                    // The last checksum of a full step may have more files after it: read again from
+                    // there, unless it is all the step holds (twice or more, then).
+                    if (full && end == values.size() && first != 0)
+                        break;
+                    bool two = false;
+                    if (!values[first].IsNull() && end - first >= 2 && !twoReadable(values[first], two))
+                        return false;
+                    if (two) {
+                        next = values[first];
+                        found = true;
+                        return true;
+                    }
+                    from = values[first];
+                    first = end;
                 }
+                if (!full)
+                    return true;
+                limit = std::min(limit * 2, kLastWalkStep);
             }
         }))
         return false;
