@@ -42,8 +42,9 @@ std::vector<std::uint8_t> Bytes(std::size_t size, std::uint8_t seed)
 
 // A server whose store the case reaches directly, to damage content as a failing disk would,
 // and a user "jane" of group 2 (the administrator's files are "everyone else" to her). Its
-// engine keeps batches' checksums in runs of two files merged two at a time (ChecksumRuns), so
-// that a few batches make runs of several levels.
+// engine keeps batches' checksums in runs of two files, three merged into one of level 1 and two
+// of each level above into one of the next (ChecksumRuns), so that a few batches make runs of
+// several levels.
 class ChecksumTest : public kez::test::EngineFixture
 {
 protected:
@@ -51,6 +52,7 @@ protected:
     {
         EngineSettings settings = ServerConnector::GetSettings();
         settings.checksumRunFiles = 2;
+        settings.checksumFirstFanIn = 3;
         settings.checksumRunFanIn = 2;
         ServerConnector::SetSettings(settings);
     }
@@ -265,7 +267,7 @@ TEST_F(ChecksumTest, NextDuplicateWalksFilesOfOneChecksumInUuidOrder)
 // Files of one checksum may lie in the settled index (a file whose content was written) or in the
 // runs of batches' checksums (ChecksumRuns, where the store keeps them); the searches read both in
 // step, and the merges of runs into the levels above change nothing they answer. The case's runs
-// are two files long and merged two at a time, so that a few batches reach several levels. A run
+// are short (ChecksumTest), so that a few batches reach several levels. A run
 // file whose content changes, whose checksum is damaged or that is deleted leaves the runs.
 TEST_F(ChecksumTest, DuplicateSearchesReadTheSettledIndexAndTheRuns)
 {
@@ -364,13 +366,13 @@ TEST_F(ChecksumTest, DuplicateSearchesReadTheSettledIndexAndTheRuns)
     if (kept) {
         EXPECT_EQ(recent(), static_cast<std::int64_t>(batchFiles.size()));
         const std::map<int, std::int64_t> levels = kez::test::RunsByLevel(m_db);
-        EXPECT_GE(levels.size(), 3u) << "runs merged into two levels above the first";
+        EXPECT_EQ(levels.count(2), 1u) << "runs merged twice over";
         EXPECT_EQ(levels.count(0), 1u);
     } else {
         EXPECT_EQ(recent(), 0);
         EXPECT_TRUE(kez::test::RunsByLevel(m_db).empty());
     }
-    answersHold("runs of three levels");
+    answersHold("runs of levels 0 and 2");
     // The searches pass over a run file the user may not read, as any other.
     DBERROR error;
     ASSERT_TRUE(m_engine->SetRights(m_admin, images[6][0], 0x033, error)) << Describe(error);

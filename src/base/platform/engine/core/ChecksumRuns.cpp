@@ -133,14 +133,14 @@ bool MergeLevel(ITransaction& transaction, const EngineSql& sql, int level, int 
                    merging, error);
 }
 
-// Merges each level that holds shape.fanIn runs, from level 0 up; level 0 once its newest run,
+// Merges each level that holds its fan-in of runs, from level 0 up; level 0 once its newest run,
 // the one batches write into, is full.
 bool MergeFullLevels(ITransaction& transaction, const EngineSql& sql, const ChecksumRuns::SShape& shape,
                      StoreError& error)
 {
-    const std::size_t fanIn = std::max<std::size_t>(2, shape.fanIn);
     std::vector<std::pair<std::int64_t, std::int64_t>> runs;
     for (int level = 0; level < ChecksumRuns::kLevels; ++level) {
+        const std::size_t fanIn = std::max<std::size_t>(2, level == 0 ? shape.firstFanIn : shape.fanIn);
         if (!LevelRuns(transaction, sql, level, runs, error))
             return false;
         if (runs.size() < fanIn || (level == 0 && runs.back().second < shape.runFiles))

@@ -19,11 +19,11 @@ namespace kez::engine {
 // large one whole; either way each batch wrote more the larger the server grew. A run is a
 // stretch of one of the tables engine_checksums_<level>, its files in checksum order within each
 // type. A batch's files go into the newest run of level 0 while it holds fewer than runFiles
-// files (its pages few enough for a batch to write them all), into a new run after. Once a level
-// holds fanIn runs, they are read in step and written as one run of the next level, in order, and
-// the level is emptied: each file is written once a level, a handful of times whatever the size
-// of the server. The last level merges its own runs the same way; it is reached after
-// runFiles * fanIn^(kLevels - 1) files.
+// files, into a new run after: the pages of that run are few, and a batch writes them all. Once
+// level 0 holds firstFanIn runs, or a level above it fanIn, they are read in step and written as
+// one run of the next level, in order, and the level is emptied: each file is written once a
+// level, a handful of times whatever the size of the server. The last level merges its own runs
+// the same way; it is reached after runFiles * firstFanIn * fanIn^(kLevels - 2) files.
 //
 // engine_objects.checksum_recent tells where a file's checksum is sought: 0 in the settled index
 // (EngineSchema::kSettledChecksumIndex), which every other write keeps, 1 in the runs, which a
@@ -47,11 +47,12 @@ public:
         CUUID object;
         std::int64_t size = 0;
     };
-    // How many files a run of level 0 takes and how many runs make one of the next level
-    // (EngineSettings gives the engine's).
+    // How many files a run of level 0 takes, how many runs of level 0 make one of level 1 and how
+    // many of each level above one of the next (EngineSettings gives the engine's).
     struct SShape
     {
         std::int64_t runFiles = 0;
+        std::size_t firstFanIn = 0;
         std::size_t fanIn = 0;
     };
     // A run of the run list, with the types of it that a search asked for.

@@ -359,7 +359,8 @@ bool EmbeddedServerEngine::StoreNewFiles(SessionId session, const CUUID& folder,
         std::unordered_set<std::int16_t> knownKeywords;
         FilePool::FileInserter inserter;
         if (!inserter.Prepare(transaction, m_sql, folder, caller.userId,
-                              {m_settings.checksumRunFiles, m_settings.checksumRunFanIn}, storeError))
+                              {m_settings.checksumRunFiles, m_settings.checksumFirstFanIn, m_settings.checksumRunFanIn},
+                              storeError))
             return false;
         const std::int64_t now = Now();
         NewFileRecord file;

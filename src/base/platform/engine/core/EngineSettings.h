@@ -41,11 +41,14 @@ struct EngineSettings
     // skipped.
     std::chrono::seconds taskRunGrace{60};
     // Batches keep their files' checksums in sorted runs (ChecksumRuns::SShape): a run of the
-    // first level takes files until it holds checksumRunFiles, and checksumRunFanIn runs of a
-    // level are merged into one of the next. A batch rewrites the pages of the run it joins (some
-    // 250 of 16 KiB at most here), a merge each file of its level once; the first merge comes
-    // after half a million files, each later level after eight times as many.
-    std::int64_t checksumRunFiles = 65536;
+    // first level takes files until it holds checksumRunFiles, checksumFirstFanIn runs of it are
+    // merged into one of the second level, and checksumRunFanIn runs of each level above into one
+    // of the next. A batch rewrites the pages of the run it joins (some 70 of 16 KiB at most here)
+    // and a merge each file of its level once: the first merge comes after half a million files,
+    // each later level after eight times as many. Each run is a seek more for every search, so
+    // that smaller runs, cheaper for batches, cost the searches.
+    std::int64_t checksumRunFiles = 32768;
+    std::size_t checksumFirstFanIn = 16;
     std::size_t checksumRunFanIn = 8;
     // The host written into session rows; empty for this machine's name.
     std::string hostName;
