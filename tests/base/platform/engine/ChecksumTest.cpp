@@ -500,6 +500,58 @@ TEST_F(ChecksumTest, TheWalkOfDuplicatedChecksumsStepsOverChecksumsOfManyFiles)
     }
 }
 
+// The last level of the runs takes the runs the level below it makes and merges its own once it
+// holds as many as a level merges: the runs stay few however many batches come, and the
+// searches answer as before.
+TEST_F(ChecksumTest, TheLastLevelOfTheRunsMergesItsOwnRuns)
+{
+    if (!ChecksumRuns::Kept(m_db.GetDialect()))
+        GTEST_SKIP() << "the store keeps no runs";
+    // A batch of two files fills a run of level 0; 3 * 2^4 of them make a run of the last level
+    // (5), and twice as many a second one there, which merges with the first.
+    constexpr int kBatches = 2 * 3 * 16 + 5;
+    const auto crc = [](int n) { return CCRC64(static_cast<std::uint32_t>(n % 61 + 1), 2654435761u * (n % 61)); };
+    std::map<std::uint64_t, int> counts;
+    for (int b = 0; b < kBatches; ++b) {
+        std::vector<NewFileRecord> files(2);
+        for (int i = 0; i < 2; ++i) {
+            files[i].name = "b" + std::to_string(b) + "-" + std::to_string(i) + ".png";
+            files[i].type = kImage;
+            files[i].size = 10;
+            files[i].checksum = crc(2 * b + i);
+            ++counts[files[i].checksum.ToUInt64()];
+        }
+        std::vector<CUUID> made;
+        DBERROR error;
+        ASSERT_TRUE(m_engine->AddFiles(m_admin, m_data, files, made, error)) << Describe(error);
+        if (b == 3 * 16 - 1) {
+            EXPECT_EQ(kez::test::RunsByLevel(m_db), (std::map<int, std::int64_t>{{5, 1}})) << "the first run of it";
+        }
+    }
+    const std::map<int, std::int64_t> levels = kez::test::RunsByLevel(m_db);
+    EXPECT_EQ(levels.count(5) ? levels.at(5) : 0, 1) << "the two runs of the last level merged";
+    std::int64_t runs = 0;
+    for (const auto& [level, count] : levels)
+        runs += count;
+    EXPECT_LE(runs, 2 + 4 * 1 + 1);
+    EXPECT_EQ(kez::test::RunsAtOddsWithFiles(m_db), 0);
+    std::vector<std::uint64_t> expected;
+    for (const auto& [value, count] : counts) {
+        if (count >= 2)
+            expected.push_back(value);
+    }
+    std::vector<std::uint64_t> walked;
+    CCRC64 checksum;
+    for (bool found = true; found && walked.size() <= expected.size();) {
+        DBERROR error;
+        EXPECT_TRUE(m_engine->NextDuplicateChecksum(m_admin, kImage, checksum, found, error)) << Describe(error);
+        if (found)
+            walked.push_back(checksum.ToUInt64());
+    }
+    EXPECT_EQ(walked, expected);
+    EXPECT_EQ(Duplicates(m_admin, crc(7), kImage, CUUID()).size(), static_cast<std::size_t>(counts[crc(7).ToUInt64()]));
+}
+
 TEST_F(ChecksumTest, RestoreBringsBackTheNewestEarlierContentThatHolds)
 {
     const std::vector<std::uint8_t> first = Bytes(700000, 1), second = Bytes(1200, 2), third = Bytes(900, 3);
