@@ -183,6 +183,7 @@ bool ChecksumRuns::Create(ITransaction& transaction, const EngineSql& sql, Store
     const SchemaText schema(sql.GetDialect());
     const auto col = &SchemaText::Column;
     std::vector<std::string> statements;
+    statements.reserve(kLevels + 3);
     for (int level = 0; level < kLevels; ++level) {
         statements.push_back(
             schema.KeyedTable(Table(level), col("run", schema.integer) + ", " + col("type", schema.integer) + ", " +
@@ -311,9 +312,17 @@ ChecksumRuns::Arms(const std::vector<SRun>& runs, std::string_view alias, std::v
     };
     std::string arms;
     for (const SRun& run : runs) {
-        std::string condition = a + ".run = " + next(run.run) + " AND " + a + ".type IN (";
-        for (std::size_t i = 0; i < run.types.size(); ++i)
-            condition += (i == 0 ? "" : ", ") + next(run.types[i]);
+        std::string condition = a;
+        condition += ".run = ";
+        condition += next(run.run);
+        condition += " AND ";
+        condition += a;
+        condition += ".type IN (";
+        for (std::size_t i = 0; i < run.types.size(); ++i) {
+            if (i != 0)
+                condition += ", ";
+            condition += next(run.types[i]);
+        }
         arms += " UNION ALL " + arm(Table(run.level), condition + ")");
     }
     return arms;
