@@ -9,7 +9,8 @@
 // the view has read and listed them all and shown them in its Edit display type (target 1.5
 // times the library alone: NVQZAddons::GetAddons of each object in a plain loop on a session
 // of the same pool). The fill reads off the GUI thread: the longest GUI-thread stall meanwhile
-// is shown. The median of --runs=K (KEZ_BENCH_ADDONS_RUNS, default 3) runs.
+// is shown. The median of --runs=K (KEZ_BENCH_ADDONS_RUNS, default 5) runs, each printed:
+// a run that the machine slows (both sides swing by a third at times) moves a median of three.
 //
 // The program fails when a target is missed, except with --smoke (1,000 objects, one run),
 // which only checks that every measurement completes.
@@ -54,7 +55,7 @@ constexpr double kTargetFillRatio = 1.5;
 constexpr std::size_t kFilesPerCall = 1000;
 
 std::size_t g_objects = 10000;
-std::size_t g_runs = 3;
+std::size_t g_runs = 5;
 bool g_smoke = false;
 bool g_missed = false;
 
@@ -249,6 +250,8 @@ bool MeasureViewFill(std::uint16_t serverId, const SAddOnsServer& server)
             break;
         }
         filled.push_back(seconds);
+        std::printf("run %zu: library %.1f ms, view %.1f ms (stall %.1f ms)\n", run + 1, library * 1e3, seconds * 1e3,
+                    stalls.back() * 1e3);
     }
     frame->DestroyWindow();
     if (!ok)
