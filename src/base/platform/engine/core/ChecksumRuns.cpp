@@ -279,7 +279,10 @@ bool ChecksumRuns::Add(ITransaction& transaction, const EngineSql& sql, std::vec
                      {StoreValue::Int64(run), StoreValue::Int64(type), StoreValue::Int64(count)}, error))
             return false;
     }
-    return MergeFullLevels(transaction, sql, shape, error);
+    if (!MergeFullLevels(transaction, sql, shape, error))
+        return false;
+    entries.clear();
+    return true;
 }
 
 bool ChecksumRuns::ReadRuns(ITransaction& transaction, const EngineSql& sql, std::int64_t type, std::vector<SRun>& runs,

@@ -85,8 +85,8 @@ public:
     static bool AddToServer(ITransaction& transaction, const EngineSql& sql, StoreError& error);
 
     // Puts the entries (in any order; they are sorted here) into the runs, then merges the levels
-    // that fill. Runs in the write transaction of the batch that wrote the entries' files with
-    // checksum_recent = 1.
+    // that fill; entries is empty once they are in. Runs in the write transaction of the batch that wrote the entries'
+    // files with checksum_recent = 1.
     static bool Add(ITransaction& transaction, const EngineSql& sql, std::vector<SEntry>& entries, const SShape& shape,
                     StoreError& error);
 

@@ -534,10 +534,7 @@ bool FilePool::FileInserter::Finish(StoreError& error)
         if (!links || !WriteRows(*objects, *links, error))
             return false;
     }
-    if (!ChecksumRuns::Add(*m_transaction, *m_sql, m_entries, m_shape, error))
-        return false;
-    m_entries.clear();
-    return true;
+    return ChecksumRuns::Add(*m_transaction, *m_sql, m_entries, m_shape, error);
 }
 
 bool FilePool::FileInserter::WriteRows(IStatement& objects, IStatement& links, StoreError& error)
@@ -577,10 +574,7 @@ bool FilePool::FileInserter::WriteRows(IStatement& objects, IStatement& links, S
     // Into the runs a run's worth at a time, so that a fill of any size holds few in memory.
     if (static_cast<std::int64_t>(m_entries.size()) < std::max<std::int64_t>(1, m_shape.runFiles))
         return true;
-    if (!ChecksumRuns::Add(*m_transaction, *m_sql, m_entries, m_shape, error))
-        return false;
-    m_entries.clear();
-    return true;
+    return ChecksumRuns::Add(*m_transaction, *m_sql, m_entries, m_shape, error);
 }
 
 bool FilePool::RenameObject(ITransaction& transaction, const CUUID& uuid, const std::string& name,
