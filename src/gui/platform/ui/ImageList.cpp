@@ -1,10 +1,10 @@
 #include "gui/platform/ui/ImageList.h"
 
+#include "gui/platform/ui/DeferredIcon.h"
 #include "gui/platform/ui/Gdi.h"
 
 #include <QBitmap>
 #include <QColor>
-#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 
@@ -17,53 +17,6 @@ QColor FromColorRef(COLORREF color)
     return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
                   static_cast<int>((color >> 16) & 0xFF));
 }
-
-// An icon of a deferred image: its size is known, its picture is drawn at the first paint.
-class CDeferredIconEngine : public QIconEngine
-{
-public:
-    explicit CDeferredIconEngine(std::shared_ptr<CImageList::SDeferred> image) : m_image(std::move(image)) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        Drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return Drawn().pixmap(size, mode, state);
-    }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        return Drawn().pixmap(size, scale, mode, state);
-    }
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        if (m_drawn)
-            return m_icon.actualSize(size, mode, state);
-        // As a picture of that size answers: itself, or shrunk to fit.
-        const QSize own = m_image->size;
-        return own.width() <= size.width() && own.height() <= size.height() ? own
-                                                                            : own.scaled(size, Qt::KeepAspectRatio);
-    }
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {m_image->size}; }
-    QIconEngine* clone() const override { return new CDeferredIconEngine(*this); }
-    QString key() const override { return QStringLiteral("kez-deferred-image"); }
-    bool isNull() override { return m_drawn ? m_icon.isNull() : false; }
-
-private:
-    const QIcon& Drawn()
-    {
-        if (!m_drawn) {
-            m_drawn = true;
-            m_icon = QIcon(m_image->Draw());
-        }
-        return m_icon;
-    }
-
-    std::shared_ptr<CImageList::SDeferred> m_image;
-    QIcon m_icon;
-    bool m_drawn = false;
-};
 
 } // namespace
 
@@ -207,7 +160,8 @@ QIcon CImageList::GetIcon(int nImage) const
         return QIcon();
     const SImage& image = m_images[static_cast<std::size_t>(nImage)];
     if (image.deferred && image.deferred->make)
-        return QIcon(new CDeferredIconEngine(image.deferred));
+        return kez::ui::DeferredIcon({image.deferred->size},
+                                     [deferred = image.deferred] { return QIcon(deferred->Draw()); });
     const QPixmap pixmap = GetImage(nImage);
     return pixmap.isNull() ? QIcon() : QIcon(pixmap);
 }

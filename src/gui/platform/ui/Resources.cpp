@@ -1,5 +1,7 @@
 #include "gui/platform/ui/Resources.h"
 
+#include "gui/platform/ui/DeferredIcon.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QDir>
@@ -421,13 +423,15 @@ QIcon BuildIcon(UINT id, int cx, int cy)
             icon.addPixmap(picture);
         return icon;
     }
-    if (cx > 0 && cy > 0) {
-        icon.addPixmap(QPixmap::fromImage(NamedImage(id, cx, cy)));
-    } else {
-        icon.addPixmap(QPixmap::fromImage(NamedImage(id, 16, 16)));
-        icon.addPixmap(QPixmap::fromImage(NamedImage(id, 32, 32)));
-    }
-    return icon;
+    // Drawn from the theme at the first paint: most of the icons a window loads as it is
+    // made (its panes', its tabs') are never shown.
+    const QList<QSize> sizes = cx > 0 && cy > 0 ? QList<QSize>{QSize(cx, cy)} : QList<QSize>{{16, 16}, {32, 32}};
+    return kez::ui::DeferredIcon(sizes, [id, sizes] {
+        QIcon drawn;
+        for (const QSize& size : sizes)
+            drawn.addPixmap(QPixmap::fromImage(NamedImage(id, size.width(), size.height())));
+        return drawn;
+    });
 }
 
 HICON SharedIcon(UINT id, int cx, int cy, QIcon (*make)(UINT, int, int))
