@@ -416,16 +416,46 @@ function(kez_link_static_modules target scope)
     endif()
 endfunction()
 
-# kez_self_contained(<program>)
+# kez_self_contained(<program> [ARCHIVES])
 # With KEZ_SELF_CONTAINED, <program> takes the objects of every shared library of ours that it
 # links, directly or through others, and links what those libraries link instead of them: it
-# loads none of our libraries, starts as a static program does and runs from any folder. Done
-# once every target exists, at the end of the top folder.
+# loads none of our libraries, starts as a static program does and runs from any folder. With
+# ARCHIVES it also takes the archives of the libraries in _kez_archive_of where they are all
+# installed: each shared object is loaded and bound at every start, and a program uses little
+# of these. Done once every target exists, at the end of the top folder.
 function(kez_self_contained target)
+    cmake_parse_arguments(arg "ARCHIVES" "" "" ${ARGN})
     if(KEZ_SHARED_LIBS AND KEZ_SELF_CONTAINED)
         # A deferred call expands its arguments when it runs: the name goes in as text.
-        cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _kez_take_objects [[${target}]])")
+        cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _kez_take_objects [[${target}]] [[${arg_ARCHIVES}]])")
     endif()
+endfunction()
+
+# The archives, in link order, that stand for a link item of a self-contained program with
+# ARCHIVES; empty when the item has none or one of them is missing.
+function(_kez_archive_of item out)
+    set(names "")
+    if(item STREQUAL "OpenSSL::SSL" OR item STREQUAL "ssl")
+        set(names ssl crypto)
+    elseif(item STREQUAL "OpenSSL::Crypto" OR item STREQUAL "crypto")
+        set(names crypto)
+    elseif(item STREQUAL "SQLite::SQLite3")
+        set(names sqlite3)
+    elseif(item STREQUAL "PkgConfig::UUID")
+        set(names uuid)
+    elseif(item STREQUAL "PkgConfig::PUGIXML")
+        set(names pugixml)
+    endif()
+    set(archives "")
+    foreach(name IN LISTS names)
+        find_library(KEZ_STATIC_ARCHIVE_${name} NAMES lib${name}.a)
+        if(NOT KEZ_STATIC_ARCHIVE_${name})
+            set(archives "")
+            break()
+        endif()
+        list(APPEND archives ${KEZ_STATIC_ARCHIVE_${name}})
+    endforeach()
+    set(${out} ${archives} PARENT_SCOPE)
 endfunction()
 
 # No <library>_EXPORTS macro for our shared libraries (none uses it), so that their objects are
@@ -477,7 +507,7 @@ function(_kez_link_items target property out)
     set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-function(_kez_take_objects target)
+function(_kez_take_objects target archives)
     _kez_link_items(${target} LINK_LIBRARIES pending)
     set(ours "")
     set(others "")
@@ -520,6 +550,24 @@ function(_kez_take_objects target)
             endif()
         endif()
     endforeach()
+    if(archives)
+        # A library of OpenSSL's in another shared object would meet a second copy in the program.
+        foreach(item IN LISTS others)
+            if(item MATCHES "PostgreSQL|^pq$")
+                message(FATAL_ERROR "kez_self_contained(${target} ARCHIVES): ${item} loads OpenSSL itself")
+            endif()
+        endforeach()
+        set(linked "")
+        foreach(item IN LISTS others)
+            _kez_archive_of("${item}" found)
+            if(found)
+                list(APPEND linked ${found})
+            else()
+                list(APPEND linked ${item})
+            endif()
+        endforeach()
+        set(others ${linked})
+    endif()
     set_property(TARGET ${target} PROPERTY LINK_LIBRARIES ${others})
     # It loads none of our libraries, so it runs in the build tree with its installed run path:
     # the room CMake would leave there for the install's rewrite is a row of empty entries,
