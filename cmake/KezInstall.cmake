@@ -39,6 +39,11 @@ if(KEZ_SHARED_LIBS AND NOT KEZ_SELF_CONTAINED)
     cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _kez_install_shared_libraries)
 endif()
 
+# The chart control's module, which the programs load from there at their first chart.
+if(TARGET kez_chartview)
+    install(TARGETS kez_chartview LIBRARY DESTINATION ${KEZ_INSTALL_LIBRARY_DIR})
+endif()
+
 # The desktop entry and the console's icon (the theme's server picture) in the hicolor theme.
 install(FILES ${PROJECT_SOURCE_DIR}/dist/kez-qz-manager.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 if(TARGET kez_theme_icons)

@@ -1,14 +1,64 @@
 #include "gui/platform/ui/ChartCtrl.h"
 
+#include "gui/platform/ui/ChartModule.h"
 #include "gui/platform/ui/Gdi.h"
 
-#include <QChart>
-#include <QChartView>
-#include <QCursor>
-#include <QPieSeries>
-#include <QPieSlice>
+#include <QLabel>
 #include <QStringList>
-#include <QToolTip>
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#if !defined(KEZ_CHART_MODULE_BUILT) || !defined(KEZ_CHART_MODULE_INSTALLED)
+#error "KEZ_CHART_MODULE_BUILT names the chart module in the build tree, KEZ_CHART_MODULE_INSTALLED below the prefix"
+#endif
+
+namespace {
+
+struct SChartModule
+{
+    kez::ui::MakeChartViewFunction make = nullptr;
+    QString problem;
+};
+
+// The chart module, loaded once and kept: from the installation the program is part of (the
+// program in <prefix>/bin), else where the build made it.
+const SChartModule& ChartModule()
+{
+    static SChartModule module;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::vector<std::filesystem::path> candidates;
+        std::error_code error;
+        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+        if (!error)
+            candidates.push_back(program.parent_path().parent_path() / KEZ_CHART_MODULE_INSTALLED);
+        candidates.emplace_back(KEZ_CHART_MODULE_BUILT);
+        std::string problem = "no file " + candidates.front().string();
+        for (const std::filesystem::path& file : candidates) {
+            if (!std::filesystem::exists(file, error))
+                continue;
+            void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (!handle) {
+                const char* why = dlerror();
+                problem = why ? why : file.string();
+                continue;
+            }
+            module.make = reinterpret_cast<kez::ui::MakeChartViewFunction>(dlsym(handle, kez::ui::kChartModuleEntry));
+            if (module.make)
+                return;
+            problem = file.string() + " has no " + kez::ui::kChartModuleEntry;
+        }
+        module.problem = QString::fromStdString(problem);
+    });
+    return module;
+}
+
+} // namespace
 
 CChartCtrl::~CChartCtrl()
 {
@@ -23,12 +73,18 @@ BOOL CChartCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT 
 
 QWidget* CChartCtrl::CreateWidget(const CREATESTRUCT&, QWidget* parentWidget)
 {
-    auto* view = new QChartView(parentWidget);
-    view->setRenderHint(QPainter::Antialiasing, true);
-    view->chart()->setMargins(QMargins(0, 0, 0, 0));
-    m_view = view;
+    const SChartModule& module = ChartModule();
+    if (!module.make) {
+        auto* label = new QLabel(QStringLiteral("The chart cannot be drawn: ") + module.problem, parentWidget);
+        label->setWordWrap(true);
+        m_widget = label;
+        m_view = nullptr;
+        return label;
+    }
+    m_view = module.make(parentWidget);
+    m_widget = m_view->Widget();
     Refresh();
-    return view;
+    return m_widget;
 }
 
 bool CChartCtrl::SetChartType(int nType)
@@ -66,7 +122,7 @@ const CChartCtrl::SChartPoint* CChartCtrl::GetPoint(std::size_t index) const
 
 QChart* CChartCtrl::GetChart() const
 {
-    return m_view ? m_view->chart() : nullptr;
+    return m_widget && m_view ? m_view->Chart() : nullptr;
 }
 
 std::wstring CChartCtrl::GetPopupText(std::size_t index) const
@@ -81,37 +137,23 @@ std::wstring CChartCtrl::GetPopupText(std::size_t index) const
 
 void CChartCtrl::Refresh()
 {
-    QChart* chart = GetChart();
-    if (!chart)
+    if (!m_widget || !m_view)
         return;
-    chart->removeAllSeries();
-    chart->setBackgroundBrush(QBrush(ToQColor(m_background)));
-    chart->setBackgroundRoundness(0);
-    chart->legend()->setVisible(m_bLegend);
+    kez::ui::SChartDrawing drawing;
+    drawing.background = ToQColor(m_background);
+    drawing.legend = m_bLegend;
     QStringList lines;
     if (m_bTexts) {
         for (const std::wstring& text : m_texts)
             lines << QString::fromStdWString(text);
     }
-    chart->setTitle(lines.join(QLatin1Char('\n')));
-
-    auto* series = new QPieSeries(chart);
+    drawing.title = lines.join(QLatin1Char('\n'));
+    drawing.labels = m_bLabels;
     // A pie with depth is drawn flat: its depth shows as a thicker slice border.
-    const qreal border = m_nType == eChart3DPie ? 1.0 + m_dPieDepth / 14.0 : 1.0;
-    for (std::size_t i = 0; i < m_points.size(); ++i) {
-        const SChartPoint& point = m_points[i];
-        auto* slice = series->append(QString::fromStdWString(point.strLabel), point.dValue);
-        slice->setColor(ToQColor(point.color));
-        slice->setBorderWidth(border);
-        slice->setLabelVisible(m_bLabels);
-        QObject::connect(slice, &QPieSlice::hovered, slice, [this, i](bool state) {
-            if (state)
-                QToolTip::showText(QCursor::pos(), QString::fromStdWString(GetPopupText(i)));
-            else
-                QToolTip::hideText();
-        });
-    }
-    chart->addSeries(series);
-    if (m_view)
-        m_view->update();
+    drawing.border = m_nType == eChart3DPie ? 1.0 + m_dPieDepth / 14.0 : 1.0;
+    drawing.slices.reserve(m_points.size());
+    for (const SChartPoint& point : m_points)
+        drawing.slices.push_back({QString::fromStdWString(point.strLabel), point.dValue, ToQColor(point.color)});
+    drawing.popupText = [this](std::size_t index) { return QString::fromStdWString(GetPopupText(index)); };
+    m_view->Draw(drawing);
 }

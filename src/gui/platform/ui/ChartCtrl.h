@@ -10,9 +10,13 @@
 #include <vector>
 
 class QChart;
-class QChartView;
 
-// A chart of labelled, coloured points drawn by Qt Charts; the pie types show each point as
+namespace kez::ui {
+class IChartView;
+}
+
+// A chart of labelled, coloured points drawn by Qt Charts (the chart module, loaded at the
+// first chart; without it the control says so in its place); the pie types show each point as
 // a slice in the order the points were added. Hovering a slice asks the parent for its
 // pop-up text with kMsgGetPopupText. Constructed as a pie with legend, texts and labels
 // shown.
@@ -84,7 +88,9 @@ protected:
     LPCWSTR GetDefaultClassName() const override { return L"ChartCtrl"; }
 
 private:
-    QPointer<QChartView> m_view;
+    QPointer<QWidget> m_widget;
+    // The drawing of m_widget, null without the module.
+    kez::ui::IChartView* m_view = nullptr;
     int m_nType = eChartPie;
     double m_dPieAngle = 0.0;
     double m_dPieDepth = 0.0;
