@@ -81,6 +81,15 @@ CVExploreViewSearchResultMain::~CVExploreViewSearchResultMain() = default;
 BOOL CVExploreViewSearchResultMain::OnInitDialog()
 {
     CVExploreViewSearchResultBase::OnInitDialog();
+    BuildLargeImageList();
+    return TRUE;
+}
+
+void CVExploreViewSearchResultMain::LoadMenuBitmaps()
+{
+    if (m_bMenuBitmapsLoaded)
+        return;
+    m_bMenuBitmapsLoaded = true;
     for (const SMenuBitmap& entry : kMenuBitmaps) {
         const QPixmap pixmap = kez::ui::LoadBitmapPixmap(entry.bitmap);
         if (pixmap.isNull())
@@ -89,8 +98,6 @@ BOOL CVExploreViewSearchResultMain::OnInitDialog()
         if (bitmap->CreateFromPixmap(pixmap))
             m_mapMenuBitmaps[entry.command] = std::move(bitmap);
     }
-    BuildLargeImageList();
-    return TRUE;
 }
 
 void CVExploreViewSearchResultMain::BuildLargeImageList()
@@ -116,6 +123,7 @@ void CVExploreViewSearchResultMain::OnDestroy()
     ResetResults(true);
     m_ilLarge.DeleteImageList();
     m_mapMenuBitmaps.clear();
+    m_bMenuBitmapsLoaded = false;
 }
 
 CImageList* CVExploreViewSearchResultMain::GetImageListLarge()
@@ -127,6 +135,7 @@ void CVExploreViewSearchResultMain::SetMenuBitmaps(CMenu* menu)
 {
     if (!menu)
         return;
+    LoadMenuBitmaps();
     for (const auto& [command, bitmap] : m_mapMenuBitmaps)
         menu->SetMenuItemBitmaps(command, MF_BYCOMMAND, bitmap.get(), bitmap.get());
 }

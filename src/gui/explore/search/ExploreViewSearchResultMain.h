@@ -49,7 +49,11 @@ public:
     void SaveListLayout(const std::wstring& layoutKey);
     // The sum of the servers' latest processed counts.
     std::uint32_t GetProcessedSum() const;
-    std::size_t GetMenuBitmapCount() const { return m_mapMenuBitmaps.size(); }
+    std::size_t GetMenuBitmapCount()
+    {
+        LoadMenuBitmaps();
+        return m_mapMenuBitmaps.size();
+    }
 
     CImageList* GetImageListLarge() override;
     void SetMenuBitmaps(CMenu* menu) override;
@@ -67,8 +71,11 @@ protected:
 
 private:
     void BuildLargeImageList();
+    // The context menu's pictures, made at its first show.
+    void LoadMenuBitmaps();
 
     std::map<std::uint32_t, std::unique_ptr<CBitmap>> m_mapMenuBitmaps;
+    bool m_bMenuBitmapsLoaded = false;
     CImageList m_ilLarge;
     std::uint32_t m_uiRequest = 0;
     std::map<std::uint16_t, std::uint32_t> m_mapProcessedByServer;
