@@ -131,7 +131,7 @@ int CVChatViewServersAndUsers::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     m_images.Create(16, 16, ILC_COLOR32, 1, 1);
     for (UINT icon : {UINT{IDI_SERVER}, UINT{IDI_GROUP}, UINT{IDI_USER}, UINT{IDI_GLOBAL_MESSAGE}})
-        m_images.Add(kez::ui::LoadIconPixmap(icon, 16, 16));
+        m_images.AddDeferred([icon] { return kez::ui::LoadIconPixmap(icon, 16, 16); });
     m_tcServersAndUsers.SetImageList(&m_images, TVSIL_NORMAL);
     return 0;
 }
