@@ -1037,9 +1037,10 @@ void CWnd::InvalidateRect(LPCRECT lpRect, BOOL bErase)
 
 void CWnd::UpdateWindow()
 {
+    // Paints what is waiting to be painted, now; nothing when nothing is.
     OnOwnerThread([&] {
-        if (m_widget && m_widget->updatesEnabled())
-            m_widget->repaint();
+        if (m_widget && m_widget->updatesEnabled() && m_widget->isVisible())
+            QCoreApplication::sendPostedEvents(m_widget->window(), QEvent::UpdateRequest);
     });
 }
 
