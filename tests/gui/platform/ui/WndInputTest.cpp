@@ -139,6 +139,22 @@ TEST_F(WndInputTest, EraseFillsTheBackgroundUnlessTheWindowDoesItself)
     EXPECT_TRUE(m_wnd.paintCalled);
 }
 
+TEST_F(WndInputTest, UpdateWindowPaintsAtOnceOnlyWhatWaitsToBePainted)
+{
+    m_parent.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(kez::ui::test::RunLoopUntil([this] { return m_wnd.paintCalled; }));
+    QCoreApplication::processEvents();
+    m_wnd.paintCalled = false;
+    m_wnd.UpdateWindow();
+    EXPECT_FALSE(m_wnd.paintCalled);
+    m_wnd.Invalidate();
+    m_wnd.UpdateWindow();
+    EXPECT_TRUE(m_wnd.paintCalled);
+    m_wnd.paintCalled = false;
+    m_wnd.UpdateWindow();
+    EXPECT_FALSE(m_wnd.paintCalled);
+}
+
 TEST_F(WndInputTest, MouseMessagesCarryFlagsAndClientCoordinates)
 {
     struct Case
