@@ -37,7 +37,7 @@ PREFIX ?= /usr/local
 install: deps
 	@scripts/check-disk build/release 2
 	cmake --preset default
-	cmake --build --preset default -j $(JOBS) --target kez-qz-manager qzpeer_kez_import qzserver qzagent qzpeer kez_theme_icons
+	cmake --build --preset default -j $(JOBS) --target kez-qz-manager kez_chartview qzpeer_kez_import qzserver qzagent qzpeer kez_theme_icons
 	cmake --install build/release --prefix $(PREFIX)
 
 test: build
