@@ -36,7 +36,7 @@ public:
             const kez::ui::SChartSlice& point = drawing.slices[i];
             auto* slice = series->append(point.label, point.value);
             slice->setColor(point.color);
-            slice->setBorderWidth(drawing.border);
+            slice->setBorderWidth(static_cast<int>(drawing.border));
             slice->setLabelVisible(drawing.labels);
             QObject::connect(slice, &QPieSlice::hovered, slice, [popup = drawing.popupText, i](bool state) {
                 if (state && popup)
