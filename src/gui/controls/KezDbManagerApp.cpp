@@ -8,6 +8,7 @@
 #include "base/platform/win/ProfileStrings.h"
 #include "base/utilities/KezDebug.h"
 #include "base/utilities/RegistryAccess.h"
+#include "gui/platform/ui/DeferredIcon.h"
 #include "gui/platform/ui/Wnd.h"
 
 #include <QChar>
@@ -331,10 +332,17 @@ void CKezDbManagerApp::ApplyMainFrameIcons(CWnd* pWnd) const
     QWidget* widget = pWnd ? pWnd->GetWidget() : nullptr;
     if (!widget)
         return;
-    QIcon icon = kez::ui::IconFromHandle(GetMainFrameIcon(TRUE));
-    for (const QSize& size : kez::ui::IconFromHandle(GetMainFrameIcon(FALSE)).availableSizes())
-        icon.addPixmap(kez::ui::IconFromHandle(GetMainFrameIcon(FALSE)).pixmap(size));
-    widget->setWindowIcon(icon);
+    const QIcon large = kez::ui::IconFromHandle(GetMainFrameIcon(TRUE));
+    const QIcon small = kez::ui::IconFromHandle(GetMainFrameIcon(FALSE));
+    QList<QSize> sizes = large.availableSizes();
+    sizes += small.availableSizes();
+    // Drawn when the platform first asks for the window's icon.
+    widget->setWindowIcon(kez::ui::DeferredIcon(sizes, [large, small] {
+        QIcon icon = large;
+        for (const QSize& size : small.availableSizes())
+            icon.addPixmap(small.pixmap(size));
+        return icon;
+    }));
 }
 
 int ShowAppMessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType, UINT nIDHelp)
