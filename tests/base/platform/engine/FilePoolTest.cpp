@@ -1209,6 +1209,143 @@ TEST_F(FilePoolTest, LargeFolderIsListedInBatchesToAVisitorThatCallsTheEngine)
     EXPECT_EQ(count, 3);
 }
 
+// Large folders listed with their pages read one after another on the calling thread (1) or on
+// reader threads (3), whatever the server's store would choose.
+class ListingReadersTest : public FilePoolTest, public ::testing::WithParamInterface<std::size_t>
+{
+protected:
+    ListingReadersTest()
+    {
+        EngineSettings settings = ServerConnector::GetSettings();
+        settings.listingReaders = GetParam();
+        ServerConnector::SetSettings(settings);
+    }
+
+    // What a listing gave: "folder path|name" in the order visited.
+    std::vector<std::string> Rows(const EnumTreeQuery& query)
+    {
+        std::vector<std::string> rows;
+        for (const ObjectRecord& record : Enum(query))
+            rows.push_back(record.folderPath + "|" + record.linkName);
+        return rows;
+    }
+};
+
+TEST_P(ListingReadersTest, LargeFoldersListTheirEntriesInKeyOrderAcrossPageEnds)
+{
+    constexpr std::size_t kBatch = FilePool::kBatch;
+    // "Big": two batches and a half of files, every 500th of another type, sub-folders in each
+    // batch (one holding a file), and a link whose object is gone, which the page of its key
+    // counts but lists nothing for; "Even": exactly three batches of files, so that pages hold a
+    // whole batch and the last of them ends at the last key.
+    struct SEntry
+    {
+        std::string name;
+        bool folder = false;
+        std::uint16_t type = kFilePoolImage;
+    };
+    const CUUID big = AddContainer(m_data, "Big");
+    const CUUID even = AddContainer(m_data, "Even");
+    std::vector<SEntry> bigEntries;
+    std::vector<NewFileRecord> files;
+    for (std::size_t i = 0; i < 2 * kBatch + kBatch / 2; ++i) {
+        const std::uint16_t type = i % 500 == 7 ? kGeom : kFilePoolImage;
+        bigEntries.push_back({"file" + std::to_string(100000 + i), false, type});
+        files.push_back(File(bigEntries.back().name, type));
+    }
+    std::vector<CUUID> uuids;
+    DBERROR error;
+    ASSERT_TRUE(Engine().AddFiles(m_admin, big, files, uuids, error)) << Describe(error);
+    CUUID holder;
+    for (const std::size_t at : {std::size_t{100}, kBatch + 200, 2 * kBatch + 300}) {
+        bigEntries.push_back({"file" + std::to_string(100000 + at) + "x", true});
+        const CUUID folder = AddContainer(big, bigEntries.back().name);
+        if (holder.IsNull())
+            holder = folder;
+    }
+    AddFile(holder, "inner");
+    {
+        StoreError storeError;
+        auto transaction = m_log.Begin(ETransactionKind::write, storeError);
+        ASSERT_TRUE(transaction) << storeError.message;
+        ASSERT_TRUE(EngineSql(m_log.GetDialect())
+                        .Run(*transaction,
+                             "INSERT INTO engine_links (folder, object, name, name_key, position, container) "
+                             "VALUES (?1, ?2, 'file110000y', 'file110000y', 0, 0)",
+                             {StoreValue::Uuid(big), StoreValue::Uuid(FilePool::NewUuid())}, storeError))
+            << storeError.message;
+        ASSERT_TRUE(transaction->Commit(storeError)) << storeError.message;
+    }
+    std::sort(bigEntries.begin(), bigEntries.end(),
+              [](const SEntry& a, const SEntry& b) { return FilePool::NameKey(a.name) < FilePool::NameKey(b.name); });
+    files.clear();
+    std::vector<std::string> evenRows;
+    for (std::size_t i = 0; i < 3 * kBatch; ++i) {
+        files.push_back(File("even" + std::to_string(100000 + i)));
+        evenRows.push_back("/data/Even|" + files.back().name);
+    }
+    ASSERT_TRUE(Engine().AddFiles(m_admin, even, files, uuids, error)) << Describe(error);
+
+    const auto expected = [&](const std::function<bool(const SEntry&)>& listed, bool subtree = false) {
+        std::vector<std::string> rows;
+        for (const SEntry& entry : bigEntries) {
+            if (listed(entry))
+                rows.push_back("/data/Big|" + entry.name);
+        }
+        if (subtree)
+            rows.push_back("/data/Big/file100100x|inner");
+        return rows;
+    };
+    struct SCase
+    {
+        const char* what;
+        CUUID parent;
+        int selector;
+        int depth;
+        std::string pattern;
+        bool withIcons;
+        std::vector<std::string> rows;
+    };
+    const std::vector<SCase> cases = {
+        {"everything", big, EnumTreeQuery::kEverything, 0, "", false, expected([](const SEntry&) { return true; })},
+        {"files", big, EnumTreeQuery::kFiles, 0, "", true, expected([](const SEntry& e) { return !e.folder; })},
+        {"one file type", big, kGeom, 0, "", false,
+         expected([](const SEntry& e) { return !e.folder && e.type == kGeom; })},
+        {"containers", big, EnumTreeQuery::kContainers, 0, "", false,
+         expected([](const SEntry& e) { return e.folder; })},
+        {"pattern", big, EnumTreeQuery::kEverything, 0, "file11*", false,
+         expected([](const SEntry& e) { return e.name.starts_with("file11"); })},
+        {"subtree", big, EnumTreeQuery::kEverything, -1, "", false, expected([](const SEntry&) { return true; }, true)},
+        {"three batches exactly", even, EnumTreeQuery::kEverything, 0, "", false, evenRows},
+    };
+    for (const SCase& c : cases) {
+        EnumTreeQuery query;
+        query.parent = c.parent;
+        query.selector = c.selector;
+        query.depth = c.depth;
+        query.pattern = c.pattern;
+        query.withIcons = c.withIcons;
+        EXPECT_EQ(Rows(query), c.rows) << c.what;
+    }
+
+    // A visitor that stops in a page read ahead stops the listing there.
+    EnumTreeQuery query;
+    query.parent = big;
+    const int stopAt = static_cast<int>(kBatch + kBatch / 2);
+    int seen = 0;
+    int count = 0;
+    ASSERT_TRUE(Engine().EnumTree(
+        m_admin, query, [&](const ObjectRecord&) { return ++seen < stopAt; }, count, error))
+        << Describe(error);
+    EXPECT_EQ(count, stopAt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, ListingReadersTest, ::testing::Values(std::size_t{1}, std::size_t{3}),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             return info.param == 1 ? std::string("OneAfterAnother")
+                                                    : "Threads" + std::to_string(info.param);
+                         });
+
 TEST_F(FilePoolTest, AddFilesIsAllOrNothing)
 {
     const CUUID folder = AddContainer(m_data, "Import");

@@ -4,11 +4,14 @@
 #include "base/platform/engine/core/EmbeddedServerEngine.h"
 #include "base/platform/engine/core/FilePool.h"
 #include "base/platform/engine/core/FilePoolRights.h"
+#include "base/platform/engine/core/ListingPages.h"
 #include "base/platform/engine/rql/LikePattern.h"
 #include "base/platform/engineapi/EngineError.h"
 #include "base/platform/engineapi/NameRules.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -643,7 +646,8 @@ bool EmbeddedServerEngine::GetObjectKeywords(SessionId session, const CUUID& uui
 
 // The enumerations collect at most FilePool::kBatch records per read transaction and call the
 // visitor only after it ended: the store allows one transaction per thread, and the visitor may
-// call the engine again. Each batch sees the database as it is when the batch is read.
+// call the engine again. Each batch sees the database as it is when the batch is read; the
+// pages of a folder listed on reader threads (ListingPages) each as they were when read.
 
 bool EmbeddedServerEngine::VisitRecords(const std::vector<ObjectRecord>& records, const ObjectVisitor& visit,
                                         int& count)
@@ -692,6 +696,22 @@ bool EmbeddedServerEngine::EnumTree(SessionId session, const EnumTreeQuery& quer
         }))
         return false;
 
+    // What a page keeps of the rows read after first: those the pattern matches, with their
+    // folder's path and, when asked for, their icons.
+    const auto finish = [&](ITransaction& transaction, const FilePool::SFolder& folder, std::vector<ObjectRecord>& rows,
+                            std::size_t first, StoreError& storeError) {
+        if (pattern) {
+            const auto kept =
+                std::remove_if(rows.begin() + static_cast<std::ptrdiff_t>(first), rows.end(),
+                               [&](const ObjectRecord& record) { return !pattern->Matches(record.linkName); });
+            rows.erase(kept, rows.end());
+        }
+        for (std::size_t i = first; i < rows.size(); ++i)
+            rows[i].folderPath = folder.path;
+        return !query.withIcons || pool.ReadIcons(transaction, rows, first, storeError);
+    };
+    const std::size_t readers = m_settings.listingReaders != 0 ? m_settings.listingReaders : m_store.ListingReaders();
+
     std::size_t folderIndex = 0;
     std::string afterKey;
     std::vector<ObjectRecord> batch;
@@ -707,15 +727,7 @@ bool EmbeddedServerEngine::EnumTree(SessionId session, const EnumTreeQuery& quer
                                            storeError))
                         return false;
                     const std::size_t read = batch.size() - first;
-                    if (pattern) {
-                        const auto kept = std::remove_if(
-                            batch.begin() + static_cast<std::ptrdiff_t>(first), batch.end(),
-                            [&](const ObjectRecord& record) { return !pattern->Matches(record.linkName); });
-                        batch.erase(kept, batch.end());
-                    }
-                    for (std::size_t i = first; i < batch.size(); ++i)
-                        batch[i].folderPath = folder.path;
-                    if (query.withIcons && !pool.ReadIcons(transaction, batch, first, storeError))
+                    if (!finish(transaction, folder, batch, first, storeError))
                         return false;
                     if (read < limit) {
                         ++folderIndex;
@@ -729,6 +741,38 @@ bool EmbeddedServerEngine::EnumTree(SessionId session, const EnumTreeQuery& quer
             return false;
         if (!VisitRecords(batch, visit, count))
             return true;
+        if (readers < 2 || afterKey.empty())
+            continue;
+        // The rest of a folder larger than a batch, in pages read at once on several threads.
+        const FilePool::SFolder& folder = folders[folderIndex];
+        ListingPages pages(readers, std::move(afterKey),
+                           [&](const std::string& after, const ListingPages::EndFound& ended,
+                               std::vector<ObjectRecord>& rows, DBERROR& failure) {
+                               return Read(
+                                   session, failure, [&](ITransaction& transaction, StoreError& storeError, DBERROR&) {
+                                       std::optional<std::string> end;
+                                       if (!pool.ReadPageEnd(transaction, folder.uuid, query.selector, after,
+                                                             FilePool::kBatch, end, storeError))
+                                           return false;
+                                       ended(end);
+                                       return pool.ReadChildrenThrough(transaction, folder.uuid, query.selector, after,
+                                                                       end, FilePool::kBatch, rows, storeError) &&
+                                              finish(transaction, folder, rows, 0, storeError);
+                                   });
+                           });
+        bool failed = false;
+        while (pages.Next(batch, failed, error)) {
+            // A page read ahead is handed on only while the session lasts, as its own read
+            // would have been.
+            if (!CheckActive(session, error))
+                return false;
+            if (!VisitRecords(batch, visit, count))
+                return true;
+        }
+        if (failed)
+            return false;
+        ++folderIndex;
+        afterKey.clear();
     }
     return true;
 }

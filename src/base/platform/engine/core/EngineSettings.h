@@ -50,6 +50,9 @@ struct EngineSettings
     std::int64_t checksumRunFiles = 32768;
     std::size_t checksumFirstFanIn = 16;
     std::size_t checksumRunFanIn = 8;
+    // How many pages the listing of a large folder reads at once (IRelationalStore::
+    // ListingReaders); zero: as many as the server's store takes.
+    std::size_t listingReaders = 0;
     // The host written into session rows; empty for this machine's name.
     std::string hostName;
     // A server kept in PostgreSQL whose database cannot be written for this long (its primary

@@ -781,9 +781,10 @@ bool FilePool::WriteKeywords(ITransaction& transaction, const CUUID& uuid, const
                      {StoreValue::Uuid(uuid), StoreValue::Text(KeywordList(keywords))}, error);
 }
 
-bool FilePool::ReadChildren(ITransaction& transaction, const CUUID& folder, int selector, const std::string& afterKey,
-                            std::size_t limit, std::vector<ObjectRecord>& children, std::string& lastKey,
-                            StoreError& error) const
+namespace {
+
+// What the selector adds to the conditions of a listing of a folder's children.
+std::string ChildConditions(int selector)
 {
     const STypeFilter filter = FilterOf(selector);
     // Container entries only: the partial index of container links answers without reading the
@@ -801,13 +802,28 @@ bool FilePool::ReadChildren(ITransaction& transaction, const CUUID& folder, int 
         conditions += " AND o.type BETWEEN " + std::to_string(filter.low) + " AND " + std::to_string(filter.high);
     if (filter.filesOnly && !(pinned && filter.low > 2))
         conditions += " AND o.type NOT IN (1, 2)";
+    return conditions;
+}
+
+// The children of folder ?1 that the selector takes, in key order after the key ?2, at most ?3;
+// through is a further condition on the key.
+std::string ChildrenQuery(int selector, std::string_view through)
+{
+    return "SELECT " + ObjectColumns("NULL") +
+           " FROM engine_links l JOIN engine_objects o ON o.uuid = l.object"
+           " WHERE l.folder = ?1 AND l.name_key > ?2" +
+           std::string(through) + ChildConditions(selector) + " ORDER BY l.name_key LIMIT ?3";
+}
+
+} // namespace
+
+bool FilePool::ReadChildren(ITransaction& transaction, const CUUID& folder, int selector, const std::string& afterKey,
+                            std::size_t limit, std::vector<ObjectRecord>& children, std::string& lastKey,
+                            StoreError& error) const
+{
     const std::size_t first = children.size();
     if (!ReadRows(
-            transaction,
-            "SELECT " + ObjectColumns("NULL") +
-                " FROM engine_links l JOIN engine_objects o ON o.uuid = l.object"
-                " WHERE l.folder = ?1 AND l.name_key > ?2" +
-                conditions + " ORDER BY l.name_key LIMIT ?3",
+            transaction, ChildrenQuery(selector, ""),
             {StoreValue::Uuid(folder), StoreValue::Text(afterKey), StoreValue::Int64(static_cast<std::int64_t>(limit))},
             children, error))
         return false;
@@ -829,6 +845,42 @@ bool FilePool::ReadChildren(ITransaction& transaction, const CUUID& folder, int 
     if (step != EStepResult::row)
         return error.Set(EStoreCode::damaged, "the link of a listed object is gone from its own listing");
     EngineSql::Text(*key, 0, lastKey);
+    return true;
+}
+
+bool FilePool::ReadPageEnd(ITransaction& transaction, const CUUID& folder, int selector, const std::string& afterKey,
+                           std::size_t count, std::optional<std::string>& end, StoreError& error) const
+{
+    end.reset();
+    if (count == 0)
+        return true;
+    // The keys alone, from the index of the folder's entries (or of its container entries);
+    // the offset is written out, so that a plan made for any value still walks the index.
+    const bool containers = FilterOf(selector).entry == 1;
+    return m_sql.ReadRow(transaction,
+                         std::string("SELECT name_key FROM engine_links WHERE folder = ?1 AND name_key > ?2") +
+                             (containers ? " AND container = 1" : "") + " ORDER BY name_key LIMIT 1 OFFSET " +
+                             std::to_string(count - 1),
+                         {StoreValue::Uuid(folder), StoreValue::Text(afterKey)}, error, [&](const IStatement& row) {
+                             end = EngineSql::Text(row, 0);
+                             return true;
+                         });
+}
+
+bool FilePool::ReadChildrenThrough(ITransaction& transaction, const CUUID& folder, int selector,
+                                   const std::string& afterKey, const std::optional<std::string>& end,
+                                   std::size_t limit, std::vector<ObjectRecord>& children, StoreError& error) const
+{
+    const std::size_t first = children.size();
+    std::vector<StoreValue> parameters = {StoreValue::Uuid(folder), StoreValue::Text(afterKey),
+                                          StoreValue::Int64(static_cast<std::int64_t>(limit))};
+    if (end)
+        parameters.push_back(StoreValue::Text(*end));
+    if (!ReadRows(transaction, ChildrenQuery(selector, end ? " AND l.name_key <= ?4" : ""), parameters, children,
+                  error))
+        return false;
+    for (std::size_t i = first; i < children.size(); ++i)
+        children[i].folder = folder;
     return true;
 }
 

@@ -238,6 +238,16 @@ public:
     bool ReadChildren(ITransaction& transaction, const CUUID& folder, int selector, const std::string& afterKey,
                       std::size_t limit, std::vector<ObjectRecord>& children, std::string& lastKey,
                       StoreError& error) const;
+    // The key that ends the page of the selector's listing of folder after afterKey: the
+    // count-th entry key after it (of container entries only for the container selectors);
+    // nothing when fewer follow, the page then going to the last entry.
+    bool ReadPageEnd(ITransaction& transaction, const CUUID& folder, int selector, const std::string& afterKey,
+                     std::size_t count, std::optional<std::string>& end, StoreError& error) const;
+    // The children of ReadChildren after afterKey up to and including the key end (to the last
+    // without one), at most limit, appended to children.
+    bool ReadChildrenThrough(ITransaction& transaction, const CUUID& folder, int selector, const std::string& afterKey,
+                             const std::optional<std::string>& end, std::size_t limit,
+                             std::vector<ObjectRecord>& children, StoreError& error) const;
     // The containers below start (itself at level 0) down to maxLevel (-1: all), parents before
     // their children, in one recursive query.
     bool ReadSubtreeFolders(ITransaction& transaction, const SFolder& start, int maxLevel,

@@ -4,6 +4,7 @@
 #include "base/platform/engine/store/StoreError.h"
 #include "base/platform/engine/store/Transaction.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,6 +43,13 @@ public:
     virtual const Dialect& GetDialect() const = 0;
 
     virtual std::unique_ptr<ITransaction> Begin(ETransactionKind kind, StoreError& error) = 0;
+
+    // How many read transactions the listing of a large folder keeps going at once, each on a
+    // thread of its own, while the calling thread hands on the pages read. A store that runs
+    // its reads in the caller's thread reads one page after another there (1); one whose reads
+    // run in server processes leaves the caller waiting for the server, which several
+    // connections keep busier.
+    virtual std::size_t ListingReaders() const { return 1; }
 
     // A number that changes whenever any connection, of this or another process, has committed
     // a change since the last call; cheap enough to poll. A server backend may see another
