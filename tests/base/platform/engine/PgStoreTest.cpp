@@ -606,6 +606,60 @@ TEST_F(PgStoreTest, AReaderKeepsItsSnapshotWhileAnotherStoreCommits)
     EXPECT_EQ(ReadOne(*m_store, "SELECT count(*) FROM t").AsInt64(), 2);
 }
 
+TEST_F(PgStoreTest, ReadsBegunInASharedSnapshotSeeWhatItsSharerSeesWhileItIsOpen)
+{
+    ASSERT_TRUE(Write("CREATE TABLE t (id bigint PRIMARY KEY)"));
+    ASSERT_TRUE(Write("INSERT INTO t VALUES (1)"));
+    std::unique_ptr<ITransaction> sharer = m_store->Begin(ETransactionKind::read, m_error);
+    ASSERT_TRUE(sharer) << m_error.message;
+    std::string snapshot;
+    ASSERT_TRUE(m_store->ShareSnapshot(*sharer, snapshot, m_error)) << m_error.message;
+    ASSERT_FALSE(snapshot.empty());
+    std::unique_ptr<PgStore> other = OpenAnother();
+    ASSERT_TRUE(Write(*other, "INSERT INTO t VALUES (2)"));
+
+    // On a thread of its own, as a thread has one transaction per store.
+    const auto readInSnapshot = [&](const std::string& name, StoreError& error) {
+        std::int64_t seen = -1;
+        std::thread reader([&] {
+            std::unique_ptr<ITransaction> transaction = m_store->BeginInSnapshot(name, error);
+            if (!transaction)
+                return;
+            seen = ReadOne(*transaction, "SELECT count(*) FROM t").AsInt64();
+            // As read-only as any read.
+            StoreError refused;
+            EXPECT_FALSE(transaction->Execute("INSERT INTO t VALUES (3)", {}, refused));
+            EXPECT_EQ(refused.code, EStoreCode::readOnly) << refused.message;
+        });
+        reader.join();
+        return seen;
+    };
+    StoreError error;
+    EXPECT_EQ(readInSnapshot(snapshot, error), 1) << error.message;
+    EXPECT_EQ(readInSnapshot(snapshot, error), 1) << error.message;
+    EXPECT_EQ(ReadOne(*other, "SELECT count(*) FROM t").AsInt64(), 2);
+
+    // Once the sharer ended, its snapshot is gone.
+    sharer.reset();
+    EXPECT_EQ(readInSnapshot(snapshot, error), -1);
+    EXPECT_EQ(error.code, EStoreCode::error) << error.message;
+
+    // Texts that name no snapshot never reach the server's text.
+    for (const std::string& name : {std::string(), std::string("1'; DROP TABLE t; --"), snapshot + " "}) {
+        error.Clear();
+        EXPECT_EQ(readInSnapshot(name, error), -1) << name;
+        EXPECT_EQ(error.code, EStoreCode::misuse) << name << ": " << error.message;
+    }
+    // A write's snapshot is not one snapshot for its whole life.
+    std::unique_ptr<ITransaction> writer = m_store->Begin(ETransactionKind::write, m_error);
+    ASSERT_TRUE(writer) << m_error.message;
+    EXPECT_FALSE(m_store->ShareSnapshot(*writer, snapshot, m_error));
+    EXPECT_EQ(m_error.code, EStoreCode::misuse) << m_error.message;
+    EXPECT_TRUE(snapshot.empty());
+    writer.reset();
+    EXPECT_EQ(ReadOne(*m_store, "SELECT count(*) FROM t").AsInt64(), 2);
+}
+
 TEST_F(PgStoreTest, WritersOfTwoStoresAreSerialised)
 {
     ASSERT_TRUE(Write("CREATE TABLE counter (n bigint NOT NULL)"));

@@ -158,6 +158,20 @@ std::string PgStore::Schema() const
 
 std::unique_ptr<ITransaction> PgStore::Begin(ETransactionKind kind, StoreError& error)
 {
+    return BeginOnPool(kind, {}, error);
+}
+
+std::unique_ptr<ITransaction> PgStore::BeginInSnapshot(const std::string& snapshot, StoreError& error)
+{
+    if (snapshot.empty()) {
+        error.Set(EStoreCode::misuse, "no snapshot named");
+        return nullptr;
+    }
+    return BeginOnPool(ETransactionKind::read, snapshot, error);
+}
+
+std::unique_ptr<ITransaction> PgStore::BeginOnPool(ETransactionKind kind, std::string_view snapshot, StoreError& error)
+{
     std::shared_ptr<PgConnectionPool> pool;
     {
         std::lock_guard lock(m_mutex);
@@ -167,7 +181,27 @@ std::unique_ptr<ITransaction> PgStore::Begin(ETransactionKind kind, StoreError& 
         error.Set(EStoreCode::misuse, "the store is not open");
         return nullptr;
     }
-    return PgTransaction::Begin(pool, kind, error);
+    return PgTransaction::Begin(pool, kind, error, snapshot);
+}
+
+bool PgStore::ShareSnapshot(ITransaction& transaction, std::string& snapshot, StoreError& error)
+{
+    snapshot.clear();
+    if (transaction.Kind() != ETransactionKind::read)
+        return error.Set(EStoreCode::misuse, "only a read transaction shares its snapshot");
+    std::unique_ptr<IStatement> statement = transaction.Prepare("SELECT pg_export_snapshot()", error);
+    if (!statement)
+        return false;
+    const EStepResult step = statement->Step(error);
+    if (step == EStepResult::error)
+        return false;
+    if (step != EStepResult::row)
+        return error.Set(EStoreCode::error, "the server named no snapshot");
+    StoreValue value;
+    if (!statement->Column(0, EValueKind::text, value, error))
+        return false;
+    snapshot = value.AsText();
+    return true;
 }
 
 bool PgStore::ReadDataVersion(std::int64_t& version, StoreError& error)

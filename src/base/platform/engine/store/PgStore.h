@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace kez::engine {
 
@@ -20,7 +21,9 @@ class PgListener;
 // alone, so the engine's statements name tables unqualified as on SQLite. The database must be
 // created with UTF-8 encoding and the "C" collation (byte order, as SQLite compares texts).
 //
-// Reads run in REPEATABLE READ READ ONLY transactions: one snapshot for the transaction's life.
+// Reads run in REPEATABLE READ READ ONLY transactions: one snapshot for the transaction's life,
+// which a read shares with reads on other connections by exporting it (pg_export_snapshot) for
+// them to take as the first thing they do (SET TRANSACTION SNAPSHOT).
 // Writes run in READ COMMITTED transactions that first take the schema's transaction-level
 // advisory lock (pg_advisory_xact_lock), so that there is one writer per server across every
 // process and host: the notification log gets its entries in commit order and counters read
@@ -55,6 +58,8 @@ public:
     const Dialect& GetDialect() const override { return m_dialect; }
 
     std::unique_ptr<ITransaction> Begin(ETransactionKind kind, StoreError& error) override;
+    bool ShareSnapshot(ITransaction& transaction, std::string& snapshot, StoreError& error) override;
+    std::unique_ptr<ITransaction> BeginInSnapshot(const std::string& snapshot, StoreError& error) override;
 
     // The data version of the schema: read from the database only after a notification came
     // on the listening connection (or the listening connection was made again), else the value
@@ -79,6 +84,9 @@ public:
     static std::string NewSchemaName();
 
 private:
+    // A transaction of kind; a read one in snapshot when one is named.
+    std::unique_ptr<ITransaction> BeginOnPool(ETransactionKind kind, std::string_view snapshot, StoreError& error);
+
     const PgStoreSettings m_settings;
     const PgDialect m_dialect;
 

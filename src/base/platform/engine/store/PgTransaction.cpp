@@ -3,12 +3,30 @@
 #include "base/platform/engine/store/PgStatement.h"
 
 #include <algorithm>
+#include <string>
 
 namespace kez::engine {
 
-std::unique_ptr<ITransaction> PgTransaction::Begin(const std::shared_ptr<PgConnectionPool>& pool, ETransactionKind kind,
-                                                   StoreError& error)
+namespace {
+
+// A name pg_export_snapshot gives: hexadecimal numbers joined by '-', written into the text of
+// SET TRANSACTION SNAPSHOT, which takes no parameter.
+bool IsSnapshotName(std::string_view name)
 {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f') || c == '-';
+    });
+}
+
+} // namespace
+
+std::unique_ptr<ITransaction> PgTransaction::Begin(const std::shared_ptr<PgConnectionPool>& pool, ETransactionKind kind,
+                                                   StoreError& error, std::string_view snapshot)
+{
+    if (!snapshot.empty() && (IsWrite(kind) || !IsSnapshotName(snapshot))) {
+        error.Set(EStoreCode::misuse, "not the name of a snapshot for a read to take");
+        return nullptr;
+    }
     // The object exists from the first step, so that whatever a failure leaves taken is handed
     // back by its destructor.
     std::unique_ptr<PgTransaction> transaction(new PgTransaction(pool, kind, std::this_thread::get_id()));
@@ -22,6 +40,9 @@ std::unique_ptr<ITransaction> PgTransaction::Begin(const std::shared_ptr<PgConne
             begin += "; SET LOCAL synchronous_commit = off";
     } else {
         begin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+        // Before any query, which would take a snapshot of its own.
+        if (!snapshot.empty())
+            begin += "; SET TRANSACTION SNAPSHOT '" + std::string(snapshot) + "'";
     }
     // An idle connection may have broken unseen (a restarted server, a killed backend): BEGIN
     // then fails without having done anything, and a new connection is tried once.

@@ -44,6 +44,25 @@ public:
 
     virtual std::unique_ptr<ITransaction> Begin(ETransactionKind kind, StoreError& error) = 0;
 
+    // The name of the snapshot of transaction (a read one), for BeginInSnapshot on other
+    // connections while transaction is open; empty for a backend whose transactions cannot
+    // share a snapshot.
+    virtual bool ShareSnapshot(ITransaction& transaction, std::string& snapshot, StoreError& error)
+    {
+        static_cast<void>(transaction);
+        static_cast<void>(error);
+        snapshot.clear();
+        return true;
+    }
+    // A read transaction that sees the database as the one that shared snapshot does; fails
+    // once that one has ended.
+    virtual std::unique_ptr<ITransaction> BeginInSnapshot(const std::string& snapshot, StoreError& error)
+    {
+        static_cast<void>(snapshot);
+        error.Set(EStoreCode::misuse, "the store shares no snapshots");
+        return nullptr;
+    }
+
     // How many read transactions the listing of a large folder keeps going at once, each on a
     // thread of its own, while the calling thread hands on the pages read. A store that runs
     // its reads in the caller's thread reads one page after another there (1); one whose reads
