@@ -1346,6 +1346,112 @@ INSTANTIATE_TEST_SUITE_P(Readers, ListingReadersTest, ::testing::Values(std::siz
                                                     : "Threads" + std::to_string(info.param);
                          });
 
+// A large folder listed on two connections while it changes.
+class SnapshotListingTest : public FilePoolTest
+{
+protected:
+    SnapshotListingTest()
+    {
+        EngineSettings settings = ServerConnector::GetSettings();
+        settings.listingReaders = 2;
+        ServerConnector::SetSettings(settings);
+    }
+};
+
+TEST_F(SnapshotListingTest, AFolderChangedDuringItsListingIsListedAsItsStartSawIt)
+{
+    if (!kez::test::IsPgEngineRun())
+        GTEST_SKIP() << "only a store that shares its snapshots lists a folder's pages on other connections in one "
+                        "(PostgreSQL, KEZ_TEST_ENGINE=pg)";
+    // Five batches and a half: the first batch is read by the listing's own transaction, the
+    // rest in five pages on the readers. When the first of those is handed on, at most three
+    // more are read, so that the last page is read after the changes below.
+    constexpr std::size_t kBatch = FilePool::kBatch;
+    const auto name = [](std::size_t i) { return "file" + std::to_string(100000 + i); };
+    const CUUID big = AddContainer(m_data, "Big");
+    const CUUID other = AddContainer(m_data, "Other");
+    std::vector<NewFileRecord> files;
+    std::vector<std::string> before;
+    for (std::size_t i = 0; i < 5 * kBatch + kBatch / 2; ++i) {
+        files.push_back(File(name(i)));
+        before.push_back(name(i));
+    }
+    std::vector<CUUID> uuids;
+    DBERROR error;
+    ASSERT_TRUE(Engine().AddFiles(m_admin, big, files, uuids, error)) << Describe(error);
+    const CUUID movedIn = AddFile(other, name(45000) + "a");
+    const std::size_t lastPage = 5 * kBatch;
+    ASSERT_GT(45000u, lastPage);
+
+    // Made on the calling thread's connection when the first page read on the readers is
+    // handed on: names of the first batch and of the last page swapped over, a file of the
+    // last page moved out and one moved in.
+    struct SChange
+    {
+        const char* what;
+        std::function<bool(DBERROR&)> make;
+        std::string gone;
+        std::string added;
+    };
+    const std::vector<SChange> changes = {
+        {"a name of the first batch renamed into the last page",
+         [&](DBERROR& e) { return Engine().RenameLink(m_admin, big, uuids[5], name(44000) + "a", e); }, name(5),
+         name(44000) + "a"},
+        {"a name of the last page renamed into the first batch",
+         [&](DBERROR& e) { return Engine().RenameLink(m_admin, big, uuids[44001], name(6) + "a", e); }, name(44001),
+         name(6) + "a"},
+        {"a file of the last page moved out",
+         [&](DBERROR& e) { return Engine().MoveFile(m_admin, uuids[44002], big, other, e); }, name(44002), ""},
+        {"a file moved into the last page",
+         [&](DBERROR& e) { return Engine().MoveFile(m_admin, movedIn, other, big, e); }, "", name(45000) + "a"},
+    };
+    std::vector<std::string> listed;
+    int count = 0;
+    EnumTreeQuery query;
+    query.parent = big;
+    ASSERT_TRUE(Engine().EnumTree(
+        m_admin, query,
+        [&](const ObjectRecord& record) {
+            if (listed.size() == kBatch) {
+                for (const SChange& change : changes) {
+                    DBERROR changeError;
+                    EXPECT_TRUE(change.make(changeError)) << change.what << ": " << Describe(changeError);
+                }
+            }
+            listed.push_back(record.linkName);
+            return true;
+        },
+        count, error))
+        << Describe(error);
+    // Every file once, whatever became of it since: no name more or less often than it was
+    // there, and in key order.
+    const auto surplus = [](const std::vector<std::string>& got, const std::vector<std::string>& wanted) {
+        std::map<std::string, int> counts;
+        for (const std::string& entry : got)
+            ++counts[entry];
+        for (const std::string& entry : wanted)
+            --counts[entry];
+        std::erase_if(counts, [](const auto& entry) { return entry.second == 0; });
+        return counts;
+    };
+    EXPECT_EQ(surplus(listed, before), (std::map<std::string, int>{}));
+    EXPECT_EQ(listed, before);
+
+    // The changes were made: the next listing shows them.
+    std::vector<std::string> after = before;
+    for (const SChange& change : changes) {
+        after.erase(std::remove(after.begin(), after.end(), change.gone), after.end());
+        if (!change.added.empty())
+            after.push_back(change.added);
+    }
+    std::sort(after.begin(), after.end());
+    std::vector<std::string> relisted;
+    for (const ObjectRecord& record : Enum(query))
+        relisted.push_back(record.linkName);
+    EXPECT_EQ(surplus(relisted, after), (std::map<std::string, int>{}));
+    EXPECT_EQ(relisted, after);
+}
+
 TEST_F(FilePoolTest, AddFilesIsAllOrNothing)
 {
     const CUUID folder = AddContainer(m_data, "Import");

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace kez::engine;
@@ -19,17 +21,21 @@ namespace {
 // A listing of pages named by where they begin: "" ends at "a", "a" at "b", and so on up to
 // the last, which has no end. A page's one row carries its name. Pages named in `held` wait
 // until the page after them is done, so that they end out of order; the page named `failing`
-// fails, after handing on its end unless `failsFirst`.
+// fails, after handing on its end unless `failsFirst`. The first `refusedStarts` readers to
+// start cannot; the others note a page read on another thread than the one they started on.
 struct SListing
 {
     std::string last = "d";
     std::set<std::string> held;
     std::string failing = "-";
     bool failsFirst = false;
+    std::size_t refusedStarts = 0;
 
     std::mutex mutex;
     std::condition_variable changed;
     std::set<std::string> done;
+    std::atomic<std::size_t> starts{0};
+    std::atomic<bool> readOnAnotherThread{false};
 
     static std::optional<std::string> EndOf(const std::string& after, const std::string& last)
     {
@@ -58,6 +64,21 @@ struct SListing
         changed.notify_all();
         return after != failing || EngineError::Fail(error, EngineError::errDatabaseError, "failed at " + after);
     }
+
+    ListingPages::ReadPage Start(DBERROR& error)
+    {
+        if (starts++ < refusedStarts) {
+            EngineError::Fail(error, EngineError::errDatabaseError, "cannot start");
+            return nullptr;
+        }
+        const std::thread::id thread = std::this_thread::get_id();
+        return [this, thread](const std::string& after, const ListingPages::EndFound& ended,
+                              std::vector<ObjectRecord>& rows, DBERROR& error) {
+            if (std::this_thread::get_id() != thread)
+                readOnAnotherThread = true;
+            return Read(after, ended, rows, error);
+        };
+    }
 };
 
 // The names of the pages handed on, then "!" and the error's text when a page failed.
@@ -85,26 +106,44 @@ TEST(ListingPagesTest, HandsOnPagesInKeyOrderWhateverOrderTheyAreReadIn)
         std::set<std::string> held;
         std::string failing;
         bool failsFirst;
+        std::size_t refusedStarts;
         std::vector<std::string> taken;
     };
     const std::vector<SCase> cases = {
-        {"one reader", 1, {}, "-", false, {"", "a", "b", "c", "d"}},
-        {"pages ending out of order", 3, {"a", "c"}, "-", false, {"", "a", "b", "c", "d"}},
-        {"a page that fails after its end", 2, {}, "b", false, {"", "a", "!failed at b"}},
-        {"a page that fails before its end", 2, {}, "b", true, {"", "a", "!failed at b"}},
-        {"a page failing after the next one was read", 3, {"a"}, "a", false, {"", "!failed at a"}},
+        {"one reader", 1, {}, "-", false, 0, {"", "a", "b", "c", "d"}},
+        {"pages ending out of order", 3, {"a", "c"}, "-", false, 0, {"", "a", "b", "c", "d"}},
+        {"a page that fails after its end", 2, {}, "b", false, 0, {"", "a", "!failed at b"}},
+        {"a page that fails before its end", 2, {}, "b", true, 0, {"", "a", "!failed at b"}},
+        {"a page failing after the next one was read", 3, {"a"}, "a", false, 0, {"", "!failed at a"}},
+        {"a reader that cannot start", 1, {}, "-", false, 1, {"!cannot start"}},
+        {"readers none of which starts", 3, {}, "-", false, 3, {"!cannot start"}},
     };
     for (const SCase& c : cases) {
         SListing listing;
         listing.held = c.held;
         listing.failing = c.failing;
         listing.failsFirst = c.failsFirst;
-        ListingPages pages(c.readers, "",
-                           [&](const std::string& after, const ListingPages::EndFound& ended,
-                               std::vector<ObjectRecord>& rows,
-                               DBERROR& error) { return listing.Read(after, ended, rows, error); });
+        listing.refusedStarts = c.refusedStarts;
+        ListingPages pages(c.readers, "", [&](DBERROR& error) { return listing.Start(error); });
         EXPECT_EQ(Take(pages), c.taken) << c.what;
     }
+}
+
+// What the readers started from (a transaction whose snapshot they take) may end once the
+// listing is made, and what a reader started is used on its thread only.
+TEST(ListingPagesTest, StartsEveryReaderBeforeItIsMadeAndReadsOnTheirThreads)
+{
+    SListing listing;
+    listing.last = "j";
+    listing.held = {"a", "d"};
+    ListingPages pages(3, "", [&](DBERROR& error) {
+        // Late, so that a listing that did not wait would be made first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return listing.Start(error);
+    });
+    EXPECT_EQ(listing.starts.load(), 3u);
+    EXPECT_EQ(Take(pages), (std::vector<std::string>{"", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}));
+    EXPECT_FALSE(listing.readOnAnotherThread.load());
 }
 
 TEST(ListingPagesTest, StopsItsReadersWhenLeftBeforeTheLastPage)
@@ -113,12 +152,13 @@ TEST(ListingPagesTest, StopsItsReadersWhenLeftBeforeTheLastPage)
     listing.last = "z";
     std::atomic<std::size_t> pagesRead{0};
     {
-        ListingPages pages(2, "",
-                           [&](const std::string& after, const ListingPages::EndFound& ended,
-                               std::vector<ObjectRecord>& rows, DBERROR& error) {
-                               ++pagesRead;
-                               return listing.Read(after, ended, rows, error);
-                           });
+        ListingPages pages(2, "", [&](DBERROR&) -> ListingPages::ReadPage {
+            return [&](const std::string& after, const ListingPages::EndFound& ended, std::vector<ObjectRecord>& rows,
+                       DBERROR& error) {
+                ++pagesRead;
+                return listing.Read(after, ended, rows, error);
+            };
+        });
         EXPECT_EQ(Take(pages, 2), (std::vector<std::string>{"", "a"}));
     }
     // The readers went no further than the pages that may wait to be taken.

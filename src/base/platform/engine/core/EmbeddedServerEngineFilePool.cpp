@@ -10,6 +10,7 @@
 #include "base/platform/engineapi/NameRules.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -647,7 +648,9 @@ bool EmbeddedServerEngine::GetObjectKeywords(SessionId session, const CUUID& uui
 // The enumerations collect at most FilePool::kBatch records per read transaction and call the
 // visitor only after it ended: the store allows one transaction per thread, and the visitor may
 // call the engine again. Each batch sees the database as it is when the batch is read; the
-// pages of a folder listed on reader threads (ListingPages) each as they were when read.
+// pages of a folder listed on reader threads (ListingPages) as the batch that began it did,
+// where the store shares its snapshots (IRelationalStore::ShareSnapshot), else each reader's
+// as its transaction began.
 
 bool EmbeddedServerEngine::VisitRecords(const std::vector<ObjectRecord>& records, const ObjectVisitor& visit,
                                         int& count)
@@ -717,6 +720,11 @@ bool EmbeddedServerEngine::EnumTree(SessionId session, const EnumTreeQuery& quer
     std::vector<ObjectRecord> batch;
     while (folderIndex < folders.size()) {
         batch.clear();
+        // The rest of a folder larger than a batch, in pages read at once on several threads.
+        // Each reader reads in a transaction of its own, begun while the batch's is open and in
+        // its snapshot where the store shares one, so that the pages show the folder as the
+        // batch saw it.
+        std::optional<ListingPages> pages;
         if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR&) {
                 while (folderIndex < folders.size() && batch.size() < FilePool::kBatch) {
                     const FilePool::SFolder& folder = folders[folderIndex];
@@ -736,32 +744,48 @@ bool EmbeddedServerEngine::EnumTree(SessionId session, const EnumTreeQuery& quer
                         afterKey = std::move(lastKey);
                     }
                 }
+                if (readers < 2 || afterKey.empty())
+                    return true;
+                std::string snapshot;
+                if (!m_store.ShareSnapshot(transaction, snapshot, storeError))
+                    return false;
+                const auto start = [this, session, &pool, &query, &finish, folder = folders[folderIndex],
+                                    snapshot](DBERROR& failure) -> ListingPages::ReadPage {
+                    StoreError readerError;
+                    std::shared_ptr<ITransaction> reader = snapshot.empty()
+                                                               ? m_store.Begin(ETransactionKind::read, readerError)
+                                                               : m_store.BeginInSnapshot(snapshot, readerError);
+                    if (!reader) {
+                        StoreFailure(readerError, failure);
+                        return nullptr;
+                    }
+                    return [this, session, &pool, &query, &finish, folder,
+                            reader](const std::string& after, const ListingPages::EndFound& ended,
+                                    std::vector<ObjectRecord>& rows, DBERROR& pageFailure) {
+                        m_sessions.Touch(session);
+                        StoreError pageError;
+                        std::optional<std::string> end;
+                        if (!pool.ReadPageEnd(*reader, folder.uuid, query.selector, after, FilePool::kBatch, end,
+                                              pageError))
+                            return StoreFailure(pageError, pageFailure);
+                        ended(end);
+                        if (!pool.ReadChildrenThrough(*reader, folder.uuid, query.selector, after, end,
+                                                      FilePool::kBatch, rows, pageError) ||
+                            !finish(*reader, folder, rows, 0, pageError))
+                            return StoreFailure(pageError, pageFailure);
+                        return true;
+                    };
+                };
+                pages.emplace(readers, std::move(afterKey), start);
                 return true;
             }))
             return false;
         if (!VisitRecords(batch, visit, count))
             return true;
-        if (readers < 2 || afterKey.empty())
+        if (!pages)
             continue;
-        // The rest of a folder larger than a batch, in pages read at once on several threads.
-        const FilePool::SFolder& folder = folders[folderIndex];
-        ListingPages pages(readers, std::move(afterKey),
-                           [&](const std::string& after, const ListingPages::EndFound& ended,
-                               std::vector<ObjectRecord>& rows, DBERROR& failure) {
-                               return Read(
-                                   session, failure, [&](ITransaction& transaction, StoreError& storeError, DBERROR&) {
-                                       std::optional<std::string> end;
-                                       if (!pool.ReadPageEnd(transaction, folder.uuid, query.selector, after,
-                                                             FilePool::kBatch, end, storeError))
-                                           return false;
-                                       ended(end);
-                                       return pool.ReadChildrenThrough(transaction, folder.uuid, query.selector, after,
-                                                                       end, FilePool::kBatch, rows, storeError) &&
-                                              finish(transaction, folder, rows, 0, storeError);
-                                   });
-                           });
         bool failed = false;
-        while (pages.Next(batch, failed, error)) {
+        while (pages->Next(batch, failed, error)) {
             // A page read ahead is handed on only while the session lasts, as its own read
             // would have been.
             if (!CheckActive(session, error))

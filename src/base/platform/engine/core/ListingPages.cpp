@@ -8,11 +8,13 @@
 
 namespace kez::engine {
 
-ListingPages::ListingPages(std::size_t readers, std::string after, ReadPage read)
-    : m_read(std::move(read)), m_ahead(readers + 1), m_after(std::move(after))
+ListingPages::ListingPages(std::size_t readers, std::string after, StartReader start)
+    : m_start(std::move(start)), m_ahead(readers + 1), m_after(std::move(after))
 {
     for (std::size_t i = 0; i < readers; ++i)
         m_threads.emplace_back([this] { Run(); });
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_started == readers; });
 }
 
 ListingPages::~ListingPages()
@@ -36,6 +38,25 @@ void ListingPages::Stop()
 void ListingPages::Run()
 {
     kez::win::SetCurrentThreadName("kez-engine-list");
+    DBERROR error;
+    ReadPage read;
+    try {
+        read = m_start(error);
+    } catch (const std::bad_alloc&) {
+        EngineError::Fail(error, EngineError::errDatabaseError, "no memory for a reader of the listing");
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_started;
+        if (!read && !m_startFailed) {
+            m_startFailed = true;
+            m_startError = error;
+            m_last = true;
+        }
+    }
+    m_changed.notify_all();
+    if (!read)
+        return;
     for (;;) {
         std::size_t index = 0;
         std::string after;
@@ -49,11 +70,11 @@ void ListingPages::Run()
             after = std::move(m_after);
             m_afterKnown = false;
         }
-        Read(index, after);
+        Read(read, index, after);
     }
 }
 
-void ListingPages::Read(std::size_t index, const std::string& after)
+void ListingPages::Read(const ReadPage& read, std::size_t index, const std::string& after)
 {
     SPage page;
     bool endKnown = false;
@@ -70,9 +91,9 @@ void ListingPages::Read(std::size_t index, const std::string& after)
         }
         m_changed.notify_all();
     };
-    bool read = false;
+    bool done = false;
     try {
-        read = m_read(after, ended, page.rows, page.error);
+        done = read(after, ended, page.rows, page.error);
     } catch (const std::bad_alloc&) {
         // No exception leaves the thread; the listing fails at this page instead.
         EngineError::Fail(page.error, EngineError::errDatabaseError, "no memory for a page of the listing");
@@ -80,8 +101,8 @@ void ListingPages::Read(std::size_t index, const std::string& after)
     {
         std::lock_guard lock(m_mutex);
         // Without its end no page can follow this one.
-        if (!read || !endKnown) {
-            page.failed = !read;
+        if (!done || !endKnown) {
+            page.failed = !done;
             m_last = true;
         }
         m_done.emplace(index, std::move(page));
@@ -93,10 +114,14 @@ bool ListingPages::Next(std::vector<ObjectRecord>& rows, bool& failed, DBERROR& 
 {
     failed = false;
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_done.count(m_taken) != 0 || (m_last && m_taken == m_claimed); });
+    m_changed.wait(lock, [&] { return m_done.contains(m_taken) || (m_last && m_taken == m_claimed); });
     const auto found = m_done.find(m_taken);
-    if (found == m_done.end())
+    if (found == m_done.end()) {
+        failed = m_startFailed;
+        if (failed)
+            error = m_startError;
         return false;
+    }
     SPage page = std::move(found->second);
     m_done.erase(found);
     if (page.failed) {
