@@ -47,6 +47,11 @@ struct PgStoreSettings
     std::size_t maxIdleConnections = 4;
     // Prepared statements kept per connection for reuse.
     std::size_t maxCachedStatements = 128;
+    // Connections on which the listing of a large folder reads its pages at once: the server's
+    // part of a page (an index look-up for each object, a text for each value) takes more than
+    // half again what decoding the page takes here, so on one connection the listing waits for
+    // the server.
+    std::size_t listingReaders = 2;
 };
 
 } // namespace kez::engine

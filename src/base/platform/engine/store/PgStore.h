@@ -5,6 +5,7 @@
 #include "base/platform/engine/store/RelationalStore.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -60,6 +61,7 @@ public:
     std::unique_ptr<ITransaction> Begin(ETransactionKind kind, StoreError& error) override;
     bool ShareSnapshot(ITransaction& transaction, std::string& snapshot, StoreError& error) override;
     std::unique_ptr<ITransaction> BeginInSnapshot(const std::string& snapshot, StoreError& error) override;
+    std::size_t ListingReaders() const override { return m_settings.listingReaders; }
 
     // The data version of the schema: read from the database only after a notification came
     // on the listening connection (or the listening connection was made again), else the value
