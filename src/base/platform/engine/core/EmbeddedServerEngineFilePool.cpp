@@ -648,9 +648,8 @@ bool EmbeddedServerEngine::GetObjectKeywords(SessionId session, const CUUID& uui
 // The enumerations collect at most FilePool::kBatch records per read transaction and call the
 // visitor only after it ended: the store allows one transaction per thread, and the visitor may
 // call the engine again. Each batch sees the database as it is when the batch is read; the
-// pages of a folder listed on reader threads (ListingPages) as the batch that began it did,
-// where the store shares its snapshots (IRelationalStore::ShareSnapshot), else each reader's
-// as its transaction began.
+// pages of a folder listed on reader threads (ListingPages, only where the store shares its
+// snapshots, IRelationalStore::ShareSnapshot) as the batch that began them did.
 
 bool EmbeddedServerEngine::VisitRecords(const std::vector<ObjectRecord>& records, const ObjectVisitor& visit,
                                         int& count)
@@ -722,8 +721,7 @@ bool EmbeddedServerEngine::EnumTree(SessionId session, const EnumTreeQuery& quer
         batch.clear();
         // The rest of a folder larger than a batch, in pages read at once on several threads.
         // Each reader reads in a transaction of its own, begun while the batch's is open and in
-        // its snapshot where the store shares one, so that the pages show the folder as the
-        // batch saw it.
+        // its snapshot, so that the pages show the folder as the batch saw it.
         std::optional<ListingPages> pages;
         if (!Read(session, error, [&](ITransaction& transaction, StoreError& storeError, DBERROR&) {
                 while (folderIndex < folders.size() && batch.size() < FilePool::kBatch) {
@@ -746,15 +744,17 @@ bool EmbeddedServerEngine::EnumTree(SessionId session, const EnumTreeQuery& quer
                 }
                 if (readers < 2 || afterKey.empty())
                     return true;
+                // Without one snapshot for every page, a file renamed or moved meanwhile would be
+                // listed twice or not at all: the folder is then read on in batches here.
                 std::string snapshot;
                 if (!m_store.ShareSnapshot(transaction, snapshot, storeError))
                     return false;
+                if (snapshot.empty())
+                    return true;
                 const auto start = [this, session, &pool, &query, &finish, folder = folders[folderIndex],
                                     snapshot](DBERROR& failure) -> ListingPages::ReadPage {
                     StoreError readerError;
-                    std::shared_ptr<ITransaction> reader = snapshot.empty()
-                                                               ? m_store.Begin(ETransactionKind::read, readerError)
-                                                               : m_store.BeginInSnapshot(snapshot, readerError);
+                    std::shared_ptr<ITransaction> reader = m_store.BeginInSnapshot(snapshot, readerError);
                     if (!reader) {
                         StoreFailure(readerError, failure);
                         return nullptr;

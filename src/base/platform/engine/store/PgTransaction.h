@@ -14,10 +14,11 @@ namespace kez::engine {
 class PgStatement;
 
 // A transaction on a connection of the pool, held from Begin to its end. A read is REPEATABLE
-// READ READ ONLY, in the snapshot another read exported when Begin is given its name; a write is READ COMMITTED and
-// first takes the schema's advisory lock, waiting at most the busy timeout; its commit adds one to the data version and
-// notifies the schema's channel in the same round trip as COMMIT. A failed statement aborts a PostgreSQL transaction,
-// so the first failure ends this one: it is rolled back and every later call fails.
+// READ READ ONLY, in the snapshot another read exported when Begin is given its name; a write
+// is READ COMMITTED and first takes the schema's advisory lock, waiting at most the busy
+// timeout; its commit adds one to the data version and notifies the schema's channel in the
+// same round trip as COMMIT. A failed statement aborts a PostgreSQL transaction, so the first
+// failure ends this one: it is rolled back and every later call fails.
 class PgTransaction final : public ITransaction
 {
 public:
