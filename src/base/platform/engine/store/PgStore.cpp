@@ -65,6 +65,21 @@ bool SetEpoch(PgConnection& connection, const std::string& schema, const std::ve
     return connection.ExecParams("UPDATE " + QuoteSqlIdentifier(schema) + ".kez_store SET epoch = $1", parameters,
                                  "new epoch", error) != nullptr;
 }
+// The first column of the one row sql gives, as kind; missing and missingText when it gives none.
+bool ReadSingleValue(ITransaction& transaction, const char* sql, EValueKind kind, EStoreCode missing,
+                     const char* missingText, StoreValue& value, StoreError& error)
+{
+    std::unique_ptr<IStatement> statement = transaction.Prepare(sql, error);
+    if (!statement)
+        return false;
+    const EStepResult step = statement->Step(error);
+    if (step == EStepResult::error)
+        return false;
+    if (step != EStepResult::row)
+        return error.Set(missing, missingText);
+    return statement->Column(0, kind, value, error);
+}
+
 } // namespace
 
 PgStore::PgStore(PgStoreSettings settings) : m_settings(std::move(settings)) {}
@@ -189,16 +204,9 @@ bool PgStore::ShareSnapshot(ITransaction& transaction, std::string& snapshot, St
     snapshot.clear();
     if (transaction.Kind() != ETransactionKind::read)
         return error.Set(EStoreCode::misuse, "only a read transaction shares its snapshot");
-    std::unique_ptr<IStatement> statement = transaction.Prepare("SELECT pg_export_snapshot()", error);
-    if (!statement)
-        return false;
-    const EStepResult step = statement->Step(error);
-    if (step == EStepResult::error)
-        return false;
-    if (step != EStepResult::row)
-        return error.Set(EStoreCode::error, "the server named no snapshot");
     StoreValue value;
-    if (!statement->Column(0, EValueKind::text, value, error))
+    if (!ReadSingleValue(transaction, "SELECT pg_export_snapshot()", EValueKind::text, EStoreCode::error,
+                         "the server named no snapshot", value, error))
         return false;
     snapshot = value.AsText();
     return true;
@@ -214,16 +222,9 @@ bool PgStore::ReadDataVersion(std::int64_t& version, StoreError& error)
 
 bool PgStore::ReadEpoch(ITransaction& transaction, std::string& epoch, StoreError& error)
 {
-    std::unique_ptr<IStatement> statement = transaction.Prepare("SELECT epoch FROM kez_store", error);
-    if (!statement)
-        return false;
-    const EStepResult step = statement->Step(error);
-    if (step == EStepResult::error)
-        return false;
-    if (step != EStepResult::row)
-        return error.Set(EStoreCode::damaged, "the store's table \"kez_store\" has no row");
     StoreValue value;
-    if (!statement->Column(0, EValueKind::blob, value, error))
+    if (!ReadSingleValue(transaction, "SELECT epoch FROM kez_store", EValueKind::blob, EStoreCode::damaged,
+                         "the store's table \"kez_store\" has no row", value, error))
         return false;
     const StoreValue::Bytes& bytes = value.AsBlob();
     epoch = PgHex(bytes.data(), bytes.size());
