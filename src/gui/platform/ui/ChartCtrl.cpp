@@ -38,7 +38,9 @@ const SChartModule& ChartModule()
         if (!error)
             candidates.push_back(program.parent_path().parent_path() / KEZ_CHART_MODULE_INSTALLED);
         candidates.emplace_back(KEZ_CHART_MODULE_BUILT);
-        std::string problem = "no file " + candidates.front().string();
+        std::string problem = "the chart module is not at " + candidates.front().string();
+        if (candidates.size() > 1)
+            problem += " nor at " + candidates.back().string();
         for (const std::filesystem::path& file : candidates) {
             if (!std::filesystem::exists(file, error))
                 continue;
