@@ -1,14 +1,14 @@
 #include "gui/platform/ui/ChartCtrl.h"
 
+#include "base/platform/win/SharedLibrary.h"
 #include "gui/platform/ui/ChartModule.h"
 #include "gui/platform/ui/Gdi.h"
 
 #include <QLabel>
 #include <QStringList>
 
-#include <dlfcn.h>
-
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,6 +22,7 @@ namespace {
 struct SChartModule
 {
     kez::ui::MakeChartViewFunction make = nullptr;
+    std::unique_ptr<kez::win::CSharedLibrary> library;
     QString problem;
 };
 
@@ -44,16 +45,15 @@ const SChartModule& ChartModule()
         for (const std::filesystem::path& file : candidates) {
             if (!std::filesystem::exists(file, error))
                 continue;
-            void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (!handle) {
-                const char* why = dlerror();
-                problem = why ? why : file.string();
+            auto library = std::make_unique<kez::win::CSharedLibrary>(file.string());
+            std::string message;
+            if (!library->Load(message)) {
+                problem = message;
                 continue;
             }
-            module.make = reinterpret_cast<kez::ui::MakeChartViewFunction>(dlsym(handle, kez::ui::kChartModuleEntry));
-            if (module.make)
-                return;
-            problem = file.string() + " has no " + kez::ui::kChartModuleEntry;
+            module.make = reinterpret_cast<kez::ui::MakeChartViewFunction>(library->Entry(kez::ui::kChartModuleEntry));
+            module.library = std::move(library);
+            return;
         }
         module.problem = QString::fromStdString(problem);
     });
